@@ -1,0 +1,178 @@
+#include "host/os/TextEncoding.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+#include <vector>
+
+namespace OS {
+
+namespace {
+
+TextEncoding gApplicationEncoding = TextEncoding::MacRoman;
+
+// One iconv descriptor for the duration of one conversion.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (ok())
+            iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
+std::size_t UnitBytes(TextEncoding e)
+{
+    switch (e) {
+    case TextEncoding::UTF16LE:
+    case TextEncoding::UTF16BE: return 2;
+    case TextEncoding::UTF32LE:
+    case TextEncoding::UTF32BE: return 4;
+    default: return 1;
+    }
+}
+
+// Encodes one character (one unit, or a surrogate pair) into `out`.
+bool EncodeOne(iconv_t cd, const char16_t* units, std::size_t n, std::string& out)
+{
+    char buf[16];
+    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(units));
+    std::size_t inLeft = n * 2;
+    char* o = buf;
+    std::size_t oLeft = sizeof buf;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in, &inLeft, &o, &oLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+        return false;
+    // Flush a shift state (UTF-7 closes its base64 run here).
+    if (iconv(cd, nullptr, nullptr, &o, &oLeft) == static_cast<std::size_t>(-1))
+        return false;
+    out.assign(buf, static_cast<std::size_t>(o - buf));
+    return true;
+}
+
+}  // namespace
+
+const char* IconvName(TextEncoding e)
+{
+    switch (e) {
+    case TextEncoding::UTF7: return "UTF-7";
+    case TextEncoding::UTF8: return "UTF-8";
+    case TextEncoding::UTF16LE: return "UTF-16LE";
+    case TextEncoding::UTF16BE: return "UTF-16BE";
+    case TextEncoding::UTF32LE: return "UTF-32LE";
+    case TextEncoding::UTF32BE: return "UTF-32BE";
+    case TextEncoding::ASCII: return "ASCII";
+    case TextEncoding::MacRoman: return "MACINTOSH";
+    case TextEncoding::CP1252: return "CP1252";
+    case TextEncoding::Latin1: return "ISO-8859-1";
+    }
+    return "ASCII";
+}
+
+bool DecodeText(TextEncoding encoding, const void* bytes, std::size_t length, std::u16string& out)
+{
+    if (length == 0) {
+        out.clear();
+        return true;
+    }
+    if (length % UnitBytes(encoding) != 0)
+        return false;
+    Converter conv("UTF-16LE", IconvName(encoding));
+    if (!conv.ok())
+        return false;
+    // Every input byte gives at most one UTF-16 unit, except UTF-8/7 which give fewer.
+    std::vector<char> buf(length * 2 + 8);
+    char* in = static_cast<char*>(const_cast<void*>(bytes));
+    std::size_t inLeft = length;
+    char* o = buf.data();
+    std::size_t oLeft = buf.size();
+    if (iconv(conv.get(), &in, &inLeft, &o, &oLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+        return false;
+    if (iconv(conv.get(), nullptr, nullptr, &o, &oLeft) == static_cast<std::size_t>(-1))
+        return false;
+    const std::size_t produced = static_cast<std::size_t>(o - buf.data()) / 2;
+    std::u16string text(produced, u'\0');
+    std::memcpy(text.data(), buf.data(), produced * 2);
+    out.swap(text);
+    return true;
+}
+
+std::size_t TerminatedLength(TextEncoding encoding, const void* bytes, std::size_t limit)
+{
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    const std::size_t unit = UnitBytes(encoding);
+    std::size_t i = 0;
+    for (; i + unit <= limit; i += unit) {
+        bool zero = true;
+        for (std::size_t k = 0; k < unit; ++k)
+            zero = zero && p[i + k] == 0;
+        if (zero)
+            return i;
+    }
+    return i;
+}
+
+EncodeResult EncodeText(TextEncoding encoding, const char16_t* units, std::size_t count, char* buffer,
+                        std::size_t capacity, int lossByte)
+{
+    EncodeResult result;
+    Converter conv(IconvName(encoding), "UTF-16LE");
+    if (!conv.ok())
+        return result;
+    std::string piece;
+    std::size_t i = 0;
+    while (i < count) {
+        std::size_t n = 1;
+        if (units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF)
+            n = 2;
+        if (!EncodeOne(conv.get(), units + i, n, piece)) {
+            if (lossByte < 0) {
+                result.unitsConverted = i;
+                return result;
+            }
+            piece.assign(1, static_cast<char>(lossByte));
+        }
+        if (buffer != nullptr) {
+            if (result.bytes + piece.size() > capacity)
+                break;
+            std::memcpy(buffer + result.bytes, piece.data(), piece.size());
+        }
+        result.bytes += piece.size();
+        i += n;
+    }
+    result.unitsConverted = i;
+    result.ok = true;
+    return result;
+}
+
+TextEncoding ApplicationEncoding() { return gApplicationEncoding; }
+void SetApplicationEncoding(TextEncoding encoding) { gApplicationEncoding = encoding; }
+
+bool DecodeText(TextEncoding encoding, const std::string& bytes, std::u16string& out)
+{
+    return DecodeText(encoding, bytes.data(), bytes.size(), out);
+}
+
+bool EncodeText(TextEncoding encoding, const std::u16string& text, std::string& out, int lossByte)
+{
+    const EncodeResult measure = EncodeText(encoding, text.data(), text.size(), nullptr, 0, lossByte);
+    if (!measure.ok || measure.unitsConverted != text.size())
+        return false;
+    std::string bytes(measure.bytes, '\0');
+    const EncodeResult done = EncodeText(encoding, text.data(), text.size(), bytes.data(), bytes.size(), lossByte);
+    if (!done.ok)
+        return false;
+    out.swap(bytes);
+    return true;
+}
+
+}  // namespace OS

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test program under ASan and UBSan, and runs all tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+jobs=$(nproc)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLANTOVA_SANITIZE=ON -DLANTOVA_TESTS=ON
+cmake --build build/test -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600
