@@ -1,0 +1,76 @@
+#include "host/api/Selectors.hpp"
+
+#include "host/api/CallLog.hpp"
+#include "host/gsroot/Violations.hpp"
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace {
+
+std::map<std::pair<SelectorFamily, std::uint32_t>, SelectorHandler>& Table()
+{
+    static std::map<std::pair<SelectorFamily, std::uint32_t>, SelectorHandler> table;
+    return table;
+}
+
+const char* FamilyName(SelectorFamily f)
+{
+    switch (f) {
+    case SelectorFamily::Environment: return "ACAPI_Environment";
+    case SelectorFamily::Database: return "ACAPI_Database";
+    case SelectorFamily::Automate: return "ACAPI_Automate";
+    case SelectorFamily::Interface: return "ACAPI_Interface";
+    case SelectorFamily::Goodies: return "ACAPI_Goodies";
+    case SelectorFamily::ElementTool: return "ACAPI_Element_Tool";
+    case SelectorFamily::Edit: return "ACAPI_Element_Edit";
+    case SelectorFamily::SolidLink: return "ACAPI_Element_SolidLink";
+    case SelectorFamily::Command: return "ACAPI_Command";
+    }
+    return "ACAPI";
+}
+
+GSErrCode Dispatch(SelectorFamily family, std::uint32_t code, void* p1, void* p2, void* p3)
+{
+    static bool initialised = false;
+    if (!initialised) {
+        initialised = true;
+        InitSelectors();
+    }
+    const std::string name = std::string(FamilyName(family)) + " '" + HostCalls::SelectorText(code) + "'";
+    if (GSErrCode injected = HostCalls::Enter(name))
+        return injected;
+    auto it = Table().find({family, code});
+    if (it == Table().end()) {
+        HostLog::RecordViolation(name, "selector not provided by the host");
+        HostCalls::Leave(name, APIERR_NOTSUPPORTED);
+        return APIERR_NOTSUPPORTED;
+    }
+    const GSErrCode result = it->second(p1, p2, p3);
+    HostCalls::Leave(name, result);
+    return result;
+}
+
+}  // namespace
+
+void RegisterSelector(SelectorFamily family, std::uint32_t code, SelectorHandler handler)
+{
+    Table()[{family, code}] = handler;
+}
+
+bool SelectorRegistered(SelectorFamily family, std::uint32_t code)
+{
+    return Table().count({family, code}) != 0;
+}
+
+GSErrCode ACAPI_Environment(std::uint32_t c, void* a, void* b, void* d) { return Dispatch(SelectorFamily::Environment, c, a, b, d); }
+GSErrCode ACAPI_Database(std::uint32_t c, void* a, void* b, void* d) { return Dispatch(SelectorFamily::Database, c, a, b, d); }
+GSErrCode ACAPI_Automate(std::uint32_t c, void* a, void* b, void* d) { return Dispatch(SelectorFamily::Automate, c, a, b, d); }
+GSErrCode ACAPI_Interface(std::uint32_t c, void* a, void* b, void* d) { return Dispatch(SelectorFamily::Interface, c, a, b, d); }
+GSErrCode ACAPI_Goodies(std::uint32_t c, void* a, void* b, void* d) { return Dispatch(SelectorFamily::Goodies, c, a, b, d); }
+
+// Every area registers its selectors here, one line each.
+void InitSelectors()
+{
+}
