@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <cstring>
 
 namespace {
 
@@ -77,6 +78,45 @@ TEST(Triangulation, RefusesBadRings)
         std::vector<API_Coord> tris;
         EXPECT_EQ(HostGeometry::TriangulateSimplePolygon(ring, tris), APIERR_BADPOLY);
     }
+}
+
+}  // namespace
+
+#include "host/api/ApiElements.hpp"
+#include "host/api/Selectors.hpp"
+#include "host/gsroot/Memory.hpp"
+#include "host/gsroot/Violations.hpp"
+
+namespace {
+
+TEST(TriangulationSelector, TripAnswersAHandleOfTrianglesOrBadPoly)
+{
+    const std::size_t before = HostMemory::LiveHandles();
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    memo.coords = reinterpret_cast<API_Coord**>(BMAllocateHandle(6 * sizeof(API_Coord), ALLCLEAR, 0));
+    memo.pends = reinterpret_cast<std::int32_t**>(BMAllocateHandle(2 * sizeof(std::int32_t), ALLCLEAR, 0));
+    const API_Coord square[5] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}};
+    for (int i = 0; i < 5; ++i)
+        (*memo.coords)[i + 1] = square[i];
+    (*memo.pends)[1] = 5;
+    API_Coord** tris = nullptr;
+    ASSERT_EQ(ACAPI_Goodies('TRIP', &memo, &tris), NoError);
+    ASSERT_NE(tris, nullptr);
+    EXPECT_EQ(BMGetHandleSize(reinterpret_cast<GSHandle>(tris)), static_cast<GSSize>(6 * sizeof(API_Coord)));
+    BMKillHandle(reinterpret_cast<GSHandle>(tris));
+    // Not closed: the last coordinate does not repeat the first.
+    (*memo.coords)[5] = {0, 1};
+    tris = nullptr;
+    EXPECT_EQ(ACAPI_Goodies('TRIP', &memo, &tris), APIERR_BADPOLY);
+    EXPECT_EQ(tris, nullptr);
+    // Contour end beyond the coordinates: refused without reading past them.
+    (*memo.pends)[1] = 40;
+    EXPECT_EQ(ACAPI_Goodies('TRIP', &memo, &tris), APIERR_BADPOLY);
+    BMKillHandle(reinterpret_cast<GSHandle>(memo.coords));
+    BMKillHandle(reinterpret_cast<GSHandle>(memo.pends));
+    EXPECT_EQ(HostMemory::LiveHandles(), before);
+    EXPECT_TRUE(HostLog::Violations().empty());
 }
 
 }  // namespace
