@@ -2,6 +2,7 @@
 
 #include "host/api/ApiLibPart.hpp"
 #include "host/api/CallLog.hpp"
+#include "host/geometry/GeometrySelectors.hpp"
 #include "host/gsroot/Violations.hpp"
 
 #include <map>
@@ -74,5 +75,6 @@ GSErrCode ACAPI_Goodies(std::uint32_t c, void* a, void* b, void* d) { return Dis
 // Every area registers its selectors here, one line each.
 void InitSelectors()
 {
+    RegisterGeometrySelectors();
     HostLibPartApi::RegisterLibrarySelectors();
 }
