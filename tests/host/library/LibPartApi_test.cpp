@@ -408,3 +408,23 @@ TEST_F(LibPartApi, StandInsAreFoundByPartNameAndReadTheParameters)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LibPartApi, FixtureLibraryLoadsAllButItsDamagedPart)
+{
+    const fs::path trb = fs::path(LANTOVA_SOURCE_DIR) / "tests" / "data" / "TRB_Library";
+    ASSERT_EQ(AddLibrary(trb), NoError);
+    int objects = 0, pictures = 0;
+    for (const HostLibrary::Part& p : HostLibrary::Parts()) {
+        if (p.file.string().rfind(trb.string(), 0) != 0)
+            continue;
+        EXPECT_EQ(p.missing, p.file.filename() == "Damaged.gsm") << p.file;
+        (p.type == HostLibrary::kTypeObject ? objects : pictures)++;
+    }
+    EXPECT_EQ(objects, 6);
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(HostLibrary::TakeNotes().size(), 1u);
+}
+
+}  // namespace
