@@ -22,14 +22,14 @@ inline GS::Guid APIGuid2GSGuid(const API_Guid& g)
 {
     GS::Guid out;
     static_assert(sizeof(out) == sizeof(g));
-    __builtin_memcpy(&out, &g, sizeof g);
+    __builtin_memcpy(static_cast<void*>(&out), &g, sizeof g);
     return out;
 }
 
 inline API_Guid GSGuid2APIGuid(const GS::Guid& g)
 {
     API_Guid out;
-    __builtin_memcpy(&out, &g, sizeof g);
+    __builtin_memcpy(static_cast<void*>(&out), &g, sizeof g);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/api/ApiErrors.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/UniString.hpp"
 
@@ -53,3 +54,8 @@ static_assert(sizeof(API_AddParType) == 1600, "a parameter record is 1600 bytes"
 static_assert(offsetof(API_AddParType, value) % 8 == 0, "the value is 8-byte aligned");
 
 constexpr std::int32_t API_ParArray = 2;  // typeMod of an array parameter
+
+// Frees a parameter handle the host handed out: the array handle and the value
+// lists of every record, then the handle itself; *handle becomes null. A null
+// handle is fine. A handle the host does not know is a violation (APIERR_BADPARS).
+GSErrCode ACAPI_DisposeAddParHdl(API_AddParType*** handle);

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "host/api/ApiBase.hpp"
-#include "host/api/ApiNeig.hpp"
+#include "host/api/ApiElements.hpp"
 #include <string>
 #include <vector>
 

@@ -4,6 +4,7 @@
 
 #include "host/api/CallLog.hpp"
 #include "host/api/Selectors.hpp"
+#include "host/dg/Resources.hpp"
 #include "host/gsroot/UniString.hpp"
 #include "host/gsroot/Violations.hpp"
 
@@ -20,8 +21,6 @@ struct Menu {
 };
 
 struct State {
-    std::map<short, std::vector<std::string>> defined;
-    std::function<std::optional<std::vector<std::string>>(short)> provider;
     std::map<short, Menu> registered;
 };
 
@@ -29,16 +28,6 @@ State& S()
 {
     static State state;
     return state;
-}
-
-std::optional<std::vector<std::string>> Definition(short id)
-{
-    auto it = S().defined.find(id);
-    if (it != S().defined.end())
-        return it->second;
-    if (S().provider)
-        return S().provider(id);
-    return std::nullopt;
 }
 
 // The item a selector addresses; a menu not registered answers BADID without
@@ -109,15 +98,16 @@ GSErrCode ACAPI_Register_Menu(short menuResID, short, short, short)
     const std::string name = "ACAPI_Register_Menu";
     if (GSErrCode e = HostCalls::Enter(name, std::to_string(menuResID)))
         return e;
-    const auto def = Definition(menuResID);
-    if (!def) {
+    const HostResources::MenuResource* def = HostResources::GetMenu(menuResID);
+    if (def == nullptr) {
         HostLog::RecordViolation(name, "no menu resource " + std::to_string(menuResID));
         HostCalls::Leave(name, APIERR_BADID);
         return APIERR_BADID;
     }
     Menu menu;
-    for (const std::string& text : *def)
-        menu.items.push_back({text, 0});
+    for (const HostResources::MenuItem& item : def->items)
+        menu.items.push_back({item.separator ? std::string("-") : item.text.ToCStr(GS::CC_UTF8),
+                              (item.disabled ? API_MenuItemDisabled : 0) | (item.checked ? API_MenuItemChecked : 0)});
     S().registered[menuResID] = std::move(menu);
     HostCalls::Leave(name, NoError);
     return NoError;
@@ -140,13 +130,6 @@ GSErrCode ACAPI_Install_MenuHandler(short menuResID, APIMenuCommandProc handler)
 }
 
 namespace HostMenus {
-
-void Define(short menuResID, std::vector<std::string> itemTexts) { S().defined[menuResID] = std::move(itemTexts); }
-
-void SetProvider(std::function<std::optional<std::vector<std::string>>(short)> provider)
-{
-    S().provider = std::move(provider);
-}
 
 bool IsRegistered(short menuResID) { return S().registered.count(menuResID) != 0; }
 
@@ -193,6 +176,6 @@ void RegisterSelectors()
     RegisterSelector(SelectorFamily::Interface, 'SMIF', SetItemFlags);
 }
 
-void Reset() { S().registered.clear(); S().defined.clear(); }
+void Reset() { S().registered.clear(); }
 
 }  // namespace HostMenus

@@ -33,11 +33,6 @@ GSErrCode ACAPI_Install_MenuHandler(short menuResID, APIMenuCommandProc handler)
 
 namespace HostMenus {
 
-// Menus the tests define; they win over the resources' menus.
-void Define(short menuResID, std::vector<std::string> itemTextsUtf8);
-// The resources' lookup of a menu's item texts.
-void SetProvider(std::function<std::optional<std::vector<std::string>>(short)> provider);
-
 bool IsRegistered(short menuResID);
 std::string ItemText(short menuResID, short item);  // UTF-8
 std::int32_t ItemFlags(short menuResID, short item);

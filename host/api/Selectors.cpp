@@ -4,6 +4,7 @@
 #include "host/api/GraphicInput.hpp"
 #include "host/api/Menus.hpp"
 #include "host/api/Progress.hpp"
+#include "host/geometry/GeometrySelectors.hpp"
 #include "host/gsroot/Violations.hpp"
 
 #include <map>
@@ -79,4 +80,5 @@ void InitSelectors()
     HostMenus::RegisterSelectors();
     HostInput::RegisterSelectors();
     HostProgress::RegisterSelectors();
+    RegisterGeometrySelectors();
 }

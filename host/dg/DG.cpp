@@ -126,8 +126,8 @@ constexpr int kMaxIdle = 1000000;
 short DGModalDialog(GSResModule, short resId, GSResModule, DGDialCallBack callback, DGUserData userData)
 {
     HostCalls::Enter("DGModalDialog", std::to_string(resId));
-    const std::optional<DGDialogDef> def = HostDialogDefs::Find(resId);
-    if (!def) {
+    const HostResources::DialogResource* def = HostResources::GetDialog(resId);
+    if (def == nullptr) {
         HostLog::RecordViolation("DGModalDialog", "no dialog resource " + std::to_string(resId));
         return 0;
     }
@@ -173,8 +173,8 @@ short DGModalDialog(GSResModule, short resId, GSResModule, DGDialCallBack callba
 short DGModelessInit(GSResModule, short resId, GSResModule, DGDialCallBack callback, DGUserData userData, short)
 {
     HostCalls::Enter("DGModelessInit", std::to_string(resId));
-    const std::optional<DGDialogDef> def = HostDialogDefs::Find(resId);
-    if (!def) {
+    const HostResources::DialogResource* def = HostResources::GetDialog(resId);
+    if (def == nullptr) {
         HostLog::RecordViolation("DGModelessInit", "no dialog resource " + std::to_string(resId));
         return 0;
     }

@@ -118,44 +118,77 @@ void PopModal()
         S().modalStack.pop_back();
 }
 
-Dialog* Open(const DGDialogDef& def, bool modal, DGDialCallBack callback, DGUserData userData)
+namespace {
+
+std::vector<short> PageNumbers(const HostResources::DialogItem& item)
+{
+    std::vector<short> pages;
+    auto it = item.extra.find("pages");
+    if (it == item.extra.end())
+        return pages;
+    long n = 0;
+    bool inNumber = false;
+    for (char c : it->second + ",") {
+        if (c >= '0' && c <= '9') {
+            n = n * 10 + (c - '0');
+            inNumber = true;
+            if (n > 32767)
+                return {};  // not a dialog number
+        } else {
+            if (inNumber)
+                pages.push_back(static_cast<short>(n));
+            n = 0;
+            inNumber = false;
+        }
+    }
+    return pages;
+}
+
+}  // namespace
+
+Dialog* Open(const HostResources::DialogResource& def, bool modal, DGDialCallBack callback, DGUserData userData)
 {
     auto d = std::make_unique<Dialog>();
     d->id = def.number;
     d->modal = modal;
     d->callback = callback;
     d->userData = userData;
-    d->title = GS::UniString(def.title.c_str(), GS::CC_UTF8);
+    d->title = def.title;
     d->width = def.width;
     d->height = def.height;
     d->resizable = def.resizable;
-    for (const DGItemDef& idef : def.items) {
+    for (const HostResources::DialogItem& idef : def.items) {
         Item it;
+        if (!DGItemKindFromResource(idef.kind, it.kind)) {
+            HostLog::RecordViolation("dialog resource " + std::to_string(def.number),
+                                     "item " + std::to_string(idef.number) + " has the unknown kind " + idef.kind);
+            continue;
+        }
         it.number = idef.number;
-        it.kind = idef.kind;
-        it.radioGroup = idef.radioGroup;
-        it.text = GS::UniString(idef.text.c_str(), GS::CC_UTF8);
-        it.value = idef.value;
-        it.realValue = idef.realValue;
-        it.hasMin = idef.hasMin;
-        it.hasMax = idef.hasMax;
-        it.min = idef.min;
-        it.max = idef.max;
+        it.radioGroup = static_cast<short>(idef.radioGroup);
+        it.text = idef.text;
+        it.value = static_cast<long>(idef.value);
+        it.realValue = idef.value;
+        // A resource gives limits by naming either of them.
+        it.hasMin = it.hasMax = idef.minimum != 0.0 || idef.maximum != 0.0;
+        it.min = idef.minimum;
+        it.max = idef.maximum;
         it.enabled = idef.enabled;
         it.visible = idef.visible;
         it.font = idef.font;
         it.picture = idef.picture;
         it.rect = {idef.x, idef.y, static_cast<short>(idef.x + idef.width), static_cast<short>(idef.y + idef.height)};
-        for (const std::string& e : idef.popupEntries) {
+        for (const GS::UniString& e : idef.popupEntries) {
             PopupEntry entry;
-            entry.separator = e == "-";
+            entry.separator = e == GS::UniString("-");
             if (!entry.separator)
-                entry.text = GS::UniString(e.c_str(), GS::CC_UTF8);
+                entry.text = e;
             it.entries.push_back(entry);
         }
         if (it.kind == DGItemKind::PopUp && it.value == 0 && !it.entries.empty())
             it.value = 1;
-        it.tabPages = idef.tabPages;
+        if (it.kind == DGItemKind::TabControl)
+            it.tabPages = PageNumbers(idef);
         d->items.push_back(std::move(it));
     }
     Dialog* raw = d.get();

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "host/dg/DG.hpp"
-#include "host/dg/DialogDef.hpp"
+#include "host/dg/ItemKinds.hpp"
+#include "host/dg/Resources.hpp"
 #include "host/gsroot/UniString.hpp"
 
 namespace HostDialogs {
@@ -187,7 +188,9 @@ bool ThousandsGrouping();
 void Reset();
 
 // Internal: opening a dialog from its definition.
-Dialog* Open(const DGDialogDef& def, bool modal, DGDialCallBack callback, DGUserData userData);
+// Opens a dialog built from its resource; a resource item of a kind the
+// dialog manager does not know is a violation and left out.
+Dialog* Open(const HostResources::DialogResource& def, bool modal, DGDialCallBack callback, DGUserData userData);
 void MarkModalRun(short resource, short result);
 void PushModal(short dialId);
 void PopModal();

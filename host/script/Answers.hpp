@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/api/ApiBase.hpp"
-#include "host/api/ApiNeig.hpp"
+#include "host/api/ApiElements.hpp"
 
 namespace HostScript {
 

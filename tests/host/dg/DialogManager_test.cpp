@@ -16,9 +16,9 @@ namespace {
 
 constexpr short kDlg = 5001;
 
-DGItemDef ItemDef(short n, DGItemKind kind, short group = 0)
+HostResources::DialogItem ItemDef(short n, const char* kind, int group = 0)
 {
-    DGItemDef d;
+    HostResources::DialogItem d;
     d.number = n;
     d.kind = kind;
     d.radioGroup = group;
@@ -26,23 +26,21 @@ DGItemDef ItemDef(short n, DGItemKind kind, short group = 0)
 }
 
 // A dialog with one item of each kind the tests use.
-DGDialogDef TestDialog(short number = kDlg)
+HostResources::DialogResource TestDialog(short number = kDlg)
 {
-    DGDialogDef def;
+    HostResources::DialogResource def;
     def.number = number;
-    def.title = "Test";
+    def.title = GS::UniString("Test");
     def.width = 300;
     def.height = 200;
     def.resizable = true;
-    def.items = {ItemDef(1, DGItemKind::Button),     ItemDef(2, DGItemKind::Button),
-                 ItemDef(3, DGItemKind::TextEdit),   ItemDef(4, DGItemKind::RealEdit),
-                 ItemDef(5, DGItemKind::CheckBox),   ItemDef(6, DGItemKind::Radio, 1),
-                 ItemDef(7, DGItemKind::Radio, 1),   ItemDef(8, DGItemKind::PopUp),
-                 ItemDef(9, DGItemKind::ListBox),    ItemDef(10, DGItemKind::UserControl),
-                 ItemDef(11, DGItemKind::StaticText), ItemDef(12, DGItemKind::IntEdit),
-                 ItemDef(13, DGItemKind::UserItem)};
+    def.items = {ItemDef(1, "button"),      ItemDef(2, "button"),    ItemDef(3, "textedit"),
+                 ItemDef(4, "realedit"),    ItemDef(5, "checkbox"),  ItemDef(6, "radio", 1),
+                 ItemDef(7, "radio", 1),    ItemDef(8, "popup"),     ItemDef(9, "listbox"),
+                 ItemDef(10, "usercontrol"), ItemDef(11, "static"),  ItemDef(12, "intedit"),
+                 ItemDef(13, "useritem")};
     def.items[6].value = 1;  // radio 7 checked
-    def.items[7].popupEntries = {"one", "-", "three"};
+    def.items[7].popupEntries = {GS::UniString("one"), GS::UniString("-"), GS::UniString("three")};
     return def;
 }
 
@@ -85,7 +83,7 @@ protected:
         UiFixture::SetUp();
         gSeen.clear();
         gCloseOnClick = 0;
-        HostDialogDefs::Add(TestDialog());
+        HostResources::AddDialog(TestDialog());
     }
     std::vector<std::pair<short, short>> MessagesSeen() const
     {
@@ -163,8 +161,8 @@ TEST_F(DialogManagerTest, CallsOnMissingOrWrongKindItemsAreViolations)
     };
     const std::vector<Case> cases = {
         {"DGSetItemText", [](short id) { DGSetItemText(id, 99, GS::UniString("x")); }, "has no item 99"},
-        {"DGGetItemValDouble", [](short id) { DGGetItemValDouble(id, 12); }, "item 12 is a integer"},
-        {"DGSetItemValLong", [](short id) { DGSetItemValLong(id, 4, 1); }, "item 4 is a real"},
+        {"DGGetItemValDouble", [](short id) { DGGetItemValDouble(id, 12); }, "item 12 is a integer edit"},
+        {"DGSetItemValLong", [](short id) { DGSetItemValLong(id, 4, 1); }, "item 4 is a real edit"},
         {"DGPopUpGetItemText", [](short id) { DGPopUpGetItemText(id, 8, 4); }, "has no entry 4"},
         {"DGListSetTabItemText", [](short id) { DGListSetTabItemText(id, 9, 3, 1, GS::UniString("x")); },
          "has no row 3"},
@@ -264,7 +262,7 @@ TEST_F(DialogManagerTest, DialogWorkingOnIdleGetsIdleMessagesUntilItCloses)
 
 TEST_F(DialogManagerTest, NestedModalDialogTakesTheNextAnswerAndCompletesFirst)
 {
-    HostDialogDefs::Add(TestDialog(5002));
+    HostResources::AddDialog(TestDialog(5002));
     static short nestedResult = -1;
     ExpectDialog(kDlg, {Act::Run([](short) { nestedResult = DGModalDialog(0, 5002, 0, RecordingCallback, 0); }),
                         Act::Click(1)});

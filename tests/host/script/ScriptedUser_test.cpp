@@ -3,6 +3,7 @@
 #include "host/api/ModelessWindows.hpp"
 #include "host/api/Progress.hpp"
 #include "host/api/Selectors.hpp"
+#include "host/dg/Resources.hpp"
 #include "host/gsroot/UniString.hpp"
 #include "host/script/Answers.hpp"
 #include "tests/host/script/UiFixture.hpp"
@@ -94,7 +95,7 @@ TEST_F(ScriptedUserTest, InputInsideARubberCallbackIsRefusedAsNesting)
 TEST_F(ScriptedUserTest, ScriptedNeighbourAndHitTestingRespectTheFilter)
 {
     HostInput::SetHitTester([](const API_Coord3D&, API_Neig& neig) {
-        neig.neigID = APINeigLineOn;
+        neig.neigID = API_Neig_Line;
         neig.inIndex = 2;
         return true;
     });
@@ -102,24 +103,24 @@ TEST_F(ScriptedUserTest, ScriptedNeighbourAndHitTestingRespectTheFilter)
     rec.changeFilter = true;
     short code = APIFilterInit_None;
     ASSERT_EQ(ACAPI_Interface('INFI', &rec.filter, &code), NoError);
-    API_NeigID kind = APINeigHotspot;
+    API_NeigID kind = API_Neig_Hotspot;
     ASSERT_EQ(ACAPI_Interface('SNFI', &rec.filter, &kind), NoError);
     ExpectPoint(1, 1);
     ASSERT_EQ(ACAPI_Interface('IPOI', &rec, nullptr), NoError);
-    EXPECT_EQ(rec.neig.neigID, APINeigNone);  // a line is not admitted
+    EXPECT_EQ(rec.neig.neigID, API_Neig_None);  // a line is not admitted
 
-    kind = APINeigLineOn;
+    kind = API_Neig_Line;
     ACAPI_Interface('SNFI', &rec.filter, &kind);
     ExpectPoint(1, 1);
     ACAPI_Interface('IPOI', &rec, nullptr);
-    EXPECT_EQ(rec.neig.neigID, APINeigLineOn);
+    EXPECT_EQ(rec.neig.neigID, API_Neig_Line);
     EXPECT_EQ(rec.neig.inIndex, 2);
 
     API_Neig scripted{};
-    scripted.neigID = APINeigHotspot;
+    scripted.neigID = API_Neig_Hotspot;
     ExpectPointOn(1, 1, scripted);
     ACAPI_Interface('IPOI', &rec, nullptr);
-    EXPECT_EQ(rec.neig.neigID, APINeigHotspot);
+    EXPECT_EQ(rec.neig.neigID, API_Neig_Hotspot);
     HostInput::SetHitTester(nullptr);
 }
 
@@ -133,7 +134,11 @@ GSErrCode MenuHandler(const API_MenuParams* params)
 
 TEST_F(ScriptedUserTest, MenusRegisterChooseAndCarryItemTextsAndFlags)
 {
-    HostMenus::Define(32501, {"Palette", "Language...", "About"});
+    HostResources::MenuResource menu;
+    menu.number = 32501;
+    for (const char* t : {"Palette", "Language...", "About"})
+        menu.items.push_back({GS::UniString(t), false, false, false});
+    HostResources::AddMenu(menu);
     gMenuCalls.clear();
     ASSERT_EQ(ACAPI_Register_Menu(32501, 0, 0, 0), NoError);
     ASSERT_EQ(ACAPI_Install_MenuHandler(32501, MenuHandler), NoError);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/api/CallLog.hpp"
-#include "host/dg/DialogDef.hpp"
+#include "host/dg/Resources.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/script/UserInterface.hpp"
 
@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         HostUserInterface::Reset();
-        HostDialogDefs::Clear();
+        HostResources::Clear();
         HostLog::ClearViolations();
         HostCalls::ClearLog();
         HostCalls::ClearInjections();
@@ -29,7 +29,6 @@ protected:
             ADD_FAILURE() << "violation: " << v.call << ": " << v.reason;
         HostLog::ClearViolations();
         HostUserInterface::Reset();
-        HostDialogDefs::Clear();
     }
     // Takes the recorded violations, joined into one text, so a test can
     // check that a mistake was reported and what it named.

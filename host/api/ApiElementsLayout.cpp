@@ -1,0 +1,20 @@
+// Layout checks of the element, attribute and database records: the add-on
+// moves them as raw bytes, so they must stay trivially copyable.
+#include "host/api/ApiAttributes.hpp"
+#include "host/api/ApiDatabase.hpp"
+#include "host/api/ApiElements.hpp"
+#include "host/api/ApiNotify.hpp"
+#include "host/api/ApiSolidLink.hpp"
+#include "host/api/ApiUndo.hpp"
+
+#include <type_traits>
+
+static_assert(std::is_trivially_copyable_v<API_Elem_Head>);
+static_assert(std::is_trivially_copyable_v<API_Neig>);
+static_assert(std::is_trivially_copyable_v<API_Attribute>);
+static_assert(std::is_trivially_copyable_v<API_WindowInfo>);
+static_assert(std::is_trivially_copyable_v<API_DatabaseInfo>);
+static_assert(std::is_trivially_copyable_v<API_StoryType>);
+static_assert(std::is_trivially_copyable_v<API_NotifyElementType>);
+static_assert(std::is_trivially_copyable_v<API_ObjectSettingsPars>);
+static_assert(std::is_trivially_copyable_v<API_UserData>);

@@ -1,0 +1,46 @@
+// Environment services of the host interface: the add-on's own file, the host's
+// release, and the command test by which an add-on asks whether another one is
+// present.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/api/ApiErrors.hpp"
+#include "host/io/Location.hpp"
+
+// The identifier of an add-on module: {developer id; local id}.
+struct API_ModulID {
+    std::uint32_t developerID;
+    std::uint32_t localID;
+};
+
+// What the host tells about itself.
+struct API_ServerApplicationInfo {
+    std::int32_t serverApplication;  // 1: the host proper
+    std::int32_t mainVersion;        // the main release, 25
+    std::int32_t releaseVersion;     // the minor release, 0
+    char languageCode[8];            // "INT", "AUT" ...
+};
+
+// The location of the add-on's own file.
+GSErrCode ACAPI_GetOwnLocation(IO::Location* ownFileLoc);
+// Fills the server information; false only for a null record.
+bool ACAPI_GetReleaseNumber(API_ServerApplicationInfo* serverApplicationInfo);
+// 0 when the module answers the command; the host knows one command, 'SUIT'
+// of version 0, answered while the companion switch is on. Otherwise
+// APIERR_MODULNOTINSTALLED.
+GSErrCode ACAPI_Command_Test(const API_ModulID* mdid, std::uint32_t cmdID, std::int32_t cmdVersion);
+
+// Test hooks of the environment.
+namespace HostEnvironment {
+
+void SetRelease(std::int32_t mainVersion, std::int32_t releaseVersion = 0);
+void SetLanguageCode(const std::string& code);
+const std::string& LanguageCode();
+void SetCompanionPresent(bool present);
+bool CompanionPresent();
+// Back to release 25, language "INT", no companion.
+void Reset();
+
+}  // namespace HostEnvironment

@@ -1,0 +1,372 @@
+#include "host/library/Library.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <system_error>
+
+namespace HostLibrary {
+
+namespace {
+
+// Library folders are walked recursively; a deeper tree is almost certainly a
+// link loop or a mistaken root, so stop there.
+constexpr int kMaxFolderDepth = 32;
+
+struct CachedFile {
+    fs::file_time_type stamp;
+    std::uintmax_t size = 0;
+    bool ok = false;
+    PartFile data;
+};
+
+struct State {
+    fs::path embedded;
+    std::vector<fs::path> active;
+    fs::path builtIn;
+    std::vector<Part> parts;                  // search order
+    std::map<std::string, std::int32_t> indexOfPath;
+    std::int32_t nextIndex = 1;
+    std::map<std::string, CachedFile> cache;  // parsed part files by path
+    std::vector<std::string> notes;
+    std::vector<std::string> writeLog;
+    int failWrites = 0;
+    std::size_t failAfterBytes = 0;
+};
+
+State& S()
+{
+    static State s;
+    return s;
+}
+
+fs::path Normal(const fs::path& p)
+{
+    std::error_code ec;
+    fs::path abs = fs::absolute(p, ec);
+    if (ec)
+        abs = p;
+    fs::path n = abs.lexically_normal();
+    if (!n.empty() && !n.has_filename() && n != n.root_path())
+        n = n.parent_path();  // drop a trailing separator
+    return n;
+}
+
+std::string Key(const fs::path& p) { return Normal(p).string(); }
+
+std::string LowerAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool IsPictureExtension(const std::string& ext)
+{
+    static const char* kExt[] = {".png", ".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".pict", ".pct"};
+    const std::string e = LowerAscii(ext);
+    return std::any_of(std::begin(kExt), std::end(kExt), [&](const char* x) { return e == x; });
+}
+
+std::int32_t IndexOf(const fs::path& file)
+{
+    State& s = S();
+    auto [it, inserted] = s.indexOfPath.emplace(Key(file), s.nextIndex);
+    if (inserted)
+        ++s.nextIndex;
+    return it->second;
+}
+
+void Note(const std::string& line) { S().notes.push_back(line); }
+
+// Reads and parses an object part, from the cache while the file is unchanged.
+const CachedFile& LoadObject(const fs::path& file)
+{
+    State& s = S();
+    std::error_code ec;
+    const auto stamp = fs::last_write_time(file, ec);
+    const std::uintmax_t size = fs::file_size(file, ec);
+    const std::string key = Key(file);
+    auto it = s.cache.find(key);
+    if (it != s.cache.end() && it->second.stamp == stamp && it->second.size == size)
+        return it->second;
+    CachedFile c;
+    c.stamp = stamp;
+    c.size = size;
+    std::string error;
+    if (ec) {
+        error = "cannot read the file";
+    } else if (size > kMaxPartFileBytes) {
+        error = "file larger than the library-part limit";
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        std::string text(static_cast<std::size_t>(size), '\0');
+        if (!in || !in.read(text.data(), static_cast<std::streamsize>(size)))
+            error = "cannot read the file";
+        else
+            c.ok = ParsePartFile(text, c.data, error);
+    }
+    if (!c.ok) {
+        c.data = PartFile();
+        Note("library part " + file.string() + ": " + error);
+    }
+    return s.cache[key] = std::move(c);
+}
+
+void AddFile(const fs::path& file, Origin origin)
+{
+    const std::string ext = file.extension().string();
+    Part p;
+    p.file = file;
+    p.origin = origin;
+    if (LowerAscii(ext) == ".gsm") {
+        p.type = kTypeObject;
+        p.name = PathToUni(file.stem());
+        const CachedFile& c = LoadObject(file);
+        p.missing = !c.ok;
+        if (c.ok)
+            p.data = c.data;
+    } else if (IsPictureExtension(ext)) {
+        p.type = kTypePicture;
+        p.name = PathToUni(file.filename());
+    } else {
+        return;
+    }
+    p.index = IndexOf(file);
+    S().parts.push_back(std::move(p));
+}
+
+void ScanFolder(const fs::path& folder, Origin origin, int depth)
+{
+    if (depth > kMaxFolderDepth)
+        return;
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(*it);
+    // Code-point order of the names, so the first match of a name is stable.
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::directory_entry& a, const fs::directory_entry& b) {
+                  return a.path().filename().string() < b.path().filename().string();
+              });
+    for (const fs::directory_entry& e : entries) {
+        std::error_code e1;
+        if (e.is_symlink(e1) && e.is_directory(e1))
+            continue;  // a linked folder may loop back
+        if (e.is_directory(e1))
+            ScanFolder(e.path(), origin, depth + 1);
+        else if (e.is_regular_file(e1))
+            AddFile(e.path(), origin);
+    }
+}
+
+bool IsFolder(const fs::path& p)
+{
+    std::error_code ec;
+    return !p.empty() && fs::is_directory(p, ec);
+}
+
+bool Inside(const fs::path& path, const fs::path& folder)
+{
+    if (folder.empty())
+        return false;
+    const fs::path p = Normal(path), f = Normal(folder);
+    auto pi = p.begin();
+    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi)
+        if (pi == p.end() || *pi != *fi)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+GS::UniString PathToUni(const fs::path& p)
+{
+    const std::string u8 = p.string();
+    return GS::UniString(u8.c_str(), static_cast<GS::USize>(u8.size()), GS::CC_UTF8);
+}
+
+fs::path UniToPath(const GS::UniString& s) { return fs::path(s.ToCStr(GS::CC_UTF8)); }
+
+void Reset() { S() = State(); }
+
+void SetEmbeddedFolder(const fs::path& folder)
+{
+    S().embedded = folder.empty() ? fs::path() : Normal(folder);
+    Rescan();
+}
+
+const fs::path& EmbeddedFolder() { return S().embedded; }
+const std::vector<fs::path>& ActiveFolders() { return S().active; }
+
+GSErrCode AddActiveFolder(const fs::path& folder)
+{
+    if (!IsFolder(folder))
+        return APIERR_BADPARS;
+    const fs::path n = Normal(folder);
+    State& s = S();
+    if (n == s.embedded || std::find(s.active.begin(), s.active.end(), n) != s.active.end())
+        return NoError;  // already loaded
+    s.active.push_back(n);
+    Rescan();
+    return NoError;
+}
+
+GSErrCode SetActiveFolders(const std::vector<fs::path>& folders)
+{
+    std::vector<fs::path> list;
+    for (const fs::path& f : folders) {
+        if (!IsFolder(f))
+            return APIERR_BADPARS;
+        const fs::path n = Normal(f);
+        if (n != S().embedded && std::find(list.begin(), list.end(), n) == list.end())
+            list.push_back(n);
+    }
+    S().active = std::move(list);
+    Rescan();
+    return NoError;
+}
+
+void SetBuiltInFolder(const fs::path& folder)
+{
+    S().builtIn = folder.empty() ? fs::path() : Normal(folder);
+    Rescan();
+}
+
+const fs::path& BuiltInFolder() { return S().builtIn; }
+
+void Rescan()
+{
+    State& s = S();
+    s.parts.clear();
+    if (IsFolder(s.embedded))
+        ScanFolder(s.embedded, Origin::Embedded, 0);
+    for (const fs::path& f : s.active)
+        ScanFolder(f, Origin::Active, 0);
+    if (IsFolder(s.builtIn))
+        ScanFolder(s.builtIn, Origin::BuiltIn, 0);
+}
+
+const Part* FindByName(const GS::UniString& name, std::int32_t type)
+{
+    GS::UniString objectName = name;
+    const GS::USize n = name.GetLength();
+    if (n > 4 && name.GetSubstring(n - 4, 4).IsEqual(GS::UniString(".gsm"), true))
+        objectName = name.GetSubstring(0, n - 4);
+    for (const Part& p : S().parts) {
+        if (type != kTypeAny && p.type != type)
+            continue;
+        const GS::UniString& key = p.type == kTypeObject ? objectName : name;
+        if (p.name.IsEqual(key, true))
+            return &p;
+    }
+    return nullptr;
+}
+
+const Part* FindByOwnId(const std::string& uniqueId)
+{
+    std::string main, rev;
+    if (!SplitUniqueId(uniqueId, main, rev))
+        return nullptr;
+    for (const Part& p : S().parts) {
+        std::string m, r;
+        if (!p.missing && SplitUniqueId(p.data.ownId, m, r) && m == main)
+            return &p;
+    }
+    return nullptr;
+}
+
+const Part* Get(std::int32_t index)
+{
+    for (const Part& p : S().parts)
+        if (p.index == index)
+            return &p;
+    return nullptr;
+}
+
+std::int32_t MaxIndex() { return S().nextIndex - 1; }
+const std::vector<Part>& Parts() { return S().parts; }
+
+bool InsideWritableLibrary(const fs::path& path)
+{
+    if (Inside(path, S().embedded))
+        return true;
+    for (const fs::path& f : S().active)
+        if (Inside(path, f))
+            return true;
+    return false;
+}
+
+bool DefaultParams(const Part& part, std::vector<ParamDef>& params, double& a, double& b)
+{
+    params.clear();
+    a = b = 0;
+    const Section* s = part.missing ? nullptr : part.data.FindFirst(kSectParams);
+    std::string error;
+    if (s == nullptr || !ParseParamSection(s->bytes, params, error))
+        return false;
+    for (const ParamDef& p : params) {
+        if (p.dim1 != 0 || p.numbers.empty())
+            continue;
+        if (p.name == "A")
+            a = p.numbers[0];
+        else if (p.name == "B")
+            b = p.numbers[0];
+    }
+    return true;
+}
+
+GSErrCode WritePartFile(const fs::path& file, const PartFile& part, std::string& error)
+{
+    State& s = S();
+    const std::string text = HostLibrary::WritePartFile(part);
+    const fs::path temp = file.parent_path() / (file.filename().string() + ".writing");
+    bool ok = true;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "cannot create " + temp.string();
+            return APIERR_GENERAL;
+        }
+        std::size_t n = text.size();
+        if (s.failWrites > 0) {
+            --s.failWrites;
+            n = std::min(n, s.failAfterBytes);
+            ok = false;
+        }
+        out.write(text.data(), static_cast<std::streamsize>(n));
+        out.flush();
+        ok = ok && out.good();
+    }
+    std::error_code ec;
+    if (ok)
+        fs::rename(temp, file, ec);
+    if (!ok || ec) {
+        fs::remove(temp, ec);
+        error = "writing " + file.string() + " failed; the part was left as it was";
+        return APIERR_GENERAL;
+    }
+    Rescan();
+    return NoError;
+}
+
+void FailWrites(int count, std::size_t afterBytes)
+{
+    S().failWrites = count;
+    S().failAfterBytes = afterBytes;
+}
+
+const std::vector<std::string>& Notes() { return S().notes; }
+
+std::vector<std::string> TakeNotes()
+{
+    std::vector<std::string> out;
+    out.swap(S().notes);
+    return out;
+}
+
+const std::vector<std::string>& WriteLog() { return S().writeLog; }
+void LogWrite(const std::string& line) { S().writeLog.push_back(line); }
+
+}  // namespace HostLibrary

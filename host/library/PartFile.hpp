@@ -1,0 +1,85 @@
+// The host's library-part file: a UTF-8 text with header lines and sections
+// (format in library/README.md). Part files come from anywhere on disk, so the
+// reader treats them as hostile: every malformed file is refused with a reason,
+// never a crash, and nothing is allocated beyond what the bytes can hold.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace HostLibrary {
+
+constexpr std::uint32_t SectionCode(const char (&c)[5])
+{
+    return (std::uint32_t(std::uint8_t(c[0])) << 24) | (std::uint32_t(std::uint8_t(c[1])) << 16) |
+           (std::uint32_t(std::uint8_t(c[2])) << 8) | std::uint32_t(std::uint8_t(c[3]));
+}
+
+constexpr std::uint32_t kSectParams = SectionCode("PARD");
+constexpr std::uint32_t kSectAncestry = SectionCode("ANCS");
+constexpr std::uint32_t kSect2D = SectionCode("2DSC");
+constexpr std::uint32_t kSect3D = SectionCode("3DSC");
+constexpr std::uint32_t kSectPicture = SectionCode("PICT");
+constexpr std::uint32_t kSectGif = SectionCode("GIFF");
+constexpr std::uint32_t kSectBody = SectionCode("BODY");
+
+// Largest part file the reader accepts; real parts are a few kilobytes, and a
+// generated part with a saved 3D body stays well below this.
+constexpr std::uint64_t kMaxPartFileBytes = 64ull << 20;
+constexpr std::size_t kMaxSections = 4096;
+
+struct Section {
+    std::uint32_t type = 0;
+    std::int16_t subIdent = 0;
+    std::int16_t version = 0;
+    std::string bytes;  // the section's content: text verbatim, or decoded binary data
+};
+
+// Text sections are kept as text in the file; every other type is written as base64.
+bool IsTextSection(std::uint32_t type);
+
+struct PartFile {
+    std::string ownId;     // "{main}-{revision}" or empty
+    std::string parentId;  // likewise
+    bool placeable = false;
+    bool templ = false;
+    std::int32_t stored32 = 0;
+    std::int16_t stored16 = 0;
+    std::vector<Section> sections;  // in file order
+
+    const Section* Find(std::uint32_t type, std::int16_t subIdent) const;
+    const Section* FindFirst(std::uint32_t type) const;
+};
+
+bool ParsePartFile(std::string_view text, PartFile& out, std::string& error);
+std::string WritePartFile(const PartFile& part);
+
+// One parameter line of the 'PARD' section.
+struct ParamDef {
+    std::string name;         // ASCII letters, digits, '_' and '~', at most 31 bytes
+    std::int32_t type = 0;    // API_AddParID
+    std::uint8_t flags = 0;   // 0x80 hides
+    std::int32_t dim1 = 0;    // both 0 for a scalar
+    std::int32_t dim2 = 0;
+    std::vector<double> numbers;     // every value of a non-text parameter, row by row
+    std::vector<std::string> texts;  // every value of a text parameter (UTF-8), row by row
+    std::string description;         // UTF-8
+};
+
+bool ParseParamSection(std::string_view text, std::vector<ParamDef>& out, std::string& error);
+std::string WriteParamSection(const std::vector<ParamDef>& params);
+
+// Type names used in the parameter lines, and back.
+const char* ParamTypeName(std::int32_t type);
+std::int32_t ParamTypeFromName(std::string_view name);  // 0 when unknown
+
+// A "{main}-{revision}" unique ID split into its two GUID texts (without braces,
+// upper case). False for any other form.
+bool SplitUniqueId(std::string_view id, std::string& main, std::string& revision);
+
+std::string Base64Encode(std::string_view bytes);
+bool Base64Decode(std::string_view text, std::string& out);
+
+}  // namespace HostLibrary

@@ -1,0 +1,106 @@
+// Script stand-ins: the host does not interpret library-part scripts. A part's
+// 2D symbol and 3D body come from C++ functions registered under the part's
+// name (case ignored), written against the small drawing interface below. The
+// add-on's library ships its own stand-ins; tests register theirs directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/api/ApiBase.hpp"
+#include "host/api/ApiParams.hpp"
+#include "host/gsroot/UniString.hpp"
+
+namespace HostStandIn {
+
+// What a stand-in sees of the part being drawn: its parameters by name, its
+// nominal sizes and its library index. The parameter handle is not owned.
+class Context {
+public:
+    Context(API_AddParType** params, double a, double b, double zzyzx, std::int32_t libIndex);
+
+    double A() const { return a_; }
+    double B() const { return b_; }
+    double ZZYZX() const { return zzyzx_; }
+    std::int32_t LibIndex() const { return libIndex_; }
+
+    bool Has(const char* name) const;
+    // A scalar number; `fallback` when the parameter is missing or a text.
+    double Number(const char* name, double fallback = 0.0) const;
+    // A scalar text; the empty text when missing or not a text.
+    GS::UniString Text(const char* name) const;
+    // Every value of a numeric array, row by row (a scalar gives one value).
+    std::vector<double> Numbers(const char* name) const;
+    std::int32_t Dim1(const char* name) const;
+    std::int32_t Dim2(const char* name) const;
+
+private:
+    const API_AddParType* Find(const char* name) const;
+
+    API_AddParType** params_;
+    double a_, b_, zzyzx_;
+    std::int32_t libIndex_;
+};
+
+// A contour list: the outline first, then the holes; each contour is stored
+// once (not closed by repeating its first vertex).
+using Contours = std::vector<std::vector<API_Coord>>;
+
+struct FillAttributes {
+    std::int32_t fillIndex = 0;
+    std::int32_t fillPen = 0;
+    std::int32_t backgroundPen = 0;
+    std::int32_t contourPen = 0;
+};
+
+// Receives the 2D symbol.
+class Sink2D {
+public:
+    virtual ~Sink2D() = default;
+    virtual void Line(API_Coord from, API_Coord to, std::int32_t pen) = 0;
+    virtual void Arc(API_Coord centre, double radius, double begAngle, double endAngle, std::int32_t pen) = 0;
+    virtual void Polygon(const Contours& contours, const FillAttributes& fill) = 0;
+    // Hotspots are numbered from 1 in the order they are emitted; graphic input
+    // reports that number for a pick on the part.
+    virtual void Hotspot(API_Coord at) = 0;
+    virtual void Text(API_Coord at, const GS::UniString& text, double size) = 0;
+};
+
+// Receives the 3D body, in the part's local frame under the current transformation.
+class Sink3D {
+public:
+    virtual ~Sink3D() = default;
+    virtual void Prism(const Contours& contours, double bottom, double top) = 0;
+    // Faces index into vertices (0-based), counter-clockwise seen from outside.
+    virtual void Body(const std::vector<API_Coord3D>& vertices, const std::vector<std::vector<std::int32_t>>& faces) = 0;
+    virtual void PushTranslation(double dx, double dy, double dz) = 0;
+    virtual void PushScale(double sx, double sy, double sz) = 0;
+    virtual void Pop(std::int32_t count) = 0;
+    // The body of another part drawn with its own parameters (a site part showing
+    // the terrain part named in one of its parameters).
+    virtual void PartBody(const GS::UniString& partName, API_AddParType** params) = 0;
+};
+
+using Draw2D = void (*)(const Context&, Sink2D&);
+using Draw3D = void (*)(const Context&, Sink3D&);
+
+struct Entry {
+    GS::UniString partName;
+    Draw2D draw2D = nullptr;  // null: the part has no symbol
+    Draw3D draw3D = nullptr;  // null: the part has no body
+};
+
+// Registers (or replaces) the stand-in of a part name.
+void Register(const GS::UniString& partName, Draw2D draw2D, Draw3D draw3D);
+void Unregister(const GS::UniString& partName);
+// The stand-in of a part name, case ignored; null when none is registered.
+const Entry* Find(const GS::UniString& partName);
+void Clear();
+
+// The registration function a library folder's stand-in module exports; the
+// library manager calls it when it loads the folder.
+using ModuleRegistration = void (*)();
+constexpr const char* kModuleRegistrationSymbol = "LantovaRegisterStandIns";
+
+}  // namespace HostStandIn

@@ -1,0 +1,148 @@
+#include "host/library/PartFile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace HostLibrary;
+
+namespace {
+
+const char* kPart =
+    "LIBPART 1\n"
+    "Own-ID: {6F1C0A2E-1111-4222-8333-444455556666}-{00000000-0000-0000-0000-000000000000}\n"
+    "Parent-ID: {F938E33A-329D-4A36-BE3E-85E126820996}-{00000000-0000-0000-0000-000000000000}\n"
+    "Placeable: 1\n"
+    "Template: 0\n"
+    "Stored: 7 -3\n"
+    "--- PARD 0 0\n"
+    "A          length  0    -    1.5          \"Width\"\n"
+    "operatore  text    0    -    \"res\\\"ult\"  \"Role\"\n"
+    "ostacolo   real    128  1x3  0 2.5 -1e-3  \"Obstacle lines\"\n"
+    "--- 2DSC 0 0 noeol\n"
+    "\\--- not a section\n"
+    "\\\\back\r\n"
+    "last\n"
+    "--- PICT 0 0 base64\n"
+    "AAEC/w==\n"
+    "--- END\n";
+
+}  // namespace
+
+TEST(PartFile, ReadsHeaderSectionsAndParameters)
+{
+    PartFile p;
+    std::string error;
+    ASSERT_TRUE(ParsePartFile(kPart, p, error)) << error;
+    EXPECT_TRUE(p.placeable);
+    EXPECT_FALSE(p.templ);
+    EXPECT_EQ(p.stored32, 7);
+    EXPECT_EQ(p.stored16, -3);
+    ASSERT_EQ(p.sections.size(), 3u);
+    EXPECT_EQ(p.sections[1].bytes, "--- not a section\n\\back\r\nlast");
+    EXPECT_EQ(p.sections[2].bytes, std::string("\x00\x01\x02\xff", 4));
+
+    std::vector<ParamDef> params;
+    ASSERT_TRUE(ParseParamSection(p.sections[0].bytes, params, error)) << error;
+    ASSERT_EQ(params.size(), 3u);
+    EXPECT_EQ(params[0].numbers, std::vector<double>{1.5});
+    EXPECT_EQ(params[1].texts[0], "res\"ult");
+    EXPECT_EQ(params[2].flags, 0x80);
+    EXPECT_EQ(params[2].dim1, 1);
+    EXPECT_EQ(params[2].dim2, 3);
+    EXPECT_EQ(params[2].numbers, (std::vector<double>{0, 2.5, -1e-3}));
+    EXPECT_EQ(params[2].description, "Obstacle lines");
+}
+
+TEST(PartFile, WriteThenReadGivesTheSamePart)
+{
+    PartFile p;
+    std::string error;
+    ASSERT_TRUE(ParsePartFile(kPart, p, error));
+    PartFile q;
+    ASSERT_TRUE(ParsePartFile(WritePartFile(p), q, error)) << error;
+    EXPECT_EQ(q.ownId, p.ownId);
+    EXPECT_EQ(q.parentId, p.parentId);
+    ASSERT_EQ(q.sections.size(), p.sections.size());
+    for (std::size_t i = 0; i < p.sections.size(); ++i) {
+        EXPECT_EQ(q.sections[i].type, p.sections[i].type);
+        EXPECT_EQ(q.sections[i].bytes, p.sections[i].bytes);
+    }
+    std::vector<ParamDef> a, b;
+    ASSERT_TRUE(ParseParamSection(p.sections[0].bytes, a, error));
+    ASSERT_TRUE(ParseParamSection(WriteParamSection(a), b, error)) << error;
+    ASSERT_EQ(b.size(), a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(b[i].numbers, a[i].numbers);
+        EXPECT_EQ(b[i].texts, a[i].texts);
+    }
+}
+
+TEST(PartFile, RefusesMalformedFilesWithAReason)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::string head = "LIBPART 1\n";
+    const Case cases[] = {
+        {"no magic", "LIBPART 2\n--- END\n"},
+        {"truncated", head + "--- 2DSC 0 0\nLINE2 0,0,1,1\n"},
+        {"bad unique id", head + "Own-ID: {1234}-{5678}\n--- END\n"},
+        {"bad flag", head + "Placeable: yes\n--- END\n"},
+        {"short section line", head + "--- PARD 0\n--- END\n"},
+        {"twice", head + "--- 2DSC 0 0\n--- 2DSC 0 0\n--- END\n"},
+        {"bad base64", head + "--- PICT 0 0 base64\nA=B=\n--- END\n"},
+        {"count above values", head + "--- PARD 0 0\nx real 0 1000000x1000000 1 \"d\"\n--- END\n"},
+        {"bad number", head + "--- PARD 0 0\nx real 0 - nan \"d\"\n--- END\n"},
+        {"unknown type", head + "--- PARD 0 0\nx wobble 0 - 1 \"d\"\n--- END\n"},
+        {"long name", head + "--- PARD 0 0\nabcdefghijabcdefghijabcdefghij_xx real 0 - 1 \"d\"\n--- END\n"},
+        {"open quote", head + "--- PARD 0 0\nx text 0 - \"abc \"d\n--- END\n"},
+        {"text after end", head + "--- END\nmore\n"},
+    };
+    for (const Case& c : cases) {
+        PartFile p;
+        std::string error;
+        EXPECT_FALSE(ParsePartFile(c.text, p, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+// Truncated and garbled copies of a good file: each is read or refused, never a crash.
+TEST(PartFile, SurvivesTruncatedAndGarbledFiles)
+{
+    const std::string good = kPart;
+    std::mt19937 rng(7);
+    for (std::size_t n = 0; n <= good.size(); ++n) {
+        PartFile p;
+        std::string error;
+        ParsePartFile(good.substr(0, n), p, error);
+    }
+    for (int round = 0; round < 3000; ++round) {
+        std::string bad = good;
+        const int flips = 1 + static_cast<int>(rng() % 8);
+        for (int k = 0; k < flips; ++k)
+            bad[rng() % bad.size()] = static_cast<char>(rng() % 256);
+        PartFile p;
+        std::string error;
+        if (ParsePartFile(bad, p, error)) {
+            for (const Section& s : p.sections)
+                if (s.type == kSectParams) {
+                    std::vector<ParamDef> params;
+                    EXPECT_TRUE(ParseParamSection(s.bytes, params, error));
+                }
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
+TEST(PartFile, UniqueIdsSplitIntoMainAndRevision)
+{
+    std::string m, r;
+    EXPECT_TRUE(SplitUniqueId("{6f1c0a2e-1111-4222-8333-444455556666}-{00000000-0000-0000-0000-000000000001}", m, r));
+    EXPECT_EQ(m, "6F1C0A2E-1111-4222-8333-444455556666");
+    EXPECT_EQ(r, "00000000-0000-0000-0000-000000000001");
+    EXPECT_FALSE(SplitUniqueId("{6F1C0A2E-1111-4222-8333-444455556666}", m, r));
+    EXPECT_FALSE(SplitUniqueId("", m, r));
+}
