@@ -1,5 +1,6 @@
 #include "host/api/Selectors.hpp"
 
+#include "host/api/ApiLibPart.hpp"
 #include "host/api/CallLog.hpp"
 #include "host/api/GraphicInput.hpp"
 #include "host/api/Menus.hpp"
@@ -81,4 +82,5 @@ void InitSelectors()
     HostInput::RegisterSelectors();
     HostProgress::RegisterSelectors();
     RegisterGeometrySelectors();
+    HostLibPartApi::RegisterLibrarySelectors();
 }
