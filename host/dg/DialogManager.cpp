@@ -193,7 +193,24 @@ Dialog* Open(const HostResources::DialogResource& def, bool modal, DGDialCallBac
     }
     Dialog* raw = d.get();
     S().open.push_back(std::move(d));
-    return raw;
+    // Tab pages open with their dialog: each is a dialog of its own, with the
+    // page resource's number as its id and the dialog's callback, so the
+    // messages of page items carry the page id.
+    std::vector<short> pages;
+    for (const Item& it : raw->items)
+        pages.insert(pages.end(), it.tabPages.begin(), it.tabPages.end());
+    const short parent = raw->id;
+    for (short page : pages) {
+        const HostResources::DialogResource* pageDef = HostResources::GetDialog(page);
+        if (pageDef == nullptr || FindMutable(page) != nullptr) {
+            HostLog::RecordViolation("dialog resource " + std::to_string(parent),
+                                     "tab page " + std::to_string(page) + (pageDef ? " is already open" : " does not exist"));
+            continue;
+        }
+        Dialog* p = Open(*pageDef, false, callback, userData);
+        p->parent = parent;
+    }
+    return FindMutable(parent);
 }
 
 short Send(short dialId, short message, short item, DGMessageData data)
@@ -230,7 +247,9 @@ void Close(short dialId, short item)
     if (d->modal)
         MarkModalRun(dialId, item);
     auto& open = S().open;
-    open.erase(std::remove_if(open.begin(), open.end(), [d](const std::unique_ptr<Dialog>& p) { return p.get() == d; }),
+    // Pages go with their dialog, without messages of their own.
+    open.erase(std::remove_if(open.begin(), open.end(),
+                              [d, dialId](const std::unique_ptr<Dialog>& p) { return p.get() == d || p->parent == dialId; }),
                open.end());
 }
 
@@ -503,6 +522,15 @@ bool Idle(short dialId, int n)
     for (int i = 0; i < n && IsOpen(dialId) && FindMutable(dialId)->idleEnabled; ++i)
         Send(dialId, DGMsg_Idle, 0, 0);
     return true;
+}
+
+void IdleModeless()
+{
+    for (short id : OpenDialogs()) {
+        const Dialog* d = FindMutable(id);
+        if (d != nullptr && !d->modal && d->idleEnabled)
+            Send(id, DGMsg_Idle, 0, 0);
+    }
 }
 
 bool TopStatus(short dialId, long long data)
