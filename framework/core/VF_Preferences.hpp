@@ -1,0 +1,43 @@
+// Typed, named values kept in the binary preferences file and copied to and
+// from a library part's parameters. File layout (numbers big-endian, strings a
+// 32-bit byte count and the bytes in the platform encoding):
+//   "VFPF", item count, then per item: type byte, name, value by type
+//   (1 int32, 2 double, 3 string, 4/5/6 dim1, dim2 and the int32s, doubles
+//   or strings of the array; any other type has no value).
+// A damaged or foreign file loads as false with a report line; counts are
+// checked against the bytes left before anything is allocated.
+#pragma once
+
+#include "framework/core/VF_List.hpp"
+#include "framework/core/VF_Location.hpp"
+#include "framework/core/VF_String.hpp"
+#include "host/api/ApiParams.hpp"
+
+#include <cstdint>
+
+class VF_Preferences {
+public:
+    struct VF_Pref_Elem {
+        VF_Pref_Elem();
+        VF_Pref_Elem(VF_Pref_Elem const& other);
+        VF_Pref_Elem& operator=(VF_Pref_Elem const& other);
+
+        std::int32_t type;  // 1 integer, 2 real, 3 text, 4 integer array, 5 real array, 6 text array
+        VF_String name;
+        std::int32_t integer;
+        double real;
+        VF_String text;
+        std::int32_t dim1, dim2;
+        VF_List<int> integers;
+        VF_List<double> reals;
+        VF_List<VF_String> texts;
+    };
+
+    static VF_Location GetDefaultPrefLoc();
+    bool SavePreferences(VF_Location const& location);
+    bool LoadPreferences(VF_Location const& location, bool reset);
+    void ImportFromParams(API_AddParType** params, bool reset);
+    bool ExportToParams(API_AddParType** params);
+
+    VF_List<VF_Pref_Elem> items;
+};
