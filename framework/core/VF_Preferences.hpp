@@ -36,7 +36,12 @@ public:
     static VF_Location GetDefaultPrefLoc();
     bool SavePreferences(VF_Location const& location);
     bool LoadPreferences(VF_Location const& location, bool reset);
+    // One item per parameter: text arrays type 6, other arrays type 5, texts
+    // type 3, every other kind type 2 (the host keeps them as reals).
     void ImportFromParams(API_AddParType** params, bool reset);
+    // Writes each item into the parameter of the same name (equal case);
+    // false at the first item whose parameter is missing or of another kind,
+    // the items before it staying written.
     bool ExportToParams(API_AddParType** params);
 
     VF_List<VF_Pref_Elem> items;

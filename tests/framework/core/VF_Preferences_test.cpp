@@ -2,6 +2,9 @@
 
 #include "framework/core/VF_Preferences.hpp"
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 class PreferencesTest : public FilesFixture {
@@ -118,6 +121,113 @@ TEST_F(PreferencesTest, DamagedFilesLoadAsFalseWithAReportLine)
     VF_Location none;
     EXPECT_FALSE(p.LoadPreferences(none, true));
     EXPECT_FALSE(p.SavePreferences(none));
+}
+
+}  // namespace
+
+namespace {
+
+// A parameter handle built by hand: a real "Width", a text "label", a real
+// array "h" of 2 x 1 and a text array "names" of 1 x 2.
+class ParamsTest : public PreferencesTest {
+protected:
+    void SetUp() override
+    {
+        PreferencesTest::SetUp();
+        params_ = reinterpret_cast<API_AddParType**>(BMAllocateHandle(4 * sizeof(API_AddParType), ALLCLEAR, 0));
+        API_AddParType* p = *params_;
+        Name(p[0], "Width", APIParT_Length);
+        p[0].value.real = 2.5;
+        Name(p[1], "label", APIParT_CString);
+        const char16_t label[] = u"road";
+        std::memcpy(p[1].value.uStr, label, sizeof label);
+        Name(p[2], "h", APIParT_RealNum);
+        p[2].typeMod = API_ParArray;
+        p[2].dim1 = 2;
+        p[2].dim2 = 1;
+        p[2].value.array = BMAllocateHandle(16, ALLCLEAR, 0);
+        const double h[2] = {1.0, -3.0};
+        std::memcpy(*p[2].value.array, h, 16);
+        Name(p[3], "names", APIParT_CString);
+        p[3].typeMod = API_ParArray;
+        p[3].dim1 = 1;
+        p[3].dim2 = 2;
+        const char16_t names[] = u"ab\0c";
+        p[3].value.array = BMAllocateHandle(10, ALLCLEAR, 0);
+        std::memcpy(*p[3].value.array, names, 10);
+    }
+    void TearDown() override
+    {
+        ACAPI_DisposeAddParHdl(&params_);
+        PreferencesTest::TearDown();
+    }
+    static void Name(API_AddParType& rec, const char* name, API_AddParID type)
+    {
+        std::snprintf(rec.name, sizeof rec.name, "%s", name);
+        rec.typeID = type;
+    }
+    API_AddParType** params_ = nullptr;
+};
+
+TEST_F(ParamsTest, ImportReadsEveryParameterByKind)
+{
+    VF_Preferences p;
+    p.items.AddData(Item(1, "old"), -1);
+    p.ImportFromParams(params_, true);
+    ASSERT_EQ(p.items.GetCount(), 4);
+    EXPECT_EQ(p.items[0].type, 2);
+    EXPECT_EQ(p.items[0].real, 2.5);
+    EXPECT_EQ(p.items[1].type, 3);
+    EXPECT_EQ(U8(p.items[1].text), "road");
+    EXPECT_EQ(p.items[2].type, 5);
+    ASSERT_EQ(p.items[2].reals.GetCount(), 2);
+    EXPECT_EQ(p.items[2].reals[1], -3.0);
+    EXPECT_EQ(p.items[3].type, 6);
+    ASSERT_EQ(p.items[3].texts.GetCount(), 2);
+    EXPECT_EQ(U8(p.items[3].texts[0]), "ab");
+    EXPECT_EQ(U8(p.items[3].texts[1]), "c");
+    p.ImportFromParams(nullptr, true);
+    EXPECT_EQ(p.items.GetCount(), 0);
+}
+
+TEST_F(ParamsTest, ExportWritesByNameAndStopsAtAMismatch)
+{
+    VF_Preferences p;
+    VF_Preferences::VF_Pref_Elem w = Item(1, "Width");
+    w.integer = 7;
+    VF_Preferences::VF_Pref_Elem h = Item(5, "h");
+    h.dim1 = 3;
+    h.dim2 = 1;
+    for (double d : {4.0, 5.0, 6.0, 99.0})  // one value more than the array holds
+        h.reals.AddData(d, -1);
+    VF_Preferences::VF_Pref_Elem names = Item(6, "names");
+    names.dim1 = 3;
+    names.dim2 = 1;
+    names.texts.AddData(S("x"), -1);
+    p.items.AddData(w, -1);
+    p.items.AddData(h, -1);
+    p.items.AddData(names, -1);
+    ASSERT_TRUE(p.ExportToParams(params_));
+    API_AddParType* rec = *params_;
+    EXPECT_EQ(rec[0].value.real, 7.0);
+    EXPECT_EQ(rec[2].dim1, 3);
+    ASSERT_EQ(BMGetHandleSize(rec[2].value.array), 24);
+    double values[3];
+    std::memcpy(values, *rec[2].value.array, 24);
+    EXPECT_EQ(values[2], 6.0);
+    EXPECT_EQ(BMGetHandleSize(rec[3].value.array), 8);  // "x", "", ""
+
+    VF_Preferences wrong;
+    VF_Preferences::VF_Pref_Elem first = Item(2, "Width");
+    first.real = 1.25;
+    wrong.items.AddData(first, -1);
+    wrong.items.AddData(Item(2, "label"), -1);  // a real onto a text
+    EXPECT_FALSE(wrong.ExportToParams(params_));
+    EXPECT_EQ(rec[0].value.real, 1.25);  // the item before it stays written
+    VF_Preferences cased;
+    cased.items.AddData(Item(2, "width"), -1);
+    EXPECT_FALSE(cased.ExportToParams(params_));
+    EXPECT_TRUE(VF_Preferences().ExportToParams(params_));
 }
 
 }  // namespace
