@@ -422,7 +422,7 @@ GSErrCode ACAPI_LibPart_UpdateSection(std::int32_t libInd, const API_LibPartSect
     return NoError;
 }
 
-GSErrCode ACAPI_LibPart_GetSect_ParamDef(const API_LibPart* /*part*/, API_AddParType** params, double a, double b,
+static GSErrCode ACAPI_LibPart_GetSect_ParamDef_Body(const API_LibPart* /*part*/, API_AddParType** params, double a, double b,
                                          GSHandle* paramDef)
 {
     if (GSErrCode e = HostCalls::Enter("ACAPI_LibPart_GetSect_ParamDef"))
@@ -459,7 +459,7 @@ GSErrCode ACAPI_LibPart_GetSect_ParamDef(const API_LibPart* /*part*/, API_AddPar
     return *paramDef ? NoError : APIERR_MEMFULL;
 }
 
-GSErrCode ACAPI_LibPart_SetDetails_ParamDef(const API_LibPart* /*part*/, GSHandle paramDef,
+static GSErrCode ACAPI_LibPart_SetDetails_ParamDef_Body(const API_LibPart* /*part*/, GSHandle paramDef,
                                             const API_LibPartDetails* details)
 {
     if (GSErrCode e = HostCalls::Enter("ACAPI_LibPart_SetDetails_ParamDef"))
@@ -481,6 +481,26 @@ GSErrCode ACAPI_LibPart_SetDetails_ParamDef(const API_LibPart* /*part*/, GSHandl
         return APIERR_MEMFULL;
     std::memcpy(*h, kept.data(), kept.size());
     return NoError;
+}
+
+// A failing call while a part is being created spoils the part: Save then writes nothing.
+static GSErrCode SpoilOnError(GSErrCode err)
+{
+    if (err != NoError && A().creation.open)
+        A().creation.failed = true;
+    return err;
+}
+
+GSErrCode ACAPI_LibPart_GetSect_ParamDef(const API_LibPart* part, API_AddParType** params, double a, double b,
+                                         GSHandle* paramDef)
+{
+    return SpoilOnError(ACAPI_LibPart_GetSect_ParamDef_Body(part, params, a, b, paramDef));
+}
+
+GSErrCode ACAPI_LibPart_SetDetails_ParamDef(const API_LibPart* part, GSHandle paramDef,
+                                            const API_LibPartDetails* details)
+{
+    return SpoilOnError(ACAPI_LibPart_SetDetails_ParamDef_Body(part, paramDef, details));
 }
 
 GSErrCode ACAPI_LibPart_Create(const API_LibPart* part)

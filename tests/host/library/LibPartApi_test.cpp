@@ -331,6 +331,15 @@ TEST_F(LibPartCreate, AFailedSectionMeansNothingIsWritten)
     const std::string after = [&] { std::ifstream in(lib_ / "Base.gsm"); return std::string(std::istreambuf_iterator<char>(in), {}); }();
     EXPECT_EQ(after, before);
 
+    // So does a failed parameter definition while the part is open.
+    ASSERT_EQ(Start(lib_, "Fresh", kRootId), NoError);
+    GSHandle def = nullptr;
+    API_LibPart none{};
+    HostCalls::InjectFailure("ACAPI_LibPart_GetSect_ParamDef", APIERR_MEMFULL);
+    EXPECT_EQ(ACAPI_LibPart_GetSect_ParamDef(&none, nullptr, 1, 1, &def), APIERR_MEMFULL);
+    EXPECT_EQ(Save(&lp), APIERR_GENERAL);
+    EXPECT_FALSE(fs::exists(lib_ / "Fresh.gsm"));
+
     // A write that breaks off leaves the old file and no temporary behind.
     ASSERT_EQ(Start(lib_, "Base", kRootId), NoError);
     HostLibrary::FailWrites(1, 10);
