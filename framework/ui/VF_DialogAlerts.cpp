@@ -32,3 +32,20 @@ short VF_Dialog::ShowCondition(short kind, VF_String const& title, VF_String con
     return DGAlert(kind, VF_ToUniString(title), VF_ToUniString(large), VF_ToUniString(small),
                    VF_ToUniString(button1), VF_ToUniString(button2), VF_ToUniString(button3));
 }
+
+VF_String VF_Dialog::SetPrefixString(VF_String const& subject, bool firstForm, VF_String const& leadIn,
+                                     bool lowerCase)
+{
+    if (subject.IsNull() || leadIn.IsNull())
+        return VF_String("", VF_String::EncPlatform);
+    VF_String out = VF_FrameworkString(firstForm ? 10 : 14);
+    out += leadIn;
+    if (subject.GetLength() > 0) {
+        const unsigned short first = subject.UCharAt(0);
+        const unsigned short cased =
+            lowerCase ? VF_String::VF_CharToLowerCase(first) : VF_String::VF_CharToUpperCase(first);
+        out.THIS_Append(&cased, 1);
+        out += subject.Substring(1);
+    }
+    return out;
+}

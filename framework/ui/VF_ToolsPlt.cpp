@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "framework/core/VF_General.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/api/Menus.hpp"
 #include "host/api/Selectors.hpp"
@@ -127,7 +126,10 @@ short VF_ToolsPlt::CallBack(short message, short id, short item, long long userD
         return 0;
     case DGMsg_Init:
         sToolsPlt = plt;
-        // The dialog's id is not stored yet while its init message runs.
+        // The init message comes before the dialog manager hands back the id;
+        // store it now so that DoInit and the palette messages address the
+        // dialog rather than dialog 0.
+        plt->dialId = id;
         ACAPI_RegisterModelessWindow(id, ControlCallBack, plt->windowFlags, APINULLGuid);
         plt->DoSetSizes(id);
         plt->DoInit();
@@ -186,23 +188,6 @@ GSErrCode VF_ToolsPlt::ControlCallBack(int referenceID, API_PaletteMessageID mes
         break;
     }
     return NoError;
-}
-
-void VF_ToolsPlt::CmdAbout(VF_String const& name, short version1, short version2, long value,
-                           VF_String const& version, VF_String const& maker, VF_String const& date, short picture1,
-                           short picture2, VF_String const& info)
-{
-    VF_Location doc = VF_General::DocLoc(name, version1, version2, VF_String("", VF_String::EncPlatform));
-    VF_Dialog::About(name, &doc, value, version, maker, date, picture1, picture2, info);
-}
-
-void VF_ToolsPlt::CmdHelp(VF_String const& name, short version1, short version2, VF_String const& subject,
-                          VF_String const& leadIn)
-{
-    const VF_Location doc = VF_General::DocLoc(name, version1, version2, VF_String("", VF_String::EncPlatform));
-    if (!VF_General::LaunchDocByLoc(doc))
-        VF_Dialog::ShowAlert(-1, VF_String("", VF_String::EncPlatform), VF_String("", VF_String::EncPlatform),
-                             VF_Dialog::SetPrefixString(subject, true, leadIn, true));
 }
 
 int VF_Menu_SetText(short menuResId, int item, VF_String const& text)

@@ -23,12 +23,19 @@ State& S()
     return state;
 }
 
+// A closing dialog is still found: its close message reads the items.
 Dialog* FindMutable(short dialId)
 {
     for (auto& d : S().open)
-        if (d->id == dialId && !d->closing)
+        if (d->id == dialId)
             return d.get();
     return nullptr;
+}
+
+Dialog* FindOpen(short dialId)
+{
+    Dialog* d = FindMutable(dialId);
+    return d != nullptr && !d->closing ? d : nullptr;
 }
 
 std::string Where(short dialId, short item)
@@ -46,7 +53,7 @@ void ScriptError(const std::string& action, const std::string& reason)
 Item* Target(const char* action, short dialId, short item, std::initializer_list<DGItemKind> kinds,
              bool allowHidden = false)
 {
-    Dialog* d = FindMutable(dialId);
+    Dialog* d = FindOpen(dialId);
     if (d == nullptr) {
         ScriptError(action, "dialog " + std::to_string(dialId) + " is not open");
         return nullptr;
@@ -89,7 +96,7 @@ Item* Dialog::FindItem(short number)
 }
 
 const Dialog* Find(short dialId) { return FindMutable(dialId); }
-bool IsOpen(short dialId) { return FindMutable(dialId) != nullptr; }
+bool IsOpen(short dialId) { return FindOpen(dialId) != nullptr; }
 
 const Item* FindItem(short dialId, short item)
 {
@@ -215,7 +222,7 @@ Dialog* Open(const HostResources::DialogResource& def, bool modal, DGDialCallBac
 
 short Send(short dialId, short message, short item, DGMessageData data)
 {
-    Dialog* d = FindMutable(dialId);
+    Dialog* d = FindOpen(dialId);
     if (d == nullptr || d->callback == nullptr)
         return 0;
     S().messages.push_back({dialId, message, item});
@@ -223,7 +230,7 @@ short Send(short dialId, short message, short item, DGMessageData data)
     const DGUserData ud = d->userData;
     const short answer = cb(message, dialId, item, ud, data);
     // The handler may have closed the dialog: look it up again.
-    d = FindMutable(dialId);
+    d = FindOpen(dialId);
     if (d == nullptr)
         return answer;
     if (d->abortRequested) {
@@ -237,7 +244,7 @@ short Send(short dialId, short message, short item, DGMessageData data)
 
 void Close(short dialId, short item)
 {
-    Dialog* d = FindMutable(dialId);
+    Dialog* d = FindOpen(dialId);
     if (d == nullptr)
         return;
     d->closing = true;
@@ -474,7 +481,7 @@ bool ClickUserItem(short dialId, short item)
 
 bool Resize(short dialId, short dx, short dy)
 {
-    Dialog* d = FindMutable(dialId);
+    Dialog* d = FindOpen(dialId);
     if (d == nullptr || !d->resizable) {
         ScriptError("resize", "dialog " + std::to_string(dialId) + (d ? " is not resizable" : " is not open"));
         return false;
@@ -514,7 +521,7 @@ bool Redraw(short dialId, short item)
 
 bool Idle(short dialId, int n)
 {
-    Dialog* d = FindMutable(dialId);
+    Dialog* d = FindOpen(dialId);
     if (d == nullptr) {
         ScriptError("idle", "dialog " + std::to_string(dialId) + " is not open");
         return false;
@@ -535,7 +542,7 @@ void IdleModeless()
 
 bool TopStatus(short dialId, long long data)
 {
-    Dialog* d = FindMutable(dialId);
+    Dialog* d = FindOpen(dialId);
     if (d == nullptr || d->modal) {
         ScriptError("topStatus", "dialog " + std::to_string(dialId) + " is not an open modeless dialog");
         return false;

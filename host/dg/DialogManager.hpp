@@ -107,7 +107,7 @@ struct Dialog {
     short height = 0;
     bool resizable = false;
     short h = 0, v = 0;  // client position
-    short focus = -1;
+    short focus = 0;  // 0: not set; -1: the dialog itself
     bool idleEnabled = false;
     bool visible = true;
     bool enabled = true;  // item 0: every item

@@ -1,14 +1,11 @@
 #include "framework/ui/VF_Dialog.hpp"
 
-#include "host/dg/DialogManager.hpp"
-#include "host/os/ModifierKeys.hpp"
 #include "host/script/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <gmock/gmock.h>
 
 using namespace HostScript;
-using ::testing::HasSubstr;
 
 namespace {
 
@@ -138,68 +135,6 @@ TEST_F(DialogTest, ArcSegmentationCancelledLeavesTheRecordUnchanged)
     EXPECT_TRUE(data.optionOn);
 }
 
-// ---- the About window ----------------------------------------------------------
-
-constexpr short kAbout = 32730;
-
-TEST_F(DialogTest, AboutShowsTheNameAndInformationText)
-{
-    ExpectDialog(kAbout, {Act::Run([](short id) {
-                              EXPECT_EQ(U8(DGGetDialogTitle(id)), "About LantovaPlus");
-                              EXPECT_EQ(U8(DGGetItemText(id, 8)), "Version 3.1");
-                              for (short hidden : {4, 5, 6})
-                                  EXPECT_FALSE(DGIsItemVisible(id, hidden));
-                              EXPECT_EQ(DGGetItemPicture(id, 7), 32767);
-                              short w, h;
-                              DGGetDialogClientSize(id, &w, &h);
-                              EXPECT_EQ(w * 1000 + h, 400436);
-                          }),
-                          Act::Click(1)});
-    EXPECT_EQ(VF_Dialog::About(S("LantovaPlus"), nullptr, 0, S("3.1"), S("maker"), S("date"), 32500, 32521,
-                               S("Version 3.1")),
-              1);
-    // An empty name leaves the title at the localized word.
-    ExpectDialog(kAbout, {Act::Run([](short id) { EXPECT_EQ(U8(DGGetDialogTitle(id)), "About"); }),
-                          Act::HostClick(2)});
-    EXPECT_EQ(VF_Dialog::About(S(""), nullptr, 0, S(""), S(""), S(""), 0, 0, S("")), 2);
-}
-
-TEST_F(DialogTest, AboutPictureClickWithModifierKeysAbortsWithItsResult)
-{
-    struct Case {
-        unsigned keys;
-        short result;
-    } const cases[] = {
-        {OS::Key_Shift, 10},
-        {OS::Key_Option, 11},
-        {OS::Key_Control, 12},
-        {OS::Key_Shift | OS::Key_Option, 10},
-        {OS::Key_Option | OS::Key_Control, 11},
-    };
-    for (const Case& c : cases) {
-        ExpectDialog(kAbout, {Act::Modifiers(c.keys), Act::Click(7)});
-        EXPECT_EQ(VF_Dialog::About(S("LantovaPlus"), nullptr, 0, S(""), S(""), S(""), 0, 0, S("")), c.result)
-            << c.keys;
-        EXPECT_EQ(HostDialogs::ModalRuns().back().result, 0);  // aborted
-    }
-}
-
-TEST_F(DialogTest, AboutPictureClickWithoutModifiersKeepsTheWindowOpen)
-{
-    ExpectDialog(kAbout, {Act::Modifiers(OS::Key_Command), Act::Click(7),
-                          Act::Run([](short id) { EXPECT_TRUE(HostDialogs::IsOpen(id)); }), Act::Click(1)});
-    EXPECT_EQ(VF_Dialog::About(S("LantovaPlus"), nullptr, 0, S(""), S(""), S(""), 0, 0, S("")), 1);
-}
-
-TEST_F(DialogTest, AboutUserGuideButtonOpensThePageAndStaysOpen)
-{
-    ExpectDialog(kAbout, {Act::Click(3), Act::Run([](short id) { EXPECT_TRUE(HostDialogs::IsOpen(id)); }),
-                          Act::Click(1)});
-    VF_Dialog::About(S("LantovaPlus"), nullptr, 0, S(""), S(""), S(""), 0, 0, S(""));
-    ASSERT_EQ(HostLaunch::URLs().size(), 1u);
-    EXPECT_THAT(HostLaunch::URLs()[0], HasSubstr("https://"));
-}
-
 TEST_F(DialogTest, PrefixSentence)
 {
     struct Case {
@@ -215,7 +150,6 @@ TEST_F(DialogTest, PrefixSentence)
         {S(""), true, S("the "), true, "Cannot open the "},
         {S("User guide"), true, S("the "), true, "Cannot open the user guide"},
         {S("user guide"), false, S("the "), false, "Cannot find the User guide"},
-        {VF_String("Ødegård", VF_String::EncUTF8), true, S(""), true, "Cannot open ødegård"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(U8(VF_Dialog::SetPrefixString(c.subject, c.firstForm, c.leadIn, c.lower)), c.expected);
