@@ -183,3 +183,32 @@ TEST_F(SettingsTest, AccessByKeyAndIndex)
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut and single-byte change of a valid shared file either loads or
+// fails with the file left exactly as it was by a following language change.
+TEST_F(SettingsTest, EveryTruncationAndByteChangeLeavesAFailedFileAlone)
+{
+    const std::string good = Swapped("$Language_str: ger\n$Other: a\n#b\r\n#c\n");
+    std::vector<std::string> variants;
+    for (std::size_t n = 0; n < good.size(); ++n)
+        variants.push_back(good.substr(0, n));
+    for (std::size_t i = 0; i < good.size(); ++i)
+        for (char v : {'\0', '$', '#', '\n', '\r', ':'}) {
+            std::string bad = good;
+            bad[i] = Swapped(std::string(1, v))[0];
+            variants.push_back(bad);
+        }
+    for (const std::string& bytes : variants) {
+        Put(Shared(), bytes);
+        VF_AddonSettings_Free();
+        const bool loaded = VF_AddonSettings_Load(0, false);
+        gVF_Language = 2;
+        VF_Language_Write();
+        if (!loaded)
+            EXPECT_EQ(Contents(Shared()), bytes);
+    }
+}
+
+}  // namespace

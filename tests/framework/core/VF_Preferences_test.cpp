@@ -231,3 +231,42 @@ TEST_F(ParamsTest, ExportWritesByNameAndStopsAtAMismatch)
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut of a valid file loads as false without reading past its end;
+// every single-byte change either loads or fails cleanly.
+TEST_F(PreferencesTest, EveryTruncationAndByteChangeIsHandled)
+{
+    VF_Preferences p;
+    VF_Preferences::VF_Pref_Elem t = Item(6, "ta");
+    t.dim1 = 1;
+    t.dim2 = 2;
+    t.texts.AddData(S("x"), -1);
+    t.texts.AddData(S("yz"), -1);
+    VF_Preferences::VF_Pref_Elem r = Item(5, "ra");
+    r.dim1 = 2;
+    r.dim2 = 1;
+    r.reals.AddData(1.0, -1);
+    r.reals.AddData(2.0, -1);
+    p.items.AddData(t, -1);
+    p.items.AddData(r, -1);
+    ASSERT_TRUE(p.SavePreferences(VF_Preferences::GetDefaultPrefLoc()));
+    const std::string good = Contents(Path());
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        Put(Path(), good.substr(0, n));
+        VF_Preferences q;
+        EXPECT_FALSE(q.LoadPreferences(VF_Preferences::GetDefaultPrefLoc(), true)) << n;
+    }
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        for (unsigned char v : {0x00, 0x7F, 0x80, 0xFF}) {
+            std::string bad = good;
+            bad[i] = static_cast<char>(v);
+            Put(Path(), bad);
+            VF_Preferences q;
+            q.LoadPreferences(VF_Preferences::GetDefaultPrefLoc(), true);
+        }
+    }
+}
+
+}  // namespace
