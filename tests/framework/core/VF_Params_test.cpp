@@ -11,7 +11,7 @@ using namespace TestParams;
 
 namespace {
 
-class ParamsTest : public CoreFixture {
+class VFParamsTest : public CoreFixture {
 protected:
     void TearDown() override
     {
@@ -28,7 +28,7 @@ protected:
     API_AddParType** block_ = nullptr;
 };
 
-TEST_F(ParamsTest, LookupFollowsCaseSensitivityAndActiveIndex)
+TEST_F(VFParamsTest, LookupFollowsCaseSensitivityAndActiveIndex)
 {
     VF_Params p = View({Number("A", 1), Number("Width", 2), Number("width", 3)});
     EXPECT_EQ(p.GetParIndex(U(u"width")), 2);
@@ -50,7 +50,7 @@ TEST_F(ParamsTest, LookupFollowsCaseSensitivityAndActiveIndex)
     EXPECT_EQ(empty.count, 0);
 }
 
-TEST_F(ParamsTest, KindMismatchesAreRefusedWithErrorFour)
+TEST_F(VFParamsTest, KindMismatchesAreRefusedWithErrorFour)
 {
     VF_Params p = View({Text("t", u"x"), Numbers("arr", 1, 2, {1, 2}), Number("n", 5)});
     EXPECT_EQ(p.GetRealParam("t"), 0);
@@ -72,7 +72,7 @@ TEST_F(ParamsTest, KindMismatchesAreRefusedWithErrorFour)
     EXPECT_FALSE(p.GetSetDoubleParam(v, U(u"n"), 0));
 }
 
-TEST_F(ParamsTest, ScalarTextsRoundTripAndStopAtTheField)
+TEST_F(VFParamsTest, ScalarTextsRoundTripAndStopAtTheField)
 {
     VF_Params p = View({Text("name", u"old")});
     EXPECT_EQ(p.SetTextParam(U(u"name"), U(u"Дорога 道路")), 0);
@@ -86,7 +86,7 @@ TEST_F(ParamsTest, ScalarTextsRoundTripAndStopAtTheField)
     EXPECT_EQ(s.GetLength(), 255u);
 }
 
-TEST_F(ParamsTest, IntegerAccessorsTruncateTowardZeroInTheirWidth)
+TEST_F(VFParamsTest, IntegerAccessorsTruncateTowardZeroInTheirWidth)
 {
     VF_Params p = View({Number("a", -2.7), Number("b", 70000), Number("c", std::nan(""))});
     long l = 0;
@@ -104,7 +104,7 @@ TEST_F(ParamsTest, IntegerAccessorsTruncateTowardZeroInTheirWidth)
     EXPECT_FALSE(p.GetSetLongParam(w, U(u"missing"), 1));
 }
 
-TEST_F(ParamsTest, ArrayIndexesAreCheckedFlatAndByRowAndColumn)
+TEST_F(VFParamsTest, ArrayIndexesAreCheckedFlatAndByRowAndColumn)
 {
     VF_Params p = View({Numbers("m", 2, 3, {0, 1, 2, 3, 4, 5})});
     struct Case {
@@ -125,7 +125,7 @@ TEST_F(ParamsTest, ArrayIndexesAreCheckedFlatAndByRowAndColumn)
     EXPECT_DOUBLE_EQ(p.GetRealArrayParam(U(u"m"), 0, 1), 1);
 }
 
-TEST_F(ParamsTest, TextArrayStringsAreRewrittenInPlaceOrResized)
+TEST_F(VFParamsTest, TextArrayStringsAreRewrittenInPlaceOrResized)
 {
     VF_Params p = View({Texts("t", 1, 3, {u"ab", u"cd", u"ef"})});
     GSHandle before = Rec(0).value.array;
@@ -145,7 +145,7 @@ TEST_F(ParamsTest, TextArrayStringsAreRewrittenInPlaceOrResized)
     EXPECT_EQ(Strings(Rec(0)), (std::vector<std::u16string>{u"", u"XY", u"long"}));
 }
 
-TEST_F(ParamsTest, FullTextArrayReplacementNeedsTheElementCount)
+TEST_F(VFParamsTest, FullTextArrayReplacementNeedsTheElementCount)
 {
     VF_Params p = View({Texts("t", 2, 1, {u"a", u"b"})});
     VF_List<VF_String> three;
@@ -158,7 +158,7 @@ TEST_F(ParamsTest, FullTextArrayReplacementNeedsTheElementCount)
     EXPECT_EQ(Strings(Rec(0)), (std::vector<std::u16string>{u"x", u""}));
 }
 
-TEST_F(ParamsTest, ReDimKeepsFlatOrder)
+TEST_F(VFParamsTest, ReDimKeepsFlatOrder)
 {
     VF_Params p = View({Texts("t", 2, 3, {u"a", u"b", u"c", u"d", u"e", u"f"}), Numbers("n", 2, 2, {1, 2, 3, 4}),
                         Number("s", 0)});
@@ -180,7 +180,7 @@ TEST_F(ParamsTest, ReDimKeepsFlatOrder)
     EXPECT_EQ(p.error, VF_Params::kErrKind);
 }
 
-TEST_F(ParamsTest, LongTextIsCutIntoLines)
+TEST_F(VFParamsTest, LongTextIsCutIntoLines)
 {
     struct Case {
         const char16_t* text;
@@ -212,7 +212,7 @@ TEST_F(ParamsTest, LongTextIsCutIntoLines)
 
 // Every unit used to be narrowed to one byte, which turned Japanese and
 // Russian texts into question marks.
-TEST_F(ParamsTest, LongTextReadKeepsNonLatinUnits)
+TEST_F(VFParamsTest, LongTextReadKeepsNonLatinUnits)
 {
     VF_Params p = View({Texts("memo", 2, 1, {u"道路の", u"Дорога"}), Number("n", 1)});
     EXPECT_EQ(S(p.GetLongTextParam(U(u"memo"), false)), u"道路のДорога");
@@ -221,7 +221,7 @@ TEST_F(ParamsTest, LongTextReadKeepsNonLatinUnits)
     EXPECT_EQ(p.error, VF_Params::kErrKind);
 }
 
-TEST_F(ParamsTest, MatricesReadByAppendingAndWriteRowByRow)
+TEST_F(VFParamsTest, MatricesReadByAppendingAndWriteRowByRow)
 {
     VF_Params p = View({Numbers("m", 2, 2, {1.5, -2.5, 70000, 4}), Texts("t", 1, 2, {u"a", u"b"})});
     VF_List<double> d;
@@ -270,7 +270,7 @@ TEST_F(ParamsTest, MatricesReadByAppendingAndWriteRowByRow)
     EXPECT_EQ(S(back[2]), u"zz");
 }
 
-TEST_F(ParamsTest, CopyParamToCopiesValuesAndDimensions)
+TEST_F(VFParamsTest, CopyParamToCopiesValuesAndDimensions)
 {
     VF_Params src = View({Number("n", 3), Text("t", u"txt"), Numbers("a", 1, 3, {1, 2, 3}),
                           Texts("s", 3, 1, {u"p", u"q", u"r"}), Number("len", 1, APIParT_Length)});
@@ -302,7 +302,7 @@ TEST_F(ParamsTest, CopyParamToCopiesValuesAndDimensions)
     Free(other);
 }
 
-TEST_F(ParamsTest, DeepCopyIsIndependentAndLeavesNothingOnFailure)
+TEST_F(VFParamsTest, DeepCopyIsIndependentAndLeavesNothingOnFailure)
 {
     VF_Params p = View({Numbers("a", 1, 2, {1, 2}), Texts("s", 1, 1, {u"x"}), Number("n", 4)});
     Rec(2).valueDescs = BMAllocateHandle(12, ALLCLEAR, 0);
@@ -327,7 +327,7 @@ TEST_F(ParamsTest, DeepCopyIsIndependentAndLeavesNothingOnFailure)
     HostMemory::ResetHooks();
 }
 
-TEST_F(ParamsTest, MergeAppliesOnlyChangedValues)
+TEST_F(VFParamsTest, MergeAppliesOnlyChangedValues)
 {
     auto make = [](double n, const char16_t* t, std::vector<double> a, std::vector<std::u16string> s, int sRows) {
         return Make({Number("n", n), Text("t", t), Numbers("a", 1, 3, std::move(a)), Texts("s", sRows, 1, std::move(s))});
