@@ -199,11 +199,14 @@ void VF_Poly::Set(VF_List<API_Coord>& points, bool close)
         return;
     const bool repeats = Near(points[n - 1], points[0], kCoordEps);
     const long keep = repeats ? n - 1 : n;
-    for (long i = 0; i < keep; ++i)
-        vertices.AddData(points[i], -1);
+    // Sized once: appending point by point would move the whole list each time.
+    vertices.SetSize(keep, false);
+    for (long i = 0; i < keep && i < vertices.GetCount(); ++i)
+        vertices[i] = points[i];
     const long edgeCount = (repeats || close) ? keep : keep - 1;
-    for (long k = 0; k < edgeCount; ++k)
-        edges.AddData(-1, -1);
+    edges.SetSize(edgeCount, false);
+    for (long k = 0; k < edges.GetCount(); ++k)
+        edges[k] = -1;
     positiveArea = Area() > 0.0;
 }
 
@@ -218,11 +221,13 @@ void VF_Poly::Set(VF_List<API_Coord3D>& points, bool close)
     const bool repeats = std::fabs(a.x - b.x) < kCoordEps && std::fabs(a.y - b.y) < kCoordEps &&
                          std::fabs(a.z - b.z) < kCoordEps;
     const long keep = repeats ? n - 1 : n;
-    for (long i = 0; i < keep; ++i)
-        vertices.AddData({points[i].x, points[i].y}, -1);
+    vertices.SetSize(keep, false);
+    for (long i = 0; i < keep && i < vertices.GetCount(); ++i)
+        vertices[i] = {points[i].x, points[i].y};
     const long edgeCount = (repeats || close) ? keep : keep - 1;
-    for (long k = 0; k < edgeCount; ++k)
-        edges.AddData(-1, -1);
+    edges.SetSize(edgeCount, false);
+    for (long k = 0; k < edges.GetCount(); ++k)
+        edges[k] = -1;
     positiveArea = Area() > 0.0;
 }
 

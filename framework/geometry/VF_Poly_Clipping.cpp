@@ -103,30 +103,34 @@ struct SortedEdge {
     SortedEdge* prev;
 };
 
-// Blocks of records freed together when the operation ends.
+// Blocks of records freed together when the operation ends; Clear keeps the
+// blocks for reuse (the crossing lists are rebuilt for every beam).
 template <typename T>
 class Arena {
 public:
     T* New()
     {
-        if (used_ == kChunk || chunks_.empty()) {
-            chunks_.push_back(std::make_unique<T[]>(kChunk));
+        if (used_ == kChunk) {
+            ++chunk_;
             used_ = 0;
         }
-        T* t = &chunks_.back()[used_++];
+        if (chunk_ == chunks_.size())
+            chunks_.push_back(std::unique_ptr<T[]>(new T[kChunk]));
+        T* t = &chunks_[chunk_][used_++];
         std::memset(static_cast<void*>(t), 0, sizeof(T));
         return t;
     }
     void Clear()
     {
-        chunks_.clear();
-        used_ = kChunk;
+        chunk_ = 0;
+        used_ = 0;
     }
 
 private:
     static constexpr std::size_t kChunk = 512;
     std::vector<std::unique_ptr<T[]>> chunks_;
-    std::size_t used_ = kChunk;
+    std::size_t chunk_ = 0;
+    std::size_t used_ = 0;
 };
 
 class Clipper {
@@ -884,6 +888,8 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
     std::vector<VF_Poly> contours;
     std::vector<bool> holes;
     clipper.TakeContours(contours, holes);
+    if (contours.empty())
+        return;
 
     // Each hole joins the smallest outline that contains it, whatever the
     // order the contours came out in.
@@ -901,24 +907,34 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
     for (std::size_t h = 0; h < contours.size(); ++h) {
         if (!holes[h])
             continue;
-        std::size_t best = contours.size();
+        std::vector<std::size_t> candidates;
         for (std::size_t o : outlines) {
             const VF_Box& ob = boxes[o];
             const VF_Box& hb = boxes[h];
-            if (hb.xMin < ob.xMin - 1e-9 || hb.xMax > ob.xMax + 1e-9 || hb.yMin < ob.yMin - 1e-9 ||
-                hb.yMax > ob.yMax + 1e-9)
-                continue;
+            if (!(hb.xMin < ob.xMin - 1e-9 || hb.xMax > ob.xMax + 1e-9 || hb.yMin < ob.yMin - 1e-9 ||
+                  hb.yMax > ob.yMax + 1e-9))
+                candidates.push_back(o);
+        }
+        // Every hole of the result lies in some outline: a single candidate is it.
+        std::size_t best = candidates.size() == 1 ? candidates[0] : contours.size();
+        for (std::size_t k = 0; candidates.size() > 1 && k < candidates.size(); ++k) {
+            const std::size_t o = candidates[k];
             if (HoleInside(contours[o], contours[h]) >= 0 && (best == contours.size() || outlineArea[o] < outlineArea[best]))
                 best = o;
         }
         if (best < contours.size())
             holesOf[best].push_back(h);
     }
-    for (std::size_t o : outlines) {
-        VF_HPoly poly;
+    // Lists sized once: appending one by one would move them each time.
+    result.SetSize(static_cast<long>(outlines.size()), false);
+    for (long r = 0; r < result.GetCount(); ++r) {
+        const std::size_t o = outlines[static_cast<std::size_t>(r)];
+        VF_HPoly& poly = result[r];
+        poly.SetSize(1 + static_cast<long>(holesOf[o].size()), false);
+        if (poly.GetCount() == 0)
+            continue;
         poly[0] = contours[o];
-        for (std::size_t h : holesOf[o])
-            poly.AddData(contours[h], -1);
-        result.AddData(poly, -1);
+        for (std::size_t k = 0; k < holesOf[o].size() && static_cast<long>(k) + 1 < poly.GetCount(); ++k)
+            poly[static_cast<long>(k) + 1] = contours[holesOf[o][k]];
     }
 }
