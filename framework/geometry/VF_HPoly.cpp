@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/geometry/VF_Poly2DAC.hpp"
 #include "host/api/ApiElements.hpp"
 
 VF_HPoly::VF_HPoly()
@@ -156,4 +157,69 @@ API_Coord VF_HPoly::Centroid() const
     if (sa == 0.0)
         return {x0, y0};  // no net area: the outline's own centre
     return {sx / sa, sy / sa};
+}
+
+bool VF_HPoly::ExtractPoly(VF_Poly2DAC const& poly, VF_List<VF_CoordLong>& nodes, bool clockwise)
+{
+    for (long c = 1; c <= poly.Data().nContours; ++c) {
+        VF_Poly2DAC single;
+        if (!poly.GetPoly(c, single))
+            return false;
+        const Geometry::Polygon2DData& d = single.Data();
+        const API_Coord* v = *d.vertices;
+        VF_List<VF_CoordLong> run;
+        run.AddData({{0.0, 0.0}, 15}, -1);  // becomes a copy of the last entry
+        for (std::int32_t j = 1; j < d.nVertices; ++j) {
+            const Geometry::PolyArcRec* arc = d.arcs != nullptr ? Geometry::FindArc(*d.arcs, d.nArcs, j) : nullptr;
+            VF_Arc a;
+            if (arc != nullptr)
+                a.Set(v[j], v[j + 1], arc->arcAngle);
+            if (arc != nullptr && !a.IsNull()) {
+                run.AddData({a.centre, 900}, -1);
+                run.AddData({a.Coord(a.begAng + a.Sweep() / 2.0), 3015}, -1);
+                run.AddData({v[j + 1], 3015}, -1);
+            } else {
+                run.AddData({v[j + 1], 15}, -1);
+            }
+        }
+        const long last = run.GetCount() - 1;
+        run[0] = run[last];
+        if (run[0].status == 3015) {
+            run[0].status = 15;  // the contour ends with an arc: close it with one more entry
+            run.AddData({run[last].c, -1}, -1);
+        } else {
+            run[last].status = -1;
+        }
+        if (clockwise && !single.IsClockwise()) {
+            VF_Poly contour;
+            contour.Set(run, 2);
+            contour.SetOrientation(VF_Poly_Orientation_Clockwise);
+            run.Reset();
+            contour.GetCoordLongList(run, 2);
+        }
+        if (!nodes.InsertData(run, -1))
+            return false;
+    }
+    return true;
+}
+
+bool VF_HPoly::Set(VF_Poly2DAC const& poly, bool clockwise)
+{
+    Reset();
+    VF_List<VF_CoordLong> nodes;
+    if (!ExtractPoly(poly, nodes, clockwise))
+        return false;
+    Set(nodes, 2);
+    return true;
+}
+
+bool VF_HPoly::Set(VF_Polys2DAC const& polys, bool clockwise)
+{
+    Reset();
+    VF_List<VF_CoordLong> nodes;
+    for (long i = 0; i < polys.GetCount(); ++i)
+        if (!ExtractPoly(polys[i], nodes, clockwise))
+            return false;
+    Set(nodes, 2);
+    return true;
 }
