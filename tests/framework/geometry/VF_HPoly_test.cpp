@@ -156,8 +156,9 @@ TEST_F(VF_Poly2DACTest, RoundTripThroughTheHostRecordKeepsHolesAndArcs)
     VF_Poly2DAC outline, hole;
     ASSERT_TRUE(rec.GetPoly(1, outline));
     ASSERT_TRUE(rec.GetPoly(2, hole));
-    EXPECT_FALSE(outline.IsClockwise());  // the host orients outlines counter-clockwise
-    EXPECT_TRUE(hole.IsClockwise());
+    // Taken out alone, every contour is an outline: counter-clockwise.
+    EXPECT_FALSE(outline.IsClockwise());
+    EXPECT_FALSE(hole.IsClockwise());
     VF_HPoly back;
     ASSERT_TRUE(back.Set(rec, true));
     ASSERT_EQ(back.GetCount(), 2);
