@@ -1,6 +1,10 @@
 #include "host/api/Selectors.hpp"
 
+#include "host/api/ApiLibPart.hpp"
 #include "host/api/CallLog.hpp"
+#include "host/api/GraphicInput.hpp"
+#include "host/api/Menus.hpp"
+#include "host/api/Progress.hpp"
 #include "host/geometry/GeometrySelectors.hpp"
 #include "host/gsroot/Violations.hpp"
 
@@ -74,5 +78,9 @@ GSErrCode ACAPI_Goodies(std::uint32_t c, void* a, void* b, void* d) { return Dis
 // Every area registers its selectors here, one line each.
 void InitSelectors()
 {
+    HostMenus::RegisterSelectors();
+    HostInput::RegisterSelectors();
+    HostProgress::RegisterSelectors();
     RegisterGeometrySelectors();
+    HostLibPartApi::RegisterLibrarySelectors();
 }

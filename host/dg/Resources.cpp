@@ -229,7 +229,7 @@ const std::vector<std::string>& DialogItemKinds()
     static const std::vector<std::string> kinds = {
         "button",   "static",   "groupbox", "checkbox", "radio",       "realedit", "intedit",  "textedit",
         "popup",    "listbox",  "listview", "treeview", "useritem",    "usercontrol", "picture", "progress",
-        "richedit", "tab",      "iconbutton", "separator"};
+        "richedit", "tab",      "iconbutton", "separator", "lengthedit", "angleedit", "icon"};
     return kinds;
 }
 

@@ -1,6 +1,7 @@
 #include "host/library/Library.hpp"
 
 #include <algorithm>
+#include "host/api/Report.hpp"
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -78,7 +79,11 @@ std::int32_t IndexOf(const fs::path& file)
     return it->second;
 }
 
-void Note(const std::string& line) { S().notes.push_back(line); }
+void Note(const std::string& line)
+{
+    S().notes.push_back(line);
+    ACAPI_WriteReport("%s", false, line.c_str());
+}
 
 // Reads and parses an object part, from the cache while the file is unchanged.
 const CachedFile& LoadObject(const fs::path& file)

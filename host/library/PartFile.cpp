@@ -1,7 +1,9 @@
 #include "host/library/PartFile.hpp"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 
 namespace HostLibrary {
@@ -512,6 +514,17 @@ bool ParseParamSection(std::string_view text, std::vector<ParamDef>& out, std::s
         ++lineNo;
         if (Trim(line).empty())
             continue;
+        if (line[0] == '%') {
+            // Object details: "%details <0|1> <0|1>".
+            std::vector<std::string_view> w = Words(line);
+            bool f1 = false, f2 = false;
+            if (w.size() != 3 || w[0] != "%details" || !ParseBool(w[1], f1) || !ParseBool(w[2], f2)) {
+                error = "parameter line " + std::to_string(lineNo) + ": unknown directive";
+                out.clear();
+                return false;
+            }
+            continue;
+        }
         ParamDef p;
         std::string why;
         if (!ParseParamLine(line, p, why)) {

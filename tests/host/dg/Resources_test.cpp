@@ -44,6 +44,16 @@ TEST_F(ResourcesTest, ProjectResourcesHoldTheFrameworkList)
     EXPECT_TRUE(HostResources::Notes().empty());
     EXPECT_EQ(Str(32711, 64), "OK");
     EXPECT_EQ(Str(32711, 5), "Cancel");
+    const HostResources::DialogResource* language = HostResources::GetDialog(32734);
+    ASSERT_NE(language, nullptr);
+    EXPECT_EQ(language->width, 483);
+    EXPECT_EQ(language->height, 282);
+    EXPECT_EQ(language->Item(3)->kind, "listbox");
+    for (short icon = 32758; icon <= 32764; ++icon) {
+        const HostResources::ImageResource* mark = HostResources::GetIcon(icon, 4);
+        ASSERT_NE(mark, nullptr) << icon;
+        EXPECT_EQ(mark->width, 24);
+    }
 }
 
 TEST_F(ResourcesTest, StringListsShiftByLanguageAndHaveNoHostFallback)

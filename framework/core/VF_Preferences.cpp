@@ -1,0 +1,455 @@
+#include "framework/core/VF_Preferences.hpp"
+
+#include "framework/core/VF_AddonConfig.hpp"
+#include "framework/core/VF_File.hpp"
+#include "host/api/Report.hpp"
+#include "host/io/FileSystem.hpp"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr VF_String::Encoding kPlatform = VF_String::EncPlatform;
+
+// --- writing ---
+
+bool WriteBytes(VF_File& f, void const* bytes, std::uint32_t n)
+{
+    std::uint32_t written = 0;
+    return f.GetHostFile()->WriteBin(static_cast<char const*>(bytes), n, &written) == NoError && written == n;
+}
+
+bool WriteU32(VF_File& f, std::uint32_t v)
+{
+    const unsigned char b[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+                                static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+    return WriteBytes(f, b, 4);
+}
+
+bool WriteDouble(VF_File& f, double d)
+{
+    std::uint64_t v;
+    std::memcpy(&v, &d, 8);
+    unsigned char b[8];
+    for (int i = 0; i < 8; ++i)
+        b[i] = static_cast<unsigned char>(v >> (56 - 8 * i));
+    return WriteBytes(f, b, 8);
+}
+
+bool WriteItem(VF_File& f, VF_Preferences::VF_Pref_Elem const& e)
+{
+    const unsigned char type = static_cast<unsigned char>(e.type);
+    if (!WriteBytes(f, &type, 1) || f.WriteString(e.name, kPlatform) != 0)
+        return false;
+    switch (e.type) {
+    case 1: return WriteU32(f, static_cast<std::uint32_t>(e.integer));
+    case 2: return WriteDouble(f, e.real);
+    case 3: return f.WriteString(e.text, kPlatform) == 0;
+    case 4:
+    case 5:
+    case 6: {
+        if (!WriteU32(f, static_cast<std::uint32_t>(e.dim1)) || !WriteU32(f, static_cast<std::uint32_t>(e.dim2)))
+            return false;
+        bool ok = true;
+        if (e.type == 4)
+            for (long k = 0; ok && k < e.integers.GetCount(); ++k)
+                ok = WriteU32(f, static_cast<std::uint32_t>(e.integers[k]));
+        else if (e.type == 5)
+            for (long k = 0; ok && k < e.reals.GetCount(); ++k)
+                ok = WriteDouble(f, e.reals[k]);
+        else
+            for (long k = 0; ok && k < e.texts.GetCount(); ++k)
+                ok = f.WriteString(e.texts[k], kPlatform) == 0;
+        return ok;
+    }
+    default: return true;
+    }
+}
+
+// --- reading ---
+
+class Reader {
+public:
+    Reader(VF_File& file, VF_Location const& location) : f(file), loc(location) {}
+
+    bool Bytes(void* out, std::uint32_t n)
+    {
+        std::uint32_t read = 0;
+        if (f.GetHostFile()->ReadBin(static_cast<char*>(out), n, &read) != NoError || read != n)
+            return Fail("the file ends inside an item");
+        return true;
+    }
+    bool I32(std::int32_t& v)
+    {
+        unsigned char b[4];
+        if (!Bytes(b, 4))
+            return false;
+        v = static_cast<std::int32_t>((std::uint32_t(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3]);
+        return true;
+    }
+    bool Double(double& d)
+    {
+        unsigned char b[8];
+        if (!Bytes(b, 8))
+            return false;
+        std::uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v = (v << 8) | b[i];
+        std::memcpy(&d, &v, 8);
+        return true;
+    }
+    bool String(VF_String& s)
+    {
+        if (f.ReadString(s, kPlatform) != 0)
+            return Fail("a text is cut short or its length runs past the end of the file");
+        return true;
+    }
+    // Whether `count` values of at least `size` bytes each can still follow.
+    bool Fits(long long count, unsigned long long size, char const* what)
+    {
+        unsigned long long left = 0;
+        if (f.BytesLeft(left) != 0)
+            return Fail("the file cannot be read");
+        if (count > 0 && static_cast<unsigned long long>(count) > left / size)
+            return Fail(what);
+        return true;
+    }
+    bool Fail(char const* why)
+    {
+        if (!reported)
+            ACAPI_WriteReport("Preferences file \"%s\" not loaded: %s (item %ld).", false,
+                              loc.ToCStr(VF_String::EncUTF8).Get(), why, item);
+        reported = true;
+        return false;
+    }
+
+    long item = 0;
+
+private:
+    VF_File& f;
+    VF_Location const& loc;
+    bool reported = false;
+};
+
+// Appends one value; false when the host could not grow the list.
+template <class T>
+bool Append(Reader& r, VF_List<T>& list, T const& value)
+{
+    const long before = list.GetCount();
+    list.AddData(value, -1);
+    return list.GetCount() == before + 1 || r.Fail("out of memory");
+}
+
+bool ReadArray(Reader& r, VF_Preferences::VF_Pref_Elem& e)
+{
+    if (!r.I32(e.dim1) || !r.I32(e.dim2))
+        return false;
+    const long long m = static_cast<long long>(e.dim1) * e.dim2;
+    if (m <= 0)
+        return true;
+    const unsigned long long least = e.type == 5 ? 8 : 4;  // a string is at least its count
+    if (!r.Fits(m, least, "an array is larger than the rest of the file"))
+        return false;
+    for (long long k = 0; k < m; ++k) {
+        if (e.type == 4) {
+            std::int32_t v = 0;
+            if (!Append(r, e.integers, 0) || !r.I32(v))
+                return false;
+            e.integers.Last() = v;
+        } else if (e.type == 5) {
+            double d = 0.0;
+            if (!Append(r, e.reals, 0.0) || !r.Double(d))
+                return false;
+            e.reals.Last() = d;
+        } else {
+            if (!Append(r, e.texts, VF_String("", kPlatform)) || !r.String(e.texts.Last()))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ReadItem(Reader& r, VF_Preferences::VF_Pref_Elem& e)
+{
+    signed char type = 0;
+    if (!r.Bytes(&type, 1))
+        return false;
+    e.type = type;
+    if (!r.String(e.name))
+        return false;
+    switch (e.type) {
+    case 1: return r.I32(e.integer);
+    case 2: return r.Double(e.real);
+    case 3: return r.String(e.text);
+    case 4:
+    case 5:
+    case 6: return ReadArray(r, e);
+    default: return true;
+    }
+}
+
+}  // namespace
+
+VF_Preferences::VF_Pref_Elem::VF_Pref_Elem() : type(0), integer(0), real(0.0), dim1(0), dim2(0) {}
+
+VF_Preferences::VF_Pref_Elem::VF_Pref_Elem(VF_Pref_Elem const& o)
+    : type(o.type), name(o.name), integer(o.integer), real(o.real), text(o.text), dim1(o.dim1), dim2(o.dim2),
+      integers(o.integers), reals(o.reals), texts(o.texts)
+{
+}
+
+VF_Preferences::VF_Pref_Elem& VF_Preferences::VF_Pref_Elem::operator=(VF_Pref_Elem const& o)
+{
+    if (this != &o) {
+        type = o.type;
+        name = o.name;
+        integer = o.integer;
+        real = o.real;
+        text = o.text;
+        dim1 = o.dim1;
+        dim2 = o.dim2;
+        integers = o.integers;
+        reals = o.reals;
+        texts = o.texts;
+    }
+    return *this;
+}
+
+VF_Location VF_Preferences::GetDefaultPrefLoc()
+{
+    IO::Location folder;
+    VF_Location loc;
+    if (IO::fileSystem.GetSpecialLocation(IO::FileSystem::SettingsFolderId, &folder) != NoError)
+        return loc;
+    loc.Set(folder);
+    loc += "/";
+    loc += sett_ADDON_SETTINGS_FILE_NAME;
+    loc += ".prf";
+    return loc;
+}
+
+bool VF_Preferences::SavePreferences(VF_Location const& location)
+{
+    VF_File f;
+    if (f.Open(location, 2) != 0)
+        return false;
+    if (!WriteBytes(f, "VFPF", 4) || !WriteU32(f, static_cast<std::uint32_t>(items.GetCount())))
+        return false;
+    for (long i = 0; i < items.GetCount(); ++i)
+        if (!WriteItem(f, items[i]))
+            return false;
+    return f.GetHostFile()->Close() == NoError;
+}
+
+bool VF_Preferences::LoadPreferences(VF_Location const& location, bool reset)
+{
+    VF_File f;
+    if (f.Open(location, 0) != 0)
+        return false;
+    if (reset)
+        items.Reset();
+    Reader r(f, location);
+    char magic[4];
+    if (!r.Bytes(magic, 4))
+        return false;
+    if (std::memcmp(magic, "VFPF", 4) != 0)
+        return r.Fail("it is not a preferences file");
+    std::int32_t n = 0;
+    if (!r.I32(n))
+        return false;
+    if (n <= 0)
+        return true;
+    // Every item holds at least its type byte and its name's count.
+    if (!r.Fits(n, 5, "the item count is larger than the file can hold"))
+        return false;
+    for (std::int32_t i = 0; i < n; ++i) {
+        r.item = i + 1;
+        if (!Append(r, items, VF_Pref_Elem()) || !ReadItem(r, items.Last()))
+            return false;
+    }
+    return true;
+}
+
+// --- parameters ---
+//
+// A parameter handle holds count records of sizeof(API_AddParType). Names are
+// C text of the platform encoding and match with equal case, the first equal
+// name winning. Arrays keep dim1 x dim2 doubles in an array handle, or as many
+// terminated UTF-16 texts back to back for text arrays.
+
+namespace {
+
+long ParamCount(API_AddParType** params)
+{
+    if (params == nullptr)
+        return 0;
+    const GSSize size = BMGetHandleSize(reinterpret_cast<GSHandle>(params));
+    return size > 0 ? size / static_cast<GSSize>(sizeof(API_AddParType)) : 0;
+}
+
+VF_String ParamName(API_AddParType const& rec)
+{
+    const std::size_t n = strnlen(rec.name, sizeof rec.name);
+    return n == 0 ? VF_String("", kPlatform) : VF_String(rec.name, static_cast<unsigned int>(n), kPlatform);
+}
+
+bool IsArray(API_AddParType const& rec) { return rec.typeMod == API_ParArray; }
+bool IsText(API_AddParType const& rec) { return rec.typeID == APIParT_CString; }
+
+long long Elements(API_AddParType const& rec)
+{
+    const long long m = static_cast<long long>(rec.dim1) * rec.dim2;
+    return m > 0 ? m : 0;
+}
+
+// The texts of a text array, at most m, never reading past the handle.
+void ArrayTexts(API_AddParType const& rec, long long m, VF_List<VF_String>& out)
+{
+    GSHandle h = rec.value.array;
+    const GSSize bytes = h != nullptr ? BMGetHandleSize(h) : 0;
+    const GS::UniChar* units = h != nullptr ? reinterpret_cast<const GS::UniChar*>(*h) : nullptr;
+    const long long total = bytes > 0 ? bytes / 2 : 0;
+    long long at = 0;
+    for (long long k = 0; k < m; ++k) {
+        long long end = at;
+        while (end < total && units[end] != 0)
+            ++end;
+        out.AddData(end > at ? VF_String(units + at, static_cast<unsigned int>(end - at)) : VF_String("", kPlatform),
+                    -1);
+        at = end < total ? end + 1 : total;
+    }
+}
+
+void ImportOne(API_AddParType const& rec, VF_Preferences::VF_Pref_Elem& e)
+{
+    e.name = ParamName(rec);
+    if (IsArray(rec)) {
+        e.dim1 = rec.dim1;
+        e.dim2 = rec.dim2;
+        const long long m = Elements(rec);
+        if (IsText(rec)) {
+            e.type = 6;
+            ArrayTexts(rec, m, e.texts);
+        } else {
+            e.type = 5;
+            GSHandle h = rec.value.array;
+            const long long have = h != nullptr ? BMGetHandleSize(h) / 8 : 0;
+            for (long long k = 0; k < m; ++k) {
+                double d = 0.0;
+                if (k < have)
+                    std::memcpy(&d, *h + k * 8, 8);
+                e.reals.AddData(d, -1);
+            }
+        }
+    } else if (IsText(rec)) {
+        e.type = 3;
+        const std::size_t n = GS::ucslen(rec.value.uStr) < 256 ? GS::ucslen(rec.value.uStr) : 255;
+        e.text = n == 0 ? VF_String("", kPlatform) : VF_String(rec.value.uStr, static_cast<unsigned int>(n));
+    } else {
+        e.type = 2;
+        e.real = rec.value.real;
+    }
+}
+
+long FindParam(API_AddParType** params, VF_String const& name)
+{
+    const long n = ParamCount(params);
+    for (long i = 0; i < n; ++i) {
+        const VF_String other = ParamName((*params)[i]);
+        if (other.GetLength() == name.GetLength() && VF_String::Compare(other, 0, name, 0, 0) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Replaces an array's values: m doubles, or m texts back to back.
+bool SetArray(API_AddParType& rec, VF_Preferences::VF_Pref_Elem const& e)
+{
+    const long long m = static_cast<long long>(e.dim1) * e.dim2 > 0 ? static_cast<long long>(e.dim1) * e.dim2 : 0;
+    std::vector<GS::UniChar> texts;
+    long long bytes = m * 8;
+    if (e.type == 6) {
+        for (long long k = 0; k < m; ++k) {
+            if (k < e.texts.GetCount())
+                texts.insert(texts.end(), e.texts[static_cast<long>(k)].GetBuffer(),
+                             e.texts[static_cast<long>(k)].GetBuffer() + e.texts[static_cast<long>(k)].GetLength());
+            texts.push_back(0);
+        }
+        bytes = static_cast<long long>(texts.size()) * 2;
+    }
+    if (bytes > 0x7FFFFFF0ll)
+        return false;
+    GSHandle h = BMAllocateHandle(static_cast<GSSize>(bytes), ALLCLEAR, 0);
+    if (h == nullptr)
+        return false;
+    if (e.type == 6) {
+        if (bytes > 0)
+            std::memcpy(*h, texts.data(), static_cast<std::size_t>(bytes));
+    } else {
+        // Values beyond the array's size have no place in it.
+        const long n = e.type == 4 ? e.integers.GetCount() : e.reals.GetCount();
+        for (long k = 0; k < n && k < m; ++k) {
+            const double d = e.type == 4 ? static_cast<double>(e.integers[k]) : e.reals[k];
+            std::memcpy(*h + static_cast<long long>(k) * 8, &d, 8);
+        }
+    }
+    if (rec.value.array != nullptr)
+        BMKillHandle(rec.value.array);
+    rec.value.array = h;
+    rec.dim1 = e.dim1;
+    rec.dim2 = e.dim2;
+    return true;
+}
+
+bool ExportOne(API_AddParType& rec, VF_Preferences::VF_Pref_Elem const& e)
+{
+    switch (e.type) {
+    case 1:
+    case 2:
+        if (IsArray(rec) || IsText(rec))
+            return false;
+        rec.value.real = e.type == 1 ? static_cast<double>(e.integer) : e.real;
+        return true;
+    case 3: {
+        if (IsArray(rec) || !IsText(rec))
+            return false;
+        const unsigned int n = e.text.GetLength() < 255 ? e.text.GetLength() : 255;
+        if (n > 0)
+            std::memcpy(rec.value.uStr, e.text.GetBuffer(), n * 2);
+        rec.value.uStr[n] = 0;
+        return true;
+    }
+    case 4:
+    case 5:
+        return IsArray(rec) && !IsText(rec) && SetArray(rec, e);
+    case 6: return IsArray(rec) && IsText(rec) && SetArray(rec, e);
+    default: return true;
+    }
+}
+
+}  // namespace
+
+void VF_Preferences::ImportFromParams(API_AddParType** params, bool reset)
+{
+    if (reset)
+        items.Reset();
+    const long n = ParamCount(params);
+    for (long i = 0; i < n; ++i) {
+        const long before = items.GetCount();
+        items.AddData(VF_Pref_Elem(), -1);
+        if (items.GetCount() != before + 1)
+            return;
+        ImportOne((*params)[i], items.Last());
+    }
+}
+
+bool VF_Preferences::ExportToParams(API_AddParType** params)
+{
+    for (long i = 0; i < items.GetCount(); ++i) {
+        const long p = FindParam(params, items[i].name);
+        if (p < 0 || !ExportOne((*params)[p], items[i]))
+            return false;
+    }
+    return true;
+}

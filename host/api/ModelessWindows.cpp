@@ -1,0 +1,99 @@
+#include "host/api/ModelessWindows.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "host/api/CallLog.hpp"
+#include "host/gsroot/Violations.hpp"
+
+namespace {
+
+std::vector<HostPalettes::Registration>& Windows()
+{
+    static std::vector<HostPalettes::Registration> windows;
+    return windows;
+}
+
+HostPalettes::Registration* FindWindow(std::int32_t id)
+{
+    for (auto& w : Windows())
+        if (w.referenceID == id)
+            return &w;
+    return nullptr;
+}
+
+std::int32_t FlagOf(API_PaletteMessageID message)
+{
+    switch (message) {
+    case APIPalMsg_Close: return APIPalFlag_Close;
+    case APIPalMsg_HideBegin:
+    case APIPalMsg_HideEnd: return APIPalFlag_Hide;
+    case APIPalMsg_DisableBegin:
+    case APIPalMsg_DisableEnd: return APIPalFlag_Disable;
+    }
+    return 0;
+}
+
+}  // namespace
+
+GSErrCode ACAPI_RegisterModelessWindow(std::int32_t referenceID, APIPaletteControlCallBackProc callback,
+                                       std::int32_t flags, const API_Guid&)
+{
+    const std::string name = "ACAPI_RegisterModelessWindow";
+    if (GSErrCode e = HostCalls::Enter(name, std::to_string(referenceID) + " flags " + std::to_string(flags)))
+        return e;
+    if (callback == nullptr) {
+        HostLog::RecordViolation(name, "no control callback");
+        HostCalls::Leave(name, APIERR_BADPARS);
+        return APIERR_BADPARS;
+    }
+    if (auto* w = FindWindow(referenceID)) {
+        w->callback = callback;
+        w->flags = flags;
+    } else {
+        Windows().push_back({referenceID, callback, flags});
+    }
+    HostCalls::Leave(name, NoError);
+    return NoError;
+}
+
+GSErrCode ACAPI_UnregisterModelessWindow(std::int32_t referenceID)
+{
+    const std::string name = "ACAPI_UnregisterModelessWindow";
+    if (GSErrCode e = HostCalls::Enter(name, std::to_string(referenceID)))
+        return e;
+    auto& w = Windows();
+    const auto it = std::find_if(w.begin(), w.end(), [referenceID](const auto& r) { return r.referenceID == referenceID; });
+    if (it == w.end()) {
+        HostLog::RecordViolation(name, "window " + std::to_string(referenceID) + " is not registered");
+        HostCalls::Leave(name, APIERR_BADID);
+        return APIERR_BADID;
+    }
+    w.erase(it);
+    HostCalls::Leave(name, NoError);
+    return NoError;
+}
+
+namespace HostPalettes {
+
+bool IsRegistered(std::int32_t referenceID) { return FindWindow(referenceID) != nullptr; }
+std::vector<Registration> Registered() { return Windows(); }
+
+GSErrCode SendMessage(std::int32_t referenceID, API_PaletteMessageID message, long long param)
+{
+    Registration* w = FindWindow(referenceID);
+    if (w == nullptr) {
+        HostLog::RecordViolation("script palette message", "window " + std::to_string(referenceID) + " is not registered");
+        return APIERR_BADID;
+    }
+    if ((w->flags & FlagOf(message)) == 0) {
+        HostLog::RecordViolation("script palette message", "window " + std::to_string(referenceID) +
+                                                               " did not register for message " + std::to_string(message));
+        return APIERR_BADPARS;
+    }
+    return w->callback(referenceID, message, param);
+}
+
+void Reset() { Windows().clear(); }
+
+}  // namespace HostPalettes

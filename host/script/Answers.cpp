@@ -1,0 +1,273 @@
+#include "host/script/Answers.hpp"
+
+#include <algorithm>
+#include <deque>
+
+#include "host/gsroot/Violations.hpp"
+
+namespace HostScript {
+
+namespace {
+
+std::deque<Answer>& Queue()
+{
+    static std::deque<Answer> queue;
+    return queue;
+}
+
+std::vector<AlertRecord>& AlertLog()
+{
+    static std::vector<AlertRecord> log;
+    return log;
+}
+
+std::string Describe(const Answer& a)
+{
+    std::string s = AnswerKindName(a.kind);
+    if (a.kind == Answer::Kind::Dialog)
+        s += " " + std::to_string(a.resource);
+    return s;
+}
+
+}  // namespace
+
+const char* AnswerKindName(Answer::Kind kind)
+{
+    switch (kind) {
+    case Answer::Kind::Dialog: return "dialog";
+    case Answer::Kind::Alert: return "alert";
+    case Answer::Kind::Point: return "point";
+    case Answer::Kind::Line: return "line";
+    case Answer::Kind::InputCancel: return "input cancel";
+    case Answer::Kind::InputError: return "input error";
+    case Answer::Kind::Colour: return "colour";
+    case Answer::Kind::ColourCancel: return "colour cancel";
+    }
+    return "?";
+}
+
+namespace Act {
+
+namespace {
+DialogAction Make(DialogAction::Kind kind, short item)
+{
+    DialogAction a;
+    a.kind = kind;
+    a.item = item;
+    return a;
+}
+}  // namespace
+
+DialogAction Click(short item) { return Make(DialogAction::Kind::Click, item); }
+DialogAction HostClick(short item) { return Make(DialogAction::Kind::HostClick, item); }
+DialogAction Type(short item, const std::string& utf8)
+{
+    DialogAction a = Make(DialogAction::Kind::TypeText, item);
+    a.text = utf8;
+    return a;
+}
+DialogAction TypeReal(short item, double value)
+{
+    DialogAction a = Make(DialogAction::Kind::TypeReal, item);
+    a.real = value;
+    return a;
+}
+DialogAction TypeLong(short item, long value)
+{
+    DialogAction a = Make(DialogAction::Kind::TypeLong, item);
+    a.integer = value;
+    return a;
+}
+DialogAction Toggle(short item) { return Make(DialogAction::Kind::Toggle, item); }
+DialogAction Choose(short radioItem) { return Make(DialogAction::Kind::Choose, radioItem); }
+DialogAction ChoosePopup(short item, short entry)
+{
+    DialogAction a = Make(DialogAction::Kind::ChoosePopup, item);
+    a.row = entry;
+    return a;
+}
+DialogAction Pick(short item, long value)
+{
+    DialogAction a = Make(DialogAction::Kind::Pick, item);
+    a.integer = value;
+    return a;
+}
+DialogAction ListSelect(short item, short row)
+{
+    DialogAction a = Make(DialogAction::Kind::ListSelect, item);
+    a.row = row;
+    return a;
+}
+DialogAction ListClickCell(short item, short row, short field)
+{
+    DialogAction a = Make(DialogAction::Kind::ListClickCell, item);
+    a.row = row;
+    a.field = field;
+    return a;
+}
+DialogAction ListDoubleClick(short item, short row)
+{
+    DialogAction a = Make(DialogAction::Kind::ListDoubleClick, item);
+    a.row = row;
+    return a;
+}
+DialogAction ClickUserItem(short item) { return Make(DialogAction::Kind::ClickUserItem, item); }
+DialogAction Resize(short dx, short dy)
+{
+    DialogAction a = Make(DialogAction::Kind::Resize, 0);
+    a.dx = dx;
+    a.dy = dy;
+    return a;
+}
+DialogAction Redraw(short item) { return Make(DialogAction::Kind::Redraw, item); }
+DialogAction Idle(int count)
+{
+    DialogAction a = Make(DialogAction::Kind::Idle, 0);
+    a.integer = count;
+    return a;
+}
+DialogAction Modifiers(unsigned keys)
+{
+    DialogAction a = Make(DialogAction::Kind::Modifiers, 0);
+    a.integer = static_cast<long>(keys);
+    return a;
+}
+DialogAction Run(std::function<void(short dialId)> code)
+{
+    DialogAction a = Make(DialogAction::Kind::Run, 0);
+    a.run = std::move(code);
+    return a;
+}
+
+}  // namespace Act
+
+void Push(Answer answer) { Queue().push_back(std::move(answer)); }
+
+void ExpectDialog(short resource, std::vector<DialogAction> actions, bool autoCancel)
+{
+    Answer a;
+    a.kind = Answer::Kind::Dialog;
+    a.resource = resource;
+    a.actions = std::move(actions);
+    a.autoCancel = autoCancel;
+    Push(std::move(a));
+}
+
+void ExpectDialogCancel(short resource) { ExpectDialog(resource, {Act::Click(2)}); }
+
+void ExpectAlert(short button, std::optional<short> kind, std::optional<std::string> largeText)
+{
+    Answer a;
+    a.kind = Answer::Kind::Alert;
+    a.button = button;
+    a.alertKind = kind;
+    a.largeText = std::move(largeText);
+    Push(std::move(a));
+}
+
+namespace {
+Answer InputAnswer(Answer::Kind kind, double x, double y, std::vector<API_Coord3D> cursor)
+{
+    Answer a;
+    a.kind = kind;
+    a.position = {x, y, 0.0};
+    a.cursor = std::move(cursor);
+    return a;
+}
+}  // namespace
+
+void ExpectPoint(double x, double y, std::vector<API_Coord3D> cursor)
+{
+    Push(InputAnswer(Answer::Kind::Point, x, y, std::move(cursor)));
+}
+
+void ExpectPoint3D(double x, double y, double z, std::vector<API_Coord3D> cursor)
+{
+    Answer a = InputAnswer(Answer::Kind::Point, x, y, std::move(cursor));
+    a.position.z = z;
+    a.hasZ = true;
+    Push(std::move(a));
+}
+
+void ExpectPointOn(double x, double y, const API_Neig& neig, std::vector<API_Coord3D> cursor)
+{
+    Answer a = InputAnswer(Answer::Kind::Point, x, y, std::move(cursor));
+    a.neig = neig;
+    Push(std::move(a));
+}
+
+void ExpectLine(double x, double y, std::vector<API_Coord3D> cursor)
+{
+    Push(InputAnswer(Answer::Kind::Line, x, y, std::move(cursor)));
+}
+
+void ExpectCancel(std::vector<API_Coord3D> cursor)
+{
+    Push(InputAnswer(Answer::Kind::InputCancel, 0, 0, std::move(cursor)));
+}
+
+void ExpectInputError(std::int32_t code)
+{
+    Answer a;
+    a.kind = Answer::Kind::InputError;
+    a.error = code;
+    Push(std::move(a));
+}
+
+void ExpectColour(unsigned short red, unsigned short green, unsigned short blue)
+{
+    Answer a;
+    a.kind = Answer::Kind::Colour;
+    a.red = red;
+    a.green = green;
+    a.blue = blue;
+    Push(std::move(a));
+}
+
+void ExpectColourCancel()
+{
+    Answer a;
+    a.kind = Answer::Kind::ColourCancel;
+    Push(std::move(a));
+}
+
+std::optional<Answer> Take(std::initializer_list<Answer::Kind> kinds, const std::string& question, short resource)
+{
+    if (Queue().empty()) {
+        HostLog::RecordViolation("scripted user", "unanswered " + question);
+        return std::nullopt;
+    }
+    const Answer& next = Queue().front();
+    const bool kindFits = std::find(kinds.begin(), kinds.end(), next.kind) != kinds.end();
+    if (!kindFits || (next.kind == Answer::Kind::Dialog && next.resource != resource)) {
+        HostLog::RecordViolation("scripted user", "asked " + question + " but the next answer is " + Describe(next));
+        return std::nullopt;
+    }
+    Answer a = std::move(Queue().front());
+    Queue().pop_front();
+    return a;
+}
+
+std::size_t Pending() { return Queue().size(); }
+
+void CheckDrained(const std::string& context)
+{
+    if (Queue().empty())
+        return;
+    std::string left;
+    for (const Answer& a : Queue())
+        left += (left.empty() ? "" : ", ") + Describe(a);
+    HostLog::RecordViolation("scripted user", context + ": answers left unused: " + left);
+    Queue().clear();
+}
+
+void Reset()
+{
+    Queue().clear();
+    AlertLog().clear();
+}
+
+const std::vector<AlertRecord>& Alerts() { return AlertLog(); }
+std::vector<AlertRecord>& MutableAlerts() { return AlertLog(); }
+
+}  // namespace HostScript

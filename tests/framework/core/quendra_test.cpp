@@ -1,0 +1,110 @@
+#include "framework/core/ObjectData.hpp"
+#include "framework/core/quendra.hpp"
+#include "host/api/Report.hpp"
+#include "tests/framework/core/CoreFixture.hpp"
+#include "tests/framework/core/ParamBlock.hpp"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class QuendraTest : public CoreFixture {};
+
+TEST_F(QuendraTest, ErrorNamesCoverTheTableAndNothingElse)
+{
+    struct Case {
+        std::uint32_t code;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, "???"},
+        {0x81060001, "APIERR_GENERAL"},
+        {0x81060003, "APIERR_CANCEL"},
+        {0x81060004, "???"},
+        {0x81060072, "APIERR_IRREGULARPOLY"},
+        {0x810600CE, "APIERR_NOSEL - The selection was empty!"},
+        {0x810600D4, "???"},
+        {0x810600DB, "???"},
+        {0x810600E4, "APIERR_NAMEALREADYUSED"},
+        {0x810601FA, "???"},
+        {0x81060203, "???"},
+        {0x81060208, "APIERR_EOLOVERLAP"},
+        {0x81060212, "APIERR_TABOVERLAP"},
+        {0x8106038D, "APIERR_NEEDSUNDOSCOPE"},
+        {0x810603EA, "APIERR_MISSINGDEF"},
+        {0x810603EB, "???"},
+        {static_cast<std::uint32_t>(-7003), "???"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(quendra::ErrToString(static_cast<int>(c.code)), c.name) << std::hex << c.code;
+    // Every code the host names (but the sentence on NOSEL) reads the same here.
+    int named = 0;
+    for (std::uint32_t code = 0x81060000; code < 0x81060400; ++code) {
+        const char* ours = quendra::ErrToString(static_cast<int>(code));
+        if (std::string(ours) == "???")
+            continue;
+        ++named;
+        const char* host = HostErrorName(static_cast<GSErrCode>(code));
+        ASSERT_NE(host, nullptr) << std::hex << code;
+        EXPECT_EQ(std::string(ours).rfind(host, 0), 0u) << ours;
+    }
+    EXPECT_EQ(named, 73);
+}
+
+TEST_F(QuendraTest, GuidHoldersFillTheirOwnRecords)
+{
+    GS::Array<API_Guid> guids;
+    for (std::uint32_t i = 1; i <= 3; ++i) {
+        API_Guid g = APINULLGuid;
+        g.time_low = i;
+        guids.Push(g);
+    }
+    quendra::ACDoublePtrGuidRaii<API_Elem_Head> heads(2);
+    ASSERT_EQ(heads.status, 0);
+    (*heads.handle)[0].typeID = API_ElemType_Wall;
+    heads.fill(nullptr, guids);
+    EXPECT_EQ((*heads.handle)[1].guid.time_low, 2u);
+    EXPECT_EQ((*heads.handle)[0].typeID, API_ElemType_None);
+
+    quendra::ACDoublePtrGuidRaii<API_Guid> few(3);
+    GS::Array<API_Guid> one;
+    one.Push(guids[0]);
+    few.fill(nullptr, one);  // never reads past the array
+    EXPECT_EQ((*few.handle)[0].time_low, 1u);
+    EXPECT_EQ((*few.handle)[2].time_low, 0u);
+
+    HostMemory::FailNthAllocation(1);
+    quendra::ACDoublePtrGuidRaii<API_Guid> failed(2);
+    EXPECT_NE(failed.status, 0);
+    failed.fill(nullptr, guids);
+}
+
+TEST_F(QuendraTest, ObjectDataSharesAndFinallyDisposesItsParameters)
+{
+    API_ObjectSettingsPars settings;
+    std::memset(&settings, 0, sizeof settings);
+    settings.elemDef.object.libInd = 7;
+    settings.addPars = TestParams::Make({TestParams::Numbers("arr", 1, 2, {1, 2})});
+    const std::size_t live = HostMemory::LiveHandles();
+    auto first = std::make_shared<ObjectData>(settings);
+    EXPECT_EQ(settings.addPars, nullptr);
+    EXPECT_EQ(first->element.object.libInd, 7);
+    auto second = std::make_shared<ObjectData>(first->element, first->params);
+    first.reset();
+    EXPECT_EQ(HostMemory::LiveHandles(), live);
+    second.reset();
+    EXPECT_EQ(HostMemory::LiveHandles(), live - 2);
+}
+
+TEST_F(QuendraTest, ReportWithAlertTakesPercentSignsLiterally)
+{
+    HostReport::Clear();
+    quendra::WriteReport_utf8_Alert(GS::UniString::FromUTF16(u"100% %s Grün"));
+    const auto alerts = HostReport::Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "100% %s Grün");
+    HostReport::Clear();
+}
+
+}  // namespace

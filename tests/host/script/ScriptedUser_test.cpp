@@ -1,0 +1,226 @@
+#include "host/api/GraphicInput.hpp"
+#include "host/api/Menus.hpp"
+#include "host/api/ModelessWindows.hpp"
+#include "host/api/Progress.hpp"
+#include "host/api/Selectors.hpp"
+#include "host/dg/Resources.hpp"
+#include "host/gsroot/UniString.hpp"
+#include "host/script/Answers.hpp"
+#include "tests/host/script/UiFixture.hpp"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace HostScript;
+using ::testing::HasSubstr;
+
+namespace {
+
+class ScriptedUserTest : public UiFixture {};
+
+std::vector<API_RubberLineInfo> gRubber;
+void RecordRubber(const API_RubberLineInfo* info) { gRubber.push_back(*info); }
+
+API_GetPointType PointRecord(const char* prompt)
+{
+    API_GetPointType rec;
+    std::memset(&rec, 0, sizeof rec);
+    std::strcpy(rec.prompt, prompt);
+    return rec;
+}
+
+TEST_F(ScriptedUserTest, PointInputCallsTheRubberCallbackAlongTheCursorThenAnswers)
+{
+    gRubber.clear();
+    ExpectPoint(3.0, 4.0, {{1, 1, 0}, {2, 2, 0}});
+    API_GetPointType rec = PointRecord("Click a point");
+    rec.changePlane = true;
+    rec.planeCoord = {0, 0, 7.5};
+    ASSERT_EQ(ACAPI_Interface('IPOI', &rec, reinterpret_cast<void*>(RecordRubber)), NoError);
+    ASSERT_EQ(gRubber.size(), 2u);
+    EXPECT_EQ(gRubber[1].actCoord.x, 2.0);
+    EXPECT_EQ(rec.pos.x, 3.0);
+    EXPECT_EQ(rec.pos.y, 4.0);
+    EXPECT_EQ(rec.pos.z, 7.5);  // from the plane when the answer has no z
+    EXPECT_EQ(HostInput::Prompts().back(), "Click a point");
+}
+
+TEST_F(ScriptedUserTest, LineInputCancelAndErrorsAnswerTheHostCodes)
+{
+    API_GetLineType line;
+    std::memset(&line, 0, sizeof line);
+    line.startCoord = {1, 2, 0};
+    gRubber.clear();
+    ExpectCancel({{5, 5, 0}});
+    EXPECT_EQ(ACAPI_Interface('ILIN', &line, reinterpret_cast<void*>(RecordRubber)), APIERR_CANCEL);
+    ASSERT_EQ(gRubber.size(), 1u);
+    EXPECT_EQ(gRubber[0].startCoord.y, 2.0);
+
+    ExpectInputError(APIERR_BADPLANE);
+    EXPECT_EQ(ACAPI_Interface('ILIN', &line, nullptr), APIERR_BADPLANE);
+
+    ExpectLine(9, 8);
+    ASSERT_EQ(ACAPI_Interface('ILIN', &line, nullptr), NoError);
+    EXPECT_EQ(line.pos.x, 9.0);
+}
+
+TEST_F(ScriptedUserTest, UnexpectedPickIsAViolationNamingThePromptAndIsCancelled)
+{
+    API_GetPointType rec = PointRecord("Where?");
+    EXPECT_EQ(ACAPI_Interface('IPOI', &rec, nullptr), APIERR_CANCEL);
+    EXPECT_THAT(TakeViolationText(), HasSubstr("point input \"Where?\""));
+
+    ExpectAlert(1);
+    EXPECT_EQ(ACAPI_Interface('IPOI', &rec, nullptr), APIERR_CANCEL);
+    EXPECT_THAT(TakeViolationText(), HasSubstr("next answer is alert"));
+    Reset();
+}
+
+void NestingRubber(const API_RubberLineInfo*)
+{
+    API_GetPointType inner;
+    std::memset(&inner, 0, sizeof inner);
+    EXPECT_EQ(ACAPI_Interface('IPOI', &inner, nullptr), APIERR_NESTING);
+}
+
+TEST_F(ScriptedUserTest, InputInsideARubberCallbackIsRefusedAsNesting)
+{
+    ExpectPoint(0, 0, {{1, 1, 0}});
+    API_GetPointType rec = PointRecord("p");
+    EXPECT_EQ(ACAPI_Interface('IPOI', &rec, reinterpret_cast<void*>(NestingRubber)), NoError);
+}
+
+TEST_F(ScriptedUserTest, ScriptedNeighbourAndHitTestingRespectTheFilter)
+{
+    HostInput::SetHitTester([](const API_Coord3D&, API_Neig& neig) {
+        neig.neigID = API_Neig_Line;
+        neig.inIndex = 2;
+        return true;
+    });
+    API_GetPointType rec = PointRecord("p");
+    rec.changeFilter = true;
+    short code = APIFilterInit_None;
+    ASSERT_EQ(ACAPI_Interface('INFI', &rec.filter, &code), NoError);
+    API_NeigID kind = API_Neig_Hotspot;
+    ASSERT_EQ(ACAPI_Interface('SNFI', &rec.filter, &kind), NoError);
+    ExpectPoint(1, 1);
+    ASSERT_EQ(ACAPI_Interface('IPOI', &rec, nullptr), NoError);
+    EXPECT_EQ(rec.neig.neigID, API_Neig_None);  // a line is not admitted
+
+    kind = API_Neig_Line;
+    ACAPI_Interface('SNFI', &rec.filter, &kind);
+    ExpectPoint(1, 1);
+    ACAPI_Interface('IPOI', &rec, nullptr);
+    EXPECT_EQ(rec.neig.neigID, API_Neig_Line);
+    EXPECT_EQ(rec.neig.inIndex, 2);
+
+    API_Neig scripted{};
+    scripted.neigID = API_Neig_Hotspot;
+    ExpectPointOn(1, 1, scripted);
+    ACAPI_Interface('IPOI', &rec, nullptr);
+    EXPECT_EQ(rec.neig.neigID, API_Neig_Hotspot);
+    HostInput::SetHitTester(nullptr);
+}
+
+GSErrCode gMenuResult = NoError;
+std::vector<API_MenuItemRef> gMenuCalls;
+GSErrCode MenuHandler(const API_MenuParams* params)
+{
+    gMenuCalls.push_back(params->menuItemRef);
+    return gMenuResult;
+}
+
+TEST_F(ScriptedUserTest, MenusRegisterChooseAndCarryItemTextsAndFlags)
+{
+    HostResources::MenuResource menu;
+    menu.number = 32501;
+    for (const char* t : {"Palette", "Language...", "About"})
+        menu.items.push_back({GS::UniString(t), false, false, false});
+    HostResources::AddMenu(menu);
+    gMenuCalls.clear();
+    ASSERT_EQ(ACAPI_Register_Menu(32501, 0, 0, 0), NoError);
+    ASSERT_EQ(ACAPI_Install_MenuHandler(32501, MenuHandler), NoError);
+    // Other languages' menus are not registered: BADID without a violation.
+    EXPECT_EQ(ACAPI_Install_MenuHandler(32502, MenuHandler), APIERR_BADID);
+
+    API_MenuItemRef ref{32501, 1};
+    GS::UniString text("Hide palette");
+    ASSERT_EQ(ACAPI_Interface('SMIT', &ref, nullptr, &text), NoError);
+    EXPECT_EQ(HostMenus::ItemText(32501, 1), "Hide palette");
+    std::int32_t flags = API_MenuItemChecked;
+    ASSERT_EQ(ACAPI_Interface('SMIF', &ref, &flags), NoError);
+    std::int32_t read = 0;
+    ASSERT_EQ(ACAPI_Interface('GMIF', &ref, &read), NoError);
+    EXPECT_EQ(read, API_MenuItemChecked);
+    API_MenuItemRef other{32503, 1};
+    EXPECT_EQ(ACAPI_Interface('SMIT', &other, nullptr, &text), APIERR_BADID);
+
+    EXPECT_EQ(HostMenus::Choose(32501, 3), NoError);
+    ASSERT_EQ(gMenuCalls.size(), 1u);
+    EXPECT_EQ(gMenuCalls[0].itemIndex, 3);
+    EXPECT_EQ(HostMenus::Choose(32501, 4), APIERR_BADINDEX);
+    EXPECT_THAT(TakeViolationText(), HasSubstr("no such item"));
+}
+
+std::vector<API_PaletteMessageID> gPaletteMessages;
+GSErrCode PaletteHandler(std::int32_t, API_PaletteMessageID message, long long)
+{
+    gPaletteMessages.push_back(message);
+    return NoError;
+}
+
+TEST_F(ScriptedUserTest, PaletteMessagesReachOnlyWindowsRegisteredForThem)
+{
+    gPaletteMessages.clear();
+    ASSERT_EQ(ACAPI_RegisterModelessWindow(400, PaletteHandler, APIPalFlag_Close | APIPalFlag_Hide, APINULLGuid),
+              NoError);
+    EXPECT_EQ(HostPalettes::SendMessage(400, APIPalMsg_HideBegin), NoError);
+    EXPECT_EQ(HostPalettes::SendMessage(400, APIPalMsg_DisableBegin), APIERR_BADPARS);
+    EXPECT_THAT(TakeViolationText(), HasSubstr("did not register for message 4"));
+    EXPECT_EQ(gPaletteMessages, std::vector<API_PaletteMessageID>{APIPalMsg_HideBegin});
+    ASSERT_EQ(ACAPI_UnregisterModelessWindow(400), NoError);
+    EXPECT_FALSE(HostPalettes::IsRegistered(400));
+    EXPECT_EQ(ACAPI_UnregisterModelessWindow(400), APIERR_BADID);
+    EXPECT_THAT(TakeViolationText(), HasSubstr("not registered"));
+}
+
+TEST_F(ScriptedUserTest, ProgressWindowIsRecordedAndCancelsOnTheScriptedCondition)
+{
+    HostProgress::SetCancelAt(2, 3);
+    short phases = 2;
+    GS::UniString title("LantovaPlus"), name("Reading");
+    ASSERT_EQ(ACAPI_Interface('IPWD', &phases, &title), NoError);
+    int steps = 5;
+    ACAPI_Interface('SPRP', &steps, &name);
+    for (int v = 1; v <= 5; ++v)
+        ACAPI_Interface('SPRV', &v);
+    EXPECT_EQ(ACAPI_Interface('PCAN'), NoError);  // phase 1 never cancels
+    ACAPI_Interface('SPRP', &steps, &name);
+    int v = 2;
+    ACAPI_Interface('SPRV', &v);
+    EXPECT_EQ(ACAPI_Interface('PCAN'), NoError);
+    v = 3;
+    ACAPI_Interface('SPRV', &v);
+    EXPECT_EQ(ACAPI_Interface('PCAN'), APIERR_CANCEL);
+    ACAPI_Interface('CPWD');
+    ACAPI_Interface('CPWD');  // closing a closed window does nothing
+
+    const HostProgress::Window& w = HostProgress::Current();
+    EXPECT_EQ(w.title, "LantovaPlus");
+    ASSERT_EQ(w.phases.size(), 2u);
+    EXPECT_EQ(w.phases[0].values, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(w.open);
+}
+
+TEST_F(ScriptedUserTest, AnswersLeftWhenTheRunEndsAreAViolation)
+{
+    ExpectPoint(1, 1);
+    ExpectDialog(32744, {});
+    CheckDrained("menu 32500 item 1");
+    EXPECT_THAT(TakeViolationText(), HasSubstr("answers left unused: point, dialog 32744"));
+    EXPECT_EQ(Pending(), 0u);
+}
+
+}  // namespace
