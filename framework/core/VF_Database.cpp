@@ -15,21 +15,21 @@ GSErrCode WindowType(API_WindowTypeID& kind)
     return err;
 }
 
-GSErrCode Current(API_DatabaseInfo& info)
+GSErrCode Current(API_WindowInfo& info)
 {
     std::memset(&info, 0, sizeof info);
     return ACAPI_Database('GDAT', &info);
 }
 
-GSErrCode Restore(const API_DatabaseInfo& info)
+GSErrCode Restore(const API_WindowInfo& info)
 {
-    API_DatabaseInfo copy = info;
+    API_WindowInfo copy = info;
     return ACAPI_Database('CDAT', &copy);
 }
 
 GSErrCode SwitchTo(API_WindowTypeID kind)
 {
-    API_DatabaseInfo info;
+    API_WindowInfo info;
     std::memset(&info, 0, sizeof info);
     info.typeID = kind;
     return ACAPI_Database('CDAT', &info);
