@@ -168,7 +168,7 @@ GSErrCode CheckAttributes(API_Element& e)
     return NoError;
 }
 
-GSErrCode CheckLibrary(API_Element& e, MemoData& memo)
+GSErrCode CheckLibrary(const API_Element& e)
 {
     const API_ElemTypeID type = e.header.typeID;
     if (type != API_ElemType_Object && type != API_ElemType_Lamp && type != API_ElemType_Window &&
@@ -278,7 +278,7 @@ GSErrCode CreateElement(API_Element& e, MemoData memo, const DbKey& db, const ch
         return err;
     if (p.attributes.LayerLocked(e.header.layer))
         return APIERR_LOCKEDLAY;
-    if (GSErrCode err = CheckLibrary(e, memo))
+    if (GSErrCode err = CheckLibrary(e))
         return err;
     if (InfoOf(type).params && !memo.hasParams && Hooks().defaultParams) {
         ParamBlock defaults;
@@ -346,7 +346,7 @@ GSErrCode ReplaceElement(const API_Guid& guid, API_Element newElem, MemoData new
         return err;
     if (p.attributes.LayerLocked(newElem.header.layer))
         return APIERR_LOCKEDLAY;
-    if (GSErrCode err = CheckLibrary(newElem, newMemo))
+    if (GSErrCode err = CheckLibrary(newElem))
         return err;
     if (GSErrCode err = CheckAndComplete(newElem, newMemo))
         return err;

@@ -9,6 +9,8 @@
 
 namespace HostModel {
 
+void WireLibrary();
+
 bool DbKey::operator<(const DbKey& o) const
 {
     if (kind != o.kind)
@@ -112,6 +114,7 @@ void NewProject()
     p.currentEngine = 1;
     Undo::Reset();
     Notify::Reset(false);
+    WireLibrary();
 }
 
 void PutElement(ElementRec rec)
