@@ -18,6 +18,8 @@
 #include "host/model/ElementTypes.hpp"
 #include "host/model/Notifications.hpp"
 #include "host/model/Undo.hpp"
+#include "host/script/UserActions.hpp"
+#include "host/script/UserInterface.hpp"
 
 namespace HostModel {
 extern bool gRefuseLayerFlagChanges;
@@ -61,6 +63,9 @@ SimHost::SimHost()
     HostLibPartApi::Reset();
     HostEnvironment::Reset();
     HostReport::Clear();
+    HostUserInterface::Reset();
+    // A menu choice or palette action ends with its notification batch.
+    HostUser::SetAfterAction([] { HostModel::Notify::Deliver(); });
     HostModel::gRefuseLayerFlagChanges = false;
     HostModel::Notify::Reset(true);
     HostModel::NewProject();
@@ -83,6 +88,7 @@ std::vector<std::string> SimHost::TearDownProblems() const
         problems.push_back(std::to_string(HostMemory::LivePointers() - pointersBefore_) + " pointer(s) left alive");
     if (HostModel::Undo::Depth() > 0)
         problems.push_back("an undo step is still open");
+    HostUserInterface::Problems(problems);
     for (auto& check : TearDownChecks())
         check(problems);
     return problems;

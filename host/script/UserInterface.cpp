@@ -32,3 +32,17 @@ void CheckClean(const std::string& context)
 }
 
 }  // namespace HostUserInterface
+
+namespace HostUserInterface {
+
+void Problems(std::vector<std::string>& problems)
+{
+    if (HostScript::Pending() != 0)
+        problems.push_back(std::to_string(HostScript::Pending()) + " scripted answer(s) left unused");
+    if (HostProgress::Current().open)
+        problems.push_back("the progress window is still open");
+    if (HostDialogs::CurrentModal() != 0)
+        problems.push_back("modal dialog " + std::to_string(HostDialogs::CurrentModal()) + " is still running");
+}
+
+}  // namespace HostUserInterface

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace HostUserInterface {
 
@@ -11,5 +12,7 @@ void Reset();
 // Violations for what a finished run must not leave behind: answers left in
 // the queue, an open progress window, open modal dialogs.
 void CheckClean(const std::string& context);
+// The same leftovers as problem texts, changing nothing (for tear-down reports).
+void Problems(std::vector<std::string>& problems);
 
 }  // namespace HostUserInterface

@@ -283,3 +283,30 @@ TEST_F(ScriptedUserTest, MalformedSessionAnswersAreErrorsNamingTheLine)
 }
 
 }  // namespace
+
+#include "host/script/SimHost.hpp"
+
+namespace {
+
+TEST(SimHostInterface, ANewRunStartsWithAFreshInterfaceAndReportsLeftovers)
+{
+    ExpectAlert(1);  // left over from an earlier run
+    {
+        SimHost host;
+        EXPECT_EQ(Pending(), 0u);
+        ExpectPoint(1, 2);
+        short phases = 1;
+        GS::UniString title("LantovaPlus");
+        ACAPI_Interface('IPWD', &phases, &title);
+        std::string all;
+        for (const std::string& p : host.TearDownProblems())
+            all += p + "\n";
+        EXPECT_THAT(all, HasSubstr("1 scripted answer(s) left unused"));
+        EXPECT_THAT(all, HasSubstr("progress window is still open"));
+        ACAPI_Interface('CPWD');
+        Reset();
+        EXPECT_TRUE(host.TearDownProblems().empty());
+    }
+}
+
+}  // namespace
