@@ -206,8 +206,9 @@ TEST_F(SettingsTest, EveryTruncationAndByteChangeLeavesAFailedFileAlone)
         const bool loaded = VF_AddonSettings_Load(0, false);
         gVF_Language = 2;
         VF_Language_Write();
-        if (!loaded)
+        if (!loaded) {
             EXPECT_EQ(Contents(Shared()), bytes);
+        }
     }
 }
 

@@ -129,7 +129,7 @@ namespace {
 
 // A parameter handle built by hand: a real "Width", a text "label", a real
 // array "h" of 2 x 1 and a text array "names" of 1 x 2.
-class ParamsTest : public PreferencesTest {
+class PreferencesParamsTest : public PreferencesTest {
 protected:
     void SetUp() override
     {
@@ -169,7 +169,7 @@ protected:
     API_AddParType** params_ = nullptr;
 };
 
-TEST_F(ParamsTest, ImportReadsEveryParameterByKind)
+TEST_F(PreferencesParamsTest, ImportReadsEveryParameterByKind)
 {
     VF_Preferences p;
     p.items.AddData(Item(1, "old"), -1);
@@ -190,7 +190,7 @@ TEST_F(ParamsTest, ImportReadsEveryParameterByKind)
     EXPECT_EQ(p.items.GetCount(), 0);
 }
 
-TEST_F(ParamsTest, ExportWritesByNameAndStopsAtAMismatch)
+TEST_F(PreferencesParamsTest, ExportWritesByNameAndStopsAtAMismatch)
 {
     VF_Preferences p;
     VF_Preferences::VF_Pref_Elem w = Item(1, "Width");
