@@ -2,11 +2,11 @@
 
 #include "framework/core/VF_AddonConfig.hpp"
 #include "framework/core/VF_File.hpp"
+#include "framework/core/VF_Params.hpp"
 #include "host/api/Report.hpp"
 #include "host/io/FileSystem.hpp"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -273,157 +273,74 @@ bool VF_Preferences::LoadPreferences(VF_Location const& location, bool reset)
 
 // --- parameters ---
 //
-// A parameter handle holds count records of sizeof(API_AddParType). Names are
-// C text of the platform encoding and match with equal case, the first equal
-// name winning. Arrays keep dim1 x dim2 doubles in an array handle, or as many
-// terminated UTF-16 texts back to back for text arrays.
+// The parameter handle is read and written through a VF_Params view with
+// names compared case-sensitively: the first equal name wins. The view's
+// active parameter stands for "the parameter at this index" (a null name).
 
 namespace {
 
-long ParamCount(API_AddParType** params)
+void ImportOne(VF_Params& view, long index, VF_Preferences::VF_Pref_Elem& e)
 {
-    if (params == nullptr)
-        return 0;
-    const GSSize size = BMGetHandleSize(reinterpret_cast<GSHandle>(params));
-    return size > 0 ? size / static_cast<GSSize>(sizeof(API_AddParType)) : 0;
-}
-
-VF_String ParamName(API_AddParType const& rec)
-{
-    const std::size_t n = strnlen(rec.name, sizeof rec.name);
-    return n == 0 ? VF_String("", kPlatform) : VF_String(rec.name, static_cast<unsigned int>(n), kPlatform);
-}
-
-bool IsArray(API_AddParType const& rec) { return rec.typeMod == API_ParArray; }
-bool IsText(API_AddParType const& rec) { return rec.typeID == APIParT_CString; }
-
-long long Elements(API_AddParType const& rec)
-{
-    const long long m = static_cast<long long>(rec.dim1) * rec.dim2;
-    return m > 0 ? m : 0;
-}
-
-// The texts of a text array, at most m, never reading past the handle.
-void ArrayTexts(API_AddParType const& rec, long long m, VF_List<VF_String>& out)
-{
-    GSHandle h = rec.value.array;
-    const GSSize bytes = h != nullptr ? BMGetHandleSize(h) : 0;
-    const GS::UniChar* units = h != nullptr ? reinterpret_cast<const GS::UniChar*>(*h) : nullptr;
-    const long long total = bytes > 0 ? bytes / 2 : 0;
-    long long at = 0;
-    for (long long k = 0; k < m; ++k) {
-        long long end = at;
-        while (end < total && units[end] != 0)
-            ++end;
-        out.AddData(end > at ? VF_String(units + at, static_cast<unsigned int>(end - at)) : VF_String("", kPlatform),
-                    -1);
-        at = end < total ? end + 1 : total;
-    }
-}
-
-void ImportOne(API_AddParType const& rec, VF_Preferences::VF_Pref_Elem& e)
-{
-    e.name = ParamName(rec);
-    if (IsArray(rec)) {
-        e.dim1 = rec.dim1;
-        e.dim2 = rec.dim2;
-        const long long m = Elements(rec);
-        if (IsText(rec)) {
-            e.type = 6;
-            ArrayTexts(rec, m, e.texts);
-        } else {
-            e.type = 5;
-            GSHandle h = rec.value.array;
-            const long long have = h != nullptr ? BMGetHandleSize(h) / 8 : 0;
-            for (long long k = 0; k < m; ++k) {
-                double d = 0.0;
-                if (k < have)
-                    std::memcpy(&d, *h + k * 8, 8);
-                e.reals.AddData(d, -1);
-            }
+    const VF_String current;  // null: the active parameter
+    view.active = index;
+    e.name = view.GetParamName(index);
+    if (view.IsArrayParam(current)) {
+        long d1 = 0, d2 = 0;
+        view.GetArrayParamDims(current, &d1, &d2);
+        e.dim1 = static_cast<std::int32_t>(d1);
+        e.dim2 = static_cast<std::int32_t>(d2);
+        const long long m = static_cast<long long>(d1) * d2;
+        const bool text = view.IsTextParam(current);
+        e.type = text ? 6 : 5;
+        for (long long k = 0; k < m; ++k) {
+            if (text)
+                e.texts.AddData(view.GetTextArrayParam(current, static_cast<long>(k), -1), -1);
+            else
+                e.reals.AddData(view.GetRealArrayParam(current, static_cast<long>(k), -1), -1);
         }
-    } else if (IsText(rec)) {
+    } else if (view.IsTextParam(current)) {
         e.type = 3;
-        const std::size_t n = GS::ucslen(rec.value.uStr) < 256 ? GS::ucslen(rec.value.uStr) : 255;
-        e.text = n == 0 ? VF_String("", kPlatform) : VF_String(rec.value.uStr, static_cast<unsigned int>(n));
+        e.text = view.GetTextParam(current);
     } else {
         e.type = 2;
-        e.real = rec.value.real;
+        e.real = view.GetRealParam(nullptr);
     }
 }
 
-long FindParam(API_AddParType** params, VF_String const& name)
+bool ExportOne(VF_Params& view, long index, VF_Preferences::VF_Pref_Elem const& e)
 {
-    const long n = ParamCount(params);
-    for (long i = 0; i < n; ++i) {
-        const VF_String other = ParamName((*params)[i]);
-        if (other.GetLength() == name.GetLength() && VF_String::Compare(other, 0, name, 0, 0) == 0)
-            return i;
-    }
-    return -1;
-}
-
-// Replaces an array's values: m doubles, or m texts back to back.
-bool SetArray(API_AddParType& rec, VF_Preferences::VF_Pref_Elem const& e)
-{
-    const long long m = static_cast<long long>(e.dim1) * e.dim2 > 0 ? static_cast<long long>(e.dim1) * e.dim2 : 0;
-    std::vector<GS::UniChar> texts;
-    long long bytes = m * 8;
-    if (e.type == 6) {
-        for (long long k = 0; k < m; ++k) {
-            if (k < e.texts.GetCount())
-                texts.insert(texts.end(), e.texts[static_cast<long>(k)].GetBuffer(),
-                             e.texts[static_cast<long>(k)].GetBuffer() + e.texts[static_cast<long>(k)].GetLength());
-            texts.push_back(0);
-        }
-        bytes = static_cast<long long>(texts.size()) * 2;
-    }
-    if (bytes > 0x7FFFFFF0ll)
-        return false;
-    GSHandle h = BMAllocateHandle(static_cast<GSSize>(bytes), ALLCLEAR, 0);
-    if (h == nullptr)
-        return false;
-    if (e.type == 6) {
-        if (bytes > 0)
-            std::memcpy(*h, texts.data(), static_cast<std::size_t>(bytes));
-    } else {
-        // Values beyond the array's size have no place in it.
-        const long n = e.type == 4 ? e.integers.GetCount() : e.reals.GetCount();
-        for (long k = 0; k < n && k < m; ++k) {
-            const double d = e.type == 4 ? static_cast<double>(e.integers[k]) : e.reals[k];
-            std::memcpy(*h + static_cast<long long>(k) * 8, &d, 8);
-        }
-    }
-    if (rec.value.array != nullptr)
-        BMKillHandle(rec.value.array);
-    rec.value.array = h;
-    rec.dim1 = e.dim1;
-    rec.dim2 = e.dim2;
-    return true;
-}
-
-bool ExportOne(API_AddParType& rec, VF_Preferences::VF_Pref_Elem const& e)
-{
+    const VF_String current;  // null: the active parameter
+    view.active = index;
+    const bool isArray = view.IsArrayParam(current);
+    const bool isText = view.IsTextParam(current);
     switch (e.type) {
     case 1:
     case 2:
-        if (IsArray(rec) || IsText(rec))
+        if (isArray || isText)
             return false;
-        rec.value.real = e.type == 1 ? static_cast<double>(e.integer) : e.real;
+        view.SetRealParam(nullptr, e.type == 1 ? static_cast<double>(e.integer) : e.real);
         return true;
-    case 3: {
-        if (IsArray(rec) || !IsText(rec))
+    case 3:
+        if (isArray || !isText)
             return false;
-        const unsigned int n = e.text.GetLength() < 255 ? e.text.GetLength() : 255;
-        if (n > 0)
-            std::memcpy(rec.value.uStr, e.text.GetBuffer(), n * 2);
-        rec.value.uStr[n] = 0;
+        view.SetTextParam(current, e.text.IsNull() ? VF_String("", kPlatform) : e.text);
         return true;
-    }
     case 4:
     case 5:
-        return IsArray(rec) && !IsText(rec) && SetArray(rec, e);
-    case 6: return IsArray(rec) && IsText(rec) && SetArray(rec, e);
+        if (!isArray || isText)
+            return false;
+        view.ReDimArrayParam(current, e.dim1, e.dim2, true);
+        // Values beyond the new size are refused by the view's index check.
+        for (long k = 0; k < (e.type == 4 ? e.integers.GetCount() : e.reals.GetCount()); ++k)
+            view.SetRealArrayParam(current, k, -1, e.type == 4 ? static_cast<double>(e.integers[k]) : e.reals[k]);
+        return true;
+    case 6:
+        if (!isArray || !isText)
+            return false;
+        view.ReDimArrayParam(current, e.dim1, e.dim2, true);
+        for (long k = 0; k < e.texts.GetCount(); ++k)
+            view.SetTextArrayParam(current, k, -1, e.texts[k].IsNull() ? VF_String("", kPlatform) : e.texts[k]);
+        return true;
     default: return true;
     }
 }
@@ -434,21 +351,25 @@ void VF_Preferences::ImportFromParams(API_AddParType** params, bool reset)
 {
     if (reset)
         items.Reset();
-    const long n = ParamCount(params);
-    for (long i = 0; i < n; ++i) {
+    VF_Params view(params);
+    view.caseSensitive = true;
+    for (long i = 0; i < view.count; ++i) {
         const long before = items.GetCount();
         items.AddData(VF_Pref_Elem(), -1);
         if (items.GetCount() != before + 1)
             return;
-        ImportOne((*params)[i], items.Last());
+        ImportOne(view, i, items.Last());
     }
 }
 
 bool VF_Preferences::ExportToParams(API_AddParType** params)
 {
+    VF_Params view(params);
+    view.caseSensitive = true;
     for (long i = 0; i < items.GetCount(); ++i) {
-        const long p = FindParam(params, items[i].name);
-        if (p < 0 || !ExportOne((*params)[p], items[i]))
+        VF_String const& name = items[i].name;
+        const long index = name.IsNull() ? -1 : view.GetParIndex(name);
+        if (index < 0 || !ExportOne(view, index, items[i]))
             return false;
     }
     return true;
