@@ -1,6 +1,7 @@
 #include "FilesFixture.hpp"
 
 #include "framework/core/VF_Preferences.hpp"
+#include "host/io/IOErrors.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -267,6 +268,23 @@ TEST_F(PreferencesTest, EveryTruncationAndByteChangeIsHandled)
             q.LoadPreferences(VF_Preferences::GetDefaultPrefLoc(), true);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PreferencesTest, WithoutTheSettingsFolderNothingIsReadOrWritten)
+{
+    HostIO::InjectFailure(HostIO::Op::SpecialLocation, "", IO::ErrAccessDenied, 0, -1);
+    EXPECT_TRUE(VF_Preferences::GetDefaultPrefLoc().IsNull());
+    VF_Preferences p;
+    EXPECT_FALSE(p.SavePreferences(VF_Preferences::GetDefaultPrefLoc()));
+    VF_Location loc;
+    EXPECT_EQ(VF_AddonSettings_GetLocation(0, loc), IO::ErrAccessDenied);
+    EXPECT_TRUE(loc.IsNull());
+    EXPECT_FALSE(VF_AddonSettings_Load(0, false));
+    EXPECT_FALSE(VF_AddonSettings_Save(0));
 }
 
 }  // namespace
