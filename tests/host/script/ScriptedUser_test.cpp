@@ -6,6 +6,7 @@
 #include "host/dg/Resources.hpp"
 #include "host/gsroot/UniString.hpp"
 #include "host/script/Answers.hpp"
+#include "host/script/UserActions.hpp"
 #include "tests/host/script/UiFixture.hpp"
 
 #include <gmock/gmock.h>
@@ -157,11 +158,16 @@ TEST_F(ScriptedUserTest, MenusRegisterChooseAndCarryItemTextsAndFlags)
     API_MenuItemRef other{32503, 1};
     EXPECT_EQ(ACAPI_Interface('SMIT', &other, nullptr, &text), APIERR_BADID);
 
-    EXPECT_EQ(HostMenus::Choose(32501, 3), NoError);
+    EXPECT_EQ(HostUser::ChooseMenu(32501, 3), NoError);
     ASSERT_EQ(gMenuCalls.size(), 1u);
     EXPECT_EQ(gMenuCalls[0].itemIndex, 3);
     EXPECT_EQ(HostMenus::Choose(32501, 4), APIERR_BADINDEX);
     EXPECT_THAT(TakeViolationText(), HasSubstr("no such item"));
+
+    // A menu command that leaves a scripted answer unused is reported by name.
+    ExpectAlert(1);
+    HostUser::ChooseMenu(32501, 1);
+    EXPECT_THAT(TakeViolationText(), HasSubstr("menu 32501 item 1: answers left unused: alert"));
 }
 
 std::vector<API_PaletteMessageID> gPaletteMessages;
