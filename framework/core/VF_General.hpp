@@ -1,14 +1,27 @@
-// Small services over the host project and the system: the add-on's module
-// data (one text), the project's title, the photo-rendering engine, opening
-// folders, documents and web pages, and GUID texts.
+// General framework services: the library-part lookups that most commands
+// start with, and small services over the host project and the system (the
+// add-on's module data, the project's title, the photo-rendering engine,
+// opening folders, documents and web pages, GUID texts). The class's other
+// services join it here.
 #pragma once
 
 #include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
 #include "host/api/ApiBase.hpp"
+#include "host/api/ApiLibPart.hpp"
 
 class VF_General {
 public:
+    // index = the part's library index, looked for among the active libraries,
+    // then in the framework's folder beside the add-on, then in a folder the user
+    // chooses; true when found. When not found and `alert` is set, an error alert
+    // shows the message (a default text when it is empty).
+    static bool GetLPIdxFullLib(VF_String const& name, long& index, bool alert, VF_String const& message,
+                                API_LibTypeID type);
+    // The same, adding the framework's folder without looking at the active libraries first.
+    static bool GetLPIdxFullLibNoCheckLibs(VF_String const& name, long& index, bool alert, VF_String const& message,
+                                           API_LibTypeID type);
+
     // Replaces the add-on's module data by the text; an empty text deletes it.
     static bool DoModuleDataStore(VF_String const& text);
     // The add-on's module data as text; false (and the empty text) when there is none.
