@@ -40,4 +40,10 @@ public:
     static bool LaunchURLByPath(VF_String const& url);
     // The null GUID when the text is no GUID.
     static API_Guid StringToGuid(VF_String const& text);
+    // The add-on's PDF documentation for the interface language, in the
+    // "Documentation" folder beside the add-on: a language prefix, the name,
+    // "_" and the first version number, the second one, the suffix, ".pdf"
+    // (-1: no number). When that file is missing the international name is
+    // used instead, whether or not it exists.
+    static VF_Location DocLoc(VF_String const& name, short version1, short version2, VF_String const& suffix);
 };
