@@ -38,6 +38,20 @@ double VF_Arc::PointAngle(API_Coord const& c, API_Coord const& p)
     return w;
 }
 
+void VF_Arc::GridAngles(double start, double end, double h, VF_List<double>& angles)
+{
+    // Multiples of h strictly between start and end, in the sweep's direction;
+    // a multiple within rounding of the end is the end itself.
+    const double eps = h * 1e-9;
+    if (end > start) {
+        for (double k = std::floor(start / h) + 1.0; k * h < end - eps; k += 1.0)
+            angles.AddData(k * h, -1);
+    } else {
+        for (double k = std::ceil(start / h) - 1.0; k * h > end + eps; k -= 1.0)
+            angles.AddData(k * h, -1);
+    }
+}
+
 double VF_Arc::GridStep(double step)
 {
     const float power = std::pow(2.0f, static_cast<float>(std::floor(std::log2(step / kPi))));
@@ -221,13 +235,10 @@ void VF_Arc::GetArcCos(VF_List<API_Coord>& list, long nLarge, long nSmall, doubl
             start += kTwoPi;
             end += kTwoPi;
         }
-        if (end > start) {
-            for (double a = (std::floor(start / h) + 1.0) * h; a < end; a += h)
-                list.AddData(Coord(a), -1);
-        } else {
-            for (double a = (std::ceil(start / h) - 1.0) * h; a > end; a -= h)
-                list.AddData(Coord(a), -1);
-        }
+        VF_List<double> angles;
+        GridAngles(start, end, h, angles);
+        for (long i = 0; i < angles.GetCount(); ++i)
+            list.AddData(Coord(angles[i]), -1);
     }
     list.AddData(Coord(endAng), -1);
 }

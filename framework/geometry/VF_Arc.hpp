@@ -50,6 +50,8 @@ struct VF_Arc {
     static double PointAngle(API_Coord const& c, API_Coord const& p);
     // The largest angular step π/2^m not above `step`.
     static double GridStep(double step);
+    // The grid angles (multiples of h) strictly between start and end.
+    static void GridAngles(double start, double end, double h, VF_List<double>& angles);
 
     void SetNull();
 };

@@ -1152,7 +1152,10 @@ short DGAlert(short kind, const GS::UniString& title, const GS::UniString& large
 
 short DGGetColor(const GS::UniString& title, DGColor16* colour)
 {
-    HostCalls::Enter("DGGetColor", UTF8(title));
+    // The starting colour is part of the log: tests read what the add-on handed over.
+    HostCalls::Enter("DGGetColor", colour ? std::to_string(colour->red) + " " + std::to_string(colour->green) + " " +
+                                                std::to_string(colour->blue)
+                                          : std::string("no colour"));
     std::optional<HostScript::Answer> answer = HostScript::Take(
         {HostScript::Answer::Kind::Colour, HostScript::Answer::Kind::ColourCancel}, "colour picker \"" + UTF8(title) + "\"");
     if (!answer || answer->kind != HostScript::Answer::Kind::Colour || colour == nullptr)

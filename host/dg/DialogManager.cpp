@@ -23,12 +23,19 @@ State& S()
     return state;
 }
 
+// A closing dialog is still found: its close message reads the items.
 Dialog* FindMutable(short dialId)
 {
     for (auto& d : S().open)
-        if (d->id == dialId && !d->closing)
+        if (d->id == dialId)
             return d.get();
     return nullptr;
+}
+
+Dialog* FindOpen(short dialId)
+{
+    Dialog* d = FindMutable(dialId);
+    return d != nullptr && !d->closing ? d : nullptr;
 }
 
 std::string Where(short dialId, short item)
@@ -46,7 +53,7 @@ void ScriptError(const std::string& action, const std::string& reason)
 Item* Target(const char* action, short dialId, short item, std::initializer_list<DGItemKind> kinds,
              bool allowHidden = false)
 {
-    Dialog* d = FindMutable(dialId);
+    Dialog* d = FindOpen(dialId);
     if (d == nullptr) {
         ScriptError(action, "dialog " + std::to_string(dialId) + " is not open");
         return nullptr;
@@ -89,7 +96,7 @@ Item* Dialog::FindItem(short number)
 }
 
 const Dialog* Find(short dialId) { return FindMutable(dialId); }
-bool IsOpen(short dialId) { return FindMutable(dialId) != nullptr; }
+bool IsOpen(short dialId) { return FindOpen(dialId) != nullptr; }
 
 const Item* FindItem(short dialId, short item)
 {
@@ -193,12 +200,29 @@ Dialog* Open(const HostResources::DialogResource& def, bool modal, DGDialCallBac
     }
     Dialog* raw = d.get();
     S().open.push_back(std::move(d));
-    return raw;
+    // Tab pages open with their dialog: each is a dialog of its own, with the
+    // page resource's number as its id and the dialog's callback, so the
+    // messages of page items carry the page id.
+    std::vector<short> pages;
+    for (const Item& it : raw->items)
+        pages.insert(pages.end(), it.tabPages.begin(), it.tabPages.end());
+    const short parent = raw->id;
+    for (short page : pages) {
+        const HostResources::DialogResource* pageDef = HostResources::GetDialog(page);
+        if (pageDef == nullptr || FindMutable(page) != nullptr) {
+            HostLog::RecordViolation("dialog resource " + std::to_string(parent),
+                                     "tab page " + std::to_string(page) + (pageDef ? " is already open" : " does not exist"));
+            continue;
+        }
+        Dialog* p = Open(*pageDef, false, callback, userData);
+        p->parent = parent;
+    }
+    return FindMutable(parent);
 }
 
 short Send(short dialId, short message, short item, DGMessageData data)
 {
-    Dialog* d = FindMutable(dialId);
+    Dialog* d = FindOpen(dialId);
     if (d == nullptr || d->callback == nullptr)
         return 0;
     S().messages.push_back({dialId, message, item});
@@ -206,7 +230,7 @@ short Send(short dialId, short message, short item, DGMessageData data)
     const DGUserData ud = d->userData;
     const short answer = cb(message, dialId, item, ud, data);
     // The handler may have closed the dialog: look it up again.
-    d = FindMutable(dialId);
+    d = FindOpen(dialId);
     if (d == nullptr)
         return answer;
     if (d->abortRequested) {
@@ -220,7 +244,7 @@ short Send(short dialId, short message, short item, DGMessageData data)
 
 void Close(short dialId, short item)
 {
-    Dialog* d = FindMutable(dialId);
+    Dialog* d = FindOpen(dialId);
     if (d == nullptr)
         return;
     d->closing = true;
@@ -230,7 +254,9 @@ void Close(short dialId, short item)
     if (d->modal)
         MarkModalRun(dialId, item);
     auto& open = S().open;
-    open.erase(std::remove_if(open.begin(), open.end(), [d](const std::unique_ptr<Dialog>& p) { return p.get() == d; }),
+    // Pages go with their dialog, without messages of their own.
+    open.erase(std::remove_if(open.begin(), open.end(),
+                              [d, dialId](const std::unique_ptr<Dialog>& p) { return p.get() == d || p->parent == dialId; }),
                open.end());
 }
 
@@ -455,7 +481,7 @@ bool ClickUserItem(short dialId, short item)
 
 bool Resize(short dialId, short dx, short dy)
 {
-    Dialog* d = FindMutable(dialId);
+    Dialog* d = FindOpen(dialId);
     if (d == nullptr || !d->resizable) {
         ScriptError("resize", "dialog " + std::to_string(dialId) + (d ? " is not resizable" : " is not open"));
         return false;
@@ -495,7 +521,7 @@ bool Redraw(short dialId, short item)
 
 bool Idle(short dialId, int n)
 {
-    Dialog* d = FindMutable(dialId);
+    Dialog* d = FindOpen(dialId);
     if (d == nullptr) {
         ScriptError("idle", "dialog " + std::to_string(dialId) + " is not open");
         return false;
@@ -505,9 +531,18 @@ bool Idle(short dialId, int n)
     return true;
 }
 
+void IdleModeless()
+{
+    for (short id : OpenDialogs()) {
+        const Dialog* d = FindMutable(id);
+        if (d != nullptr && !d->modal && d->idleEnabled)
+            Send(id, DGMsg_Idle, 0, 0);
+    }
+}
+
 bool TopStatus(short dialId, long long data)
 {
-    Dialog* d = FindMutable(dialId);
+    Dialog* d = FindOpen(dialId);
     if (d == nullptr || d->modal) {
         ScriptError("topStatus", "dialog " + std::to_string(dialId) + " is not an open modeless dialog");
         return false;

@@ -107,12 +107,13 @@ struct Dialog {
     short height = 0;
     bool resizable = false;
     short h = 0, v = 0;  // client position
-    short focus = -1;
+    short focus = 0;  // 0: not set; -1: the dialog itself
     bool idleEnabled = false;
     bool visible = true;
     bool enabled = true;  // item 0: every item
     bool abortRequested = false;
     bool closing = false;
+    short parent = 0;  // a tab page: the dialog whose tab control holds it
     int redraws = 0;
     std::vector<Item> items;
 
@@ -168,6 +169,9 @@ bool Resize(short dialId, short dx, short dy);
 bool Redraw(short dialId, short item);
 // Sends n idle messages (stops when the dialog closes).
 bool Idle(short dialId, int n);
+// One idle message to every open modeless dialog that enabled them; the
+// host sends these after each top-level action.
+void IdleModeless();
 // A top-status change of a modeless dialog.
 bool TopStatus(short dialId, long long data);
 

@@ -89,7 +89,16 @@ GSHandle BMReallocHandle(GSHandle handle, GSSize size, std::int32_t /*flags*/, s
     if (AllocationFails(size))
         return nullptr;  // the old block stays valid and the caller's
     const GSSize old = it->second.size;
-    if (r.moveOnRealloc || size > old) {
+    if (size > old && !r.moveOnRealloc) {
+        // Growth goes through the C allocator, which can often extend in
+        // place: lists grow one element at a time, and copying the whole
+        // block on every step made long lists quadratic.
+        char* block = static_cast<char*>(std::realloc(*handle, static_cast<std::size_t>(size)));
+        if (block == nullptr)
+            return nullptr;
+        std::memset(block + old, 0, static_cast<std::size_t>(size - old));
+        *handle = block;
+    } else if (r.moveOnRealloc || size > old) {
         char* block = NewBlock(size);
         if (block == nullptr)
             return nullptr;

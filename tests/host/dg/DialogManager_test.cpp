@@ -385,3 +385,40 @@ TEST(DialogNumberFormat, FormatsAndTestSwitches)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<HostDialogs::SentMessage> gPageMessages;
+short PageCallback(short message, short dialId, short item, DGUserData, DGMessageData)
+{
+    gPageMessages.push_back({dialId, message, item});
+    return message == DGMsg_Click ? item : 0;
+}
+
+TEST_F(DialogManagerTest, TabPagesOpenWithTheirDialogAndTheirMessagesCarryThePageId)
+{
+    HostResources::DialogResource main = TestDialog(6400);
+    HostResources::DialogItem tabs = ItemDef(20, "tab");
+    tabs.extra["pages"] = "[6401]";
+    main.items.push_back(tabs);
+    HostResources::AddDialog(main);
+    HostResources::DialogResource page;
+    page.number = 6401;
+    page.items = {ItemDef(1, "checkbox")};
+    HostResources::AddDialog(page);
+
+    gPageMessages.clear();
+    ExpectDialog(6400, {Act::Run([](short id) {
+                            EXPECT_EQ(DGTabControlGetTabPageId(id, 20, 1), 6401);
+                            EXPECT_TRUE(HostDialogs::Toggle(6401, 1));
+                            EXPECT_TRUE(DGGetCheckBoxState(6401, 1));
+                        }),
+                        Act::Click(1)});
+    EXPECT_EQ(DGModalDialog(0, 6400, 0, PageCallback, 0), 1);
+    ASSERT_GE(gPageMessages.size(), 2u);
+    EXPECT_EQ(gPageMessages[1].dialId, 6401);
+    EXPECT_EQ(gPageMessages[1].message, DGMsg_Change);
+    EXPECT_FALSE(HostDialogs::IsOpen(6401));
+}
+
+}  // namespace

@@ -5,7 +5,9 @@
 #include "host/api/Selectors.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/gsroot/UniString.hpp"
+#include "host/os/ModifierKeys.hpp"
 #include "host/script/Answers.hpp"
+#include "host/script/UserActions.hpp"
 #include "tests/host/script/UiFixture.hpp"
 
 #include <gmock/gmock.h>
@@ -157,11 +159,16 @@ TEST_F(ScriptedUserTest, MenusRegisterChooseAndCarryItemTextsAndFlags)
     API_MenuItemRef other{32503, 1};
     EXPECT_EQ(ACAPI_Interface('SMIT', &other, nullptr, &text), APIERR_BADID);
 
-    EXPECT_EQ(HostMenus::Choose(32501, 3), NoError);
+    EXPECT_EQ(HostUser::ChooseMenu(32501, 3), NoError);
     ASSERT_EQ(gMenuCalls.size(), 1u);
     EXPECT_EQ(gMenuCalls[0].itemIndex, 3);
     EXPECT_EQ(HostMenus::Choose(32501, 4), APIERR_BADINDEX);
     EXPECT_THAT(TakeViolationText(), HasSubstr("no such item"));
+
+    // A menu command that leaves a scripted answer unused is reported by name.
+    ExpectAlert(1);
+    HostUser::ChooseMenu(32501, 1);
+    EXPECT_THAT(TakeViolationText(), HasSubstr("menu 32501 item 1: answers left unused: alert"));
 }
 
 std::vector<API_PaletteMessageID> gPaletteMessages;
@@ -220,6 +227,58 @@ TEST_F(ScriptedUserTest, AnswersLeftWhenTheRunEndsAreAViolation)
     ExpectDialog(32744, {});
     CheckDrained("menu 32500 item 1");
     EXPECT_THAT(TakeViolationText(), HasSubstr("answers left unused: point, dialog 32744"));
+    EXPECT_EQ(Pending(), 0u);
+}
+
+}  // namespace
+
+#include "host/script/SessionAnswers.hpp"
+
+namespace {
+
+TEST_F(ScriptedUserTest, SessionAnswerLinesFillTheQueue)
+{
+    HostScript::AnswerParser parser;
+    std::string error;
+    for (const char* line : {"# answers", "dialog 32744", "  integer 6 72", "  keys shift option", "  click 1", "end",
+                             "alert 2 -2", "point 1.5 -2 3", "line 4 5", "cancel", "inputerror 0x8106006E",
+                             "colour 65535 0 12", "colour cancel"})
+        ASSERT_TRUE(parser.Line(line, &error)) << line << ": " << error;
+    EXPECT_TRUE(parser.Finish(&error));
+    EXPECT_EQ(Pending(), 8u);
+    auto dialog = Take({Answer::Kind::Dialog}, "test", 32744);
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->actions.size(), 3u);
+    EXPECT_EQ(dialog->actions[0].integer, 72);
+    EXPECT_EQ(dialog->actions[1].integer, static_cast<long>(OS::Key_Shift | OS::Key_Option));
+    auto alert = Take({Answer::Kind::Alert}, "test");
+    EXPECT_EQ(*alert->alertKind, -2);
+    auto point = Take({Answer::Kind::Point}, "test");
+    EXPECT_TRUE(point->hasZ);
+    Take({Answer::Kind::Line}, "test");
+    Take({Answer::Kind::InputCancel}, "test");
+    EXPECT_EQ(Take({Answer::Kind::InputError}, "test")->error, APIERR_BADPLANE);
+    EXPECT_EQ(Take({Answer::Kind::Colour}, "test")->blue, 12);
+    Take({Answer::Kind::ColourCancel}, "test");
+}
+
+TEST_F(ScriptedUserTest, MalformedSessionAnswersAreErrorsNamingTheLine)
+{
+    const char* bad[] = {"dialog", "dialog 99999", "alert 4", "point 1", "point nan 2", "line 1 2 3",
+                         "colour 70000 0 0", "inputerror x", "wave 1", "dialog 5 later"};
+    for (const char* line : bad) {
+        HostScript::AnswerParser parser;
+        std::string error;
+        EXPECT_FALSE(parser.Line(line, &error)) << line;
+        EXPECT_THAT(error, HasSubstr(line));
+    }
+    HostScript::AnswerParser parser;
+    std::string error;
+    ASSERT_TRUE(parser.Line("dialog 32744", &error));
+    EXPECT_FALSE(parser.Line("integer 6 1e99", &error));
+    EXPECT_FALSE(parser.Line("idle 0", &error));
+    EXPECT_FALSE(parser.Finish(&error));
+    EXPECT_THAT(error, HasSubstr("no \"end\""));
     EXPECT_EQ(Pending(), 0u);
 }
 

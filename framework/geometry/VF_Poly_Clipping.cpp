@@ -1,0 +1,940 @@
+// Boolean operations on polygons with holes by scanbeam clipping: the plan is
+// cut into horizontal beams at every vertex height; inside a beam the active
+// edges stay sorted by x, their crossings are found, and output contours grow
+// at both ends from local minima to local maxima, where partial contours
+// merge. Both polygons are taken by even-odd parity, holes being further
+// contours. Coincident edges travel as bundles so that each pair is handled once.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "framework/geometry/VF_HPoly.hpp"
+
+namespace {
+
+enum { kLeft = 0, kRight = 1 };
+enum { kAbove = 0, kBelow = 1 };
+enum { kClip = 0, kSubj = 1 };
+enum { kUnbundled = 0, kBundleHead = 1, kBundleTail = 2 };
+enum { kNoHoriz = 0, kBottomHoriz = 1, kTopHoriz = 2 };
+
+// Vertex classes from the quadrants the result covers around a point:
+// tr + 2·tl + 4·br + 8·bl.
+enum {
+    kEMX = 1,   // external maximum
+    kELI = 2,   // external left intermediate
+    kERI = 4,   // external right intermediate
+    kRED = 5,   // right edge
+    kIMM = 6,   // internal maximum and minimum
+    kIMN = 7,   // internal minimum
+    kEMN = 8,   // external minimum
+    kEMM = 9,   // external maximum and minimum
+    kLED = 10,  // left edge
+    kILI = 11,  // internal left intermediate
+    kIRI = 13,  // internal right intermediate
+    kIMX = 14,  // internal maximum
+};
+
+// Next horizontal-edge state, by state and 2·(exists − 1) + parity.
+constexpr int kNextHorizState[3][6] = {
+    {kBottomHoriz, kTopHoriz, kTopHoriz, kBottomHoriz, kNoHoriz, kNoHoriz},
+    {kNoHoriz, kNoHoriz, kNoHoriz, kNoHoriz, kTopHoriz, kTopHoriz},
+    {kNoHoriz, kNoHoriz, kNoHoriz, kNoHoriz, kBottomHoriz, kBottomHoriz},
+};
+
+bool Eq(double a, double b) { return std::fabs(a - b) <= DBL_EPSILON; }
+
+struct Point {
+    double x, y;
+};
+
+struct OutVertex {
+    double x, y;
+    OutVertex* next;
+};
+
+struct PolyNode {
+    long active;
+    bool hole;
+    OutVertex* v[2];
+    PolyNode* next;
+    PolyNode* proxy;
+};
+
+struct EdgeNode {
+    Point vertex;
+    Point bot;
+    Point top;
+    double xb;
+    double xt;
+    double dx;
+    int type;
+    int bundle[2][2];
+    int bside[2];
+    int bstate[2];
+    PolyNode* outp[2];
+    EdgeNode* prev;
+    EdgeNode* next;
+    EdgeNode* pred;
+    EdgeNode* succ;
+    EdgeNode* nextBound;
+};
+
+struct LmtNode {
+    double y;
+    EdgeNode* firstBound;
+    LmtNode* next;
+};
+
+struct Crossing {
+    EdgeNode* ie[2];
+    Point point;  // y from the beam's bottom
+    Crossing* next;
+};
+
+struct SortedEdge {
+    EdgeNode* edge;
+    double xb, xt, dx;
+    SortedEdge* prev;
+};
+
+// Blocks of records freed together when the operation ends; Clear keeps the
+// blocks for reuse (the crossing lists are rebuilt for every beam).
+template <typename T>
+class Arena {
+public:
+    T* New()
+    {
+        if (used_ == kChunk) {
+            ++chunk_;
+            used_ = 0;
+        }
+        if (chunk_ == chunks_.size())
+            chunks_.push_back(std::unique_ptr<T[]>(new T[kChunk]));
+        T* t = &chunks_[chunk_][used_++];
+        std::memset(static_cast<void*>(t), 0, sizeof(T));
+        return t;
+    }
+    void Clear()
+    {
+        chunk_ = 0;
+        used_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 512;
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    std::size_t chunk_ = 0;
+    std::size_t used_ = 0;
+};
+
+class Clipper {
+public:
+    Clipper(VF_Poly_Clipping op, Point origin) : op_(op), origin_(origin) {}
+
+    // Builds one polygon's bounds into the local minima table.
+    void AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>& excluded);
+    bool HasBounds() const { return !lmt_.empty(); }
+    void Run();
+    // Closed output contours in list order (newest first), with their hole flags.
+    void TakeContours(std::vector<VF_Poly>& contours, std::vector<bool>& holes);
+
+private:
+    void InsertBound(LmtNode* node, EdgeNode* e);
+    LmtNode* BoundList(double y);
+    static void AddEdgeToAet(EdgeNode*& aet, EdgeNode* edge);
+    void AddLocalMin(EdgeNode* edge, double x, double y);
+    void AddLeft(PolyNode* p, double x, double y);
+    void AddRight(PolyNode* p, double x, double y);
+    void MergeLeft(PolyNode* p, PolyNode* q);
+    void MergeRight(PolyNode* p, PolyNode* q);
+    void BuildIntersections(EdgeNode* aet, double dy);
+    void AddCrossing(EdgeNode* e0, EdgeNode* e1, double x, double y);
+    void Quadrants(int c0, int s0, int c1, int s1, int c2, int s2, int c3, int s3, int& tr, int& tl, int& br,
+                   int& bl) const;
+
+    VF_Poly_Clipping op_;
+    Point origin_;
+    std::map<double, LmtNode*> lmtByY_;
+    std::vector<LmtNode*> lmt_;
+    std::vector<double> beams_;
+    std::vector<std::unique_ptr<EdgeNode[]>> edgeBlocks_;
+    Arena<LmtNode> lmtArena_;
+    Arena<PolyNode> polyArena_;
+    Arena<OutVertex> vertexArena_;
+    Arena<Crossing> crossingArena_;
+    Arena<SortedEdge> sortedArena_;
+    PolyNode* outPoly_ = nullptr;
+    Crossing* crossings_ = nullptr;
+};
+
+LmtNode* Clipper::BoundList(double y)
+{
+    auto it = lmtByY_.find(y);
+    if (it != lmtByY_.end())
+        return it->second;
+    LmtNode* node = lmtArena_.New();
+    node->y = y;
+    lmtByY_.emplace(y, node);
+    return node;
+}
+
+void Clipper::InsertBound(LmtNode* node, EdgeNode* e)
+{
+    EdgeNode** b = &node->firstBound;
+    while (*b != nullptr) {
+        if (e->bot.x < (*b)->bot.x || (e->bot.x == (*b)->bot.x && e->dx < (*b)->dx))
+            break;
+        b = &(*b)->nextBound;
+    }
+    e->nextBound = *b;
+    *b = e;
+}
+
+void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>& excluded)
+{
+    for (long c = 0; c < poly.GetCount(); ++c) {
+        if (excluded[static_cast<std::size_t>(c)])
+            continue;
+        const VF_Poly& contour = poly[c];
+        // The contour's vertex ring (arc edges as chords), repeated points dropped.
+        std::vector<Point> ring;
+        ring.reserve(static_cast<std::size_t>(contour.vertices.GetCount()));
+        for (long i = 0; i < contour.vertices.GetCount(); ++i) {
+            const Point p = {contour.vertices[i].x - origin_.x, contour.vertices[i].y - origin_.y};
+            if (ring.empty() || ring.back().x != p.x || ring.back().y != p.y)
+                ring.push_back(p);
+        }
+        while (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y)
+            ring.pop_back();
+        const std::size_t n = ring.size();
+        if (n < 2)
+            continue;
+        // Only vertices outside horizontal runs take part.
+        std::vector<Point> v;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double py = ring[(i + n - 1) % n].y, ny = ring[(i + 1) % n].y;
+            if (py != ring[i].y || ny != ring[i].y) {
+                v.push_back(ring[i]);
+                beams_.push_back(ring[i].y);
+            }
+        }
+        const std::size_t m = v.size();
+        if (m < 2)
+            continue;
+        auto prevI = [m](std::size_t i) { return (i + m - 1) % m; };
+        auto nextI = [m](std::size_t i) { return (i + 1) % m; };
+        edgeBlocks_.push_back(std::make_unique<EdgeNode[]>(m));
+        EdgeNode* table = edgeBlocks_.back().get();
+        std::memset(static_cast<void*>(table), 0, m * sizeof(EdgeNode));
+        for (std::size_t i = 0; i < m; ++i)
+            table[i].vertex = v[i];
+        std::size_t used = 0;
+        auto makeBound = [&](std::size_t start, std::size_t count, bool forward) {
+            EdgeNode* e = &table[used];
+            used += count;
+            std::size_t at = start;
+            for (std::size_t k = 0; k < count; ++k) {
+                EdgeNode& edge = e[k];
+                edge.xb = table[at].vertex.x;
+                edge.bot = table[at].vertex;
+                at = forward ? nextI(at) : prevI(at);
+                edge.top = table[at].vertex;
+                edge.dx = (edge.top.x - edge.bot.x) / (edge.top.y - edge.bot.y);
+                edge.type = type;
+                edge.outp[kAbove] = nullptr;
+                edge.outp[kBelow] = nullptr;
+                edge.nextBound = nullptr;
+                edge.bside[kClip] = (op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft;
+                edge.bside[kSubj] = kLeft;
+                edge.succ = (k + 1 < count) ? &e[k + 1] : nullptr;
+                edge.pred = (k > 0) ? &e[k - 1] : nullptr;
+            }
+            InsertBound(BoundList(table[start].vertex.y), e);
+        };
+        for (std::size_t i = 0; i < m; ++i) {
+            if (table[prevI(i)].vertex.y >= table[i].vertex.y && table[nextI(i)].vertex.y > table[i].vertex.y) {
+                std::size_t count = 1;
+                for (std::size_t j = nextI(i); table[nextI(j)].vertex.y > table[j].vertex.y; j = nextI(j))
+                    ++count;
+                makeBound(i, count, true);
+            }
+        }
+        for (std::size_t i = 0; i < m; ++i) {
+            if (table[prevI(i)].vertex.y > table[i].vertex.y && table[nextI(i)].vertex.y >= table[i].vertex.y) {
+                std::size_t count = 1;
+                for (std::size_t j = prevI(i); table[prevI(j)].vertex.y > table[j].vertex.y; j = prevI(j))
+                    ++count;
+                makeBound(i, count, false);
+            }
+        }
+    }
+    lmt_.clear();
+    for (auto& entry : lmtByY_) {
+        if (!lmt_.empty())
+            lmt_.back()->next = entry.second;
+        entry.second->next = nullptr;
+        lmt_.push_back(entry.second);
+    }
+}
+
+void Clipper::AddEdgeToAet(EdgeNode*& aet, EdgeNode* edge)
+{
+    EdgeNode* prev = nullptr;
+    EdgeNode** at = &aet;
+    while (*at != nullptr && !(edge->xb < (*at)->xb || (edge->xb == (*at)->xb && edge->dx < (*at)->dx))) {
+        prev = *at;
+        at = &(*at)->next;
+    }
+    edge->prev = prev;
+    edge->next = *at;
+    if (*at != nullptr)
+        (*at)->prev = edge;
+    *at = edge;
+}
+
+void Clipper::AddLocalMin(EdgeNode* edge, double x, double y)
+{
+    PolyNode* p = polyArena_.New();
+    OutVertex* nv = vertexArena_.New();
+    nv->x = x;
+    nv->y = y;
+    nv->next = nullptr;
+    p->active = 1;
+    p->hole = false;
+    p->v[kLeft] = nv;
+    p->v[kRight] = nv;
+    p->next = outPoly_;
+    p->proxy = p;
+    outPoly_ = p;
+    edge->outp[kAbove] = p;
+}
+
+void Clipper::AddLeft(PolyNode* p, double x, double y)
+{
+    if (p == nullptr)
+        return;
+    OutVertex* nv = vertexArena_.New();
+    nv->x = x;
+    nv->y = y;
+    nv->next = p->proxy->v[kLeft];
+    p->proxy->v[kLeft] = nv;
+}
+
+void Clipper::AddRight(PolyNode* p, double x, double y)
+{
+    if (p == nullptr)
+        return;
+    OutVertex* nv = vertexArena_.New();
+    nv->x = x;
+    nv->y = y;
+    nv->next = nullptr;
+    p->proxy->v[kRight]->next = nv;
+    p->proxy->v[kRight] = nv;
+}
+
+void Clipper::MergeLeft(PolyNode* p, PolyNode* q)
+{
+    if (p == nullptr || q == nullptr)
+        return;
+    q->proxy->hole = true;
+    if (p->proxy == q->proxy)
+        return;
+    p->proxy->v[kRight]->next = q->proxy->v[kLeft];
+    q->proxy->v[kLeft] = p->proxy->v[kLeft];
+    PolyNode* target = p->proxy;
+    for (PolyNode* node = outPoly_; node != nullptr; node = node->next)
+        if (node->proxy == target) {
+            node->active = 0;
+            node->proxy = q->proxy;
+        }
+}
+
+void Clipper::MergeRight(PolyNode* p, PolyNode* q)
+{
+    if (p == nullptr || q == nullptr)
+        return;
+    q->proxy->hole = false;
+    if (p->proxy == q->proxy)
+        return;
+    q->proxy->v[kRight]->next = p->proxy->v[kLeft];
+    q->proxy->v[kRight] = p->proxy->v[kRight];
+    PolyNode* target = p->proxy;
+    for (PolyNode* node = outPoly_; node != nullptr; node = node->next)
+        if (node->proxy == target) {
+            node->active = 0;
+            node->proxy = q->proxy;
+        }
+}
+
+void Clipper::AddCrossing(EdgeNode* e0, EdgeNode* e1, double x, double y)
+{
+    Crossing** at = &crossings_;
+    while (*at != nullptr && !((*at)->point.y > y))
+        at = &(*at)->next;
+    Crossing* c = crossingArena_.New();
+    c->ie[0] = e0;
+    c->ie[1] = e1;
+    c->point = {x, y};
+    c->next = *at;
+    *at = c;
+}
+
+void Clipper::BuildIntersections(EdgeNode* aet, double dy)
+{
+    crossings_ = nullptr;
+    SortedEdge* st = nullptr;
+    for (EdgeNode* edge = aet; edge != nullptr; edge = edge->next) {
+        if (!(edge->bstate[kAbove] == kBundleHead || edge->bundle[kAbove][kClip] || edge->bundle[kAbove][kSubj]))
+            continue;
+        SortedEdge** at = &st;
+        for (;;) {
+            SortedEdge* s = *at;
+            if (s == nullptr) {
+                SortedEdge* n = sortedArena_.New();
+                *n = {edge, edge->xb, edge->xt, edge->dx, nullptr};
+                *at = n;
+                break;
+            }
+            const double den = (s->xt - s->xb) - (edge->xt - edge->xb);
+            if (edge->xt >= s->xt || edge->dx == s->dx || std::fabs(den) <= DBL_EPSILON) {
+                SortedEdge* n = sortedArena_.New();
+                *n = {edge, edge->xb, edge->xt, edge->dx, s};
+                *at = n;
+                break;
+            }
+            const double r = (edge->xb - s->xb) / den;
+            const double x = s->xb + r * (s->xt - s->xb);
+            AddCrossing(s->edge, edge, x, r * dy);
+            at = &s->prev;
+        }
+    }
+    sortedArena_.Clear();
+}
+
+void Clipper::Quadrants(int c0, int s0, int c1, int s1, int c2, int s2, int c3, int s3, int& tr, int& tl, int& br,
+                        int& bl) const
+{
+    // Each quadrant is covered by the clip polygon (c) and the subject (s);
+    // the operation combines the two.
+    auto combine = [this](int c, int s) {
+        switch (op_) {
+        case VF_Poly_Clipping_Difference:
+        case VF_Poly_Clipping_Intersection: return (c && s) ? 1 : 0;
+        case VF_Poly_Clipping_ExclusiveOr: return (c ^ s) ? 1 : 0;
+        case VF_Poly_Clipping_Union: return (c || s) ? 1 : 0;
+        }
+        return 0;
+    };
+    tr = combine(c0, s0);
+    tl = combine(c1, s1);
+    br = combine(c2, s2);
+    bl = combine(c3, s3);
+}
+
+void Clipper::Run()
+{
+    std::sort(beams_.begin(), beams_.end());
+    beams_.erase(std::unique(beams_.begin(), beams_.end()), beams_.end());
+    int parity[2] = {(op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft, kLeft};
+    std::size_t lmtAt = 0;
+    EdgeNode* aet = nullptr;
+    const std::size_t beamCount = beams_.size();
+    std::size_t beam = 0;
+    double yt = 0.0, dy = 0.0;
+    while (beam < beamCount) {
+        const double yb = beams_[beam++];
+        if (beam < beamCount) {
+            yt = beams_[beam];
+            dy = yt - yb;
+        }
+        if (lmtAt < lmt_.size() && lmt_[lmtAt]->y == yb) {
+            for (EdgeNode* edge = lmt_[lmtAt]->firstBound; edge != nullptr; edge = edge->nextBound)
+                AddEdgeToAet(aet, edge);
+            ++lmtAt;
+        }
+        if (aet == nullptr)
+            continue;
+        double px = -DBL_MAX;
+        // Bundles of coincident edges above the beam's bottom.
+        EdgeNode* e0 = aet;
+        aet->bundle[kAbove][aet->type] = (aet->top.y != yb);
+        aet->bundle[kAbove][!aet->type] = 0;
+        aet->bstate[kAbove] = kUnbundled;
+        for (EdgeNode* next = aet->next; next != nullptr; next = next->next) {
+            next->bundle[kAbove][next->type] = (next->top.y != yb);
+            next->bundle[kAbove][!next->type] = 0;
+            next->bstate[kAbove] = kUnbundled;
+            if (next->bundle[kAbove][next->type]) {
+                if (Eq(e0->xb, next->xb) && Eq(e0->dx, next->dx) && e0->top.y != yb) {
+                    next->bundle[kAbove][next->type] ^= e0->bundle[kAbove][next->type];
+                    next->bundle[kAbove][!next->type] = e0->bundle[kAbove][!next->type];
+                    next->bstate[kAbove] = kBundleHead;
+                    e0->bundle[kAbove][kClip] = 0;
+                    e0->bundle[kAbove][kSubj] = 0;
+                    e0->bstate[kAbove] = kBundleTail;
+                }
+                e0 = next;
+            }
+        }
+        int horiz[2] = {kNoHoriz, kNoHoriz};
+        PolyNode* cf = nullptr;
+        for (EdgeNode* edge = aet; edge != nullptr; edge = edge->next) {
+            int exists[2];
+            exists[kClip] = edge->bundle[kAbove][kClip] + (edge->bundle[kBelow][kClip] << 1);
+            exists[kSubj] = edge->bundle[kAbove][kSubj] + (edge->bundle[kBelow][kSubj] << 1);
+            if (!exists[kClip] && !exists[kSubj])
+                continue;
+            edge->bside[kClip] = parity[kClip];
+            edge->bside[kSubj] = parity[kSubj];
+            const int hc = horiz[kClip] != kNoHoriz, hs = horiz[kSubj] != kNoHoriz;
+            const int pc = parity[kClip], ps = parity[kSubj];
+            bool contributing;
+            switch (op_) {
+            case VF_Poly_Clipping_Difference:
+            case VF_Poly_Clipping_Intersection:
+                contributing = (exists[kClip] && (ps || hs)) || (exists[kSubj] && (pc || hc)) ||
+                               (exists[kClip] && exists[kSubj] && pc == ps);
+                break;
+            case VF_Poly_Clipping_ExclusiveOr:
+                contributing = exists[kClip] || exists[kSubj];
+                break;
+            default:
+                contributing = (exists[kClip] && (!ps || hs)) || (exists[kSubj] && (!pc || hc)) ||
+                               (exists[kClip] && exists[kSubj] && pc == ps);
+                break;
+            }
+            int tr, tl, br, bl;
+            Quadrants(pc ^ hc, ps ^ hs, pc ^ hc ^ edge->bundle[kBelow][kClip], ps ^ hs ^ edge->bundle[kBelow][kSubj],
+                      pc, ps, pc ^ edge->bundle[kAbove][kClip], ps ^ edge->bundle[kAbove][kSubj], tr, tl, br, bl);
+            parity[kClip] ^= edge->bundle[kAbove][kClip];
+            parity[kSubj] ^= edge->bundle[kAbove][kSubj];
+            if (exists[kClip])
+                horiz[kClip] = kNextHorizState[horiz[kClip]][((exists[kClip] - 1) << 1) + parity[kClip]];
+            if (exists[kSubj])
+                horiz[kSubj] = kNextHorizState[horiz[kSubj]][((exists[kSubj] - 1) << 1) + parity[kSubj]];
+            if (!contributing)
+                continue;
+            const double xb = edge->xb;
+            switch (tr + (tl << 1) + (br << 2) + (bl << 3)) {
+            case kEMN:
+            case kIMN:
+                AddLocalMin(edge, xb, yb);
+                px = xb;
+                cf = edge->outp[kAbove];
+                break;
+            case kERI:
+                if (xb != px) {
+                    AddRight(cf, xb, yb);
+                    px = xb;
+                }
+                edge->outp[kAbove] = cf;
+                cf = nullptr;
+                break;
+            case kELI:
+                AddLeft(edge->outp[kBelow], xb, yb);
+                px = xb;
+                cf = edge->outp[kBelow];
+                break;
+            case kEMX:
+                if (xb != px) {
+                    AddLeft(cf, xb, yb);
+                    px = xb;
+                }
+                MergeRight(cf, edge->outp[kBelow]);
+                cf = nullptr;
+                break;
+            case kILI:
+                if (xb != px) {
+                    AddLeft(cf, xb, yb);
+                    px = xb;
+                }
+                edge->outp[kAbove] = cf;
+                cf = nullptr;
+                break;
+            case kIRI:
+                AddRight(edge->outp[kBelow], xb, yb);
+                px = xb;
+                cf = edge->outp[kBelow];
+                edge->outp[kBelow] = nullptr;
+                break;
+            case kIMX:
+                if (xb != px) {
+                    AddRight(cf, xb, yb);
+                    px = xb;
+                }
+                MergeLeft(cf, edge->outp[kBelow]);
+                cf = nullptr;
+                edge->outp[kBelow] = nullptr;
+                break;
+            case kIMM:
+                if (xb != px) {
+                    AddRight(cf, xb, yb);
+                    px = xb;
+                }
+                MergeLeft(cf, edge->outp[kBelow]);
+                edge->outp[kBelow] = nullptr;
+                AddLocalMin(edge, xb, yb);
+                cf = edge->outp[kAbove];
+                break;
+            case kEMM:
+                if (xb != px) {
+                    AddLeft(cf, xb, yb);
+                    px = xb;
+                }
+                MergeRight(cf, edge->outp[kBelow]);
+                edge->outp[kBelow] = nullptr;
+                AddLocalMin(edge, xb, yb);
+                cf = edge->outp[kAbove];
+                break;
+            case kLED:
+                if (edge->bot.y == yb)
+                    AddLeft(edge->outp[kBelow], xb, yb);
+                edge->outp[kAbove] = edge->outp[kBelow];
+                px = xb;
+                break;
+            case kRED:
+                if (edge->bot.y == yb)
+                    AddRight(edge->outp[kBelow], xb, yb);
+                edge->outp[kAbove] = edge->outp[kBelow];
+                px = xb;
+                break;
+            default:
+                break;
+            }
+        }
+        // Edges ending here leave; the others get their x at the beam's top.
+        for (EdgeNode* edge = aet; edge != nullptr; edge = edge->next) {
+            if (edge->top.y == yb) {
+                EdgeNode* prev = edge->prev;
+                EdgeNode* next = edge->next;
+                if (prev != nullptr)
+                    prev->next = next;
+                else
+                    aet = next;
+                if (next != nullptr)
+                    next->prev = prev;
+                if (edge->bstate[kBelow] == kBundleHead && prev != nullptr && prev->bstate[kBelow] == kBundleTail) {
+                    prev->outp[kBelow] = edge->outp[kBelow];
+                    prev->bstate[kBelow] = kUnbundled;
+                    if (prev->prev != nullptr && prev->prev->bstate[kBelow] == kBundleTail)
+                        prev->bstate[kBelow] = kBundleHead;
+                }
+            } else if (edge->top.y == yt) {
+                edge->xt = edge->top.x;
+            } else {
+                edge->xt = edge->bot.x + edge->dx * (yt - edge->bot.y);
+            }
+        }
+        if (beam >= beamCount)
+            break;
+        // Crossings inside the beam.
+        BuildIntersections(aet, dy);
+        for (Crossing* c = crossings_; c != nullptr; c = c->next) {
+            EdgeNode* a = c->ie[0];
+            EdgeNode* b = c->ie[1];
+            if ((a->bundle[kAbove][kClip] || a->bundle[kAbove][kSubj]) &&
+                (b->bundle[kAbove][kClip] || b->bundle[kAbove][kSubj])) {
+                PolyNode* p = a->outp[kAbove];
+                PolyNode* q = b->outp[kAbove];
+                const double ix = c->point.x, iy = c->point.y + yb;
+                int in[2];
+                for (int t = 0; t < 2; ++t)
+                    in[t] = (a->bundle[kAbove][t] && !a->bside[t]) || (b->bundle[kAbove][t] && b->bside[t]) ||
+                            (!a->bundle[kAbove][t] && !b->bundle[kAbove][t] && a->bside[t] && b->bside[t]);
+                const int a0 = a->bundle[kAbove][kClip], a1 = a->bundle[kAbove][kSubj];
+                const int b0 = b->bundle[kAbove][kClip], b1 = b->bundle[kAbove][kSubj];
+                int tr, tl, br, bl;
+                Quadrants(in[kClip], in[kSubj], in[kClip] ^ b0, in[kSubj] ^ b1, in[kClip] ^ a0, in[kSubj] ^ a1,
+                          in[kClip] ^ b0 ^ a0, in[kSubj] ^ b1 ^ a1, tr, tl, br, bl);
+                switch (tr + (tl << 1) + (br << 2) + (bl << 3)) {
+                case kEMN:
+                case kIMN:
+                    AddLocalMin(a, ix, iy);
+                    b->outp[kAbove] = a->outp[kAbove];
+                    break;
+                case kERI:
+                    if (p != nullptr) {
+                        AddRight(p, ix, iy);
+                        b->outp[kAbove] = p;
+                        a->outp[kAbove] = nullptr;
+                    }
+                    break;
+                case kELI:
+                    if (q != nullptr) {
+                        AddLeft(q, ix, iy);
+                        a->outp[kAbove] = q;
+                        b->outp[kAbove] = nullptr;
+                    }
+                    break;
+                case kEMX:
+                    if (p != nullptr && q != nullptr) {
+                        AddLeft(p, ix, iy);
+                        MergeRight(p, q);
+                        a->outp[kAbove] = nullptr;
+                        b->outp[kAbove] = nullptr;
+                    }
+                    break;
+                case kILI:
+                    if (p != nullptr) {
+                        AddLeft(p, ix, iy);
+                        b->outp[kAbove] = p;
+                        a->outp[kAbove] = nullptr;
+                    }
+                    break;
+                case kIRI:
+                    if (q != nullptr) {
+                        AddRight(q, ix, iy);
+                        a->outp[kAbove] = q;
+                        b->outp[kAbove] = nullptr;
+                    }
+                    break;
+                case kIMX:
+                    if (p != nullptr && q != nullptr) {
+                        AddRight(p, ix, iy);
+                        MergeLeft(p, q);
+                        a->outp[kAbove] = nullptr;
+                        b->outp[kAbove] = nullptr;
+                    }
+                    break;
+                case kIMM:
+                    if (p != nullptr && q != nullptr) {
+                        AddRight(p, ix, iy);
+                        MergeLeft(p, q);
+                        AddLocalMin(a, ix, iy);
+                        b->outp[kAbove] = a->outp[kAbove];
+                    }
+                    break;
+                case kEMM:
+                    if (p != nullptr && q != nullptr) {
+                        AddLeft(p, ix, iy);
+                        MergeRight(p, q);
+                        AddLocalMin(a, ix, iy);
+                        b->outp[kAbove] = a->outp[kAbove];
+                    }
+                    break;
+                default:
+                    break;
+                }
+            }
+            // The two edges (with the tails of a bundle a heads) swap places.
+            if (a->bundle[kAbove][kClip])
+                b->bside[kClip] = !b->bside[kClip];
+            if (b->bundle[kAbove][kClip])
+                a->bside[kClip] = !a->bside[kClip];
+            if (a->bundle[kAbove][kSubj])
+                b->bside[kSubj] = !b->bside[kSubj];
+            if (b->bundle[kAbove][kSubj])
+                a->bside[kSubj] = !a->bside[kSubj];
+            EdgeNode* prev = a->prev;
+            EdgeNode* next = b->next;
+            if (next != nullptr)
+                next->prev = a;
+            if (a->bstate[kAbove] == kBundleHead) {
+                for (;;) {
+                    prev = prev->prev;
+                    if (prev == nullptr || prev->bstate[kAbove] != kBundleTail)
+                        break;
+                }
+            }
+            if (prev == nullptr) {
+                aet->prev = b;
+                b->next = aet;
+                aet = a->next;
+            } else {
+                prev->next->prev = b;
+                b->next = prev->next;
+                prev->next = a->next;
+            }
+            a->next->prev = prev;
+            b->next->prev = b;
+            a->next = next;
+        }
+        crossingArena_.Clear();
+        crossings_ = nullptr;
+        // Next beam: edges reaching its top hand over to their successors.
+        for (EdgeNode* edge = aet, *next = nullptr; edge != nullptr; edge = next) {
+            next = edge->next;
+            EdgeNode* succ = edge->succ;
+            if (edge->top.y == yt && succ != nullptr) {
+                succ->outp[kBelow] = edge->outp[kAbove];
+                succ->bstate[kBelow] = edge->bstate[kAbove];
+                succ->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
+                succ->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
+                EdgeNode* prev = edge->prev;
+                if (prev != nullptr)
+                    prev->next = succ;
+                else
+                    aet = succ;
+                if (next != nullptr)
+                    next->prev = succ;
+                succ->prev = prev;
+                succ->next = next;
+            } else {
+                edge->outp[kBelow] = edge->outp[kAbove];
+                edge->bstate[kBelow] = edge->bstate[kAbove];
+                edge->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
+                edge->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
+                edge->xb = edge->xt;
+            }
+            edge->outp[kAbove] = nullptr;
+        }
+    }
+}
+
+void Clipper::TakeContours(std::vector<VF_Poly>& contours, std::vector<bool>& holes)
+{
+    for (PolyNode* node = outPoly_; node != nullptr; node = node->next) {
+        if (!node->active)
+            continue;
+        long count = 0;
+        for (OutVertex* v = node->proxy->v[kLeft]; v != nullptr; v = v->next)
+            ++count;
+        if (count < 3)
+            continue;
+        VF_List<API_Coord> points;
+        points.SetSize(count, false);
+        long i = 0;
+        for (OutVertex* v = node->proxy->v[kLeft]; v != nullptr; v = v->next)
+            points[i++] = {v->x + origin_.x, v->y + origin_.y};
+        VF_Poly contour;
+        contour.Set(points, true);
+        contours.push_back(contour);
+        holes.push_back(node->proxy->hole);
+    }
+}
+
+bool BoxesOverlap(const VF_Box& a, const VF_Box& b)
+{
+    return !(a.xMin > b.xMax || b.xMin > a.xMax || a.yMin > b.yMax || b.yMin > a.yMax);
+}
+
+// A point inside a hole that is not on its boundary, located against an
+// outline: 1 inside, -1 outside, 0 when every vertex lies on the outline.
+long HoleInside(const VF_Poly& outline, const VF_Poly& hole)
+{
+    long edge = 0;
+    for (long i = 0; i < hole.vertices.GetCount(); ++i) {
+        const long r = outline.CoordInside(hole.vertices[i], edge, 1e-9);
+        if (r != 0)
+            return r;
+    }
+    // Every vertex on the outline: try the middles of the hole's edges.
+    const long n = hole.vertices.GetCount();
+    for (long i = 0; i < n; ++i) {
+        const API_Coord a = hole.vertices[i], b = hole.vertices[(i + 1) % n];
+        const long r = outline.CoordInside({(a.x + b.x) / 2.0, (a.y + b.y) / 2.0}, edge, 1e-9);
+        if (r != 0)
+            return r;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_List<VF_HPoly>& result) const
+{
+    result.Reset();
+    const long subjCount = GetCount(), clipCount = other.GetCount();
+    if ((subjCount == 0 && clipCount == 0) ||
+        (subjCount == 0 && (operation == VF_Poly_Clipping_Difference || operation == VF_Poly_Clipping_Intersection)) ||
+        (clipCount == 0 && operation == VF_Poly_Clipping_Intersection))
+        return;
+    std::vector<bool> subjExcluded(static_cast<std::size_t>(subjCount), false);
+    std::vector<bool> clipExcluded(static_cast<std::size_t>(clipCount), false);
+    if ((operation == VF_Poly_Clipping_Difference || operation == VF_Poly_Clipping_Intersection) && subjCount > 0 &&
+        clipCount > 0) {
+        // Contours whose boxes meet nothing of the other polygon take no part.
+        std::vector<VF_Box> sb, cb;
+        for (long i = 0; i < subjCount; ++i)
+            sb.push_back((*this)[i].Get2DBox());
+        for (long j = 0; j < clipCount; ++j)
+            cb.push_back(other[j].Get2DBox());
+        std::vector<bool> subjHit(sb.size(), false), clipHit(cb.size(), false);
+        for (std::size_t i = 0; i < sb.size(); ++i)
+            for (std::size_t j = 0; j < cb.size(); ++j)
+                if (BoxesOverlap(sb[i], cb[j])) {
+                    subjHit[i] = true;
+                    clipHit[j] = true;
+                }
+        for (std::size_t j = 0; j < cb.size(); ++j)
+            clipExcluded[j] = !clipHit[j];
+        if (operation == VF_Poly_Clipping_Intersection)
+            for (std::size_t i = 0; i < sb.size(); ++i)
+                subjExcluded[i] = !subjHit[i];
+    }
+    // Work relative to a local origin so that survey coordinates keep their digits.
+    double ox = 0.0, oy = 0.0;
+    bool haveOrigin = false;
+    for (const VF_HPoly* p : {this, &other})
+        for (long c = 0; c < p->GetCount() && !haveOrigin; ++c)
+            if ((*p)[c].vertices.GetCount() > 0) {
+                const VF_Box box = (*p)[c].Get2DBox();
+                ox = std::floor((box.xMin + box.xMax) / 2.0);
+                oy = std::floor((box.yMin + box.yMax) / 2.0);
+                haveOrigin = true;
+            }
+    Clipper clipper(operation, {ox, oy});
+    clipper.AddPolygon(*this, kSubj, subjExcluded);
+    clipper.AddPolygon(other, kClip, clipExcluded);
+    if (!clipper.HasBounds())
+        return;
+    clipper.Run();
+    std::vector<VF_Poly> contours;
+    std::vector<bool> holes;
+    clipper.TakeContours(contours, holes);
+    if (contours.empty())
+        return;
+
+    // Each hole joins the smallest outline that contains it, whatever the
+    // order the contours came out in.
+    std::vector<std::size_t> outlines;
+    for (std::size_t i = 0; i < contours.size(); ++i)
+        if (!holes[i])
+            outlines.push_back(i);
+    std::vector<double> outlineArea(contours.size(), 0.0);
+    std::vector<VF_Box> boxes(contours.size());
+    for (std::size_t i = 0; i < contours.size(); ++i) {
+        outlineArea[i] = std::fabs(contours[i].Area());
+        boxes[i] = contours[i].Get2DBox();
+    }
+    std::vector<std::vector<std::size_t>> holesOf(contours.size());
+    for (std::size_t h = 0; h < contours.size(); ++h) {
+        if (!holes[h])
+            continue;
+        std::vector<std::size_t> candidates;
+        for (std::size_t o : outlines) {
+            const VF_Box& ob = boxes[o];
+            const VF_Box& hb = boxes[h];
+            if (!(hb.xMin < ob.xMin - 1e-9 || hb.xMax > ob.xMax + 1e-9 || hb.yMin < ob.yMin - 1e-9 ||
+                  hb.yMax > ob.yMax + 1e-9))
+                candidates.push_back(o);
+        }
+        // Every hole of the result lies in some outline: a single candidate is it.
+        std::size_t best = candidates.size() == 1 ? candidates[0] : contours.size();
+        for (std::size_t k = 0; candidates.size() > 1 && k < candidates.size(); ++k) {
+            const std::size_t o = candidates[k];
+            if (HoleInside(contours[o], contours[h]) >= 0 && (best == contours.size() || outlineArea[o] < outlineArea[best]))
+                best = o;
+        }
+        if (best < contours.size())
+            holesOf[best].push_back(h);
+    }
+    // Lists sized once: appending one by one would move them each time.
+    result.SetSize(static_cast<long>(outlines.size()), false);
+    for (long r = 0; r < result.GetCount(); ++r) {
+        const std::size_t o = outlines[static_cast<std::size_t>(r)];
+        VF_HPoly& poly = result[r];
+        poly.SetSize(1 + static_cast<long>(holesOf[o].size()), false);
+        if (poly.GetCount() == 0)
+            continue;
+        poly[0] = contours[o];
+        for (std::size_t k = 0; k < holesOf[o].size() && static_cast<long>(k) + 1 < poly.GetCount(); ++k)
+            poly[static_cast<long>(k) + 1] = contours[holesOf[o][k]];
+    }
+}

@@ -1,0 +1,243 @@
+#include "host/script/SessionAnswers.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "host/os/ModifierKeys.hpp"
+
+namespace HostScript {
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::string text = line.substr(0, line.find('#'));
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+bool ToLong(const std::string& s, long min, long max, long& out)
+{
+    if (s.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 0);
+    if (errno != 0 || end == s.c_str() || *end != 0 || v < min || v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+bool ToShort(const std::string& s, short& out)
+{
+    long v;
+    if (!ToLong(s, -32768, 32767, v))
+        return false;
+    out = static_cast<short>(v);
+    return true;
+}
+
+bool ToDouble(const std::string& s, double& out)
+{
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end == s.c_str() || *end != 0 || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+bool Fail(std::string* error, const std::string& line, const std::string& reason)
+{
+    if (error != nullptr)
+        *error = "\"" + line + "\": " + reason;
+    return false;
+}
+
+// One driver action inside a dialog block.
+bool Action(const std::vector<std::string>& w, DialogAction& a, std::string& reason)
+{
+    const std::string& verb = w[0];
+    const auto argc = w.size() - 1;
+    auto item = [&](std::size_t i, short& out) { return i < w.size() && ToShort(w[i], out); };
+    if (verb == "click" || verb == "hostclick" || verb == "toggle" || verb == "choose" || verb == "clickuser" ||
+        verb == "redraw") {
+        short n;
+        if (argc != 1 || !item(1, n))
+            return reason = verb + " takes one item number", false;
+        a = verb == "click"       ? Act::Click(n)
+            : verb == "hostclick" ? Act::HostClick(n)
+            : verb == "toggle"    ? Act::Toggle(n)
+            : verb == "choose"    ? Act::Choose(n)
+            : verb == "clickuser" ? Act::ClickUserItem(n)
+                                  : Act::Redraw(n);
+        return true;
+    }
+    if (verb == "type") {
+        short n;
+        if (argc < 1 || !item(1, n))
+            return reason = "type takes an item and a text", false;
+        std::string text;
+        for (std::size_t i = 2; i < w.size(); ++i)
+            text += (i > 2 ? " " : "") + w[i];
+        a = Act::Type(n, text);
+        return true;
+    }
+    if (verb == "real") {
+        short n;
+        double v;
+        if (argc != 2 || !item(1, n) || !ToDouble(w[2], v))
+            return reason = "real takes an item and a finite number", false;
+        a = Act::TypeReal(n, v);
+        return true;
+    }
+    if (verb == "integer" || verb == "pick") {
+        short n;
+        long v;
+        if (argc != 2 || !item(1, n) || !ToLong(w[2], -2147483647L, 2147483647L, v))
+            return reason = verb + " takes an item and a whole number", false;
+        a = verb == "integer" ? Act::TypeLong(n, v) : Act::Pick(n, v);
+        return true;
+    }
+    if (verb == "popup" || verb == "select" || verb == "doubleclick") {
+        short n, r;
+        if (argc != 2 || !item(1, n) || !item(2, r))
+            return reason = verb + " takes an item and a position", false;
+        a = verb == "popup" ? Act::ChoosePopup(n, r) : verb == "select" ? Act::ListSelect(n, r) : Act::ListDoubleClick(n, r);
+        return true;
+    }
+    if (verb == "cell") {
+        short n, r, f;
+        if (argc != 3 || !item(1, n) || !item(2, r) || !item(3, f))
+            return reason = "cell takes an item, a row and a field", false;
+        a = Act::ListClickCell(n, r, f);
+        return true;
+    }
+    if (verb == "resize") {
+        short dx, dy;
+        if (argc != 2 || !item(1, dx) || !item(2, dy))
+            return reason = "resize takes two sizes", false;
+        a = Act::Resize(dx, dy);
+        return true;
+    }
+    if (verb == "idle") {
+        long n;
+        if (argc != 1 || !ToLong(w[1], 1, 1000000, n))
+            return reason = "idle takes a count from 1 to 1000000", false;
+        a = Act::Idle(static_cast<int>(n));
+        return true;
+    }
+    if (verb == "keys") {
+        unsigned keys = 0;
+        for (std::size_t i = 1; i < w.size(); ++i) {
+            const std::string& k = w[i];
+            if (k == "shift") keys |= OS::Key_Shift;
+            else if (k == "control") keys |= OS::Key_Control;
+            else if (k == "option") keys |= OS::Key_Option;
+            else if (k == "command") keys |= OS::Key_Command;
+            else if (k == "capslock") keys |= OS::Key_CapsLock;
+            else return reason = "unknown key " + k, false;
+        }
+        a = Act::Modifiers(keys);
+        return true;
+    }
+    return reason = "unknown dialog action " + verb, false;
+}
+
+}  // namespace
+
+bool AnswerParser::Line(const std::string& line, std::string* error)
+{
+    const std::vector<std::string> w = Words(line);
+    if (w.empty())
+        return true;
+    if (inDialog_) {
+        if (w[0] == "end" && w.size() == 1) {
+            ExpectDialog(resource_, std::move(actions_), autoCancel_);
+            actions_.clear();
+            inDialog_ = false;
+            return true;
+        }
+        DialogAction a;
+        std::string reason;
+        if (!Action(w, a, reason))
+            return Fail(error, line, reason);
+        actions_.push_back(std::move(a));
+        return true;
+    }
+    const std::string& verb = w[0];
+    if (verb == "dialog") {
+        if (w.size() < 2 || w.size() > 3 || !ToShort(w[1], resource_) || (w.size() == 3 && w[2] != "autocancel"))
+            return Fail(error, line, "dialog takes a resource number and optionally autocancel");
+        autoCancel_ = w.size() == 3;
+        inDialog_ = true;
+        actions_.clear();
+        return true;
+    }
+    if (verb == "alert") {
+        short button, kind = 0;
+        if (w.size() < 2 || w.size() > 3 || !ToShort(w[1], button) || button < 1 || button > 3 ||
+            (w.size() == 3 && !ToShort(w[2], kind)))
+            return Fail(error, line, "alert takes a button from 1 to 3 and optionally a kind");
+        ExpectAlert(button, w.size() == 3 ? std::optional<short>(kind) : std::nullopt);
+        return true;
+    }
+    if (verb == "point" || verb == "line") {
+        double x, y, z = 0.0;
+        const bool hasZ = w.size() == 4;
+        if ((w.size() != 3 && !(verb == "point" && hasZ)) || !ToDouble(w[1], x) || !ToDouble(w[2], y) ||
+            (hasZ && !ToDouble(w[3], z)))
+            return Fail(error, line, verb + " takes finite coordinates");
+        if (verb == "line")
+            ExpectLine(x, y);
+        else if (hasZ)
+            ExpectPoint3D(x, y, z);
+        else
+            ExpectPoint(x, y);
+        return true;
+    }
+    if (verb == "cancel" && w.size() == 1) {
+        ExpectCancel();
+        return true;
+    }
+    if (verb == "inputerror") {
+        long code;
+        if (w.size() != 2 || !ToLong(w[1], -2147483648L, 4294967295L, code))
+            return Fail(error, line, "inputerror takes an error code");
+        ExpectInputError(static_cast<std::int32_t>(static_cast<std::uint32_t>(code)));
+        return true;
+    }
+    if (verb == "colour") {
+        if (w.size() == 2 && w[1] == "cancel") {
+            ExpectColourCancel();
+            return true;
+        }
+        long r, g, b;
+        if (w.size() != 4 || !ToLong(w[1], 0, 65535, r) || !ToLong(w[2], 0, 65535, g) || !ToLong(w[3], 0, 65535, b))
+            return Fail(error, line, "colour takes three components from 0 to 65535, or cancel");
+        ExpectColour(static_cast<unsigned short>(r), static_cast<unsigned short>(g), static_cast<unsigned short>(b));
+        return true;
+    }
+    return Fail(error, line, "not an answer");
+}
+
+bool AnswerParser::Finish(std::string* error)
+{
+    if (!inDialog_)
+        return true;
+    inDialog_ = false;
+    actions_.clear();
+    if (error != nullptr)
+        *error = "dialog " + std::to_string(resource_) + " has no \"end\"";
+    return false;
+}
+
+}  // namespace HostScript
