@@ -117,3 +117,6 @@ std::int32_t EXPGetRendCount();
 GSErrCode EXPGetRendMDID(std::int32_t index, API_RendEngineID* id);
 // The menu name of an engine.
 GSErrCode EXPGetRendMenuStr(const API_RendEngineID& id, GS::UniString* name);
+
+// Registers the selectors of the project database (called from InitSelectors).
+void RegisterProjectSelectors();

@@ -1,6 +1,7 @@
 #include "host/api/Selectors.hpp"
 
 #include "host/api/ApiLibPart.hpp"
+#include "host/api/ApiDatabase.hpp"
 #include "host/api/CallLog.hpp"
 #include "host/api/GraphicInput.hpp"
 #include "host/api/Menus.hpp"
@@ -83,4 +84,5 @@ void InitSelectors()
     HostProgress::RegisterSelectors();
     RegisterGeometrySelectors();
     HostLibPartApi::RegisterLibrarySelectors();
+    RegisterProjectSelectors();
 }

@@ -137,6 +137,8 @@ short DGModalDialog(GSResModule, short resId, GSResModule, DGDialCallBack callba
     }
     std::optional<HostScript::Answer> answer =
         HostScript::Take({HostScript::Answer::Kind::Dialog}, "modal dialog " + std::to_string(resId), resId);
+    // Keys the script holds down inside the dialog are released when it ends.
+    const unsigned keysBefore = OS::ModifierKeys();
     HostDialogs::Open(*def, true, callback, userData);
     HostDialogs::PushModal(resId);
     HostDialogs::Send(resId, DGMsg_Init, 0, 0);
@@ -163,6 +165,7 @@ short DGModalDialog(GSResModule, short resId, GSResModule, DGDialCallBack callba
     if (HostDialogs::IsOpen(resId))
         HostDialogs::Close(resId, 2);
     HostDialogs::PopModal();
+    OS::SetModifierKeys(keysBefore);
     const auto& runs = HostDialogs::ModalRuns();
     for (auto it = runs.rbegin(); it != runs.rend(); ++it)
         if (it->resource == resId)

@@ -3,6 +3,7 @@
 #include "host/api/Menus.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/dg/DialogManager.hpp"
+#include "host/script/UserActions.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <gmock/gmock.h>
@@ -89,29 +90,29 @@ TEST_F(ToolsPltTest, OpenRegistersWithTheHostAndHostMessagesDriveThePalette)
     EXPECT_EQ(plt.updates, 1);
 
     // Hiding begins: hidden and updated; a second hide of a hidden palette does nothing.
-    HostPalettes::SendMessage(kPalette, APIPalMsg_HideBegin);
+    HostUser::PaletteMessage(kPalette, APIPalMsg_HideBegin);
     EXPECT_FALSE(Visible(kPalette));
     EXPECT_EQ(plt.updates, 2);
-    HostPalettes::SendMessage(kPalette, APIPalMsg_HideBegin);
+    HostUser::PaletteMessage(kPalette, APIPalMsg_HideBegin);
     EXPECT_EQ(plt.updates, 2);
-    HostPalettes::SendMessage(kPalette, APIPalMsg_HideEnd);
+    HostUser::PaletteMessage(kPalette, APIPalMsg_HideEnd);
     EXPECT_TRUE(Visible(kPalette));
     EXPECT_EQ(plt.updates, 3);
     // Showing always updates.
-    HostPalettes::SendMessage(kPalette, APIPalMsg_HideEnd);
+    HostUser::PaletteMessage(kPalette, APIPalMsg_HideEnd);
     EXPECT_EQ(plt.updates, 4);
 
-    HostPalettes::SendMessage(kPalette, APIPalMsg_DisableBegin);
+    HostUser::PaletteMessage(kPalette, APIPalMsg_DisableBegin);
     EXPECT_FALSE(Enabled(kPalette));
-    EXPECT_FALSE(HostDialogs::Click(kPalette, 2));  // a disabled palette takes no clicks
+    EXPECT_FALSE(HostUser::PaletteClick(kPalette, 2));  // a disabled palette takes no clicks
     EXPECT_THAT(TakeViolationText(), HasSubstr("disabled"));
-    HostPalettes::SendMessage(kPalette, APIPalMsg_DisableEnd);
+    HostUser::PaletteMessage(kPalette, APIPalMsg_DisableEnd);
     EXPECT_TRUE(Enabled(kPalette));
-    EXPECT_TRUE(HostDialogs::Click(kPalette, 2));
+    EXPECT_TRUE(HostUser::PaletteClick(kPalette, 2));
     EXPECT_EQ(plt.clicks, std::vector<short>{2});
 
     // The host closes it: close sequence, unregistered, every field reset.
-    HostPalettes::SendMessage(kPalette, APIPalMsg_Close);
+    HostUser::PaletteMessage(kPalette, APIPalMsg_Close);
     EXPECT_FALSE(HostDialogs::IsOpen(kPalette));
     EXPECT_FALSE(HostPalettes::IsRegistered(kPalette));
     EXPECT_EQ(plt.ends, 1);

@@ -130,8 +130,9 @@ TEST_F(DialogManagerTest, UserActionsChangeTheModelAsAPersonWould)
                             EXPECT_EQ(DGPopUpGetItemText(id, 8, 3).ToCStr(GS::CC_UTF8), "three");
                             EXPECT_EQ(DGListGetSelected(id, 9, 0), 1);
                         }),
-                        Act::Click(2)});
+                        Act::Modifiers(OS::Key_Shift), Act::Click(2)});
     EXPECT_EQ(DGModalDialog(0, kDlg, 0, RecordingCallback, 0), 2);
+    EXPECT_EQ(OS::ModifierKeys(), 0u);  // released when the dialog ends
 }
 
 TEST_F(DialogManagerTest, TypedNumbersAreClampedToTheItemLimits)

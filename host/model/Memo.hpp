@@ -1,0 +1,55 @@
+// The host's own copy of an element memo, and the conversions between it and
+// the API_ElementMemo handles the add-on gives and receives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/api/ApiElements.hpp"
+#include "host/model/ParamBlock.hpp"
+
+namespace HostModel {
+
+struct MemoData {
+    std::vector<API_Coord> coords;  // polygons: from 1 (entry 0 unused); spline control points: from 0
+    std::vector<std::int32_t> pends;
+    std::vector<API_PolyArc> parcs;
+    std::vector<std::uint32_t> vertexIDs;
+    std::vector<std::uint32_t> edgeIDs;
+    std::vector<std::uint32_t> contourIDs;
+    std::vector<API_EdgeSide> edgeSides;
+    std::vector<API_EdgeAttr> edgeAttrs;
+    std::vector<double> meshPolyZ;
+    std::vector<API_MeshLevelCoord> meshLevelCoords;
+    std::vector<std::int32_t> meshLevelEnds;
+    std::vector<API_SplineDir> bezierDirs;
+    std::string textContent;  // UTF-8, lines joined by LF
+    bool hasText = false;
+    std::vector<std::int32_t> textLineStarts;
+    ParamBlock params;
+    bool hasParams = false;
+    std::u16string infoString;
+};
+
+// Does the mask select a member group (0 selects everything)?
+inline bool MaskHas(std::uint64_t mask, std::uint64_t bit) { return mask == 0 || (mask & bit) != 0; }
+
+// Copies the members the mask selects from a memo the add-on gave; members
+// that are null leave the data's member as it is. False for a malformed
+// parameter handle.
+bool MemoFromApi(const API_ElementMemo& memo, std::uint64_t mask, MemoData& data);
+// Fills a zeroed memo with new copies of the members the mask selects for the
+// element type (the caller owns them). APIERR_MEMFULL on a failed allocation,
+// with nothing left allocated.
+GSErrCode MemoToApi(const MemoData& data, API_ElemTypeID type, std::uint64_t mask, API_ElementMemo& memo);
+// Frees every member; null members are fine.
+void DisposeMemo(API_ElementMemo& memo);
+
+// Checks an element's geometry against its memo (polygon counts, contours,
+// arcs, mesh heights and level lines, spline and text data), and completes
+// what the host derives (vertex, edge and contour ids; text lines; trims the
+// arrays to their counts). NoError, APIERR_BADPOLY or APIERR_BADPARS.
+GSErrCode CheckAndComplete(API_Element& element, MemoData& data);
+
+}  // namespace HostModel

@@ -1,0 +1,278 @@
+#include "host/model/Notifications.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "host/model/Project.hpp"
+#include "host/model/Undo.hpp"
+
+namespace HostModel::Notify {
+
+namespace {
+
+struct Event {
+    API_Guid guid = APINULLGuid;
+    API_ElementDBEventID kind = APINotifyElement_None;
+    API_Element parent{};  // before the first change; the source of a copy
+    bool hasParent = false;
+    API_Elem_Head lastHead{};  // for deletes: the header as it was
+    bool observedAtDelete = false;
+    std::optional<API_ActTranPars> tran;
+};
+
+struct State {
+    std::vector<Event> batch;
+    bool held = false;
+    int inHandler = 0;
+    bool toolChangeQueued = false;
+    std::optional<API_ActTranPars> tran;
+    std::vector<std::pair<API_ElemTypeID, APIElementEventHandlerProc*>> newCatchers;
+    APIElementEventHandlerProc* observer = nullptr;
+    APIToolChangeHandlerProc* toolChange = nullptr;
+    std::vector<std::pair<std::int32_t, APIProjectEventHandlerProc*>> projectHandlers;
+    const Event* current = nullptr;
+    std::vector<Delivered> log;
+};
+
+State& S()
+{
+    static State s;
+    return s;
+}
+
+Event* FindEvent(const API_Guid& guid)
+{
+    for (Event& e : S().batch)
+        if (e.guid == guid)
+            return &e;
+    return nullptr;
+}
+
+bool Recording() { return S().inHandler == 0; }
+
+}  // namespace
+
+void RecordNew(const API_Guid& guid, const API_Guid& copySource)
+{
+    if (!Recording())
+        return;
+    Event e;
+    e.guid = guid;
+    e.kind = copySource == APINULLGuid ? APINotifyElement_New : APINotifyElement_Copy;
+    if (const ElementRec* src = copySource == APINULLGuid ? nullptr : TheProject().Find(copySource)) {
+        e.parent = src->elem;
+        e.hasParent = true;
+    }
+    S().batch.push_back(e);
+}
+
+void RecordChange(const API_Guid& guid, const API_Element& before, bool edit)
+{
+    if (!Recording())
+        return;
+    if (Event* e = FindEvent(guid)) {
+        if (edit && e->kind == APINotifyElement_Change)
+            e->kind = APINotifyElement_Edit;
+        if (edit && S().tran)
+            e->tran = S().tran;
+        return;  // new and copy stay what they are; the parent stays the first state
+    }
+    Event e;
+    e.guid = guid;
+    e.kind = edit ? APINotifyElement_Edit : APINotifyElement_Change;
+    e.parent = before;
+    e.hasParent = true;
+    if (edit)
+        e.tran = S().tran;
+    S().batch.push_back(e);
+}
+
+void RecordDelete(const API_Guid& guid, const API_Element& before, bool observed)
+{
+    if (!Recording())
+        return;
+    auto& b = S().batch;
+    for (auto it = b.begin(); it != b.end(); ++it) {
+        if (it->guid == guid) {
+            if (it->kind == APINotifyElement_New || it->kind == APINotifyElement_Copy) {
+                b.erase(it);  // created and deleted in one batch: not reported
+                return;
+            }
+            it->kind = APINotifyElement_Delete;
+            it->lastHead = before.header;
+            it->observedAtDelete = observed;
+            return;
+        }
+    }
+    Event e;
+    e.guid = guid;
+    e.kind = APINotifyElement_Delete;
+    e.parent = before;
+    e.hasParent = true;
+    e.lastHead = before.header;
+    e.observedAtDelete = observed;
+    b.push_back(e);
+}
+
+void RecordUndoRedo(const API_Guid& guid, API_ElementDBEventID kind)
+{
+    Event e;
+    e.guid = guid;
+    e.kind = kind;
+    if (const ElementRec* r = TheProject().Find(guid))
+        e.lastHead = r->elem.header;
+    S().batch.push_back(e);
+}
+
+void SetTranParams(const API_ActTranPars& pars) { S().tran = pars; }
+void QueueToolChange() { S().toolChangeQueued = true; }
+bool InHandler() { return S().inHandler > 0; }
+bool Pending() { return !S().batch.empty() || S().toolChangeQueued; }
+void Hold(bool on) { S().held = on; }
+
+void Deliver()
+{
+    State& s = S();
+    if (s.held || s.inHandler > 0)
+        return;
+    std::vector<Event> batch = std::move(s.batch);
+    s.batch.clear();
+    s.tran.reset();
+    const bool toolChange = s.toolChangeQueued;
+    s.toolChangeQueued = false;
+
+    // Route each event to its handlers; each distinct handler gets one run.
+    std::vector<APIElementEventHandlerProc*> procs;
+    std::map<APIElementEventHandlerProc*, std::vector<const Event*>> routed;
+    auto route = [&](APIElementEventHandlerProc* p, const Event& e) {
+        if (p == nullptr)
+            return;
+        auto& list = routed[p];
+        if (std::find(list.begin(), list.end(), &e) != list.end())
+            return;
+        if (list.empty())
+            procs.push_back(p);
+        list.push_back(&e);
+    };
+    for (const Event& e : batch) {
+        const ElementRec* rec = TheProject().Find(e.guid);
+        const API_ElemTypeID type = rec ? rec->elem.header.typeID : e.lastHead.typeID;
+        switch (e.kind) {
+        case APINotifyElement_New:
+        case APINotifyElement_Copy:
+            for (auto& c : s.newCatchers)
+                if (c.first == API_ElemType_None || c.first == type)
+                    route(c.second, e);
+            break;
+        case APINotifyElement_Delete:
+            if (e.observedAtDelete)
+                route(s.observer, e);
+            break;
+        default:
+            if (rec != nullptr && rec->observed)
+                route(s.observer, e);
+            break;
+        }
+    }
+
+    const bool ownContinuation = !Undo::InStep();
+    if (ownContinuation && !procs.empty())
+        Undo::BeginContinuation();
+    ++s.inHandler;
+    for (APIElementEventHandlerProc* p : procs) {
+        API_NotifyElementType n{};
+        n.notifID = APINotifyElement_BeginEvents;
+        s.log.push_back({reinterpret_cast<void*>(p), n.notifID, APINULLGuid});
+        p(&n);
+        for (const Event* e : routed[p]) {
+            API_NotifyElementType ev{};
+            ev.notifID = e->kind;
+            const ElementRec* rec = TheProject().Find(e->guid);
+            ev.elemHead = (rec != nullptr && e->kind != APINotifyElement_Delete) ? rec->elem.header : e->lastHead;
+            ev.elemHead.guid = e->guid;
+            s.current = e;
+            s.log.push_back({reinterpret_cast<void*>(p), e->kind, e->guid});
+            p(&ev);
+            s.current = nullptr;
+        }
+        n.notifID = APINotifyElement_EndEvents;
+        s.log.push_back({reinterpret_cast<void*>(p), n.notifID, APINULLGuid});
+        p(&n);
+    }
+    if (toolChange && s.toolChange != nullptr) {
+        const API_ToolBoxItem item = TheProject().toolbox;
+        s.toolChange(&item);
+    }
+    --s.inHandler;
+    if (ownContinuation && !procs.empty())
+        Undo::EndContinuation();
+}
+
+void CatchNewElement(API_ElemTypeID type, APIElementEventHandlerProc* proc)
+{
+    auto& c = S().newCatchers;
+    c.erase(std::remove_if(c.begin(), c.end(), [&](const auto& x) { return x.first == type; }), c.end());
+    if (proc != nullptr)
+        c.push_back({type, proc});
+}
+
+void InstallObserver(APIElementEventHandlerProc* proc) { S().observer = proc; }
+void CatchToolChange(APIToolChangeHandlerProc* proc) { S().toolChange = proc; }
+
+void CatchProjectEvent(std::int32_t mask, APIProjectEventHandlerProc* proc)
+{
+    auto& h = S().projectHandlers;
+    h.erase(std::remove_if(h.begin(), h.end(), [&](const auto& x) { return x.second == proc; }), h.end());
+    if (proc != nullptr && mask != 0)
+        h.push_back({mask, proc});
+}
+
+void SendProjectEvent(API_NotifyEventID event, std::int32_t param)
+{
+    const auto handlers = S().projectHandlers;
+    for (const auto& h : handlers)
+        if ((h.first & event) != 0)
+            h.second(event, param);
+}
+
+bool CurrentParent(API_Element& parent)
+{
+    const Event* e = S().current;
+    if (e == nullptr || !e->hasParent ||
+        (e->kind != APINotifyElement_Change && e->kind != APINotifyElement_Edit && e->kind != APINotifyElement_Copy))
+        return false;
+    parent = e->parent;
+    return true;
+}
+
+bool CurrentTran(API_ActTranPars& pars)
+{
+    const Event* e = S().current;
+    if (e == nullptr || e->kind != APINotifyElement_Edit || !e->tran)
+        return false;
+    pars = *e->tran;
+    return true;
+}
+
+const std::vector<Delivered>& DeliveryLog() { return S().log; }
+void ClearDeliveryLog() { S().log.clear(); }
+
+void Reset(bool handlers)
+{
+    State& s = S();
+    s.batch.clear();
+    s.toolChangeQueued = false;
+    s.tran.reset();
+    s.held = false;
+    s.current = nullptr;
+    s.log.clear();
+    if (handlers) {
+        s.newCatchers.clear();
+        s.observer = nullptr;
+        s.toolChange = nullptr;
+        s.projectHandlers.clear();
+    }
+}
+
+}  // namespace HostModel::Notify

@@ -1,0 +1,151 @@
+#include "host/model/Project.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/model/ElementTypes.hpp"
+#include "host/model/Notifications.hpp"
+#include "host/model/Undo.hpp"
+
+namespace HostModel {
+
+void WireLibrary();
+
+bool DbKey::operator<(const DbKey& o) const
+{
+    if (kind != o.kind)
+        return kind < o.kind;
+    return std::memcmp(&id, &o.id, sizeof id) < 0;
+}
+
+ElementRec* Project::Find(const API_Guid& guid)
+{
+    auto it = orderOf.find(ToGS(guid));
+    if (it == orderOf.end())
+        return nullptr;
+    auto e = elements.find(it->second);
+    return e == elements.end() ? nullptr : &e->second;
+}
+
+const ElementRec* Project::Find(const API_Guid& guid) const { return const_cast<Project*>(this)->Find(guid); }
+
+const Story* Project::FindStory(std::int16_t index) const
+{
+    for (const Story& s : stories)
+        if (s.index == index)
+            return &s;
+    return nullptr;
+}
+
+const Database* Project::FindDatabase(const DbKey& key) const
+{
+    for (const Database& d : databases)
+        if (d.key == key)
+            return &d;
+    return nullptr;
+}
+
+bool Project::DatabaseExists(const DbKey& key) const
+{
+    if (key.kind == API_WindowType_FloorPlan || key.kind == API_WindowType_3D)
+        return key.id == APINULLGuid;
+    return FindDatabase(key) != nullptr;
+}
+
+Project& TheProject()
+{
+    static Project p;
+    return p;
+}
+
+namespace {
+
+void DefaultTools(Project& p)
+{
+    for (int t = 1; t <= API_ElemType_Last; ++t) {
+        const API_ElemTypeID type = static_cast<API_ElemTypeID>(t);
+        if (!Supported(type))
+            continue;
+        Defaults d;
+        d.elem.header.typeID = type;
+        d.elem.header.layer = 1;
+        d.elem.header.floorInd = 0;
+        switch (type) {
+        case API_ElemType_Slab: d.elem.slab.thickness = 0.3; break;
+        case API_ElemType_Mesh: d.elem.mesh.skirtLevel = 1.0; break;
+        case API_ElemType_Camera:
+            d.elem.camera.cameraZ = 1.6;
+            d.elem.camera.targetZ = 1.6;
+            break;
+        case API_ElemType_Arc:
+        case API_ElemType_Circle:
+            d.elem.arc.r = 1.0;
+            d.elem.arc.ratio = 1.0;
+            break;
+        case API_ElemType_Text: d.elem.text.size = 2.5; break;
+        case API_ElemType_Object:
+        case API_ElemType_Lamp:
+            d.elem.object.xRatio = 1.0;
+            d.elem.object.yRatio = 1.0;
+            break;
+        default: break;
+        }
+        // pens and line types of every record sit at the same place for the 2D types
+        p.defaults[{t, 0}] = d;
+    }
+    p.toolbox = API_ToolBoxItem{};
+    p.toolbox.typeID = API_ElemType_Object;
+}
+
+}  // namespace
+
+void NewProject()
+{
+    Project& p = TheProject();
+    p = Project{};
+    p.window.typeID = API_WindowType_FloorPlan;
+    p.currentDb = kFloorPlan;
+    p.stories.push_back(Story{0, 0.0, u"Ground floor"});
+    p.attributes.Reset();
+    DefaultTools(p);
+    p.engines = {RenderEngine{{0x4C50, 1, {0, 0}}, u"Basic Engine"},
+                 RenderEngine{{0x4C50, 2, {0, 0}}, u"Sketch Engine"},
+                 RenderEngine{{0x4C50, 3, {0, 0}}, u"Photo Engine"}};
+    p.currentEngine = 1;
+    Undo::Reset();
+    Notify::Reset(false);
+    WireLibrary();
+}
+
+void PutElement(ElementRec rec)
+{
+    Project& p = TheProject();
+    const GS::Guid g = ToGS(rec.elem.header.guid);
+    if (rec.order == 0)
+        rec.order = p.nextOrder++;
+    auto old = p.orderOf.find(g);
+    if (old != p.orderOf.end() && old->second != rec.order)
+        p.elements.erase(old->second);
+    p.orderOf[g] = rec.order;
+    p.deletedGuids.erase(g);
+    const std::uint64_t order = rec.order;
+    p.elements[order] = std::move(rec);
+}
+
+void EraseElement(const API_Guid& guid)
+{
+    Project& p = TheProject();
+    const GS::Guid g = ToGS(guid);
+    auto it = p.orderOf.find(g);
+    if (it == p.orderOf.end())
+        return;
+    p.elements.erase(it->second);
+    p.orderOf.erase(it);
+    p.deletedGuids.insert(g);
+    for (auto& sel : p.selection) {
+        auto& v = sel.second;
+        v.erase(std::remove(v.begin(), v.end(), guid), v.end());
+    }
+}
+
+}  // namespace HostModel

@@ -1,0 +1,144 @@
+// The project database: elements in creation order, databases and windows,
+// selection, stories, tool defaults, module data, project information and the
+// rendering engines. One project lives at a time (TheProject()); NewProject()
+// starts a fresh one. The interface calls in host/api check the add-on's
+// requests and then work on this state; fixtures (SimHost) work on it directly.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "host/api/ApiDatabase.hpp"
+#include "host/api/ApiElements.hpp"
+#include "host/gsroot/Guid.hpp"
+#include "host/model/Attributes.hpp"
+#include "host/model/LinkRegistry.hpp"
+#include "host/model/Memo.hpp"
+
+namespace HostModel {
+
+inline GS::Guid ToGS(const API_Guid& g) { return APIGuid2GSGuid(g); }
+inline API_Guid ToAPI(const GS::Guid& g) { return GSGuid2APIGuid(g); }
+
+// A database: its kind and id (null for the floor plan and the 3D model).
+struct DbKey {
+    API_WindowTypeID kind = API_WindowType_FloorPlan;
+    API_Guid id = APINULLGuid;
+    bool operator==(const DbKey& o) const { return kind == o.kind && id == o.id; }
+    bool operator<(const DbKey& o) const;
+};
+const DbKey kFloorPlan{API_WindowType_FloorPlan, APINULLGuid};
+const DbKey k3D{API_WindowType_3D, APINULLGuid};
+
+struct UserDataRec {
+    std::int16_t version = 0;
+    std::int16_t platformSign = 0;
+    std::int32_t flags = 0;
+    std::vector<char> bytes;
+    bool operator==(const UserDataRec&) const = default;
+};
+
+struct ElementRec {
+    API_Element elem{};
+    MemoData memo;
+    std::optional<UserDataRec> userData;
+    bool observed = false;
+    DbKey db;
+    std::uint32_t unId = 0;
+    std::uint64_t order = 0;  // creation order; an element restored by undo keeps it
+};
+
+struct Story {
+    std::int16_t index = 0;
+    double level = 0;
+    std::u16string name;
+};
+
+// A database other than the floor plan and the 3D model: opened by a marker
+// element (sections, elevations, interior elevations) or a worksheet.
+struct Database {
+    DbKey key;
+    std::u16string name;
+    std::u16string ref;
+    API_Guid marker = APINULLGuid;  // the marker element, null for worksheets
+};
+
+struct Defaults {
+    API_Element elem{};
+    MemoData memo;
+};
+
+struct ModuleData {
+    std::int32_t version = 0;
+    std::uint16_t platformSign = 0;
+    std::vector<char> bytes;
+};
+
+struct RenderEngine {
+    API_RendEngineID id{};
+    std::u16string menuName;
+};
+
+struct Project {
+    // elements
+    std::map<std::uint64_t, ElementRec> elements;  // by creation order
+    std::unordered_map<GS::Guid, std::uint64_t> orderOf;
+    std::unordered_set<GS::Guid> deletedGuids;
+    std::uint64_t nextOrder = 1;
+    std::uint64_t stampCounter = 0;
+    std::map<DbKey, std::uint32_t> lastUnId;
+    // windows and databases
+    API_WindowInfo window{};
+    DbKey currentDb = kFloorPlan;
+    std::vector<Database> databases;
+    // selection per database (the 3D model shares the floor plan's)
+    std::map<DbKey, std::vector<API_Guid>> selection;
+    bool groupsSuspended = false;
+    // stories
+    std::vector<Story> stories;
+    std::int16_t currentStory = 0;
+    // tools
+    std::map<std::pair<std::int32_t, std::int32_t>, Defaults> defaults;
+    API_ToolBoxItem toolbox{};
+    // module data by name
+    std::map<std::u16string, ModuleData> moduleData;
+    // project information
+    bool untitled = true;
+    std::u16string projectPath;  // "/"-separated, set when saved or opened
+    // rendering engines (from 1) and the current one
+    std::vector<RenderEngine> engines;
+    std::int32_t currentEngine = 1;
+    // counters the tests read
+    std::int32_t rebuildCount = 0;
+
+    Attributes attributes;
+    LinkRegistry links;
+
+    ElementRec* Find(const API_Guid& guid);
+    const ElementRec* Find(const API_Guid& guid) const;
+    bool WasDeleted(const API_Guid& guid) const { return deletedGuids.count(ToGS(guid)) != 0; }
+    std::uint64_t NextStamp() { return ++stampCounter; }
+    const Story* FindStory(std::int16_t index) const;
+    const Database* FindDatabase(const DbKey& key) const;
+    bool DatabaseExists(const DbKey& key) const;
+    // The database whose selection and element list serve `key` (3D -> floor plan).
+    static DbKey ListKey(const DbKey& key) { return key.kind == API_WindowType_3D ? kFloorPlan : key; }
+};
+
+Project& TheProject();
+// A fresh project: one story (index 0, level 0), the floor plan as window and
+// database, the default attributes and tool defaults, no module data.
+void NewProject();
+
+// Inserts or replaces an element record at its order (undo restores use it).
+void PutElement(ElementRec rec);
+// Removes an element record; the guid is remembered as deleted.
+void EraseElement(const API_Guid& guid);
+
+}  // namespace HostModel

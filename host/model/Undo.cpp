@@ -1,0 +1,230 @@
+#include "host/model/Undo.hpp"
+
+#include <cstring>
+#include <unordered_set>
+
+#include "host/model/Notifications.hpp"
+
+namespace HostModel::Undo {
+
+namespace {
+
+struct Level {
+    std::string name;
+    bool continuation = false;
+    std::vector<ElementState> before;
+    std::unordered_set<GS::Guid> touched;
+    std::optional<std::vector<SolidLink>> linksBefore;
+    std::optional<Attributes> attrsBefore;
+};
+
+struct State {
+    std::vector<Level> levels;
+    std::vector<Step> history;
+    std::vector<Step> redo;
+    std::vector<std::string> log;
+};
+
+State& S()
+{
+    static State s;
+    return s;
+}
+
+std::optional<ElementRec> Current(const API_Guid& guid)
+{
+    if (const ElementRec* r = TheProject().Find(guid))
+        return *r;
+    return std::nullopt;
+}
+
+void Restore(const ElementState& s, bool freshStamp)
+{
+    if (!s.state) {
+        if (TheProject().Find(s.guid) != nullptr)
+            EraseElement(s.guid);
+        return;
+    }
+    ElementRec rec = *s.state;
+    if (freshStamp)
+        rec.elem.header.modiStamp = TheProject().NextStamp();
+    PutElement(std::move(rec));
+}
+
+void RestoreLevel(const Level& l)
+{
+    for (auto it = l.before.rbegin(); it != l.before.rend(); ++it)
+        Restore(*it, false);
+    if (l.linksBefore)
+        TheProject().links.SetAll(*l.linksBefore);
+    if (l.attrsBefore)
+        TheProject().attributes = *l.attrsBefore;
+}
+
+// Merges a closed level into the one below it: the outer level keeps its own
+// earlier states and gains the ones only the inner level saw.
+void MergeInto(Level& outer, Level& inner)
+{
+    for (ElementState& s : inner.before) {
+        if (outer.touched.insert(ToGS(s.guid)).second)
+            outer.before.push_back(std::move(s));
+    }
+    if (!outer.linksBefore && inner.linksBefore)
+        outer.linksBefore = std::move(inner.linksBefore);
+    if (!outer.attrsBefore && inner.attrsBefore)
+        outer.attrsBefore = std::move(inner.attrsBefore);
+}
+
+void FillAfter(Step& step)
+{
+    step.after.clear();
+    for (const ElementState& b : step.before)
+        step.after.push_back({b.guid, Current(b.guid)});
+    if (step.linksBefore)
+        step.linksAfter = TheProject().links.All();
+    if (step.attrsBefore)
+        step.attrsAfter = TheProject().attributes;
+}
+
+}  // namespace
+
+const std::vector<std::string>& Log() { return S().log; }
+bool InStep() { return !S().levels.empty() && !S().levels.front().continuation; }
+int Depth() { return static_cast<int>(S().levels.size()); }
+
+void Begin(const std::string& name)
+{
+    Level l;
+    l.name = name;
+    S().levels.push_back(std::move(l));
+}
+
+void End(bool keep)
+{
+    State& s = S();
+    if (s.levels.empty())
+        return;
+    Level l = std::move(s.levels.back());
+    s.levels.pop_back();
+    const bool nested = !s.levels.empty();
+    if (!keep) {
+        RestoreLevel(l);
+        s.log.push_back((nested ? "savepoint rollback " : "rollback ") + l.name);
+        return;
+    }
+    if (nested) {
+        MergeInto(s.levels.back(), l);
+        s.log.push_back("savepoint commit " + l.name);
+        return;
+    }
+    const bool changed = !l.before.empty() || l.linksBefore || l.attrsBefore;
+    if (l.continuation && !s.history.empty()) {
+        Step& last = s.history.back();
+        std::unordered_set<GS::Guid> known;
+        for (const ElementState& b : last.before)
+            known.insert(ToGS(b.guid));
+        for (ElementState& b : l.before)
+            if (known.insert(ToGS(b.guid)).second)
+                last.before.push_back(std::move(b));
+        if (!last.linksBefore && l.linksBefore)
+            last.linksBefore = std::move(l.linksBefore);
+        if (!last.attrsBefore && l.attrsBefore)
+            last.attrsBefore = std::move(l.attrsBefore);
+        FillAfter(last);
+        return;
+    }
+    if (!changed) {
+        s.log.push_back("commit " + l.name);
+        return;  // empty steps are dropped
+    }
+    Step step;
+    step.name = l.name;
+    step.before = std::move(l.before);
+    step.linksBefore = std::move(l.linksBefore);
+    step.attrsBefore = std::move(l.attrsBefore);
+    FillAfter(step);
+    s.history.push_back(std::move(step));
+    s.redo.clear();
+    s.log.push_back("commit " + l.name);
+}
+
+void BeginContinuation()
+{
+    Level l;
+    l.continuation = true;
+    S().levels.push_back(std::move(l));
+}
+
+void EndContinuation() { End(true); }
+
+void NoteElement(const API_Guid& guid)
+{
+    State& s = S();
+    if (s.levels.empty())
+        return;
+    Level& l = s.levels.back();
+    if (l.touched.insert(ToGS(guid)).second)
+        l.before.push_back({guid, Current(guid)});
+}
+
+void NoteLinks()
+{
+    if (!S().levels.empty() && !S().levels.back().linksBefore)
+        S().levels.back().linksBefore = TheProject().links.All();
+}
+
+void NoteAttributes()
+{
+    if (!S().levels.empty() && !S().levels.back().attrsBefore)
+        S().levels.back().attrsBefore = TheProject().attributes;
+}
+
+const std::vector<Step>& History() { return S().history; }
+const std::vector<Step>& RedoList() { return S().redo; }
+
+GSErrCode UndoLast()
+{
+    State& s = S();
+    if (s.history.empty() || !s.levels.empty())
+        return APIERR_UNDOEMPTY;
+    Step step = std::move(s.history.back());
+    s.history.pop_back();
+    for (auto it = step.before.rbegin(); it != step.before.rend(); ++it) {
+        Restore(*it, true);
+        Notify::RecordUndoRedo(it->guid, APINotifyElement_Undo);
+    }
+    if (step.linksBefore)
+        TheProject().links.SetAll(*step.linksBefore);
+    if (step.attrsBefore)
+        TheProject().attributes = *step.attrsBefore;
+    s.log.push_back("undo " + step.name);
+    s.redo.push_back(std::move(step));
+    return NoError;
+}
+
+GSErrCode RedoLast()
+{
+    State& s = S();
+    if (s.redo.empty() || !s.levels.empty())
+        return APIERR_UNDOEMPTY;
+    Step step = std::move(s.redo.back());
+    s.redo.pop_back();
+    for (const ElementState& a : step.after) {
+        Restore(a, true);
+        Notify::RecordUndoRedo(a.guid, APINotifyElement_Redo);
+    }
+    if (step.linksAfter)
+        TheProject().links.SetAll(*step.linksAfter);
+    if (step.attrsAfter)
+        TheProject().attributes = *step.attrsAfter;
+    s.log.push_back("redo " + step.name);
+    s.history.push_back(std::move(step));
+    return NoError;
+}
+
+void Reset()
+{
+    S() = State{};
+}
+
+}  // namespace HostModel::Undo

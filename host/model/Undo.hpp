@@ -1,0 +1,60 @@
+// Undo steps of the element database. A step journals, for each element it
+// touches, the state before the first touch (and the link registry and the
+// attribute tables when it changes them); a nested step is a save point.
+// Committed steps form the undo history; undo and redo restore the states
+// before and after a step, with fresh stamps.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/api/ApiErrors.hpp"
+#include "host/model/Project.hpp"
+
+namespace HostModel::Undo {
+
+struct ElementState {
+    API_Guid guid = APINULLGuid;
+    std::optional<ElementRec> state;  // empty: the element did not exist
+};
+
+struct Step {
+    std::string name;
+    std::vector<ElementState> before;
+    std::vector<ElementState> after;
+    std::optional<std::vector<SolidLink>> linksBefore, linksAfter;
+    std::optional<Attributes> attrsBefore, attrsAfter;
+};
+
+// What happened to steps, for tests: "commit <name>", "rollback <name>",
+// "savepoint commit <name>", "savepoint rollback <name>", "undo <name>", "redo <name>".
+const std::vector<std::string>& Log();
+
+bool InStep();
+int Depth();
+// Opens a step, or a save point inside the open one.
+void Begin(const std::string& name);
+// Closes the innermost level: keeps its changes, or rolls them back.
+void End(bool keep);
+// Changes made by a notification handler outside any step join the last
+// committed step: Begin/End around the handler calls.
+void BeginContinuation();
+void EndContinuation();
+
+// Record the state before a change (no-op outside a step).
+void NoteElement(const API_Guid& guid);
+void NoteLinks();
+void NoteAttributes();
+
+const std::vector<Step>& History();
+const std::vector<Step>& RedoList();
+// APIERR_UNDOEMPTY when there is nothing to undo or redo.
+GSErrCode UndoLast();
+GSErrCode RedoLast();
+
+// Forgets the history and any open step (a new project).
+void Reset();
+
+}  // namespace HostModel::Undo

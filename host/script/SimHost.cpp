@@ -1,0 +1,291 @@
+#include "host/script/SimHost.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "host/api/ApiEnvironment.hpp"
+#include "host/api/ApiLibPart.hpp"
+#include "host/api/CallLog.hpp"
+#include "host/api/Report.hpp"
+#include "host/gsroot/Clock.hpp"
+#include "host/gsroot/Guid.hpp"
+#include "host/gsroot/Memory.hpp"
+#include "host/gsroot/Violations.hpp"
+#include "host/io/FileSystem.hpp"
+#include "host/io/HostIO.hpp"
+#include "host/library/Library.hpp"
+#include "host/model/ElementOps.hpp"
+#include "host/model/ElementTypes.hpp"
+#include "host/model/Notifications.hpp"
+#include "host/model/Undo.hpp"
+
+namespace HostModel {
+extern bool gRefuseLayerFlagChanges;
+}
+
+namespace {
+
+std::vector<std::function<void()>>& ResetHooks()
+{
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+std::vector<std::function<void(std::vector<std::string>&)>>& TearDownChecks()
+{
+    static std::vector<std::function<void(std::vector<std::string>&)>> checks;
+    return checks;
+}
+
+}  // namespace
+
+void SimHost::AddResetHook(std::function<void()> hook) { ResetHooks().push_back(std::move(hook)); }
+
+void SimHost::AddTearDownCheck(std::function<void(std::vector<std::string>&)> check)
+{
+    TearDownChecks().push_back(std::move(check));
+}
+
+SimHost::SimHost()
+{
+    HostLog::ClearViolations();
+    HostCalls::ClearLog();
+    HostCalls::ClearInjections();
+    HostMemory::ResetHooks();
+    HostGuid::SetSeed(1);
+    HostClock::UseRealClock(false);
+    HostClock::SetMs(0);
+    HostIO::ResetHooks();
+    home_ = HostHome::MakeFresh();
+    HostLibrary::Reset();
+    HostLibPartApi::Reset();
+    HostEnvironment::Reset();
+    HostReport::Clear();
+    HostModel::gRefuseLayerFlagChanges = false;
+    HostModel::Notify::Reset(true);
+    HostModel::NewProject();
+    for (auto& hook : ResetHooks())
+        hook();
+    handlesBefore_ = HostMemory::LiveHandles();
+    pointersBefore_ = HostMemory::LivePointers();
+}
+
+SimHost::~SimHost() { HostModel::Notify::Reset(true); }
+
+std::vector<std::string> SimHost::TearDownProblems() const
+{
+    std::vector<std::string> problems;
+    for (const HostLog::Violation& v : HostLog::Violations())
+        problems.push_back("violation: " + v.call + ": " + v.reason);
+    if (HostMemory::LiveHandles() > handlesBefore_)
+        problems.push_back(std::to_string(HostMemory::LiveHandles() - handlesBefore_) + " handle(s) left alive");
+    if (HostMemory::LivePointers() > pointersBefore_)
+        problems.push_back(std::to_string(HostMemory::LivePointers() - pointersBefore_) + " pointer(s) left alive");
+    if (HostModel::Undo::Depth() > 0)
+        problems.push_back("an undo step is still open");
+    for (auto& check : TearDownChecks())
+        check(problems);
+    return problems;
+}
+
+HostModel::Project& SimHost::Project() { return HostModel::TheProject(); }
+
+void SimHost::AddStory(std::int16_t index, double level, const char* name)
+{
+    auto& stories = Project().stories;
+    std::u16string uname;
+    for (const char* c = name; *c; ++c)
+        uname.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+    for (HostModel::Story& s : stories) {
+        if (s.index == index) {
+            s.level = level;
+            s.name = uname;
+            return;
+        }
+    }
+    auto it = stories.begin();
+    while (it != stories.end() && it->index < index)
+        ++it;
+    stories.insert(it, HostModel::Story{index, level, uname});
+}
+
+API_AttributeIndex SimHost::AddLayer(const char* name, std::int32_t flags)
+{
+    HostModel::AttrRec rec;
+    rec.attr.header.flags = flags;
+    rec.name = GS::UniString(name, GS::CC_UTF8).ToUTF16();
+    return Project().attributes.Add(API_AttrType_Layer, std::move(rec));
+}
+
+void SimHost::SetLayerFlags(API_AttributeIndex layer, std::int32_t flags)
+{
+    if (HostModel::AttrRec* rec = Project().attributes.Get(API_AttrType_Layer, layer))
+        rec->attr.header.flags = flags;
+}
+
+API_WindowInfo SimHost::AddSectionDatabase(API_WindowTypeID kind)
+{
+    API_Element marker{};
+    marker.header.typeID = kind == API_WindowType_Elevation           ? API_ElemType_Elevation
+                           : kind == API_WindowType_InteriorElevation ? API_ElemType_InteriorElevation
+                                                                      : API_ElemType_CutPlane;
+    HostModel::MemoData memo;
+    if (marker.header.typeID == API_ElemType_InteriorElevation) {
+        marker.interiorElevation.poly = {4, 1, 0, 0};
+        memo.coords = {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {0, 0}};
+        memo.pends = {0, 4};
+    }
+    AddElement(marker, memo);
+    API_WindowInfo info{};
+    info.typeID = kind;
+    info.databaseUnId = marker.cutPlane.databaseId;
+    for (const HostModel::Database& d : Project().databases)
+        if (d.key.kind == kind)
+            info.databaseUnId = d.key.id;
+    return info;
+}
+
+API_WindowInfo SimHost::AddWorksheet(const char* name, const char* ref)
+{
+    GS::Guid id;
+    id.Generate();
+    HostModel::Database d;
+    d.key = {API_WindowType_Worksheet, HostModel::ToAPI(id)};
+    d.name = GS::UniString(name, GS::CC_UTF8).ToUTF16();
+    d.ref = GS::UniString(ref, GS::CC_UTF8).ToUTF16();
+    Project().databases.push_back(d);
+    API_WindowInfo info{};
+    info.typeID = API_WindowType_Worksheet;
+    info.databaseUnId = d.key.id;
+    return info;
+}
+
+API_Guid SimHost::AddElement(API_Element element, HostModel::MemoData memo, const HostModel::DbKey& db)
+{
+    HostModel::FixtureScope fixture;
+    if (HostModel::CreateElement(element, std::move(memo), db, "SimHost::AddElement") != NoError)
+        return APINULLGuid;
+    return element.header.guid;
+}
+
+API_Guid SimHost::AddHotspot(double x, double y, API_AttributeIndex layer, std::int16_t story)
+{
+    API_Element e{};
+    e.header.typeID = API_ElemType_Hotspot;
+    e.header.layer = layer;
+    e.header.floorInd = story;
+    e.hotspot.pos = {x, y};
+    return AddElement(e);
+}
+
+API_Guid SimHost::AddLine(API_Coord a, API_Coord b, API_AttributeIndex layer)
+{
+    API_Element e{};
+    e.header.typeID = API_ElemType_Line;
+    e.header.layer = layer;
+    e.line.begC = a;
+    e.line.endC = b;
+    return AddElement(e);
+}
+
+API_Guid SimHost::AddPolygonElement(API_ElemTypeID type, const std::vector<API_Coord>& contour,
+                                    API_AttributeIndex layer, const std::vector<double>& heights)
+{
+    API_Element e{};
+    e.header.typeID = type;
+    e.header.layer = layer;
+    HostModel::MemoData memo;
+    memo.coords.push_back({0, 0});
+    memo.coords.insert(memo.coords.end(), contour.begin(), contour.end());
+    memo.pends = {0, static_cast<std::int32_t>(contour.size())};
+    API_Polygon poly{static_cast<std::int32_t>(contour.size()), 1, 0, 0};
+    switch (type) {
+    case API_ElemType_PolyLine: e.polyLine.poly = poly; break;
+    case API_ElemType_Hatch: e.hatch.poly = poly; break;
+    case API_ElemType_Slab:
+        e.slab.poly = poly;
+        e.slab.thickness = 0.3;
+        break;
+    case API_ElemType_Zone: e.zone.poly = poly; break;
+    case API_ElemType_Mesh: {
+        e.mesh.poly = poly;
+        e.mesh.skirtLevel = 1.0;
+        memo.meshPolyZ.assign(contour.size() + 1, 0.0);
+        for (std::size_t i = 0; i < contour.size(); ++i)
+            memo.meshPolyZ[i + 1] = heights.empty() ? 0.0 : heights[i % heights.size()];
+        memo.meshLevelEnds = {0};
+        break;
+    }
+    default:
+        if (API_Polygon* p = HostModel::PolyOf(e))
+            *p = poly;
+        break;
+    }
+    return AddElement(e, std::move(memo));
+}
+
+API_Guid SimHost::AddObject(std::int32_t libInd, double x, double y, API_AttributeIndex layer)
+{
+    API_Element e{};
+    e.header.typeID = API_ElemType_Object;
+    e.header.layer = layer;
+    e.object.libInd = libInd;
+    e.object.pos = {x, y};
+    return AddElement(e);
+}
+
+API_Guid SimHost::AddSectElem(const HostModel::DbKey& sectionDb, const API_Guid& parent)
+{
+    API_Element e{};
+    e.header.typeID = API_ElemType_SectElem;
+    e.sectElem.parentGuid = parent;
+    if (const HostModel::ElementRec* p = Project().Find(parent))
+        e.sectElem.parentType = p->elem.header.typeID;
+    return AddElement(e, {}, sectionDb);
+}
+
+void SimHost::SetUserData(const API_Guid& guid, const std::vector<char>& bytes, std::int16_t version,
+                          std::int16_t platformSign)
+{
+    if (HostModel::ElementRec* rec = Project().Find(guid))
+        rec->userData = HostModel::UserDataRec{version, platformSign, 0, bytes};
+}
+
+void SimHost::AddSolidLink(const API_Guid& target, const API_Guid& op, API_SolidOperationID operation,
+                           std::uint32_t flags, GSTime time, std::uint32_t subTime)
+{
+    Project().links.AddTimed(HostModel::SolidLink{target, op, operation, flags, time, subTime});
+}
+
+void SimHost::Select(const std::vector<API_Guid>& guids)
+{
+    auto& sel = Project().selection[HostModel::Project::ListKey(Project().currentDb)];
+    for (const API_Guid& g : guids)
+        sel.push_back(g);
+}
+
+void SimHost::SetWindow(API_WindowTypeID kind, const API_Guid& databaseId)
+{
+    Project().window = API_WindowInfo{};
+    Project().window.typeID = kind;
+    Project().window.databaseUnId = databaseId;
+    Project().currentDb = HostModel::DbKey{kind, databaseId};
+}
+
+void SimHost::RefuseLayerFlagChanges(bool on) { HostModel::gRefuseLayerFlagChanges = on; }
+
+void SimHost::EndAction() { HostModel::Notify::Deliver(); }
+
+GSErrCode SimHost::Undo()
+{
+    const GSErrCode err = HostModel::Undo::UndoLast();
+    EndAction();
+    return err;
+}
+
+GSErrCode SimHost::Redo()
+{
+    const GSErrCode err = HostModel::Undo::RedoLast();
+    EndAction();
+    return err;
+}
