@@ -1,0 +1,378 @@
+// Parameters and sections of library parts, and creating parts.
+#include "framework/core/VF_LibPart.hpp"
+
+#include <cstring>
+
+#include "framework/core/VF_Language.hpp"
+#include "framework/core/VF_Library.hpp"
+#include "host/dg/DG.hpp"
+#include "host/api/Selectors.hpp"
+
+namespace {
+
+void Release(API_LibPart& part)
+{
+    delete part.location;
+    part.location = nullptr;
+}
+
+GS::UniString ToUni(VF_String const& s)
+{
+    return s.IsNull() ? GS::UniString() : GS::UniString(s.GetBuffer(), s.GetLength());
+}
+
+bool IsParams(VF_LibPartSection const& s) { return s.header.sectType == 'PARD'; }
+
+bool StartsWithFolder(VF_String const& path, VF_String const& folder)
+{
+    if (folder.IsEmpty() || path.GetLength() <= folder.GetLength())
+        return false;
+    return VF_String::Compare(path, 0, folder, 0, folder.GetLength()) == 0 && path.UCharAt(folder.GetLength()) == '/';
+}
+
+// The add-on keeps the parts it generates beside itself and in the project's
+// embedded library; replacing a part anywhere else may destroy a user's work.
+bool InOwnFolders(VF_String const& path)
+{
+    VF_Location addOn;
+    addOn.AddOnLocation(true);
+    if (StartsWithFolder(path, addOn))
+        return true;
+    VF_Location embedded;
+    return VF_Library::GetEmbeddedLibraryLocation(embedded) == NoError && StartsWithFolder(path, embedded);
+}
+
+// The file a record would create: its location, or the display name in that folder.
+VF_Location TargetFile(API_LibPart const& part)
+{
+    VF_Location target;
+    if (part.location == nullptr)
+        return target;
+    target.Set(*part.location);
+    if (!target.IsFolder())
+        return target;
+    VF_String file = target + "/" + VF_String(part.docuName) + ".gsm";
+    target.Set(file);
+    return target;
+}
+
+bool MayOverwrite(API_LibPart const& part)
+{
+    const VF_Location target = TargetFile(part);
+    if (InOwnFolders(target))
+        return true;
+    // Ask: "<name>: a part of this name exists already. Replace it?" with OK and Cancel.
+    auto text = [](long item) {
+        const VF_String s = VF_Resource_GetString(static_cast<short>(32710 + gVF_Language), item, false);
+        return GS::UniString(s.GetBuffer(), s.GetLength());
+    };
+    const VF_String name(part.docuName);
+    const GS::UniString large = GS::UniString(name.GetBuffer(), name.GetLength()) + GS::UniString(": ") + text(86);
+    return DGAlert(-2, GS::UniString(), large, GS::UniString(), text(64), text(5), GS::UniString()) == 1;
+}
+
+// Creates the part the record describes, replacing an existing file only where allowed.
+GSErrCode StartPart(API_LibPart& part)
+{
+    GSErrCode err = ACAPI_LibPart_Create(&part);
+    if (err != APIERR_NAMEALREADYUSED || !MayOverwrite(part))
+        return err;
+    ACAPI_Environment('OWLP', reinterpret_cast<void*>(1));
+    err = ACAPI_LibPart_Create(&part);
+    ACAPI_Environment('OWLP', reinterpret_cast<void*>(0));
+    return err;
+}
+
+// Every section can be written: checked before a part is started, so that a
+// section without content cannot leave a part half-made.
+bool AllWritable(VF_List<VF_LibPartSection>& sections, API_AddParType** params)
+{
+    for (long i = 0; i < sections.GetCount(); ++i) {
+        VF_LibPartSection& s = sections[i];
+        if (IsParams(s) ? (params == nullptr && s.data == nullptr) : (s.data == nullptr && s.text == nullptr))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Parameters and sections
+
+bool VF_LibPart::Params(long const& index, API_AddParType*** params, double* a, double* b, long* count)
+{
+    const std::int32_t libInd = static_cast<std::int32_t>(index);
+    if (a != nullptr || b != nullptr || count != nullptr) {
+        double pa = 0, pb = 0;
+        std::int32_t n = 0;
+        API_AddParType** h = nullptr;
+        if (ACAPI_LibPart_GetParams(libInd, &pa, &pb, &n, &h) != NoError)
+            return false;
+        ACAPI_DisposeAddParHdl(&h);
+        if (a) *a = pa;
+        if (b) *b = pb;
+        if (count) *count = n;
+    }
+    API_ParamOwnerType owner;
+    std::memset(static_cast<void*>(&owner), 0, sizeof owner);
+    owner.libInd = libInd;
+    if (ACAPI_Goodies('OPAR', &owner) != NoError)
+        return false;
+    API_GetParamsType got;
+    std::memset(static_cast<void*>(&got), 0, sizeof got);
+    const bool ok = ACAPI_Goodies('GPAR', &got, &owner) == NoError;
+    if (ok && params != nullptr)
+        *params = got.params;
+    else
+        ACAPI_DisposeAddParHdl(&got.params);
+    ACAPI_Goodies('CPAR', &owner);
+    return ok;
+}
+
+bool VF_LibPart::Sections(long index, VF_List<VF_LibPartSection>& sections, VF_String* password)
+{
+    sections.Reset();
+    const std::int32_t libInd = static_cast<std::int32_t>(index);
+    std::int32_t n = 0;
+    API_LibPartSection** headers = nullptr;
+    if (ACAPI_LibPart_GetSectionList(libInd, &n, &headers) != NoError)
+        return false;
+    GS::UniString pass = password ? ToUni(*password) : GS::UniString();
+    double a = 0, b = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        API_LibPartSection header = (*headers)[i];
+        if (header.sectType == 'PARD') {
+            API_AddParType** params = nullptr;
+            if (!Params(index, &params, &a, &b, nullptr)) {
+                ACAPI_DisposeAddParHdl(&params);
+                continue;
+            }
+            sections.AddData(VF_LibPartSection(header, reinterpret_cast<char**>(params), nullptr, a, b), -1);
+            ACAPI_DisposeAddParHdl(&params);
+            continue;
+        }
+        GSHandle data = nullptr;
+        GS::UniString text;
+        bool withText = ACAPI_LibPart_GetSection(libInd, &header, &data, &text, password ? &pass : nullptr) == NoError;
+        if (!withText) {
+            BMKillHandle(data);
+            data = nullptr;
+            if (ACAPI_LibPart_GetSection(libInd, &header, &data, nullptr, password ? &pass : nullptr) != NoError) {
+                BMKillHandle(data);
+                continue;
+            }
+        }
+        sections.AddData(VF_LibPartSection(header, data, withText ? &text : nullptr, a, b), -1);
+        BMKillHandle(data);
+    }
+    BMKillHandle(reinterpret_cast<GSHandle>(headers));
+    return true;
+}
+
+bool VF_LibPart::Section(long index, unsigned int type, VF_LibPartSection& section, int* error, VF_String* password)
+{
+    if (error)
+        *error = 0;
+    VF_List<VF_LibPartSection> all;
+    if (Sections(index, all, password))
+        for (long i = 0; i < all.GetCount(); ++i)
+            if (all[i].header.sectType == type) {
+                section = all[i];
+                return true;
+            }
+    if (error)
+        *error = kVF_GeneralFailure;
+    return false;
+}
+
+void VF_LibPart::SectionRemove(VF_List<VF_LibPartSection>& sections, unsigned int type)
+{
+    for (long i = 0; i < sections.GetCount(); ++i)
+        if (sections[i].header.sectType == type) {
+            sections.DeleteData(i);
+            return;
+        }
+}
+
+void VF_LibPart::SectionData(VF_LibPartSection& section, VF_List<VF_String>& lines, bool withLineFeeds)
+{
+    lines.Reset();
+    section.GetText().SplitLines(lines, true, true);
+    if (withLineFeeds)
+        for (long i = 0; i < lines.GetCount(); ++i)
+            lines[i] += "\n";
+}
+
+bool VF_LibPart::SectionAdd(VF_LibPartSection& section)
+{
+    if (section.text != nullptr)
+        return ACAPI_LibPart_AddSection(&section.header, nullptr, section.text) == NoError;
+    if (section.data != nullptr)
+        return ACAPI_LibPart_AddSection(&section.header, section.data, nullptr) == NoError;
+    return false;
+}
+
+bool VF_LibPart::SectionUpd(long index, VF_LibPartSection& section, API_LibPartDetails* details, VF_String* password)
+{
+    if (section.data == nullptr && section.text == nullptr)
+        return false;
+    const std::int32_t libInd = static_cast<std::int32_t>(index);
+    GS::UniString pass = password ? ToUni(*password) : GS::UniString();
+    if (!IsParams(section)) {
+        GSHandle data = section.text == nullptr ? section.data : nullptr;
+        return ACAPI_LibPart_UpdateSection(libInd, &section.header, data, section.text,
+                                           password ? &pass : nullptr) == NoError;
+    }
+    API_LibPart part;
+    if (!LibPart(index, part))
+        return false;
+    Release(part);
+    GSHandle def = nullptr;
+    bool ok = ACAPI_LibPart_GetSect_ParamDef(&part, reinterpret_cast<API_AddParType**>(section.data), section.a,
+                                             section.b, &def) == NoError;
+    if (ok && details != nullptr)
+        ok = ACAPI_LibPart_SetDetails_ParamDef(&part, def, details) == NoError;
+    if (ok)
+        ok = ACAPI_LibPart_UpdateSection(libInd, &section.header, def, nullptr, password ? &pass : nullptr) == NoError;
+    BMKillHandle(def);
+    return ok;
+}
+
+bool VF_LibPart::SectionUpd_Text(long index, unsigned int type, VF_List<VF_String>& lines,
+                                 API_LibPartDetails* details, short subIdent, VF_String* password)
+{
+    VF_LibPartSection section(type, lines, 0.0, 0.0, subIdent, 0);
+    return SectionUpd(index, section, details, password);
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+bool VF_LibPart::SetDocuName(API_LibPart& part, VF_String const& name)
+{
+    // A longer name would be cut into another part's name: refuse it instead.
+    if (name.GetLength() >= API_UniLongNameLen)
+        return false;
+    std::memset(part.docuName, 0, sizeof part.docuName);
+    for (unsigned int i = 0; i < name.GetLength(); ++i)
+        part.docuName[i] = name.UCharAt(i);
+    return true;
+}
+
+bool VF_LibPart::SetSections(API_LibPart& part, VF_List<VF_LibPartSection>& sections, API_AddParType** params,
+                             double* a, double* b, bool defaultDetails, API_LibPartDetails* details,
+                             VF_String* /*password*/)
+{
+    for (long i = 0; i < sections.GetCount(); ++i) {
+        VF_LibPartSection& s = sections[i];
+        if (!IsParams(s)) {
+            if (!SectionAdd(s))
+                return false;
+            continue;
+        }
+        API_AddParType** from = params != nullptr ? params : reinterpret_cast<API_AddParType**>(s.data);
+        GSHandle def = nullptr;
+        if (ACAPI_LibPart_GetSect_ParamDef(&part, from, a ? *a : s.a, b ? *b : s.b, &def) != NoError)
+            return false;
+        API_LibPartDetails defaults;
+        std::memset(static_cast<void*>(&defaults), 0, sizeof defaults);
+        defaults.fixSize = true;
+        defaults.autoHotspot = true;
+        API_LibPartDetails* use = defaultDetails ? &defaults : details;
+        GSErrCode err = use != nullptr ? ACAPI_LibPart_SetDetails_ParamDef(&part, def, use) : NoError;
+        if (err == NoError)
+            err = ACAPI_LibPart_AddSection(&s.header, def, nullptr);
+        BMKillHandle(def);
+        if (err != NoError)
+            return false;
+    }
+    return true;
+}
+
+bool VF_LibPart::Create(API_LibPart& part, VF_List<VF_LibPartSection>& sections, API_AddParType** params, double* a,
+                        double* b, bool defaultDetails, API_LibPartDetails* details, long* index,
+                        VF_String* password)
+{
+    if (index)
+        *index = -1;
+    if (!AllWritable(sections, params) || StartPart(part) != NoError) {
+        Release(part);
+        return false;
+    }
+    // Save closes the part in any case; the host writes nothing once a section
+    // call has failed, so a failure never leaves a half-written part behind.
+    const bool written = SetSections(part, sections, params, a, b, defaultDetails, details, password);
+    const bool saved = ACAPI_LibPart_Save(&part) == NoError;
+    if (written && saved) {
+        if (index)
+            *index = part.index;
+        return true;
+    }
+    Release(part);
+    return false;
+}
+
+bool VF_LibPart::Create(long const& parentIndex, VF_Location const& location, VF_List<VF_LibPartSection>& sections,
+                        bool placeable, bool templateFlag, VF_String const& docuName, VF_String const& parentUnID,
+                        bool setParent, API_AddParType** params, double* a, double* b, bool defaultDetails,
+                        API_LibPartDetails* details, long* index, VF_String* password)
+{
+    API_LibPart parent;
+    if (!LibPart(parentIndex, parent))
+        return false;
+    Release(parent);
+
+    API_LibPart part;
+    std::memset(static_cast<void*>(&part), 0, sizeof part);
+    part.typeID = API_LibTypeObject;
+    part.stored32 = parent.stored32;
+    part.stored16 = parent.stored16;
+    part.isPlaceable = placeable;
+    part.isTemplate = templateFlag;
+
+    VF_Location where;
+    where.Set(location);
+    VF_String name = docuName;
+    if (name.IsEmpty()) {
+        const int slash = location.LastIndexOf('/');
+        const VF_String last = location.Substring(static_cast<unsigned int>(slash + 1));
+        const int dot = last.LastIndexOf('.');
+        name = dot < 0 ? last : last.Substring(0, static_cast<unsigned int>(dot));
+        where.Set(slash < 0 ? VF_String("", VF_String::EncPlatform) : location.Substring(0, static_cast<unsigned int>(slash)));
+    }
+    if (!SetDocuName(part, name))
+        return false;
+    if (setParent) {
+        if (!parentUnID.IsEmpty()) {
+            VF_CString id = parentUnID.ToCStr(VF_String::EncPlatform);
+            if (id.Get() == nullptr || std::strlen(id.Get()) >= API_UnIDLen)
+                return false;  // cannot be a unique ID, and must not run past the field
+            std::strcpy(part.parentUnID, id.Get());
+        } else {
+            std::memcpy(part.parentUnID, parent.ownUnID, sizeof part.parentUnID);
+        }
+    }
+    part.location = new IO::Location(static_cast<IO::Location>(where));
+    const bool ok = Create(part, sections, params, a, b, defaultDetails, details, index, password);
+    if (ok)
+        Release(part);  // the failure path has released it already
+    return ok;
+}
+
+bool VF_LibPart::SetPlaceable(VF_String const& name, bool placeable, VF_String* password)
+{
+    API_LibPart part;
+    if (!LibPart(name, API_LibTypeObject, part))
+        return false;
+    VF_List<VF_LibPartSection> sections;
+    if (!Sections(part.index, sections, password)) {
+        Release(part);
+        return false;
+    }
+    part.isPlaceable = placeable;
+    const bool ok = Create(part, sections, nullptr, nullptr, nullptr, true, nullptr, nullptr, password);
+    if (ok)
+        Release(part);
+    return ok;
+}

@@ -1,0 +1,391 @@
+#include "framework/core/VF_General.hpp"
+#include "framework/core/VF_LibPart.hpp"
+#include "framework/core/VF_Library.hpp"
+#include "host/script/Answers.hpp"
+#include "tests/host/library/LibraryFixture.hpp"
+
+using namespace LibFixture;
+
+namespace {
+
+VF_String S(const char* text) { return VF_String(text, VF_String::EncPlatform); }
+
+std::string U8(VF_String const& s)
+{
+    if (s.IsNull())
+        return "<null>";
+    VF_CString c = s.ToCStr(VF_String::EncUTF8);
+    return c.Get() ? std::string(c.Get()) : std::string();
+}
+
+// The project's embedded library, one user library, and the framework's
+// fixture library copied beside the add-on (not active until loaded).
+class VFLibPart : public LibFixture::Test {
+protected:
+    void SetUp() override
+    {
+        LibFixture::Test::SetUp();
+        HostScript::Reset();
+        addOnFolder_ = fs::path(HostHome::OwnFile()).parent_path();
+        trb_ = addOnFolder_ / "TRB_Library";
+        fs::copy(fs::path(LANTOVA_SOURCE_DIR) / "tests" / "data" / "TRB_Library", trb_, fs::copy_options::recursive);
+        embedded_ = Home() / "projects" / "P" / "rfs";
+        user_ = Home() / "libs" / "User";
+        fs::create_directories(embedded_);
+        WritePart(user_ / "Bench.gsm", Id(0x51), kRootId,
+                  "A length 0 - 0.5 \"\"\nB length 0 - 1.5 \"\"\ncolore pen 0 - 4 \"Pen\"\n",
+                  "--- 2DSC 0 0\nline one\r\nline two\r\n--- 3DSC 0 0\nBLOCK A, B, 1\n");
+        HostLibrary::SetEmbeddedFolder(embedded_);
+        ASSERT_EQ(HostLibrary::AddActiveFolder(user_), NoError);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(HostScript::Pending(), 0u);
+        HostScript::Reset();
+        LibFixture::Test::TearDown();
+    }
+    void LoadFixture() { ASSERT_TRUE(VF_Library::Load(true)); }
+    static std::string Text(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path addOnFolder_, trb_, embedded_, user_;
+};
+
+TEST_F(VFLibPart, NamesLoseOnlyTheirLastExtension)
+{
+    LoadFixture();
+    const long tmp = VF_LibPart::Index("tmpCL", API_LibTypeObject);
+    const long site = VF_LibPart::Index("Site.v2.gsm", API_LibTypeObject);
+    ASSERT_GT(tmp, 0);
+    ASSERT_GT(site, 0);
+    struct Case {
+        const char* name;
+        long expected;
+    };
+    const Case cases[] = {
+        {"tmpCL.gsm", tmp}, {"TMPCL", tmp}, {"tmpCL.txt", tmp}, {"Site.v2.gsm", site},
+        {"Site.v2", -1},  // looks for "Site"
+        {"nothing", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VF_LibPart::Index(c.name, API_LibTypeObject), c.expected) << c.name;
+
+    struct LocCase {
+        std::string path;
+        bool found;
+    };
+    const LocCase locations[] = {
+        {"/anywhere/Folder/tmpCL.gsm", true}, {"tmpCL", true}, {"/anywhere/.tmpCL", false}, {"/x/Site.v2.gsm", true},
+    };
+    for (const LocCase& c : locations) {
+        VF_Location loc;
+        loc.Set(S(c.path.c_str()));
+        EXPECT_EQ(VF_LibPart::Exist(loc, API_LibTypeObject), c.found) << c.path;
+    }
+    VF_Location file;
+    file.Set(S("/somewhere/else/tmpCL.gsm"));
+    VF_Location where;
+    ASSERT_TRUE(VF_LibPart::Location(file, API_LibTypeObject, where));
+    EXPECT_EQ(U8(where), std::string((trb_ / "tmpCL.gsm").c_str()));
+}
+
+TEST_F(VFLibPart, PartsWithMissingDefinitionsCountAsAbsent)
+{
+    LoadFixture();
+    API_LibPart part;
+    EXPECT_EQ(VF_LibPart::Search(S("Damaged"), API_LibTypeObject, part), kVF_GeneralFailure);
+    EXPECT_EQ(part.location, nullptr);
+    EXPECT_FALSE(VF_LibPart::LibPart("Damaged.gsm", API_LibTypeObject, part));
+    EXPECT_EQ(VF_LibPart::Index("Damaged", API_LibTypeObject), -1);
+    EXPECT_FALSE(VF_LibPart::LibPart("{7A100006-0000-4000-8000-00000000F006}-{00000000-0000-0000-0000-000000000000}", part));
+    const long broken = HostLibrary::FindByName(U("Damaged"), 4)->index;
+    EXPECT_FALSE(VF_LibPart::Exist(broken));
+    EXPECT_TRUE(VF_LibPart::DocuName(broken).IsNull());
+    HostLibrary::TakeNotes();
+    HostReport::Clear();
+}
+
+TEST_F(VFLibPart, AncestryFollowsParentsAndIgnoresRevisions)
+{
+    LoadFixture();
+    char object[] = "{7A100001-0000-4000-8000-00000000A001}-{00000000-0000-0000-0000-000000000000}";
+    char tree[] = "{7A100002-0000-4000-8000-00000000B002}-{00000000-0000-0000-0000-000000000005}";
+    struct Case {
+        char* unID;
+        const char* name;
+        bool parentOnly;
+        bool is;
+    };
+    const Case cases[] = {
+        {object, "TRB_Tree", true, true},    // the parent differs from the part only in its revision
+        {object, "TRB_Pine", true, false},   // a grandchild is no child
+        {object, "TRB_Pine", false, true},
+        {tree, "TRB_Pine", true, true},
+        {tree, "TRB_Object", false, false},  // walks up to the root without meeting it
+        {object, "TRB_Object", false, false},  // a part does not descend from itself
+    };
+    for (const Case& c : cases) {
+        bool is = !c.is;
+        EXPECT_TRUE(VF_LibPart::IsSuccessor(c.unID, S(c.name), is, c.parentOnly)) << c.name;
+        EXPECT_EQ(is, c.is) << c.name << " parentOnly " << c.parentOnly;
+    }
+    bool is = true;
+    EXPECT_FALSE(VF_LibPart::IsSuccessor(object, S("Nothing"), is, false));
+    EXPECT_FALSE(is);
+}
+
+TEST_F(VFLibPart, AncestryInACircleEnds)
+{
+    WritePart(user_ / "Egg.gsm", Id(0x61), Id(0x62));
+    WritePart(user_ / "Hen.gsm", Id(0x62), Id(0x61));
+    HostLibrary::Rescan();
+    char other[] = "{00000099-0000-4000-8000-000000000000}-{00000000-0000-0000-0000-000000000000}";
+    bool is = true;
+    EXPECT_TRUE(VF_LibPart::IsSuccessor(other, S("Egg"), is, false));
+    EXPECT_FALSE(is);
+}
+
+TEST_F(VFLibPart, LibrariesListTheEmbeddedLibraryFirst)
+{
+    LoadFixture();
+    VF_List<VF_Location> libraries;
+    ASSERT_TRUE(VF_Library::Libraries(libraries));
+    ASSERT_EQ(libraries.GetCount(), 3);
+    EXPECT_EQ(U8(libraries[0]), std::string(embedded_.c_str()));
+    EXPECT_EQ(U8(libraries[1]), std::string(user_.c_str()));
+    EXPECT_EQ(U8(libraries[2]), std::string(trb_.c_str()));
+    VF_Location embedded;
+    ASSERT_EQ(VF_Library::GetEmbeddedLibraryLocation(embedded), 0);
+    EXPECT_TRUE(VF_LibPart::IsEmbedded(embedded));
+
+    HostLibrary::SetEmbeddedFolder({});
+    VF_Location none;
+    EXPECT_EQ(VF_Library::GetEmbeddedLibraryLocation(none), 0);
+    EXPECT_TRUE(none.IsNull());
+}
+
+TEST_F(VFLibPart, LoadPrefersTheFolderBesideTheAddOn)
+{
+    // A library of the same name elsewhere does not stand in for the one beside the add-on.
+    const fs::path stray = Home() / "old" / "trb_library";
+    WritePart(stray / "Stale.gsm", Id(0x71), kRootId);
+    ASSERT_EQ(HostLibrary::AddActiveFolder(stray), NoError);
+    ASSERT_TRUE(VF_Library::Load(true));
+    ASSERT_EQ(HostLibrary::ActiveFolders().size(), 3u);
+    EXPECT_EQ(HostLibrary::ActiveFolders().back(), trb_);
+    ASSERT_TRUE(VF_Library::Load(true));  // already there: nothing added
+    EXPECT_EQ(HostLibrary::ActiveFolders().size(), 3u);
+
+    fs::remove_all(trb_);
+    HostLibrary::SetActiveFolders({user_});
+    EXPECT_TRUE(VF_Library::Load(false));  // no folder beside the add-on: nothing to add
+    EXPECT_EQ(HostLibrary::ActiveFolders().size(), 1u);
+}
+
+TEST_F(VFLibPart, MissingPartShowsTheFolderDialogOnceThenTheAlertWhenAsked)
+{
+    long index = 0;
+    HostFolderDialog::ExpectCancel();
+    EXPECT_FALSE(VF_General::GetLPIdxFullLib(S("Nothing"), index, false, VF_String(), API_LibTypeObject));
+    EXPECT_EQ(index, -1);
+    ASSERT_EQ(HostFolderDialog::Shown().size(), 1u);
+    EXPECT_EQ(HostFolderDialog::Shown()[0], U("LantovaPlus: Choose a library folder"));
+    EXPECT_TRUE(HostScript::Alerts().empty());
+
+    HostFolderDialog::ExpectCancel();
+    HostScript::ExpectAlert(1, -1);
+    EXPECT_FALSE(VF_General::GetLPIdxFullLib(S("Nothing"), index, true, VF_String(), API_LibTypeObject));
+    ASSERT_EQ(HostScript::Alerts().size(), 1u);
+    EXPECT_EQ(HostScript::Alerts()[0].large, "A library part the command needs is not in the loaded libraries.");
+
+    // Found beside the add-on: nothing is shown. Found in the chosen folder: the dialog once.
+    EXPECT_TRUE(VF_General::GetLPIdxFullLib(S("TRB_Tree"), index, true, VF_String(), API_LibTypeObject));
+    EXPECT_GT(index, 0);
+    const fs::path chosen = Home() / "chosen";
+    WritePart(chosen / "Lamp.gsm", Id(0x81), kRootId);
+    HostFolderDialog::ExpectFolder(chosen.string());
+    EXPECT_TRUE(VF_General::GetLPIdxFullLibNoCheckLibs(S("Lamp"), index, true, VF_String(), API_LibTypeObject));
+    EXPECT_EQ(HostFolderDialog::Shown().size(), 3u);
+}
+
+TEST_F(VFLibPart, SectionsCarryTheParameterSizesAndFollowAParameterUpdate)
+{
+    const long bench = VF_LibPart::Index("Bench", API_LibTypeObject);
+    VF_List<VF_LibPartSection> sections;
+    ASSERT_TRUE(VF_LibPart::Sections(bench, sections, nullptr));
+    ASSERT_EQ(sections.GetCount(), 4);  // PARD, ANCS, 2DSC, 3DSC
+    for (long i = 0; i < sections.GetCount(); ++i) {
+        EXPECT_EQ(sections[i].a, 0.5);
+        EXPECT_EQ(sections[i].b, 1.5);
+    }
+    EXPECT_EQ(BMGetHandleSize(sections[0].data), 3 * (GSSize)sizeof(API_AddParType));
+
+    VF_LibPartSection pard = sections[0];
+    reinterpret_cast<API_AddParType*>(*pard.data)[2].value.real = 8;
+    pard.a = 2;
+    pard.b = 3;
+    ASSERT_TRUE(VF_LibPart::SectionUpd(bench, pard, nullptr, nullptr));
+    double a = 0, b = 0;
+    long count = 0;
+    API_AddParType** params = nullptr;
+    ASSERT_TRUE(VF_LibPart::Params(bench, &params, &a, &b, &count));
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 3);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ((*params)[2].value.real, 8);
+    ACAPI_DisposeAddParHdl(&params);
+
+    VF_LibPartSection script;
+    int error = 1;
+    ASSERT_TRUE(VF_LibPart::Section(bench, '2DSC', script, &error, nullptr));
+    EXPECT_EQ(error, 0);
+    VF_List<VF_String> lines;
+    VF_LibPart::SectionData(script, lines, true);
+    ASSERT_GE(lines.GetCount(), 2);
+    EXPECT_EQ(U8(lines[0]), "line one\n");
+    EXPECT_EQ(U8(lines[1]), "line two\n");
+
+    EXPECT_FALSE(VF_LibPart::Section(bench, 'PICT', script, &error, nullptr));
+    EXPECT_EQ(error, kVF_GeneralFailure);
+    const long before = sections.GetCount();
+    VF_LibPart::SectionRemove(sections, 'PICT');
+    EXPECT_EQ(sections.GetCount(), before);
+    VF_LibPart::SectionRemove(sections, 'ANCS');
+    EXPECT_EQ(sections.GetCount(), before - 1);
+
+    // A text update replaces the script; the part keeps its index.
+    VF_List<VF_String> newScript;
+    newScript.AddData(S("PROJECT2 3, 270, 2\n"), -1);
+    ASSERT_TRUE(VF_LibPart::SectionUpd_Text(bench, '2DSC', newScript, nullptr, 0, nullptr));
+    ASSERT_TRUE(VF_LibPart::Section(bench, '2DSC', script, &error, nullptr));
+    EXPECT_EQ(U8(script.GetText()), "PROJECT2 3, 270, 2\n");
+    EXPECT_EQ(VF_LibPart::Index("Bench", API_LibTypeObject), bench);
+}
+
+TEST_F(VFLibPart, SectionCopiesAreDeepAndTextWinsWhenAdded)
+{
+    VF_List<VF_String> lines;
+    lines.AddData(S("a"), -1);
+    lines.AddData(S("b\n"), -1);
+    VF_LibPartSection s('2DSC', lines, 1.0, 2.0, 0, 0);
+    EXPECT_EQ(U8(s.GetText()), "ab\n");
+    GSHandle bytes = BMAllocateHandle(3, ALLCLEAR, 0);
+    std::memcpy(*bytes, "xyz", 3);
+    VF_LibPartSection bin;
+    ASSERT_TRUE(bin.Set_BinData('PICT', bytes, 0, 0, 0, 0));
+    BMKillHandle(bytes);
+    VF_LibPartSection copy = bin;
+    EXPECT_NE(copy.data, bin.data);
+    EXPECT_EQ(U8(copy.GetText()), "xyz");
+    copy = copy;
+    EXPECT_EQ(U8(copy.GetText()), "xyz");
+    char** dup = copy.GetDataCopy();
+    EXPECT_EQ(BMGetHandleSize(dup), 3);
+    BMKillHandle(dup);
+}
+
+TEST_F(VFLibPart, CreatesAPartFromAParentInTheLocationsFolder)
+{
+    const long bench = VF_LibPart::Index("Bench", API_LibTypeObject);
+    VF_List<VF_LibPartSection> sections;
+    ASSERT_TRUE(VF_LibPart::Sections(bench, sections, nullptr));
+    VF_LibPart::SectionRemove(sections, 'ANCS');
+    const fs::path folder = embedded_ / "Folder";
+    fs::create_directories(folder);
+    HostLibrary::Rescan();
+    VF_Location loc;
+    loc.Set(S((folder / "Tree.gsm").c_str()));
+    long index = 0;
+    double a = 4, b = 5;
+    ASSERT_TRUE(VF_LibPart::Create(bench, loc, sections, true, false, VF_String(), VF_String(), true, nullptr, &a, &b,
+                                   true, nullptr, &index, nullptr));
+    ASSERT_GT(index, 0);
+    const HostLibrary::Part* tree = HostLibrary::Get(static_cast<std::int32_t>(index));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->file, folder / "Tree.gsm");
+    EXPECT_EQ(tree->name, U("Tree"));
+    EXPECT_EQ(tree->data.parentId, Id(0x51));
+    EXPECT_EQ(tree->data.stored32, 5);
+    EXPECT_TRUE(tree->data.placeable);
+    double ta = 0, tb = 0;
+    ASSERT_TRUE(VF_LibPart::Params(index, nullptr, &ta, &tb, nullptr));
+    EXPECT_EQ(ta, 4);
+    EXPECT_EQ(tb, 5);
+    bool is = false;
+    char benchId[128];
+    std::snprintf(benchId, sizeof benchId, "%s", Id(0x51).c_str());
+    ASSERT_TRUE(VF_LibPart::IsSuccessor(benchId, S("Tree"), is, true));
+    EXPECT_TRUE(is);
+
+    // The placeable switch re-creates the part in place, in the project's own library without asking.
+    ASSERT_TRUE(VF_LibPart::SetPlaceable(S("Tree.gsm"), false, nullptr));
+    ASSERT_NE(HostLibrary::FindByName(U("Tree"), 4), nullptr);
+    EXPECT_FALSE(HostLibrary::FindByName(U("Tree"), 4)->data.placeable);
+    EXPECT_EQ(VF_LibPart::Index("Tree", API_LibTypeObject), index);
+
+    EXPECT_FALSE(VF_LibPart::SetPlaceable(S("NotLoaded"), false, nullptr));
+    EXPECT_TRUE(HostLibrary::WriteLog().back().find("NotLoaded") == std::string::npos);
+}
+
+TEST_F(VFLibPart, ReplacingAUsersPartAsksFirst)
+{
+    const long bench = VF_LibPart::Index("Bench", API_LibTypeObject);
+    VF_List<VF_LibPartSection> sections;
+    ASSERT_TRUE(VF_LibPart::Sections(bench, sections, nullptr));
+    const std::string before = Text(user_ / "Bench.gsm");
+    VF_Location loc;
+    loc.Set(S(user_.c_str()));
+
+    HostScript::ExpectAlert(2, -2);  // Cancel
+    EXPECT_FALSE(VF_LibPart::Create(bench, loc, sections, true, false, S("Bench"), VF_String(), false, nullptr,
+                                    nullptr, nullptr, true, nullptr, nullptr, nullptr));
+    EXPECT_EQ(Text(user_ / "Bench.gsm"), before);
+    ASSERT_EQ(HostScript::Alerts().size(), 1u);
+    EXPECT_NE(HostScript::Alerts()[0].large.find("Bench"), std::string::npos);
+
+    HostScript::ExpectAlert(1, -2);  // OK
+    long index = 0;
+    EXPECT_TRUE(VF_LibPart::Create(bench, loc, sections, false, false, S("Bench"), VF_String(), false, nullptr,
+                                   nullptr, nullptr, true, nullptr, &index, nullptr));
+    EXPECT_EQ(index, bench);
+    EXPECT_NE(Text(user_ / "Bench.gsm"), before);
+}
+
+TEST_F(VFLibPart, AFailedCreationLeavesNoPartBehind)
+{
+    const long bench = VF_LibPart::Index("Bench", API_LibTypeObject);
+    VF_List<VF_LibPartSection> sections;
+    ASSERT_TRUE(VF_LibPart::Sections(bench, sections, nullptr));
+    VF_Location loc;
+    loc.Set(S((embedded_ / "Half.gsm").c_str()));
+    // The third section cannot be added.
+    HostCalls::InjectFailure("ACAPI_LibPart_AddSection", APIERR_MEMFULL, 2);
+    long index = 7;
+    EXPECT_FALSE(VF_LibPart::Create(bench, loc, sections, true, false, VF_String(), VF_String(), true, nullptr,
+                                    nullptr, nullptr, true, nullptr, &index, nullptr));
+    EXPECT_EQ(index, -1);
+    EXPECT_FALSE(fs::exists(embedded_ / "Half.gsm"));
+
+    // A section with neither data nor text stops the creation before anything starts.
+    sections.AddData(VF_LibPartSection(), -1);
+    EXPECT_FALSE(VF_LibPart::Create(bench, loc, sections, true, false, VF_String(), VF_String(), true, nullptr,
+                                    nullptr, nullptr, true, nullptr, &index, nullptr));
+    EXPECT_TRUE(HostCalls::CallsNamed("ACAPI_LibPart_Create").size() == 1u);
+    EXPECT_FALSE(fs::exists(embedded_ / "Half.gsm"));
+}
+
+TEST_F(VFLibPart, NamesTooLongForTheRecordAreRefused)
+{
+    API_LibPart part{};
+    VF_String longName = VF_String::RepeatedSequence(S("x"), 300);
+    EXPECT_FALSE(VF_LibPart::SetDocuName(part, longName));
+    EXPECT_EQ(part.docuName[0], 0);
+    EXPECT_EQ(VF_LibPart::Index(longName, API_LibTypeObject), -1);
+    std::string longId(200, '{');
+    EXPECT_FALSE(VF_LibPart::LibPart(longId.c_str(), part));
+}
+
+}  // namespace
