@@ -8,6 +8,7 @@
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/ShapePrims.hpp"
+#include "host/script/SimHost.hpp"
 
 namespace {
 
@@ -363,6 +364,55 @@ TEST_F(ExplodeTest, AnExploderThatIsNotCurrentStillFillsItsOwnLists)
     EXPECT_EQ(older.lines.GetCount(), 1);
     EXPECT_EQ(newer.lines.GetCount(), 0);
     EXPECT_EQ(gVFExplode, &newer);
+}
+
+// The lists built from a hatch the host draws with a line fill: the outline
+// polygon and its edges in the border section, the fill lines in their own.
+TEST_F(ExplodeTest, HatchWithLineFillFromTheHost)
+{
+    SimHost host;
+    HostModel::AttrRec* fill = host.Project().attributes.Get(API_AttrType_Filltype, 3);
+    ASSERT_NE(fill, nullptr);
+    fill->attr.filltype.kind = HostShapePrims::kLineFillKind;
+    fill->attr.filltype.hatchSpacing = 1.0;
+    API_Element e{};
+    e.header.typeID = API_ElemType_Hatch;
+    e.header.layer = 1;
+    e.hatch.contPen = 2;
+    e.hatch.fillInd = 3;
+    HostModel::MemoData memo;
+    memo.coords = {{0, 0}, {0.5, 0.5}, {3.5, 0.5}, {3.5, 2.5}, {0.5, 0.5}};
+    memo.pends = {0, 4};
+    e.hatch.poly = {4, 1, 0, 0};
+    const API_Guid guid = host.AddElement(e, memo);
+    ASSERT_NE(guid, APINULLGuid);
+    {
+        VF_Explode ex(true);
+        API_Element element{};
+        element.header.typeID = API_ElemType_Hatch;
+        element.header.guid = guid;
+        ASSERT_EQ(ex.SingleElement(element), NoError);
+        ASSERT_EQ(ex.polys.GetCount(), 1);
+        EXPECT_EQ(ex.polys[0].type, VF_Prim_Type_HatchBorder);
+        EXPECT_EQ(ex.polys[0].elemType, API_ElemType_Hatch);
+        EXPECT_EQ(ex.polys[0].hatchBorder.fillInd, 3);
+        EXPECT_EQ(ex.polyCoords.GetCount(), 5);
+        // Three outline edges, then the fill lines at y = 1 and 2.
+        ASSERT_EQ(ex.lines.GetCount(), 5);
+        for (long i = 0; i < 3; ++i) {
+            EXPECT_EQ(ex.lines[i].belong, VF_Prim_Belong_Poly);
+            EXPECT_EQ(ex.lines[i].type, VF_Prim_Type_HatchBorder);
+            EXPECT_TRUE(ex.lines[i].flag) << "the border's contour is drawn";
+        }
+        for (long i = 3; i < 5; ++i) {
+            EXPECT_EQ(ex.lines[i].belong, VF_Prim_Belong_Line);
+            EXPECT_EQ(ex.lines[i].type, VF_Prim_Type_HatchLines);
+            EXPECT_DOUBLE_EQ(ex.lines[i].prim.c1.y, static_cast<double>(i - 2));
+            EXPECT_DOUBLE_EQ(ex.lines[i].prim.c2.x, 3.5);
+        }
+        EXPECT_DOUBLE_EQ(ex.lines[3].prim.c1.x, 1.25);  // on the slanted edge from (0.5, 0.5) to (3.5, 2.5)
+    }
+    EXPECT_TRUE(host.TearDownProblems().empty());
 }
 
 }  // namespace
