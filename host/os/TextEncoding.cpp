@@ -40,24 +40,6 @@ std::size_t UnitBytes(TextEncoding e)
     }
 }
 
-// Encodes one character (one unit, or a surrogate pair) into `out`.
-bool EncodeOne(iconv_t cd, const char16_t* units, std::size_t n, std::string& out)
-{
-    char buf[16];
-    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(units));
-    std::size_t inLeft = n * 2;
-    char* o = buf;
-    std::size_t oLeft = sizeof buf;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in, &inLeft, &o, &oLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
-        return false;
-    // Flush a shift state (UTF-7 closes its base64 run here).
-    if (iconv(cd, nullptr, nullptr, &o, &oLeft) == static_cast<std::size_t>(-1))
-        return false;
-    out.assign(buf, static_cast<std::size_t>(o - buf));
-    return true;
-}
-
 }  // namespace
 
 const char* IconvName(TextEncoding e)
@@ -127,28 +109,63 @@ EncodeResult EncodeText(TextEncoding encoding, const char16_t* units, std::size_
     Converter conv(IconvName(encoding), "UTF-16LE");
     if (!conv.ok())
         return result;
-    std::string piece;
+    // Without a buffer the output goes to a scratch area and is only counted.
+    char scratch[1024];
+    auto output = [&](char*& out, std::size_t& left) {
+        out = buffer != nullptr ? buffer + result.bytes : scratch;
+        left = buffer != nullptr ? capacity - result.bytes : sizeof scratch;
+    };
+    // Ends a shift sequence (UTF-7 closes its base64 run); false when it does not fit.
+    auto flush = [&]() {
+        char* out;
+        std::size_t left;
+        output(out, left);
+        char* const from = out;
+        const bool ok = iconv(conv.get(), nullptr, nullptr, &out, &left) != static_cast<std::size_t>(-1);
+        result.bytes += static_cast<std::size_t>(out - from);
+        return ok;
+    };
     std::size_t i = 0;
     while (i < count) {
-        std::size_t n = 1;
-        if (units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF)
-            n = 2;
-        if (!EncodeOne(conv.get(), units + i, n, piece)) {
-            if (lossByte < 0) {
-                result.unitsConverted = i;
-                return result;
-            }
-            piece.assign(1, static_cast<char>(lossByte));
+        // Convert in bulk up to the first character the encoding lacks.
+        char* in = reinterpret_cast<char*>(const_cast<char16_t*>(units + i));
+        std::size_t inLeft = (count - i) * 2;
+        char* out;
+        std::size_t outLeft;
+        output(out, outLeft);
+        char* const from = out;
+        const std::size_t rc = iconv(conv.get(), &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        result.bytes += static_cast<std::size_t>(out - from);
+        i = count - inLeft / 2;
+        if (rc != static_cast<std::size_t>(-1))
+            break;
+        if (error == E2BIG) {
+            if (buffer == nullptr)
+                continue;  // the scratch area is drained; go on counting
+            flush();       // the next character does not fit: stop before it
+            result.unitsConverted = i;
+            result.ok = true;
+            return result;
         }
-        if (buffer != nullptr) {
-            if (result.bytes + piece.size() > capacity)
-                break;
-            std::memcpy(buffer + result.bytes, piece.data(), piece.size());
+        // The character at i has no form in the encoding (or is a lone surrogate).
+        if (lossByte < 0) {
+            result.unitsConverted = i;
+            return result;
         }
-        result.bytes += piece.size();
-        i += n;
+        const bool pair = units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
+                          units[i + 1] <= 0xDFFF;
+        if (!flush() || (buffer != nullptr && result.bytes + 1 > capacity)) {
+            result.unitsConverted = i;
+            result.ok = true;
+            return result;
+        }
+        if (buffer != nullptr)
+            buffer[result.bytes] = static_cast<char>(lossByte);
+        result.bytes += 1;
+        i += pair ? 2 : 1;
     }
+    flush();
     result.unitsConverted = i;
     result.ok = true;
     return result;

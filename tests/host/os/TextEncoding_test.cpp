@@ -1,0 +1,57 @@
+#include "host/os/TextEncoding.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using OS::TextEncoding;
+
+TEST(TextEncoding, EncodeStopsAtTheFirstMissingCharacterOrReplacesIt)
+{
+    const std::u16string text = u"a\u00E9b\u4E00c";
+    std::string out;
+    EXPECT_FALSE(OS::EncodeText(TextEncoding::Latin1, text, out));
+    const OS::EncodeResult stop = OS::EncodeText(TextEncoding::Latin1, text.data(), text.size(), nullptr, 0);
+    EXPECT_FALSE(stop.ok);
+    EXPECT_EQ(stop.unitsConverted, 3u);
+    ASSERT_TRUE(OS::EncodeText(TextEncoding::Latin1, text, out, '?'));
+    EXPECT_EQ(out, "a\xE9" "b?c");
+    // A lone surrogate and a pair without a form each become one loss byte.
+    ASSERT_TRUE(OS::EncodeText(TextEncoding::ASCII, std::u16string(u"x\xD800y\U0001F600z"), out, '?'));
+    EXPECT_EQ(out, "x?y?z");
+}
+
+TEST(TextEncoding, BufferStopsBeforeACharacterThatDoesNotFit)
+{
+    const std::u16string text = u"\u00E9\u00E9\u00E9";  // two UTF-8 bytes each
+    char buffer[5];
+    const OS::EncodeResult r = OS::EncodeText(TextEncoding::UTF8, text.data(), text.size(), buffer, sizeof buffer);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.unitsConverted, 2u);
+    EXPECT_EQ(r.bytes, 4u);
+}
+
+TEST(TextEncoding, MeasuringAgreesWithWritingAndUtf7RoundTrips)
+{
+    std::u16string text;
+    for (int i = 0; i < 3000; ++i)  // longer than one scratch area
+        text += (i % 7 == 0) ? u'\u00F8' : static_cast<char16_t>(u'a' + i % 26);
+    text += u"\u4E00+";
+    for (TextEncoding e : {TextEncoding::UTF8, TextEncoding::UTF7, TextEncoding::CP1252}) {
+        const OS::EncodeResult measure = OS::EncodeText(e, text.data(), text.size(), nullptr, 0, '?');
+        std::string bytes(measure.bytes, '\0');
+        const OS::EncodeResult done = OS::EncodeText(e, text.data(), text.size(), bytes.data(), bytes.size(), '?');
+        EXPECT_TRUE(done.ok);
+        EXPECT_EQ(done.unitsConverted, text.size());
+        EXPECT_EQ(done.bytes, measure.bytes);
+        if (e != TextEncoding::CP1252) {
+            std::u16string back;
+            ASSERT_TRUE(OS::DecodeText(e, bytes, back));
+            EXPECT_EQ(back, text);
+        }
+    }
+}
+
+}  // namespace
