@@ -5,6 +5,8 @@
 
 #include <iconv.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -126,8 +128,9 @@ TEST_F(EncodingTest, RoundTripsAgreeWithIconv)
         EXPECT_EQ(got.substr(body.size()), std::string(term, '\0')) << c.iconvName;
         EXPECT_EQ(VF_String::VF_StringToCStringLenBytes(c.encoding, s, 0, 0), static_cast<long>(body.size()))
             << c.iconvName;
-        if (c.encoding != E::EncUTF7)  // UTF-7 has several valid spellings
+        if (c.encoding != E::EncUTF7) {  // UTF-7 has several valid spellings
             EXPECT_EQ(body, expected) << c.iconvName;
+        }
 
         // Decoding iconv's bytes, counted and terminated, gives the text back.
         EXPECT_EQ(Checked(VF_String(expected.data(), static_cast<unsigned int>(expected.size()), c.encoding)), c.text)
@@ -354,6 +357,30 @@ TEST_F(EncodingTest, CopiesIntoHostFieldsAreBounded)
     EXPECT_EQ(wide[0], 0);
     VF_String::CopyVF_StringToUStr(wide, smile, 1);
     EXPECT_EQ(wide[0], 0);
+}
+
+// File contents are hostile: random blocks, with and without marks, must
+// decode to a sound string or leave it alone, and the parsers must end.
+TEST_F(EncodingTest, RandomBlocksDecodeSafely)
+{
+    std::mt19937 rng(2026);
+    const std::string marks[] = {"", Bytes({0xEF, 0xBB, 0xBF}), Bytes({0xFF, 0xFE}), Bytes({0xFE, 0xFF}),
+                                 Bytes({0x00, 0x00, 0xFE, 0xFF}), Bytes({0x2B, 0x2F, 0x76, 0x38, 0x2D})};
+    for (int round = 0; round < 1500; ++round) {
+        std::string block = marks[rng() % 6];
+        const std::size_t n = rng() % 40;
+        for (std::size_t i = 0; i < n; ++i)
+            block += static_cast<char>(rng() % 4 == 0 ? 0 : rng() % 256);
+        VF_String s;
+        const E::Encoding given = (round % 2 == 0) ? E::EncPlatform : E::EncUTF8;
+        VF_String::TextToString(s, block.data(), static_cast<unsigned int>(block.size()), round % 3 != 0, given);
+        Checked(s);
+        VF_String::IsUTF8(block.data(), static_cast<unsigned int>(block.size()), true);
+        const std::string text = block.substr(0, block.find('\0'));
+        VF_String::ToDouble(text.c_str());
+        VF_String::ToLong(text.c_str());
+        VF_String::IsNumber(text.c_str());
+    }
 }
 
 }  // namespace
