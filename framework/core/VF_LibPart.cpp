@@ -225,6 +225,20 @@ bool VF_LibPart::IsType(long const& index, API_Element& element, bool& is)
     return is;
 }
 
+bool VF_LibPart::IsType(long const& index, API_Elem_Head& head, bool& is)
+{
+    is = false;
+    if (quendra::ElementHelpers::GetTypeId(head) != API_ElemType_Object || !Exist(index))
+        return is;
+    API_Element element;
+    std::memset(static_cast<void*>(&element), 0, sizeof element);
+    element.header.guid = head.guid;
+    if (ACAPI_Element_Get(&element) != NoError)
+        return is;
+    is = element.object.libInd == index;
+    return is;
+}
+
 bool VF_LibPart::IsSuccessor(char* unID, VF_String const& name, bool& is, bool parentOnly)
 {
     is = false;

@@ -47,6 +47,7 @@ public:
     // True when the location's last name is "rfs" (the project's embedded library).
     static bool IsEmbedded(VF_Location& location);
     static bool IsType(long const& index, API_Element& element, bool& is);
+    static bool IsType(long const& index, API_Elem_Head& head, bool& is);
     // Whether the part `name` descends from unID (its parent, or with parentOnly
     // false any ancestor). False only when a lookup fails.
     static bool IsSuccessor(char* unID, VF_String const& name, bool& is, bool parentOnly);
