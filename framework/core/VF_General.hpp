@@ -1,8 +1,13 @@
-// General framework services. This file holds the library-part lookups that
-// most commands start with; the class's other services join it here.
+// General framework services: the library-part lookups that most commands
+// start with, and small services over the host project and the system (the
+// add-on's module data, the project's title, the photo-rendering engine,
+// opening folders, documents and web pages, GUID texts). The class's other
+// services join it here.
 #pragma once
 
+#include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
+#include "host/api/ApiBase.hpp"
 #include "host/api/ApiLibPart.hpp"
 
 class VF_General {
@@ -16,4 +21,23 @@ public:
     // The same, adding the framework's folder without looking at the active libraries first.
     static bool GetLPIdxFullLibNoCheckLibs(VF_String const& name, long& index, bool alert, VF_String const& message,
                                            API_LibTypeID type);
+
+    // Replaces the add-on's module data by the text; an empty text deletes it.
+    static bool DoModuleDataStore(VF_String const& text);
+    // The add-on's module data as text; false (and the empty text) when there is none.
+    static bool DoModuleDataRead(VF_String& text);
+    // The project file's name (empty while untitled); the flag tells whether
+    // the project is untitled. True when the host answered.
+    static bool HostProjectTitle(VF_String& title, bool* untitled);
+    // 1 when the current rendering engine's menu name contains the text (case
+    // ignored), 0 when not, -1 on a host error.
+    static short CheckCurrentRenderingEngine(VF_String const& name);
+    // Makes the first engine whose menu name contains the text current.
+    static bool SetRenderingEngine(VF_String const& name);
+    static bool OpenFolderByLoc(VF_Location& folder);
+    static bool LaunchDocByLoc(VF_Location const& file);
+    static bool LaunchDocByPath(VF_String const& path);
+    static bool LaunchURLByPath(VF_String const& url);
+    // The null GUID when the text is no GUID.
+    static API_Guid StringToGuid(VF_String const& text);
 };

@@ -10,7 +10,7 @@
 
 namespace TestParams {
 
-struct Spec {
+struct ParamDef {
     std::string name;
     API_AddParID type = APIParT_RealNum;
     int dim1 = 0;
@@ -19,13 +19,13 @@ struct Spec {
     std::vector<std::u16string> texts;  // one text for a scalar
 };
 
-Spec Number(const std::string& name, double value, API_AddParID type = APIParT_RealNum);
-Spec Text(const std::string& name, const std::u16string& value);
-Spec Numbers(const std::string& name, int dim1, int dim2, std::vector<double> values);
-Spec Texts(const std::string& name, int dim1, int dim2, std::vector<std::u16string> values);
+ParamDef Number(const std::string& name, double value, API_AddParID type = APIParT_RealNum);
+ParamDef Text(const std::string& name, const std::u16string& value);
+ParamDef Numbers(const std::string& name, int dim1, int dim2, std::vector<double> values);
+ParamDef Texts(const std::string& name, int dim1, int dim2, std::vector<std::u16string> values);
 
-API_AddParType** Make(std::initializer_list<Spec> specs);
-API_AddParType** Make(const std::vector<Spec>& specs);
+API_AddParType** Make(std::initializer_list<ParamDef> specs);
+API_AddParType** Make(const std::vector<ParamDef>& specs);
 void Free(API_AddParType** handle);
 
 // The strings of a packed text array record, in flat order.

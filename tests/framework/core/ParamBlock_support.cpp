@@ -4,27 +4,27 @@
 
 namespace TestParams {
 
-Spec Number(const std::string& name, double value, API_AddParID type)
+ParamDef Number(const std::string& name, double value, API_AddParID type)
 {
-    Spec s;
+    ParamDef s;
     s.name = name;
     s.type = type;
     s.numbers = {value};
     return s;
 }
 
-Spec Text(const std::string& name, const std::u16string& value)
+ParamDef Text(const std::string& name, const std::u16string& value)
 {
-    Spec s;
+    ParamDef s;
     s.name = name;
     s.type = APIParT_CString;
     s.texts = {value};
     return s;
 }
 
-Spec Numbers(const std::string& name, int dim1, int dim2, std::vector<double> values)
+ParamDef Numbers(const std::string& name, int dim1, int dim2, std::vector<double> values)
 {
-    Spec s;
+    ParamDef s;
     s.name = name;
     s.dim1 = dim1;
     s.dim2 = dim2;
@@ -32,9 +32,9 @@ Spec Numbers(const std::string& name, int dim1, int dim2, std::vector<double> va
     return s;
 }
 
-Spec Texts(const std::string& name, int dim1, int dim2, std::vector<std::u16string> values)
+ParamDef Texts(const std::string& name, int dim1, int dim2, std::vector<std::u16string> values)
 {
-    Spec s;
+    ParamDef s;
     s.name = name;
     s.type = APIParT_CString;
     s.dim1 = dim1;
@@ -43,14 +43,14 @@ Spec Texts(const std::string& name, int dim1, int dim2, std::vector<std::u16stri
     return s;
 }
 
-API_AddParType** Make(std::initializer_list<Spec> specs) { return Make(std::vector<Spec>(specs)); }
+API_AddParType** Make(std::initializer_list<ParamDef> specs) { return Make(std::vector<ParamDef>(specs)); }
 
-API_AddParType** Make(const std::vector<Spec>& specs)
+API_AddParType** Make(const std::vector<ParamDef>& specs)
 {
     GSHandle h = BMAllocateHandle(static_cast<GSSize>(specs.size() * sizeof(API_AddParType)), ALLCLEAR, 0);
     auto** params = reinterpret_cast<API_AddParType**>(h);
     for (std::size_t k = 0; k < specs.size(); ++k) {
-        const Spec& s = specs[k];
+        const ParamDef& s = specs[k];
         API_AddParType& rec = (*params)[k];
         rec.typeID = s.type;
         rec.index = static_cast<std::int16_t>(k);

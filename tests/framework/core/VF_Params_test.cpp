@@ -18,7 +18,7 @@ protected:
         Free(block_);
         CoreFixture::TearDown();
     }
-    VF_Params View(std::initializer_list<Spec> specs)
+    VF_Params View(std::initializer_list<ParamDef> specs)
     {
         Free(block_);
         block_ = Make(specs);

@@ -9,9 +9,9 @@
 
 namespace {
 
-class QuendraTest : public CoreFixture {};
+class VFQuendraTest : public CoreFixture {};
 
-TEST_F(QuendraTest, ErrorNamesCoverTheTableAndNothingElse)
+TEST_F(VFQuendraTest, ErrorNamesCoverTheTableAndNothingElse)
 {
     struct Case {
         std::uint32_t code;
@@ -52,7 +52,7 @@ TEST_F(QuendraTest, ErrorNamesCoverTheTableAndNothingElse)
     EXPECT_EQ(named, 73);
 }
 
-TEST_F(QuendraTest, GuidHoldersFillTheirOwnRecords)
+TEST_F(VFQuendraTest, GuidHoldersFillTheirOwnRecords)
 {
     GS::Array<API_Guid> guids;
     for (std::uint32_t i = 1; i <= 3; ++i) {
@@ -80,7 +80,7 @@ TEST_F(QuendraTest, GuidHoldersFillTheirOwnRecords)
     failed.fill(nullptr, guids);
 }
 
-TEST_F(QuendraTest, ObjectDataSharesAndFinallyDisposesItsParameters)
+TEST_F(VFQuendraTest, ObjectDataSharesAndFinallyDisposesItsParameters)
 {
     API_ObjectSettingsPars settings;
     std::memset(&settings, 0, sizeof settings);
@@ -97,7 +97,7 @@ TEST_F(QuendraTest, ObjectDataSharesAndFinallyDisposesItsParameters)
     EXPECT_EQ(HostMemory::LiveHandles(), live - 2);
 }
 
-TEST_F(QuendraTest, ReportWithAlertTakesPercentSignsLiterally)
+TEST_F(VFQuendraTest, ReportWithAlertTakesPercentSignsLiterally)
 {
     HostReport::Clear();
     quendra::WriteReport_utf8_Alert(GS::UniString::FromUTF16(u"100% %s Grün"));

@@ -1,0 +1,52 @@
+// Layers and attribute names: creating or updating a layer by name, checking
+// that a layer can take new elements (asking the user to show and unlock it),
+// a layer's state flags by name, and the framework's static attribute lists.
+#pragma once
+
+#include "framework/core/VF_List.hpp"
+#include "framework/core/VF_String.hpp"
+#include "host/api/ApiAttributes.hpp"
+
+// A typed view of a filled host attribute record.
+class VF_Attribute {
+public:
+    VF_Attribute();
+    explicit VF_Attribute(API_Attribute const& attribute);
+
+    // Creates the layer or updates the existing one of that name (flags and
+    // value); its index and record when asked for.
+    static GSErrCode CreateLayer(VF_String const& name, short flags, long value, int* index, API_Attribute* record);
+    // True when the layer can be used; a hidden or locked layer is shown and
+    // unlocked when the user agrees.
+    static bool CheckLayer(int index);
+
+    // The attribute's name: the empty text for an index below 1.
+    VF_String GetHeaderName() const;
+
+    API_Attribute attribute;
+};
+
+// Four flags of a layer: hidden (0x0001), locked (0x0002), 0x0004 and 0x0010.
+class VF_LayerState {
+public:
+    VF_LayerState();
+    VF_LayerState GetFromName(VF_String const& name);
+    void SetFromName(VF_String const& name);
+
+    bool hidden;
+    bool locked;
+    bool flag4;
+    bool flag10;
+};
+
+// Attribute lists kept for the add-on's lifetime; no operation of the
+// framework fills the pen, fill and layer lists.
+struct VF_Pens {
+    static VF_List<API_PenType> fPens;
+};
+struct VF_Hatches {
+    static VF_List<API_FilltypeType> fHatches;
+};
+struct VF_Layers {
+    static VF_List<API_LayerType> fLayers;
+};

@@ -1,0 +1,42 @@
+// The host's current selection as lists of headers and full element records,
+// with filters by element type and library part, and selecting lists of
+// elements in the host.
+#pragma once
+
+#include "framework/core/VF_List.hpp"
+#include "host/api/ApiElements.hpp"
+
+class VF_Selection {
+public:
+    // Appends the selected elements that pass the filters (type 0: every
+    // type; libIndex above 0: only windows, doors, objects and lamps of that
+    // part); true also for an empty selection.
+    bool GetSelected(bool reset, API_ElemTypeID const& type, bool editableOnly, bool planFrom3D, long libIndex);
+    // In section, elevation and interior-elevation windows, the model
+    // elements behind the selected section elements.
+    bool Get2DSelected(bool reset, API_ElemTypeID const& type, bool editableOnly, long libIndex);
+
+    static bool GetSelected(VF_List<API_Elem_Head>& heads, bool reset, API_ElemTypeID const& type, bool editableOnly,
+                            bool planFrom3D, long libIndex);
+    static bool GetSelected(VF_List<API_Element>& elements, bool reset, API_ElemTypeID const& type, bool editableOnly,
+                            bool planFrom3D, long libIndex);
+    // -1 when the selection cannot be read.
+    static long GetNSelected(bool reset, API_ElemTypeID const& type, bool editableOnly, bool planFrom3D,
+                             long libIndex);
+
+    static bool Select(VF_List<API_Element>& elements, bool add);
+    static bool Select(VF_List<API_Elem_Head>& heads, bool add);
+    static bool SelectPriv(API_Elem_Head const& head, bool add);
+
+    // A new handle of neighbour records (the caller frees it); headers
+    // without a neighbour kind are left out.
+    static bool ToNeigsPriv(VF_List<API_Neig>& neigs, API_Neig*** handle);
+    static bool ToNeigsPriv(VF_List<API_Element>& elements, API_Neig*** handle);
+    static bool ToNeigsPriv(VF_List<API_Elem_Head>& heads, API_Neig*** handle);
+
+    VF_List<API_Elem_Head> headers;
+    VF_List<API_Element> elements;
+
+private:
+    void Append(API_Element const& element);
+};
