@@ -724,6 +724,10 @@ bool VF_Params::ReDimArrayParam_FromParam(API_AddParType* rec, long d1, long d2,
             const long oldCount = Elements(*rec);
             bytes = newCount >= oldCount ? (UnitCount(h) + (newCount - oldCount)) * 2 : PrefixUnits(h, newCount) * 2;
         }
+        if (bytes > std::numeric_limits<GSSize>::max()) {
+            error = kErrMemory;  // more than one host handle can hold
+            return false;
+        }
         GSHandle n = h == nullptr ? NewHandle(bytes) : BMReallocHandle(h, static_cast<GSSize>(bytes), ALLCLEAR, 0);
         if (n == nullptr) {
             error = kErrMemory;

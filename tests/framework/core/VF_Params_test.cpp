@@ -352,6 +352,15 @@ TEST_F(VFParamsTest, MergeAppliesOnlyChangedValues)
     EXPECT_EQ(Strings((*target)[3]), (std::vector<std::u16string>{u"p", u"Q"}));
     Free(target);
 
+    // A number array the target holds shorter than before: the change that
+    // has no place in it makes the merge report failure, the rest still applies.
+    target = Make({Number("n", 7), Text("t", u"z"), Numbers("a", 1, 1, {7}), Texts("s", 2, 1, {u"a", u"b"})});
+    EXPECT_FALSE(VF_Params::SetElementParams(before, after, target, false));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>((*target)[1].value.uStr)), u"y");
+    EXPECT_EQ(Values((*target)[2]), (std::vector<double>{7}));
+    EXPECT_EQ(Strings((*target)[3]), (std::vector<std::u16string>{u"a", u"Q"}));
+    Free(target);
+
     API_AddParType** shorter = Make({Number("n", 3)});
     EXPECT_FALSE(VF_Params::SetElementParams(before, after, shorter, false));
     EXPECT_DOUBLE_EQ((*shorter)[0].value.real, 3);

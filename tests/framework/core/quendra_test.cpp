@@ -108,3 +108,46 @@ TEST_F(VFQuendraTest, ReportWithAlertTakesPercentSignsLiterally)
 }
 
 }  // namespace
+
+#include "tests/framework/core/ProjectFixture.hpp"
+
+namespace {
+
+class VFQuendraHostTest : public ProjectFixture {};
+
+TEST_F(VFQuendraHostTest, TypeNamesComeFromTheHostAndFailQuietly)
+{
+    EXPECT_FALSE(quendra::ElemID_To_Name(API_ElemType_Hotspot).IsEmpty());
+    HostCalls::InjectFailure("ACAPI_Goodies 'GETN'", APIERR_BADPARS);
+    EXPECT_TRUE(quendra::ElemID_To_Name(API_ElemType_Hotspot).IsEmpty());
+    EXPECT_EQ(quendra::Neig_To_ElemID(API_Neig_Hotspot), API_ElemType_Hotspot);
+}
+
+TEST_F(VFQuendraHostTest, AttributesAreDeletedOneOrSeveralAtOnce)
+{
+    const API_AttributeIndex a = Host().AddLayer("A");
+    const API_AttributeIndex b = Host().AddLayer("B");
+    const API_AttributeIndex c = Host().AddLayer("C");
+    API_Attr_Head head;
+    std::memset(&head, 0, sizeof head);
+    head.typeID = API_AttrType_Layer;
+    head.index = a;
+    EXPECT_EQ(quendra::Attribute_Delete(head), NoError);
+    head.index = 1;
+    EXPECT_EQ(quendra::Attribute_Delete(head), APIERR_REFUSEDPAR);  // the default layer stays
+
+    auto* block = reinterpret_cast<int*>(BMAllocatePtr(2 * sizeof(int), ALLCLEAR, 0));
+    block[0] = b;
+    block[1] = c;
+    EXPECT_EQ(quendra::Attribute_DeleteMore(head, block), NoError);
+    BMKillPtr(reinterpret_cast<GSPtr>(block));
+    for (API_AttributeIndex gone : {a, b, c}) {
+        API_Attribute attr;
+        std::memset(&attr, 0, sizeof attr);
+        attr.header.typeID = API_AttrType_Layer;
+        attr.header.index = gone;
+        EXPECT_NE(ACAPI_Attribute_Get(&attr), NoError) << gone;
+    }
+}
+
+}  // namespace

@@ -57,3 +57,58 @@ TEST(ElementLength, ArcsCirclesEllipsesAndLines)
 }
 
 }  // namespace
+
+#include "framework/geometry/VF_ElementLength.hpp"
+#include "tests/framework/core/ProjectFixture.hpp"
+
+namespace {
+
+class ElementLengthInProject : public ProjectFixture {};
+
+TEST_F(ElementLengthInProject, PolygonOutlinesWithArcsAndHoles)
+{
+    // A 4 x 4 hatch with a 1 x 1 hole: 16 around the outline, 20 with the hole.
+    API_Element hatch = Blank(API_ElemType_Hatch);
+    HostModel::MemoData memo;
+    memo.coords = {{0, 0}, {0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}, {1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}};
+    memo.pends = {0, 5, 10};
+    hatch.hatch.poly = {10, 2, 0, 0};
+    hatch = Read(Host().AddElement(hatch, memo));
+    bool failed = true;
+    EXPECT_NEAR(VF_Element::Lenght(hatch, false, &failed), 16, 1e-12);
+    EXPECT_FALSE(failed);
+    EXPECT_NEAR(VF_Element::Lenght(hatch, true, nullptr), 20, 1e-12);
+
+    // A polyline whose first edge is a half circle of radius 1.
+    API_Element pl = Blank(API_ElemType_PolyLine);
+    HostModel::MemoData plMemo;
+    plMemo.coords = {{0, 0}, {0, 0}, {2, 0}, {2, 3}};
+    plMemo.pends = {0, 3};
+    plMemo.parcs = {{1, 2, M_PI}};
+    pl.polyLine.poly = {3, 1, 1, 0};
+    pl = Read(Host().AddElement(pl, plMemo));
+    EXPECT_NEAR(VF_Element::Lenght(pl, false, nullptr), M_PI + 3, 1e-9);
+
+    // An element that is gone: failed and 0.
+    API_Element gone = pl;
+    gone.header.guid.time_low ^= 0x5555;
+    EXPECT_EQ(VF_Element::Lenght(gone, false, &failed), 0);
+    EXPECT_TRUE(failed);
+    HostLog::TakeViolations();
+}
+
+TEST_F(ElementLengthInProject, SplinesAreMeasuredAlongTheirCurve)
+{
+    // Handles of a third of the chord make the curve a straight, evenly
+    // parametrised line: the measured stretch is 0.001 .. 0.999 of it.
+    API_Element spline = Blank(API_ElemType_Spline);
+    HostModel::MemoData memo;
+    memo.coords = {{0, 0}, {3, 0}};
+    memo.bezierDirs = {{1, 1, 0}, {1, 1, 0}};
+    spline = Read(Host().AddElement(spline, memo));
+    bool failed = true;
+    EXPECT_NEAR(VF_Element::Lenght(spline, false, &failed), 3 * 0.998, 1e-9);
+    EXPECT_FALSE(failed);
+}
+
+}  // namespace
