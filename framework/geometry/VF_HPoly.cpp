@@ -1,8 +1,12 @@
 #include "framework/geometry/VF_HPoly.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "framework/geometry/VF_Poly2DAC.hpp"
+#include "framework/geometry/VF_PolyElement.hpp"
+#include "host/gsroot/Memory.hpp"
 #include "host/api/ApiElements.hpp"
 
 VF_HPoly::VF_HPoly()
@@ -222,4 +226,107 @@ bool VF_HPoly::Set(VF_Polys2DAC const& polys, bool clockwise)
             return false;
     Set(nodes, 2);
     return true;
+}
+
+bool VF_HPoly::Set(API_Element const& element, API_ElementMemo const& memo, VF_Poly_Orientation orientation)
+{
+    Reset();
+    const API_Polygon* poly = VF_PolygonOfElement(element);
+    if (poly == nullptr)
+        return false;
+    const API_Coord* coords = memo.coords != nullptr ? *memo.coords : nullptr;
+    const int* pends = memo.pends != nullptr ? reinterpret_cast<const int*>(*memo.pends) : nullptr;
+    // Counts are checked against what the handles hold.
+    long nCoords = poly->nCoords, nContours = poly->nSubPolys, nArcs = poly->nArcs;
+    if (memo.coords != nullptr)
+        nCoords = std::min<long>(nCoords, BMGetHandleSize(reinterpret_cast<GSHandle>(memo.coords)) / static_cast<long>(sizeof(API_Coord)) - 1);
+    if (memo.pends != nullptr)
+        nContours = std::min<long>(nContours, BMGetHandleSize(reinterpret_cast<GSHandle>(memo.pends)) / static_cast<long>(sizeof(std::int32_t)) - 1);
+    if (memo.parcs != nullptr)
+        nArcs = std::min<long>(nArcs, BMGetHandleSize(reinterpret_cast<GSHandle>(memo.parcs)) / static_cast<long>(sizeof(API_PolyArc)));
+    else
+        nArcs = 0;
+    ReadArrays(nCoords, nArcs, coords, memo.parcs != nullptr ? *memo.parcs : nullptr, nContours, pends, orientation);
+    return true;
+}
+
+bool VF_HPoly::Set(API_Elem_Head const& head, VF_Poly_Orientation orientation)
+{
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    element.header.guid = head.guid;
+    if (ACAPI_Element_Get(&element) != NoError)
+        return false;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (ACAPI_Element_GetMemo(element.header.guid, &memo, kVF_PolyMemoMask) != NoError) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    const bool ok = Set(element, memo, orientation);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return ok;
+}
+
+namespace {
+
+template <typename T>
+void RenewHandle(T**& h, long count)
+{
+    if (h != nullptr)
+        BMKillHandle(reinterpret_cast<GSHandle>(h));
+    const long long bytes = static_cast<long long>(count) * static_cast<long long>(sizeof(T));
+    h = (count < 0 || bytes > INT32_MAX) ? nullptr
+                                          : reinterpret_cast<T**>(BMAllocateHandle(static_cast<GSSize>(bytes), ALLCLEAR, 0));
+}
+
+}  // namespace
+
+void VF_HPoly::GetElementAndMemo(API_Element& element, API_ElementMemo& memo) const
+{
+    long total = 0, arcTotal = 0;
+    for (long c = 0; c < GetCount(); ++c) {
+        total += (*this)[c].vertices.GetCount() + 1;
+        for (long k = 0; k < (*this)[c].edges.GetCount(); ++k)
+            if ((*this)[c].EdgeArc(k) != nullptr)
+                ++arcTotal;
+    }
+    const long contours = GetCount();
+    RenewHandle(memo.coords, total + 1);
+    RenewHandle(memo.pends, contours + 1);
+    RenewHandle(memo.parcs, arcTotal);
+    RenewHandle(memo.vertexIDs, total + 1);
+    RenewHandle(memo.edgeIDs, total + 1);
+    RenewHandle(memo.contourIDs, contours + 1);
+    if (API_Polygon* poly = VF_PolygonOfElement(element)) {
+        poly->nCoords = static_cast<std::int32_t>(total);
+        poly->nSubPolys = static_cast<std::int32_t>(contours);
+        poly->nArcs = static_cast<std::int32_t>(arcTotal);
+    }
+    if (memo.coords == nullptr || memo.pends == nullptr || memo.vertexIDs == nullptr || memo.edgeIDs == nullptr ||
+        memo.contourIDs == nullptr || (arcTotal > 0 && memo.parcs == nullptr))
+        return;
+    long b = 1, id = 0, a = 0;
+    for (long c = 0; c < contours; ++c) {
+        const VF_Poly& contour = (*this)[c];
+        const long n = contour.vertices.GetCount();
+        for (long k = 0; k < n; ++k) {
+            (*memo.coords)[b + k] = contour.vertices[k];
+            (*memo.vertexIDs)[b + k] = static_cast<std::uint32_t>(id + k + 1);
+            (*memo.edgeIDs)[b + k] = static_cast<std::uint32_t>(id + k + 1);
+            if (const VF_Arc* arc = contour.EdgeArc(k))
+                (*memo.parcs)[a++] = {static_cast<std::int32_t>(b + k), static_cast<std::int32_t>(b + k + 1), arc->Sweep()};
+        }
+        if (n > 0) {
+            (*memo.coords)[b + n] = contour.vertices[0];
+            (*memo.vertexIDs)[b + n] = static_cast<std::uint32_t>(id + 1);
+            (*memo.edgeIDs)[b + n] = static_cast<std::uint32_t>(id + 1);
+        }
+        (*memo.pends)[c + 1] = static_cast<std::int32_t>(b + n);
+        (*memo.contourIDs)[c + 1] = static_cast<std::uint32_t>(c + 1);
+        id += n;
+        b += n + 1;
+    }
+    (*memo.vertexIDs)[0] = static_cast<std::uint32_t>(id);
+    VF_ResizeEdgeTables(memo, total + 1);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/geometry/VF_PolyElement.hpp"
 #include "framework/geometry/VF_Segment2D.hpp"
 #include "framework/geometry/VF_Vector2D.hpp"
 #include "host/api/ApiElements.hpp"
@@ -897,4 +898,89 @@ bool VF_Poly::SelfIntersect() const
             }
         }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Elements
+
+bool VF_Poly::Set(API_Elem_Head const& head, VF_Poly_Orientation orientation)
+{
+    Clear();
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    element.header.guid = head.guid;
+    if (ACAPI_Element_Get(&element) != NoError)
+        return false;
+    const API_Polygon* poly = VF_PolygonOfElement(element);
+    if (poly == nullptr)
+        return false;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (ACAPI_Element_GetMemo(element.header.guid, &memo, kVF_PolyMemoMask) != NoError) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    Set(*poly, memo.coords, reinterpret_cast<int**>(memo.pends), memo.parcs, orientation);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return true;
+}
+
+namespace {
+
+template <typename T>
+T** NewHandle(long count)
+{
+    const long long bytes = static_cast<long long>(count) * static_cast<long long>(sizeof(T));
+    if (count < 0 || bytes > INT32_MAX)
+        return nullptr;
+    return reinterpret_cast<T**>(BMAllocateHandle(static_cast<GSSize>(bytes), ALLCLEAR, 0));
+}
+
+template <typename T>
+void Renew(T**& h, long count)
+{
+    if (h != nullptr)
+        BMKillHandle(reinterpret_cast<GSHandle>(h));
+    h = NewHandle<T>(count);
+}
+
+}  // namespace
+
+void VF_Poly::GetElementAndMemo(API_Element& element, API_ElementMemo& memo) const
+{
+    const long m = edges.GetCount(), n = vertices.GetCount();
+    long arcEdges = 0;
+    for (long k = 0; k < m; ++k)
+        if (EdgeArc(k) != nullptr)
+            ++arcEdges;
+    Renew(memo.coords, m + 2);
+    Renew(memo.pends, 2);
+    Renew(memo.parcs, arcEdges);
+    Renew(memo.vertexIDs, m + 2);
+    Renew(memo.edgeIDs, m + 2);
+    Renew(memo.contourIDs, 2);
+    if (API_Polygon* poly = VF_PolygonOfElement(element)) {
+        poly->nCoords = static_cast<std::int32_t>(m + 1);
+        poly->nSubPolys = 1;
+        poly->nArcs = static_cast<std::int32_t>(arcEdges);
+    }
+    if (memo.coords == nullptr || memo.pends == nullptr || memo.vertexIDs == nullptr || memo.edgeIDs == nullptr ||
+        memo.contourIDs == nullptr || (arcEdges > 0 && memo.parcs == nullptr) || n == 0)
+        return;
+    long a = 0;
+    for (long k = 0; k < m; ++k) {
+        (*memo.coords)[k + 1] = vertices[k];
+        (*memo.vertexIDs)[k + 1] = static_cast<std::uint32_t>(k + 1);
+        (*memo.edgeIDs)[k + 1] = static_cast<std::uint32_t>(k + 1);
+        if (const VF_Arc* arc = EdgeArc(k))
+            (*memo.parcs)[a++] = {static_cast<std::int32_t>(k + 1), static_cast<std::int32_t>(k + 2), arc->Sweep()};
+    }
+    const bool closed = (m == n);
+    (*memo.coords)[m + 1] = closed ? vertices[0] : vertices[n - 1];
+    (*memo.vertexIDs)[m + 1] = static_cast<std::uint32_t>(closed ? 1 : m + 1);
+    (*memo.edgeIDs)[m + 1] = static_cast<std::uint32_t>(closed ? 1 : m + 1);
+    (*memo.pends)[1] = static_cast<std::int32_t>(m + 1);
+    (*memo.contourIDs)[1] = 1;
+    (*memo.vertexIDs)[0] = static_cast<std::uint32_t>(closed ? m : m + 1);
+    VF_ResizeEdgeTables(memo, m + 2);
 }

@@ -307,41 +307,6 @@ const VF_Poly_Clipping kOps[] = {VF_Poly_Clipping_Difference, VF_Poly_Clipping_I
                                  VF_Poly_Clipping_ExclusiveOr, VF_Poly_Clipping_Union};
 const char* kOpNames[] = {"difference", "intersection", "xor", "union"};
 
-TEST(VF_Poly_Clipping, GeneratedCasesMatchEvenOddMembershipAndAreaIdentities)
-{
-    std::mt19937 rng(99);
-    for (const Case& c : GenerateCases()) {
-        VF_Box box = c.a[0].Get2DBox();
-        const VF_Box bb = c.b[0].Get2DBox();
-        box = {std::fmin(box.xMin, bb.xMin) - 1, std::fmin(box.yMin, bb.yMin) - 1, std::fmax(box.xMax, bb.xMax) + 1,
-               std::fmax(box.yMax, bb.yMax) + 1};
-        std::uniform_real_distribution<double> px(box.xMin, box.xMax), py(box.yMin, box.yMax);
-        double area[4];
-        for (int o = 0; o < 4; ++o) {
-            VF_List<VF_HPoly> out;
-            c.a.Clipping(kOps[o], c.b, out);
-            area[o] = TotalArea(out);
-            const std::string what = c.name + " " + kOpNames[o];
-            ExpectHolesInsideTheirOutlines(out, what);
-            int wrong = 0;
-            for (int s = 0; s < 150; ++s) {
-                const API_Coord q = {px(rng), py(rng)};
-                const int ia = Member(c.a, q, 1e-6), ib = Member(c.b, q, 1e-6);
-                if (ia == 0 || ib == 0)
-                    continue;
-                if (MemberOfResult(out, q) != Expected(kOps[o], ia == 1, ib == 1))
-                    ++wrong;
-            }
-            EXPECT_EQ(wrong, 0) << what;
-        }
-        const double areaA = NetArea(c.a), areaB = NetArea(c.b);
-        const double tol = 1e-9 * (std::fabs(areaA) + std::fabs(areaB) + 1);
-        EXPECT_NEAR(area[3], areaA + areaB - area[1], tol) << c.name << ": union identity";
-        EXPECT_NEAR(area[0], areaA - area[1], tol) << c.name << ": difference identity";
-        EXPECT_NEAR(area[2], area[3] - area[1], tol) << c.name << ": exclusive-or identity";
-    }
-}
-
 #ifdef LANTOVA_HAVE_GEOS
 
 class Geos {
@@ -370,50 +335,91 @@ public:
         return GEOSGeom_createPolygon_r(h_, Ring(p[0]), holes.data(), static_cast<unsigned>(holes.size()));
     }
 
+    double Area(const VF_HPoly& a, const VF_HPoly& b, VF_Poly_Clipping op) const
+    {
+        GEOSGeometry* ga = Polygon(a);
+        GEOSGeometry* gb = Polygon(b);
+        EXPECT_TRUE(GEOSisValid_r(h_, ga) && GEOSisValid_r(h_, gb)) << "generated input must be valid";
+        GEOSGeometry* g = nullptr;
+        switch (op) {
+        case VF_Poly_Clipping_Difference: g = GEOSDifference_r(h_, ga, gb); break;
+        case VF_Poly_Clipping_Intersection: g = GEOSIntersection_r(h_, ga, gb); break;
+        case VF_Poly_Clipping_ExclusiveOr: g = GEOSSymDifference_r(h_, ga, gb); break;
+        case VF_Poly_Clipping_Union: g = GEOSUnion_r(h_, ga, gb); break;
+        }
+        double area = -1;
+        if (g != nullptr) {
+            GEOSArea_r(h_, g, &area);
+            GEOSGeom_destroy_r(h_, g);
+        }
+        GEOSGeom_destroy_r(h_, ga);
+        GEOSGeom_destroy_r(h_, gb);
+        return area;
+    }
+
 private:
     GEOSContextHandle_t h_;
 };
 
-TEST(VF_Poly_Clipping, GeneratedCasesMatchGeosAreas)
+#endif
+
+// Each generated case and operation is checked three ways: membership of
+// sample points against the even-odd rule on the inputs, the area identities,
+// and the area GEOS computes for the same operation.
+TEST(VF_Poly_Clipping, GeneratedCasesMatchEvenOddMembershipAreaIdentitiesAndGeos)
 {
-    Geos geos;
-    int compared = 0;
+#ifdef LANTOVA_HAVE_GEOS
+    const Geos geos;
+#endif
+    std::mt19937 rng(99);
+    int comparedWithGeos = 0;
     for (const Case& c : GenerateCases()) {
-        GEOSGeometry* ga = geos.Polygon(c.a);
-        GEOSGeometry* gb = geos.Polygon(c.b);
-        ASSERT_TRUE(GEOSisValid_r(geos.h(), ga)) << c.name;
-        ASSERT_TRUE(GEOSisValid_r(geos.h(), gb)) << c.name;
+        VF_Box box = c.a[0].Get2DBox();
+        const VF_Box bb = c.b[0].Get2DBox();
+        box = {std::fmin(box.xMin, bb.xMin) - 1, std::fmin(box.yMin, bb.yMin) - 1, std::fmax(box.xMax, bb.xMax) + 1,
+               std::fmax(box.yMax, bb.yMax) + 1};
+        std::uniform_real_distribution<double> px(box.xMin, box.xMax), py(box.yMin, box.yMax);
+        const double areaA = NetArea(c.a), areaB = NetArea(c.b);
+        const double scale = std::fabs(areaA) + std::fabs(areaB) + 1;
+        double area[4];
         for (int o = 0; o < 4; ++o) {
-            GEOSGeometry* g = nullptr;
-            switch (kOps[o]) {
-            case VF_Poly_Clipping_Difference: g = GEOSDifference_r(geos.h(), ga, gb); break;
-            case VF_Poly_Clipping_Intersection: g = GEOSIntersection_r(geos.h(), ga, gb); break;
-            case VF_Poly_Clipping_ExclusiveOr: g = GEOSSymDifference_r(geos.h(), ga, gb); break;
-            case VF_Poly_Clipping_Union: g = GEOSUnion_r(geos.h(), ga, gb); break;
-            }
-            ASSERT_NE(g, nullptr);
-            double expected = 0;
-            GEOSArea_r(geos.h(), g, &expected);
-            GEOSGeom_destroy_r(geos.h(), g);
             VF_List<VF_HPoly> out;
             c.a.Clipping(kOps[o], c.b, out);
-            const double scale = std::fabs(NetArea(c.a)) + std::fabs(NetArea(c.b)) + 1;
-            EXPECT_NEAR(TotalArea(out), expected, 1e-8 * scale) << c.name << " " << kOpNames[o];
-            ++compared;
+            area[o] = TotalArea(out);
+            const std::string what = c.name + " " + kOpNames[o];
+            ExpectHolesInsideTheirOutlines(out, what);
+            int wrong = 0;
+            for (int s = 0; s < 150; ++s) {
+                const API_Coord q = {px(rng), py(rng)};
+                const int ia = Member(c.a, q, 1e-6), ib = Member(c.b, q, 1e-6);
+                if (ia == 0 || ib == 0)
+                    continue;
+                if (MemberOfResult(out, q) != Expected(kOps[o], ia == 1, ib == 1))
+                    ++wrong;
+            }
+            EXPECT_EQ(wrong, 0) << what;
+#ifdef LANTOVA_HAVE_GEOS
+            EXPECT_NEAR(area[o], geos.Area(c.a, c.b, kOps[o]), 1e-8 * scale) << what << ": GEOS area";
+            ++comparedWithGeos;
+#endif
         }
-        GEOSGeom_destroy_r(geos.h(), ga);
-        GEOSGeom_destroy_r(geos.h(), gb);
+        const double tol = 1e-9 * scale;
+        EXPECT_NEAR(area[3], areaA + areaB - area[1], tol) << c.name << ": union identity";
+        EXPECT_NEAR(area[0], areaA - area[1], tol) << c.name << ": difference identity";
+        EXPECT_NEAR(area[2], area[3] - area[1], tol) << c.name << ": exclusive-or identity";
     }
-    EXPECT_GT(compared, 1000);
-}
-
+#ifdef LANTOVA_HAVE_GEOS
+    EXPECT_GT(comparedWithGeos, 1000);
 #else
-
-TEST(VF_Poly_Clipping, GeneratedCasesMatchGeosAreas)
-{
-    GTEST_SKIP() << "GEOS (libgeos-dev) is not installed: the clipping is not compared with it";
+    (void)comparedWithGeos;
+#endif
 }
 
+#ifndef LANTOVA_HAVE_GEOS
+TEST(VF_Poly_Clipping, GeosComparison)
+{
+    GTEST_SKIP() << "GEOS (libgeos-dev) is not installed: the clipping areas are not compared with it";
+}
 #endif
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "framework/geometry/SegmentationData.hpp"
+
+SegmentationData gSegmentation = {false, 0.0, 0};
