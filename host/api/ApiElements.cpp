@@ -6,6 +6,7 @@
 
 #include "host/api/ApiEnter.hpp"
 #include "host/gsroot/Violations.hpp"
+#include "host/model/Edit.hpp"
 #include "host/model/ElementOps.hpp"
 #include "host/model/ElementTypes.hpp"
 #include "host/model/Undo.hpp"
@@ -604,5 +605,44 @@ GSErrCode ACAPI_DisposeElemMemoHdls(API_ElementMemo* memo)
     HOSTAPI_ENTER(name, "");
     if (memo != nullptr)
         DisposeMemo(*memo);
+    return Done(name, NoError);
+}
+
+GSErrCode ACAPI_Element_Edit(GS::Array<API_Neig>* neigs, const API_EditPars& pars)
+{
+    const char* name = "ACAPI_Element_Edit";
+    HOSTAPI_ENTER(name, HostCalls::SelectorText(static_cast<std::uint32_t>(pars.typeID)) +
+                            (pars.withDelete ? " move " : " copy ") +
+                            std::to_string(neigs ? neigs->GetSize() : 0));
+    if (neigs == nullptr)
+        return Done(name, APIERR_BADPARS);
+    switch (pars.typeID) {
+    case 'DRAG':
+    case 'ELEV':
+    case 'MIRR':
+    case 'ROTZ':
+    case 'RSIZ':
+    case 'STRE':
+    case 'VSTR': break;
+    default: HostLog::RecordViolation(name, "edit code not provided by the host"); return Done(name, APIERR_NOTSUPPORTED);
+    }
+    if (neigs->IsEmpty())
+        return Done(name, NoError);
+    if (GSErrCode err = RequireUndoScope(name))
+        return Done(name, err);
+    for (const API_Neig& n : *neigs) {
+        ElementRec* rec = nullptr;
+        if (GSErrCode err = LookupForWrite(n.guid, rec, name))
+            return Done(name, err);
+        if (TheProject().attributes.LayerLocked(rec->elem.header.layer))
+            return Done(name, APIERR_LOCKEDLAY);
+    }
+    const API_ActTranPars t = TranParsOf(pars);
+    for (API_Neig& n : *neigs) {
+        API_Guid after = n.guid;
+        if (GSErrCode err = EditElement(n.guid, t, !pars.withDelete, after, name))
+            return Done(name, err);
+        n.guid = after;
+    }
     return Done(name, NoError);
 }

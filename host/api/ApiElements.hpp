@@ -610,3 +610,21 @@ GSErrCode ACAPI_Element_DetachObserver(const API_Guid& guid);
 
 // Ownership.
 GSErrCode ACAPI_DisposeElemMemoHdls(API_ElementMemo* memo);
+
+// ---------------------------------------------------------------------------
+// Edits: 'DRAG', 'ELEV', 'MIRR', 'ROTZ', 'RSIZ', 'STRE' (moves like 'DRAG'),
+// 'VSTR' (moves like 'ELEV').
+
+struct API_EditPars {
+    std::int32_t typeID;  // the edit code
+    bool withDelete;      // true moves; false copies (the copies' guids come back in the neigs)
+    std::uint8_t reserved0[3];
+    API_Coord3D origC;  // rotation and resize centre
+    API_Coord3D begC;
+    API_Coord3D endC;
+    API_Coord3D endC2;
+    std::int32_t reserved[4];
+};
+
+// Transforms the listed elements; the neigs then hold the guids after the edit.
+GSErrCode ACAPI_Element_Edit(GS::Array<API_Neig>* neigs, const API_EditPars& pars);

@@ -126,6 +126,13 @@ void RecordUndoRedo(const API_Guid& guid, API_ElementDBEventID kind)
 }
 
 void SetTranParams(const API_ActTranPars& pars) { S().tran = pars; }
+
+void RenameGuid(const API_Guid& from, const API_Guid& to)
+{
+    for (Event& e : S().batch)
+        if (e.guid == from)
+            e.guid = to;
+}
 void QueueToolChange() { S().toolChangeQueued = true; }
 bool InHandler() { return S().inHandler > 0; }
 bool Pending() { return !S().batch.empty() || S().toolChangeQueued; }

@@ -19,6 +19,8 @@ void RecordChange(const API_Guid& guid, const API_Element& before, bool edit);
 void RecordDelete(const API_Guid& guid, const API_Element& before, bool observed);
 void RecordUndoRedo(const API_Guid& guid, API_ElementDBEventID kind);
 void SetTranParams(const API_ActTranPars& pars);
+// A pending event follows its element to a new GUID.
+void RenameGuid(const API_Guid& from, const API_Guid& to);
 void QueueToolChange();
 
 // Delivers the pending batch (and queued tool changes). Does nothing while held.
