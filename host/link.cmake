@@ -1,2 +1,8 @@
 # The resource registry reads the project's resources/ unless told otherwise.
 target_compile_definitions(host PRIVATE LANTOVA_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/resources")
+
+# CGAL (header-only over GMP and MPFR) serves the 3D model: mesh triangulation,
+# solid operations and exact measures. Only host/model3d includes its headers.
+set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
+find_package(CGAL REQUIRED)
+target_link_libraries(host PRIVATE CGAL::CGAL)

@@ -1,0 +1,46 @@
+// The body of a mesh element: a constrained Delaunay triangulation of its
+// outline vertices, level lines and level points, closed by vertical skirt
+// faces and a bottom polygon. Also the triangulation of planar faces with holes
+// that the solid operations need.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/model3d/Body.hpp"
+
+namespace Model3D {
+
+struct MeshNode {
+    double x = 0.0;
+    double y = 0.0;
+    double height = 0.0;  // above the mesh's base
+};
+
+struct MeshInput {
+    // Outline first, then holes; each contour once, without repeating its first node.
+    std::vector<std::vector<MeshNode>> contours;
+    // Level lines; a line of one node is a level point.
+    std::vector<std::vector<MeshNode>> levelLines;
+    double baseZ = 0.0;  // absolute z of height 0 (story elevation + mesh level)
+    double skirt = 0.0;  // how far the bottom lies below baseZ
+};
+
+struct MeshBuildResult {
+    bool ok = false;
+    std::string error;               // why nothing was built
+    std::vector<std::string> notes;  // merged points with differing heights, points left out
+    Body body;
+    std::size_t topTriangles = 0;    // the first faces of the body are the top triangles
+};
+
+MeshBuildResult BuildMeshBody(const MeshInput& input);
+
+// Triangulates one planar face (outline and holes of `body`) into vertex-index
+// triples with the face's orientation. False when the face is degenerate.
+bool TriangulateFace(const std::vector<Point3>& vertices, const Face& face,
+                     std::vector<std::array<std::uint32_t, 3>>& triangles);
+
+}  // namespace Model3D

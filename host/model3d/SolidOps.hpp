@@ -1,0 +1,44 @@
+// Solid operations on bodies (subtraction of an operator swept down or up,
+// addition) and exact measures of bodies. The exact geometry is hidden in
+// SolidOps.cpp; callers see plain bodies.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/model3d/Body.hpp"
+
+namespace Model3D {
+
+enum class Operation {
+    SubtractDown,  // 'SSUD': the operator swept downwards is subtracted
+    SubtractUp,    // 'SSUU': the operator swept upwards is subtracted
+    Add,           // 'SADD': the operator is added
+};
+
+struct OperatorBody {
+    Operation operation = Operation::SubtractDown;
+    const Body* body = nullptr;
+};
+
+struct SolidResult {
+    bool ok = false;                 // false: the target itself is not a valid solid
+    std::vector<std::string> notes;  // operators left out, and why
+    Body body;                       // triangles, vertices within 1e-9 merged
+    double volume = 0.0;             // measured exactly on the result before rounding
+    double area = 0.0;
+};
+
+// Applies the operators to the target in the given order.
+SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorBody>& operators);
+
+struct Measures {
+    bool ok = false;
+    double volume = 0.0;
+    double area = 0.0;
+};
+
+// Volume and surface area of a closed body.
+Measures MeasureBody(const Body& body);
+
+}  // namespace Model3D

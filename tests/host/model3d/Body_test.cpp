@@ -1,0 +1,255 @@
+// Bodies of the 3D model against closed forms: prism and mesh volumes, heights
+// on a tilted plane, constraints, and the solid operations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "host/model3d/MeshBody.hpp"
+#include "host/model3d/SolidOps.hpp"
+
+using namespace Model3D;
+
+namespace {
+
+std::vector<Point2> Rect(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+Body Box(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+    return BuildPrism({Rect(x0, y0, x1, y1)}, z0, z1);
+}
+
+double Volume(const Body& b)
+{
+    const Measures m = MeasureBody(b);
+    EXPECT_TRUE(m.ok);
+    return m.volume;
+}
+
+// Heights of the tilted plane used by several tests.
+double Plane(double x, double y) { return 0.1 * x + 0.2 * y + 5.0; }
+
+MeshInput TiltedSquare(double size, double baseZ, double skirt)
+{
+    MeshInput in;
+    in.baseZ = baseZ;
+    in.skirt = skirt;
+    std::vector<MeshNode> outline;
+    for (const Point2& p : Rect(0, 0, size, size))
+        outline.push_back({p.x, p.y, Plane(p.x, p.y)});
+    in.contours.push_back(outline);
+    return in;
+}
+
+bool HasTopEdge(const MeshBuildResult& r, Point2 a, Point2 b)
+{
+    auto at = [&](std::uint32_t i, Point2 p) {
+        return std::fabs(r.body.vertices[i].x - p.x) < 1e-9 && std::fabs(r.body.vertices[i].y - p.y) < 1e-9;
+    };
+    for (std::size_t f = 0; f < r.topTriangles; ++f) {
+        const auto& c = r.body.faces[f].contours[0];
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::uint32_t u = c[i], v = c[(i + 1) % 3];
+            if ((at(u, a) && at(v, b)) || (at(u, b) && at(v, a)))
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(PrismBody, VolumesOfBoxAndSlabWithHoleAreExact)
+{
+    const Body box = Box(0, 0, 1, 2, 3, 5);
+    EXPECT_EQ(CheckClosedBody(box), "");
+    EXPECT_DOUBLE_EQ(Volume(box), 24.0);
+
+    // A hole given counter-clockwise must still be cut out.
+    const Body slab = BuildPrism({Rect(0, 0, 10, 10), Rect(4, 4, 6, 6)}, -1, 0);
+    EXPECT_EQ(CheckClosedBody(slab), "");
+    EXPECT_DOUBLE_EQ(Volume(slab), 96.0);
+    EXPECT_DOUBLE_EQ(MeasureBody(slab).area, 2 * 96.0 + 40 + 8);
+}
+
+TEST(ArcChords, SagittaBoundAndAtLeastThreeChords)
+{
+    const auto small = ArcChordPoints({1, 0}, {0, 1}, std::numbers::pi / 2, 0.001);
+    EXPECT_GE(small.size(), 2u);  // three chords at least: two inner points
+    const auto big = ArcChordPoints({100, 0}, {-100, 0}, std::numbers::pi, 0.001);
+    const double step = std::numbers::pi / static_cast<double>(big.size() + 1);
+    EXPECT_LE(100 * (1 - std::cos(step / 2)), 0.001 + 1e-12);
+    for (const Point2& p : big) {
+        EXPECT_NEAR(std::hypot(p.x, p.y), 100, 1e-9);
+        EXPECT_GT(p.y, 0);  // counter-clockwise from +x to -x passes above
+    }
+    const auto cw = ArcChordPoints({100, 0}, {-100, 0}, -std::numbers::pi, 0.001);
+    ASSERT_FALSE(cw.empty());
+    EXPECT_LT(cw[0].y, 0);
+}
+
+TEST(MeshBodyBuild, TiltedPlaneHeightsAndVolume)
+{
+    MeshInput in = TiltedSquare(10, 100, 2);
+    // Level points on the plane, one duplicated within the merge tolerance.
+    for (double x : {1.5, 3.0, 7.25})
+        for (double y : {2.0, 6.5, 9.0})
+            in.levelLines.push_back({{x, y, Plane(x, y)}});
+    in.levelLines.push_back({{3.0 + 5e-8, 2.0, Plane(3, 2) + 1}});
+    in.levelLines.push_back({{20, 20, 1}});  // outside
+    const MeshBuildResult r = BuildMeshBody(in);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(CheckClosedBody(r.body), "");
+    EXPECT_EQ(r.topTriangles, 20u);  // 13 points, 4 on the hull: 2n - h - 2
+    for (std::size_t f = 0; f < r.topTriangles; ++f)
+        for (std::uint32_t v : r.body.faces[f].contours[0]) {
+            const Point3& p = r.body.vertices[v];
+            EXPECT_NEAR(p.z, 100 + Plane(p.x, p.y), 1e-12);
+        }
+    // Mean height over the square is Plane(5, 5) = 6.5; the bottom is 2 below base.
+    EXPECT_NEAR(Volume(r.body), 100 * (6.5 + 2), 1e-9);
+    ASSERT_EQ(r.notes.size(), 2u);
+    EXPECT_NE(r.notes[0].find("merged"), std::string::npos);
+    EXPECT_NE(r.notes[1].find("outside"), std::string::npos);
+}
+
+TEST(MeshBodyBuild, LevelLinesAreConstraintsAndCrossingsTakeTheEarlierHeight)
+{
+    MeshInput in = TiltedSquare(10, 0, 20);
+    for (auto& n : in.contours[0])
+        n.height = 0;
+    // Points that a plain Delaunay triangulation would join across the lines.
+    in.levelLines.push_back({{2, 5, 1}, {8, 5, 1}});
+    in.levelLines.push_back({{5, 2, 3}, {5, 8, 3}});
+    in.levelLines.push_back({{4.5, 4.6, 2}});
+    in.levelLines.push_back({{4.5, 5.4, 2}});
+    const MeshBuildResult r = BuildMeshBody(in);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(CheckClosedBody(r.body), "");
+    EXPECT_TRUE(HasTopEdge(r, {2, 5}, {5, 5}));
+    EXPECT_TRUE(HasTopEdge(r, {5, 5}, {8, 5}));
+    EXPECT_TRUE(HasTopEdge(r, {5, 2}, {5, 5}));
+    bool crossing = false;
+    for (const Point3& p : r.body.vertices)
+        if (std::fabs(p.x - 5) < 1e-9 && std::fabs(p.y - 5) < 1e-9 && p.z > -1) {
+            EXPECT_NEAR(p.z, 1.0, 1e-12);
+            crossing = true;
+        }
+    EXPECT_TRUE(crossing);
+}
+
+TEST(MeshBodyBuild, HoleIsLeftOpenThroughTheBody)
+{
+    MeshInput in;
+    in.skirt = 1;
+    std::vector<MeshNode> outline, hole;
+    for (const Point2& p : Rect(0, 0, 10, 10))
+        outline.push_back({p.x, p.y, 0});
+    for (const Point2& p : Rect(3, 3, 7, 7))
+        hole.push_back({p.x, p.y, 0});
+    in.contours = {outline, hole};
+    in.levelLines.push_back({{5, 5, 9}});  // in the hole: left out
+    const MeshBuildResult r = BuildMeshBody(in);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(CheckClosedBody(r.body), "");
+    EXPECT_NEAR(Volume(r.body), 84.0, 1e-9);
+    EXPECT_EQ(r.notes.size(), 1u);
+}
+
+TEST(MeshBodyBuild, DegenerateOutlinesAreRefused)
+{
+    MeshInput in;
+    in.contours.push_back({{0, 0, 0}, {1, 1, 0}, {1 + 1e-9, 1, 0}});
+    EXPECT_FALSE(BuildMeshBody(in).ok);
+    in.contours = {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}};  // collinear
+    EXPECT_FALSE(BuildMeshBody(in).ok);
+    in.contours = {{{0, 0, 0}, {1, 0, NAN}, {1, 1, 0}}};
+    EXPECT_FALSE(BuildMeshBody(in).ok);
+}
+
+struct SolidCase {
+    const char* name;
+    Operation operation;
+    bool heightField;
+    double expected;
+};
+
+class SolidOperation : public ::testing::TestWithParam<SolidCase> {};
+
+TEST_P(SolidOperation, CutsABoxByTheClosedForm)
+{
+    const SolidCase& c = GetParam();
+    const Body target = Box(0, 0, 0, 10, 10, 10);
+    Body op = c.operation == Operation::Add ? Box(8, 0, 0, 12, 10, 10) : Box(4, 4, 5, 6, 6, 6);
+    op.heightField = c.heightField;
+    const SolidResult r = ApplySolidOperations(target, {{c.operation, &op}});
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.notes.empty());
+    EXPECT_NEAR(r.volume, c.expected, 1e-9);
+    EXPECT_EQ(CheckClosedBody(r.body), "");
+    EXPECT_NEAR(Volume(r.body), c.expected, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Model3D, SolidOperation,
+    ::testing::Values(SolidCase{"DownHeightField", Operation::SubtractDown, true, 1000 - 4 * 6},
+                      SolidCase{"DownGeneral", Operation::SubtractDown, false, 1000 - 4 * 6},
+                      SolidCase{"UpHeightField", Operation::SubtractUp, true, 1000 - 4 * 5},
+                      SolidCase{"UpGeneral", Operation::SubtractUp, false, 1000 - 4 * 5},
+                      SolidCase{"Add", Operation::Add, true, 1200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SolidOperations, SlabWithHoleLeavesOnlyTheTerrainUnderTheHole)
+{
+    MeshInput in = TiltedSquare(10, 0, 1);
+    const MeshBuildResult mesh = BuildMeshBody(in);
+    ASSERT_TRUE(mesh.ok);
+    const Body slab = BuildPrism({Rect(-200, -200, 210, 210), Rect(2, 2, 4, 4)}, 20, 30);
+    const SolidResult r = ApplySolidOperations(mesh.body, {{Operation::SubtractDown, &slab}});
+    ASSERT_TRUE(r.ok);
+    // Column over [2,4]^2: mean height Plane(3,3) = 5.9, plus the skirt of 1.
+    EXPECT_NEAR(r.volume, 4 * (5.9 + 1), 1e-9);
+    for (const Point3& p : r.body.vertices) {
+        EXPECT_GE(p.x, 2 - 1e-9);
+        EXPECT_LE(p.x, 4 + 1e-9);
+    }
+}
+
+TEST(SolidOperations, OrderOfOperatorsMattersAndBadOperatorsAreLeftOut)
+{
+    const Body target = Box(0, 0, 0, 10, 10, 10);
+    const Body added = Box(0, 0, 10, 10, 10, 12);
+    const Body cutter = Box(-1, -1, 11, 11, 11, 20);
+    Body open = Box(2, 2, 2, 3, 3, 3);
+    open.faces.pop_back();
+    const SolidResult addFirst = ApplySolidOperations(
+        target, {{Operation::Add, &added}, {Operation::SubtractUp, &cutter}, {Operation::SubtractDown, &open}});
+    EXPECT_NEAR(addFirst.volume, 1100, 1e-9);
+    ASSERT_EQ(addFirst.notes.size(), 1u);
+    EXPECT_NE(addFirst.notes[0].find("operator 3"), std::string::npos);
+    const SolidResult cutFirst =
+        ApplySolidOperations(target, {{Operation::SubtractUp, &cutter}, {Operation::Add, &added}});
+    EXPECT_NEAR(cutFirst.volume, 1200, 1e-9);
+}
+
+TEST(SolidOperations, CutAndFillOnATerrainMatchTheClosedForm)
+{
+    // Flat terrain at height 5 over 20 x 20 with a 1 m skirt: 2400.
+    MeshInput in;
+    in.skirt = 1;
+    std::vector<MeshNode> outline;
+    for (const Point2& p : Rect(0, 0, 20, 20))
+        outline.push_back({p.x, p.y, 5});
+    in.contours.push_back(outline);
+    const MeshBuildResult mesh = BuildMeshBody(in);
+    ASSERT_TRUE(mesh.ok);
+    const Body pit = Box(2, 2, 3, 6, 6, 4);        // cut: everything above z=3 over 4x4
+    const Body mound = Box(10, 10, 0, 12, 14, 8);  // fill: 3 m above the surface over 2x4
+    const SolidResult r =
+        ApplySolidOperations(mesh.body, {{Operation::SubtractUp, &pit}, {Operation::Add, &mound}});
+    ASSERT_TRUE(r.ok);
+    EXPECT_NEAR(r.volume, 2400 - 16 * 2 + 8 * 3, 1e-9);
+}
