@@ -74,6 +74,11 @@ public:
     static bool SetSections(API_LibPart& part, VF_List<VF_LibPartSection>& sections, API_AddParType** params,
                             double* a, double* b, bool defaultDetails, API_LibPartDetails* details,
                             VF_String* password);
+    // Creates the part the record describes. A part file that exists already is
+    // replaced without asking only in the add-on's own folders (beside the add-on,
+    // the project's embedded library); elsewhere the user is asked first. On
+    // failure nothing is written and the record's location is released (it must
+    // then have been made with new); on success it stays with the caller.
     static bool Create(API_LibPart& part, VF_List<VF_LibPartSection>& sections, API_AddParType** params, double* a,
                        double* b, bool defaultDetails, API_LibPartDetails* details, long* index,
                        VF_String* password);

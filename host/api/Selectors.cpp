@@ -1,5 +1,7 @@
 #include "host/api/Selectors.hpp"
 
+#include "host/api/Api3D.hpp"
+
 #include "host/api/ApiLibPart.hpp"
 #include "host/api/ApiDatabase.hpp"
 #include "host/api/CallLog.hpp"
@@ -85,4 +87,5 @@ void InitSelectors()
     RegisterGeometrySelectors();
     HostLibPartApi::RegisterLibrarySelectors();
     RegisterProjectSelectors();
+    Register3DSelectors();
 }

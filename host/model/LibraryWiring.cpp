@@ -3,6 +3,7 @@
 // of a placed element for the library's parameter-owner access.
 #include "host/api/ApiElements.hpp"
 #include "host/api/ApiLibPart.hpp"
+#include "host/io/FileSystem.hpp"
 #include "host/library/Library.hpp"
 #include "host/model/ElementOps.hpp"
 #include "host/model/ElementTypes.hpp"
@@ -49,6 +50,11 @@ void WireLibrary()
 {
     SetLibraryHooks(LibraryHooks{PartExists, PartDefaults});
     HostLibPartApi::SetElementParamsProvider(ElementParams);
+    // A new project's embedded library: <home>/projects/<name>/rfs, always loaded and first.
+    std::error_code ec;
+    const std::filesystem::path rfs = std::filesystem::path(HostHome::Path()) / "projects" / "Untitled" / "rfs";
+    std::filesystem::create_directories(rfs, ec);
+    HostLibrary::SetEmbeddedFolder(ec ? std::filesystem::path() : rfs);
 }
 
 }  // namespace HostModel

@@ -1,4 +1,5 @@
 #include "framework/core/VF_LibPart.hpp"
+#include "framework/core/VF_Library.hpp"
 #include "framework/core/VF_Params.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/script/SimHost.hpp"
@@ -48,6 +49,21 @@ TEST(VFLibPartPlaced, ObjectsAreRecognisedByTheirPartAndKeepItsParameters)
     VF_Params params(got.params);
     EXPECT_EQ(params.GetRealParam("quota"), 7.5);
     ACAPI_DisposeAddParHdl(&got.params);
+    for (const std::string& p : host.TearDownProblems())
+        ADD_FAILURE() << p;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VFLibPartPlaced, ANewProjectHasAnEmbeddedLibraryListedFirst)
+{
+    SimHost host;
+    VF_Location embedded;
+    ASSERT_EQ(VF_Library::GetEmbeddedLibraryLocation(embedded), 0);
+    EXPECT_TRUE(VF_LibPart::IsEmbedded(embedded));
+    EXPECT_TRUE(embedded.IsFolder());
     for (const std::string& p : host.TearDownProblems())
         ADD_FAILURE() << p;
 }

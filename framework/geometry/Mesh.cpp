@@ -1,0 +1,984 @@
+// Terrain heights and terrain model queries over the host's 3D model.
+#include "framework/geometry/Mesh.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "framework/core/VF_Language.hpp"
+#include "host/api/ApiDatabase.hpp"
+#include "host/api/ApiSolidLink.hpp"
+#include "host/api/Report.hpp"
+#include "host/api/Selectors.hpp"
+#include "host/gsroot/Clock.hpp"
+#include "host/gsroot/UniString.hpp"
+
+GS::Array<Poly> polys;
+
+namespace {
+
+constexpr double kEps = 1e-7;
+constexpr double kFar = 1.79769313486231e308;
+bool gDebugReports = false;
+
+// The face list's spatial index: a uniform grid over the faces' plan boxes.
+// A point's cell lists, in face order, every face whose box (widened by the
+// coordinate tolerance) covers the cell, so testing those in order finds the
+// same first face as testing every face.
+struct FaceIndex {
+    double x0 = 0, y0 = 0, cell = 1;
+    long nx = 0, ny = 0;
+    std::vector<std::vector<std::uint32_t>> cells;
+    std::size_t built = 0;  // faces in the index; a mismatch with polys rebuilds it
+
+    void Build()
+    {
+        cells.clear();
+        built = polys.GetSize();
+        if (built == 0)
+            return;
+        double xa = DBL_MAX, ya = DBL_MAX, xb = -DBL_MAX, yb = -DBL_MAX;
+        for (GS::USize f = 0; f < polys.GetSize(); ++f)
+            for (GS::USize i = 0; i < polys[f].outline.GetSize(); ++i) {
+                const API_Coord3D& p = polys[f].outline[i];
+                xa = std::min(xa, p.x), xb = std::max(xb, p.x), ya = std::min(ya, p.y), yb = std::max(yb, p.y);
+            }
+        if (xa > xb)
+            return;
+        // About one face per cell; at most 4M cells whatever the input.
+        const double w = std::max(xb - xa, kEps), h = std::max(yb - ya, kEps);
+        const double n = std::min<double>(static_cast<double>(built), 4.0e6);
+        cell = std::max(std::sqrt(w * h / n), kEps * 16);
+        nx = std::min<long>(2048, static_cast<long>(w / cell) + 1);
+        ny = std::min<long>(2048, static_cast<long>(h / cell) + 1);
+        cell = std::max(w / static_cast<double>(nx), h / static_cast<double>(ny)) * (1 + 1e-12);
+        x0 = xa, y0 = ya;
+        cells.assign(static_cast<std::size_t>(nx * ny), {});
+        for (GS::USize f = 0; f < polys.GetSize(); ++f) {
+            double fa = DBL_MAX, fya = DBL_MAX, fb = -DBL_MAX, fyb = -DBL_MAX;
+            for (GS::USize i = 0; i < polys[f].outline.GetSize(); ++i) {
+                const API_Coord3D& p = polys[f].outline[i];
+                fa = std::min(fa, p.x), fb = std::max(fb, p.x), fya = std::min(fya, p.y), fyb = std::max(fyb, p.y);
+            }
+            if (fa > fb)
+                continue;
+            const long ia = Clamp(static_cast<long>(std::floor((fa - kEps - x0) / cell)), nx);
+            const long ib = Clamp(static_cast<long>(std::floor((fb + kEps - x0) / cell)), nx);
+            const long ja = Clamp(static_cast<long>(std::floor((fya - kEps - y0) / cell)), ny);
+            const long jb = Clamp(static_cast<long>(std::floor((fyb + kEps - y0) / cell)), ny);
+            for (long j = ja; j <= jb; ++j)
+                for (long i = ia; i <= ib; ++i)
+                    cells[static_cast<std::size_t>(j * nx + i)].push_back(static_cast<std::uint32_t>(f));
+        }
+    }
+    static long Clamp(long v, long n) { return std::max(0L, std::min(n - 1, v)); }
+    const std::vector<std::uint32_t>* Candidates(const API_Coord& p) const
+    {
+        if (cells.empty())
+            return nullptr;
+        const double fi = std::floor((p.x - x0) / cell), fj = std::floor((p.y - y0) / cell);
+        if (fi < -1 || fj < -1 || fi > static_cast<double>(nx) || fj > static_cast<double>(ny))
+            return nullptr;  // far outside every face
+        return &cells[static_cast<std::size_t>(Clamp(static_cast<long>(fj), ny) * nx + Clamp(static_cast<long>(fi), nx))];
+    }
+};
+
+FaceIndex gIndex;
+
+bool Same3D(const API_Coord3D& a, const API_Coord3D& b)
+{
+    return std::fabs(a.x - b.x) < kEps && std::fabs(a.y - b.y) < kEps && std::fabs(a.z - b.z) < kEps;
+}
+
+bool Holds(const GS::Array<API_Coord3D>& c, const API_Coord3D& p)
+{
+    for (GS::USize i = 0; i < c.GetSize(); ++i)
+        if (Same3D(c[i], p))
+            return true;
+    return false;
+}
+
+GSErrCode Component(API_3DTypeID kind, long index, API_Component3D& c)
+{
+    std::memset(&c, 0, sizeof c);
+    c.header.typeID = kind;
+    c.header.index = static_cast<std::int32_t>(index);
+    return ACAPI_3D_GetComponent(&c);
+}
+
+bool ReadVertex(long index, API_Coord3D& p)
+{
+    API_Component3D c;
+    if (Component(API_3DVertex, index, c) != NoError)
+        return false;
+    p = {c.vert.x, c.vert.y, c.vert.z};
+    return true;
+}
+
+// Reads one upward polygon into a face; false when a host read fails.
+// `skip` is set for faces that do not look upwards or have a bad shape.
+bool ReadFace(const API_PgonType& pg, Poly& face, bool& skip)
+{
+    skip = false;
+    API_Component3D c;
+    const long iv = std::labs(pg.iVect);
+    if (Component(API_3DVector, iv, c) != NoError)
+        return false;
+    API_Coord3D n{c.vect.x, c.vect.y, c.vect.z};
+    if (pg.iVect < 0)
+        n = {-n.x, -n.y, -n.z};
+    if (n.z < 0 || std::fabs(n.z) < kEps) {
+        skip = true;
+        return true;
+    }
+    GS::Array<API_Coord3D> current;
+    bool closedOne = false;
+    for (long e = pg.firstPedg; e <= pg.lastPedg; ++e) {
+        if (Component(API_3DPolyEdge, e, c) != NoError)
+            return false;
+        const long signedEdge = c.pedg.pedg;
+        if (signedEdge == 0) {
+            if (!closedOne)
+                face.outline = current;
+            else
+                face.holes.Push(current);
+            closedOne = true;
+            current.Clear();
+            continue;
+        }
+        if (Component(API_3DEdge, std::labs(signedEdge), c) != NoError)
+            return false;
+        long va = c.edge.vert1, vb = c.edge.vert2;
+        if (signedEdge < 0)
+            std::swap(va, vb);
+        API_Coord3D a{}, b{};
+        // A failed vertex read does not stop the build.
+        ReadVertex(va, a);
+        ReadVertex(vb, b);
+        if (!Holds(current, a)) {
+            if (current.GetSize() > 0 && Mesh::DebugReports())
+                ACAPI_WriteReport("whaaaaaaaaaaaaaaaaat", false);
+            current.Push(a);
+        }
+        if (!Holds(current, b))
+            current.Push(b);
+    }
+    if (pg.firstPedg > pg.lastPedg || current.GetSize() <= 2) {
+        if (Mesh::DebugReports())
+            ACAPI_WriteReport("errrr....", false);
+        skip = true;
+        return true;
+    }
+    const API_Coord3D nn = calc_normal(current);
+    const bool ok = closedOne ? nn.z <= 0 : nn.z >= 0;
+    if (!ok) {
+        if (Mesh::DebugReports())
+            ACAPI_WriteReport("errrr2.... %g %g %g - %g %g %g", false, n.x, n.y, n.z, nn.x, nn.y, nn.z);
+        skip = true;
+        return true;
+    }
+    if (closedOne)
+        face.holes.Push(current);
+    else
+        face.outline = current;
+    return true;
+}
+
+// The height of `p` on face `f`, when the face holds it.
+bool ZOnFace(const Poly& face, API_Coord p, double& z)
+{
+    const GS::Array<API_Coord3D>& v = face.outline;
+    const GS::USize n = v.GetSize();
+    if (n == 0)
+        return false;
+    bool above = true, below = true, left = true, right = true;
+    for (GS::USize i = 0; i < n; ++i) {
+        above = above && v[i].y > p.y;
+        below = below && v[i].y < p.y;
+        left = left && v[i].x < p.x;
+        right = right && v[i].x > p.x;
+    }
+    const bool candidate = !(above || below || left || right);
+    bool inside = false, insideKnown = false;
+    for (GS::USize k = 0; k < n; ++k) {
+        if (std::fabs(v[k].x - p.x) < kEps && std::fabs(v[k].y - p.y) < kEps) {
+            z = v[k].z;
+            return true;
+        }
+        if (!candidate)
+            continue;
+        if (!insideKnown) {
+            inside = isInside(v, p);
+            for (GS::USize h = 0; inside && h < face.holes.GetSize(); ++h)
+                inside = !isInside(face.holes[h], p);
+            insideKnown = true;
+        }
+        if (!inside)
+            continue;
+        for (GS::USize t = 0; t < n; ++t) {
+            const API_Coord3D &a = v[t], &b = v[(t + 1) % n], &c = v[(t + 2) % n];
+            const API_Coord3D cr = cross({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - b.x, c.y - b.y, c.z - b.z});
+            if (std::fabs(cr.x) >= kEps || std::fabs(cr.y) >= kEps || std::fabs(cr.z) >= kEps) {
+                z = calcZ(a, b, c, p);
+                if (Mesh::DebugReports())
+                    ACAPI_WriteReport("Insidechecks per hit: %u", false, 1u);
+                return true;
+            }
+        }
+        if (Mesh::DebugReports())
+            ACAPI_WriteReport("Failed z calculation with base points: %g %g, %g %g", false, v[0].x, v[0].y,
+                              n > 1 ? v[1].x : 0.0, n > 1 ? v[1].y : 0.0);
+        return false;
+    }
+    return false;
+}
+
+bool StoryLevel(std::int16_t index, double& level)
+{
+    API_StoryInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (ACAPI_Environment('GSTO', &info) != NoError || info.data == nullptr) {
+        if (info.data != nullptr)
+            BMKillHandle(reinterpret_cast<GSHandle>(info.data));
+        return false;
+    }
+    bool found = false;
+    const long n = info.lastStory - info.firstStory + 1;
+    for (long i = 0; i < n && !found; ++i)
+        if ((*info.data)[i].index == index) {
+            level = (*info.data)[i].level;
+            found = true;
+        }
+    BMKillHandle(reinterpret_cast<GSHandle>(info.data));
+    return found;
+}
+
+GSErrCode CreateElement(API_Element& element, API_ElementMemo& memo)
+{
+    const GSErrCode err = ACAPI_Element_Create(&element, &memo);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return err;
+}
+
+bool Linked(GSErrCode err) { return err == NoError || err == APIERR_LINKEXIST; }
+
+void ClosePrg() { ACAPI_Interface('CPWD'); }
+
+void Step(int value) { ACAPI_Interface('SPRV', &value); }
+
+void OpenPass(int steps)
+{
+    short phases = 1;
+    InitPrg(phases);
+    VF_String name = VF_Resource_GetString(32540, 4);
+    SetPrgPhase(name, steps);
+}
+
+// Slab polygon from the query nodes: the nodes whose status is not 2 (arc middles).
+long PlanNodes(const VF_List<VF_Coord3DLong>& nodes, std::vector<API_Coord>& out)
+{
+    for (long i = 0; i < nodes.GetCount(); ++i)
+        if (nodes[i].status != 2)
+            out.push_back({nodes[i].c.x, nodes[i].c.y});
+    return static_cast<long>(out.size());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+MeshBody::MeshBody()
+{
+    Reset();
+}
+
+MeshBody::~MeshBody()
+{
+    Reset();
+}
+
+void MeshBody::Reset()
+{
+    std::memset(&body, 0, sizeof body);
+    verts.Reset();
+    edges.Reset();
+}
+
+Mesh::Mesh()
+{
+    Reset();
+}
+
+Mesh::~Mesh()
+{
+    Reset();
+}
+
+void Mesh::Reset()
+{
+    std::memset(&mesh, 0, sizeof mesh);
+    std::memset(&slab, 0, sizeof slab);
+    bodies.Reset();
+    pgons.Reset();
+    vertexes.Reset();
+    pgonsCount.Reset();
+    pgonsAngle.Reset();
+    missedNodes.Reset();
+}
+
+void Mesh::SetDebugReports(bool on)
+{
+    gDebugReports = on;
+}
+
+bool Mesh::DebugReports()
+{
+    return gDebugReports;
+}
+
+// ---------------------------------------------------------------------------
+// Heights from the faces
+
+bool InitMesh(API_Element meshElem)
+{
+    polys.Clear();
+    gIndex.cells.clear();
+    gIndex.built = 0;
+    API_ElemInfo3D info;
+    std::memset(&info, 0, sizeof info);
+    if (ACAPI_Element_Get3DInfo(meshElem.header, &info) != NoError)
+        return false;
+    for (long b = info.firstBody; b <= info.lastBody; ++b) {
+        API_Component3D c;
+        if (Component(API_3DBody, b, c) != NoError)
+            return false;
+        const long nPgon = c.body.nPgon;
+        for (long j = 1; j <= nPgon; ++j) {
+            if (Component(API_3DPolygon, j, c) != NoError)
+                return false;
+            const API_PgonType pg = c.pgon;
+            Poly face;
+            bool skip = false;
+            if (!ReadFace(pg, face, skip))
+                return false;
+            if (!skip)
+                polys.Push(std::move(face));
+        }
+    }
+    return true;
+}
+
+bool ZInMesh(API_Guid, API_Coord point, double& z)
+{
+    if (gIndex.built != polys.GetSize())
+        gIndex.Build();
+    const std::vector<std::uint32_t>* candidates = gIndex.Candidates(point);
+    if (candidates == nullptr)
+        return false;
+    for (std::uint32_t f : *candidates)
+        if (ZOnFace(polys[f], point, z))
+            return true;
+    return false;
+}
+
+bool isInside(GS::Array<API_Coord3D> const& c, API_Coord p)
+{
+    bool inside = false;
+    const GS::USize n = c.GetSize();
+    for (GS::USize i = 0, j = n - 1; i < n; j = i++) {
+        if ((c[i].y > p.y) != (c[j].y > p.y) &&
+            (p.y - c[i].y) * (c[j].x - c[i].x) / (c[j].y - c[i].y) + c[i].x > p.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+API_Coord3D calc_normal(GS::Array<API_Coord3D> const& c)
+{
+    API_Coord3D n{0, 0, 0};
+    const GS::USize count = c.GetSize();
+    for (GS::USize i = 0; i < count; ++i) {
+        const API_Coord3D &a = c[i], &b = c[(i + 1) % count];
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return n;
+}
+
+API_Coord3D cross(API_Coord3D u, API_Coord3D w)
+{
+    return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+}
+
+double calcZ(API_Coord3D a, API_Coord3D b, API_Coord3D c, API_Coord p)
+{
+    const API_Coord3D n = cross({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - a.x, c.y - a.y, c.z - a.z});
+    return a.z - (n.x * (p.x - a.x) + n.y * (p.y - a.y)) / n.z;
+}
+
+bool Mesh::HeightsPoly2(API_Element& meshElem, VF_List<VF_Coord3DLong>& nodes, double&, double&)
+{
+    missedNodes.Reset();
+    if (!InitMesh(meshElem))
+        return false;
+    gIndex.Build();
+    for (long i = 0; i < nodes.GetCount(); ++i) {
+        double z = 0;
+        if (!ZInMesh(meshElem.header.guid, {nodes[i].c.x, nodes[i].c.y}, z)) {
+            z = 0;
+            missedNodes.AddData(i, -1);
+        }
+        nodes[i].c.z = z;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Heights by cutting
+
+bool Mesh::HeightsPoly(API_Element& meshElem, VF_List<VF_Coord3DLong>& nodes, double& lowest, double& highest)
+{
+    std::memcpy(&mesh, &meshElem, sizeof mesh);
+    std::memset(&slab, 0, sizeof slab);
+    bool created = false;
+    bool ok = HeightsCreateSlab(nodes, created);
+    ok = ok && Linked(ACAPI_Element_SolidLink_Create(mesh.header.guid, slab.header.guid, APISolid_SubtractDown, 1));
+    ok = ok && HeightsGetTriVerts();
+    if (ok) {
+        double lo = 0, hi = 0;
+        HeightsLessHighLevel(lo, hi);
+        HeightsCompute(nodes, lo);
+        lowest = lo;
+        highest = hi;
+    }
+    if (created) {
+        GS::Array<API_Guid> guids;
+        guids.Push(slab.header.guid);
+        ACAPI_Element_Delete(guids);
+    }
+    return ok;
+}
+
+bool Mesh::FillTriVerts(API_Element& meshElem, VF_List<VF_Coord3DLong>& nodes)
+{
+    std::memcpy(&mesh, &meshElem, sizeof mesh);
+    std::memset(&slab, 0, sizeof slab);
+    bool created = false;
+    bool ok = HeightsCreateSlab(nodes, created);
+    ok = ok && Linked(ACAPI_Element_SolidLink_Create(mesh.header.guid, slab.header.guid, APISolid_SubtractDown, 1));
+    ok = ok && HeightsGetTriVerts();
+    if (created) {
+        GS::Array<API_Guid> guids;
+        guids.Push(slab.header.guid);
+        ACAPI_Element_Delete(guids);
+    }
+    return ok;
+}
+
+bool Mesh::HeightsCreateSlab(VF_List<VF_Coord3DLong>& nodes, bool& created)
+{
+    created = false;
+    std::memset(&slab, 0, sizeof slab);
+    slab.header.typeID = API_ElemType_Slab;
+    slab.header.variationID = API_VariationGeneric;
+    if (ACAPI_Element_GetDefaults(&slab, nullptr) != NoError)
+        return false;
+    API_Box3D box;
+    std::memset(&box, 0, sizeof box);
+    if (ACAPI_Database('CABO', &mesh.header, &box) != NoError)
+        return false;
+    // Without the story's level the slab would land at an absurd height: fail.
+    double storyLevel = 0;
+    if (!StoryLevel(mesh.header.floorInd, storyLevel))
+        return false;
+    std::vector<API_Coord> inner;
+    const long n = PlanNodes(nodes, inner);
+    if (n < 3)
+        return false;
+    const double x0 = box.xMin - 200, x1 = box.xMax + 200, y0 = box.yMin - 200, y1 = box.yMax + 200;
+    slab.header.floorInd = mesh.header.floorInd;
+    slab.header.layer = 1;
+    slab.slab.poly.nCoords = static_cast<std::int32_t>(n + 5);
+    slab.slab.poly.nSubPolys = 2;
+    slab.slab.poly.nArcs = 0;
+    slab.slab.thickness = std::fabs(box.zMax - box.zMin) + 102;
+    slab.slab.level = box.zMax + 101 - storyLevel;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    memo.coords = reinterpret_cast<API_Coord**>(BMAllocateHandle(static_cast<GSSize>((n + 6) * sizeof(API_Coord)), ALLCLEAR, 0));
+    memo.pends = reinterpret_cast<std::int32_t**>(BMAllocateHandle(3 * sizeof(std::int32_t), ALLCLEAR, 0));
+    if (memo.coords == nullptr || memo.pends == nullptr) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    API_Coord* c = *memo.coords;
+    c[0] = {0, 0};
+    c[1] = {x0, y0}, c[2] = {x0, y1}, c[3] = {x1, y1}, c[4] = {x1, y0}, c[5] = {x0, y0};
+    for (long i = 0; i < n; ++i)
+        c[6 + i] = inner[static_cast<std::size_t>(i)];
+    (*memo.pends)[0] = 0;
+    (*memo.pends)[1] = 5;
+    (*memo.pends)[2] = static_cast<std::int32_t>(n + 5);
+    if (CreateElement(slab, memo) != NoError)
+        return false;
+    created = true;
+    return true;
+}
+
+bool Mesh::HeightsCreateSlab2(API_Element& slabElem, VF_List<VF_Coord3DLong>& nodes, VF_Box3D& box)
+{
+    double storyLevel = 0;
+    if (!StoryLevel(mesh.header.floorInd, storyLevel))
+        return false;
+    std::vector<API_Coord> pts;
+    const long n = PlanNodes(nodes, pts);
+    if (n < 4)
+        return false;
+    slabElem.header.floorInd = mesh.header.floorInd;
+    slabElem.header.layer = 1;
+    slabElem.slab.poly.nCoords = static_cast<std::int32_t>(n);
+    slabElem.slab.poly.nSubPolys = 1;
+    slabElem.slab.poly.nArcs = 0;
+    slabElem.slab.thickness = std::fabs(box.zMax - box.zMin) + 102;
+    slabElem.slab.level = box.zMax + 101 - storyLevel;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    memo.coords = reinterpret_cast<API_Coord**>(BMAllocateHandle(static_cast<GSSize>((n + 1) * sizeof(API_Coord)), ALLCLEAR, 0));
+    memo.pends = reinterpret_cast<std::int32_t**>(BMAllocateHandle(2 * sizeof(std::int32_t), ALLCLEAR, 0));
+    if (memo.coords == nullptr || memo.pends == nullptr) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    for (long i = 0; i < n; ++i)
+        (*memo.coords)[i + 1] = pts[static_cast<std::size_t>(i)];
+    (*memo.pends)[1] = static_cast<std::int32_t>(n);
+    return CreateElement(slabElem, memo) == NoError;
+}
+
+// Every vertex of every body. The bottom of a body is dropped afterwards by
+// HeightsLessHighLevel, so no vertex is removed here: which vertex comes last
+// in a body depends on the host's order and may be a real surface vertex.
+bool Mesh::ReadVerticesOf(const API_Elem_Head& head, bool timings)
+{
+    const std::uint32_t started = clockManager::GetTicks();
+    auto elapsed = [&] { return static_cast<unsigned>(clockManager::GetTicks() - started); };
+    vertexes.Reset();
+    if (timings)
+        ACAPI_WriteReport("--------- In HeightsGetTriVerts2 - init: %u", false, elapsed());
+    API_ElemInfo3D info;
+    std::memset(&info, 0, sizeof info);
+    if (ACAPI_Element_Get3DInfo(head, &info) != NoError)
+        return false;
+    if (timings)
+        ACAPI_WriteReport("--------- In HeightsGetTriVerts2 - 3DInfo: %u", false, elapsed());
+    for (long b = info.firstBody; b <= info.lastBody; ++b) {
+        API_Component3D c;
+        if (Component(API_3DBody, b, c) != NoError)
+            return false;
+        const long nVert = c.body.nVert;
+        for (long v = 1; v <= nVert; ++v) {
+            API_Coord3D p;
+            if (!ReadVertex(v, p))
+                return false;
+            vertexes.AddData(p, -1);
+            if (timings)
+                ACAPI_WriteReport("--------- In HeightsGetTriVerts2 - 3DInfo, vertid: %u, %u", false, elapsed(),
+                                  static_cast<unsigned>(v));
+        }
+        if (timings)
+            ACAPI_WriteReport("--------- In HeightsGetTriVerts2 - 3DInfo, bodyid: %u, %u", false, elapsed(),
+                              static_cast<unsigned>(b));
+    }
+    return true;
+}
+
+bool Mesh::HeightsGetTriVerts()
+{
+    return ReadVerticesOf(mesh.header, false);
+}
+
+bool Mesh::HeightsGetTriVerts2(API_Guid guid)
+{
+    API_Elem_Head head;
+    std::memset(&head, 0, sizeof head);
+    head.typeID = API_ElemType_Slab;
+    head.guid = guid;
+    return ReadVerticesOf(head, gDebugReports);
+}
+
+void Mesh::HeightsLessHighLevel(double& lowest, double& highest)
+{
+    lowest = kFar;
+    highest = -kFar;
+    double bottom = kFar;
+    for (long i = 0; i < vertexes.GetCount(); ++i)
+        bottom = std::min(bottom, vertexes[i].z);
+    VF_List<API_Coord3D> kept;
+    for (long i = 0; i < vertexes.GetCount(); ++i)
+        if (std::fabs(vertexes[i].z - bottom) >= kEps) {
+            kept.AddData(vertexes[i], -1);
+            lowest = std::min(lowest, vertexes[i].z);
+            highest = std::max(highest, vertexes[i].z);
+        }
+    vertexes = kept;
+    if (std::fabs(lowest - kFar) < kEps && std::fabs(highest + kFar) < kEps)
+        lowest = highest = 0;
+}
+
+bool Mesh::HeightsCompute1(VF_Coord3DLong& node, double& fallback)
+{
+    if (vertexes.IsEmpty()) {
+        node.c.z = fallback;
+        return true;
+    }
+    bool found = false;
+    double z = 0;
+    for (long i = 0; i < vertexes.GetCount(); ++i)
+        if (std::fabs(vertexes[i].x - node.c.x) < kEps && std::fabs(vertexes[i].y - node.c.y) < kEps) {
+            z = found ? std::max(z, vertexes[i].z) : vertexes[i].z;
+            found = true;
+        }
+    node.c.z = found ? z : fallback;
+    return true;
+}
+
+bool Mesh::HeightsCompute(VF_List<VF_Coord3DLong>& nodes, double& fallback)
+{
+    const long n = nodes.GetCount();
+    if (n < 2)
+        return true;
+    // The largest z at each plan position, found through a hash of the positions.
+    std::unordered_map<std::uint64_t, std::vector<long>> at;
+    auto key = [](double x, double y) {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(x / kEps))) * 0x9E3779B97F4A7C15ull ^
+               static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(y / kEps)));
+    };
+    for (long i = 0; i < vertexes.GetCount(); ++i)
+        at[key(vertexes[i].x, vertexes[i].y)].push_back(i);
+    for (long k = 0; k + 1 < n; ++k) {
+        VF_Coord3DLong& node = nodes[k];
+        if (vertexes.IsEmpty()) {
+            node.c.z = fallback;
+            continue;
+        }
+        bool found = false;
+        double z = 0;
+        const auto cx = static_cast<std::int64_t>(std::floor(node.c.x / kEps)),
+                   cy = static_cast<std::int64_t>(std::floor(node.c.y / kEps));
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                auto it = at.find(key((static_cast<double>(cx + dx) + 0.5) * kEps, (static_cast<double>(cy + dy) + 0.5) * kEps));
+                if (it == at.end())
+                    continue;
+                for (long i : it->second)
+                    if (std::fabs(vertexes[i].x - node.c.x) < kEps && std::fabs(vertexes[i].y - node.c.y) < kEps) {
+                        z = found ? std::max(z, vertexes[i].z) : vertexes[i].z;
+                        found = true;
+                    }
+            }
+        node.c.z = found ? z : fallback;
+    }
+    nodes[n - 1].c.z = nodes[0].c.z;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Links and the skirt
+
+bool Mesh::AttachToMesh(API_Element& meshElem, API_Element& element)
+{
+    return Linked(ACAPI_Element_SolidLink_Create(element.header.guid, meshElem.header.guid, APISolid_SubtractDown, 1));
+}
+
+bool Mesh::CheckSkirtLevel(API_Element& meshElem, double* lowestPoint, bool& changed)
+{
+    changed = false;
+    double lowest = kFar;
+    if (lowestPoint != nullptr) {
+        lowest = *lowestPoint;
+    } else {
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        if (ACAPI_Element_GetMemo(meshElem.header.guid, &memo, 0x3FFFFFFFBFFFFFFFull) != NoError) {
+            ACAPI_DisposeElemMemoHdls(&memo);
+            return false;
+        }
+        if (memo.meshPolyZ != nullptr) {
+            const long n = BMGetHandleSize(reinterpret_cast<GSHandle>(memo.meshPolyZ)) / static_cast<long>(sizeof(double));
+            for (long i = 1; i < n; ++i)
+                lowest = std::min(lowest, (*memo.meshPolyZ)[i]);
+        }
+        if (memo.meshLevelCoords != nullptr) {
+            const long n = BMGetHandleSize(reinterpret_cast<GSHandle>(memo.meshLevelCoords)) /
+                           static_cast<long>(sizeof(API_MeshLevelCoord));
+            for (long i = 0; i < n; ++i)
+                lowest = std::min(lowest, (*memo.meshLevelCoords)[i].c.z);
+        }
+        ACAPI_DisposeElemMemoHdls(&memo);
+    }
+    if (-kEps - lowest > meshElem.mesh.skirtLevel) {
+        meshElem.mesh.skirtLevel = 1.0 - lowest;
+        changed = true;
+    }
+    return true;
+}
+
+bool Mesh::UpdSkirtLevel(API_Element& meshElem, double& level)
+{
+    meshElem.mesh.skirtLevel = level;
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    std::memset(&mask.mesh.skirtLevel, 0xFF, sizeof mask.mesh.skirtLevel);
+    GS::Array<API_Guid> guids;
+    guids.Push(meshElem.header.guid);
+    return ACAPI_Element_ChangeParameters(guids, &meshElem, nullptr, &mask) == NoError;
+}
+
+bool Mesh::UpdSkirtLevel(API_Elem_Head& head, double& level)
+{
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    element.header.guid = head.guid;
+    if (ACAPI_Element_Get(&element) != NoError)
+        return false;
+    if (!UpdSkirtLevel(element, level))
+        return false;
+    head = element.header;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Terrain model queries
+
+bool Mesh::GetBodyPgonsVerts(long const& edge, API_Coord3D& start, API_Coord3D& end)
+{
+    API_Component3D c;
+    if (Component(API_3DEdge, std::labs(edge), c) != NoError)
+        return false;
+    long a = c.edge.vert1, b = c.edge.vert2;
+    if (edge < 1)
+        std::swap(a, b);
+    return ReadVertex(a, start) && ReadVertex(b, end);
+}
+
+void Mesh::CutBodyVertsNotOfEdges(MeshBody& body)
+{
+    const long n = body.verts.GetCount();
+    int steps = static_cast<int>(2 * n);
+    OpenPass(steps);
+    std::vector<bool> used(static_cast<std::size_t>(n), false);
+    for (long e = 0; e < body.edges.GetCount(); ++e) {
+        const long a = body.edges[e].vert1, b = body.edges[e].vert2;
+        if (a >= 1 && a <= n)
+            used[static_cast<std::size_t>(a - 1)] = true;
+        if (b >= 1 && b <= n)
+            used[static_cast<std::size_t>(b - 1)] = true;
+    }
+    for (long i = 0; i < n; ++i)
+        Step(static_cast<int>(i + 1));
+    VF_List<API_VertType> kept;
+    for (long i = 0; i < n; ++i) {
+        if (used[static_cast<std::size_t>(i)])
+            kept.AddData(body.verts[i], -1);
+        Step(static_cast<int>(n + i + 1));
+    }
+    body.verts = kept;
+    body.edges.Reset();
+    ClosePrg();
+}
+
+void Mesh::CutBodySkirt(MeshBody& body)
+{
+    const long n = body.verts.GetCount();
+    OpenPass(static_cast<int>(2 * n));
+    double lowest = kFar;
+    for (long i = 0; i < n; ++i) {
+        lowest = std::min(lowest, body.verts[i].z);
+        Step(static_cast<int>(i + 1));
+    }
+    VF_List<API_VertType> kept;
+    for (long i = 0; i < n; ++i) {
+        if (std::fabs(body.verts[i].z - lowest) >= kEps)
+            kept.AddData(body.verts[i], -1);
+        Step(static_cast<int>(n + i + 1));
+    }
+    body.verts = kept;
+    ClosePrg();
+}
+
+bool Mesh::GetVertexes(API_Element& meshElem, VF_List<API_Coord3D>& out)
+{
+    std::memcpy(&mesh, &meshElem, sizeof mesh);
+    API_ElemInfo3D info;
+    std::memset(&info, 0, sizeof info);
+    if (ACAPI_Element_Get3DInfo(mesh.header, &info) != NoError)
+        return false;
+    for (long b = info.firstBody; b <= info.lastBody; ++b) {
+        MeshBody work;
+        API_Component3D c;
+        if (Component(API_3DBody, b, c) != NoError)
+            return false;
+        work.body = c.body;
+        const long nv = c.body.nVert, ne = c.body.nEdge;
+        OpenPass(static_cast<int>(nv + ne));
+        int step = 0;
+        for (long v = 1; v <= nv; ++v) {
+            if (Component(API_3DVertex, v, c) != NoError) {
+                ClosePrg();
+                return false;
+            }
+            work.verts.AddData(c.vert, -1);
+            Step(++step);
+        }
+        for (long e = 1; e <= ne; ++e) {
+            if (Component(API_3DEdge, e, c) != NoError) {
+                ClosePrg();
+                return false;
+            }
+            work.edges.AddData(c.edge, -1);
+            Step(++step);
+        }
+        ClosePrg();
+        CutBodyVertsNotOfEdges(work);
+        CutBodySkirt(work);
+        bodies.AddData(work, -1);
+    }
+    out.Reset();
+    for (long b = 0; b < bodies.GetCount(); ++b)
+        for (long v = 0; v < bodies[b].verts.GetCount(); ++v) {
+            const API_VertType& p = bodies[b].verts[v];
+            out.AddData(API_Coord3D{p.x, p.y, p.z}, -1);
+        }
+    return true;
+}
+
+void Mesh::CutPgonsSkirt()
+{
+    const long n = pgons.GetCount();
+    if (n == 0)
+        return;
+    OpenPass(static_cast<int>(2 * n));
+    double lowest = kFar;
+    for (long i = 0; i < n; ++i) {
+        for (long k = 0; k < pgons[i].GetCount(); ++k)
+            lowest = std::min(lowest, pgons[i][k].z);
+        Step(static_cast<int>(i + 1));
+    }
+    VF_List<VF_Poly3D> keptPgons;
+    VF_List<long> keptCounts;
+    for (long i = 0; i < n; ++i) {
+        bool touches = false;
+        for (long k = 0; k < pgons[i].GetCount() && !touches; ++k)
+            touches = std::fabs(pgons[i][k].z - lowest) < kEps;
+        if (!touches) {
+            keptPgons.AddData(pgons[i], -1);
+            keptCounts.AddData(pgonsCount[i], -1);
+        }
+        Step(static_cast<int>(n + i + 1));
+    }
+    pgons = keptPgons;
+    pgonsCount = keptCounts;
+    ClosePrg();
+}
+
+bool Mesh::GetPgons(API_Element& meshElem)
+{
+    std::memcpy(&mesh, &meshElem, sizeof mesh);
+    API_ElemInfo3D info;
+    std::memset(&info, 0, sizeof info);
+    if (ACAPI_Element_Get3DInfo(mesh.header, &info) != NoError)
+        return false;
+    VF_List<VF_Poly3D> allPgons;
+    VF_List<long> allCounts;
+    for (long b = info.firstBody; b <= info.lastBody; ++b) {
+        MeshBody work;
+        API_Component3D c;
+        if (Component(API_3DBody, b, c) != NoError)
+            return false;
+        work.body = c.body;
+        pgons.Reset();
+        pgonsCount.Reset();
+        const long np = c.body.nPgon;
+        OpenPass(static_cast<int>(np));
+        for (long j = 1; j <= np; ++j) {
+            if (Component(API_3DPolygon, j, c) != NoError) {
+                ClosePrg();
+                return false;
+            }
+            const API_PgonType pg = c.pgon;
+            VF_Poly3D points;
+            for (long e = pg.firstPedg; e <= pg.lastPedg; ++e) {
+                API_Coord3D s{}, t{};
+                if (Component(API_3DPolyEdge, e, c) != NoError || !GetBodyPgonsVerts(c.pedg.pedg, s, t)) {
+                    ClosePrg();
+                    return false;
+                }
+                if (e == pg.firstPedg)
+                    points.AddData(s, -1);
+                points.AddData(t, -1);
+            }
+            pgons.AddData(points, -1);
+            pgonsCount.AddData(points.GetCount(), -1);
+            Step(static_cast<int>(j));
+        }
+        ClosePrg();
+        CutPgonsSkirt();
+        bodies.AddData(work, -1);
+        allPgons.InsertData(pgons, -1);
+        allCounts.InsertData(pgonsCount, -1);
+    }
+    pgons = allPgons;
+    pgonsCount = allCounts;
+    return true;
+}
+
+void Mesh::ComputePgonsAngle()
+{
+    const long n = pgons.GetCount();
+    if (n == 0)
+        return;
+    pgonsAngle.SetSize(n, true);
+    for (long i = 0; i < n; ++i) {
+        const VF_Poly3D& p = pgons[i];
+        const long count = p.GetCount();
+        // A polygon of fewer than three points has no plane: call it flat.
+        if (count < 3) {
+            pgonsAngle[i] = 0.0;
+            continue;
+        }
+        const API_Coord3D a = p[0], b = p[1 % count], c = p[2 % count];
+        const API_Coord3D u{b.x - a.x, b.y - a.y, b.z - a.z}, w{c.x - a.x, c.y - a.y, c.z - a.z};
+        const API_Coord3D face = cross(u, w);
+        const API_Coord3D plan = cross({u.x, u.y, 0}, {w.x, w.y, 0});
+        const double lf = std::sqrt(face.x * face.x + face.y * face.y + face.z * face.z);
+        const double lp = std::sqrt(plan.x * plan.x + plan.y * plan.y + plan.z * plan.z);
+        if (lf == 0 || lp == 0) {
+            pgonsAngle[i] = std::acos(0.0);  // vertical or degenerate
+            continue;
+        }
+        const double cosine = std::clamp((face.x * plan.x + face.y * plan.y + face.z * plan.z) / (lf * lp), -1.0, 1.0);
+        pgonsAngle[i] = std::fabs(std::acos(cosine));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Progress helpers
+
+void InitPrg(short& phases)
+{
+    GS::UniString title("LantovaPlus", GS::CC_UTF8);
+    short n = phases;
+    ACAPI_Interface('IPWD', &n, &title);
+}
+
+void SetPrgPhase(VF_String& name, int& steps)
+{
+    GS::UniString text;
+    if (name.GetBuffer() != nullptr)
+        text = GS::UniString(name.GetBuffer());
+    int n = steps;
+    ACAPI_Interface('SPRP', &n, &text);
+}

@@ -1,0 +1,98 @@
+// The terrain-surface service: heights of plan points read from the host's 3D
+// model of a mesh element (from its upward faces, or by cutting the mesh with
+// a temporary slab), the mesh's vertices and faces without its skirt, slope
+// angles, attaching elements to the terrain and keeping the skirt below it.
+#pragma once
+
+#include "framework/core/VF_CoordLong.hpp"
+#include "framework/core/VF_List.hpp"
+#include "framework/core/VF_String.hpp"
+#include "host/api/Api3D.hpp"
+#include "host/api/ApiElements.hpp"
+#include "host/gsroot/Array.hpp"
+
+using VF_Poly3D = VF_List<API_Coord3D>;
+
+struct VF_Box3D {
+    double xMin, yMin, zMin, xMax, yMax, zMax;
+};
+
+// One body of a mesh's 3D model.
+struct MeshBody {
+    API_BodyType body;
+    VF_List<API_VertType> verts;
+    VF_List<API_EdgeType> edges;
+
+    MeshBody();
+    ~MeshBody();
+    void Reset();
+};
+
+class Mesh {
+public:
+    API_Element mesh;
+    VF_List<MeshBody> bodies;
+    VF_List<API_Coord3D> vertexes;
+    VF_List<VF_Poly3D> pgons;
+    VF_List<long> pgonsCount;
+    VF_List<double> pgonsAngle;
+    API_Element slab;
+    // Indices of the nodes of the last HeightsPoly2 call that no face holds
+    // (they got the height 0).
+    VF_List<long> missedNodes;
+
+    Mesh();
+    ~Mesh();
+    void Reset();
+
+    bool HeightsPoly2(API_Element& mesh, VF_List<VF_Coord3DLong>& nodes, double& lowest, double& highest);
+    bool HeightsPoly(API_Element& mesh, VF_List<VF_Coord3DLong>& nodes, double& lowest, double& highest);
+    bool FillTriVerts(API_Element& mesh, VF_List<VF_Coord3DLong>& nodes);
+    static bool AttachToMesh(API_Element& mesh, API_Element& element);
+    static bool CheckSkirtLevel(API_Element& mesh, double* lowest, bool& changed);
+    static bool UpdSkirtLevel(API_Element& mesh, double& level);
+    static bool UpdSkirtLevel(API_Elem_Head& head, double& level);
+
+    bool HeightsCreateSlab(VF_List<VF_Coord3DLong>& nodes, bool& created);
+    bool HeightsCreateSlab2(API_Element& slab, VF_List<VF_Coord3DLong>& nodes, VF_Box3D& box);
+    bool HeightsGetTriVerts();
+    bool HeightsGetTriVerts2(API_Guid guid);
+    void HeightsLessHighLevel(double& lowest, double& highest);
+    bool HeightsCompute(VF_List<VF_Coord3DLong>& nodes, double& fallback);
+    bool HeightsCompute1(VF_Coord3DLong& node, double& fallback);
+
+    bool GetVertexes(API_Element& mesh, VF_List<API_Coord3D>& out);
+    bool GetPgons(API_Element& mesh);
+    void ComputePgonsAngle();
+    void CutPgonsSkirt();
+    void CutBodyVertsNotOfEdges(MeshBody& body);
+    void CutBodySkirt(MeshBody& body);
+    bool GetBodyPgonsVerts(long const& edge, API_Coord3D& start, API_Coord3D& end);
+
+    // Diagnostics (face shapes, per-node lines, timings) go to the report
+    // window only while this is on.
+    static void SetDebugReports(bool on);
+    static bool DebugReports();
+
+private:
+    bool ReadVerticesOf(const API_Elem_Head& head, bool timings);
+};
+
+// One upward face of the mesh, for the face-based height query.
+struct Poly {
+    GS::Array<API_Coord3D> outline;
+    GS::Array<GS::Array<API_Coord3D>> holes;
+};
+
+extern GS::Array<Poly> polys;
+
+bool InitMesh(API_Element mesh);
+bool ZInMesh(API_Guid guid, API_Coord point, double& z);
+bool isInside(GS::Array<API_Coord3D> const& contour, API_Coord point);
+API_Coord3D calc_normal(GS::Array<API_Coord3D> const& contour);
+API_Coord3D cross(API_Coord3D u, API_Coord3D w);
+double calcZ(API_Coord3D a, API_Coord3D b, API_Coord3D c, API_Coord point);
+
+// The progress window of long terrain passes.
+void InitPrg(short& phases);
+void SetPrgPhase(VF_String& name, int& steps);

@@ -1,0 +1,142 @@
+// The interface calls of the 3D model: element body ranges, components, bounds
+// ('CABO') and quantities.
+#include "host/api/Api3D.hpp"
+
+#include <cstring>
+
+#include "host/api/ApiEnter.hpp"
+#include "host/api/Selectors.hpp"
+#include "host/model/Project.hpp"
+#include "host/model3d/ElementBodies.hpp"
+
+using HostApi::Done;
+
+namespace {
+
+bool Asked(const double& field)
+{
+    return *reinterpret_cast<const unsigned char*>(&field) == 0xFF;
+}
+
+GSErrCode CalcBounds(void* par1, void* par2, void*)
+{
+    auto* head = static_cast<const API_Elem_Head*>(par1);
+    auto* box = static_cast<API_Box3D*>(par2);
+    if (head == nullptr || box == nullptr)
+        return APIERR_BADPARS;
+    Model3D::ResultBody r;
+    if (!Model3D::ElementResult(head->guid, r)) {
+        return HostModel::TheProject().WasDeleted(head->guid) ? APIERR_DELETED : APIERR_BADID;
+    }
+    if (!r.hasBody || r.body.vertices.empty())
+        return APIERR_NO3D;
+    const Model3D::Box3 b = Model3D::BoundingBox(r.body);
+    *box = API_Box3D{b.xMin, b.yMin, b.zMin, b.xMax, b.yMax, b.zMax};
+    return NoError;
+}
+
+}  // namespace
+
+GSErrCode ACAPI_Element_Get3DInfo(const API_Elem_Head& head, API_ElemInfo3D* info)
+{
+    const char* name = "ACAPI_Element_Get3DInfo";
+    HOSTAPI_ENTER(name, HostApi::GuidText(head.guid));
+    if (info == nullptr)
+        return Done(name, APIERR_BADPARS);
+    std::int32_t first = 0, last = -1;
+    if (!Model3D::BodyRange(head.guid, first, last))
+        return Done(name, APIERR_BADID);
+    std::memset(info, 0, sizeof *info);
+    info->firstBody = first;
+    info->lastBody = last;
+    return Done(name, NoError);
+}
+
+GSErrCode ACAPI_3D_GetComponent(API_Component3D* c)
+{
+    const char* name = "ACAPI_3D_GetComponent";
+    HOSTAPI_ENTER(name, c ? "kind " + std::to_string(c->header.typeID) + ", index " + std::to_string(c->header.index)
+                          : std::string("null"));
+    if (c == nullptr)
+        return Done(name, APIERR_BADPARS);
+    const std::int32_t i = c->header.index;
+    const API_3DHead head = c->header;
+    if (head.typeID == API_3DBody) {
+        const Model3D::ComponentBody* b = Model3D::BodyAt(i);
+        if (b == nullptr)
+            return Done(name, APIERR_BADINDEX);
+        Model3D::SetCurrentBody(i);
+        std::memset(c, 0, sizeof *c);
+        c->header = head;
+        c->body.nVert = static_cast<std::int32_t>(b->vertices.size());
+        c->body.nEdge = static_cast<std::int32_t>(b->edges.size());
+        c->body.nPgon = static_cast<std::int32_t>(b->polygons.size());
+        return Done(name, NoError);
+    }
+    // The current body may have been rebuilt since it was read: read it again.
+    const Model3D::ComponentBody* b = Model3D::CurrentBodyView();
+    if (b == nullptr || i < 1)
+        return Done(name, APIERR_BADINDEX);
+    const auto k = static_cast<std::size_t>(i - 1);
+    auto inRange = [&](std::size_t n) { return k < n; };
+    std::memset(c, 0, sizeof *c);
+    c->header = head;
+    switch (head.typeID) {
+    case API_3DPolygon:
+        if (!inRange(b->polygons.size()))
+            return Done(name, APIERR_BADINDEX);
+        c->pgon.firstPedg = b->polygons[k].firstPedg;
+        c->pgon.lastPedg = b->polygons[k].lastPedg;
+        c->pgon.iVect = b->polygons[k].vector;
+        break;
+    case API_3DPolyEdge:
+        if (!inRange(b->pedges.size()))
+            return Done(name, APIERR_BADINDEX);
+        c->pedg.pedg = b->pedges[k];
+        break;
+    case API_3DEdge:
+        if (!inRange(b->edges.size()))
+            return Done(name, APIERR_BADINDEX);
+        c->edge.vert1 = b->edges[k].first;
+        c->edge.vert2 = b->edges[k].second;
+        break;
+    case API_3DVertex:
+        if (!inRange(b->vertices.size()))
+            return Done(name, APIERR_BADINDEX);
+        c->vert.x = b->vertices[k].x, c->vert.y = b->vertices[k].y, c->vert.z = b->vertices[k].z;
+        break;
+    case API_3DVector:
+        if (!inRange(b->vectors.size()))
+            return Done(name, APIERR_BADINDEX);
+        c->vect.x = b->vectors[k].x, c->vect.y = b->vectors[k].y, c->vect.z = b->vectors[k].z;
+        break;
+    default:
+        return Done(name, APIERR_BADPARS);
+    }
+    return Done(name, NoError);
+}
+
+GSErrCode ACAPI_Element_GetQuantities(const API_Guid& guid, const API_QuantityPar*, API_Quantities* quantities,
+                                      const API_QuantitiesMask* mask)
+{
+    const char* name = "ACAPI_Element_GetQuantities";
+    HOSTAPI_ENTER(name, HostApi::GuidText(guid));
+    if (quantities == nullptr || quantities->elements == nullptr)
+        return Done(name, APIERR_BADPARS);
+    Model3D::ResultBody r;
+    if (!Model3D::ElementResult(guid, r))
+        return Done(name, HostModel::TheProject().WasDeleted(guid) ? APIERR_DELETED : APIERR_BADID);
+    if (!r.hasBody)
+        return Done(name, APIERR_NO3D);
+    API_BodyQuantity& q = quantities->elements->mesh;
+    if (mask == nullptr || Asked(mask->elements.mesh.volume))
+        q.volume = r.volume;
+    if (mask == nullptr || Asked(mask->elements.mesh.surface))
+        q.surface = r.area;
+    return Done(name, NoError);
+}
+
+void Register3DSelectors()
+{
+    RegisterSelector(SelectorFamily::Database, 'CABO', CalcBounds);
+}

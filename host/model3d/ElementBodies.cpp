@@ -1,0 +1,420 @@
+// Element bodies over the project database, with the solid links applied.
+#include "host/model3d/ElementBodies.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numeric>
+#include <unordered_map>
+
+#include "host/model/ElementTypes.hpp"
+#include "host/model/Project.hpp"
+#include "host/model3d/MeshBody.hpp"
+#include "host/model3d/SolidOps.hpp"
+
+namespace Model3D {
+namespace {
+
+struct OwnEntry {
+    std::string key;
+    bool hasBody = false;
+    Body body;
+};
+
+struct ResultEntry {
+    std::string key;
+    ResultBody result;
+    ComponentBody view;
+    bool viewMade = false;
+};
+
+struct State {
+    std::unordered_map<GS::Guid, OwnEntry> own;
+    std::unordered_map<GS::Guid, ResultEntry> results;
+    std::unordered_map<GS::Guid, Body> scripted;
+    std::uint64_t scriptedVersion = 0;
+    bool naturalOrder = false;
+    std::int32_t current = 0;
+    const ComponentBody* currentView = nullptr;
+    std::string currentSignature;
+    std::vector<std::string> notes;
+};
+
+State& S()
+{
+    static State s;
+    return s;
+}
+
+void Note(const std::string& text) { S().notes.push_back(text); }
+
+double StoryLevel(std::int16_t index)
+{
+    const HostModel::Story* story = HostModel::TheProject().FindStory(index);
+    return story ? story->level : 0.0;
+}
+
+std::string OwnKey(const HostModel::ElementRec& rec)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%llu/%.17g/%llu", static_cast<unsigned long long>(rec.elem.header.modiStamp),
+                  StoryLevel(rec.elem.header.floorInd), static_cast<unsigned long long>(S().scriptedVersion));
+    return buf;
+}
+
+// Contours of a polygon memo (coordinates from 1, each contour closed by a
+// repetition of its first vertex), arcs as chords.
+std::vector<std::vector<Point2>> PlanContours(const HostModel::MemoData& m)
+{
+    std::vector<std::vector<Point2>> out;
+    for (std::size_t c = 1; c < m.pends.size(); ++c) {
+        const std::int32_t begin = m.pends[c - 1] + 1, end = m.pends[c];
+        std::vector<Point2> contour;
+        for (std::int32_t j = begin; j < end && j < static_cast<std::int32_t>(m.coords.size()); ++j) {
+            const Point2 a{m.coords[j].x, m.coords[j].y};
+            contour.push_back(a);
+            for (const API_PolyArc& arc : m.parcs)
+                if (arc.begIndex == j && j + 1 < static_cast<std::int32_t>(m.coords.size())) {
+                    const Point2 b{m.coords[j + 1].x, m.coords[j + 1].y};
+                    for (const Point2& p : ArcChordPoints(a, b, arc.arcAngle))
+                        contour.push_back(p);
+                }
+        }
+        out.push_back(std::move(contour));
+    }
+    return out;
+}
+
+bool MeshOwnBody(const HostModel::ElementRec& rec, Body& body)
+{
+    const API_MeshType& mesh = rec.elem.mesh;
+    const HostModel::MemoData& m = rec.memo;
+    MeshInput in;
+    in.baseZ = StoryLevel(rec.elem.header.floorInd) + mesh.level;
+    in.skirt = mesh.skirtLevel;
+    for (std::size_t c = 1; c < m.pends.size(); ++c) {
+        std::vector<MeshNode> contour;
+        for (std::int32_t j = m.pends[c - 1] + 1; j < m.pends[c] && j < static_cast<std::int32_t>(m.coords.size()); ++j)
+            contour.push_back({m.coords[j].x, m.coords[j].y,
+                               j < static_cast<std::int32_t>(m.meshPolyZ.size()) ? m.meshPolyZ[j] : 0.0});
+        in.contours.push_back(std::move(contour));
+    }
+    for (std::size_t k = 1; k < m.meshLevelEnds.size(); ++k) {
+        std::vector<MeshNode> line;
+        for (std::int32_t j = m.meshLevelEnds[k - 1]; j < m.meshLevelEnds[k] && j < static_cast<std::int32_t>(m.meshLevelCoords.size()); ++j)
+            line.push_back({m.meshLevelCoords[j].c.x, m.meshLevelCoords[j].c.y, m.meshLevelCoords[j].c.z});
+        in.levelLines.push_back(std::move(line));
+    }
+    MeshBuildResult r = BuildMeshBody(in);
+    for (const std::string& n : r.notes)
+        Note("mesh: " + n);
+    if (!r.ok) {
+        Note("mesh without body: " + r.error);
+        return false;
+    }
+    body = std::move(r.body);
+    return true;
+}
+
+bool SlabOwnBody(const HostModel::ElementRec& rec, Body& body)
+{
+    const API_SlabType& slab = rec.elem.slab;
+    const double top = StoryLevel(rec.elem.header.floorInd) + slab.level;
+    const auto contours = PlanContours(rec.memo);
+    if (contours.empty() || contours[0].size() < 3 || !(slab.thickness > 0))
+        return false;
+    body = BuildPrism(contours, top - slab.thickness, top);
+    return true;
+}
+
+const OwnEntry& Own(const HostModel::ElementRec& rec)
+{
+    const GS::Guid g = HostModel::ToGS(rec.elem.header.guid);
+    OwnEntry& e = S().own[g];
+    const std::string key = OwnKey(rec);
+    if (e.key == key)
+        return e;
+    e.key = key;
+    e.body = Body{};
+    auto it = S().scripted.find(g);
+    if (it != S().scripted.end()) {
+        e.body = it->second;
+        e.hasBody = true;
+    } else if (rec.elem.header.typeID == API_ElemType_Mesh) {
+        e.hasBody = MeshOwnBody(rec, e.body);
+    } else if (rec.elem.header.typeID == API_ElemType_Slab) {
+        e.hasBody = SlabOwnBody(rec, e.body);
+    } else {
+        e.hasBody = false;  // placed parts get bodies from their stand-ins
+    }
+    return e;
+}
+
+bool InModel(const HostModel::ElementRec& rec)
+{
+    return rec.db == HostModel::kFloorPlan && HostModel::InfoOf(rec.elem.header.typeID).has3D;
+}
+
+Operation OperationOf(API_SolidOperationID op)
+{
+    switch (op) {
+    case APISolid_Add: return Operation::Add;
+    case APISolid_SubtractDown: return Operation::SubtractDown;
+    default: return Operation::SubtractUp;
+    }
+}
+
+ResultEntry* Result(const API_Guid& guid)
+{
+    HostModel::Project& p = HostModel::TheProject();
+    const HostModel::ElementRec* rec = p.Find(guid);
+    if (rec == nullptr)
+        return nullptr;
+    ResultEntry& e = S().results[HostModel::ToGS(guid)];
+    const OwnEntry& own = InModel(*rec) ? Own(*rec) : OwnEntry{};
+    std::string key = OwnKey(*rec);
+    std::vector<const HostModel::ElementRec*> ops;
+    std::vector<HostModel::SolidLink> links;
+    if (own.hasBody)
+        for (const HostModel::SolidLink& l : p.links.LinksOfTarget(guid)) {
+            const HostModel::ElementRec* op = p.Find(l.op);
+            if (op == nullptr || !InModel(*op))
+                continue;  // a deleted operator contributes nothing
+            char guidText[37] = {};
+            HostModel::ToGS(l.op).ConvertToString(guidText);
+            char buf[192];
+            std::snprintf(buf, sizeof buf, "|%s:%s:%d:%d:%u", guidText, OwnKey(*op).c_str(),
+                          static_cast<int>(l.operation), static_cast<int>(l.time), l.subTime);
+            key += buf;
+            ops.push_back(op);
+            links.push_back(l);
+        }
+    if (e.key == key && !key.empty())
+        return &e;
+    e = ResultEntry{};
+    e.key = key;
+    if (!own.hasBody)
+        return &e;
+    e.result.hasBody = true;
+    if (ops.empty()) {
+        e.result.body = own.body;
+        return &e;
+    }
+    std::vector<Body> opBodies;
+    opBodies.reserve(ops.size());
+    std::vector<OperatorBody> operators;
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        const OwnEntry& o = Own(*ops[k]);
+        opBodies.push_back(o.hasBody ? o.body : Body{});
+    }
+    for (std::size_t k = 0; k < ops.size(); ++k)
+        operators.push_back({OperationOf(links[k].operation), &opBodies[k]});
+    SolidResult r = ApplySolidOperations(own.body, operators);
+    for (const std::string& n : r.notes)
+        Note("solid operations: " + n);
+    e.result.body = std::move(r.body);
+    e.result.volume = r.volume;
+    e.result.area = r.area;
+    e.result.measured = r.ok;
+    return &e;
+}
+
+}  // namespace
+
+bool ElementResult(const API_Guid& guid, ResultBody& out)
+{
+    ResultEntry* e = Result(guid);
+    if (e == nullptr)
+        return false;
+    if (e->result.hasBody && !e->result.measured) {
+        const Measures m = MeasureBody(e->result.body);
+        e->result.volume = m.volume;
+        e->result.area = m.area;
+        e->result.measured = true;
+    }
+    out = e->result;
+    return true;
+}
+
+bool BodyRange(const API_Guid& guid, std::int32_t& first, std::int32_t& last)
+{
+    HostModel::Project& p = HostModel::TheProject();
+    const HostModel::ElementRec* target = p.Find(guid);
+    if (target == nullptr)
+        return false;
+    std::int32_t next = 1;
+    for (const auto& [order, rec] : p.elements) {
+        if (&rec == target) {
+            first = next;
+            last = InModel(rec) && Own(rec).hasBody ? next : next - 1;
+            return true;
+        }
+        if (InModel(rec) && Own(rec).hasBody)
+            ++next;
+    }
+    return false;
+}
+
+const ComponentBody* BodyAt(std::int32_t index)
+{
+    if (index < 1)
+        return nullptr;
+    HostModel::Project& p = HostModel::TheProject();
+    std::int32_t next = 1;
+    for (const auto& [order, rec] : p.elements) {
+        if (!InModel(rec) || !Own(rec).hasBody)
+            continue;
+        if (next++ != index)
+            continue;
+        ResultEntry* e = Result(rec.elem.header.guid);
+        if (e == nullptr)
+            return nullptr;
+        if (!e->viewMade) {
+            e->view = MakeComponentBody(e->result.body, S().naturalOrder);
+            e->viewMade = true;
+        }
+        return &e->view;
+    }
+    return nullptr;
+}
+
+ComponentBody MakeComponentBody(const Body& body, bool naturalOrder)
+{
+    ComponentBody out;
+    const std::size_t n = body.vertices.size();
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    if (!naturalOrder)
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const Point3 &p = body.vertices[a], &q = body.vertices[b];
+            if (p.z != q.z)
+                return p.z > q.z;
+            if (p.x != q.x)
+                return p.x < q.x;
+            return p.y < q.y;
+        });
+    std::vector<std::int32_t> newIndex(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        newIndex[order[i]] = static_cast<std::int32_t>(i + 1);
+        out.vertices.push_back(body.vertices[order[i]]);
+    }
+    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> edgeOf;
+    for (const Face& f : body.faces) {
+        ComponentBody::Polygon poly;
+        poly.firstPedg = static_cast<std::int32_t>(out.pedges.size() + 1);
+        for (std::size_t c = 0; c < f.contours.size(); ++c) {
+            if (c > 0)
+                out.pedges.push_back(0);
+            const auto& contour = f.contours[c];
+            for (std::size_t i = 0; i < contour.size(); ++i) {
+                const std::int32_t a = newIndex[contour[i]], b = newIndex[contour[(i + 1) % contour.size()]];
+                const auto key = std::minmax(a, b);
+                auto it = edgeOf.find(key);
+                if (it == edgeOf.end()) {
+                    out.edges.emplace_back(a, b);
+                    it = edgeOf.emplace(key, static_cast<std::int32_t>(out.edges.size())).first;
+                }
+                const auto& e = out.edges[static_cast<std::size_t>(it->second - 1)];
+                out.pedges.push_back(e.first == a ? it->second : -it->second);
+            }
+        }
+        poly.lastPedg = static_cast<std::int32_t>(out.pedges.size());
+        Point3 nrm;
+        for (const auto& c : f.contours) {
+            const Point3 cn = NewellNormal(body.vertices, c);
+            nrm.x += cn.x, nrm.y += cn.y, nrm.z += cn.z;
+        }
+        const double len = std::sqrt(nrm.x * nrm.x + nrm.y * nrm.y + nrm.z * nrm.z);
+        if (len > 0)
+            nrm = {nrm.x / len, nrm.y / len, nrm.z / len};
+        out.vectors.push_back(nrm);
+        poly.vector = static_cast<std::int32_t>(out.vectors.size());
+        out.polygons.push_back(poly);
+    }
+    return out;
+}
+
+void SetScriptedBody(const API_Guid& guid, const Body& body)
+{
+    S().currentView = nullptr;
+    S().scripted[HostModel::ToGS(guid)] = body;
+    ++S().scriptedVersion;
+}
+
+void ClearScriptedBodies()
+{
+    S().currentView = nullptr;
+    S().scripted.clear();
+    ++S().scriptedVersion;
+}
+
+void SetNaturalVertexOrder(bool on)
+{
+    S().currentView = nullptr;
+    if (S().naturalOrder != on)
+        for (auto& [g, e] : S().results)
+            e.viewMade = false;
+    S().naturalOrder = on;
+}
+
+void ClearCache()
+{
+    S().own.clear();
+    S().results.clear();
+    S().current = 0;
+    S().currentView = nullptr;
+}
+
+void SetCurrentBody(std::int32_t index)
+{
+    S().current = index;
+    S().currentView = nullptr;
+}
+
+namespace {
+
+// Changes whenever an element, a link or a story level may have changed.
+std::string ProjectSignature()
+{
+    const HostModel::Project& p = HostModel::TheProject();
+    double links = 0, stories = 0;
+    for (const HostModel::SolidLink& l : p.links.All())
+        links += static_cast<double>(l.time) * 7 + l.subTime + static_cast<double>(l.operation) + l.op.time_low + l.target.time_low;
+    for (const HostModel::Story& st : p.stories)
+        stories += st.level * (st.index + 3);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%llu/%zu/%zu/%zu/%.17g/%.17g/%llu/%d",
+                  static_cast<unsigned long long>(p.stampCounter), p.elements.size(), p.deletedGuids.size(),
+                  p.links.All().size(), links, stories, static_cast<unsigned long long>(S().scriptedVersion),
+                  S().naturalOrder ? 1 : 0);
+    return buf;
+}
+
+}  // namespace
+
+const ComponentBody* CurrentBodyView()
+{
+    if (S().current < 1)
+        return nullptr;
+    std::string sig = ProjectSignature();
+    if (S().currentView == nullptr || sig != S().currentSignature) {
+        S().currentView = BodyAt(S().current);
+        S().currentSignature = std::move(sig);
+    }
+    return S().currentView;
+}
+
+std::int32_t CurrentBody()
+{
+    return S().current;
+}
+
+std::vector<std::string> TakeNotes()
+{
+    std::vector<std::string> out;
+    out.swap(S().notes);
+    return out;
+}
+
+}  // namespace Model3D

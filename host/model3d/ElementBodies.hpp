@@ -1,0 +1,67 @@
+// Bodies of the project's elements: each element's own body (mesh, slab, a
+// scripted body), the solid links applied in link order, the body indices of
+// the whole 3D model and the component view the interface hands out. Results
+// are cached per element, keyed by the stamps of the element and of its
+// operators, the link list and the story levels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/api/ApiBase.hpp"
+#include "host/model3d/Body.hpp"
+
+namespace Model3D {
+
+// A body ready for component reads: vertices sorted (descending z, then x,
+// then y, unless the natural order is switched on), each edge once, polygons
+// with signed edge lists (0 between contours) and one unit normal each.
+struct ComponentBody {
+    std::vector<Point3> vertices;                            // from 1 in the interface
+    std::vector<std::pair<std::int32_t, std::int32_t>> edges;  // vertex indices from 1
+    struct Polygon {
+        std::int32_t firstPedg = 0, lastPedg = 0;  // from 1, inclusive; first > last: no edges
+        std::int32_t vector = 0;                   // from 1
+    };
+    std::vector<Polygon> polygons;
+    std::vector<std::int32_t> pedges;
+    std::vector<Point3> vectors;
+};
+
+struct ResultBody {
+    bool hasBody = false;
+    Body body;
+    double volume = 0.0;
+    double area = 0.0;
+    bool measured = false;
+};
+
+// The element's body after its links; hasBody false when it has none.
+// Unknown elements answer false.
+bool ElementResult(const API_Guid& guid, ResultBody& out);
+
+// First and last body index of the element (first > last when it has none).
+bool BodyRange(const API_Guid& guid, std::int32_t& first, std::int32_t& last);
+// The component view of body `index` (from 1); null when out of range.
+const ComponentBody* BodyAt(std::int32_t index);
+
+// The body the last body read made current (0: none).
+void SetCurrentBody(std::int32_t index);
+std::int32_t CurrentBody();
+// The component view of the current body, null when there is none; cheap
+// while the project has not changed since the body was read.
+const ComponentBody* CurrentBodyView();
+
+ComponentBody MakeComponentBody(const Body& body, bool naturalOrder);
+
+// Test hooks.
+void SetScriptedBody(const API_Guid& guid, const Body& body);
+void ClearScriptedBodies();
+void SetNaturalVertexOrder(bool on);
+// Drops every cached body and the current body.
+void ClearCache();
+// Notes of the 3D model (left-out points and operators); taken by tests.
+std::vector<std::string> TakeNotes();
+
+}  // namespace Model3D

@@ -1,0 +1,177 @@
+// Terrain heights and terrain model queries on meshes built by the host.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "framework/geometry/Mesh.hpp"
+#include "host/api/ApiUndo.hpp"
+#include "host/api/CallLog.hpp"
+#include "host/api/Report.hpp"
+#include "host/model/Project.hpp"
+#include "host/model3d/ElementBodies.hpp"
+#include "host/script/SimHost.hpp"
+
+namespace {
+
+double Plane(double x, double y) { return 0.1 * x + 0.2 * y + 5.0; }
+
+class MeshTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = std::make_unique<SimHost>();
+        Model3D::ClearCache();
+        Model3D::SetNaturalVertexOrder(false);
+        Mesh::SetDebugReports(false);
+    }
+    void TearDown() override
+    {
+        HostCalls::ClearInjections();
+        Model3D::SetNaturalVertexOrder(false);
+        std::string all;
+        for (const std::string& p : host->TearDownProblems())
+            all += p + "\n";
+        EXPECT_TRUE(all.empty()) << all;
+        Model3D::TakeNotes();
+        host.reset();
+    }
+
+    // A tilted-plane terrain over [0, size]^2 with level points on the plane.
+    API_Element AddTerrain(double size, double skirt = 2)
+    {
+        const API_Guid g = host->AddPolygonElement(API_ElemType_Mesh, {{0, 0}, {size, 0}, {size, size}, {0, size}, {0, 0}}, 1,
+                                                   {Plane(0, 0), Plane(size, 0), Plane(size, size), Plane(0, size)});
+        HostModel::ElementRec* rec = HostModel::TheProject().Find(g);
+        rec->elem.mesh.skirtLevel = skirt;
+        for (double x : {size * 0.3, size * 0.7})
+            for (double y : {size * 0.25, size * 0.6}) {
+                API_MeshLevelCoord c{};
+                c.c = {x, y, Plane(x, y)};
+                rec->memo.meshLevelCoords.push_back(c);
+                rec->memo.meshLevelEnds.push_back(static_cast<std::int32_t>(rec->memo.meshLevelCoords.size()));
+            }
+        rec->elem.mesh.levelLines.nCoords = static_cast<std::int32_t>(rec->memo.meshLevelCoords.size());
+        rec->elem.mesh.levelLines.nSubLines = rec->elem.mesh.levelLines.nCoords;
+        rec->elem.header.modiStamp = HostModel::TheProject().NextStamp();
+        return rec->elem;
+    }
+
+    static VF_List<VF_Coord3DLong> Nodes(const std::vector<API_Coord>& pts)
+    {
+        VF_List<VF_Coord3DLong> nodes;
+        for (const API_Coord& p : pts)
+            nodes.AddData(VF_Coord3DLong{{p.x, p.y, -99}, 15}, -1);
+        return nodes;
+    }
+
+    std::unique_ptr<SimHost> host;
+};
+
+}  // namespace
+
+TEST_F(MeshTest, HeightsFromFacesFollowThePlaneAndMissesAreListed)
+{
+    API_Element terrain = AddTerrain(10);
+    VF_List<VF_Coord3DLong> nodes = Nodes({{0, 0}, {3, 2.5}, {5.5, 5.5}, {0, 4}, {7, 6}, {20, 20}, {1.25, 9.75}});
+    double lowest = -5, highest = 55;
+    Mesh m;
+    ASSERT_TRUE(m.HeightsPoly2(terrain, nodes, lowest, highest));
+    EXPECT_EQ(lowest, -5);
+    EXPECT_EQ(highest, 55);
+    for (long i = 0; i < nodes.GetCount(); ++i) {
+        if (i == 5)
+            continue;
+        EXPECT_NEAR(nodes[i].c.z, Plane(nodes[i].c.x, nodes[i].c.y), 1e-9) << i;
+    }
+    EXPECT_EQ(nodes[5].c.z, 0.0);
+    ASSERT_EQ(m.missedNodes.GetCount(), 1);
+    EXPECT_EQ(m.missedNodes[0], 5);
+    EXPECT_EQ(polys.GetSize(), 2u * 8 - 4 - 2);  // 8 points, 4 on the hull
+    EXPECT_TRUE(HostReport::Lines().empty());     // no diagnostics unless asked for
+}
+
+TEST_F(MeshTest, HeightsByCuttingLeaveNoSlabAndKeepEveryBodyVertex)
+{
+    API_Element terrain = AddTerrain(10);
+    const std::size_t before = HostModel::TheProject().elements.size();
+    for (bool natural : {false, true}) {
+        Model3D::SetNaturalVertexOrder(natural);
+        VF_List<VF_Coord3DLong> nodes = Nodes({{2, 2}, {5, 2}, {5, 6}, {2, 6}, {2, 2}});
+        double lowest = 0, highest = 0;
+        Mesh m;
+        bool ok = false;
+        ASSERT_EQ(ACAPI_CallUndoableCommand("heights", [&] {
+            ok = m.HeightsPoly(terrain, nodes, lowest, highest);
+            return NoError;
+        }), NoError);
+        ASSERT_TRUE(ok);
+        for (long i = 0; i < nodes.GetCount(); ++i)
+            EXPECT_NEAR(nodes[i].c.z, Plane(nodes[i].c.x, nodes[i].c.y), 1e-9) << natural << " " << i;
+        EXPECT_NEAR(lowest, Plane(2, 2), 1e-9);
+        EXPECT_NEAR(highest, Plane(5, 6), 1e-9);
+        EXPECT_EQ(HostModel::TheProject().elements.size(), before);
+    }
+}
+
+TEST_F(MeshTest, CuttingFailsWhenTheStoryLevelIsUnknown)
+{
+    API_Element terrain = AddTerrain(10);
+    HostCalls::InjectFailure("ACAPI_Environment 'GSTO'", APIERR_GENERAL, 0, -1);
+    VF_List<VF_Coord3DLong> nodes = Nodes({{2, 2}, {5, 2}, {5, 6}, {2, 2}});
+    double lowest = 7, highest = 8;
+    Mesh m;
+    bool ok = true;
+    ACAPI_CallUndoableCommand("heights", [&] {
+        ok = m.HeightsPoly(terrain, nodes, lowest, highest);
+        return NoError;
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(lowest, 7);
+    EXPECT_EQ(nodes[1].c.z, -99);
+    EXPECT_EQ(HostModel::TheProject().elements.size(), 1u);
+}
+
+TEST_F(MeshTest, ModelQueriesDropTheSkirt)
+{
+    API_Element terrain = AddTerrain(10);
+    Mesh m;
+    VF_List<API_Coord3D> verts;
+    ASSERT_TRUE(m.GetVertexes(terrain, verts));
+    EXPECT_EQ(verts.GetCount(), 8);
+    for (long i = 0; i < verts.GetCount(); ++i)
+        EXPECT_NEAR(verts[i].z, Plane(verts[i].x, verts[i].y), 1e-9);
+    Mesh faces;
+    ASSERT_TRUE(faces.GetPgons(terrain));
+    ASSERT_EQ(faces.pgons.GetCount(), 10);
+    for (long i = 0; i < faces.pgons.GetCount(); ++i)
+        EXPECT_EQ(faces.pgonsCount[i], 4);
+    faces.ComputePgonsAngle();
+    const double slope = std::atan(std::hypot(0.1, 0.2));
+    for (long i = 0; i < faces.pgonsAngle.GetCount(); ++i)
+        EXPECT_NEAR(faces.pgonsAngle[i], slope, 1e-9);
+    // A degenerate polygon gets an angle and does not stop the computation.
+    faces.pgons.AddData(VF_Poly3D(), -1);
+    faces.pgonsCount.AddData(0, -1);
+    faces.ComputePgonsAngle();
+    EXPECT_EQ(faces.pgonsAngle.GetCount(), 11);
+}
+
+TEST_F(MeshTest, SkirtLevelIsDeepenedOnlyWhenTheLowestPointIsBelowIt)
+{
+    struct Case {
+        double lowest, skirt, expected;
+        bool changed;
+    };
+    for (const Case& c : {Case{-3, 2.5, 4, true}, Case{-3, 3, 3, false}, Case{2, 0, 0, false}}) {
+        API_Element e{};
+        e.header.typeID = API_ElemType_Mesh;
+        e.mesh.skirtLevel = c.skirt;
+        bool changed = !c.changed;
+        double lowest = c.lowest;
+        ASSERT_TRUE(Mesh::CheckSkirtLevel(e, &lowest, changed));
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_DOUBLE_EQ(e.mesh.skirtLevel, c.expected);
+    }
+}
