@@ -79,6 +79,7 @@ struct API_FilltypeType {
     std::int32_t reserved0;
     std::uint8_t bitPat[8];
     double hatchAngle;
+    double hatchSpacing;  // line fills: distance between the fill lines (0: the host's default)
 };
 
 struct API_MaterialType {

@@ -17,6 +17,7 @@
 #include "host/model/ElementOps.hpp"
 #include "host/model/ElementTypes.hpp"
 #include "host/model/Notifications.hpp"
+#include "host/model/ShapePrims.hpp"
 #include "host/model/Undo.hpp"
 #include "host/script/UserActions.hpp"
 #include "host/script/UserInterface.hpp"
@@ -69,6 +70,7 @@ SimHost::SimHost()
     HostModel::gRefuseLayerFlagChanges = false;
     HostModel::Notify::Reset(true);
     HostModel::NewProject();
+    HostShapePrims::ClearScripted();
     for (auto& hook : ResetHooks())
         hook();
     handlesBefore_ = HostMemory::LiveHandles();
