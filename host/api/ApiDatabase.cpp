@@ -176,6 +176,63 @@ GSErrCode RenameDatabase(void* p1, void*, void*)
     return NoError;
 }
 
+GSErrCode GetZoom(void* p1, void*, void*)
+{
+    auto* box = static_cast<API_Box*>(p1);
+    if (box == nullptr)
+        return APIERR_BADPARS;
+    *box = TheProject().zoomBox;
+    return NoError;
+}
+
+void Extend(API_Box& box, bool& any, API_Coord c)
+{
+    if (!any) {
+        box = {c.x, c.y, c.x, c.y};
+        any = true;
+        return;
+    }
+    box.xMin = std::min(box.xMin, c.x);
+    box.yMin = std::min(box.yMin, c.y);
+    box.xMax = std::max(box.xMax, c.x);
+    box.yMax = std::max(box.yMax, c.y);
+}
+
+// Zoom to fit: the box of the key points of the current database's elements.
+GSErrCode ZoomToFit(void*, void*, void*)
+{
+    Project& p = TheProject();
+    ++p.zoomCount;
+    API_Box box{};
+    bool any = false;
+    for (const auto& [order, rec] : p.elements) {
+        if (!ReadableIn(rec, p.currentDb))
+            continue;
+        const API_Element& e = rec.elem;
+        for (std::size_t i = 1; i < rec.memo.coords.size(); ++i)
+            Extend(box, any, rec.memo.coords[i]);
+        switch (e.header.typeID) {
+        case API_ElemType_Hotspot: Extend(box, any, e.hotspot.pos); break;
+        case API_ElemType_Line:
+            Extend(box, any, e.line.begC);
+            Extend(box, any, e.line.endC);
+            break;
+        case API_ElemType_Arc:
+        case API_ElemType_Circle:
+            Extend(box, any, {e.arc.origC.x - e.arc.r, e.arc.origC.y - e.arc.r});
+            Extend(box, any, {e.arc.origC.x + e.arc.r, e.arc.origC.y + e.arc.r});
+            break;
+        case API_ElemType_Text: Extend(box, any, e.text.loc); break;
+        case API_ElemType_Object:
+        case API_ElemType_Lamp: Extend(box, any, e.object.pos); break;
+        default: break;
+        }
+    }
+    if (any)
+        p.zoomBox = box;
+    return NoError;
+}
+
 GSErrCode Rebuild(void*, void*, void*)
 {
     ++TheProject().rebuildCount;
@@ -325,6 +382,8 @@ void RegisterProjectSelectors()
     RegisterSelector(SelectorFamily::Database, 'DBRN', RenameDatabase);
     RegisterSelector(SelectorFamily::Automate, 'CHWD', ChangeWindow);
     RegisterSelector(SelectorFamily::Automate, 'RBLD', Rebuild);
+    RegisterSelector(SelectorFamily::Database, 'GZOM', GetZoom);
+    RegisterSelector(SelectorFamily::Automate, 'ZOOM', ZoomToFit);
     RegisterSelector(SelectorFamily::Environment, 'GTBX', GetToolbox);
     RegisterSelector(SelectorFamily::Environment, 'STBX', SetToolbox);
     RegisterSelector(SelectorFamily::Environment, 'GSTO', GetStories);

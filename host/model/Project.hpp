@@ -114,6 +114,9 @@ struct Project {
     // rendering engines (from 1) and the current one
     std::vector<RenderEngine> engines;
     std::int32_t currentEngine = 1;
+    // the zoom box of the visible window and the zoom-to-fit requests
+    API_Box zoomBox{-10, -10, 10, 10};
+    std::int32_t zoomCount = 0;
     // counters the tests read
     std::int32_t rebuildCount = 0;
 

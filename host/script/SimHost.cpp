@@ -1,5 +1,6 @@
 #include "host/script/SimHost.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "host/io/FileSystem.hpp"
 #include "host/io/HostIO.hpp"
 #include "host/library/Library.hpp"
+#include "host/model/Edit.hpp"
 #include "host/model/ElementOps.hpp"
 #include "host/model/ElementTypes.hpp"
 #include "host/model/Notifications.hpp"
@@ -283,6 +285,107 @@ void SimHost::SetWindow(API_WindowTypeID kind, const API_Guid& databaseId)
 void SimHost::RefuseLayerFlagChanges(bool on) { HostModel::gRefuseLayerFlagChanges = on; }
 
 void SimHost::EndAction() { HostModel::Notify::Deliver(); }
+
+namespace {
+
+std::vector<API_Guid>& CurrentSelection()
+{
+    HostModel::Project& p = HostModel::TheProject();
+    return p.selection[HostModel::Project::ListKey(p.currentDb)];
+}
+
+// Runs a user tool as one undo step followed by the end of the action.
+template <typename Body>
+GSErrCode UserStep(SimHost& host, const char* name, Body body)
+{
+    HostModel::Undo::Begin(name);
+    const GSErrCode err = body();
+    HostModel::Undo::End(err == NoError);
+    host.EndAction();
+    return err;
+}
+
+}  // namespace
+
+void SimHost::UserSelect(const std::vector<API_Guid>& guids)
+{
+    HostModel::Project& p = Project();
+    std::vector<API_Guid>& sel = CurrentSelection();
+    auto add = [&](const API_Guid& g) {
+        if (std::find(sel.begin(), sel.end(), g) == sel.end())
+            sel.push_back(g);
+    };
+    for (const API_Guid& g : guids) {
+        const HostModel::ElementRec* rec = p.Find(g);
+        if (rec == nullptr || !HostModel::ReadableIn(*rec, p.currentDb))
+            continue;
+        add(g);
+        const API_Guid group = rec->elem.header.groupGuid;
+        if (group == APINULLGuid || p.groupsSuspended)
+            continue;
+        for (const auto& [order, other] : p.elements)
+            if (other.elem.header.groupGuid == group && HostModel::ReadableIn(other, p.currentDb))
+                add(other.elem.header.guid);
+    }
+}
+
+void SimHost::UserDeselectAll() { CurrentSelection().clear(); }
+
+std::vector<API_Guid> SimHost::UserCopySelection(double dx, double dy)
+{
+    std::vector<API_Guid> copies;
+    const std::vector<API_Guid> sel = CurrentSelection();
+    API_EditPars pars{};
+    pars.typeID = 'DRAG';
+    pars.endC = {dx, dy, 0};
+    const API_ActTranPars t = HostModel::TranParsOf(pars);
+    UserStep(*this, "Copy", [&] {
+        for (const API_Guid& g : sel) {
+            API_Guid copy = APINULLGuid;
+            if (GSErrCode err = HostModel::EditElement(g, t, true, copy, "SimHost::UserCopySelection"))
+                return err;
+            copies.push_back(copy);
+        }
+        return NoError;
+    });
+    return copies;
+}
+
+GSErrCode SimHost::UserDragSelection(double dx, double dy, double dz)
+{
+    std::vector<API_Guid>& sel = CurrentSelection();
+    API_EditPars pars{};
+    pars.typeID = 'DRAG';
+    pars.endC = {dx, dy, dz};
+    const API_ActTranPars t = HostModel::TranParsOf(pars);
+    return UserStep(*this, "Drag", [&] {
+        for (API_Guid& g : sel) {
+            const HostModel::ElementRec* rec = Project().Find(g);
+            if (rec != nullptr && Project().attributes.LayerLocked(rec->elem.header.layer))
+                continue;  // the user's tools pass over elements on locked layers
+            API_Guid after = g;
+            if (GSErrCode err = HostModel::EditElement(g, t, false, after, "SimHost::UserDragSelection"))
+                return err;
+            g = after;
+        }
+        return NoError;
+    });
+}
+
+GSErrCode SimHost::UserDeleteSelection()
+{
+    const std::vector<API_Guid> sel = CurrentSelection();
+    return UserStep(*this, "Delete", [&] {
+        for (const API_Guid& g : sel) {
+            const HostModel::ElementRec* rec = Project().Find(g);
+            if (rec == nullptr || Project().attributes.LayerLocked(rec->elem.header.layer))
+                continue;
+            if (GSErrCode err = HostModel::DeleteElement(g, "SimHost::UserDeleteSelection"))
+                return err;
+        }
+        return NoError;
+    });
+}
 
 GSErrCode SimHost::Undo()
 {

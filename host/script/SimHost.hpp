@@ -73,6 +73,15 @@ public:
     // --- User actions ---
     // The end of a top-level action: the notification batch is delivered.
     void EndAction();
+    // The user's selection in the current database: a grouped element brings
+    // its whole group unless groups are suspended.
+    void UserSelect(const std::vector<API_Guid>& guids);
+    void UserDeselectAll();
+    // The host's own tools on the selection, each one undo step and one action
+    // (copy, edit and delete events). Copy answers the copies' guids.
+    std::vector<API_Guid> UserCopySelection(double dx, double dy);
+    GSErrCode UserDragSelection(double dx, double dy, double dz = 0);
+    GSErrCode UserDeleteSelection();
     GSErrCode Undo();
     GSErrCode Redo();
 
