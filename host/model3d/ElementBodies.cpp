@@ -49,6 +49,17 @@ State& S()
 
 void Note(const std::string& text) { S().notes.push_back(text); }
 
+// A new project starts its stamps again from zero and, with the same GUID
+// seed, may reuse the GUIDs of the last one: drop what was cached for it.
+void ForgetOtherProjects()
+{
+    static std::uint64_t lastStamp = 0;
+    const std::uint64_t stamp = HostModel::TheProject().stampCounter;
+    if (stamp < lastStamp)
+        ClearCache();
+    lastStamp = stamp;
+}
+
 double StoryLevel(std::int16_t index)
 {
     const HostModel::Story* story = HostModel::TheProject().FindStory(index);
@@ -167,6 +178,7 @@ Operation OperationOf(API_SolidOperationID op)
 
 ResultEntry* Result(const API_Guid& guid)
 {
+    ForgetOtherProjects();
     HostModel::Project& p = HostModel::TheProject();
     const HostModel::ElementRec* rec = p.Find(guid);
     if (rec == nullptr)
@@ -239,6 +251,7 @@ bool ElementResult(const API_Guid& guid, ResultBody& out)
 
 bool BodyRange(const API_Guid& guid, std::int32_t& first, std::int32_t& last)
 {
+    ForgetOtherProjects();
     HostModel::Project& p = HostModel::TheProject();
     const HostModel::ElementRec* target = p.Find(guid);
     if (target == nullptr)
@@ -260,6 +273,7 @@ const ComponentBody* BodyAt(std::int32_t index)
 {
     if (index < 1)
         return nullptr;
+    ForgetOtherProjects();
     HostModel::Project& p = HostModel::TheProject();
     std::int32_t next = 1;
     for (const auto& [order, rec] : p.elements) {
