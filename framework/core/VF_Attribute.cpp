@@ -1,6 +1,8 @@
 #include "framework/core/VF_Attribute.hpp"
 
 #include "framework/core/VF_Language.hpp"
+#include "framework/core/VF_Location.hpp"
+#include "host/api/Selectors.hpp"
 #include "host/dg/DG.hpp"
 
 #include <cstring>
@@ -147,4 +149,26 @@ void VF_LayerState::SetFromName(VF_String const& name)
         f |= 0x0010;
     attr.header.flags = f;
     ACAPI_Attribute_Modify(&attr, nullptr);
+}
+
+VF_DoSaveAC::VF_DoSaveAC() : kind(0)
+{
+    std::memset(options, 0, sizeof options);
+}
+
+VF_DoSaveAC::~VF_DoSaveAC()
+{
+    kind = 0;
+    std::memset(options, 0, sizeof options);
+}
+
+GSErrCode VF_DoSaveAC::Save(API_FTypeID const& type, VF_Location const& location)
+{
+    IO::Location file = location;
+    API_FileSavePars pars;
+    std::memset(&pars, 0, sizeof pars);
+    pars.fileTypeID = type;
+    pars.file = &file;
+    void* formatOptions = (kind >= 1 && kind <= 4) ? options[kind - 1] : nullptr;
+    return ACAPI_Automate('SAVE', &pars, formatOptions);
 }

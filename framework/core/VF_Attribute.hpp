@@ -6,6 +6,9 @@
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
 #include "host/api/ApiAttributes.hpp"
+#include "host/api/ApiSave.hpp"
+
+class VF_Location;
 
 // A typed view of a filled host attribute record.
 class VF_Attribute {
@@ -49,4 +52,22 @@ struct VF_Hatches {
 };
 struct VF_Layers {
     static VF_List<API_LayerType> fLayers;
+};
+
+// Saves the project into a file through the host's save command. Kinds 1 to 4
+// pass the option block of that kind with the command; kind 0 passes none.
+class VF_DoSaveAC {
+public:
+    // Size of one format option block; the add-on only ever saves with kind 0.
+    static constexpr int OptionBlockSize = 64;
+
+    VF_DoSaveAC();
+    ~VF_DoSaveAC();
+    VF_DoSaveAC(VF_DoSaveAC const&) = delete;
+    VF_DoSaveAC& operator=(VF_DoSaveAC const&) = delete;
+
+    GSErrCode Save(API_FTypeID const& type, VF_Location const& location);
+
+    short kind;
+    char options[4][OptionBlockSize];
 };

@@ -1,5 +1,7 @@
 #include "host/api/Selectors.hpp"
 
+#include "host/api/ApiSave.hpp"
+
 #include "host/api/Api3D.hpp"
 
 #include "host/api/ApiLibPart.hpp"
@@ -88,4 +90,5 @@ void InitSelectors()
     HostLibPartApi::RegisterLibrarySelectors();
     RegisterProjectSelectors();
     Register3DSelectors();
+    HostSave::RegisterSelectors();
 }

@@ -1,6 +1,9 @@
 #include "framework/core/VF_Attribute.hpp"
 #include "host/script/Answers.hpp"
 #include "tests/framework/core/ProjectFixture.hpp"
+#include "framework/core/VF_Location.hpp"
+#include "host/api/ApiSave.hpp"
+#include "host/gsroot/Violations.hpp"
 #include "tests/framework/core/TextHelpers.hpp"
 
 namespace {
@@ -117,3 +120,23 @@ TEST_F(VFAttributeTest, HeaderNameOfIndexZeroIsEmpty)
 }
 
 }  // namespace
+
+TEST_F(VFAttributeTest, SaveWithKindZeroPassesNoFormatOptions)
+{
+    HostSave::Reset();
+    VF_DoSaveAC save;
+    VF_Location where(VF_String("/tmp/view/tmpCL.gsm", VF_String::EncUTF8));
+    const GSErrCode err = save.Save(APIFType_Object3DView, where);
+    // This host writes no file type yet: the request must fail loudly, not pretend.
+    EXPECT_EQ(err, APIERR_NOTSUPPORTED);
+    ASSERT_EQ(HostSave::Requests().size(), 1u);
+    EXPECT_EQ(HostSave::Requests()[0].type, APIFType_Object3DView);
+    EXPECT_EQ(HostSave::Requests()[0].path, "/tmp/view/tmpCL.gsm");
+    EXPECT_FALSE(HostSave::Requests()[0].withOptions);
+    EXPECT_EQ(HostLog::TakeViolations().size(), 1u);
+
+    save.kind = 2;
+    save.Save(APIFType_PlanFile, where);
+    EXPECT_TRUE(HostSave::Requests().back().withOptions);
+    HostLog::TakeViolations();
+}

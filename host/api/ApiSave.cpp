@@ -1,0 +1,37 @@
+#include "host/api/ApiSave.hpp"
+
+#include "host/api/Selectors.hpp"
+#include "host/gsroot/Violations.hpp"
+
+namespace HostSave {
+
+namespace {
+
+std::vector<Request>& TheRequests()
+{
+    static std::vector<Request> requests;
+    return requests;
+}
+
+GSErrCode Save(void* par1, void* par2, void* /*par3*/)
+{
+    auto* pars = static_cast<API_FileSavePars*>(par1);
+    if (pars == nullptr || pars->file == nullptr) {
+        HostLog::RecordViolation("ACAPI_Automate 'SAVE'", "no save record or no location");
+        return APIERR_BADPARS;
+    }
+    TheRequests().push_back({pars->fileTypeID, pars->file->ToUTF8(), par2 != nullptr});
+    // No file type can be written by this host yet: saying so beats a silent success.
+    HostLog::RecordViolation("ACAPI_Automate 'SAVE'",
+                             "file type " + std::to_string(pars->fileTypeID) + " cannot be written by this host");
+    return APIERR_NOTSUPPORTED;
+}
+
+}  // namespace
+
+const std::vector<Request>& Requests() { return TheRequests(); }
+void Reset() { TheRequests().clear(); }
+
+void RegisterSelectors() { RegisterSelector(SelectorFamily::Automate, 'SAVE', Save); }
+
+}  // namespace HostSave
