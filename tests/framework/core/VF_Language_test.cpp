@@ -11,7 +11,8 @@ protected:
     void TearDown() override
     {
         sett_ADDON_SUPP_EXTRA_LANGUAGES = "jap rus";
-        HostResources::Clear();
+        // Later tests in the same process read the project's own resources.
+        HostResources::LoadFolder(LANTOVA_SOURCE_DIR "/resources");
         FilesFixture::TearDown();
     }
     void Shared(const std::string& plain) { Put(Settings("KorvaPlugins.cfg"), Swapped(plain)); }
