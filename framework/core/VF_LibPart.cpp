@@ -273,30 +273,32 @@ bool VF_LibPart::IsSuccessor(char* unID, VF_String const& name, bool& is, bool p
     return true;  // the parents run in a circle: not a descendant
 }
 
-long VF_LibPart::IndexFullLib(VF_String const& name, API_LibTypeID type)
+namespace {
+
+// The loaded libraries, then the library folder beside the add-on, then a
+// folder the user chooses. `checkLibs` is handed to the library loader.
+long IndexWithFallbacks(VF_String const& name, API_LibTypeID type, bool checkLibs)
 {
-    long index = Index(name, type);
+    long index = VF_LibPart::Index(name, type);
     if (index != -1)
         return index;
-    VF_Library::Load(true);
-    index = Index(name, type);
+    VF_Library::Load(checkLibs);
+    index = VF_LibPart::Index(name, type);
     if (index != -1)
         return index;
     if (VF_Library::Ask(FolderPrompt(), true))
-        return Index(name, type);
+        return VF_LibPart::Index(name, type);
     return -1;
+}
+
+}  // namespace
+
+long VF_LibPart::IndexFullLib(VF_String const& name, API_LibTypeID type)
+{
+    return IndexWithFallbacks(name, type, true);
 }
 
 long VF_LibPart::IndexFullLibNoCheckLibs(VF_String const& name, API_LibTypeID type)
 {
-    long index = Index(name, type);
-    if (index != -1)
-        return index;
-    VF_Library::Load(false);
-    index = Index(name, type);
-    if (index != -1)
-        return index;
-    if (VF_Library::Ask(FolderPrompt(), true))
-        return Index(name, type);
-    return -1;
+    return IndexWithFallbacks(name, type, false);
 }

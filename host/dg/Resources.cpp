@@ -84,16 +84,27 @@ bool PngSize(const std::string& path, int* width, int* height)
     return true;
 }
 
-void LoadStrings(const std::string& file, int language)
+// Reads a resource file that must hold one JSON object; anything else is
+// skipped with a note.
+bool ReadJsonObject(const std::string& file, Json* out)
 {
     std::string text;
     if (!ReadText(file, &text))
-        return;
-    const Json j = Json::parse(text, nullptr, false);
+        return false;
+    Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         R().notes.push_back(file + ": not a JSON object, skipped");
-        return;
+        return false;
     }
+    *out = std::move(j);
+    return true;
+}
+
+void LoadStrings(const std::string& file, int language)
+{
+    Json j;
+    if (!ReadJsonObject(file, &j))
+        return;
     for (auto& [key, list] : j.items()) {
         int base = 0;
         if (!ParseNumber(key, &base)) {
@@ -121,14 +132,9 @@ void LoadStrings(const std::string& file, int language)
 
 void LoadMenus(const std::string& file, int language)
 {
-    std::string text;
-    if (!ReadText(file, &text))
+    Json j;
+    if (!ReadJsonObject(file, &j))
         return;
-    const Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        R().notes.push_back(file + ": not a JSON object, skipped");
-        return;
-    }
     for (auto& [key, m] : j.items()) {
         int base = 0;
         if (!ParseNumber(key, &base) || !m.is_object()) {
