@@ -2,6 +2,7 @@
 
 #include "host/api/types/CallLog.hpp"
 #include "host/io/FileSystem.hpp"
+#include "host/api/Hooks.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -32,15 +32,3 @@ bool ACAPI_GetReleaseNumber(API_ServerApplicationInfo* serverApplicationInfo);
 // APIERR_MODULNOTINSTALLED.
 GSErrCode ACAPI_Command_Test(const API_ModulID* mdid, std::uint32_t cmdID, std::int32_t cmdVersion);
 
-// Test hooks of the environment.
-namespace HostEnvironment {
-
-void SetRelease(std::int32_t mainVersion, std::int32_t releaseVersion = 0);
-void SetLanguageCode(const std::string& code);
-const std::string& LanguageCode();
-void SetCompanionPresent(bool present);
-bool CompanionPresent();
-// Back to release 25, language "INT", no companion.
-void Reset();
-
-}  // namespace HostEnvironment

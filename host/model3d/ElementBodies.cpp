@@ -12,6 +12,7 @@
 #include "host/model/Project.hpp"
 #include "host/model3d/MeshBody.hpp"
 #include "host/model3d/SolidOps.hpp"
+#include "host/model3d/Hooks.hpp"
 
 namespace Model3D {
 namespace {

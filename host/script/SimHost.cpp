@@ -13,7 +13,7 @@
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/io/FileSystem.hpp"
-#include "host/io/HostIO.hpp"
+#include "host/io/Hooks.hpp"
 #include "host/library/Library.hpp"
 #include "host/model/Edit.hpp"
 #include "host/model/ElementOps.hpp"
@@ -23,6 +23,9 @@
 #include "host/model/Undo.hpp"
 #include "host/script/UserActions.hpp"
 #include "host/script/UserInterface.hpp"
+#include "host/gsroot/Hooks.hpp"
+#include "host/model/Hooks.hpp"
+#include "host/api/Hooks.hpp"
 
 namespace HostModel {
 extern bool gRefuseLayerFlagChanges;

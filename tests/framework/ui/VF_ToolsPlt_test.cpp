@@ -5,6 +5,7 @@
 #include "host/dg/DialogManager.hpp"
 #include "host/script/UserActions.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
+#include "host/dg/Hooks.hpp"
 
 #include <gmock/gmock.h>
 

@@ -285,6 +285,7 @@ TEST_F(ScriptedUserTest, MalformedSessionAnswersAreErrorsNamingTheLine)
 }  // namespace
 
 #include "host/script/SimHost.hpp"
+#include "host/dg/Hooks.hpp"
 
 namespace {
 
