@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/api/ApiAttributes.hpp"
-#include "host/api/ApiDatabase.hpp"
-#include "host/api/ApiNotify.hpp"
+#include "host/api/types/ApiAttributes.hpp"
+#include "host/api/types/ApiDatabase.hpp"
+#include "host/api/types/ApiNotify.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/Undo.hpp"
