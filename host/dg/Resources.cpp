@@ -117,42 +117,48 @@ bool ToShort(const Json& v, short* out)
 
 // Field readers: an absent field keeps the output; a present one of the wrong
 // type or range sets `error` (with `prefix`, naming the item) and answers false.
-bool ReadBool(const Json& obj, const char* field, bool* out, const std::string& prefix, std::string* error)
+// Finds a field and checks its kind; `value` stays null when it is absent.
+bool Lookup(const Json& obj, const char* field, bool (Json::*is)() const noexcept, const char* must,
+            const std::string& prefix, std::string* error, const Json** value)
 {
+    *value = nullptr;
     const auto it = obj.find(field);
     if (it == obj.end())
         return true;
-    if (!it->is_boolean()) {
-        *error = prefix + Quoted(field) + " must be true or false";
+    if (!((*it).*is)()) {
+        *error = prefix + Quoted(field) + " must be " + must;
         return false;
     }
-    *out = it->get<bool>();
+    *value = &*it;
+    return true;
+}
+
+bool ReadBool(const Json& obj, const char* field, bool* out, const std::string& prefix, std::string* error)
+{
+    const Json* v = nullptr;
+    if (!Lookup(obj, field, &Json::is_boolean, "true or false", prefix, error, &v))
+        return false;
+    if (v != nullptr)
+        *out = v->get<bool>();
     return true;
 }
 
 bool ReadText(const Json& obj, const char* field, GS::UniString* out, const std::string& prefix, std::string* error)
 {
-    const auto it = obj.find(field);
-    if (it == obj.end())
-        return true;
-    if (!it->is_string()) {
-        *error = prefix + Quoted(field) + " must be text";
+    const Json* v = nullptr;
+    if (!Lookup(obj, field, &Json::is_string, "text", prefix, error, &v))
         return false;
-    }
-    *out = U(it->get<std::string>());
+    if (v != nullptr)
+        *out = U(v->get<std::string>());
     return true;
 }
 
 bool ReadShort(const Json& obj, const char* field, short* out, const std::string& prefix, std::string* error)
 {
-    const auto it = obj.find(field);
-    if (it == obj.end())
-        return true;
-    if (!it->is_number()) {
-        *error = prefix + Quoted(field) + " must be a number";
+    const Json* v = nullptr;
+    if (!Lookup(obj, field, &Json::is_number, "a number", prefix, error, &v))
         return false;
-    }
-    if (!ToShort(*it, out)) {
+    if (v != nullptr && !ToShort(*v, out)) {
         *error = prefix + Quoted(field) + " holds a number out of range";
         return false;
     }
@@ -161,14 +167,11 @@ bool ReadShort(const Json& obj, const char* field, short* out, const std::string
 
 bool ReadDouble(const Json& obj, const char* field, double* out, const std::string& prefix, std::string* error)
 {
-    const auto it = obj.find(field);
-    if (it == obj.end())
-        return true;
-    if (!it->is_number()) {
-        *error = prefix + Quoted(field) + " must be a number";
+    const Json* v = nullptr;
+    if (!Lookup(obj, field, &Json::is_number, "a number", prefix, error, &v))
         return false;
-    }
-    *out = it->get<double>();
+    if (v != nullptr)
+        *out = v->get<double>();
     return true;
 }
 
