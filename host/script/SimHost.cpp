@@ -301,9 +301,7 @@ std::vector<API_Guid>& CurrentSelection()
 template <typename Body>
 GSErrCode UserStep(SimHost& host, const char* name, Body body)
 {
-    HostModel::Undo::Begin(name);
-    const GSErrCode err = body();
-    HostModel::Undo::End(err == NoError);
+    const GSErrCode err = HostModel::Undo::Run(name, body);
     host.EndAction();
     return err;
 }
