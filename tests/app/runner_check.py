@@ -61,10 +61,10 @@ def fake(runner, package, refusing, sessions, work):
         outs.append(out)
     project = json.loads(read(os.path.join(outs[0], "project.json")))
     assert project["version"] == 1
-    lines = [e["record"] for e in elements_of(project, 20)]
+    lines = [e["record"] for e in elements_of(project, 19)]
     if not any(r["line.begC"] == [0, 0] and r["line.endC"] == [10, 5] for r in lines):
         sys.exit(f"FAIL: the saved project has no line from (0, 0) to (10, 5): {lines}")
-    for type_id, what in ((24, "hotspot"), (19, "polyline"), (21, "arc"), (15, "text"), (18, "fill"),
+    for type_id, what in ((24, "hotspot"), (20, "polyline"), (21, "arc"), (15, "text"), (18, "fill"),
                           (8, "slab"), (10, "mesh")):
         if not elements_of(project, type_id):
             sys.exit(f"FAIL: the saved project has no {what}")
@@ -98,7 +98,7 @@ def fake(runner, package, refusing, sessions, work):
             "--script", os.path.join(sessions, "bad.session"), expect=1)
     assert "line 2" in p.stdout and "nothing was run" in p.stdout, p.stdout
     project = json.loads(read(os.path.join(work, "run4", "project.json")))
-    assert not elements_of(project, 20) or all(e["record"]["line.begC"] != [0, 0] for e in elements_of(project, 20))
+    assert all(e["record"]["line.begC"] != [0, 0] for e in elements_of(project, 19))
 
     # A truncated project is refused naming where; the run goes on and says so.
     broken = os.path.join(work, "broken.json")
