@@ -181,10 +181,13 @@ bool ParseProject(const Args& a, Step& step, std::string& reason)
     if ((verb == "open" || verb == "saveas") && a.size() == 2) {
         const std::string path = a[1];
         const bool open = verb == "open";
-        step = [path, open](Session& s) {
+        // "project open <name>" opens a project saved under that name in the host home.
+        std::string why;
+        const bool byName = open && HostModel::ValidProjectName(path, why) && path.find('.') == std::string::npos;
+        step = [path, open, byName](Session& s) {
             std::string error;
-            const bool ok = open ? s.Host().UserOpenProject(s.Resolve(path), error)
-                                 : s.Host().UserSaveProjectAs(s.Resolve(path), error);
+            const std::string file = byName ? HostModel::ProjectFilePath(path) : s.Resolve(path);
+            const bool ok = open ? s.Host().UserOpenProject(file, error) : s.Host().UserSaveProjectAs(file, error);
             if (!ok)
                 s.ScriptError(error);
         };

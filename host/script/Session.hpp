@@ -1,7 +1,7 @@
 // Session scripts: a line-based text file of what the user does, read whole
 // before anything runs. "#" starts a comment. Commands (one a line):
 //   set language <0-6> | encoding <name> | seed <n> | clock fixed|real|<ms> | companion on|off
-//   project new [reset] | open <file> | save [<name>] | saveas <file> | close
+//   project new [reset] | open <file or saved name> | save [<name>] | saveas <file> | close
 //   library add <folder>
 //   menu <resource> <item>
 //   palette <dialog> click <item> [shift|control|option|command ...]
