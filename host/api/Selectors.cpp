@@ -6,6 +6,7 @@
 
 #include "host/api/ApiLibPart.hpp"
 #include "host/api/ApiDatabase.hpp"
+#include "host/api/ApiEnvironment.hpp"
 #include "host/api/CallLog.hpp"
 #include "host/api/GraphicInput.hpp"
 #include "host/api/Menus.hpp"
@@ -91,4 +92,5 @@ void InitSelectors()
     RegisterProjectSelectors();
     Register3DSelectors();
     HostSave::RegisterSelectors();
+    HostEnvironment::RegisterSelectors();
 }
