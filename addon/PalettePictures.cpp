@@ -1,5 +1,6 @@
 #include "addon/PalettePictures.hpp"
 
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -18,7 +19,12 @@ std::map<std::pair<short, short>, std::string>& Drawn()
 void DrawPalettePicture(short dialId, short item, long long, VF_String const& name)
 {
     std::string shown;
-    if (VF_LibPart::Index(name, API_LibTypePicture) > 0) {
+    // Picture parts are named with their file extension: the name goes unchanged.
+    API_LibPart part;
+    std::memset(static_cast<void*>(&part), 0, sizeof part);
+    const bool found = VF_LibPart::Search(name, API_LibTypePicture, part) == 0;
+    delete part.location;
+    if (found) {
         VF_CString text = name.ToCStr(VF_String::EncUTF8);
         shown = text.Get() != nullptr ? text.Get() : "";
     }

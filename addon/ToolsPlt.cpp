@@ -82,7 +82,7 @@ void CToolsPlt::DoInit()
 {
     if (dialId == 0)
         return;
-    DGEnableMessage(dialId, 0, 0, 0);
+    DGEnableMessage(dialId, 0, DGMsg_Idle, 1);  // idle messages keep the sub-palettes beside it
     CoordReset();
     DGSetFocus(dialId, -1);
 }

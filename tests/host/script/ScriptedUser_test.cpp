@@ -144,8 +144,10 @@ TEST_F(ScriptedUserTest, MenusRegisterChooseAndCarryItemTextsAndFlags)
     gMenuCalls.clear();
     ASSERT_EQ(ACAPI_Register_Menu(32501, 0, 0, 0), NoError);
     ASSERT_EQ(ACAPI_Install_MenuHandler(32501, MenuHandler), NoError);
-    // Other languages' menus are not registered: BADID without a violation.
-    EXPECT_EQ(ACAPI_Install_MenuHandler(32502, MenuHandler), APIERR_BADID);
+    // Other languages' menus are not registered: their handlers wait for the
+    // menu, and a choice of them is still a script error.
+    EXPECT_EQ(ACAPI_Install_MenuHandler(32502, MenuHandler), NoError);
+    EXPECT_FALSE(HostMenus::IsRegistered(32502));
 
     API_MenuItemRef ref{32501, 1};
     GS::UniString text("Hide palette");
