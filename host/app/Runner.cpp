@@ -384,7 +384,10 @@ int Main(int argc, char** argv)
     Print(stdout, report);
     std::ofstream((fs::path(o.out) / "report.txt").string(), std::ios::binary) << report;
 
-    dlclose(module);
+    // The module stays mapped until the process ends: its static objects
+    // are destroyed at exit, and the leak check (in sanitizer builds) still
+    // sees what they hold.
+    (void)module;
     return code;
 }
 
