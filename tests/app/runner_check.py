@@ -52,6 +52,18 @@ def fake(runner, package, refusing, sessions, work):
     p = run(runner, "--version", "--addon", package, "--home", os.path.join(work, "hv"), expect=0)
     assert "0.0-fake" in p.stdout, p.stdout
 
+    # --language is written where the add-on reads it: the shared settings
+    # file, each byte's halves swapped, other records kept.
+    home = os.path.join(work, "hl")
+    settings = os.path.join(home, "settings")
+    os.makedirs(settings)
+    swap = lambda b: bytes(((c << 4) | (c >> 4)) & 0xFF for c in b)
+    with open(os.path.join(settings, "KorvaPlugins.cfg"), "wb") as f:
+        f.write(swap(b"$Other: kept\n$Language_str: ita\n"))
+    run(runner, "--addon", package, "--home", home, "--out", os.path.join(work, "ol"), "--language", "2", expect=0)
+    text = swap(read(os.path.join(settings, "KorvaPlugins.cfg"))).decode()
+    assert text == "$Other: kept\n$Language_str: fra\n", text
+
     session = os.path.join(sessions, "draw.session")
     outs = []
     for i in (1, 2):

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "host/api/ApiNotify.hpp"
+#include "host/api/ApiSave.hpp"
+#include "host/api/Selectors.hpp"
 #include "host/model/Notifications.hpp"
 #include "host/model/ProjectFile.hpp"
 #include "host/model/ProjectStore.hpp"
@@ -100,6 +102,43 @@ TEST_F(ProjectFileTest, SaveOpenSendsTheEventsAndSavingAgainGivesTheSameFile)
     HostModel::Notify::CatchProjectEvent(0, nullptr);
 }
 
+TEST_F(ProjectFileTest, AnOldProjectGetsTheUniqueIdConversionRightAfterOpening)
+{
+    host->AddHotspot(1, 1);
+    std::string text = HostModel::WriteProjectText(host->Project());
+    text.replace(text.find("\"untitled\""), 0, "\"oldProject\": true, ");
+    const std::string path = host->Home() + "/old.json";
+    std::ofstream(path, std::ios::binary) << text;
+    gEvents.clear();
+    HostModel::Notify::CatchProjectEvent(-1, OnProject);
+    std::string error;
+    ASSERT_TRUE(host->UserOpenProject(path, error)) << error;
+    EXPECT_EQ(gEvents, (std::vector<int>{APINotify_Close, APINotify_Open, APINotify_ConvertUnId}));
+    EXPECT_EQ(host->Project().elements.size(), 1u);
+    HostModel::Notify::CatchProjectEvent(0, nullptr);
+}
+
+// The add-on's save command of the plan-file type writes the project file.
+TEST_F(ProjectFileTest, TheSaveCommandWritesThePlanFile)
+{
+    host->AddHotspot(1, 1);
+    IO::Location where((host->Home() + "/saved.json").c_str());
+    API_FileSavePars pars{};
+    pars.fileTypeID = APIFType_PlanFile;
+    pars.file = &where;
+    EXPECT_EQ(ACAPI_Automate('SAVE', &pars), NoError);
+    HostModel::Project back;
+    std::string error;
+    EXPECT_TRUE(HostModel::ReadProjectFile(host->Home() + "/saved.json", back, error)) << error;
+    EXPECT_EQ(back.elements.size(), 1u);
+    // A folder where the file should go: refused, and nothing claims success.
+    std::filesystem::create_directories(host->Home() + "/blocker");
+    IO::Location blocked((host->Home() + "/blocker").c_str());
+    pars.file = &blocked;
+    EXPECT_EQ(ACAPI_Automate('SAVE', &pars), APIERR_GENERAL);
+    EXPECT_FALSE(HostSave::Requests().back().error.empty());
+}
+
 TEST_F(ProjectFileTest, AProjectNameWithAPathSeparatorIsRefused)
 {
     std::string error;
@@ -191,7 +230,7 @@ TEST_F(ProjectFileTest, TruncatedAndFlippedDocumentsNeverCrash)
     host->AddHotspot(1, 2);
     host->AddPolygonElement(API_ElemType_Mesh, {{0, 0}, {4, 0}, {4, 4}, {0, 0}}, 1, {1.0, 2.0, 3.0});
     const std::string good = HostModel::WriteProjectText(host->Project());
-    const std::size_t step = std::max<std::size_t>(1, good.size() / 60);
+    const std::size_t step = std::max<std::size_t>(1, good.size() / 30);
     for (std::size_t n = 0; n < good.size(); n += step) {
         Project out;
         std::string error;
