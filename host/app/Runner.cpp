@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/api/Progress.hpp"
-#include "host/api/Report.hpp"
+#include "host/api/types/Report.hpp"
 #include "host/api/ApiLibPart.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/gsroot/Clock.hpp"
@@ -19,7 +19,7 @@
 #include "host/gsroot/Violations.hpp"
 #include "host/io/FileSystem.hpp"
 #include "host/model/ProjectStore.hpp"
-#include "host/os/TextEncoding.hpp"
+#include "host/gsroot/TextEncoding.hpp"
 #include "host/script/AddonLoader.hpp"
 #include "host/script/PlanSvg.hpp"
 #include "host/script/Session.hpp"

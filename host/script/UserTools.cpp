@@ -3,7 +3,7 @@
 // host's own interface.
 #include <cmath>
 
-#include "host/api/ApiNotify.hpp"
+#include "host/api/types/ApiNotify.hpp"
 #include "host/model/ElementOps.hpp"
 #include "host/model/Notifications.hpp"
 #include "host/model/ProjectStore.hpp"
