@@ -12,6 +12,8 @@ namespace {
 
 struct State {
     bool inRubber = false;
+    bool inputRunning = false;
+    bool cancelRequested = false;  // 'INCA' during the running input
     std::function<bool(const API_Coord3D&, API_Neig&)> hitTester;
     std::vector<std::string> prompts;
 };
@@ -55,8 +57,13 @@ GSErrCode Ask(HostScript::Answer::Kind kind, const std::string& question, Rubber
         {kind, HostScript::Answer::Kind::InputCancel, HostScript::Answer::Kind::InputError}, question);
     if (!a)
         return APIERR_CANCEL;
+    S().inputRunning = true;
+    S().cancelRequested = false;
     MoveCursor(*a, rubber, start, inputKind);
-    if (a->kind == HostScript::Answer::Kind::InputCancel)
+    S().inputRunning = false;
+    const bool cancelled = S().cancelRequested;
+    S().cancelRequested = false;
+    if (cancelled || a->kind == HostScript::Answer::Kind::InputCancel)
         return APIERR_CANCEL;
     if (a->kind == HostScript::Answer::Kind::InputError)
         return a->error;
@@ -113,6 +120,15 @@ GSErrCode LineInput(void* p1, void* p2, void*)
     return NoError;
 }
 
+// 'INCA': the running input ends as cancelled once its callbacks return;
+// with no input running there is nothing to cancel.
+GSErrCode CancelInput(void*, void*, void*)
+{
+    if (S().inputRunning)
+        S().cancelRequested = true;
+    return NoError;
+}
+
 GSErrCode InitFilter(void* p1, void* p2, void*)
 {
     auto* filter = static_cast<API_NeigFilter*>(p1);
@@ -155,11 +171,14 @@ void RegisterSelectors()
     RegisterSelector(SelectorFamily::Interface, 'ILIN', LineInput);
     RegisterSelector(SelectorFamily::Interface, 'INFI', InitFilter);
     RegisterSelector(SelectorFamily::Interface, 'SNFI', SetFilter);
+    RegisterSelector(SelectorFamily::Interface, 'INCA', CancelInput);
 }
 
 void Reset()
 {
     S().inRubber = false;
+    S().inputRunning = false;
+    S().cancelRequested = false;
     S().prompts.clear();
 }
 

@@ -6,6 +6,8 @@
 
 #include "host/api/ApiLibPart.hpp"
 #include "host/api/types/ApiDatabase.hpp"
+#include "host/api/ApiEnvironment.hpp"
+#include "host/api/Hooks.hpp"
 #include "host/api/types/CallLog.hpp"
 #include "host/api/GraphicInput.hpp"
 #include "host/api/Menus.hpp"
@@ -91,4 +93,5 @@ void InitSelectors()
     RegisterProjectSelectors();
     Register3DSelectors();
     HostSave::RegisterSelectors();
+    HostEnvironment::RegisterSelectors();
 }

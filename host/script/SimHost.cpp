@@ -54,7 +54,11 @@ void SimHost::AddTearDownCheck(std::function<void(std::vector<std::string>&)> ch
     TearDownChecks().push_back(std::move(check));
 }
 
-SimHost::SimHost()
+SimHost::SimHost() { Start(""); }
+
+SimHost::SimHost(const std::string& home) { Start(home); }
+
+void SimHost::Start(const std::string& home)
 {
     HostLog::ClearViolations();
     HostCalls::ClearLog();
@@ -64,7 +68,12 @@ SimHost::SimHost()
     HostClock::UseRealClock(false);
     HostClock::SetMs(0);
     HostIO::ResetHooks();
-    home_ = HostHome::MakeFresh();
+    if (home.empty()) {
+        home_ = HostHome::MakeFresh();
+    } else {
+        HostHome::Set(home);
+        home_ = HostHome::Path();
+    }
     HostLibrary::Reset();
     HostLibPartApi::Reset();
     HostEnvironment::Reset();
@@ -354,18 +363,23 @@ std::vector<API_Guid> SimHost::UserCopySelection(double dx, double dy)
 
 GSErrCode SimHost::UserDragSelection(double dx, double dy, double dz)
 {
-    std::vector<API_Guid>& sel = CurrentSelection();
     API_EditPars pars{};
     pars.typeID = 'DRAG';
     pars.endC = {dx, dy, dz};
+    return UserEditSelection(pars, "Drag");
+}
+
+GSErrCode SimHost::UserEditSelection(const API_EditPars& pars, const char* stepName)
+{
+    std::vector<API_Guid>& sel = CurrentSelection();
     const API_ActTranPars t = HostModel::TranParsOf(pars);
-    return UserStep(*this, "Drag", [&] {
+    return UserStep(*this, stepName, [&] {
         for (API_Guid& g : sel) {
             const HostModel::ElementRec* rec = Project().Find(g);
             if (rec != nullptr && Project().attributes.LayerLocked(rec->elem.header.layer))
                 continue;  // the user's tools pass over elements on locked layers
             API_Guid after = g;
-            if (GSErrCode err = HostModel::EditElement(g, t, false, after, "SimHost::UserDragSelection"))
+            if (GSErrCode err = HostModel::EditElement(g, t, false, after, "SimHost::UserEditSelection"))
                 return err;
             g = after;
         }
