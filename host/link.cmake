@@ -6,3 +6,7 @@ target_compile_definitions(host PRIVATE LANTOVA_RESOURCE_DIR="${CMAKE_SOURCE_DIR
 set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
 find_package(CGAL REQUIRED)
 target_link_libraries(host PRIVATE CGAL::CGAL)
+
+# libpng decodes and encodes the host's PNG pictures (one translation unit of host/dg).
+find_package(PNG REQUIRED)
+target_link_libraries(host PRIVATE PNG::PNG)

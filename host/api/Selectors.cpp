@@ -1,6 +1,7 @@
 #include "host/api/Selectors.hpp"
 
 #include "host/api/ApiSave.hpp"
+#include "host/dg/Pictures.hpp"
 
 #include "host/api/Api3D.hpp"
 
@@ -91,4 +92,5 @@ void InitSelectors()
     RegisterProjectSelectors();
     Register3DSelectors();
     HostSave::RegisterSelectors();
+    RegisterPictureSelectors();
 }
