@@ -113,11 +113,11 @@ bool TiffSize(const unsigned char* d, std::size_t n, std::uint32_t& w, std::uint
 bool PictureSize(const unsigned char* d, std::size_t n, std::uint32_t& w, std::uint32_t& h)
 {
     switch (Sniff(d, n)) {
-    case Kind::Png: return PngSize(d, n, w, h);
+    case Kind::Png:
     case Kind::Bmp: {
         // Sized only when the whole picture decodes: a broken one has no size.
         Raster r;
-        if (!DecodeBmp(d, n, r))
+        if (!(Sniff(d, n) == Kind::Png ? DecodePng(d, n, r) : DecodeBmp(d, n, r)))
             return false;
         w = r.width, h = r.height;
         return true;
