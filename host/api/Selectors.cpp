@@ -4,6 +4,7 @@
 #include "host/dg/Pictures.hpp"
 
 #include "host/api/Api3D.hpp"
+#include "host/api/Api3DWindow.hpp"
 
 #include "host/api/ApiLibPart.hpp"
 #include "host/api/ApiDatabase.hpp"
@@ -93,4 +94,5 @@ void InitSelectors()
     Register3DSelectors();
     HostSave::RegisterSelectors();
     RegisterPictureSelectors();
+    Host3DWindow::RegisterSelectors();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/api/Api3DWindow.hpp"
 #include "host/api/ApiEnvironment.hpp"
 #include "host/api/ApiLibPart.hpp"
 #include "host/api/CallLog.hpp"
@@ -65,6 +66,7 @@ SimHost::SimHost()
     HostLibrary::Reset();
     HostLibPartApi::Reset();
     HostEnvironment::Reset();
+    Host3DWindow::Reset();
     HostReport::Clear();
     HostUserInterface::Reset();
     // A menu choice or palette action ends with its notification batch.
