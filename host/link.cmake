@@ -10,3 +10,7 @@ target_link_libraries(host PRIVATE CGAL::CGAL)
 # libpng decodes and encodes the host's PNG pictures (one translation unit of host/dg).
 find_package(PNG REQUIRED)
 target_link_libraries(host PRIVATE PNG::PNG)
+
+# libcurl carries the host's HTTP read stream (one translation unit of host/os).
+find_package(CURL REQUIRED)
+target_link_libraries(host PRIVATE CURL::libcurl)

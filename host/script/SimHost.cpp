@@ -22,6 +22,7 @@
 #include "host/model/Notifications.hpp"
 #include "host/model/ShapePrims.hpp"
 #include "host/model/Undo.hpp"
+#include "host/os/RunLoop.hpp"
 #include "host/script/UserActions.hpp"
 #include "host/script/UserInterface.hpp"
 
@@ -67,6 +68,7 @@ SimHost::SimHost()
     HostLibPartApi::Reset();
     HostEnvironment::Reset();
     Host3DWindow::Reset();
+    HostRunLoop::Reset();
     HostReport::Clear();
     HostUserInterface::Reset();
     // A menu choice or palette action ends with its notification batch.
