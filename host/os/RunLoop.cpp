@@ -25,7 +25,12 @@ struct LoopState {
     HostRunLoop::StreamDriver driver{};
     long steps = 0;
     bool jumpWhenStalled = false;
+    int stalledPolls = 0;
 };
+
+// A transfer counts as stalled after this many polls of 20 ms without a byte:
+// a peer that is merely slow to answer is not taken for a stalled one.
+constexpr int kStalledPolls = 10;
 
 LoopState& Loop()
 {
@@ -142,8 +147,11 @@ bool Step()
         const bool moved = d.progress(20);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         HostClock::AdvanceMs(static_cast<std::uint64_t>(ms.count()));
-        if (!moved && Loop().jumpWhenStalled)
+        Loop().stalledPolls = moved ? 0 : Loop().stalledPolls + 1;
+        if (Loop().jumpWhenStalled && Loop().stalledPolls >= kStalledPolls) {
+            Loop().stalledPolls = 0;
             JumpToNextTimer();
+        }
         return true;
     }
     if (NextTimer() != nullptr) {
@@ -178,6 +186,7 @@ void Reset()
     Loop().timers.clear();
     Loop().steps = 0;
     Loop().jumpWhenStalled = false;
+    Loop().stalledPolls = 0;
 }
 
 void SetStreamDriver(const StreamDriver& driver) { Loop().driver = driver; }

@@ -35,7 +35,7 @@ bool Step();
 long RunUntilIdle(long maxSteps = 10000000, long maxRealMs = 30000);
 long StepCount();
 bool Idle();
-// A stalled transfer (no bytes for one poll) lets the clock jump to the next
+// A stalled transfer (no bytes for 200 ms of real time) lets the clock jump to the next
 // timer, so a 60-second time-out is reached at once.
 void JumpTimersWhenStalled(bool on);
 void Reset();
