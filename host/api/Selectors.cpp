@@ -1,8 +1,10 @@
 #include "host/api/Selectors.hpp"
 
 #include "host/api/ApiSave.hpp"
+#include "host/dg/Pictures.hpp"
 
 #include "host/api/Api3D.hpp"
+#include "host/api/Api3DWindow.hpp"
 
 #include "host/api/ApiLibPart.hpp"
 #include "host/api/types/ApiDatabase.hpp"
@@ -94,4 +96,6 @@ void InitSelectors()
     Register3DSelectors();
     HostSave::RegisterSelectors();
     HostEnvironment::RegisterSelectors();
+    RegisterPictureSelectors();
+    Host3DWindow::RegisterSelectors();
 }

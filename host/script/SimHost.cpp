@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/api/Api3DWindow.hpp"
 #include "host/api/ApiEnvironment.hpp"
 #include "host/api/ApiLibPart.hpp"
 #include "host/api/types/CallLog.hpp"
@@ -21,6 +22,7 @@
 #include "host/model/Notifications.hpp"
 #include "host/model/ShapePrims.hpp"
 #include "host/model/Undo.hpp"
+#include "host/os/RunLoop.hpp"
 #include "host/script/UserActions.hpp"
 #include "host/script/UserInterface.hpp"
 #include "host/gsroot/Hooks.hpp"
@@ -77,6 +79,8 @@ void SimHost::Start(const std::string& home)
     HostLibrary::Reset();
     HostLibPartApi::Reset();
     HostEnvironment::Reset();
+    Host3DWindow::Reset();
+    HostRunLoop::Reset();
     HostReport::Clear();
     HostUserInterface::Reset();
     // A menu choice or palette action ends with its notification batch.

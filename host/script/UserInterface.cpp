@@ -5,6 +5,7 @@
 #include "host/api/ModelessWindows.hpp"
 #include "host/api/Progress.hpp"
 #include "host/dg/DialogManager.hpp"
+#include "host/dg/Pictures.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/os/ModifierKeys.hpp"
 #include "host/answers/Answers.hpp"
@@ -19,6 +20,7 @@ void Reset()
     HostPalettes::Reset();
     HostInput::Reset();
     HostProgress::Reset();
+    HostPictures::Reset();
     OS::SetModifierKeys(0);
 }
 
