@@ -10,6 +10,7 @@
 #include "host/api/GraphicInput.hpp"
 #include "host/api/Menus.hpp"
 #include "host/api/Progress.hpp"
+#include "host/api/UserControlsApi.hpp"
 #include "host/geometry/GeometrySelectors.hpp"
 #include "host/gsroot/Violations.hpp"
 
@@ -91,4 +92,5 @@ void InitSelectors()
     RegisterProjectSelectors();
     Register3DSelectors();
     HostSave::RegisterSelectors();
+    HostUserControlsApi::RegisterSelectors();
 }
