@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "host/api/RubberDrawing.hpp"
 #include "host/api/Selectors.hpp"
+#include "host/dg/NewDisplay.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/script/Answers.hpp"
 
@@ -40,7 +42,9 @@ void MoveCursor(const HostScript::Answer& a, RubberLineInfoProc rubber, const AP
         info.startCoord = start;
         info.inputKind = inputKind;
         S().inRubber = true;
+        HostDrawing::BeginRubberInvocation();
         rubber(&info);
+        HostDrawing::EndRubberInvocation();
         S().inRubber = false;
     }
 }
@@ -155,6 +159,7 @@ void RegisterSelectors()
     RegisterSelector(SelectorFamily::Interface, 'ILIN', LineInput);
     RegisterSelector(SelectorFamily::Interface, 'INFI', InitFilter);
     RegisterSelector(SelectorFamily::Interface, 'SNFI', SetFilter);
+    HostRubberDrawing::RegisterSelectors();
 }
 
 void Reset()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "host/dg/NewDisplay.hpp"
 #include "host/dg/UserControls.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/os/ModifierKeys.hpp"
@@ -579,6 +580,7 @@ void Reset()
     S().messages.clear();
     S().runs.clear();
     HostUserControls::Reset();
+    HostDrawing::Reset();
     gDecimalComma = false;
     gGrouping = false;
     OS::SetModifierKeys(0);
