@@ -10,6 +10,7 @@
 #include "host/api/GraphicInput.hpp"
 #include "host/api/Menus.hpp"
 #include "host/api/Progress.hpp"
+#include "host/api/SettingsDialogs.hpp"
 #include "host/api/UserControlsApi.hpp"
 #include "host/geometry/GeometrySelectors.hpp"
 #include "host/gsroot/Violations.hpp"
@@ -93,4 +94,5 @@ void InitSelectors()
     Register3DSelectors();
     HostSave::RegisterSelectors();
     HostUserControlsApi::RegisterSelectors();
+    HostSettingsDialogs::RegisterSelectors();
 }

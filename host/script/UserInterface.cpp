@@ -5,6 +5,8 @@
 #include "host/api/ModelessWindows.hpp"
 #include "host/api/Progress.hpp"
 #include "host/dg/DialogManager.hpp"
+#include "host/dg/FileDialog.hpp"
+#include "host/dg/FolderDialog.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/os/ModifierKeys.hpp"
 #include "host/script/Answers.hpp"
@@ -19,6 +21,8 @@ void Reset()
     HostPalettes::Reset();
     HostInput::Reset();
     HostProgress::Reset();
+    HostFileDialogs::Reset();
+    HostFolderDialog::Reset();
     OS::SetModifierKeys(0);
 }
 
