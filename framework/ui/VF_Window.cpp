@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/api/ApiDatabase.hpp"
+#include "host/api/types/ApiDatabase.hpp"
 #include "host/api/Selectors.hpp"
 
 double VF_Window::GetScale()

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiElements.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/library/Library.hpp"
 #include "host/library/ParamRecords.hpp"
 #include "host/model/Project.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 
 namespace {
 

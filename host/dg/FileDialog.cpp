@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "host/api/CallLog.hpp"
+#include "host/api/types/CallLog.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/gsroot/Violations.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "host/dg/FolderDialog.hpp"
 
-#include "host/api/CallLog.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
+#include "host/api/types/CallLog.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/api/CallLog.hpp"
+#include "host/api/types/CallLog.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "framework/ui/VF_DialogProgress.hpp"
 #include "host/api/ModelessWindows.hpp"
 #include "host/dg/DialogManager.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include "host/api/Selectors.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/dg/NewDisplay.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 #include "tests/host/script/UiFixture.hpp"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "host/dg/DialogManager.hpp"
 #include "host/dg/UserControls.hpp"
 #include "host/model/Project.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 #include "tests/host/script/UiFixture.hpp"
 
 #include <cstring>
