@@ -3,10 +3,12 @@
 // About window and the arc segmentation dialog.
 #pragma once
 
+#include "framework/core/VF_List.hpp"
 #include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
 #include "host/api/types/ApiAttributes.hpp"
 #include "host/dg/DG.hpp"
+#include "host/io/FileTypes.hpp"
 
 // The framework's own localized string list (plus the interface language).
 constexpr short kVF_FrameworkStrings = 32710;
@@ -36,6 +38,25 @@ public:
     static short About(VF_String const& name, VF_Location* docLocation, long value, VF_String const& version,
                        VF_String const& maker, VF_String const& date, short picture1, short picture2,
                        VF_String const& info);
+    // System file dialogs. Each answers true when the user confirmed; on
+    // cancel the out arguments stay as they were. A null type list offers
+    // no filter; an empty title keeps the host's own.
+    static bool OpenFile(VF_Location& file, VF_Location const* folder, VF_String const& title,
+                         VF_List<FTM::GeneralID>* types, long* typeIndex);
+    static bool OpenFile(VF_Location& file, char const* description, char const* extension, long typeCode,
+                         VF_String const& title, VF_Location const* folder);
+    static bool OpenFiles(VF_List<VF_Location>& files, VF_Location const* folder, VF_String const& title,
+                          VF_List<FTM::GeneralID>* types, long* typeIndex);
+    static bool SaveFile(VF_Location& file, VF_Location const* proposed, VF_Location const* folder,
+                         VF_String const& title, VF_List<FTM::GeneralID>* types, long* typeIndex);
+    static bool SaveFile(VF_Location& file, VF_String const& description, VF_String const& extension, long typeCode,
+                         VF_String const& title, VF_String const& defaultPath);
+    // The same with a panel whose pop-up jumps to the folder of a loaded library.
+    static bool SaveFileLibs(VF_Location& file, VF_Location const* proposed, VF_Location const* folder,
+                             VF_String const& title, VF_List<FTM::GeneralID>* types);
+    static bool OpenFileLibs(VF_Location& file, VF_Location const* folder, VF_String const& title,
+                             VF_List<FTM::GeneralID>* types);
+
     // The sentence shown when a document cannot be opened.
     static VF_String SetPrefixString(VF_String const& subject, bool firstForm, VF_String const& leadIn,
                                      bool lowerCase);

@@ -272,9 +272,10 @@ Answer Of(Answer::Kind kind)
 }
 }  // namespace
 
-void ExpectFiles(std::vector<std::string> utf8Paths, short filter)
+void ExpectFiles(std::vector<std::string> utf8Paths, short filter, std::vector<DialogAction> panelActions)
 {
     Answer a = Of(Answer::Kind::Files);
+    a.actions = std::move(panelActions);
     a.paths = std::move(utf8Paths);
     a.filter = filter;
     Push(std::move(a));

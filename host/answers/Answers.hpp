@@ -138,7 +138,8 @@ void ExpectCancel(std::vector<API_Coord3D> cursor = {});
 void ExpectInputError(std::int32_t code);
 void ExpectColour(unsigned short red, unsigned short green, unsigned short blue);
 void ExpectColourCancel();
-void ExpectFiles(std::vector<std::string> utf8Paths, short filter = 0);
+// `panelActions` act on the dialog's panel first (its first one).
+void ExpectFiles(std::vector<std::string> utf8Paths, short filter = 0, std::vector<DialogAction> panelActions = {});
 void ExpectFilesCancel();
 void ExpectFolder(const std::string& utf8Path);
 void ExpectFolderCancel();
