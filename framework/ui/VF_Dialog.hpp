@@ -7,6 +7,8 @@
 #include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
 #include "host/api/types/ApiAttributes.hpp"
+#include "host/api/types/ApiElements.hpp"
+#include "host/api/types/ApiParams.hpp"
 #include "host/dg/DG.hpp"
 #include "host/io/FileTypes.hpp"
 
@@ -56,6 +58,27 @@ public:
                              VF_String const& title, VF_List<FTM::GeneralID>* types);
     static bool OpenFileLibs(VF_Location& file, VF_Location const* folder, VF_String const& title,
                              VF_List<FTM::GeneralID>* types);
+
+    // The host's object-settings dialog for the parts descending from
+    // `subtype` (null: through the tool-settings dialog). The index and the
+    // parameter handle go in and out; the call takes a given handle over and
+    // hands the chosen part's new one back. With `restore` the host's
+    // defaults of the type are put back afterwards. The selection is kept.
+    static GSErrCode ObjectSettings(long* index, API_AddParType*** params, char const* subtype, API_ElemTypeID type,
+                                    API_ElemVariationID variation, bool restore);
+    static GSErrCode ObjectSettings(long* index, API_AddParType*** params, API_ElemTypeID type,
+                                    API_ElemVariationID variation, bool restore);
+    static GSErrCode ObjectSettings(long* index, API_AddParType*** params, API_ElemTypeID type,
+                                    API_ElemVariationID variation, bool restore, API_Element* element);
+    // The host's tool-settings dialog from a starting element, memo and mask
+    // (each may be null); the result goes to `element` and `memo` (the
+    // caller then owns the memo's handles).
+    static GSErrCode ElementSettings(API_Element* element, API_ElementMemo* memo, API_ElemTypeID type,
+                                     API_ElemVariationID variation, API_Element* startElement,
+                                     API_ElementMemo* startMemo, API_Element const* mask, bool restore);
+    static GSErrCode ElementSettings(API_Element* element, API_ElementMemo* memo, char const* subtype,
+                                     API_ElemTypeID type, API_ElemVariationID variation, API_Element* startElement,
+                                     API_ElementMemo* startMemo, API_Element const* mask, bool restore);
 
     // The sentence shown when a document cannot be opened.
     static VF_String SetPrefixString(VF_String const& subject, bool firstForm, VF_String const& leadIn,
