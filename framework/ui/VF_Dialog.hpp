@@ -15,6 +15,8 @@
 // The framework's own localized string list (plus the interface language).
 constexpr short kVF_FrameworkStrings = 32710;
 
+struct VF_Dialog_SaveOnActiveLibrariesType;
+
 class VF_Dialog {
 public:
     // Alert kinds: -1 error, -2 question, -3 information.
@@ -79,6 +81,12 @@ public:
     static GSErrCode ElementSettings(API_Element* element, API_ElementMemo* memo, char const* subtype,
                                      API_ElemTypeID type, API_ElemVariationID variation, API_Element* startElement,
                                      API_ElementMemo* startMemo, API_Element const* mask, bool restore);
+
+    // A new file in one of the loaded libraries (the embedded one left out):
+    // the user picks the library, types the name and picks the type; true
+    // with the full path when confirmed.
+    static bool SaveOnActiveLibraries(VF_Location& location, VF_List<VF_Dialog_SaveOnActiveLibrariesType>& types,
+                                      VF_Location const* proposed);
 
     // The sentence shown when a document cannot be opened.
     static VF_String SetPrefixString(VF_String const& subject, bool firstForm, VF_String const& leadIn,
