@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "host/api/RubberDrawing.hpp"
 #include "host/api/Selectors.hpp"
+#include "host/dg/NewDisplay.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/answers/Answers.hpp"
 
@@ -42,7 +44,9 @@ void MoveCursor(const HostScript::Answer& a, RubberLineInfoProc rubber, const AP
         info.startCoord = start;
         info.inputKind = inputKind;
         S().inRubber = true;
+        HostDrawing::BeginRubberInvocation();
         rubber(&info);
+        HostDrawing::EndRubberInvocation();
         S().inRubber = false;
     }
 }
@@ -172,6 +176,7 @@ void RegisterSelectors()
     RegisterSelector(SelectorFamily::Interface, 'INFI', InitFilter);
     RegisterSelector(SelectorFamily::Interface, 'SNFI', SetFilter);
     RegisterSelector(SelectorFamily::Interface, 'INCA', CancelInput);
+    HostRubberDrawing::RegisterSelectors();
 }
 
 void Reset()

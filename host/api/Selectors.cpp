@@ -15,6 +15,8 @@
 #include "host/api/Menus.hpp"
 #include "host/api/Progress.hpp"
 #include "host/api/GeometrySelectors.hpp"
+#include "host/api/SettingsDialogs.hpp"
+#include "host/api/UserControlsApi.hpp"
 #include "host/gsroot/Violations.hpp"
 
 #include <map>
@@ -98,4 +100,6 @@ void InitSelectors()
     HostEnvironment::RegisterSelectors();
     RegisterPictureSelectors();
     Host3DWindow::RegisterSelectors();
+    HostUserControlsApi::RegisterSelectors();
+    HostSettingsDialogs::RegisterSelectors();
 }
