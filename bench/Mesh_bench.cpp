@@ -109,6 +109,10 @@ void BM_MeshHeightsOfNodes(benchmark::State& state)
             return reference.size();
         },
         false);
+    // Of the query's time, what finding the faces again takes.
+    const SideBySide::Run init = SideBySide::Measure([&] { return InitMesh(terrainElem); });
+    HostCalls::ClearLog();
+    state.counters["faces_again_ms"] = init.seconds * 1e3;
     double worst = 0;
     for (long i = 0; i < nodes.GetCount(); ++i)
         worst = std::max(worst, std::fabs(nodes[i].c.z - reference[static_cast<std::size_t>(i)]));

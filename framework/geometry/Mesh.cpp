@@ -277,8 +277,10 @@ bool ReadStamps(const API_Guid& guid, FaceSource& src)
         return false;
     src.guid = guid;
     src.stamp = e.header.modiStamp;
+    // The host answers a general error for an element without operators.
     GS::Array<API_Guid> ops;
-    if (ACAPI_Element_SolidLink_GetOperators(guid, &ops) != NoError)
+    const GSErrCode err = ACAPI_Element_SolidLink_GetOperators(guid, &ops);
+    if (err != NoError && !(err == APIERR_GENERAL && ops.IsEmpty()))
         return false;
     for (GS::USize i = 0; i < ops.GetSize(); ++i) {
         API_Element op;

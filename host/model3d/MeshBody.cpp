@@ -22,7 +22,8 @@ using K = CGAL::Exact_predicates_inexact_constructions_kernel;
 using P2 = K::Point_2;
 
 struct VInfo {
-    std::int32_t id = -1;  // -1: made by the triangulation where two constraints cross
+    std::int32_t id = -1;           // -1: made by the triangulation where two constraints cross
+    std::uint32_t top = 0xFFFFFFFFu;  // the body's vertex, once it has one
 };
 struct FInfo {
     int nesting = -1;
@@ -584,14 +585,19 @@ private:
     {
         Body& body = result_.body;
         body.heightField = true;
-        std::vector<std::uint32_t> top(pos_.size(), kNone);
+        // Only the triangulation and the heights are needed from here on.
+        std::vector<P2>().swap(pos_);
+        std::vector<CDT::Vertex_handle>().swap(handle_);
+        std::vector<std::uint32_t>().swap(rep_);
+        std::vector<char>().swap(keep_);
+        std::vector<std::uint8_t>().swap(kind_);
         auto topIndex = [&](CDT::Vertex_handle v) {
-            const auto id = static_cast<std::size_t>(v->info().id);
-            if (top[id] == kNone) {
-                top[id] = static_cast<std::uint32_t>(body.vertices.size());
-                body.vertices.push_back({v->point().x(), v->point().y(), in_.baseZ + h_[id]});
+            if (v->info().top == kNone) {
+                v->info().top = static_cast<std::uint32_t>(body.vertices.size());
+                body.vertices.push_back(
+                    {v->point().x(), v->point().y(), in_.baseZ + h_[static_cast<std::size_t>(v->info().id)]});
             }
-            return top[id];
+            return v->info().top;
         };
         const std::size_t faces = cdt_.number_of_faces();
         body.vertices.reserve(cdt_.number_of_vertices() + 16);
@@ -612,8 +618,7 @@ private:
         // The triangulation is no longer needed: give its memory back before
         // the skirt and the bottom are added.
         cdt_.clear();
-        std::vector<P2>().swap(pos_);
-        std::vector<CDT::Vertex_handle>().swap(handle_);
+        std::vector<double>().swap(h_);
         result_.topTriangles = body.faces.size();
         if (body.faces.empty())
             return;
