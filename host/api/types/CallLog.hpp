@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiErrors.hpp"
 
 namespace HostCalls {
 
