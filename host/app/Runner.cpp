@@ -1,3 +1,4 @@
+#include "host/dg/Hooks.hpp"
 #include "host/app/Runner.hpp"
 
 #include <dlfcn.h>

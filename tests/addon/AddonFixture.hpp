@@ -15,6 +15,8 @@
 #include "addon/ToolsPlt.hpp"
 #include "framework/core/VF_AddonSettings.hpp"
 #include "framework/core/VF_Language.hpp"
+#include "host/dg/Hooks.hpp"
+#include "host/os/Hooks.hpp"
 #include "host/api/ApiEnvironment.hpp"
 #include "host/api/ApiLibPart.hpp"
 #include "host/api/types/CallLog.hpp"

@@ -5,6 +5,7 @@
 #include "addon/AddonState.hpp"
 #include "addon/Layer.hpp"
 #include "framework/geometry/SegmentationData.hpp"
+#include "host/os/Hooks.hpp"
 #include "host/api/types/ApiAttributes.hpp"
 #include "host/api/Hooks.hpp"
 #include "host/api/Menus.hpp"

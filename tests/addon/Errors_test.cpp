@@ -1,3 +1,4 @@
+#include "host/dg/Hooks.hpp"
 #include "addon/Errors.hpp"
 
 #include <gmock/gmock.h>

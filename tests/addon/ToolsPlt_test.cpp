@@ -5,6 +5,7 @@
 #include "addon/Main.hpp"
 #include "addon/ProjectNotify.hpp"
 #include "addon/SubPalettes.hpp"
+#include "host/os/Hooks.hpp"
 #include "host/api/types/ApiDatabase.hpp"
 #include "host/api/Menus.hpp"
 #include "host/os/ModifierKeys.hpp"

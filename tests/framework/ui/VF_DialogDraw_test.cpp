@@ -1,5 +1,6 @@
 #include "framework/core/VF_Attribute.hpp"
 #include "framework/ui/VF_DialogDraw.hpp"
+#include "host/gsroot/Hooks.hpp"
 #include "host/dg/NewDisplay.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/model/Project.hpp"

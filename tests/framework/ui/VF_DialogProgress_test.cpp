@@ -137,7 +137,7 @@ TEST_F(ProgressTest, ModelessPhasesWindowShowsEachPhaseAndAnswersThePalettesClos
     names.AddData(S("Lines"), -1);
     steps.AddData(50000, -1);
     steps.AddData(10, -1);
-    prg.windowFlags = APIPalFlag_Close;
+    prg.windowFlags = APIPalFlag_FloorPlan;
     prg.Open(names, steps, true, true);
     ASSERT_EQ(prg.dialId, kVF_DlgPrg);
     EXPECT_EQ(sDlgPrg, &prg);

@@ -1,4 +1,5 @@
 #include "framework/ui/VF_Fonts.hpp"
+#include "host/dg/Hooks.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/model/Project.hpp"
 #include "host/answers/Answers.hpp"

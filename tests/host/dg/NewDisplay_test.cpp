@@ -1,3 +1,4 @@
+#include "host/dg/Hooks.hpp"
 #include "host/api/GraphicInput.hpp"
 #include "host/api/RubberDrawing.hpp"
 #include "host/api/Selectors.hpp"

@@ -1,3 +1,4 @@
+#include "host/dg/Hooks.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/dg/DG.hpp"
 #include "host/dg/DialogManager.hpp"
