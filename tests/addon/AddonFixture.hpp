@@ -5,6 +5,7 @@
 #include "host/api/ApiUndo.hpp"
 #include "host/api/CallLog.hpp"
 #include "host/gsroot/Violations.hpp"
+#include "host/model/ElementOps.hpp"
 #include "host/os/TextEncoding.hpp"
 #include "host/script/SimHost.hpp"
 
@@ -45,6 +46,9 @@ protected:
         EXPECT_EQ(ACAPI_Element_Get(&e), NoError);
         return e;
     }
+
+    // Placed objects may then name any library index, without a library.
+    void AllowAnyLibraryIndex() { HostModel::SetLibraryHooks({}); }
 
     // Runs a body inside one undo step, as the add-on's commands and
     // notification handlers run.
