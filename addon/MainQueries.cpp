@@ -42,9 +42,8 @@ bool InProject(Entities kind, API_ElemTypeID type, bool planFrom3D, List& out)
     PlanSwitch plan(planFrom3D);
     if (!plan.Ok())
         return false;
-    UserData ud;
     ForEachElementWithUserData(type, [&](API_Element& e, const API_UserData& record) {
-        if (ud.IsEntity(kind, record))
+        if (UserData::IsKind(kind, record))
             Append(out, e, kind);
         return true;
     });
@@ -164,11 +163,10 @@ bool Main::SwitchTo3D(bool deselect) { return SwitchWindow(API_WindowType_3D, de
 
 void Main::AttachObserverEntities()
 {
-    UserData ud;
     const auto attachWhen = [&](API_ElemTypeID type, std::initializer_list<Entities> kinds) {
         ForEachElementWithUserData(type, [&](API_Element& e, const API_UserData& record) {
             for (Entities kind : kinds) {
-                if (ud.IsEntity(kind, record)) {
+                if (UserData::IsKind(kind, record)) {
                     ACAPI_Element_AttachObserver(e.header.guid, 0);
                     break;
                 }

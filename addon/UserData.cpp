@@ -172,6 +172,11 @@ void UserData::Reset()
     terrainLevel = 0;
 }
 
+bool UserData::IsKind(Entities kind, API_UserData const& record)
+{
+    return HasRecord(kind) && RecordSize(record) > 0 && RecordBytes(record)[0] == kCodes[kind];
+}
+
 char UserData::CodeChar(Entities kind) { return HasRecord(kind) ? kCodes[kind] : 0; }
 
 void UserData::FormatNumber(double value, char* out, std::size_t fieldSize)

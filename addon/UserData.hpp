@@ -69,6 +69,9 @@ public:
     VF_String GetPaintIDTime() const;
 
     // --- the byte layouts, apart from the host (tests and the fuzz target use them) ---
+    // Whether a record read from the host is of the kind, without reading its
+    // fields: what the queries need when they only look for their elements.
+    static bool IsKind(Entities kind, API_UserData const& record);
     // The code character of a kind; 0 for a kind without a record.
     static char CodeChar(Entities kind);
     // Fills a zeroed 750-byte record for the kind from the members.

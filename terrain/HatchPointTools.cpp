@@ -26,11 +26,14 @@ std::vector<SurveyPoint> SurveyPoints(bool withLevels)
     std::vector<SurveyPoint> points;
     UserData ud;
     ForEachElementWithUserData(API_ElemType_Hotspot, [&](API_Element& e, const API_UserData& record) {
-        if (!ud.IsEntity(EntPoint, record))
+        if (!UserData::IsKind(EntPoint, record))
             return true;
-        if (withLevels && !ud.FromEntity(EntPoint, e.header, true))
-            return true;
-        points.push_back({e.hotspot.pos.x, e.hotspot.pos.y, ud.level});
+        // The level comes from the record in hand: reading the element's user
+        // data again gives the same bytes.
+        double level = 0;
+        if (withLevels && ud.IsEntity(EntPoint, record))
+            level = ud.level;
+        points.push_back({e.hotspot.pos.x, e.hotspot.pos.y, level});
         return true;
     });
     return points;
