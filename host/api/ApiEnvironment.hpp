@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiErrors.hpp"
 #include "host/io/Location.hpp"
 
 // The identifier of an add-on module: {developer id; local id}.
