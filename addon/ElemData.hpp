@@ -3,7 +3,7 @@
 #pragma once
 
 #include "addon/Entities.hpp"
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiElements.hpp"
 
 struct ElemData {
     API_Element element;

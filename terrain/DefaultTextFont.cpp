@@ -1,7 +1,7 @@
 #include "terrain/DefaultTextFont.hpp"
 
-#include "host/api/ApiAttributes.hpp"
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiAttributes.hpp"
+#include "host/api/types/ApiElements.hpp"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiElements.hpp"
 #include "terrain/OutlineData.hpp"
 
 // The number padded with zeros to five characters; longer texts unchanged.

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "host/api/ApiUndo.hpp"
-#include "host/api/CallLog.hpp"
+#include "host/api/types/CallLog.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/ElementOps.hpp"
-#include "host/os/TextEncoding.hpp"
+#include "host/gsroot/TextEncoding.hpp"
 #include "host/script/SimHost.hpp"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "tests/addon/AddonFixture.hpp"
 
 #include "host/dg/FolderDialog.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 
 #include <cmath>
 #include <string>

@@ -3,7 +3,7 @@
 #include "tests/addon/AddonFixture.hpp"
 
 #include "framework/geometry/SegmentationData.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 
 #include <cmath>
 #include <random>
