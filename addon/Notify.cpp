@@ -182,13 +182,19 @@ void Notify::ElemsFromHeads()
         const API_Elem_Head& h = all[i];
         bool keep = false;
         switch (h.typeID) {
-        case API_ElemType_Object:
-            // The records first: the cross-section test may look for a library part.
-            for (Entities k : kObjectKinds)
-                if (!keep && ud.IsEntity(k, h, true))
-                    keep = true;
+        case API_ElemType_Object: {
+            // The record first (read once for all the kinds): the cross-section
+            // test may look for a library part.
+            API_UserData record;
+            std::memset(&record, 0, sizeof record);
+            if (ACAPI_Element_GetUserData(&h, &record) == NoError)
+                for (Entities k : kObjectKinds)
+                    keep = keep || UserData::IsKind(k, record);
+            if (record.dataHdl != nullptr)
+                BMKillHandle(record.dataHdl);
             keep = keep || IsSection();
             break;
+        }
         case API_ElemType_Mesh: keep = ud.IsEntity(EntTerrain, h, true); break;
         case API_ElemType_Line: keep = ud.IsEntity(EntConstraint, h, true); break;
         case API_ElemType_Hotspot: keep = ud.IsEntity(EntPoint, h, true); break;
