@@ -213,6 +213,22 @@ TEST_F(NotifyTest, OnlyTheElementsTheAddonRecordedCountAsItsOwn)
     EXPECT_FALSE(gIsCreating);
 }
 
+TEST_F(NotifyTest, DeletionsKeepEveryHeadAndSkipTheCopyHandlers)
+{
+    const API_Guid p = Tagged(host.AddHotspot(0, 0), EntPoint);
+    const API_Guid plain = host.AddHotspot(1, 1);
+    ASSERT_EQ(ACAPI_Element_AttachObserver(plain, 0), NoError);
+    host.UserSelect({p, plain});
+    ASSERT_EQ(host.UserDeleteSelection(), NoError);
+    const std::vector<std::string> all(std::begin(kSlotNames), std::end(kSlotNames));
+    EXPECT_EQ(calls, Without(all, {"contour", "gradient", "cEdit", "cCopy"}));
+    for (long n : counts)
+        EXPECT_EQ(n, 2);  // deleted elements carry no record to sort them by
+    for (int e : events)
+        EXPECT_EQ(e, APINotifyElement_Delete);
+    EXPECT_EQ(hidden, 1);
+}
+
 TEST_F(NotifyTest, UndoAndToolChangesAreNoElementEvents)
 {
     const API_Guid p = Tagged(host.AddHotspot(0, 0), EntPoint);
