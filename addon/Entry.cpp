@@ -6,7 +6,7 @@
 
 #include "addon/AddonState.hpp"
 #include "addon/Layer.hpp"
-#include "addon/NotifyPlaceholders.hpp"
+#include "addon/Notify.hpp"
 #include "addon/ProjectNotify.hpp"
 #include "addon/SubPalettes.hpp"
 #include "addon/ToolsPlt.hpp"

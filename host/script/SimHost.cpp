@@ -391,6 +391,29 @@ GSErrCode SimHost::UserEditSelection(const API_EditPars& pars, const char* stepN
     });
 }
 
+GSErrCode SimHost::UserRotateSelection(double ox, double oy, double angle)
+{
+    std::vector<API_Guid>& sel = CurrentSelection();
+    API_EditPars pars{};
+    pars.typeID = 'ROTZ';
+    pars.origC = {ox, oy, 0};
+    pars.begC = {ox + 1, oy, 0};
+    pars.endC = {ox + std::cos(angle), oy + std::sin(angle), 0};
+    const API_ActTranPars t = HostModel::TranParsOf(pars);
+    return UserStep(*this, "Rotate", [&] {
+        for (API_Guid& g : sel) {
+            const HostModel::ElementRec* rec = Project().Find(g);
+            if (rec != nullptr && Project().attributes.LayerLocked(rec->elem.header.layer))
+                continue;
+            API_Guid after = g;
+            if (GSErrCode err = HostModel::EditElement(g, t, false, after, "SimHost::UserRotateSelection"))
+                return err;
+            g = after;
+        }
+        return NoError;
+    });
+}
+
 GSErrCode SimHost::UserDeleteSelection()
 {
     const std::vector<API_Guid> sel = CurrentSelection();

@@ -90,6 +90,8 @@ public:
     // (copy, edit and delete events). Copy answers the copies' guids.
     std::vector<API_Guid> UserCopySelection(double dx, double dy);
     GSErrCode UserDragSelection(double dx, double dy, double dz = 0);
+    // Rotates the selection about a point by an angle (radians, counter-clockwise).
+    GSErrCode UserRotateSelection(double ox, double oy, double angle);
     GSErrCode UserDeleteSelection();
     GSErrCode Undo();
     GSErrCode Redo();
