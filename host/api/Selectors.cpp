@@ -98,7 +98,9 @@ void InitSelectors()
     Register3DSelectors();
     HostSave::RegisterSelectors();
     HostEnvironment::RegisterSelectors();
-    RegisterPictureSelectors();
+    // 'CPIC' and 'CMPI': the dialog manager's picture conversions.
+    RegisterSelector(SelectorFamily::Goodies, 'CPIC', HostPictures::ConvertPicture);
+    RegisterSelector(SelectorFamily::Goodies, 'CMPI', HostPictures::ConvertMime);
     Host3DWindow::RegisterSelectors();
     HostUserControlsApi::RegisterSelectors();
     HostSettingsDialogs::RegisterSelectors();

@@ -6,7 +6,6 @@
 #include <map>
 #include <utility>
 
-#include "host/api/Selectors.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/dg/PictureCodecs.hpp"
 #include "host/gsroot/Violations.hpp"
@@ -214,10 +213,4 @@ DG::Image DGGetItemImage(short dialId, short item)
     if (it == HostPictures::Reg().items.end() || it->second.dialog != HostDialogs::Find(dialId))
         return {};
     return DG::Image(HostPictures::HandleOf(it->second.bytes));
-}
-
-void RegisterPictureSelectors()
-{
-    RegisterSelector(SelectorFamily::Goodies, 'CPIC', HostPictures::ConvertPicture);
-    RegisterSelector(SelectorFamily::Goodies, 'CMPI', HostPictures::ConvertMime);
 }

@@ -129,9 +129,6 @@ void RecordDrawImage(const HostDrawnImage& drawn);
 
 }  // namespace NewDisplay
 
-// Registers 'CPIC' and 'CMPI' (called from InitSelectors).
-void RegisterPictureSelectors();
-
 // Test hooks of pictures.
 namespace HostPictures {
 
