@@ -321,7 +321,7 @@ bool ParseDialog(const std::string& jsonText, short number, DialogResource* dial
         item.picture = Short(e, "picture");
         item.font = Short(e, "font");
         for (auto& [k, v] : e.items())
-            if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) ==
+            if (std::find_if(std::begin(known), std::end(known), [&key = k](const char* n) { return key == n; }) ==
                 std::end(known))
                 item.extra[k] = v.dump();
         d.items.push_back(std::move(item));

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <list>
 #include <unordered_map>
@@ -162,11 +163,13 @@ private:
         return id;
     }
 
-    template <typename... Args>
-    void Note(const char* fmt, Args... args)
+    __attribute__((format(printf, 2, 3))) void Note(const char* fmt, ...)
     {
         char buf[256];
-        std::snprintf(buf, sizeof buf, fmt, args...);
+        va_list args;
+        va_start(args, fmt);
+        std::vsnprintf(buf, sizeof buf, fmt, args);
+        va_end(args);
         result_.notes.emplace_back(buf);
     }
 
