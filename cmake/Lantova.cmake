@@ -44,7 +44,10 @@ function(lantova_tests name dir libs)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs} ${support})
+  # tests/support/ is linked into every program: the shared listener that
+  # checks live handles, pointers and violations after each test.
+  file(GLOB shared CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  add_executable(${name} ${srcs} ${support} ${shared})
   target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     LANTOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -100,12 +100,7 @@ TEST(VF_HPoly, CentroidSubtractsHoles)
     EXPECT_DOUBLE_EQ(c.y, 5);
 }
 
-class VF_Poly2DACTest : public ::testing::Test {
-protected:
-    void SetUp() override { handles_ = HostMemory::LiveHandles(); }
-    void TearDown() override { EXPECT_EQ(HostMemory::LiveHandles(), handles_); }
-    std::size_t handles_ = 0;
-};
+using VF_Poly2DACTest = ::testing::Test;
 
 TEST_F(VF_Poly2DACTest, ContourEndingWithAnArcRepeatsItsFirstVertexOnce)
 {
