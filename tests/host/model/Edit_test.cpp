@@ -33,6 +33,9 @@ struct EditCase {
     double a;
     bool reflected;
 };
+// The case's name stands for it in test names, which stay the same from run to run.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ObjectEdits : public HostDbTest, public ::testing::WithParamInterface<EditCase> {};
 
