@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "host/gsroot/Memory.hpp"
@@ -17,7 +18,6 @@ namespace {
 using HostShapePrims::Prim;
 using HostShapePrims::PrimList;
 
-const double kPi = 3.14159265358979323846;
 
 API_Guid GuidOf(std::uint32_t n)
 {
@@ -202,7 +202,7 @@ TEST_F(ExplodeTest, EveryPrimitiveKindMakesItsRecord)
 
 TEST_F(ExplodeTest, PolygonsShareTheirListsAndKeepTheBorderRecord)
 {
-    HostShapePrims::SetScripted(GuidOf(3), {Border(true), SquarePoly(kPi), Ctrl(API_PrimCtrl_HatchBorderEndID),
+    HostShapePrims::SetScripted(GuidOf(3), {Border(true), SquarePoly(std::numbers::pi), Ctrl(API_PrimCtrl_HatchBorderEndID),
                                             SquarePoly(0.0)});
     VF_Explode ex;
     ASSERT_EQ(ex.SingleElement(Head(3, API_ElemType_Hatch)), NoError);
@@ -232,8 +232,8 @@ TEST_F(ExplodeTest, PolygonsShareTheirListsAndKeepTheBorderRecord)
 
 TEST_F(ExplodeTest, SplitPolygonsGiveEdgesWithTheBorderFlag)
 {
-    HostShapePrims::SetScripted(GuidOf(4), {Border(true), SquarePoly(-kPi / 2), Ctrl(API_PrimCtrl_HatchBorderEndID),
-                                            SquarePoly(kPi / 2, 6)});
+    HostShapePrims::SetScripted(GuidOf(4), {Border(true), SquarePoly(-std::numbers::pi / 2), Ctrl(API_PrimCtrl_HatchBorderEndID),
+                                            SquarePoly(std::numbers::pi / 2, 6)});
     VF_Explode ex(true);
     ASSERT_EQ(ex.SingleElement(Head(4, API_ElemType_Hatch)), NoError);
     ASSERT_EQ(ex.lines.GetCount(), 6);
@@ -260,13 +260,13 @@ TEST_F(ExplodeTest, SplitPolygonsGiveEdgesWithTheBorderFlag)
     EXPECT_NEAR(cw.prim.origC.x, 0.5, 1e-12);
     EXPECT_NEAR(cw.prim.origC.y, 1.5, 1e-12);
     EXPECT_NEAR(cw.prim.r, std::sqrt(0.5), 1e-12);
-    EXPECT_NEAR(cw.prim.begAng, 1.25 * kPi, 1e-12);
-    EXPECT_NEAR(cw.prim.endAng, 1.75 * kPi, 1e-12);
+    EXPECT_NEAR(cw.prim.begAng, 1.25 * std::numbers::pi, 1e-12);
+    EXPECT_NEAR(cw.prim.endAng, 1.75 * std::numbers::pi, 1e-12);
     const VF_Explode_Arc& ccw = ex.arcs[1];
     EXPECT_FALSE(ccw.flag);
     EXPECT_NEAR(ccw.prim.origC.y, 0.5, 1e-12);
-    EXPECT_NEAR(ccw.prim.begAng, 0.25 * kPi, 1e-12);
-    EXPECT_NEAR(ccw.prim.endAng, 0.75 * kPi, 1e-12);
+    EXPECT_NEAR(ccw.prim.begAng, 0.25 * std::numbers::pi, 1e-12);
+    EXPECT_NEAR(ccw.prim.endAng, 0.75 * std::numbers::pi, 1e-12);
 }
 
 TEST_F(ExplodeTest, CollectFlagsLeaveKindsOut)

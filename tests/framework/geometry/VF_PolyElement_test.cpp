@@ -2,6 +2,7 @@
 #include "framework/geometry/VF_Poly.hpp"
 
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "host/gsroot/Memory.hpp"
@@ -9,7 +10,6 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 template <typename T>
 T** Handle(const std::vector<T>& v)
@@ -31,7 +31,7 @@ protected:
         API_ElementMemo memo{};
         memo.coords = Handle<API_Coord>({{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {2, 2}, {5, 2}, {2, 5}, {2, 2}});
         memo.pends = Handle<std::int32_t>({0, 5, 9});
-        memo.parcs = Handle<API_PolyArc>({{2, 3, kPi}});
+        memo.parcs = Handle<API_PolyArc>({{2, 3, std::numbers::pi}});
         EXPECT_EQ(Step([&] { return ACAPI_Element_Create(&e, &memo); }), NoError);
         ACAPI_DisposeElemMemoHdls(&memo);
         return e.header.guid;
@@ -106,7 +106,7 @@ TEST_F(PolyElementTest, WritingContoursIntoAnElementAndItsMemo)
     VF_Poly c;
     c.AddEdge(0, 0, false, 1e-7);
     c.AddEdge(10, 0, false, 1e-7);
-    c.AddArcEdge(10, 10, kPi, false, 1e-7);
+    c.AddArcEdge(10, 10, std::numbers::pi, false, 1e-7);
     c.AddEdge(0, 10, false, 1e-7);
     API_Element pl{};
     pl.header.typeID = API_ElemType_PolyLine;
@@ -117,7 +117,7 @@ TEST_F(PolyElementTest, WritingContoursIntoAnElementAndItsMemo)
     EXPECT_EQ((*pm.coords)[4].y, 10);
     EXPECT_EQ((*pm.vertexIDs)[0], 4u);
     EXPECT_EQ((*pm.parcs)[0].begIndex, 2);
-    EXPECT_DOUBLE_EQ((*pm.parcs)[0].arcAngle, kPi);
+    EXPECT_DOUBLE_EQ((*pm.parcs)[0].arcAngle, std::numbers::pi);
     c.AddEdge(0, 0, true, 1e-7);
     c.GetElementAndMemo(pl, pm);  // closed: the first vertex again
     EXPECT_EQ(pl.polyLine.poly.nCoords, 5);
