@@ -1,5 +1,6 @@
 #include "framework/geometry/VF_HPoly.hpp"
 #include "framework/geometry/VF_Poly.hpp"
+#include "framework/geometry/VF_PolyElement.hpp"
 
 #include <cstring>
 #include <numbers>
@@ -126,6 +127,39 @@ TEST_F(PolyElementTest, WritingContoursIntoAnElementAndItsMemo)
     EXPECT_EQ((*pm.vertexIDs)[5], 1u);
     EXPECT_EQ((*pm.vertexIDs)[0], 4u);
     ACAPI_DisposeElemMemoHdls(&pm);
+}
+
+// One table says which element kinds carry a polygon: every kind whose record
+// holds one, and no other (markers without an outline, lines, objects ...).
+TEST(PolygonOfElement, EveryKindWithAPolygonInItsRecordAndNoOther)
+{
+    API_Element e;
+    std::memset(&e, 0, sizeof e);
+    const struct {
+        API_ElemTypeID type;
+        const API_Polygon* poly;
+    } withPolygon[] = {
+        {API_ElemType_Wall, &e.wall.poly},
+        {API_ElemType_Slab, &e.slab.poly},
+        {API_ElemType_Roof, &e.roof.poly},
+        {API_ElemType_Mesh, &e.mesh.poly},
+        {API_ElemType_Zone, &e.zone.poly},
+        {API_ElemType_Hatch, &e.hatch.poly},
+        {API_ElemType_PolyLine, &e.polyLine.poly},
+        {API_ElemType_Drawing, &e.drawing.poly},
+        {API_ElemType_Detail, &e.detail.poly},
+        {API_ElemType_InteriorElevation, &e.interiorElevation.poly},
+        {API_ElemType_Worksheet, &e.worksheet.poly},
+    };
+    for (std::int32_t t = API_ElemType_None; t <= API_ElemType_Last; ++t) {
+        e.header.typeID = static_cast<API_ElemTypeID>(t);
+        const API_Polygon* expected = nullptr;
+        for (const auto& c : withPolygon)
+            if (c.type == t)
+                expected = c.poly;
+        EXPECT_EQ(VF_PolygonOfElement(e), expected) << "type " << t;
+        EXPECT_EQ(VF_PolygonOfElement(static_cast<const API_Element&>(e)), expected) << "type " << t;
+    }
 }
 
 }  // namespace
