@@ -6,17 +6,12 @@
 #include <numbers>
 #include <string>
 
-#include "host/gsroot/Memory.hpp"
-#include "host/gsroot/Violations.hpp"
-#include "host/model/ShapePrims.hpp"
 #include "host/script/SimHost.hpp"
-#include "host/gsroot/Hooks.hpp"
-#include "host/model/Hooks.hpp"
 
 namespace {
 
-using HostShapePrims::Prim;
-using HostShapePrims::PrimList;
+using Prim = SimHost::ShapePrim;
+using PrimList = SimHost::ShapePrimList;
 
 
 API_Guid GuidOf(std::uint32_t n)
@@ -99,10 +94,10 @@ std::u16string Units(const VF_String& s)
 
 class ExplodeTest : public ::testing::Test {
 protected:
-    void SetUp() override { HostShapePrims::ClearScripted(); }
+    void SetUp() override { SimHost::ClearScriptedShapePrims(); }
     void TearDown() override
     {
-        HostShapePrims::ClearScripted();
+        SimHost::ClearScriptedShapePrims();
         EXPECT_EQ(gVFExplode, nullptr) << "an exploder stayed current after its end";
     }
 };
@@ -110,7 +105,7 @@ protected:
 TEST_F(ExplodeTest, ContextTagFollowsTheOpenSections)
 {
     // Each line is made in a different combination of open sections.
-    HostShapePrims::SetScripted(GuidOf(1), {
+    SimHost::ScriptShapePrims(GuidOf(1), {
         Border(false), Ctrl(API_PrimCtrl_HatchLinesBeginID), LinePrim({0, 0}, {1, 0}),  // border and fill lines
         Ctrl(API_PrimCtrl_HatchBorderEndID), LinePrim({0, 1}, {1, 1}),                 // fill lines alone
         Ctrl(API_PrimCtrl_HatchLinesEndID),
@@ -152,7 +147,7 @@ TEST_F(ExplodeTest, EveryPrimitiveKindMakesItsRecord)
     tri.elem.tri.c[0] = {0, 0};
     tri.elem.tri.c[1] = {4, 0};
     tri.elem.tri.c[2] = {0, 3};
-    HostShapePrims::SetScripted(GuidOf(2), {point, arc, plainArc, TextPrim(u"Hi"), TextPrim(nullptr), TextPrim(u""),
+    SimHost::ScriptShapePrims(GuidOf(2), {point, arc, plainArc, TextPrim(u"Hi"), TextPrim(nullptr), TextPrim(u""),
                                             pline, pline, tri});
     VF_Explode ex;
     ASSERT_EQ(ex.SingleElement(Head(2, API_ElemType_Object)), NoError);
@@ -202,7 +197,7 @@ TEST_F(ExplodeTest, EveryPrimitiveKindMakesItsRecord)
 
 TEST_F(ExplodeTest, PolygonsShareTheirListsAndKeepTheBorderRecord)
 {
-    HostShapePrims::SetScripted(GuidOf(3), {Border(true), SquarePoly(std::numbers::pi), Ctrl(API_PrimCtrl_HatchBorderEndID),
+    SimHost::ScriptShapePrims(GuidOf(3), {Border(true), SquarePoly(std::numbers::pi), Ctrl(API_PrimCtrl_HatchBorderEndID),
                                             SquarePoly(0.0)});
     VF_Explode ex;
     ASSERT_EQ(ex.SingleElement(Head(3, API_ElemType_Hatch)), NoError);
@@ -232,7 +227,7 @@ TEST_F(ExplodeTest, PolygonsShareTheirListsAndKeepTheBorderRecord)
 
 TEST_F(ExplodeTest, SplitPolygonsGiveEdgesWithTheBorderFlag)
 {
-    HostShapePrims::SetScripted(GuidOf(4), {Border(true), SquarePoly(-std::numbers::pi / 2), Ctrl(API_PrimCtrl_HatchBorderEndID),
+    SimHost::ScriptShapePrims(GuidOf(4), {Border(true), SquarePoly(-std::numbers::pi / 2), Ctrl(API_PrimCtrl_HatchBorderEndID),
                                             SquarePoly(std::numbers::pi / 2, 6)});
     VF_Explode ex(true);
     ASSERT_EQ(ex.SingleElement(Head(4, API_ElemType_Hatch)), NoError);
@@ -272,7 +267,7 @@ TEST_F(ExplodeTest, SplitPolygonsGiveEdgesWithTheBorderFlag)
 TEST_F(ExplodeTest, CollectFlagsLeaveKindsOut)
 {
     Prim tri = Ctrl(API_PrimTriID);
-    HostShapePrims::SetScripted(GuidOf(5), {LinePrim({0, 0}, {1, 1}), tri, TextPrim(u"x"), SquarePoly(0.0)});
+    SimHost::ScriptShapePrims(GuidOf(5), {LinePrim({0, 0}, {1, 1}), tri, TextPrim(u"x"), SquarePoly(0.0)});
     VF_Explode ex(true);
     ex.getTriangles = false;
     ex.getTexts = false;
@@ -293,8 +288,8 @@ TEST_F(ExplodeTest, ReferencedElementsExplodeWithTheirOwnKind)
     Prim ref = Ctrl(API_PrimCtrl_ElemRefID);
     ref.ref.guid = GuidOf(7);
     ref.ref.typeID = API_ElemType_Line;
-    HostShapePrims::SetScripted(GuidOf(6), {LinePrim({0, 0}, {1, 0}), ref, LinePrim({0, 1}, {1, 1})});
-    HostShapePrims::SetScripted(GuidOf(7), {LinePrim({5, 5}, {6, 6})});
+    SimHost::ScriptShapePrims(GuidOf(6), {LinePrim({0, 0}, {1, 0}), ref, LinePrim({0, 1}, {1, 1})});
+    SimHost::ScriptShapePrims(GuidOf(7), {LinePrim({5, 5}, {6, 6})});
     VF_Explode ex;
     ASSERT_EQ(ex.SingleElement(Head(6, API_ElemType_Object)), NoError);
     ASSERT_EQ(ex.lines.GetCount(), 3);
@@ -306,7 +301,7 @@ TEST_F(ExplodeTest, ReferencedElementsExplodeWithTheirOwnKind)
 
 TEST_F(ExplodeTest, MoreElementsCollectsAllAndAnswersTheLastResult)
 {
-    HostShapePrims::SetScripted(GuidOf(8), {LinePrim({0, 0}, {1, 0})});
+    SimHost::ScriptShapePrims(GuidOf(8), {LinePrim({0, 0}, {1, 0})});
     VF_List<API_Elem_Head> heads;
     heads.AddData(Head(8, API_ElemType_Line), -1);
     heads.AddData(Head(8, API_ElemType_Line), -1);
@@ -322,7 +317,7 @@ TEST_F(ExplodeTest, MoreElementsCollectsAllAndAnswersTheLastResult)
 // still alive, had its callback land on null and collected nothing.
 TEST_F(ExplodeTest, NestedExploderEndingLeavesTheOuterWorking)
 {
-    HostShapePrims::SetScripted(GuidOf(9), {LinePrim({0, 0}, {1, 0})});
+    SimHost::ScriptShapePrims(GuidOf(9), {LinePrim({0, 0}, {1, 0})});
     VF_Explode outer;
     {
         VF_Explode inner;
@@ -338,7 +333,7 @@ TEST_F(ExplodeTest, NestedExploderEndingLeavesTheOuterWorking)
 
 TEST_F(ExplodeTest, ExploderEndingOutOfOrderKeepsTheCurrentOne)
 {
-    HostShapePrims::SetScripted(GuidOf(10), {LinePrim({0, 0}, {1, 0})});
+    SimHost::ScriptShapePrims(GuidOf(10), {LinePrim({0, 0}, {1, 0})});
     auto* first = new VF_Explode;
     auto* second = new VF_Explode;
     delete first;
@@ -351,7 +346,7 @@ TEST_F(ExplodeTest, ExploderEndingOutOfOrderKeepsTheCurrentOne)
 
 TEST_F(ExplodeTest, AnExploderThatIsNotCurrentStillFillsItsOwnLists)
 {
-    HostShapePrims::SetScripted(GuidOf(11), {LinePrim({0, 0}, {1, 0})});
+    SimHost::ScriptShapePrims(GuidOf(11), {LinePrim({0, 0}, {1, 0})});
     VF_Explode older;
     VF_Explode newer;
     ASSERT_EQ(older.SingleElement(Head(11, API_ElemType_Line)), NoError);
@@ -367,7 +362,7 @@ TEST_F(ExplodeTest, HatchWithLineFillFromTheHost)
     SimHost host;
     HostModel::AttrRec* fill = host.Project().attributes.Get(API_AttrType_Filltype, 3);
     ASSERT_NE(fill, nullptr);
-    fill->attr.filltype.kind = HostShapePrims::kLineFillKind;
+    fill->attr.filltype.kind = SimHost::kLineFillKind;
     fill->attr.filltype.hatchSpacing = 1.0;
     API_Element e{};
     e.header.typeID = API_ElemType_Hatch;
