@@ -266,6 +266,14 @@ void SimHost::ScriptShapePrims(const API_Guid& guid, ShapePrimList prims)
 
 void SimHost::ClearScriptedShapePrims() { HostShapePrims::ClearScripted(); }
 
+const SimHost::DialogState* SimHost::Dialog(short dialId) { return HostDialogs::Find(dialId); }
+bool SimHost::DialogOpen(short dialId) { return HostDialogs::IsOpen(dialId); }
+const SimHost::DialogItemState* SimHost::DialogItem(short dialId, short item)
+{
+    return HostDialogs::FindItem(dialId, item);
+}
+const std::vector<SimHost::ModalRun>& SimHost::ModalRuns() { return HostDialogs::ModalRuns(); }
+
 API_Guid SimHost::AddObject(std::int32_t libInd, double x, double y, API_AttributeIndex layer)
 {
     API_Element e{};

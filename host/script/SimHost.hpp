@@ -16,6 +16,7 @@
 #include "host/api/types/ApiDatabase.hpp"
 #include "host/api/types/ApiElements.hpp"
 #include "host/api/types/ApiSolidLink.hpp"
+#include "host/dg/DialogManager.hpp"
 #include "host/model/Memo.hpp"
 #include "host/model/Project.hpp"
 #include "host/model/ShapePrims.hpp"
@@ -82,6 +83,16 @@ public:
     static constexpr std::int32_t kLineFillKind = HostShapePrims::kLineFillKind;
     static void ScriptShapePrims(const API_Guid& guid, ShapePrimList prims);
     static void ClearScriptedShapePrims();
+
+    // Dialogs as the user sees them: which are open, their items' state, and
+    // the modal runs with how each ended.
+    using DialogState = HostDialogs::Dialog;
+    using DialogItemState = HostDialogs::Item;
+    using ModalRun = HostDialogs::ModalRun;
+    static const DialogState* Dialog(short dialId);
+    static bool DialogOpen(short dialId);
+    static const DialogItemState* DialogItem(short dialId, short item);
+    static const std::vector<ModalRun>& ModalRuns();
 
     // --- Switches ---
     void RefuseLayerFlagChanges(bool on);
