@@ -92,3 +92,12 @@ function(lantova_fuzz_targets)
   endforeach()
   add_custom_target(fuzz DEPENDS ${all})
 endfunction()
+
+# A loadable plug-in (no "lib" prefix) named LantovaPlus in `outdir`, linking `ARGN`.
+function(lantova_plugin target source outdir)
+  add_library(${target} MODULE ${source})
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME LantovaPlus
+                        LIBRARY_OUTPUT_DIRECTORY ${outdir})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARGN})
+endfunction()

@@ -12,7 +12,11 @@ void SetLanguageCode(const std::string& code);
 const std::string& LanguageCode();
 void SetCompanionPresent(bool present);
 bool CompanionPresent();
-// Back to release 25, language "INT", no companion.
+// The add-on's last ACAPI_KeepInMemory request.
+bool KeptInMemory();
+// 'APPL' (the application information, API_ServerApplicationInfo).
+void RegisterSelectors();
+// Back to release 25, language "INT", no companion, not kept in memory.
 void Reset();
 
 }  // namespace HostEnvironment
