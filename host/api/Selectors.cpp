@@ -99,8 +99,8 @@ void InitSelectors()
     HostSave::RegisterSelectors();
     HostEnvironment::RegisterSelectors();
     // 'CPIC' and 'CMPI': the dialog manager's picture conversions.
-    RegisterSelector(SelectorFamily::Goodies, 'CPIC', HostPictures::ConvertPicture);
-    RegisterSelector(SelectorFamily::Goodies, 'CMPI', HostPictures::ConvertMime);
+    RegisterSelector(SelectorFamily::Goodies, 'CPIC', HostPictures::ConvertPictureSelector);
+    RegisterSelector(SelectorFamily::Goodies, 'CMPI', HostPictures::ConvertMimeSelector);
     Host3DWindow::RegisterSelectors();
     HostUserControlsApi::RegisterSelectors();
     HostSettingsDialogs::RegisterSelectors();

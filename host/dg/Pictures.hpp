@@ -132,6 +132,10 @@ void RecordDrawImage(const HostDrawnImage& drawn);
 // Test hooks of pictures.
 namespace HostPictures {
 
+// The picture conversions behind 'CPIC' and 'CMPI'.
+GSErrCode ConvertPictureSelector(void* p1, void* p2, void* p3);
+GSErrCode ConvertMimeSelector(void* p1, void* p2, void* p3);
+
 const std::vector<HostDrawnImage>& DrawnImages();
 void ClearDrawnImages();
 // The bytes an item's image holds (empty when none).
