@@ -44,11 +44,12 @@ function(lantova_tests name dir libs)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs} ${support})
+  # tests/support/ is linked into every program: the shared listener that
+  # checks live handles, pointers and violations after each test.
+  file(GLOB shared CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  add_executable(${name} ${srcs} ${support} ${shared})
   target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    LANTOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    LANTOVA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+  target_compile_definitions(${name} PRIVATE LANTOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   foreach(d ${dir})
     if(EXISTS ${CMAKE_SOURCE_DIR}/${d}/link.cmake)
       include(${CMAKE_SOURCE_DIR}/${d}/link.cmake)
@@ -56,6 +57,40 @@ function(lantova_tests name dir libs)
   endforeach()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
+
+# Fuzz entry points: every tests/fuzz/<name>_fuzz.cpp defines LLVMFuzzerTestOneInput
+# over one reader of outside input, and tests/fuzz/corpus/<name>/ holds its
+# seeds; nothing else needs adding. An entry point links framework_core and
+# host unless a line "// fuzz-libs: <targets separated by spaces>" names others.
+# With LANTOVA_FUZZ (clang) each is a libFuzzer program, otherwise a program
+# that replays the files it is given; either way the test Fuzz.<name> runs the
+# corpus once.
+function(lantova_fuzz_targets)
+  file(GLOB entries CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)
+  set(all "")
+  foreach(f ${entries})
+    get_filename_component(base ${f} NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" name ${base})
+    set(libs framework_core host)
+    file(STRINGS ${f} marker REGEX "^// fuzz-libs:" LIMIT_COUNT 1)
+    if(marker)
+      string(REGEX REPLACE "^// fuzz-libs:[ ]*" "" libs "${marker}")
+      separate_arguments(libs)
+    endif()
+    set(corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
+    if(LANTOVA_FUZZ)
+      add_executable(${base} ${f})
+      target_link_options(${base} PRIVATE -fsanitize=fuzzer)
+      add_test(NAME Fuzz.${name} COMMAND ${base} -runs=0 ${corpus})
+    else()
+      add_executable(${base} ${f} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+      add_test(NAME Fuzz.${name} COMMAND ${base} ${corpus})
+    endif()
+    target_link_libraries(${base} PRIVATE ${libs})
+    list(APPEND all ${base})
+  endforeach()
+  add_custom_target(fuzz DEPENDS ${all})
 endfunction()
 
 # A loadable plug-in (no "lib" prefix) named LantovaPlus in `outdir`, linking `ARGN`.

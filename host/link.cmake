@@ -3,7 +3,10 @@ target_compile_definitions(host PRIVATE LANTOVA_RESOURCE_DIR="${CMAKE_SOURCE_DIR
 
 # CGAL (header-only over GMP and MPFR) serves the 3D model: mesh triangulation,
 # solid operations and exact measures. Only host/model3d includes its headers.
+# This file is read inside a CMake function: the switch must reach the top
+# level, where CGAL checks it at the end of configuration.
 set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
+set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE PARENT_SCOPE)
 find_package(CGAL REQUIRED)
 target_link_libraries(host PRIVATE CGAL::CGAL)
 

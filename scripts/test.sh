@@ -9,3 +9,9 @@ cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600
+# The readers of outside input and their fuzz entry points, built with clang as
+# libFuzzer programs; each seed corpus is replayed once (scripts/fuzz.sh fuzzes).
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
+      -DCMAKE_CXX_COMPILER=clang++-14 -DLANTOVA_FUZZ=ON -DLANTOVA_TESTS=OFF
+cmake --build build/fuzz -j "$jobs" --target fuzz
+ctest --test-dir build/fuzz -j "$jobs" --output-on-failure --timeout 600

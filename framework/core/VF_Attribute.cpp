@@ -2,6 +2,7 @@
 
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_Location.hpp"
+#include "framework/core/VF_UniString.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/dg/DG.hpp"
 
@@ -13,14 +14,11 @@ VF_List<API_LayerType> VF_Layers::fLayers;
 
 namespace {
 
-constexpr short kFrameworkStrings = 32710;
 const unsigned short kEmptyText[1] = {0};
-
-GS::UniString Uni(VF_String const& s) { return s.IsNull() ? GS::UniString() : GS::UniString(s.GetBuffer()); }
 
 GS::UniString FrameworkString(long index)
 {
-    return Uni(VF_Resource_GetString(static_cast<short>(kFrameworkStrings + gVF_Language), index, false));
+    return VF_ToUniString(VF_Resource_GetString(static_cast<short>(kVF_FrameworkStrings + gVF_Language), index, false));
 }
 
 // A layer record named by the text. The Unicode name wins over the C name
@@ -28,7 +26,7 @@ GS::UniString FrameworkString(long index)
 // the C name (cut to its field, never past it) only goes along.
 void NameLayer(API_Attribute& attr, VF_String const& name, GS::UniString& uniName)
 {
-    uniName = Uni(name);
+    uniName = VF_ToUniString(name);
     const std::string cName = uniName.ToCStr(GS::CC_Default);
     CHTruncate(cName.c_str(), attr.header.name, sizeof attr.header.name);
     attr.header.uniStringNamePtr = &uniName;

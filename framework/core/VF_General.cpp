@@ -1,5 +1,6 @@
 #include "framework/core/VF_General.hpp"
 
+#include "framework/core/VF_UniString.hpp"
 #include "host/api/types/ApiDatabase.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Guid.hpp"
@@ -14,8 +15,6 @@ constexpr std::uint16_t kPlatformSign = 0x6D6D;  // 'mm'
 constexpr long kMaxTitle = 255;
 constexpr long kMaxURLBytes = 255;
 const unsigned short kEmptyText[1] = {0};
-
-GS::UniString Uni(VF_String const& s) { return s.IsNull() ? GS::UniString() : GS::UniString(s.GetBuffer()); }
 
 bool NameContains(GS::UniString const& menuName, VF_String const& text)
 {
@@ -201,7 +200,7 @@ bool VF_General::LaunchURLByPath(VF_String const& url)
 API_Guid VF_General::StringToGuid(VF_String const& text)
 {
     GS::Guid guid;
-    if (text.IsNull() || !guid.ConvertFromString(Uni(text)))
+    if (text.IsNull() || !guid.ConvertFromString(VF_ToUniString(text)))
         return APINULLGuid;
     return GSGuid2APIGuid(guid);
 }

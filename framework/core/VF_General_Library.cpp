@@ -2,18 +2,17 @@
 
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_LibPart.hpp"
+#include "framework/core/VF_UniString.hpp"
 #include "host/dg/DG.hpp"
 
 namespace {
 
-GS::UniString Uni(VF_String const& s) { return s.IsNull() ? GS::UniString() : GS::UniString(s.GetBuffer(), s.GetLength()); }
-
-VF_String FrameworkString(long item) { return VF_Resource_GetString(static_cast<short>(32710 + gVF_Language), item, false); }
+VF_String FrameworkString(long item) { return VF_Resource_GetString(static_cast<short>(kVF_FrameworkStrings + gVF_Language), item, false); }
 
 void MissingPartAlert(VF_String const& message)
 {
     const VF_String text = message.IsEmpty() ? FrameworkString(85) : message;
-    DGAlert(-1, GS::UniString(), Uni(text), GS::UniString(), Uni(FrameworkString(64)), GS::UniString(), GS::UniString());
+    DGAlert(-1, GS::UniString(), VF_ToUniString(text), GS::UniString(), VF_ToUniString(FrameworkString(64)), GS::UniString(), GS::UniString());
 }
 
 bool Found(long index, bool alert, VF_String const& message)

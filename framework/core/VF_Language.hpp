@@ -9,6 +9,9 @@
 // 5 jap, 6 rus. Language-dependent resources are a base number plus this index.
 extern short gVF_Language;
 
+// The framework's own localized string list (plus the interface language).
+constexpr short kVF_FrameworkStrings = 32710;
+
 // The three-letter suffixes of the seven languages, by index.
 VF_String const* VF_Languages_Suffixes();
 

@@ -54,7 +54,7 @@ bool IdsMatch(char const* a, char const* b)
 }
 
 // The folder dialog's prompt: item 13 of the framework's string list.
-VF_String FolderPrompt() { return VF_Resource_GetString(static_cast<short>(32710 + gVF_Language), 13, false); }
+VF_String FolderPrompt() { return VF_Resource_GetString(static_cast<short>(kVF_FrameworkStrings + gVF_Language), 13, false); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_Library.hpp"
+#include "framework/core/VF_UniString.hpp"
 #include "host/dg/DG.hpp"
 #include "host/api/Selectors.hpp"
 
@@ -15,11 +16,6 @@ void Release(API_LibPart& part)
 {
     delete part.location;
     part.location = nullptr;
-}
-
-GS::UniString ToUni(VF_String const& s)
-{
-    return s.IsNull() ? GS::UniString() : GS::UniString(s.GetBuffer(), s.GetLength());
 }
 
 bool IsParams(VF_LibPartSection const& s) { return s.header.sectType == 'PARD'; }
@@ -104,7 +100,7 @@ bool MayOverwrite(API_LibPart const& part)
         return true;
     // Ask: "<name>: a part of this name exists already. Replace it?" with OK and Cancel.
     auto text = [](long item) {
-        const VF_String s = VF_Resource_GetString(static_cast<short>(32710 + gVF_Language), item, false);
+        const VF_String s = VF_Resource_GetString(static_cast<short>(kVF_FrameworkStrings + gVF_Language), item, false);
         return GS::UniString(s.GetBuffer(), s.GetLength());
     };
     const VF_String name(part.docuName);
@@ -179,7 +175,7 @@ bool VF_LibPart::Sections(long index, VF_List<VF_LibPartSection>& sections, VF_S
     API_LibPartSection** headers = nullptr;
     if (ACAPI_LibPart_GetSectionList(libInd, &n, &headers) != NoError)
         return false;
-    GS::UniString pass = password ? ToUni(*password) : GS::UniString();
+    GS::UniString pass = password ? VF_ToUniString(*password) : GS::UniString();
     double a = 0, b = 0;
     for (std::int32_t i = 0; i < n; ++i) {
         API_LibPartSection header = (*headers)[i];
@@ -259,7 +255,7 @@ bool VF_LibPart::SectionUpd(long index, VF_LibPartSection& section, API_LibPartD
     if (section.data == nullptr && section.text == nullptr)
         return false;
     const std::int32_t libInd = static_cast<std::int32_t>(index);
-    GS::UniString pass = password ? ToUni(*password) : GS::UniString();
+    GS::UniString pass = password ? VF_ToUniString(*password) : GS::UniString();
     if (!IsParams(section)) {
         GSHandle data = section.text == nullptr ? section.data : nullptr;
         return ACAPI_LibPart_UpdateSection(libInd, &section.header, data, section.text,

@@ -1,5 +1,6 @@
 #include "framework/core/VF_Location.hpp"
 
+#include "framework/core/VF_UniString.hpp"
 #include "host/api/ApiEnvironment.hpp"
 #include "host/io/Folder.hpp"
 
@@ -8,20 +9,6 @@ namespace {
 constexpr VF_String::Encoding kPlatform = VF_String::EncPlatform;
 
 VF_String Slash() { return VF_String("/", kPlatform); }
-
-GS::UniString ToUni(VF_String const& s)
-{
-    return s.IsNull() ? GS::UniString() : GS::UniString(s.GetBuffer(), s.GetLength());
-}
-
-VF_String FromUni(GS::UniString const& s)
-{
-    // The empty host text is an empty (not null) string.
-    VF_String out("", kPlatform);
-    if (s.GetLength() > 0)
-        out.THIS_Append(s.ToUStr(), s.GetLength());
-    return out;
-}
 
 // Splits a path at its last "/" into the parent text and the last name; a
 // path without "/" has the empty parent.
@@ -118,10 +105,10 @@ void VF_Location::Set(IO::Location const& location)
         SetToNullString();
         return;
     }
-    Set(FromUni(path));
+    Set(VF_FromUniString(path));
 }
 
-VF_Location::operator IO::Location() const { return IO::Location(ToUni(*this)); }
+VF_Location::operator IO::Location() const { return IO::Location(VF_ToUniString(*this)); }
 
 VF_String VF_Location::GetPOSIXPath() const
 {
@@ -179,11 +166,11 @@ bool VF_Location::IsFolder() const
         return false;
     if (parent.IsEmpty())
         parent = Slash();  // a name right below the root
-    IO::Folder folder(IO::Location(ToUni(parent)), IO::Folder::Fail);
+    IO::Folder folder(IO::Location(VF_ToUniString(parent)), IO::Folder::Fail);
     if (folder.GetStatus() != NoError)
         return false;
     int type = -1;
-    return folder.GetType(IO::Name(ToUni(last)), &type) == NoError && type == IO::Folder::FolderEntry;
+    return folder.GetType(IO::Name(VF_ToUniString(last)), &type) == NoError && type == IO::Folder::FolderEntry;
 }
 
 GSErrCode VF_Location::MakeFolder(VF_String const& path)
@@ -195,10 +182,10 @@ GSErrCode VF_Location::MakeFolder(VF_String const& path)
     SplitLast(loc, parent, last);
     if (parent.IsEmpty() && loc.LastIndexOf('/') == 0)
         parent = Slash();
-    IO::Folder folder(IO::Location(ToUni(parent)), IO::Folder::Fail);
+    IO::Folder folder(IO::Location(VF_ToUniString(parent)), IO::Folder::Fail);
     if (GSErrCode err = folder.GetStatus())
         return err;
-    return folder.CreateFolder(IO::Name(ToUni(last)), 2);
+    return folder.CreateFolder(IO::Name(VF_ToUniString(last)), 2);
 }
 
 bool VF_Location::GetFilesInFolder(VF_List<VF_String>* extensions, bool recursive, VF_List<VF_Location>* out)

@@ -826,8 +826,9 @@ bool VF_Params::GetSetMatrixLongParam(VF_List<long>& values, long& dim1, long& d
     return GetSetIntMatrix(values, dim1, dim2, name, mode);
 }
 
-bool VF_Params::GetSetMatrixDoubleParam(VF_List<double>& values, long& dim1, long& dim2, VF_String const& name,
-                                        short mode)
+template <typename T, typename Read, typename Write>
+bool VF_Params::GetSetMatrix(VF_List<T>& values, long& dim1, long& dim2, VF_String const& name, short mode, Read read,
+                             Write write)
 {
     if (mode != 0 && mode != 1)
         return false;
@@ -843,7 +844,7 @@ bool VF_Params::GetSetMatrixDoubleParam(VF_List<double>& values, long& dim1, lon
         dim2 = d2;
         for (long i = 0; i < d1; ++i)
             for (long j = 0; j < d2; ++j) {
-                const double v = GetRealArrayParam(act, i, j);
+                T v = read(act, i, j);
                 if (error != 0)
                     return false;
                 values.AddData(v, -1);
@@ -861,50 +862,29 @@ bool VF_Params::GetSetMatrixDoubleParam(VF_List<double>& values, long& dim1, lon
         return false;
     for (long i = 0; i < dim1; ++i)
         for (long j = 0; j < dim2; ++j)
-            if (SetRealArrayParam(act, i, j, values[i * dim2 + j]) < 0)
+            if (write(act, i, j, values[i * dim2 + j]) < 0)
                 return false;
     return true;
+}
+
+bool VF_Params::GetSetMatrixDoubleParam(VF_List<double>& values, long& dim1, long& dim2, VF_String const& name,
+                                        short mode)
+{
+    return GetSetMatrix(
+        values, dim1, dim2, name, mode,
+        [this](VF_String const& act, long i, long j) { return GetRealArrayParam(act, i, j); },
+        [this](VF_String const& act, long i, long j, double v) { return SetRealArrayParam(act, i, j, v); });
 }
 
 bool VF_Params::GetSetMatrixStringParam(VF_List<VF_String>& values, long& dim1, long& dim2, VF_String const& name,
                                         short mode)
 {
-    if (mode != 0 && mode != 1)
-        return false;
-    active = GetParIndex(name);
-    if (active < 0)
-        return false;
-    const VF_String act;
-    if (mode == 0) {
-        long d1 = 0, d2 = 0;
-        if (!ReadMatrixDims(act, d1, d2))
-            return false;
-        dim1 = d1;
-        dim2 = d2;
-        for (long i = 0; i < d1; ++i)
-            for (long j = 0; j < d2; ++j) {
-                VF_String v = GetTextArrayParam(act, i, j);
-                if (error != 0)
-                    return false;
-                values.AddData(v, -1);
-            }
-        return true;
-    }
-    if (values.GetCount() == 0)
-        return WriteMatrixEmpty(act);
-    if (dim1 < 1 || dim2 < 1 || values.GetCount() < dim1 * dim2) {
-        error = dim1 < 1 || dim2 < 1 ? kErrDimension : kErrArrayIndex;
-        return false;
-    }
-    if (ReDimArrayParam(act, dim1, dim2, true) < 0)
-        return false;
-    for (long i = 0; i < dim1; ++i)
-        for (long j = 0; j < dim2; ++j) {
-            const VF_String& v = values[i * dim2 + j];
-            if (SetTextArrayParam(act, i, j, StrIsNull(v) ? VF_String(kNoUnits) : v) < 0)
-                return false;
-        }
-    return true;
+    return GetSetMatrix(
+        values, dim1, dim2, name, mode,
+        [this](VF_String const& act, long i, long j) { return GetTextArrayParam(act, i, j); },
+        [this](VF_String const& act, long i, long j, VF_String const& v) {
+            return SetTextArrayParam(act, i, j, StrIsNull(v) ? VF_String(kNoUnits) : v);
+        });
 }
 
 // --- copies ---------------------------------------------------------------

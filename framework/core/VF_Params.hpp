@@ -106,6 +106,11 @@ private:
     bool ReadMatrixDims(VF_String const& name, long& dim1, long& dim2);
     template <typename T>
     bool GetSetIntMatrix(VF_List<T>& values, long& dim1, long& dim2, char* name, short mode);
+    // The one matrix accessor the number and text forms share: `read(name, i,
+    // j)` gives a value, `write(name, i, j, value)` answers < 0 on failure.
+    template <typename T, typename Read, typename Write>
+    bool GetSetMatrix(VF_List<T>& values, long& dim1, long& dim2, VF_String const& name, short mode, Read read,
+                      Write write);
     template <typename T>
     bool GetSetInteger(T& value, VF_String const& name, short mode);
     bool WriteMatrixEmpty(VF_String const& name);

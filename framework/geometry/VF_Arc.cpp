@@ -1,11 +1,11 @@
 #include "framework/geometry/VF_Arc.hpp"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Counts beyond this are clamped: a setting read from outside must not make
 // an arc allocate without bound.
 constexpr long kMaxParts = 1000000;
@@ -54,8 +54,8 @@ void VF_Arc::GridAngles(double start, double end, double h, VF_List<double>& ang
 
 double VF_Arc::GridStep(double step)
 {
-    const float power = std::pow(2.0f, static_cast<float>(std::floor(std::log2(step / kPi))));
-    return kPi * static_cast<double>(power);
+    const float power = std::pow(2.0f, static_cast<float>(std::floor(std::log2(step / std::numbers::pi))));
+    return std::numbers::pi * static_cast<double>(power);
 }
 
 void VF_Arc::Set(API_Coord const& beg, API_Coord const& end, API_Coord const& c, bool clockwise)
@@ -87,7 +87,7 @@ void VF_Arc::Set(API_Coord const& beg, API_Coord const& end, double const& sweep
     }
     const API_Coord m = {(beg.x + end.x) / 2.0, (beg.y + end.y) / 2.0};
     const double dx = end.x - beg.x, dy = end.y - beg.y;
-    if (std::fabs(std::fabs(sweep) - kPi) <= 1e-5) {
+    if (std::fabs(std::fabs(sweep) - std::numbers::pi) <= 1e-5) {
         centre = m;
     } else {
         const double k = 1.0 / (2.0 * std::tan(sweep / 2.0));

@@ -5,6 +5,7 @@
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/quendra.hpp"
 #include "framework/geometry/VF_Arc.hpp"
+#include "framework/geometry/VF_PolyElement.hpp"
 #include "host/geometry/Spline.hpp"
 
 #include <algorithm>
@@ -35,35 +36,6 @@ double ArcLength(const API_ArcType& arc)
     return std::sqrt((arc.r * arc.r + b * b) / 2) * span;
 }
 
-constexpr std::uint64_t kMemoMask = 0x3FFFFFFFBFFFFFFFull;
-
-// The polygon counts of the element kinds that carry one; null for others.
-const API_Polygon* PolygonOf(const API_Element& e)
-{
-    switch (quendra::ElementHelpers::GetTypeId(e)) {
-    case API_ElemType_Wall:
-    case API_ElemType_Roof:
-    case API_ElemType_Drawing:
-    case API_ElemType_Detail:
-    case API_ElemType_Worksheet:
-        return &e.wall.poly;
-    case API_ElemType_Slab:
-        return &e.slab.poly;
-    case API_ElemType_Mesh:
-        return &e.mesh.poly;
-    case API_ElemType_Zone:
-        return &e.zone.poly;
-    case API_ElemType_Hatch:
-        return &e.hatch.poly;
-    case API_ElemType_PolyLine:
-        return &e.polyLine.poly;
-    case API_ElemType_InteriorElevation:
-        return &e.interiorElevation.poly;
-    default:
-        return nullptr;
-    }
-}
-
 template <typename T>
 long Count(T** h)
 {
@@ -73,7 +45,7 @@ long Count(T** h)
 bool ReadMemo(const API_Element& e, API_ElementMemo& memo, bool* failed)
 {
     std::memset(&memo, 0, sizeof memo);
-    if (ACAPI_Element_GetMemo(e.header.guid, &memo, kMemoMask) == NoError)
+    if (ACAPI_Element_GetMemo(e.header.guid, &memo, kVF_PolyMemoMask) == NoError)
         return true;
     ACAPI_DisposeElemMemoHdls(&memo);
     if (failed != nullptr)
@@ -123,7 +95,7 @@ double VF_Poly_Lenght(API_Element& element, bool allContours, bool* failed)
     if (!ReadMemo(element, memo, failed))
         return 0;
     double length = 0;
-    const API_Polygon* poly = PolygonOf(element);
+    const API_Polygon* poly = VF_PolygonOfElement(element);
     if (poly != nullptr && poly->nCoords >= 2 && memo.coords != nullptr && memo.pends != nullptr)
         length = ContourEdges(memo, poly->nCoords, poly->nSubPolys, allContours);
     ACAPI_DisposeElemMemoHdls(&memo);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "framework/geometry/VF_PolyElement.hpp"
 #include "framework/geometry/VF_Segment2D.hpp"
@@ -12,8 +13,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kCoordEps = 1e-7;
 
 bool Near(const API_Coord& a, const API_Coord& b, double t)
@@ -397,11 +397,11 @@ VF_Box VF_Poly::Get2DBox() const
             continue;
         if (AngleOnArc(*arc, 0.0))
             box.xMax = std::fmax(box.xMax, arc->centre.x + arc->radius);
-        if (AngleOnArc(*arc, kPi / 2.0))
+        if (AngleOnArc(*arc, std::numbers::pi / 2.0))
             box.yMax = std::fmax(box.yMax, arc->centre.y + arc->radius);
-        if (AngleOnArc(*arc, kPi))
+        if (AngleOnArc(*arc, std::numbers::pi))
             box.xMin = std::fmin(box.xMin, arc->centre.x - arc->radius);
-        if (AngleOnArc(*arc, 1.5 * kPi))
+        if (AngleOnArc(*arc, 1.5 * std::numbers::pi))
             box.yMin = std::fmin(box.yMin, arc->centre.y - arc->radius);
     }
     return box;

@@ -9,9 +9,15 @@ API_Polygon* VF_PolygonOfElement(API_Element& e)
 {
     switch (quendra::ElementHelpers::GetTypeId(e)) {
     case API_ElemType_Wall:
-    case API_ElemType_Roof:
-    case API_ElemType_Detail:
         return &e.wall.poly;
+    case API_ElemType_Roof:
+        return &e.roof.poly;
+    case API_ElemType_Drawing:
+        return &e.drawing.poly;
+    case API_ElemType_Detail:
+        return &e.detail.poly;
+    case API_ElemType_Worksheet:
+        return &e.worksheet.poly;
     case API_ElemType_Slab:
         return &e.slab.poly;
     case API_ElemType_Mesh:
@@ -22,6 +28,8 @@ API_Polygon* VF_PolygonOfElement(API_Element& e)
         return &e.hatch.poly;
     case API_ElemType_PolyLine:
         return &e.polyLine.poly;
+    case API_ElemType_InteriorElevation:
+        return &e.interiorElevation.poly;
     default:
         return nullptr;
     }

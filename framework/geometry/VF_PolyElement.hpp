@@ -1,6 +1,7 @@
-// The polygon counts of the element kinds whose outlines the polygon types
-// read and write: walls, slabs, roofs, meshes, zones, hatches, polylines and
-// details.
+// The polygon counts of every element kind whose record carries a polygon:
+// walls, slabs, roofs, meshes, zones, hatches, polylines, details, drawings,
+// worksheets and interior elevations. The polygon types and the element
+// length read outlines through this one switch.
 #pragma once
 
 #include "host/api/types/ApiElements.hpp"

@@ -1,10 +1,10 @@
 #include "framework/geometry/VF_Segment2D.hpp"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 double Cross(double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; }
 
@@ -36,13 +36,13 @@ API_Coord AtDistance(const API_Coord& s, const API_Coord& e, double d, double al
 {
     double alpha;
     if (std::fabs(s.x - e.x) < 1e-7)
-        alpha = kPi / 2.0;
+        alpha = std::numbers::pi / 2.0;
     else if (std::fabs(s.y - e.y) < 1e-7)
         alpha = 0.0;
     else {
-        alpha = std::fmod(alphaIfSlanted, kPi);
-        if (alpha > kPi / 2.0)
-            alpha = kPi - alpha;
+        alpha = std::fmod(alphaIfSlanted, std::numbers::pi);
+        if (alpha > std::numbers::pi / 2.0)
+            alpha = std::numbers::pi - alpha;
     }
     return {Toward(s.x, e.x, d * std::cos(alpha)), Toward(s.y, e.y, d * std::sin(alpha))};
 }
@@ -64,17 +64,17 @@ double VF_Segment2D::AngleRad(double const& dx, double const& dy, double const& 
     if (std::fabs(dx) >= tol) {
         double a = std::atan(dy / dx);
         if (dx < 0.0)
-            a += kPi;
+            a += std::numbers::pi;
         else if (dy <= 0.0)
-            a += 2.0 * kPi;
-        if (a >= 2.0 * kPi)
-            a -= 2.0 * kPi;
+            a += 2.0 * std::numbers::pi;
+        if (a >= 2.0 * std::numbers::pi)
+            a -= 2.0 * std::numbers::pi;
         if (a < 0.0)
-            a += 2.0 * kPi;
+            a += 2.0 * std::numbers::pi;
         return a;
     }
     if (std::fabs(dy) >= tol)
-        return dy > 0.0 ? kPi / 2.0 : 3.0 * kPi / 2.0;
+        return dy > 0.0 ? std::numbers::pi / 2.0 : 3.0 * std::numbers::pi / 2.0;
     return 0.0;
 }
 
@@ -85,7 +85,7 @@ double VF_Segment2D::AngleRad(API_Coord const& a, API_Coord const& b, double con
         return 0.0;
     double w = std::atan2(dy, dx);
     if (w < 0.0)
-        w += 2.0 * kPi;
+        w += 2.0 * std::numbers::pi;
     return w;
 }
 

@@ -1,12 +1,12 @@
 #include "framework/geometry/VF_Segment3D.hpp"
 
 #include <cmath>
+#include <numbers>
 
 #include "framework/geometry/VF_Segment2D.hpp"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 double Toward(double from, double to, double step)
 {
@@ -23,13 +23,13 @@ API_Coord3D VF_Segment3D::CoordAtDistance(double const& d) const
 {
     double alpha;
     if (std::fabs(start.x - end.x) <= 1e-7)
-        alpha = kPi / 2.0;
+        alpha = std::numbers::pi / 2.0;
     else if (std::fabs(start.y - end.y) <= 1e-7)
         alpha = 0.0;
     else {
-        alpha = std::fmod(VF_Segment2D::AngleRad(end.x - start.x, end.y - start.y, 1e-7), kPi);
-        if (alpha > kPi / 2.0)
-            alpha = kPi - alpha;
+        alpha = std::fmod(VF_Segment2D::AngleRad(end.x - start.x, end.y - start.y, 1e-7), std::numbers::pi);
+        if (alpha > std::numbers::pi / 2.0)
+            alpha = std::numbers::pi - alpha;
     }
     return {Toward(start.x, end.x, d * std::cos(alpha)), Toward(start.y, end.y, d * std::sin(alpha)), start.z};
 }

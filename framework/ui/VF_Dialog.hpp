@@ -3,17 +3,16 @@
 // About window and the arc segmentation dialog.
 #pragma once
 
+#include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
+#include "framework/core/VF_UniString.hpp"
 #include "host/api/types/ApiAttributes.hpp"
 #include "host/api/types/ApiElements.hpp"
 #include "host/api/types/ApiParams.hpp"
 #include "host/dg/DG.hpp"
 #include "host/io/FileTypes.hpp"
-
-// The framework's own localized string list (plus the interface language).
-constexpr short kVF_FrameworkStrings = 32710;
 
 struct VF_Dialog_SaveOnActiveLibrariesType;
 
@@ -121,9 +120,5 @@ struct VF_Dialog_ArcSegmentationData {
 short VF_Dialog_ArcSegmentationCallBack(short message, short dialId, short item, DGUserData userData,
                                         DGMessageData msgData);
 
-// The host text of a string: empty for the null and the empty string.
-GS::UniString VF_ToUniString(VF_String const& text);
-// The string of a host text (the empty string for an empty text).
-VF_String VF_FromUniString(GS::UniString const& text);
 // A string of the framework's list in the current interface language.
 VF_String VF_FrameworkString(long index);

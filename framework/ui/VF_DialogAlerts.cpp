@@ -1,20 +1,6 @@
 #include "framework/core/VF_Language.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 
-GS::UniString VF_ToUniString(VF_String const& text)
-{
-    if (text.GetBuffer() == nullptr || text.GetLength() == 0)
-        return GS::UniString();
-    return GS::UniString(text.GetBuffer(), text.GetLength());
-}
-
-VF_String VF_FromUniString(GS::UniString const& text)
-{
-    if (text.IsEmpty())
-        return VF_String("", VF_String::EncPlatform);
-    return VF_String(text.ToUStr(), text.GetLength());
-}
-
 VF_String VF_FrameworkString(long index)
 {
     return VF_Resource_GetString(static_cast<short>(kVF_FrameworkStrings + gVF_Language), index, true);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 namespace Geometry {
@@ -9,7 +10,6 @@ namespace Geometry {
 namespace {
 
 constexpr double kCoordEps = 1e-7;
-constexpr double kPi = 3.14159265358979323846;
 
 template <typename T>
 T** NewArray(Int32 count)
@@ -75,7 +75,7 @@ void ArcCentre(const API_Coord& a, const API_Coord& b, double sweep, API_Coord& 
     const API_Coord m = {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double t = std::tan(sweep / 2.0);
-    if (std::fabs(std::fabs(sweep) - kPi) < 1e-12 || t == 0.0) {
+    if (std::fabs(std::fabs(sweep) - std::numbers::pi) < 1e-12 || t == 0.0) {
         centre = m;
     } else {
         const double k = 1.0 / (2.0 * t);
@@ -170,7 +170,7 @@ GSErrCode GetPolygon2DDataBoundBox(Polygon2DData* poly)
                 sweep = -sweep;
             }
             for (int q = -4; q <= 8; ++q) {
-                const double ang = q * kPi / 2.0;
+                const double ang = q * std::numbers::pi / 2.0;
                 if (ang > start && ang < start + sweep) {
                     const API_Coord p = {c.x + r * std::cos(ang), c.y + r * std::sin(ang)};
                     box.xMin = std::fmin(box.xMin, p.x);
@@ -276,7 +276,7 @@ bool CheckPolygon2DDataIntegrity(const Polygon2DData& poly)
         if (contourOf[arc.begIndex] == 0 || ends[contourOf[arc.begIndex]] < arc.endIndex)
             return false;
         const double s = std::fabs(arc.arcAngle);
-        if (!(s > 1e-5 && s < 2.0 * kPi))
+        if (!(s > 1e-5 && s < 2.0 * std::numbers::pi))
             return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numbers>
 
 #include "host/geometry/Spline.hpp"
 #include "host/gsroot/Memory.hpp"
@@ -17,8 +18,7 @@ namespace HostShapePrims {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Entries of a memo member; 0 for a null handle.
 template <typename T>
@@ -299,7 +299,7 @@ public:
         p.elem.arc.r = radius;
         p.elem.arc.ratio = 1.0;
         if (o_.reflected) {  // a mirror image turns the other way round
-            const double b = kPi - endAngle, en = kPi - begAngle;
+            const double b = std::numbers::pi - endAngle, en = std::numbers::pi - begAngle;
             begAngle = b;
             endAngle = en;
         }
@@ -471,9 +471,9 @@ std::vector<Piece> Pieces(const std::vector<API_Coord>& coords, const std::vecto
             // keep to one side of the centre.
             const double sweep = arc->arcAngle, dir = sweep > 0.0 ? 1.0 : -1.0;
             std::vector<double> cuts{0.0};
-            const double first = dir > 0.0 ? std::ceil((a0 - kPi / 2) / kPi) : std::floor((a0 - kPi / 2) / kPi);
+            const double first = dir > 0.0 ? std::ceil((a0 - std::numbers::pi / 2) / std::numbers::pi) : std::floor((a0 - std::numbers::pi / 2) / std::numbers::pi);
             for (double m = first;; m += dir) {
-                const double t = (kPi / 2 + m * kPi - a0) * dir;
+                const double t = (std::numbers::pi / 2 + m * std::numbers::pi - a0) * dir;
                 if (t <= 1e-12)
                     continue;
                 if (t >= std::fabs(sweep) - 1e-12)

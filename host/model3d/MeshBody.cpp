@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <list>
 #include <unordered_map>
@@ -177,11 +178,13 @@ private:
         return std::move(result_);
     }
 
-    template <typename... Args>
-    void Note(std::uint64_t key, const char* fmt, Args... args)
+    __attribute__((format(printf, 3, 4))) void Note(std::uint64_t key, const char* fmt, ...)
     {
         char buf[256];
-        std::snprintf(buf, sizeof buf, fmt, args...);
+        va_list args;
+        va_start(args, fmt);
+        std::vsnprintf(buf, sizeof buf, fmt, args);
+        va_end(args);
         notes_.emplace_back(key, buf);
     }
     // Notes of the merging and reading phase come first, in node order; those

@@ -250,6 +250,43 @@ API_Guid SimHost::AddPolygonElement(API_ElemTypeID type, const std::vector<API_C
     return AddElement(e, std::move(memo));
 }
 
+API_Guid SimHost::AddMesh(const std::vector<API_Coord>& contour, const std::vector<double>& heights,
+                          const std::vector<API_Coord3D>& levelPoints, double skirt, API_AttributeIndex layer)
+{
+    const API_Guid g = AddPolygonElement(API_ElemType_Mesh, contour, layer, heights);
+    HostModel::ElementRec* rec = Project().Find(g);
+    if (rec == nullptr)
+        return g;
+    rec->elem.mesh.skirtLevel = skirt;
+    for (const API_Coord3D& p : levelPoints) {
+        API_MeshLevelCoord c{};
+        c.c = p;
+        rec->memo.meshLevelCoords.push_back(c);
+        rec->memo.meshLevelEnds.push_back(static_cast<std::int32_t>(rec->memo.meshLevelCoords.size()));
+    }
+    rec->elem.mesh.levelLines.nCoords = static_cast<std::int32_t>(rec->memo.meshLevelCoords.size());
+    rec->elem.mesh.levelLines.nSubLines = rec->elem.mesh.levelLines.nCoords;
+    rec->elem.header.modiStamp = Project().NextStamp();
+    return g;
+}
+
+std::size_t SimHost::ElementCount() { return Project().elements.size(); }
+
+void SimHost::ScriptShapePrims(const API_Guid& guid, ShapePrimList prims)
+{
+    HostShapePrims::SetScripted(guid, std::move(prims));
+}
+
+void SimHost::ClearScriptedShapePrims() { HostShapePrims::ClearScripted(); }
+
+const SimHost::DialogState* SimHost::Dialog(short dialId) { return HostDialogs::Find(dialId); }
+bool SimHost::DialogOpen(short dialId) { return HostDialogs::IsOpen(dialId); }
+const SimHost::DialogItemState* SimHost::DialogItem(short dialId, short item)
+{
+    return HostDialogs::FindItem(dialId, item);
+}
+const std::vector<SimHost::ModalRun>& SimHost::ModalRuns() { return HostDialogs::ModalRuns(); }
+
 API_Guid SimHost::AddObject(std::int32_t libInd, double x, double y, API_AttributeIndex layer)
 {
     API_Element e{};

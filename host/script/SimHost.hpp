@@ -16,9 +16,11 @@
 #include "host/api/types/ApiDatabase.hpp"
 #include "host/api/types/ApiElements.hpp"
 #include "host/api/types/ApiSolidLink.hpp"
+#include "host/dg/DialogManager.hpp"
 #include "host/script/AddonLoader.hpp"
 #include "host/model/Memo.hpp"
 #include "host/model/Project.hpp"
+#include "host/model/ShapePrims.hpp"
 
 class SimHost {
 public:
@@ -61,6 +63,10 @@ public:
     // heights give the vertex heights (one per vertex, without repetition).
     API_Guid AddPolygonElement(API_ElemTypeID type, const std::vector<API_Coord>& contour,
                                API_AttributeIndex layer = 1, const std::vector<double>& heights = {});
+    // A mesh over one contour (as AddPolygonElement) with single-point level
+    // lines at `levelPoints` and a skirt below its base.
+    API_Guid AddMesh(const std::vector<API_Coord>& contour, const std::vector<double>& heights,
+                     const std::vector<API_Coord3D>& levelPoints, double skirt = 1.0, API_AttributeIndex layer = 1);
     API_Guid AddObject(std::int32_t libInd, double x, double y, API_AttributeIndex layer = 1);
     API_Guid AddSectElem(const HostModel::DbKey& sectionDb, const API_Guid& parent);
     void SetUserData(const API_Guid& guid, const std::vector<char>& bytes, std::int16_t version = 2,
@@ -69,6 +75,27 @@ public:
                       std::uint32_t flags, GSTime time, std::uint32_t subTime);
     void Select(const std::vector<API_Guid>& guids);
     void SetWindow(API_WindowTypeID kind, const API_Guid& databaseId = APINULLGuid);
+    // The number of element records the project holds.
+    std::size_t ElementCount();
+
+    // Scripted shape primitives stand in for those of the element with that
+    // guid, whether or not it exists (controls 14 to 17 and element references
+    // come only this way).
+    using ShapePrim = HostShapePrims::Prim;
+    using ShapePrimList = HostShapePrims::PrimList;
+    static constexpr std::int32_t kLineFillKind = HostShapePrims::kLineFillKind;
+    static void ScriptShapePrims(const API_Guid& guid, ShapePrimList prims);
+    static void ClearScriptedShapePrims();
+
+    // Dialogs as the user sees them: which are open, their items' state, and
+    // the modal runs with how each ended.
+    using DialogState = HostDialogs::Dialog;
+    using DialogItemState = HostDialogs::Item;
+    using ModalRun = HostDialogs::ModalRun;
+    static const DialogState* Dialog(short dialId);
+    static bool DialogOpen(short dialId);
+    static const DialogItemState* DialogItem(short dialId, short item);
+    static const std::vector<ModalRun>& ModalRuns();
 
     // --- The add-on ---
     // The load sequence with these entry points (the runner loads the

@@ -1,6 +1,7 @@
 // Fuzz entry point of the element user-data record reader: records come from
 // project files, so any length and any bytes must be read without touching
 // anything past the record. The first byte chooses the kind and the form.
+// fuzz-libs: lantova_addon framework_ui framework_geometry framework_core host
 #include "addon/UserData.hpp"
 
 #include <cstddef>

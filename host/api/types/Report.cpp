@@ -61,7 +61,16 @@ void ACAPI_WriteReport(const char* format, bool withAlert, ...)
     if (format == nullptr)
         return;
     va_list args;
+    // The interface fixes a bool before the variable arguments; both compilers
+    // pass it as a promoted int, which clang flags as undefined.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
     va_start(args, withAlert);
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
     std::string text = HostReport::FormatC(format, args);
     va_end(args);
     HostReport::Write(std::move(text), withAlert);

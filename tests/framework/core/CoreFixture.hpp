@@ -1,9 +1,10 @@
-// Shared fixture of the framework core tests: every test must leave no host
-// handle or pointer alive, clear its allocation hooks and cause no violation.
+// Shared fixture of the framework core tests. The listener every test program
+// links (tests/support/HostChecks.cpp) checks that a test leaves no host handle
+// or pointer alive and causes no violation; the counts at the start stay here
+// for tests that compare against them part-way.
 #pragma once
 
 #include "host/gsroot/Memory.hpp"
-#include "host/gsroot/Violations.hpp"
 #include "host/gsroot/Hooks.hpp"
 
 #include <gtest/gtest.h>
@@ -12,18 +13,8 @@ class CoreFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HostMemory::ResetHooks();
-        HostLog::ClearViolations();
         handlesBefore_ = HostMemory::LiveHandles();
         pointersBefore_ = HostMemory::LivePointers();
-    }
-    void TearDown() override
-    {
-        HostMemory::ResetHooks();
-        EXPECT_EQ(HostMemory::LiveHandles(), handlesBefore_) << "a host handle leaked";
-        EXPECT_EQ(HostMemory::LivePointers(), pointersBefore_) << "a host pointer leaked";
-        EXPECT_TRUE(HostLog::Violations().empty()) << HostLog::Violations().front().call << ": "
-                                                   << HostLog::Violations().front().reason;
     }
     std::size_t handlesBefore_ = 0;
     std::size_t pointersBefore_ = 0;

@@ -56,8 +56,9 @@ TEST_F(VFElementTest, NeigTableMatchesTheHostsReverseTable)
         std::memset(&head, 0, sizeof head);
         head.typeID = static_cast<API_ElemTypeID>(type);
         API_Neig neig;
-        if (VF_Element::HeaderToNeig(neig, head))
+        if (VF_Element::HeaderToNeig(neig, head)) {
             EXPECT_EQ(quendra::Neig_To_ElemID(neig.neigID), type);
+        }
     }
     EXPECT_EQ(quendra::Neig_To_ElemID(static_cast<API_NeigID>(9999)), API_ElemType_None);
 }

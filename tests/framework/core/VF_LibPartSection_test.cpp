@@ -19,16 +19,7 @@ std::string U8(VF_String const& s)
     return c.Get() ? std::string(c.Get()) : std::string();
 }
 
-class LibPartSection : public ::testing::Test {
-protected:
-    void SetUp() override { handles_ = HostMemory::LiveHandles(); }
-    void TearDown() override
-    {
-        EXPECT_EQ(HostMemory::LiveHandles(), handles_);
-        EXPECT_TRUE(HostLog::Violations().empty());
-    }
-    std::size_t handles_ = 0;
-};
+using LibPartSection = ::testing::Test;
 
 TEST_F(LibPartSection, LinesAreJoinedWithoutSeparators)
 {

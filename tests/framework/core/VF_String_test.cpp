@@ -325,8 +325,9 @@ TEST_F(StringTest, Trim)
     for (const Case& c : cases) {
         const VF_String r = Str(c.text).THIS_Trim(c.left, c.right, c.tabs);
         EXPECT_EQ(Checked(r), c.expected) << Show(Text(Str(c.text)));
-        if (!r.IsNull())
+        if (!r.IsNull()) {
             EXPECT_EQ(r.GetCapacity(), r.GetLength() + 1);
+        }
     }
 }
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 struct Node {
     double x, y;
@@ -54,7 +54,7 @@ TEST(Divide, SplitAtAnArcMiddleMakesHalfArcs)
     VF_Poly outline;
     outline.AddEdge(0, 0, false, 1e-7);
     outline.AddEdge(10, 0, false, 1e-7);
-    outline.AddArcEdge(10, 10, kPi, false, 1e-7);
+    outline.AddArcEdge(10, 10, std::numbers::pi, false, 1e-7);
     outline.AddEdge(0, 10, false, 1e-7);
     outline.AddEdge(0, 0, true, 1e-7);
     Divide d;
@@ -78,7 +78,7 @@ TEST(Divide, WalkAcrossAWholeArcReversesIt)
     outline.AddEdge(0, 0, false, 1e-7);
     outline.AddEdge(10, 0, false, 1e-7);
     outline.AddEdge(10, 10, false, 1e-7);
-    outline.AddArcEdge(0, 10, kPi, false, 1e-7);
+    outline.AddArcEdge(0, 10, std::numbers::pi, false, 1e-7);
     outline.AddEdge(0, 0, true, 1e-7);
     Divide d;
     VF_Box3D box = {0, 0, 0, 10, 15, 0};

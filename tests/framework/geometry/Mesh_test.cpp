@@ -10,7 +10,6 @@
 #include "host/api/ApiUndo.hpp"
 #include "host/api/types/CallLog.hpp"
 #include "host/api/types/Report.hpp"
-#include "host/model/Project.hpp"
 #include "host/model3d/ElementBodies.hpp"
 #include "host/script/SimHost.hpp"
 #include "host/model3d/Hooks.hpp"
@@ -43,21 +42,16 @@ protected:
     // A tilted-plane terrain over [0, size]^2 with level points on the plane.
     API_Element AddTerrain(double size, double skirt = 2)
     {
-        const API_Guid g = host->AddPolygonElement(API_ElemType_Mesh, {{0, 0}, {size, 0}, {size, size}, {0, size}, {0, 0}}, 1,
-                                                   {Plane(0, 0), Plane(size, 0), Plane(size, size), Plane(0, size)});
-        HostModel::ElementRec* rec = HostModel::TheProject().Find(g);
-        rec->elem.mesh.skirtLevel = skirt;
+        std::vector<API_Coord3D> levelPoints;
         for (double x : {size * 0.3, size * 0.7})
-            for (double y : {size * 0.25, size * 0.6}) {
-                API_MeshLevelCoord c{};
-                c.c = {x, y, Plane(x, y)};
-                rec->memo.meshLevelCoords.push_back(c);
-                rec->memo.meshLevelEnds.push_back(static_cast<std::int32_t>(rec->memo.meshLevelCoords.size()));
-            }
-        rec->elem.mesh.levelLines.nCoords = static_cast<std::int32_t>(rec->memo.meshLevelCoords.size());
-        rec->elem.mesh.levelLines.nSubLines = rec->elem.mesh.levelLines.nCoords;
-        rec->elem.header.modiStamp = HostModel::TheProject().NextStamp();
-        return rec->elem;
+            for (double y : {size * 0.25, size * 0.6})
+                levelPoints.push_back({x, y, Plane(x, y)});
+        API_Element e{};
+        e.header.guid = host->AddMesh({{0, 0}, {size, 0}, {size, size}, {0, size}, {0, 0}},
+                                      {Plane(0, 0), Plane(size, 0), Plane(size, size), Plane(0, size)}, levelPoints,
+                                      skirt);
+        EXPECT_EQ(ACAPI_Element_Get(&e), NoError);
+        return e;
     }
 
     static VF_List<VF_Coord3DLong> Nodes(const std::vector<API_Coord>& pts)
@@ -97,7 +91,7 @@ TEST_F(MeshTest, HeightsFromFacesFollowThePlaneAndMissesAreListed)
 TEST_F(MeshTest, HeightsByCuttingLeaveNoSlabAndKeepEveryBodyVertex)
 {
     API_Element terrain = AddTerrain(10);
-    const std::size_t before = HostModel::TheProject().elements.size();
+    const std::size_t before = host->ElementCount();
     for (bool natural : {false, true}) {
         Model3D::SetNaturalVertexOrder(natural);
         VF_List<VF_Coord3DLong> nodes = Nodes({{2, 2}, {5, 2}, {5, 6}, {2, 6}, {2, 2}});
@@ -113,7 +107,7 @@ TEST_F(MeshTest, HeightsByCuttingLeaveNoSlabAndKeepEveryBodyVertex)
             EXPECT_NEAR(nodes[i].c.z, Plane(nodes[i].c.x, nodes[i].c.y), 1e-9) << natural << " " << i;
         EXPECT_NEAR(lowest, Plane(2, 2), 1e-9);
         EXPECT_NEAR(highest, Plane(5, 6), 1e-9);
-        EXPECT_EQ(HostModel::TheProject().elements.size(), before);
+        EXPECT_EQ(host->ElementCount(), before);
     }
 }
 
@@ -132,7 +126,7 @@ TEST_F(MeshTest, CuttingFailsWhenTheStoryLevelIsUnknown)
     EXPECT_FALSE(ok);
     EXPECT_EQ(lowest, 7);
     EXPECT_EQ(nodes[1].c.z, -99);
-    EXPECT_EQ(HostModel::TheProject().elements.size(), 1u);
+    EXPECT_EQ(host->ElementCount(), 1u);
 }
 
 TEST_F(MeshTest, ModelQueriesDropTheSkirt)

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 VF_List<VF_Segment2D> Segs(const std::vector<VF_Segment2D>& v)
 {
@@ -122,7 +122,7 @@ TEST(IsPointInsidePoly, StrictlyInsideOnly)
     VF_Poly p;
     p.AddEdge(0, 0, false, 1e-7);
     p.AddEdge(10, 0, false, 1e-7);
-    p.AddArcEdge(10, 10, kPi, false, 1e-7);
+    p.AddArcEdge(10, 10, std::numbers::pi, false, 1e-7);
     p.AddEdge(0, 10, false, 1e-7);
     p.AddEdge(0, 0, true, 1e-7);
     EXPECT_TRUE(IsPointInsidePoly(p, API_Coord{5, 5}));
@@ -147,7 +147,7 @@ TEST_F(ArcToSegmsTest, ChordsByCountAndByLength)
     ArcToSegms(half, out);
     ASSERT_EQ(out.GetCount(), 36);
     for (long i = 0; i < 36; ++i)
-        EXPECT_NEAR(std::hypot(out[i].end.x - out[i].start.x, out[i].end.y - out[i].start.y), 2 * std::sin(kPi / 72), 1e-12);
+        EXPECT_NEAR(std::hypot(out[i].end.x - out[i].start.x, out[i].end.y - out[i].start.y), 2 * std::sin(std::numbers::pi / 72), 1e-12);
     EXPECT_NEAR(out[35].end.x, -1, 1e-12);
 
     VF_Arc quarter;
@@ -196,7 +196,7 @@ TEST_F(ArcToSegmsTest, AChordCrossingAnEarlierSegmentIsLeftOut)
     out.AddData({{0.7, 0.3}, {1.0, 0.4}}, -1);  // crosses the first chord only
     ArcToSegms(half, out);
     EXPECT_EQ(out.GetCount(), 1 + 3);
-    EXPECT_NEAR(out[1].start.x, std::cos(kPi / 4), 1e-12);  // the walk went on from the left-out chord's end
+    EXPECT_NEAR(out[1].start.x, std::cos(std::numbers::pi / 4), 1e-12);  // the walk went on from the left-out chord's end
 }
 
 TEST(Coords3DLongToPrimsPoly, StraightAndThreePointArcEdges)

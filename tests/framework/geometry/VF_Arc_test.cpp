@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 TEST(VF_Arc, CentreFormTakesTheAskedDirection)
 {
     VF_Arc arc;
     arc.Set({1, 0}, {0, 1}, API_Coord{0, 0}, false);
     EXPECT_DOUBLE_EQ(arc.begAng, 0);
-    EXPECT_DOUBLE_EQ(arc.endAng, kPi / 2);
+    EXPECT_DOUBLE_EQ(arc.endAng, std::numbers::pi / 2);
     arc.Set({1, 0}, {0, 1}, API_Coord{0, 0}, true);
-    EXPECT_DOUBLE_EQ(arc.endAng, kPi / 2 - 2 * kPi);
-    EXPECT_DOUBLE_EQ(arc.Length(), 1.5 * kPi);
+    EXPECT_DOUBLE_EQ(arc.endAng, std::numbers::pi / 2 - 2 * std::numbers::pi);
+    EXPECT_DOUBLE_EQ(arc.Length(), 1.5 * std::numbers::pi);
     // Same angle: the null arc, never a full circle.
     arc.Set({1, 0}, {2, 0}, API_Coord{0, 0}, false);
     EXPECT_TRUE(arc.IsNull());
@@ -26,11 +26,11 @@ TEST(VF_Arc, CentreFormTakesTheAskedDirection)
 TEST(VF_Arc, SweepFormPutsAHalfCircleCentreOnTheChord)
 {
     VF_Arc arc;
-    arc.Set({0, 0}, {2, 0}, kPi);
+    arc.Set({0, 0}, {2, 0}, std::numbers::pi);
     EXPECT_NEAR(arc.centre.x, 1, 1e-12);
     EXPECT_NEAR(arc.centre.y, 0, 1e-12);
     EXPECT_NEAR(arc.radius, 1, 1e-12);
-    arc.Set({1, 0}, {0, 1}, kPi / 2);
+    arc.Set({1, 0}, {0, 1}, std::numbers::pi / 2);
     EXPECT_NEAR(arc.centre.x, 0, 1e-12);
     EXPECT_NEAR(arc.centre.y, 0, 1e-12);
     const API_Coord end = arc.Coord(arc.endAng);
@@ -45,12 +45,12 @@ TEST(VF_Arc, ThreePointFormPassesTheThirdPoint)
     VF_Arc arc;
     // The third point lies off the shorter arc from (1,0) to (0,1): the long way, clockwise.
     arc.Set({1, 0}, {0, 1}, API_Coord{-1, 0}, nullptr);
-    EXPECT_NEAR(arc.endAng - arc.begAng, -1.5 * kPi, 1e-12);
+    EXPECT_NEAR(arc.endAng - arc.begAng, -1.5 * std::numbers::pi, 1e-12);
     arc.Set({1, 0}, {0, 1}, API_Coord{std::sqrt(0.5), std::sqrt(0.5)}, nullptr);
-    EXPECT_NEAR(arc.endAng - arc.begAng, kPi / 2, 1e-12);
+    EXPECT_NEAR(arc.endAng - arc.begAng, std::numbers::pi / 2, 1e-12);
     bool cw = true;
     arc.Set({1, 0}, {0, 1}, API_Coord{std::sqrt(0.5), std::sqrt(0.5)}, &cw);
-    EXPECT_NEAR(arc.endAng - arc.begAng, -1.5 * kPi, 1e-12);
+    EXPECT_NEAR(arc.endAng - arc.begAng, -1.5 * std::numbers::pi, 1e-12);
 }
 
 TEST(VF_Arc, CollinearPointsMakeAStraightEdgeNotAnInfiniteCircle)
@@ -77,7 +77,7 @@ TEST(VF_Arc, IsPointOverToleratesBelowTheLowerAngleOnly)
     auto at = [](double a) { return API_Coord{std::cos(a), std::sin(a)}; };
     EXPECT_TRUE(arc.IsPointOver(at(0.7), tol));
     EXPECT_TRUE(arc.IsPointOver(at(-0.5e-3), tol));
-    EXPECT_FALSE(arc.IsPointOver(at(kPi / 2 + 0.5e-3), tol));
+    EXPECT_FALSE(arc.IsPointOver(at(std::numbers::pi / 2 + 0.5e-3), tol));
     EXPECT_FALSE(arc.IsPointOver(at(2.0), tol));
     EXPECT_FALSE(arc.IsPointOver({1.1, 0.1}, tol));
 }
@@ -86,10 +86,10 @@ TEST(VF_Arc, LengthOfCirclesAndEllipses)
 {
     VF_Arc arc;
     arc.Set({2, 0}, {0, 2}, API_Coord{0, 0}, false);
-    EXPECT_DOUBLE_EQ(arc.Length(), kPi);
+    EXPECT_DOUBLE_EQ(arc.Length(), std::numbers::pi);
     arc.radius2 = 1;
     arc.ratio = 0.5;
-    EXPECT_DOUBLE_EQ(arc.Length(), kPi / 2 * std::sqrt(2.5));
+    EXPECT_DOUBLE_EQ(arc.Length(), std::numbers::pi / 2 * std::sqrt(2.5));
 }
 
 TEST(VF_Arc, ChordsByCountAndOnTheAbsoluteGrid)
@@ -100,8 +100,8 @@ TEST(VF_Arc, ChordsByCountAndOnTheAbsoluteGrid)
     arc.GetArcCos(pts, 8, 8, 0.5);
     ASSERT_EQ(pts.GetCount(), 12);
     for (int k = 1; k <= 10; ++k) {
-        EXPECT_NEAR(pts[k].x, std::cos(k * kPi / 32), 1e-12);
-        EXPECT_NEAR(pts[k].y, std::sin(k * kPi / 32), 1e-12);
+        EXPECT_NEAR(pts[k].x, std::cos(k * std::numbers::pi / 32), 1e-12);
+        EXPECT_NEAR(pts[k].y, std::sin(k * std::numbers::pi / 32), 1e-12);
     }
     EXPECT_NEAR(pts[11].x, std::cos(1.0), 1e-12);
     // Clockwise, negative start: the same grid points walked downwards.
@@ -109,7 +109,7 @@ TEST(VF_Arc, ChordsByCountAndOnTheAbsoluteGrid)
     arc.Set({1, 0}, {std::cos(1.0), -std::sin(1.0)}, API_Coord{0, 0}, true);
     arc.GetArcCos(pts, 8, 8, 0.5);
     ASSERT_EQ(pts.GetCount(), 12);
-    EXPECT_NEAR(pts[1].y, -std::sin(kPi / 32), 1e-12);
+    EXPECT_NEAR(pts[1].y, -std::sin(std::numbers::pi / 32), 1e-12);
     // Bad counts or limit: nothing at all.
     arc.GetArcCos(pts, 0, 8, 0.5);
     EXPECT_EQ(pts.GetCount(), 0);

@@ -3,21 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
-#include "host/gsroot/Memory.hpp"
-#include "host/gsroot/Violations.hpp"
-#include "host/model/ShapePrims.hpp"
 #include "host/script/SimHost.hpp"
-#include "host/gsroot/Hooks.hpp"
-#include "host/model/Hooks.hpp"
 
 namespace {
 
-using HostShapePrims::Prim;
-using HostShapePrims::PrimList;
+using Prim = SimHost::ShapePrim;
+using PrimList = SimHost::ShapePrimList;
 
-const double kPi = 3.14159265358979323846;
 
 API_Guid GuidOf(std::uint32_t n)
 {
@@ -99,26 +94,18 @@ std::u16string Units(const VF_String& s)
 
 class ExplodeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        HostShapePrims::ClearScripted();
-        HostLog::ClearViolations();
-        handlesBefore_ = HostMemory::LiveHandles();
-    }
+    void SetUp() override { SimHost::ClearScriptedShapePrims(); }
     void TearDown() override
     {
-        HostShapePrims::ClearScripted();
+        SimHost::ClearScriptedShapePrims();
         EXPECT_EQ(gVFExplode, nullptr) << "an exploder stayed current after its end";
-        EXPECT_EQ(HostMemory::LiveHandles(), handlesBefore_) << "a host handle leaked";
-        EXPECT_TRUE(HostLog::Violations().empty());
     }
-    std::size_t handlesBefore_ = 0;
 };
 
 TEST_F(ExplodeTest, ContextTagFollowsTheOpenSections)
 {
     // Each line is made in a different combination of open sections.
-    HostShapePrims::SetScripted(GuidOf(1), {
+    SimHost::ScriptShapePrims(GuidOf(1), {
         Border(false), Ctrl(API_PrimCtrl_HatchLinesBeginID), LinePrim({0, 0}, {1, 0}),  // border and fill lines
         Ctrl(API_PrimCtrl_HatchBorderEndID), LinePrim({0, 1}, {1, 1}),                 // fill lines alone
         Ctrl(API_PrimCtrl_HatchLinesEndID),
@@ -160,7 +147,7 @@ TEST_F(ExplodeTest, EveryPrimitiveKindMakesItsRecord)
     tri.elem.tri.c[0] = {0, 0};
     tri.elem.tri.c[1] = {4, 0};
     tri.elem.tri.c[2] = {0, 3};
-    HostShapePrims::SetScripted(GuidOf(2), {point, arc, plainArc, TextPrim(u"Hi"), TextPrim(nullptr), TextPrim(u""),
+    SimHost::ScriptShapePrims(GuidOf(2), {point, arc, plainArc, TextPrim(u"Hi"), TextPrim(nullptr), TextPrim(u""),
                                             pline, pline, tri});
     VF_Explode ex;
     ASSERT_EQ(ex.SingleElement(Head(2, API_ElemType_Object)), NoError);
@@ -210,7 +197,7 @@ TEST_F(ExplodeTest, EveryPrimitiveKindMakesItsRecord)
 
 TEST_F(ExplodeTest, PolygonsShareTheirListsAndKeepTheBorderRecord)
 {
-    HostShapePrims::SetScripted(GuidOf(3), {Border(true), SquarePoly(kPi), Ctrl(API_PrimCtrl_HatchBorderEndID),
+    SimHost::ScriptShapePrims(GuidOf(3), {Border(true), SquarePoly(std::numbers::pi), Ctrl(API_PrimCtrl_HatchBorderEndID),
                                             SquarePoly(0.0)});
     VF_Explode ex;
     ASSERT_EQ(ex.SingleElement(Head(3, API_ElemType_Hatch)), NoError);
@@ -240,8 +227,8 @@ TEST_F(ExplodeTest, PolygonsShareTheirListsAndKeepTheBorderRecord)
 
 TEST_F(ExplodeTest, SplitPolygonsGiveEdgesWithTheBorderFlag)
 {
-    HostShapePrims::SetScripted(GuidOf(4), {Border(true), SquarePoly(-kPi / 2), Ctrl(API_PrimCtrl_HatchBorderEndID),
-                                            SquarePoly(kPi / 2, 6)});
+    SimHost::ScriptShapePrims(GuidOf(4), {Border(true), SquarePoly(-std::numbers::pi / 2), Ctrl(API_PrimCtrl_HatchBorderEndID),
+                                            SquarePoly(std::numbers::pi / 2, 6)});
     VF_Explode ex(true);
     ASSERT_EQ(ex.SingleElement(Head(4, API_ElemType_Hatch)), NoError);
     ASSERT_EQ(ex.lines.GetCount(), 6);
@@ -268,19 +255,19 @@ TEST_F(ExplodeTest, SplitPolygonsGiveEdgesWithTheBorderFlag)
     EXPECT_NEAR(cw.prim.origC.x, 0.5, 1e-12);
     EXPECT_NEAR(cw.prim.origC.y, 1.5, 1e-12);
     EXPECT_NEAR(cw.prim.r, std::sqrt(0.5), 1e-12);
-    EXPECT_NEAR(cw.prim.begAng, 1.25 * kPi, 1e-12);
-    EXPECT_NEAR(cw.prim.endAng, 1.75 * kPi, 1e-12);
+    EXPECT_NEAR(cw.prim.begAng, 1.25 * std::numbers::pi, 1e-12);
+    EXPECT_NEAR(cw.prim.endAng, 1.75 * std::numbers::pi, 1e-12);
     const VF_Explode_Arc& ccw = ex.arcs[1];
     EXPECT_FALSE(ccw.flag);
     EXPECT_NEAR(ccw.prim.origC.y, 0.5, 1e-12);
-    EXPECT_NEAR(ccw.prim.begAng, 0.25 * kPi, 1e-12);
-    EXPECT_NEAR(ccw.prim.endAng, 0.75 * kPi, 1e-12);
+    EXPECT_NEAR(ccw.prim.begAng, 0.25 * std::numbers::pi, 1e-12);
+    EXPECT_NEAR(ccw.prim.endAng, 0.75 * std::numbers::pi, 1e-12);
 }
 
 TEST_F(ExplodeTest, CollectFlagsLeaveKindsOut)
 {
     Prim tri = Ctrl(API_PrimTriID);
-    HostShapePrims::SetScripted(GuidOf(5), {LinePrim({0, 0}, {1, 1}), tri, TextPrim(u"x"), SquarePoly(0.0)});
+    SimHost::ScriptShapePrims(GuidOf(5), {LinePrim({0, 0}, {1, 1}), tri, TextPrim(u"x"), SquarePoly(0.0)});
     VF_Explode ex(true);
     ex.getTriangles = false;
     ex.getTexts = false;
@@ -301,8 +288,8 @@ TEST_F(ExplodeTest, ReferencedElementsExplodeWithTheirOwnKind)
     Prim ref = Ctrl(API_PrimCtrl_ElemRefID);
     ref.ref.guid = GuidOf(7);
     ref.ref.typeID = API_ElemType_Line;
-    HostShapePrims::SetScripted(GuidOf(6), {LinePrim({0, 0}, {1, 0}), ref, LinePrim({0, 1}, {1, 1})});
-    HostShapePrims::SetScripted(GuidOf(7), {LinePrim({5, 5}, {6, 6})});
+    SimHost::ScriptShapePrims(GuidOf(6), {LinePrim({0, 0}, {1, 0}), ref, LinePrim({0, 1}, {1, 1})});
+    SimHost::ScriptShapePrims(GuidOf(7), {LinePrim({5, 5}, {6, 6})});
     VF_Explode ex;
     ASSERT_EQ(ex.SingleElement(Head(6, API_ElemType_Object)), NoError);
     ASSERT_EQ(ex.lines.GetCount(), 3);
@@ -314,7 +301,7 @@ TEST_F(ExplodeTest, ReferencedElementsExplodeWithTheirOwnKind)
 
 TEST_F(ExplodeTest, MoreElementsCollectsAllAndAnswersTheLastResult)
 {
-    HostShapePrims::SetScripted(GuidOf(8), {LinePrim({0, 0}, {1, 0})});
+    SimHost::ScriptShapePrims(GuidOf(8), {LinePrim({0, 0}, {1, 0})});
     VF_List<API_Elem_Head> heads;
     heads.AddData(Head(8, API_ElemType_Line), -1);
     heads.AddData(Head(8, API_ElemType_Line), -1);
@@ -330,7 +317,7 @@ TEST_F(ExplodeTest, MoreElementsCollectsAllAndAnswersTheLastResult)
 // still alive, had its callback land on null and collected nothing.
 TEST_F(ExplodeTest, NestedExploderEndingLeavesTheOuterWorking)
 {
-    HostShapePrims::SetScripted(GuidOf(9), {LinePrim({0, 0}, {1, 0})});
+    SimHost::ScriptShapePrims(GuidOf(9), {LinePrim({0, 0}, {1, 0})});
     VF_Explode outer;
     {
         VF_Explode inner;
@@ -346,7 +333,7 @@ TEST_F(ExplodeTest, NestedExploderEndingLeavesTheOuterWorking)
 
 TEST_F(ExplodeTest, ExploderEndingOutOfOrderKeepsTheCurrentOne)
 {
-    HostShapePrims::SetScripted(GuidOf(10), {LinePrim({0, 0}, {1, 0})});
+    SimHost::ScriptShapePrims(GuidOf(10), {LinePrim({0, 0}, {1, 0})});
     auto* first = new VF_Explode;
     auto* second = new VF_Explode;
     delete first;
@@ -359,7 +346,7 @@ TEST_F(ExplodeTest, ExploderEndingOutOfOrderKeepsTheCurrentOne)
 
 TEST_F(ExplodeTest, AnExploderThatIsNotCurrentStillFillsItsOwnLists)
 {
-    HostShapePrims::SetScripted(GuidOf(11), {LinePrim({0, 0}, {1, 0})});
+    SimHost::ScriptShapePrims(GuidOf(11), {LinePrim({0, 0}, {1, 0})});
     VF_Explode older;
     VF_Explode newer;
     ASSERT_EQ(older.SingleElement(Head(11, API_ElemType_Line)), NoError);
@@ -375,7 +362,7 @@ TEST_F(ExplodeTest, HatchWithLineFillFromTheHost)
     SimHost host;
     HostModel::AttrRec* fill = host.Project().attributes.Get(API_AttrType_Filltype, 3);
     ASSERT_NE(fill, nullptr);
-    fill->attr.filltype.kind = HostShapePrims::kLineFillKind;
+    fill->attr.filltype.kind = SimHost::kLineFillKind;
     fill->attr.filltype.hatchSpacing = 1.0;
     API_Element e{};
     e.header.typeID = API_ElemType_Hatch;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "host/gsroot/Memory.hpp"
@@ -13,7 +14,6 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 VF_List<VF_CoordLong> Nodes(const std::vector<VF_CoordLong>& v)
 {
@@ -100,12 +100,7 @@ TEST(VF_HPoly, CentroidSubtractsHoles)
     EXPECT_DOUBLE_EQ(c.y, 5);
 }
 
-class VF_Poly2DACTest : public ::testing::Test {
-protected:
-    void SetUp() override { handles_ = HostMemory::LiveHandles(); }
-    void TearDown() override { EXPECT_EQ(HostMemory::LiveHandles(), handles_); }
-    std::size_t handles_ = 0;
-};
+using VF_Poly2DACTest = ::testing::Test;
 
 TEST_F(VF_Poly2DACTest, ContourEndingWithAnArcRepeatsItsFirstVertexOnce)
 {
@@ -187,7 +182,7 @@ TEST_F(VF_Poly2DACTest, EqualsIgnoresTheStartingVertex)
     VF_Poly2DAC bad;
     EXPECT_FALSE(bad.Set(Nodes({{{0, 0}, 0}, {{1, 0}, 0}, {{0, 0}, -1}})));
     EXPECT_EQ(bad.Data().nVertices, 0);
-    (void)kPi;
+    (void)std::numbers::pi;
 }
 
 }  // namespace

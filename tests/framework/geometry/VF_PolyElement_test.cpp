@@ -1,7 +1,9 @@
 #include "framework/geometry/VF_HPoly.hpp"
 #include "framework/geometry/VF_Poly.hpp"
+#include "framework/geometry/VF_PolyElement.hpp"
 
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "host/gsroot/Memory.hpp"
@@ -9,7 +11,6 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 template <typename T>
 T** Handle(const std::vector<T>& v)
@@ -31,7 +32,7 @@ protected:
         API_ElementMemo memo{};
         memo.coords = Handle<API_Coord>({{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {2, 2}, {5, 2}, {2, 5}, {2, 2}});
         memo.pends = Handle<std::int32_t>({0, 5, 9});
-        memo.parcs = Handle<API_PolyArc>({{2, 3, kPi}});
+        memo.parcs = Handle<API_PolyArc>({{2, 3, std::numbers::pi}});
         EXPECT_EQ(Step([&] { return ACAPI_Element_Create(&e, &memo); }), NoError);
         ACAPI_DisposeElemMemoHdls(&memo);
         return e.header.guid;
@@ -106,7 +107,7 @@ TEST_F(PolyElementTest, WritingContoursIntoAnElementAndItsMemo)
     VF_Poly c;
     c.AddEdge(0, 0, false, 1e-7);
     c.AddEdge(10, 0, false, 1e-7);
-    c.AddArcEdge(10, 10, kPi, false, 1e-7);
+    c.AddArcEdge(10, 10, std::numbers::pi, false, 1e-7);
     c.AddEdge(0, 10, false, 1e-7);
     API_Element pl{};
     pl.header.typeID = API_ElemType_PolyLine;
@@ -117,7 +118,7 @@ TEST_F(PolyElementTest, WritingContoursIntoAnElementAndItsMemo)
     EXPECT_EQ((*pm.coords)[4].y, 10);
     EXPECT_EQ((*pm.vertexIDs)[0], 4u);
     EXPECT_EQ((*pm.parcs)[0].begIndex, 2);
-    EXPECT_DOUBLE_EQ((*pm.parcs)[0].arcAngle, kPi);
+    EXPECT_DOUBLE_EQ((*pm.parcs)[0].arcAngle, std::numbers::pi);
     c.AddEdge(0, 0, true, 1e-7);
     c.GetElementAndMemo(pl, pm);  // closed: the first vertex again
     EXPECT_EQ(pl.polyLine.poly.nCoords, 5);
@@ -126,6 +127,39 @@ TEST_F(PolyElementTest, WritingContoursIntoAnElementAndItsMemo)
     EXPECT_EQ((*pm.vertexIDs)[5], 1u);
     EXPECT_EQ((*pm.vertexIDs)[0], 4u);
     ACAPI_DisposeElemMemoHdls(&pm);
+}
+
+// One table says which element kinds carry a polygon: every kind whose record
+// holds one, and no other (markers without an outline, lines, objects ...).
+TEST(PolygonOfElement, EveryKindWithAPolygonInItsRecordAndNoOther)
+{
+    API_Element e;
+    std::memset(&e, 0, sizeof e);
+    const struct {
+        API_ElemTypeID type;
+        const API_Polygon* poly;
+    } withPolygon[] = {
+        {API_ElemType_Wall, &e.wall.poly},
+        {API_ElemType_Slab, &e.slab.poly},
+        {API_ElemType_Roof, &e.roof.poly},
+        {API_ElemType_Mesh, &e.mesh.poly},
+        {API_ElemType_Zone, &e.zone.poly},
+        {API_ElemType_Hatch, &e.hatch.poly},
+        {API_ElemType_PolyLine, &e.polyLine.poly},
+        {API_ElemType_Drawing, &e.drawing.poly},
+        {API_ElemType_Detail, &e.detail.poly},
+        {API_ElemType_InteriorElevation, &e.interiorElevation.poly},
+        {API_ElemType_Worksheet, &e.worksheet.poly},
+    };
+    for (std::int32_t t = API_ElemType_None; t <= API_ElemType_Last; ++t) {
+        e.header.typeID = static_cast<API_ElemTypeID>(t);
+        const API_Polygon* expected = nullptr;
+        for (const auto& c : withPolygon)
+            if (c.type == t)
+                expected = c.poly;
+        EXPECT_EQ(VF_PolygonOfElement(e), expected) << "type " << t;
+        EXPECT_EQ(VF_PolygonOfElement(static_cast<const API_Element&>(e)), expected) << "type " << t;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,7 +14,6 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 VF_Poly Ring(const std::vector<API_Coord>& pts)
 {
@@ -193,7 +193,7 @@ TEST(VF_Poly_Clipping, ArcEdgesClipAlongTheirChords)
     VF_HPoly a;
     a[0].AddEdge(0, 0, false, 1e-7);
     a[0].AddEdge(10, 0, false, 1e-7);
-    a[0].AddArcEdge(10, 10, kPi, false, 1e-7);
+    a[0].AddArcEdge(10, 10, std::numbers::pi, false, 1e-7);
     a[0].AddEdge(0, 10, false, 1e-7);
     a[0].AddEdge(0, 0, true, 1e-7);
     VF_List<VF_HPoly> out;
@@ -232,7 +232,7 @@ std::vector<API_Coord> Star(std::mt19937& rng, API_Coord c, int n, double rmin, 
     std::uniform_real_distribution<double> r(rmin, rmax), jitter(-0.3, 0.3);
     std::vector<API_Coord> pts;
     for (int i = 0; i < n; ++i) {
-        const double ang = 2 * kPi * (i + jitter(rng)) / n, rad = r(rng);
+        const double ang = 2 * std::numbers::pi * (i + jitter(rng)) / n, rad = r(rng);
         pts.push_back({c.x + rad * std::cos(ang), c.y + rad * std::sin(ang)});
     }
     return pts;

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "host/api/types/CallLog.hpp"
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 VF_Poly FromPoints(const std::vector<API_Coord>& pts, bool close = true)
 {
@@ -36,7 +36,7 @@ VF_Poly SquareWithArc()
     VF_Poly p;
     p.AddEdge(0, 0, false, 1e-7);
     p.AddEdge(10, 0, false, 1e-7);
-    p.AddArcEdge(10, 10, kPi, false, 1e-7);
+    p.AddArcEdge(10, 10, std::numbers::pi, false, 1e-7);
     p.AddEdge(0, 10, false, 1e-7);
     p.AddEdge(0, 0, true, 1e-7);
     return p;
@@ -57,7 +57,7 @@ TEST(VF_Poly, AreaSignFollowsOrientation)
     }
     // The half-disc counts with its chords, no chord more than 1 mm off.
     const VF_Poly arcSq = SquareWithArc();
-    EXPECT_NEAR(arcSq.Area(), -(100 + kPi * 25 / 2), 0.001 * kPi * 5);
+    EXPECT_NEAR(arcSq.Area(), -(100 + std::numbers::pi * 25 / 2), 0.001 * std::numbers::pi * 5);
     // Reversing keeps the arc between the same points, the other way round.
     VF_Poly turned = arcSq;
     turned.SetOrientation(VF_Poly_Orientation_Clockwise);
@@ -241,7 +241,7 @@ TEST(VF_Poly, CyclicEquality)
     VF_Poly other;
     other.AddEdge(0, 0, false, 1e-7);
     other.AddEdge(10, 0, false, 1e-7);
-    other.AddArcEdge(10, 10, kPi / 2, false, 1e-7);
+    other.AddArcEdge(10, 10, std::numbers::pi / 2, false, 1e-7);
     other.AddEdge(0, 10, false, 1e-7);
     other.AddEdge(0, 0, true, 1e-7);
     EXPECT_FALSE(arcs.IsEqual(other, 1e-7));
@@ -254,13 +254,13 @@ TEST(VF_Poly, PointsAlongEdges)
     EXPECT_DOUBLE_EQ(q.x, 4);
     q = p.GetPointOnEdge(1, 4, true);
     EXPECT_DOUBLE_EQ(q.x, 6);
-    q = p.GetPointOnEdge(2, 5 * kPi / 2, false);  // a quarter of the half circle
+    q = p.GetPointOnEdge(2, 5 * std::numbers::pi / 2, false);  // a quarter of the half circle
     EXPECT_NEAR(q.x, 15, 1e-9);
     EXPECT_NEAR(q.y, 5, 1e-9);
-    q = p.GetPointOnEdge(2, 5 * kPi / 4, true);  // from (10,10) backwards
+    q = p.GetPointOnEdge(2, 5 * std::numbers::pi / 4, true);  // from (10,10) backwards
     EXPECT_NEAR(q.x, 10 + 5 * std::sqrt(0.5), 1e-9);
     EXPECT_NEAR(q.y, 5 + 5 * std::sqrt(0.5), 1e-9);
-    q = p.GetPointOnEdge(2, 5 * kPi, false);
+    q = p.GetPointOnEdge(2, 5 * std::numbers::pi, false);
     EXPECT_DOUBLE_EQ(q.y, 10);
 }
 
@@ -291,8 +291,8 @@ TEST(VF_Poly, ArcChordsOnTheGrid)
     circle.GetPolyWithArcsSegmented(chords, 8, 8, 0.5);
     ASSERT_EQ(chords.vertices.GetCount(), 16);
     for (long i = 0; i < 16; ++i) {
-        EXPECT_NEAR(chords.vertices[i].x, std::cos(i * kPi / 8), 1e-12);
-        EXPECT_NEAR(chords.vertices[i].y, std::sin(i * kPi / 8), 1e-12);
+        EXPECT_NEAR(chords.vertices[i].x, std::cos(i * std::numbers::pi / 8), 1e-12);
+        EXPECT_NEAR(chords.vertices[i].y, std::sin(i * std::numbers::pi / 8), 1e-12);
     }
     VF_Poly split = p;
     split.SplitArcsToLineSegments(36, 0);

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 TEST(VF_Segment2D, IntersectionsCrossTouchAndApart)
 {
@@ -60,10 +60,10 @@ TEST(VF_Segment2D, PointsOnAndAlong)
     p = VF_Segment2D({{1, 1}, {1, 1}}).CoordAtDistance(5);
     EXPECT_EQ(p.x, 1);
     EXPECT_EQ(p.y, 1);
-    EXPECT_DOUBLE_EQ(VF_Segment2D::AngleRad(0.0, -1.0, 1e-7), 1.5 * kPi);
-    EXPECT_DOUBLE_EQ(VF_Segment2D::AngleRad(-1.0, 0.0, 1e-7), kPi);
+    EXPECT_DOUBLE_EQ(VF_Segment2D::AngleRad(0.0, -1.0, 1e-7), 1.5 * std::numbers::pi);
+    EXPECT_DOUBLE_EQ(VF_Segment2D::AngleRad(-1.0, 0.0, 1e-7), std::numbers::pi);
     EXPECT_DOUBLE_EQ(VF_Segment2D::AngleRad(1.0, 0.0, 1e-7), 0.0);
-    EXPECT_DOUBLE_EQ(VF_Segment2D::AngleRad(API_Coord{0, 0}, API_Coord{0, -1}, 1e-7), 1.5 * kPi);
+    EXPECT_DOUBLE_EQ(VF_Segment2D::AngleRad(API_Coord{0, 0}, API_Coord{0, -1}, 1e-7), 1.5 * std::numbers::pi);
 }
 
 TEST(VF_Segment2D, BisectorHalvesTheAngleAtTheSharedVertex)

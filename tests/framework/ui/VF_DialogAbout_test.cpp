@@ -1,6 +1,6 @@
 #include "framework/ui/VF_Dialog.hpp"
 
-#include "host/dg/DialogManager.hpp"
+#include "host/script/SimHost.hpp"
 #include "host/os/ModifierKeys.hpp"
 #include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
@@ -57,20 +57,20 @@ TEST_F(AboutTest, AboutPictureClickWithModifierKeysAbortsWithItsResult)
         ExpectDialog(kAbout, {Act::Modifiers(c.keys), Act::Click(7)});
         EXPECT_EQ(VF_Dialog::About(S("LantovaPlus"), nullptr, 0, S(""), S(""), S(""), 0, 0, S("")), c.result)
             << c.keys;
-        EXPECT_EQ(HostDialogs::ModalRuns().back().result, 0);  // aborted
+        EXPECT_EQ(SimHost::ModalRuns().back().result, 0);  // aborted
     }
 }
 
 TEST_F(AboutTest, AboutPictureClickWithoutModifiersKeepsTheWindowOpen)
 {
     ExpectDialog(kAbout, {Act::Modifiers(OS::Key_Command), Act::Click(7),
-                          Act::Run([](short id) { EXPECT_TRUE(HostDialogs::IsOpen(id)); }), Act::Click(1)});
+                          Act::Run([](short id) { EXPECT_TRUE(SimHost::DialogOpen(id)); }), Act::Click(1)});
     EXPECT_EQ(VF_Dialog::About(S("LantovaPlus"), nullptr, 0, S(""), S(""), S(""), 0, 0, S("")), 1);
 }
 
 TEST_F(AboutTest, AboutUserGuideButtonOpensThePageAndStaysOpen)
 {
-    ExpectDialog(kAbout, {Act::Click(3), Act::Run([](short id) { EXPECT_TRUE(HostDialogs::IsOpen(id)); }),
+    ExpectDialog(kAbout, {Act::Click(3), Act::Run([](short id) { EXPECT_TRUE(SimHost::DialogOpen(id)); }),
                           Act::Click(1)});
     VF_Dialog::About(S("LantovaPlus"), nullptr, 0, S(""), S(""), S(""), 0, 0, S(""));
     ASSERT_EQ(HostLaunch::URLs().size(), 1u);

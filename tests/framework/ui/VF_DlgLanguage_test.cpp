@@ -1,6 +1,6 @@
 #include "framework/ui/VF_DlgLanguage.hpp"
 
-#include "host/dg/DialogManager.hpp"
+#include "host/script/SimHost.hpp"
 #include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 #include "host/dg/Hooks.hpp"
@@ -34,7 +34,7 @@ TEST_F(LanguageDialogTest, ListsTheSevenLanguagesWithTheCurrentOneSelected)
                                  for (short row = 1; row <= 7; ++row)
                                      EXPECT_EQ(DGListGetTabItemIcon(id, 3, row, 1), 32757 + row);
                                  EXPECT_EQ(DGListGetSelected(id, 3, 0), 3);
-                                 const HostDialogs::Item* list = HostDialogs::FindItem(id, 3);
+                                 const SimHost::DialogItemState* list = SimHost::DialogItem(id, 3);
                                  EXPECT_EQ(list->rowHeight, 30);
                                  EXPECT_EQ(list->tabs[0].endPos, 285);
                                  EXPECT_EQ(list->redraws, 1);  // filled while drawing was suspended

@@ -2,7 +2,7 @@
 
 #include "host/api/Menus.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/dg/DialogManager.hpp"
+#include "host/script/SimHost.hpp"
 #include "host/script/UserActions.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 #include "host/dg/Hooks.hpp"
@@ -72,8 +72,8 @@ protected:
         if (!SelectorRegistered(SelectorFamily::Automate, 'RBLD'))
             RegisterSelector(SelectorFamily::Automate, 'RBLD', CountRebuilds);
     }
-    static bool Visible(short id) { return HostDialogs::Find(id)->visible; }
-    static bool Enabled(short id) { return HostDialogs::Find(id)->enabled; }
+    static bool Visible(short id) { return SimHost::Dialog(id)->visible; }
+    static bool Enabled(short id) { return SimHost::Dialog(id)->enabled; }
 };
 
 TEST_F(ToolsPltTest, OpenRegistersWithTheHostAndHostMessagesDriveThePalette)
@@ -83,7 +83,7 @@ TEST_F(ToolsPltTest, OpenRegistersWithTheHostAndHostMessagesDriveThePalette)
     ASSERT_EQ(plt.dialId, kPalette);
     EXPECT_FALSE(plt.firstOpen);
     EXPECT_TRUE(HostPalettes::IsRegistered(kPalette));
-    const HostDialogs::Dialog* d = HostDialogs::Find(kPalette);
+    const SimHost::DialogState* d = SimHost::Dialog(kPalette);
     EXPECT_EQ(d->width, 64);
     EXPECT_EQ(d->height, 395);
     EXPECT_EQ(d->focus, -1);
@@ -114,7 +114,7 @@ TEST_F(ToolsPltTest, OpenRegistersWithTheHostAndHostMessagesDriveThePalette)
 
     // The host closes it: close sequence, unregistered, every field reset.
     HostUser::PaletteMessage(kPalette, APIPalMsg_Close);
-    EXPECT_FALSE(HostDialogs::IsOpen(kPalette));
+    EXPECT_FALSE(SimHost::DialogOpen(kPalette));
     EXPECT_FALSE(HostPalettes::IsRegistered(kPalette));
     EXPECT_EQ(plt.ends, 1);
     EXPECT_EQ(plt.dialId, 0);
@@ -135,7 +135,7 @@ TEST_F(ToolsPltTest, ShowHideTogglesAndUpdates)
     EXPECT_TRUE(Visible(kPalette));
     EXPECT_EQ(plt.updates, 3);
     plt.DoClose();
-    EXPECT_FALSE(HostDialogs::IsOpen(kPalette));
+    EXPECT_FALSE(SimHost::DialogOpen(kPalette));
     EXPECT_EQ(plt.ends, 1);
 }
 
@@ -154,7 +154,7 @@ TEST_F(ToolsPltTest, MessagesForAnotherDialogAreIgnoredAndClickOnItemMinusOneSto
     TestPlt plt(kPalette, 71);
     plt.DoOpen(nullptr);
     EXPECT_EQ(VF_ToolsPlt::ControlCallBack(kOtherPalette, APIPalMsg_Close, 0), NoError);
-    EXPECT_TRUE(HostDialogs::IsOpen(kPalette));
+    EXPECT_TRUE(SimHost::DialogOpen(kPalette));
     EXPECT_EQ(VF_ToolsPlt::CallBack(DGMsg_Click, kPalette, -1, reinterpret_cast<long long>(&plt), 0), -1);
     EXPECT_TRUE(plt.clicks.empty());
     plt.DoClose();

@@ -85,6 +85,9 @@ struct CreateCase {
     void (*spoil)(MeshInput&);
     GSErrCode expected;
 };
+// The case's name stands for it in test names, which stay the same from run to run.
+void PrintTo(const CreateCase& c, std::ostream* os) { *os << c.name; }
+
 
 class CreateErrors : public HostDbTest, public ::testing::WithParamInterface<CreateCase> {};
 

@@ -76,12 +76,7 @@ double SignedArea(const Geometry::Polygon2DData& p, int contour)
     return s / 2;
 }
 
-class Polygon2DDataTest : public ::testing::Test {
-protected:
-    void SetUp() override { handles_ = HostMemory::LiveHandles(); }
-    void TearDown() override { EXPECT_EQ(HostMemory::LiveHandles(), handles_); }
-    std::size_t handles_ = 0;
-};
+using Polygon2DDataTest = ::testing::Test;
 
 TEST_F(Polygon2DDataTest, OrientTurnsOutlineCounterClockwiseAndHolesClockwiseCarryingUserData)
 {

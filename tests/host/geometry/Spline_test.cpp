@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 // Length by a fine polyline: an oracle independent of the quadrature.
 double PolylineLength(const Geometry::BezierDetails& d, double t0, double t1, int steps)
@@ -76,8 +76,8 @@ TEST(Vectors3D, NormalsAndAngles)
     const API_Coord3D n = Geometry::NormVector3D({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
     EXPECT_DOUBLE_EQ(n.z, 1.0);
     const API_Coord3D tilted = Geometry::NormVector3D({0, 0, 0}, {1, 0, 1}, {0, 1, 0});
-    EXPECT_NEAR(Geometry::GetVectors3DAngle(tilted, n), kPi / 4, 1e-15);
-    EXPECT_NEAR(Geometry::GetVectors3DAngle({1, 0, 0}, {-1, 1e-9, 0}), kPi - 1e-9, 1e-15);
+    EXPECT_NEAR(Geometry::GetVectors3DAngle(tilted, n), std::numbers::pi / 4, 1e-15);
+    EXPECT_NEAR(Geometry::GetVectors3DAngle({1, 0, 0}, {-1, 1e-9, 0}), std::numbers::pi - 1e-9, 1e-15);
     EXPECT_EQ(Geometry::GetVectors3DAngle({0, 0, 0}, {1, 0, 0}), 0.0);
     const API_Coord3D flat = Geometry::NormVector3D({0, 0, 0}, {1, 1, 1}, {2, 2, 2});
     EXPECT_EQ(flat.x, 0.0);

@@ -6,24 +6,8 @@
 
 namespace {
 
-class MemoryTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        HostMemory::ResetHooks();
-        HostLog::ClearViolations();
-        handlesBefore_ = HostMemory::LiveHandles();
-        pointersBefore_ = HostMemory::LivePointers();
-    }
-    void TearDown() override
-    {
-        HostMemory::ResetHooks();
-        EXPECT_EQ(HostMemory::LiveHandles(), handlesBefore_);
-        EXPECT_EQ(HostMemory::LivePointers(), pointersBefore_);
-    }
-    std::size_t handlesBefore_ = 0;
-    std::size_t pointersBefore_ = 0;
-};
+// The shared listener checks live blocks and resets the hooks around each test.
+using MemoryTest = ::testing::Test;
 
 TEST_F(MemoryTest, HandlesHaveExactSizesAndZeroFilledGrowth)
 {

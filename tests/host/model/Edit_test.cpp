@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "host/api/types/ApiNotify.hpp"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 API_EditPars Pars(std::int32_t code, API_Coord3D orig, API_Coord3D beg, API_Coord3D end, bool move = true)
 {
@@ -33,6 +33,9 @@ struct EditCase {
     double a;
     bool reflected;
 };
+// The case's name stands for it in test names, which stay the same from run to run.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ObjectEdits : public HostDbTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -68,9 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"StretchMovesLikeDrag", Pars('STRE', {}, {1, 1, 0}, {2, 1, 0}), {3, 1}, 0.5, 0, 1, false},
         EditCase{"Elevate", Pars('ELEV', {}, {0, 0, 1}, {9, 9, 4}), {2, 1}, 0.5, 3, 1, false},
         // mirror about the y axis: x negated, angle pi - 0.5
-        EditCase{"Mirror", Pars('MIRR', {}, {0, 0, 0}, {0, 5, 0}), {-2, 1}, kPi - 0.5, 0, 1, true},
+        EditCase{"Mirror", Pars('MIRR', {}, {0, 0, 0}, {0, 5, 0}), {-2, 1}, std::numbers::pi - 0.5, 0, 1, true},
         // a quarter turn about the origin
-        EditCase{"Rotate", Pars('ROTZ', {0, 0, 0}, {1, 0, 0}, {0, 1, 0}), {-1, 2}, 0.5 + kPi / 2, 0, 1, false},
+        EditCase{"Rotate", Pars('ROTZ', {0, 0, 0}, {1, 0, 0}, {0, 1, 0}), {-1, 2}, 0.5 + std::numbers::pi / 2, 0, 1, false},
         // double size about (1, 1)
         EditCase{"Resize", Pars('RSIZ', {1, 1, 0}, {2, 1, 0}, {3, 1, 0}), {3, 1}, 0.5, 0, 2, false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 // What the callback saw: each primitive with copies of its extra data.
 struct Seen {
@@ -144,7 +144,7 @@ TEST_F(ShapePrimsTest, SimpleElementsGiveTheirPrimitivesInDrawingOrder)
     HostModel::MemoData memo;
     memo.coords = {{0, 0}, {0, 0}, {2, 0}, {2, 2}, {4, 2}};
     memo.pends = {0, 4};
-    memo.parcs = {{2, 3, kPi}};
+    memo.parcs = {{2, 3, std::numbers::pi}};
     pl.polyLine.poly = {4, 1, 1, 0};
     ASSERT_EQ(Explode(host->AddElement(pl, memo)), NoError);
     ASSERT_EQ(Types(), (std::vector<int>{API_PrimLineID, API_PrimArcID, API_PrimLineID}));
@@ -152,8 +152,8 @@ TEST_F(ShapePrimsTest, SimpleElementsGiveTheirPrimitivesInDrawingOrder)
     EXPECT_NEAR(half.origC.x, 2, 1e-12);
     EXPECT_NEAR(half.origC.y, 1, 1e-12);
     EXPECT_NEAR(half.r, 1, 1e-12);
-    EXPECT_NEAR(half.endAng - half.begAng, kPi, 1e-12);
-    EXPECT_NEAR(half.begAng, -kPi / 2, 1e-12);  // counter-clockwise from (2, 0)
+    EXPECT_NEAR(half.endAng - half.begAng, std::numbers::pi, 1e-12);
+    EXPECT_NEAR(half.begAng, -std::numbers::pi / 2, 1e-12);  // counter-clockwise from (2, 0)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(gSeen[i].elem.header.pen, 7);
         EXPECT_EQ(gSeen[i].elem.header.drawIndex, i + 1);
@@ -181,7 +181,7 @@ TEST_F(ShapePrimsTest, TextSplineSlabAndMeshPrimitives)
     sp.header.layer = 1;
     HostModel::MemoData sm;
     sm.coords = {{0, 0}, {1, 1}, {2, 0}};
-    sm.bezierDirs = {{0.3, 0.3, kPi / 4}, {0.3, 0.3, 0}, {0.3, 0.3, -kPi / 4}};
+    sm.bezierDirs = {{0.3, 0.3, std::numbers::pi / 4}, {0.3, 0.3, 0}, {0.3, 0.3, -std::numbers::pi / 4}};
     ASSERT_EQ(Explode(host->AddElement(sp, sm)), NoError);
     ASSERT_EQ(Types(), std::vector<int>{API_PrimPLineID});
     ASSERT_EQ(gSeen[0].coords.size(), 2u * HostShapePrims::kSplineSteps + 1);
@@ -236,7 +236,7 @@ TEST_F(ShapePrimsTest, ReflectedArcComesWithItsAnglesSwapped)
 
     ASSERT_EQ(Explode(AddArc(false, API_ElemType_Circle)), NoError);
     EXPECT_EQ(gSeen[0].elem.arc.begAng, 0.0);
-    EXPECT_NEAR(gSeen[0].elem.arc.endAng, 2 * kPi, 1e-15);
+    EXPECT_NEAR(gSeen[0].elem.arc.endAng, 2 * std::numbers::pi, 1e-15);
 }
 
 TEST_F(ShapePrimsTest, HatchWithoutLineFillHasAnEmptyFillSection)
@@ -290,18 +290,18 @@ TEST(ShapePrimsFillLines, TotalLengthMatchesTheArea)
 {
     struct Case {
         double angle, spacing;
-    } cases[] = {{0.0, 0.01}, {0.7, 0.01}, {kPi / 2, 0.005}, {-2.0, 0.02}};
+    } cases[] = {{0.0, 0.01}, {0.7, 0.01}, {std::numbers::pi / 2, 0.005}, {-2.0, 0.02}};
     // A unit disc of two half-circle edges (one counter-clockwise pair), a hole
     // of side 0.5 at the centre.
     const std::vector<API_Coord> coords{{0, 0}, {1, 0}, {-1, 0}, {1, 0},
                                         {-0.25, -0.25}, {-0.25, 0.25}, {0.25, 0.25}, {0.25, -0.25}, {-0.25, -0.25}};
     const std::vector<std::int32_t> ends{0, 3, 8};
-    const std::vector<API_PolyArc> arcs{{1, 2, kPi}, {2, 3, kPi}};
+    const std::vector<API_PolyArc> arcs{{1, 2, std::numbers::pi}, {2, 3, std::numbers::pi}};
     for (const Case& c : cases) {
         double total = 0.0;
         for (const auto& [a, b] : HostShapePrims::FillLines(coords, ends, arcs, c.angle, c.spacing))
             total += std::hypot(b.x - a.x, b.y - a.y);
-        EXPECT_NEAR(total * c.spacing, kPi - 0.25, 3 * c.spacing) << "angle " << c.angle;
+        EXPECT_NEAR(total * c.spacing, std::numbers::pi - 0.25, 3 * c.spacing) << "angle " << c.angle;
     }
     // Degenerate spacing draws nothing rather than looping.
     EXPECT_TRUE(HostShapePrims::FillLines(coords, ends, arcs, 0.0, 0.0).empty());
@@ -349,7 +349,7 @@ TEST_F(ShapePrimsTest, ErrorsOfTheCall)
 void DrawMarker(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
 {
     sink.Line({0, 0}, {ctx.A(), 0}, 3);
-    sink.Arc({0, 0}, 1, 0, kPi / 2, 3);
+    sink.Arc({0, 0}, 1, 0, std::numbers::pi / 2, 3);
     sink.Hotspot({0, 1});
     HostStandIn::FillAttributes fill;
     fill.fillIndex = 65;
@@ -373,7 +373,7 @@ TEST_F(ShapePrimsTest, PlacedPartDrawsItsStandInMirroredTurnedAndMoved)
     o.header.layer = 1;
     o.object.libInd = part->index;
     o.object.pos = {10, 20};
-    o.object.angle = kPi / 2;
+    o.object.angle = std::numbers::pi / 2;
     o.object.reflected = true;
     o.object.xRatio = 2;
     o.object.yRatio = 2;
@@ -393,8 +393,8 @@ TEST_F(ShapePrimsTest, PlacedPartDrawsItsStandInMirroredTurnedAndMoved)
     const API_PrimArc& a = gSeen[1].elem.arc;
     // The quarter from +x to +y becomes, mirrored, the quarter from +y to -x,
     // then turned: from -x to -y.
-    EXPECT_NEAR(a.begAng, kPi, 1e-12);
-    EXPECT_NEAR(a.endAng, 1.5 * kPi, 1e-12);
+    EXPECT_NEAR(a.begAng, std::numbers::pi, 1e-12);
+    EXPECT_NEAR(a.endAng, 1.5 * std::numbers::pi, 1e-12);
     EXPECT_NEAR(gSeen[2].elem.point.loc.x, 9, 1e-12);
     EXPECT_NEAR(gSeen[2].elem.point.loc.y, 20, 1e-12);
     EXPECT_EQ(gSeen[4].coords.size(), 5u);  // entry 0, three vertices, the closing one

@@ -2,6 +2,8 @@
 // on a tilted plane, constraints, and the solid operations.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <numbers>
 
@@ -176,6 +178,9 @@ struct SolidCase {
     bool heightField;
     double expected;
 };
+// The case's name stands for it in test names, which stay the same from run to run.
+void PrintTo(const SolidCase& c, std::ostream* os) { *os << c.name; }
+
 
 class SolidOperation : public ::testing::TestWithParam<SolidCase> {};
 

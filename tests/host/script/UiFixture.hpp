@@ -25,10 +25,7 @@ protected:
     }
     void TearDown() override
     {
-        HostUserInterface::CheckClean("end of test");
-        for (const auto& v : HostLog::Violations())
-            ADD_FAILURE() << "violation: " << v.call << ": " << v.reason;
-        HostLog::ClearViolations();
+        HostUserInterface::CheckClean("end of test");  // the shared listener reports what it records
         HostUserInterface::Reset();
     }
     // Takes the recorded violations, joined into one text, so a test can

@@ -1,0 +1,42 @@
+// Helpers shared by the fuzz entry points: readers that take a file get the
+// input written to a scratch file first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace Fuzz {
+
+// A scratch folder of this process, made on first use and removed at exit.
+inline std::filesystem::path ScratchFolder()
+{
+    struct Folder {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("lantova-fuzz-" + std::to_string(::getpid()));
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
+// Writes the input to `name` inside the scratch folder (sub-folders are made).
+inline std::filesystem::path WriteScratch(const std::string& name, const std::uint8_t* data, std::size_t size)
+{
+    const std::filesystem::path file = ScratchFolder() / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return file;
+}
+
+}  // namespace Fuzz
