@@ -6,3 +6,11 @@ target_compile_definitions(host PRIVATE LANTOVA_RESOURCE_DIR="${CMAKE_SOURCE_DIR
 set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
 find_package(CGAL REQUIRED)
 target_link_libraries(host PRIVATE CGAL::CGAL)
+
+# libpng decodes and encodes the host's PNG pictures (one translation unit of host/dg).
+find_package(PNG REQUIRED)
+target_link_libraries(host PRIVATE PNG::PNG)
+
+# libcurl carries the host's HTTP read stream (one translation unit of host/os).
+find_package(CURL REQUIRED)
+target_link_libraries(host PRIVATE CURL::libcurl)

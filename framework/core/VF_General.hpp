@@ -10,8 +10,23 @@
 #include "host/api/types/ApiBase.hpp"
 #include "host/api/ApiLibPart.hpp"
 
+// Messages of a download's callback.
+enum VF_URL_Message : int {
+    VF_URL_Opened = 0,
+    VF_URL_Error = 1,  // also a time-out
+    VF_URL_DataRead = 2,
+    VF_URL_Finished = 3,
+};
+// (message, progress, user data) -> 1 stops the transfer, 0 lets it go on.
+using VF_URL_CallBack = int (*)(VF_URL_Message message, double progress, void* user);
+
 class VF_General {
 public:
+    // Fetches a URL into a file on the host's run loop, telling the callback
+    // as the transfer opens, receives data, fails and ends. False when the
+    // transfer did not start (the callback hears nothing then).
+    static bool URLDownload(VF_String const& url, VF_Location const& target, VF_URL_CallBack callBack, void* user);
+
     // index = the part's library index, looked for among the active libraries,
     // then in the framework's folder beside the add-on, then in a folder the user
     // chooses; true when found. When not found and `alert` is set, an error alert

@@ -6,8 +6,23 @@
 #include "framework/core/VF_List.hpp"
 #include "host/api/types/ApiElements.hpp"
 
+struct API_PictureHandle;
+struct API_3DWindowInfo;
+struct API_3DProjectionInfo;
+struct API_RendEffects;
+struct API_RendImage;
+struct API_3DStyle;
+enum API_FTypeID : std::int32_t;
+
 class VF_Selection {
 public:
+    // Renders the 3D view into a picture of file type 22 to 26 with the given
+    // settings (each optional), putting every setting and the current window
+    // back whatever happens; with `addMime` the older-form MIME text goes in front.
+    static bool GetPhotorenderingImage(API_PictureHandle& picture, API_FTypeID type, API_3DWindowInfo* window,
+                                       API_3DProjectionInfo* projection, API_RendEffects* effects,
+                                       API_RendImage* image, API_3DStyle* style, bool addMime);
+
     // Appends the selected elements that pass the filters (type 0: every
     // type; libIndex above 0: only windows, doors, objects and lamps of that
     // part); true also for an empty selection.

@@ -3,6 +3,8 @@
 // rendering engines and the element-type tables; module data.
 #include "host/api/types/ApiDatabase.hpp"
 
+#include "host/api/Api3DWindow.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -322,8 +324,10 @@ GSErrCode GroupsSuspended(void* p1, void*, void*)
     return NoError;
 }
 
-GSErrCode GetRenderEngine(void* p1, void*, void*)
+GSErrCode GetRenderEngine(void* p1, void* p2, void*)
 {
+    if (p2 != nullptr)  // a settings kind: the rendering settings, not the engine
+        return Host3DWindow::GetRendering(p1, *static_cast<const std::int32_t*>(p2));
     auto* id = static_cast<API_RendEngineID*>(p1);
     const Project& p = TheProject();
     if (id == nullptr)
@@ -334,8 +338,10 @@ GSErrCode GetRenderEngine(void* p1, void*, void*)
     return NoError;
 }
 
-GSErrCode SetRenderEngine(void* p1, void*, void*)
+GSErrCode SetRenderEngine(void* p1, void* p2, void*)
 {
+    if (p2 != nullptr)
+        return Host3DWindow::SetRendering(p1, *static_cast<const std::int32_t*>(p2));
     const auto* id = static_cast<const API_RendEngineID*>(p1);
     Project& p = TheProject();
     if (id == nullptr)

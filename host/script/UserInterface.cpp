@@ -5,6 +5,9 @@
 #include "host/api/ModelessWindows.hpp"
 #include "host/api/Progress.hpp"
 #include "host/dg/DialogManager.hpp"
+#include "host/dg/Pictures.hpp"
+#include "host/dg/FileDialog.hpp"
+#include "host/dg/FolderDialog.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/os/ModifierKeys.hpp"
 #include "host/answers/Answers.hpp"
@@ -19,6 +22,9 @@ void Reset()
     HostPalettes::Reset();
     HostInput::Reset();
     HostProgress::Reset();
+    HostPictures::Reset();
+    HostFileDialogs::Reset();
+    HostFolderDialog::Reset();
     OS::SetModifierKeys(0);
 }
 

@@ -3,6 +3,7 @@
 #include "framework/core/VF_Library.hpp"
 #include "host/answers/Answers.hpp"
 #include "tests/host/library/LibraryFixture.hpp"
+#include "host/library/Hooks.hpp"
 
 using namespace LibFixture;
 

@@ -1,6 +1,7 @@
 #include "FilesFixture.hpp"
 
 #include "framework/core/VF_Preferences.hpp"
+#include "host/io/Hooks.hpp"
 #include "host/io/IOErrors.hpp"
 
 #include <cstdio>

@@ -5,6 +5,7 @@
 #include "host/dg/DialogManager.hpp"
 #include "host/script/UserActions.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
+#include "host/dg/Hooks.hpp"
 
 #include <gmock/gmock.h>
 
@@ -77,7 +78,7 @@ protected:
 
 TEST_F(ToolsPltTest, OpenRegistersWithTheHostAndHostMessagesDriveThePalette)
 {
-    TestPlt plt(kPalette, APIPalFlag_Close | APIPalFlag_Hide | APIPalFlag_Disable | APIPalFlag_Other);
+    TestPlt plt(kPalette, APIPalFlag_FloorPlan | APIPalFlag_Section | APIPalFlag_3D | APIPalFlag_Worksheet);
     plt.DoOpen(nullptr);
     ASSERT_EQ(plt.dialId, kPalette);
     EXPECT_FALSE(plt.firstOpen);

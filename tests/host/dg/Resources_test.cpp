@@ -1,4 +1,5 @@
 #include "host/dg/Resources.hpp"
+#include "host/dg/Hooks.hpp"
 
 #include <gtest/gtest.h>
 
