@@ -14,7 +14,7 @@
 #include "host/os/HttpStream.hpp"
 #include "host/os/Launch.hpp"
 #include "host/os/RunLoop.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 #include "host/script/SimHost.hpp"
 #include "tests/framework/ui/LoopbackHttpServer.hpp"
 
