@@ -93,6 +93,7 @@ void InitSelectors()
     RegisterProjectSelectors();
     Register3DSelectors();
     HostSave::RegisterSelectors();
-    RegisterPictureSelectors();
+    RegisterSelector(SelectorFamily::Goodies, 'CPIC', HostPictures::ConvertPicture);
+    RegisterSelector(SelectorFamily::Goodies, 'CMPI', HostPictures::ConvertMime);
     Host3DWindow::RegisterSelectors();
 }

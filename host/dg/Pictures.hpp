@@ -129,12 +129,14 @@ void RecordDrawImage(const HostDrawnImage& drawn);
 
 }  // namespace NewDisplay
 
-// Registers 'CPIC' and 'CMPI' (called from InitSelectors).
-void RegisterPictureSelectors();
-
-// Test hooks of pictures.
 namespace HostPictures {
 
+// The services behind 'CPIC' (input and output API_PictureHandle) and 'CMPI'
+// (an API_MimePicture), registered by the api layer.
+GSErrCode ConvertPicture(void* input, void* output, void*);
+GSErrCode ConvertMime(void* record, void*, void*);
+
+// Test hooks of pictures.
 const std::vector<HostDrawnImage>& DrawnImages();
 void ClearDrawnImages();
 // The bytes an item's image holds (empty when none).
