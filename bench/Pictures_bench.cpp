@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "framework/core/VF_General.hpp"
@@ -64,15 +65,16 @@ BENCHMARK(PngToBitmap)->Unit(benchmark::kMillisecond);
 void LibpngDecodeReference(benchmark::State& state)
 {
     const auto& png = TwelveMegapixelPng();
-    std::vector<unsigned char> pixels(4000ull * 3000 * 3);
     for (auto _ : state) {
+        // A decode of a picture fills a buffer of its own, as the bitmap handle is.
+        std::unique_ptr<unsigned char[]> pixels(new unsigned char[4000ull * 3000 * 3]);
         png_image image;
         std::memset(&image, 0, sizeof image);
         image.version = PNG_IMAGE_VERSION;
         png_image_begin_read_from_memory(&image, png.data(), png.size());
         image.format = PNG_FORMAT_BGR;
-        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-        benchmark::DoNotOptimize(pixels.data());
+        png_image_finish_read(&image, nullptr, pixels.get(), 0, nullptr);
+        benchmark::DoNotOptimize(pixels.get());
     }
     state.SetItemsProcessed(state.iterations() * 12);
 }
