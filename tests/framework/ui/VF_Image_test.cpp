@@ -10,6 +10,8 @@
 #include "host/dg/DG.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/io/FileSystem.hpp"
+#include "host/io/HostIO.hpp"
+#include "host/io/IOErrors.hpp"
 #include "tests/framework/ui/GdalPictures.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
@@ -190,6 +192,14 @@ TEST_F(ImageTest, FilesKeepTheirBytesAndPictHeaders)
     EXPECT_EQ(std::vector<unsigned char>(back.begin(), back.begin() + 512), std::vector<unsigned char>(512, 0));
     BMKillHandle(pict.pictHdl);
     BMKillHandle(small);
+
+    // A write that fails part-way leaves no half-written picture.
+    HostIO::InjectByteLimit(HostIO::Op::Write, "", 100, IO::ErrInputOutput);
+    GSHandle big = Handle(std::vector<unsigned char>(1000, 5));
+    EXPECT_FALSE(VF_Image::WriteToFile(Loc("half.bmp"), big, false));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/half.bmp"));
+    HostIO::ResetHooks();
+    BMKillHandle(big);
 
     WriteFile("short.pict", std::vector<unsigned char>(100, 0));
     API_PictureHandle none{};
