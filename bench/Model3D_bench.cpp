@@ -1,10 +1,20 @@
-// Mesh bodies of many level points, and the volume of a large terrain after
-// cut and fill operators.
-#include <benchmark/benchmark.h>
+// Mesh bodies of many level points beside a bare constrained Delaunay
+// triangulation of the same points (bulk insertion, the outline added by vertex
+// handles); the volume of a large terrain after cut and fill operators beside
+// the exact measure of the bare terrain alone. Same input, same run.
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/spatial_sort.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 
+#include "SideBySide.hpp"
 #include "host/model3d/MeshBody.hpp"
 #include "host/model3d/SolidOps.hpp"
 
@@ -14,7 +24,7 @@ namespace {
 
 double Ground(double x, double y) { return 10 + 3 * std::sin(x / 50) + 2 * std::cos(y / 70); }
 
-MeshInput Terrain(std::size_t points, double size)
+MeshInput Terrain(std::size_t points, double size, std::size_t lineEvery = 0)
 {
     MeshInput in;
     in.baseZ = 100;
@@ -28,24 +38,114 @@ MeshInput Terrain(std::size_t points, double size)
         const double x = u(rng), y = u(rng);
         in.levelLines.push_back({{x, y, Ground(x, y)}});
     }
+    if (lineEvery > 0) {
+        // Short parallel break lines, three vertices each, none crossing.
+        const std::size_t lines = points / lineEvery;
+        const double pitch = size / static_cast<double>(lines + 1);
+        for (std::size_t k = 0; k < lines; ++k) {
+            const double y = pitch * static_cast<double>(k + 1) + 1e-4, x = u(rng) * 0.9;
+            std::vector<MeshNode> line;
+            for (int j = 0; j < 3; ++j)
+                line.push_back({x + 0.03 * size * j, y, Ground(x, y) + 0.5});
+            in.levelLines.push_back(std::move(line));
+        }
+    }
     return in;
 }
 
-void BM_MeshBodyOfLevelPoints(benchmark::State& state)
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using BareCDT = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_predicates_tag>;
+
+// The bare triangulation: every point and constraint vertex in one sorted
+// insertion, then the outline and the lines as constraints by vertex handles.
+std::unique_ptr<BareCDT> Bare(const MeshInput& in)
 {
-    const MeshInput in = Terrain(static_cast<std::size_t>(state.range(0)), 1000);
-    for (auto _ : state) {
-        MeshBuildResult r = BuildMeshBody(in);
-        benchmark::DoNotOptimize(r.body.faces.data());
-        state.counters["triangles"] = static_cast<double>(r.topTriangles);
+    std::vector<K::Point_2> pts;
+    std::vector<std::pair<std::size_t, std::size_t>> edges;
+    for (const auto& c : in.contours) {
+        const std::size_t first = pts.size();
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            pts.emplace_back(c[i].x, c[i].y);
+            edges.emplace_back(first + i, first + (i + 1) % c.size());
+        }
     }
+    for (const auto& line : in.levelLines) {
+        const std::size_t first = pts.size();
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            pts.emplace_back(line[i].x, line[i].y);
+            if (i > 0)
+                edges.emplace_back(first + i - 1, first + i);
+        }
+    }
+    auto cdt = std::make_unique<BareCDT>();
+    std::vector<std::size_t> order(pts.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    using Pmap = CGAL::Pointer_property_map<K::Point_2>::type;
+    CGAL::spatial_sort(order.begin(), order.end(),
+                       CGAL::Spatial_sort_traits_adapter_2<K, Pmap>(CGAL::make_property_map(pts)));
+    std::vector<BareCDT::Vertex_handle> handle(pts.size());
+    BareCDT::Face_handle hint;
+    for (std::size_t i : order) {
+        handle[i] = cdt->insert(pts[i], hint);
+        hint = handle[i]->face();
+    }
+    for (const auto& [a, b] : edges)
+        cdt->insert_constraint(handle[a], handle[b]);
+    return cdt;
 }
-BENCHMARK(BM_MeshBodyOfLevelPoints)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void MeshBodies(benchmark::State& state, std::size_t lineEvery)
+{
+    const MeshInput in = Terrain(static_cast<std::size_t>(state.range(0)), 1000, lineEvery);
+    std::size_t triangles = 0;
+    SideBySide::Compare(
+        state, "cgal",
+        [&] {
+            auto r = std::make_unique<MeshBuildResult>(BuildMeshBody(in));
+            triangles = r->topTriangles;
+            return r;
+        },
+        [&] { return Bare(in); }, true);
+    state.counters["triangles"] = static_cast<double>(triangles);
+}
+
+void BM_MeshBodyOfLevelPoints(benchmark::State& state) { MeshBodies(state, 0); }
+void BM_MeshBodyWithBreakLines(benchmark::State& state) { MeshBodies(state, 2); }
+
+BENCHMARK(BM_MeshBodyOfLevelPoints)
+    ->Arg(100000)->Arg(300000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_MeshBodyWithBreakLines)
+    ->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+using EK = CGAL::Exact_predicates_exact_constructions_kernel;
+
+// The exact volume of a body alone: its faces triangulated into an exact
+// surface mesh, measured.
+double ExactVolume(const Body& body)
+{
+    std::vector<EK::Point_3> points;
+    points.reserve(body.vertices.size());
+    for (const Point3& p : body.vertices)
+        points.emplace_back(p.x, p.y, p.z);
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+    for (FaceView f : body.faces)
+        TriangulateFace(body.vertices, f, triangles);
+    std::vector<std::vector<std::size_t>> polygons;
+    polygons.reserve(triangles.size());
+    for (const auto& t : triangles)
+        polygons.push_back({t[0], t[1], t[2]});
+    CGAL::Surface_mesh<EK::Point_3> mesh;
+    CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, polygons, mesh);
+    return CGAL::to_double(CGAL::Polygon_mesh_processing::volume(mesh));
+}
 
 void BM_TerrainVolumeWithTenOperators(benchmark::State& state)
 {
-    // 100,000 points give about 200,000 top triangles.
-    const MeshBuildResult terrain = BuildMeshBody(Terrain(100000, 1000));
+    // n points give about 2n top triangles.
+    const MeshBuildResult terrain = BuildMeshBody(Terrain(static_cast<std::size_t>(state.range(0)) / 2, 1000));
     std::vector<Body> bodies;
     std::vector<OperatorBody> ops;
     for (int k = 0; k < 10; ++k) {
@@ -56,15 +156,28 @@ void BM_TerrainVolumeWithTenOperators(benchmark::State& state)
     }
     for (int k = 0; k < 10; ++k)
         ops.push_back({k % 2 == 0 ? Operation::SubtractUp : Operation::Add, &bodies[static_cast<std::size_t>(k)]});
-    for (auto _ : state) {
-        SolidResult r = ApplySolidOperations(terrain.body, ops);
-        benchmark::DoNotOptimize(r.volume);
-        state.counters["triangles"] = static_cast<double>(terrain.topTriangles);
-        state.counters["left_out"] = static_cast<double>(r.notes.size());
-    }
+    double volume = 0, bare = 0;
+    std::size_t resultTriangles = 0;
+    SideBySide::Compare(
+        state, "exact_bare_terrain",
+        [&] {
+            auto r = std::make_unique<SolidResult>(ApplySolidOperations(terrain.body, ops));
+            volume = r->volume;
+            resultTriangles = r->body.faces.size();
+            return r;
+        },
+        [&] {
+            bare = ExactVolume(terrain.body);
+            return bare;
+        },
+        false);
+    state.counters["triangles"] = static_cast<double>(terrain.topTriangles);
+    state.counters["volume"] = volume;
+    state.counters["bare_volume"] = bare;
+    state.counters["result_triangles"] = static_cast<double>(resultTriangles);
 }
-BENCHMARK(BM_TerrainVolumeWithTenOperators)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TerrainVolumeWithTenOperators)
+    ->Arg(50000)->Arg(200000)->Arg(400000)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
 }  // namespace
-
-

@@ -57,3 +57,12 @@ function(lantova_tests name dir libs)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
+
+# A loadable plug-in (no "lib" prefix) named LantovaPlus in `outdir`, linking `ARGN`.
+function(lantova_plugin target source outdir)
+  add_library(${target} MODULE ${source})
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME LantovaPlus
+                        LIBRARY_OUTPUT_DIRECTORY ${outdir})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARGN})
+endfunction()

@@ -80,20 +80,35 @@ bool Parse(char const* d, unsigned long long size, VF_List<VF_Setting>& list, ch
             why = "a record does not start with \"$\"";
             return false;
         }
+        // The key runs to the colon on the same line; a line break or a NUL
+        // before it is no key the writer could have written (a NUL would end
+        // the key in every C text it passes through).
         unsigned long long colon = p + 1;
-        while (colon < size && d[colon] != ':')
+        while (colon < size && d[colon] != ':' && d[colon] != '\n' && d[colon] != '\r' && d[colon] != '\0')
             ++colon;
-        if (colon >= size) {
-            why = "a key has no \":\"";
+        if (colon >= size || d[colon] != ':') {
+            offset = colon;
+            why = colon >= size || d[colon] == '\n' || d[colon] == '\r' ? "a key has no \":\" on its line"
+                                                                          : "a key holds a NUL byte";
             return false;
         }
         if (colon == p + 1) {
             why = "a key is empty";
             return false;
         }
+        if (colon + 1 >= size)
+            return true;  // a record with nothing after the colon is dropped
+        // The writer puts ": " between key and value; whatever else follows
+        // the colon is read as damage, not skipped: skipping it would swallow
+        // a line break and merge the next record into this value.
+        if (d[colon + 1] != ' ') {
+            offset = colon + 1;
+            why = "a key is not followed by \": \"";
+            return false;
+        }
         const unsigned long long valueStart = colon + 2;
         if (valueStart >= size)
-            return true;  // a record with nothing after the colon is dropped
+            return true;  // a record with nothing after ": " is dropped
         VF_Setting record;
         record.key = Text(d + p + 1, colon - p - 1);
         unsigned long long chunk = valueStart, scan = valueStart;

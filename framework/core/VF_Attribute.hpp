@@ -9,6 +9,13 @@
 #include "host/api/ApiSave.hpp"
 
 class VF_Location;
+class VF_Dialog_Draw;
+struct VF_Rect;
+struct VF_Color;
+namespace DG {
+class ListBoxUpdateEventArg;
+class UserItemUpdateEventArg;
+}  // namespace DG
 
 // A typed view of a filled host attribute record.
 class VF_Attribute {
@@ -22,6 +29,21 @@ public:
     // True when the layer can be used; a hidden or locked layer is shown and
     // unlocked when the user agrees.
     static bool CheckLayer(int index);
+
+    // Previews drawn into dialog items (the user-interface kit defines
+    // them). A null rectangle stands for the target's own, moved to (0, 0).
+    static void PreviewPen(VF_Dialog_Draw const& target, API_RGBColor const& pen, VF_Rect const* rect);
+    static void PreviewFillType(VF_Dialog_Draw const& target, unsigned char const* pattern, VF_Color const& frame,
+                                VF_Color const& fore, VF_Color const& back, VF_Rect const* rect);
+    // The host's error, with nothing drawn, when the definition cannot be read.
+    static GSErrCode PreviewLineType(VF_Dialog_Draw const& target, API_LinetypeType const& lineType,
+                                     VF_Color const& colour, VF_Rect const* rect);
+    static void DlgPenPreview(DG::ListBoxUpdateEventArg const& arg, API_RGBColor const& pen, VF_Rect const* rect);
+    static void DlgPenPreview(DG::UserItemUpdateEventArg const& arg, API_RGBColor const& pen, VF_Rect const* rect);
+    static void DlgFillTypePreview(DG::ListBoxUpdateEventArg const& arg, API_FilltypeType const& fill,
+                                   VF_Rect const* rect);
+    static GSErrCode DlgLineTypePreview(DG::ListBoxUpdateEventArg const& arg, API_LinetypeType const& lineType,
+                                        VF_Rect const* rect);
 
     // The attribute's name: the empty text for an index below 1.
     VF_String GetHeaderName() const;

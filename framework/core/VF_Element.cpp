@@ -154,6 +154,19 @@ void ForEachField(const API_Element& a, Visit visit)
 
 void VF_Element::ReleaseMemo(API_ElementMemo& memo) { ACAPI_DisposeElemMemoHdls(&memo); }
 
+namespace {
+VF_Element::CreatedHook gCreatedHook = nullptr;
+
+GSErrCode Created(GSErrCode err, API_Element const& element)
+{
+    if (err == NoError && gCreatedHook != nullptr)
+        gCreatedHook(element.header.guid);
+    return err;
+}
+}  // namespace
+
+void VF_Element::SetCreatedHook(CreatedHook hook) { gCreatedHook = hook; }
+
 GSErrCode VF_Element::Create(API_Element& element, API_ElementMemo* memo, bool disposeMemo)
 {
     // The memo goes on every path when the caller hands it over.
@@ -163,7 +176,7 @@ GSErrCode VF_Element::Create(API_Element& element, API_ElementMemo* memo, bool d
     };
     API_WindowTypeID window = API_WindowType_None;
     if (VF_Database::WindowType(window) != NoError || window != API_WindowType_3D) {
-        const GSErrCode err = ACAPI_Element_Create(&element, memo);
+        const GSErrCode err = Created(ACAPI_Element_Create(&element, memo), element);
         release();
         return err;
     }
@@ -181,7 +194,7 @@ GSErrCode VF_Element::Create(API_Element& element, API_ElementMemo* memo, bool d
         release();
         return VF_GeneralFailure;
     }
-    const GSErrCode err = ACAPI_Element_Create(&element, memo);
+    const GSErrCode err = Created(ACAPI_Element_Create(&element, memo), element);
     release();
     if (selected == 0 || err != NoError) {
         BackTo3D();

@@ -29,6 +29,11 @@ public:
 
     // Releases everything a memo owns.
     static void ReleaseMemo(API_ElementMemo& memo);
+
+    // Told the identifier of every element Create makes (null: nobody), so the
+    // add-on can tell its own new elements from the user's in notifications.
+    using CreatedHook = void (*)(API_Guid const& guid);
+    static void SetCreatedHook(CreatedHook hook);
 };
 
 class VF_Elements {

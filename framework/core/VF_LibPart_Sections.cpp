@@ -2,6 +2,7 @@
 #include "framework/core/VF_LibPart.hpp"
 
 #include <cstring>
+#include <filesystem>
 
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_Library.hpp"
@@ -23,23 +24,63 @@ GS::UniString ToUni(VF_String const& s)
 
 bool IsParams(VF_LibPartSection const& s) { return s.header.sectType == 'PARD'; }
 
-bool StartsWithFolder(VF_String const& path, VF_String const& folder)
+std::filesystem::path PathOf(VF_String const& location)
 {
-    if (folder.IsEmpty() || path.GetLength() <= folder.GetLength())
+    const VF_CString utf8 = location.ToCStr(VF_String::EncUTF8);
+    return utf8.Get() != nullptr ? std::filesystem::path(utf8.Get()) : std::filesystem::path();
+}
+
+// Where a path really leads: "." and ".." taken away and every link followed,
+// as far as the path exists; the rest is kept as written, normalised. A last
+// name that does not exist as written is looked for ignoring case, as the
+// host's file system finds it.
+std::filesystem::path Resolved(VF_String const& location)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = fs::absolute(PathOf(location), ec);
+    if (ec || p.empty())
+        return {};
+    p = fs::weakly_canonical(p, ec);
+    if (ec)
+        return {};
+    if (fs::exists(fs::symlink_status(p, ec)) || !p.has_filename())
+        return p;
+    const GS::UniString wanted(p.filename().c_str(), GS::CC_UTF8);
+    for (const fs::directory_entry& e : fs::directory_iterator(p.parent_path(), ec)) {
+        const GS::UniString name(e.path().filename().c_str(), GS::CC_UTF8);
+        if (name.IsEqual(wanted, true))
+            return fs::weakly_canonical(e.path(), ec);
+    }
+    return p;
+}
+
+// Whether a resolved path lies inside a resolved folder, name by name.
+bool Inside(std::filesystem::path const& path, std::filesystem::path const& folder)
+{
+    if (path.empty() || folder.empty())
         return false;
-    return VF_String::Compare(path, 0, folder, 0, folder.GetLength()) == 0 && path.UCharAt(folder.GetLength()) == '/';
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+        if (p == path.end() || *p != *f)
+            return false;
+    return p != path.end();
 }
 
 // The add-on keeps the parts it generates beside itself and in the project's
 // embedded library; replacing a part anywhere else may destroy a user's work.
+// Both sides are compared where they really lead, so that neither ".." nor a
+// link turns a user's part into one of the add-on's own.
 bool InOwnFolders(VF_String const& path)
 {
+    const std::filesystem::path target = Resolved(path);
     VF_Location addOn;
     addOn.AddOnLocation(true);
-    if (StartsWithFolder(path, addOn))
+    if (!addOn.IsEmpty() && Inside(target, Resolved(addOn)))
         return true;
     VF_Location embedded;
-    return VF_Library::GetEmbeddedLibraryLocation(embedded) == NoError && StartsWithFolder(path, embedded);
+    return VF_Library::GetEmbeddedLibraryLocation(embedded) == NoError && !embedded.IsEmpty() &&
+           Inside(target, Resolved(embedded));
 }
 
 // The file a record would create: its location, or the display name in that folder.

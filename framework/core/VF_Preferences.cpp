@@ -132,13 +132,27 @@ private:
     bool reported = false;
 };
 
-// Appends one value; false when the host could not grow the list.
-template <class T>
-bool Append(Reader& r, VF_List<T>& list, T const& value)
+// Reads `m` values into new elements at the end of a list, each set to
+// `initial` before its value is read. The list grows once: growing it by one
+// element per value would copy it whole each time. A failed read leaves the
+// values before it and the element it failed in, as an element-by-element
+// append would.
+template <class T, class ReadOne>
+bool ReadInto(Reader& r, VF_List<T>& list, long long m, T const& initial, ReadOne readOne)
 {
     const long before = list.GetCount();
-    list.AddData(value, -1);
-    return list.GetCount() == before + 1 || r.Fail("out of memory");
+    list.SetSize(before + static_cast<long>(m), true);
+    if (list.GetCount() != before + m)
+        return r.Fail("out of memory");
+    for (long k = 0; k < m; ++k) {
+        T& slot = list[before + k];
+        slot = initial;
+        if (!readOne(slot, k)) {
+            list.SetSize(before + k + 1, true);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ReadArray(Reader& r, VF_Preferences::VF_Pref_Elem& e)
@@ -151,23 +165,16 @@ bool ReadArray(Reader& r, VF_Preferences::VF_Pref_Elem& e)
     const unsigned long long least = e.type == 5 ? 8 : 4;  // a string is at least its count
     if (!r.Fits(m, least, "an array is larger than the rest of the file"))
         return false;
-    for (long long k = 0; k < m; ++k) {
-        if (e.type == 4) {
-            std::int32_t v = 0;
-            if (!Append(r, e.integers, 0) || !r.I32(v))
-                return false;
-            e.integers.Last() = v;
-        } else if (e.type == 5) {
-            double d = 0.0;
-            if (!Append(r, e.reals, 0.0) || !r.Double(d))
-                return false;
-            e.reals.Last() = d;
-        } else {
-            if (!Append(r, e.texts, VF_String("", kPlatform)) || !r.String(e.texts.Last()))
-                return false;
-        }
-    }
-    return true;
+    if (e.type == 4)
+        return ReadInto(r, e.integers, m, 0, [&r](int& v, long) {
+            std::int32_t read = 0;
+            const bool ok = r.I32(read);
+            v = read;
+            return ok;
+        });
+    if (e.type == 5)
+        return ReadInto(r, e.reals, m, 0.0, [&r](double& v, long) { return r.Double(v); });
+    return ReadInto(r, e.texts, m, VF_String("", kPlatform), [&r](VF_String& v, long) { return r.String(v); });
 }
 
 bool ReadItem(Reader& r, VF_Preferences::VF_Pref_Elem& e)
@@ -250,6 +257,13 @@ bool VF_Preferences::LoadPreferences(VF_Location const& location, bool reset)
     if (reset)
         items.Reset();
     Reader r(f, location);
+    // Refused before anything is read: every item costs the list far more
+    // memory than its few bytes in the file.
+    unsigned long long length = 0;
+    if (f.BytesLeft(length) != 0)
+        return r.Fail("the file cannot be read");
+    if (length > kMaxPreferencesFileSize)
+        return r.Fail("the file is too large for a preferences file");
     char magic[4];
     if (!r.Bytes(magic, 4))
         return false;
@@ -263,12 +277,10 @@ bool VF_Preferences::LoadPreferences(VF_Location const& location, bool reset)
     // Every item holds at least its type byte and its name's count.
     if (!r.Fits(n, 5, "the item count is larger than the file can hold"))
         return false;
-    for (std::int32_t i = 0; i < n; ++i) {
+    return ReadInto(r, items, n, VF_Pref_Elem(), [&r](VF_Pref_Elem& e, long i) {
         r.item = i + 1;
-        if (!Append(r, items, VF_Pref_Elem()) || !ReadItem(r, items.Last()))
-            return false;
-    }
-    return true;
+        return ReadItem(r, e);
+    });
 }
 
 // --- parameters ---

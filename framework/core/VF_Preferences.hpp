@@ -15,6 +15,13 @@
 
 #include <cstdint>
 
+// The file mirrors one library part's parameters: a few thousand values, some
+// tens of kilobytes. Each item read costs the list about 500 bytes of memory
+// however short it is in the file (5 bytes at least), so 1 MB -- far beyond
+// any real file -- bounds a load at about 100 MB; a larger file is refused
+// unread with a report line.
+constexpr unsigned long long kMaxPreferencesFileSize = 1ull << 20;
+
 class VF_Preferences {
 public:
     struct VF_Pref_Elem {

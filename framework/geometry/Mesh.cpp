@@ -2,6 +2,7 @@
 #include "framework/geometry/Mesh.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -117,9 +118,60 @@ bool ReadVertex(long index, API_Coord3D& p)
     return true;
 }
 
+// The vertex table of the current body, read whole once, and its edge table,
+// each edge read from the host at most once: a face shares its edges and
+// vertices with its neighbours.
+class BodyTables {
+public:
+    // A failed vertex read gives the origin, as a direct read would leave it.
+    void ReadVertices(long nVert)
+    {
+        verts_.assign(static_cast<std::size_t>(std::max(0L, nVert)), API_Coord3D{});
+        for (long v = 1; v <= nVert; ++v)
+            ReadVertex(v, verts_[static_cast<std::size_t>(v - 1)]);
+    }
+    void PrepareEdges(long nEdge)
+    {
+        edges_.assign(static_cast<std::size_t>(std::max(0L, nEdge)), API_EdgeType{});
+        edgeRead_.assign(edges_.size(), 0);
+    }
+    const std::vector<API_Coord3D>& Vertices() const { return verts_; }
+    API_Coord3D Vertex(long index) const
+    {
+        if (index >= 1 && static_cast<std::size_t>(index) <= verts_.size())
+            return verts_[static_cast<std::size_t>(index - 1)];
+        API_Coord3D p{};
+        ReadVertex(index, p);
+        return p;
+    }
+    bool Edge(long index, API_EdgeType& e)
+    {
+        const bool inTable = index >= 1 && static_cast<std::size_t>(index) <= edges_.size();
+        const auto k = static_cast<std::size_t>(index - 1);
+        if (inTable && edgeRead_[k]) {
+            e = edges_[k];
+            return true;
+        }
+        API_Component3D c;
+        if (Component(API_3DEdge, index, c) != NoError)
+            return false;
+        e = c.edge;
+        if (inTable) {
+            edges_[k] = e;
+            edgeRead_[k] = 1;
+        }
+        return true;
+    }
+
+private:
+    std::vector<API_Coord3D> verts_;
+    std::vector<API_EdgeType> edges_;
+    std::vector<char> edgeRead_;
+};
+
 // Reads one upward polygon into a face; false when a host read fails.
 // `skip` is set for faces that do not look upwards or have a bad shape.
-bool ReadFace(const API_PgonType& pg, Poly& face, bool& skip)
+bool ReadFace(const API_PgonType& pg, BodyTables& tables, Poly& face, bool& skip)
 {
     skip = false;
     API_Component3D c;
@@ -148,15 +200,14 @@ bool ReadFace(const API_PgonType& pg, Poly& face, bool& skip)
             current.Clear();
             continue;
         }
-        if (Component(API_3DEdge, std::labs(signedEdge), c) != NoError)
+        API_EdgeType edge;
+        if (!tables.Edge(std::labs(signedEdge), edge))
             return false;
-        long va = c.edge.vert1, vb = c.edge.vert2;
+        long va = edge.vert1, vb = edge.vert2;
         if (signedEdge < 0)
             std::swap(va, vb);
-        API_Coord3D a{}, b{};
         // A failed vertex read does not stop the build.
-        ReadVertex(va, a);
-        ReadVertex(vb, b);
+        const API_Coord3D a = tables.Vertex(va), b = tables.Vertex(vb);
         if (!Holds(current, a)) {
             if (current.GetSize() > 0 && Mesh::DebugReports())
                 ACAPI_WriteReport("whaaaaaaaaaaaaaaaaat", false);
@@ -183,6 +234,60 @@ bool ReadFace(const API_PgonType& pg, Poly& face, bool& skip)
         face.holes.Push(current);
     else
         face.outline = current;
+    return true;
+}
+
+// What the faces in `polys` were read from: the element, its stamp, its
+// operators with theirs, the shape and the vertex table of each of its bodies.
+// While all of it is unchanged the faces and their index serve again (a new
+// project may reuse a GUID and a stamp, hardly the same vertices as well).
+struct FaceSource {
+    API_Guid guid{};
+    std::uint64_t stamp = 0;
+    std::vector<std::pair<API_Guid, std::uint64_t>> operators;
+    std::int32_t firstBody = 0, lastBody = -1;
+    std::vector<std::array<std::int32_t, 3>> bodies;  // vertices, edges, polygons
+    std::vector<BodyTables> tables;
+    std::size_t faces = 0;  // polys' size when read
+    bool valid = false;
+
+    bool SameAs(const FaceSource& o) const
+    {
+        if (!valid || !o.valid || !(guid == o.guid) || stamp != o.stamp || operators != o.operators ||
+            firstBody != o.firstBody || lastBody != o.lastBody || bodies != o.bodies || tables.size() != o.tables.size())
+            return false;
+        for (std::size_t b = 0; b < tables.size(); ++b) {
+            const auto &v = tables[b].Vertices(), &w = o.tables[b].Vertices();
+            if (v.size() != w.size() || (!v.empty() && std::memcmp(v.data(), w.data(), v.size() * sizeof v[0]) != 0))
+                return false;
+        }
+        return true;
+    }
+};
+
+FaceSource gFaces;
+
+// The element's stamp and its operators' stamps as the host has them now.
+bool ReadStamps(const API_Guid& guid, FaceSource& src)
+{
+    API_Element e;
+    std::memset(&e, 0, sizeof e);
+    e.header.guid = guid;
+    if (ACAPI_Element_Get(&e) != NoError)
+        return false;
+    src.guid = guid;
+    src.stamp = e.header.modiStamp;
+    // The host answers a general error for an element without operators.
+    GS::Array<API_Guid> ops;
+    const GSErrCode err = ACAPI_Element_SolidLink_GetOperators(guid, &ops);
+    if (err != NoError && !(err == APIERR_GENERAL && ops.IsEmpty()))
+        return false;
+    for (GS::USize i = 0; i < ops.GetSize(); ++i) {
+        API_Element op;
+        std::memset(&op, 0, sizeof op);
+        op.header.guid = ops[i];
+        src.operators.emplace_back(ops[i], ACAPI_Element_Get(&op) == NoError ? op.header.modiStamp : 0);
+    }
     return true;
 }
 
@@ -285,6 +390,44 @@ long PlanNodes(const VF_List<VF_Coord3DLong>& nodes, std::vector<API_Coord>& out
     return static_cast<long>(out.size());
 }
 
+// The temporary slab that cuts the mesh: on the mesh's story, its top 101 above
+// the box's top and reaching 1 below its bottom, over the given contours (each
+// closed by repeating its first point; outline first, then holes).
+bool CreateCuttingSlab(const API_Elem_Head& meshHead, API_Element& slab, double zMin, double zMax,
+                       const std::vector<std::vector<API_Coord>>& contours)
+{
+    // Without the story's level the slab would land at an absurd height: fail.
+    double storyLevel = 0;
+    if (!StoryLevel(meshHead.floorInd, storyLevel))
+        return false;
+    std::size_t n = 0;
+    for (const auto& c : contours)
+        n += c.size();
+    slab.header.floorInd = meshHead.floorInd;
+    slab.header.layer = 1;
+    slab.slab.poly.nCoords = static_cast<std::int32_t>(n);
+    slab.slab.poly.nSubPolys = static_cast<std::int32_t>(contours.size());
+    slab.slab.poly.nArcs = 0;
+    slab.slab.thickness = std::fabs(zMax - zMin) + 102;
+    slab.slab.level = zMax + 101 - storyLevel;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    memo.coords = reinterpret_cast<API_Coord**>(BMAllocateHandle(static_cast<GSSize>((n + 1) * sizeof(API_Coord)), ALLCLEAR, 0));
+    memo.pends = reinterpret_cast<std::int32_t**>(
+        BMAllocateHandle(static_cast<GSSize>((contours.size() + 1) * sizeof(std::int32_t)), ALLCLEAR, 0));
+    if (memo.coords == nullptr || memo.pends == nullptr) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    std::size_t k = 1;
+    for (std::size_t c = 0; c < contours.size(); ++c) {
+        for (const API_Coord& p : contours[c])
+            (*memo.coords)[k++] = p;
+        (*memo.pends)[c + 1] = static_cast<std::int32_t>(k - 1);
+    }
+    return CreateElement(slab, memo) == NoError;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -343,30 +486,66 @@ bool Mesh::DebugReports()
 
 bool InitMesh(API_Element meshElem)
 {
-    polys.Clear();
-    gIndex.cells.clear();
-    gIndex.built = 0;
+    auto forget = [] {
+        gFaces = FaceSource{};
+        polys.Clear();
+        gIndex.cells.clear();
+        gIndex.built = 0;
+    };
+    FaceSource src;
+    const bool stamped = ReadStamps(meshElem.header.guid, src);
     API_ElemInfo3D info;
     std::memset(&info, 0, sizeof info);
-    if (ACAPI_Element_Get3DInfo(meshElem.header, &info) != NoError)
+    if (ACAPI_Element_Get3DInfo(meshElem.header, &info) != NoError) {
+        forget();
         return false;
+    }
+    src.firstBody = info.firstBody;
+    src.lastBody = info.lastBody;
+    long current = 0;
     for (long b = info.firstBody; b <= info.lastBody; ++b) {
         API_Component3D c;
-        if (Component(API_3DBody, b, c) != NoError)
+        if (Component(API_3DBody, b, c) != NoError) {
+            forget();
             return false;
-        const long nPgon = c.body.nPgon;
+        }
+        current = b;
+        src.bodies.push_back({c.body.nVert, c.body.nEdge, c.body.nPgon});
+        src.tables.emplace_back();
+        src.tables.back().ReadVertices(c.body.nVert);
+    }
+    src.valid = stamped;
+    if (src.SameAs(gFaces) && polys.GetSize() == gFaces.faces)
+        return true;
+    forget();
+    for (long b = info.firstBody; b <= info.lastBody; ++b) {
+        API_Component3D c;
+        // The components read next are those of the current body.
+        if (b != current) {
+            if (Component(API_3DBody, b, c) != NoError)
+                return false;
+            current = b;
+        }
+        const auto k = static_cast<std::size_t>(b - info.firstBody);
+        BodyTables& tables = src.tables[k];
+        tables.PrepareEdges(src.bodies[k][1]);
+        const long nPgon = src.bodies[k][2];
         for (long j = 1; j <= nPgon; ++j) {
             if (Component(API_3DPolygon, j, c) != NoError)
                 return false;
             const API_PgonType pg = c.pgon;
             Poly face;
             bool skip = false;
-            if (!ReadFace(pg, face, skip))
+            if (!ReadFace(pg, tables, face, skip))
                 return false;
             if (!skip)
                 polys.Push(std::move(face));
         }
+        tables.PrepareEdges(0);
     }
+    gIndex.Build();
+    src.faces = polys.GetSize();
+    gFaces = std::move(src);
     return true;
 }
 
@@ -424,7 +603,8 @@ bool Mesh::HeightsPoly2(API_Element& meshElem, VF_List<VF_Coord3DLong>& nodes, d
     missedNodes.Reset();
     if (!InitMesh(meshElem))
         return false;
-    gIndex.Build();
+    if (gIndex.built != polys.GetSize())
+        gIndex.Build();
     for (long i = 0; i < nodes.GetCount(); ++i) {
         double z = 0;
         if (!ZInMesh(meshElem.header.guid, {nodes[i].c.x, nodes[i].c.y}, z)) {
@@ -441,23 +621,13 @@ bool Mesh::HeightsPoly2(API_Element& meshElem, VF_List<VF_Coord3DLong>& nodes, d
 
 bool Mesh::HeightsPoly(API_Element& meshElem, VF_List<VF_Coord3DLong>& nodes, double& lowest, double& highest)
 {
-    std::memcpy(&mesh, &meshElem, sizeof mesh);
-    std::memset(&slab, 0, sizeof slab);
-    bool created = false;
-    bool ok = HeightsCreateSlab(nodes, created);
-    ok = ok && Linked(ACAPI_Element_SolidLink_Create(mesh.header.guid, slab.header.guid, APISolid_SubtractDown, 1));
-    ok = ok && HeightsGetTriVerts();
+    bool ok = FillTriVerts(meshElem, nodes);
     if (ok) {
         double lo = 0, hi = 0;
         HeightsLessHighLevel(lo, hi);
         HeightsCompute(nodes, lo);
         lowest = lo;
         highest = hi;
-    }
-    if (created) {
-        GS::Array<API_Guid> guids;
-        guids.Push(slab.header.guid);
-        ACAPI_Element_Delete(guids);
     }
     return ok;
 }
@@ -490,72 +660,22 @@ bool Mesh::HeightsCreateSlab(VF_List<VF_Coord3DLong>& nodes, bool& created)
     std::memset(&box, 0, sizeof box);
     if (ACAPI_Database('CABO', &mesh.header, &box) != NoError)
         return false;
-    // Without the story's level the slab would land at an absurd height: fail.
-    double storyLevel = 0;
-    if (!StoryLevel(mesh.header.floorInd, storyLevel))
-        return false;
     std::vector<API_Coord> inner;
-    const long n = PlanNodes(nodes, inner);
-    if (n < 3)
+    if (PlanNodes(nodes, inner) < 3)
         return false;
+    // A frame 200 beyond the mesh with the nodes' polygon as its hole.
     const double x0 = box.xMin - 200, x1 = box.xMax + 200, y0 = box.yMin - 200, y1 = box.yMax + 200;
-    slab.header.floorInd = mesh.header.floorInd;
-    slab.header.layer = 1;
-    slab.slab.poly.nCoords = static_cast<std::int32_t>(n + 5);
-    slab.slab.poly.nSubPolys = 2;
-    slab.slab.poly.nArcs = 0;
-    slab.slab.thickness = std::fabs(box.zMax - box.zMin) + 102;
-    slab.slab.level = box.zMax + 101 - storyLevel;
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    memo.coords = reinterpret_cast<API_Coord**>(BMAllocateHandle(static_cast<GSSize>((n + 6) * sizeof(API_Coord)), ALLCLEAR, 0));
-    memo.pends = reinterpret_cast<std::int32_t**>(BMAllocateHandle(3 * sizeof(std::int32_t), ALLCLEAR, 0));
-    if (memo.coords == nullptr || memo.pends == nullptr) {
-        ACAPI_DisposeElemMemoHdls(&memo);
-        return false;
-    }
-    API_Coord* c = *memo.coords;
-    c[0] = {0, 0};
-    c[1] = {x0, y0}, c[2] = {x0, y1}, c[3] = {x1, y1}, c[4] = {x1, y0}, c[5] = {x0, y0};
-    for (long i = 0; i < n; ++i)
-        c[6 + i] = inner[static_cast<std::size_t>(i)];
-    (*memo.pends)[0] = 0;
-    (*memo.pends)[1] = 5;
-    (*memo.pends)[2] = static_cast<std::int32_t>(n + 5);
-    if (CreateElement(slab, memo) != NoError)
-        return false;
-    created = true;
-    return true;
+    const std::vector<API_Coord> frame = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+    created = CreateCuttingSlab(mesh.header, slab, box.zMin, box.zMax, {frame, inner});
+    return created;
 }
 
 bool Mesh::HeightsCreateSlab2(API_Element& slabElem, VF_List<VF_Coord3DLong>& nodes, VF_Box3D& box)
 {
-    double storyLevel = 0;
-    if (!StoryLevel(mesh.header.floorInd, storyLevel))
-        return false;
     std::vector<API_Coord> pts;
-    const long n = PlanNodes(nodes, pts);
-    if (n < 4)
+    if (PlanNodes(nodes, pts) < 4)
         return false;
-    slabElem.header.floorInd = mesh.header.floorInd;
-    slabElem.header.layer = 1;
-    slabElem.slab.poly.nCoords = static_cast<std::int32_t>(n);
-    slabElem.slab.poly.nSubPolys = 1;
-    slabElem.slab.poly.nArcs = 0;
-    slabElem.slab.thickness = std::fabs(box.zMax - box.zMin) + 102;
-    slabElem.slab.level = box.zMax + 101 - storyLevel;
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    memo.coords = reinterpret_cast<API_Coord**>(BMAllocateHandle(static_cast<GSSize>((n + 1) * sizeof(API_Coord)), ALLCLEAR, 0));
-    memo.pends = reinterpret_cast<std::int32_t**>(BMAllocateHandle(2 * sizeof(std::int32_t), ALLCLEAR, 0));
-    if (memo.coords == nullptr || memo.pends == nullptr) {
-        ACAPI_DisposeElemMemoHdls(&memo);
-        return false;
-    }
-    for (long i = 0; i < n; ++i)
-        (*memo.coords)[i + 1] = pts[static_cast<std::size_t>(i)];
-    (*memo.pends)[1] = static_cast<std::int32_t>(n);
-    return CreateElement(slabElem, memo) == NoError;
+    return CreateCuttingSlab(mesh.header, slabElem, box.zMin, box.zMax, {pts});
 }
 
 // Every vertex of every body. The bottom of a body is dropped afterwards by

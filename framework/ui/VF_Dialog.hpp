@@ -3,13 +3,19 @@
 // About window and the arc segmentation dialog.
 #pragma once
 
+#include "framework/core/VF_List.hpp"
 #include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
 #include "host/api/types/ApiAttributes.hpp"
+#include "host/api/types/ApiElements.hpp"
+#include "host/api/types/ApiParams.hpp"
 #include "host/dg/DG.hpp"
+#include "host/io/FileTypes.hpp"
 
 // The framework's own localized string list (plus the interface language).
 constexpr short kVF_FrameworkStrings = 32710;
+
+struct VF_Dialog_SaveOnActiveLibrariesType;
 
 class VF_Dialog {
 public:
@@ -36,6 +42,52 @@ public:
     static short About(VF_String const& name, VF_Location* docLocation, long value, VF_String const& version,
                        VF_String const& maker, VF_String const& date, short picture1, short picture2,
                        VF_String const& info);
+    // System file dialogs. Each answers true when the user confirmed; on
+    // cancel the out arguments stay as they were. A null type list offers
+    // no filter; an empty title keeps the host's own.
+    static bool OpenFile(VF_Location& file, VF_Location const* folder, VF_String const& title,
+                         VF_List<FTM::GeneralID>* types, long* typeIndex);
+    static bool OpenFile(VF_Location& file, char const* description, char const* extension, long typeCode,
+                         VF_String const& title, VF_Location const* folder);
+    static bool OpenFiles(VF_List<VF_Location>& files, VF_Location const* folder, VF_String const& title,
+                          VF_List<FTM::GeneralID>* types, long* typeIndex);
+    static bool SaveFile(VF_Location& file, VF_Location const* proposed, VF_Location const* folder,
+                         VF_String const& title, VF_List<FTM::GeneralID>* types, long* typeIndex);
+    static bool SaveFile(VF_Location& file, VF_String const& description, VF_String const& extension, long typeCode,
+                         VF_String const& title, VF_String const& defaultPath);
+    // The same with a panel whose pop-up jumps to the folder of a loaded library.
+    static bool SaveFileLibs(VF_Location& file, VF_Location const* proposed, VF_Location const* folder,
+                             VF_String const& title, VF_List<FTM::GeneralID>* types);
+    static bool OpenFileLibs(VF_Location& file, VF_Location const* folder, VF_String const& title,
+                             VF_List<FTM::GeneralID>* types);
+
+    // The host's object-settings dialog for the parts descending from
+    // `subtype` (null: through the tool-settings dialog). The index and the
+    // parameter handle go in and out; the call takes a given handle over and
+    // hands the chosen part's new one back. With `restore` the host's
+    // defaults of the type are put back afterwards. The selection is kept.
+    static GSErrCode ObjectSettings(long* index, API_AddParType*** params, char const* subtype, API_ElemTypeID type,
+                                    API_ElemVariationID variation, bool restore);
+    static GSErrCode ObjectSettings(long* index, API_AddParType*** params, API_ElemTypeID type,
+                                    API_ElemVariationID variation, bool restore);
+    static GSErrCode ObjectSettings(long* index, API_AddParType*** params, API_ElemTypeID type,
+                                    API_ElemVariationID variation, bool restore, API_Element* element);
+    // The host's tool-settings dialog from a starting element, memo and mask
+    // (each may be null); the result goes to `element` and `memo` (the
+    // caller then owns the memo's handles).
+    static GSErrCode ElementSettings(API_Element* element, API_ElementMemo* memo, API_ElemTypeID type,
+                                     API_ElemVariationID variation, API_Element* startElement,
+                                     API_ElementMemo* startMemo, API_Element const* mask, bool restore);
+    static GSErrCode ElementSettings(API_Element* element, API_ElementMemo* memo, char const* subtype,
+                                     API_ElemTypeID type, API_ElemVariationID variation, API_Element* startElement,
+                                     API_ElementMemo* startMemo, API_Element const* mask, bool restore);
+
+    // A new file in one of the loaded libraries (the embedded one left out):
+    // the user picks the library, types the name and picks the type; true
+    // with the full path when confirmed.
+    static bool SaveOnActiveLibraries(VF_Location& location, VF_List<VF_Dialog_SaveOnActiveLibrariesType>& types,
+                                      VF_Location const* proposed);
+
     // The sentence shown when a document cannot be opened.
     static VF_String SetPrefixString(VF_String const& subject, bool firstForm, VF_String const& leadIn,
                                      bool lowerCase);

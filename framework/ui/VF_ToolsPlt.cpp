@@ -23,12 +23,13 @@ VF_ToolsPlt::VF_ToolsPlt()
 
 VF_ToolsPlt::~VF_ToolsPlt()
 {
-    // Reset without the virtual call: a derived part is gone by now.
-    VF_ToolsPlt::DoReset();
-    // Only this palette's own registration is withdrawn; another palette
-    // that is current keeps receiving the host's messages.
-    if (sToolsPlt == this)
-        sToolsPlt = nullptr;
+    // An open dialog is closed first, while this object can still take its
+    // close message; left open, the dialog manager would go on sending idle
+    // and palette messages to a palette that no longer exists. The derived
+    // part is gone by now, so the base's own close runs, without virtual
+    // calls into it. Only this palette's own registration is withdrawn;
+    // another palette that is current keeps receiving the host's messages.
+    VF_ToolsPlt::DoClose();
 }
 
 void VF_ToolsPlt::DoSetSizes(short id) { DGSetDialogClientSize(id, width, height, 0, true); }

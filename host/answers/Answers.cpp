@@ -42,6 +42,13 @@ const char* AnswerKindName(Answer::Kind kind)
     case Answer::Kind::InputError: return "input error";
     case Answer::Kind::Colour: return "colour";
     case Answer::Kind::ColourCancel: return "colour cancel";
+    case Answer::Kind::Files: return "files";
+    case Answer::Kind::FilesCancel: return "files cancel";
+    case Answer::Kind::Folder: return "folder";
+    case Answer::Kind::FolderCancel: return "folder cancel";
+    case Answer::Kind::ObjectSettings: return "object settings";
+    case Answer::Kind::ToolSettings: return "tool settings";
+    case Answer::Kind::SettingsCancel: return "settings cancel";
     }
     return "?";
 }
@@ -249,6 +256,65 @@ std::optional<Answer> Take(std::initializer_list<Answer::Kind> kinds, const std:
 }
 
 std::size_t Pending() { return Queue().size(); }
+
+std::size_t Pending(Answer::Kind kind)
+{
+    return static_cast<std::size_t>(
+        std::count_if(Queue().begin(), Queue().end(), [kind](const Answer& a) { return a.kind == kind; }));
+}
+
+namespace {
+Answer Of(Answer::Kind kind)
+{
+    Answer a;
+    a.kind = kind;
+    return a;
+}
+}  // namespace
+
+void ExpectFiles(std::vector<std::string> utf8Paths, short filter, std::vector<DialogAction> panelActions)
+{
+    Answer a = Of(Answer::Kind::Files);
+    a.actions = std::move(panelActions);
+    a.paths = std::move(utf8Paths);
+    a.filter = filter;
+    Push(std::move(a));
+}
+
+void ExpectFilesCancel() { Push(Of(Answer::Kind::FilesCancel)); }
+
+void ExpectFolder(const std::string& utf8Path)
+{
+    Answer a = Of(Answer::Kind::Folder);
+    a.paths = {utf8Path};
+    Push(std::move(a));
+}
+
+void ExpectFolderCancel() { Push(Of(Answer::Kind::FolderCancel)); }
+
+void ExpectObjectSettings(long libIndex, std::vector<std::pair<std::string, std::string>> parameterEdits,
+                          std::function<void(API_Element&)> elementEdit)
+{
+    Answer a = Of(Answer::Kind::ObjectSettings);
+    a.libIndex = libIndex;
+    a.parameterEdits = std::move(parameterEdits);
+    a.elementEdit = std::move(elementEdit);
+    Push(std::move(a));
+}
+
+void ExpectToolSettings(std::function<void(API_Element&)> elementEdit)
+{
+    Answer a = Of(Answer::Kind::ToolSettings);
+    a.elementEdit = std::move(elementEdit);
+    Push(std::move(a));
+}
+
+void ExpectSettingsCancel(std::int32_t error)
+{
+    Answer a = Of(Answer::Kind::SettingsCancel);
+    a.error = error;
+    Push(std::move(a));
+}
 
 void CheckDrained(const std::string& context)
 {

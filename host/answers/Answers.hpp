@@ -75,7 +75,23 @@ DialogAction Run(std::function<void(short dialId)> code);
 }  // namespace Act
 
 struct Answer {
-    enum class Kind { Dialog, Alert, Point, Line, InputCancel, InputError, Colour, ColourCancel };
+    enum class Kind {
+        Dialog,
+        Alert,
+        Point,
+        Line,
+        InputCancel,
+        InputError,
+        Colour,
+        ColourCancel,
+        Files,           // a file dialog's chosen files
+        FilesCancel,
+        Folder,          // a folder dialog's chosen folder
+        FolderCancel,
+        ObjectSettings,  // OK in the host's object-settings dialog
+        ToolSettings,    // OK in the host's tool-settings dialog
+        SettingsCancel,  // a host settings dialog answered with `error` (cancel by default)
+    };
     Kind kind = Kind::Dialog;
     // dialogs
     short resource = 0;
@@ -93,6 +109,15 @@ struct Answer {
     std::int32_t error = 0;
     // colours: 16-bit components
     unsigned short red = 0, green = 0, blue = 0;
+    // file and folder dialogs: UTF-8 paths in order, and the chosen filter
+    // (from 0, in the order the dialog added them)
+    std::vector<std::string> paths;
+    short filter = 0;
+    // host settings dialogs: the chosen library part, parameter edits
+    // (name, value text: a number or a text) and element edits
+    long libIndex = 0;
+    std::vector<std::pair<std::string, std::string>> parameterEdits;
+    std::function<void(API_Element& element)> elementEdit;
 };
 
 const char* AnswerKindName(Answer::Kind kind);
@@ -113,6 +138,18 @@ void ExpectCancel(std::vector<API_Coord3D> cursor = {});
 void ExpectInputError(std::int32_t code);
 void ExpectColour(unsigned short red, unsigned short green, unsigned short blue);
 void ExpectColourCancel();
+// `panelActions` act on the dialog's panel first (its first one).
+void ExpectFiles(std::vector<std::string> utf8Paths, short filter = 0, std::vector<DialogAction> panelActions = {});
+void ExpectFilesCancel();
+void ExpectFolder(const std::string& utf8Path);
+void ExpectFolderCancel();
+void ExpectObjectSettings(long libIndex, std::vector<std::pair<std::string, std::string>> parameterEdits = {},
+                          std::function<void(API_Element&)> elementEdit = {});
+void ExpectToolSettings(std::function<void(API_Element&)> elementEdit = {});
+// A host settings dialog answered with an error: cancel by default.
+void ExpectSettingsCancel(std::int32_t error = APIERR_CANCEL);
+// The answers of `kind` waiting in the queue.
+std::size_t Pending(Answer::Kind kind);
 
 void Push(Answer answer);
 // Takes the next entry when it is of one of `kinds` (and, for dialogs, names

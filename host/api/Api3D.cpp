@@ -55,10 +55,14 @@ GSErrCode ACAPI_Element_Get3DInfo(const API_Elem_Head& head, API_ElemInfo3D* inf
 GSErrCode ACAPI_3D_GetComponent(API_Component3D* c)
 {
     const char* name = "ACAPI_3D_GetComponent";
-    HOSTAPI_ENTER(name, c ? "kind " + std::to_string(c->header.typeID) + ", index " + std::to_string(c->header.index)
-                          : std::string("null"));
-    if (c == nullptr)
+    if (c == nullptr) {
+        HOSTAPI_ENTER(name, "null");
         return Done(name, APIERR_BADPARS);
+    }
+    // The terrain reads millions of components: the detail is formatted only
+    // when the log is read.
+    HOSTAPI_ENTER(name, (HostCalls::NumberDetail{"kind %lld, index %lld", static_cast<long long>(c->header.typeID),
+                                                 static_cast<long long>(c->header.index)}));
     const std::int32_t i = c->header.index;
     const API_3DHead head = c->header;
     if (head.typeID == API_3DBody) {

@@ -1,7 +1,9 @@
 #include "host/api/ApiEnvironment.hpp"
 
 #include "host/api/types/CallLog.hpp"
+#include "host/api/Selectors.hpp"
 #include "host/io/FileSystem.hpp"
+#include "host/api/Hooks.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@ struct Settings {
     std::int32_t releaseVersion = 0;
     std::string languageCode = "INT";
     bool companion = false;
+    bool keptInMemory = false;
 };
 
 Settings& S()
@@ -35,7 +38,23 @@ void SetLanguageCode(const std::string& code) { S().languageCode = code; }
 const std::string& LanguageCode() { return S().languageCode; }
 void SetCompanionPresent(bool present) { S().companion = present; }
 bool CompanionPresent() { return S().companion; }
+bool KeptInMemory() { return S().keptInMemory; }
 void Reset() { S() = Settings{}; }
+
+namespace {
+
+GSErrCode ApplicationInfo(void* p1, void*, void*)
+{
+    auto* info = static_cast<API_ServerApplicationInfo*>(p1);
+    if (info == nullptr)
+        return APIERR_BADPARS;
+    ACAPI_GetReleaseNumber(info);
+    return NoError;
+}
+
+}  // namespace
+
+void RegisterSelectors() { RegisterSelector(SelectorFamily::Environment, 'APPL', ApplicationInfo); }
 
 }  // namespace HostEnvironment
 
@@ -60,6 +79,15 @@ bool ACAPI_GetReleaseNumber(API_ServerApplicationInfo* info)
     info->releaseVersion = HostEnvironment::S().releaseVersion;
     std::snprintf(info->languageCode, sizeof info->languageCode, "%s", HostEnvironment::S().languageCode.c_str());
     return true;
+}
+
+GSErrCode ACAPI_KeepInMemory(bool keepIt)
+{
+    if (GSErrCode e = HostCalls::Enter("ACAPI_KeepInMemory", keepIt ? "true" : "false"))
+        return e;
+    HostEnvironment::S().keptInMemory = keepIt;
+    HostCalls::Leave("ACAPI_KeepInMemory", NoError);
+    return NoError;
 }
 
 GSErrCode ACAPI_Command_Test(const API_ModulID* mdid, std::uint32_t cmdID, std::int32_t cmdVersion)

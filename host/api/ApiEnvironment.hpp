@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/api/types/ApiErrors.hpp"
+#include "host/gsroot/UniString.hpp"
 #include "host/io/Location.hpp"
 
 // The identifier of an add-on module: {developer id; local id}.
@@ -23,6 +24,25 @@ struct API_ServerApplicationInfo {
     char languageCode[8];            // "INT", "AUT" ...
 };
 
+// What the add-on tells about itself at loading.
+struct API_AddOnInfo {
+    GS::UniString name;
+    GS::UniString description;
+};
+
+// The record of CheckEnvironment: the host's information in, the add-on's out.
+struct API_EnvirParams {
+    API_ServerApplicationInfo serverInfo;
+    API_AddOnInfo addOnInfo;
+};
+
+// CheckEnvironment's answer.
+enum API_AddonType : std::int32_t {
+    APIAddon_DontRegister = 0,
+    APIAddon_Normal = 1,
+    APIAddon_Preload = 2,  // loaded at start-up and kept
+};
+
 // The location of the add-on's own file.
 GSErrCode ACAPI_GetOwnLocation(IO::Location* ownFileLoc);
 // Fills the server information; false only for a null record.
@@ -32,15 +52,5 @@ bool ACAPI_GetReleaseNumber(API_ServerApplicationInfo* serverApplicationInfo);
 // APIERR_MODULNOTINSTALLED.
 GSErrCode ACAPI_Command_Test(const API_ModulID* mdid, std::uint32_t cmdID, std::int32_t cmdVersion);
 
-// Test hooks of the environment.
-namespace HostEnvironment {
-
-void SetRelease(std::int32_t mainVersion, std::int32_t releaseVersion = 0);
-void SetLanguageCode(const std::string& code);
-const std::string& LanguageCode();
-void SetCompanionPresent(bool present);
-bool CompanionPresent();
-// Back to release 25, language "INT", no companion.
-void Reset();
-
-}  // namespace HostEnvironment
+// Asks the host to keep (or no longer keep) the add-on loaded between calls.
+GSErrCode ACAPI_KeepInMemory(bool keepIt);

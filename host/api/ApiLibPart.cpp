@@ -13,6 +13,7 @@
 #include "host/library/Library.hpp"
 #include "host/library/ParamRecords.hpp"
 #include "host/model/ElementOps.hpp"
+#include "host/library/Hooks.hpp"
 
 namespace {
 

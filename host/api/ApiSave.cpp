@@ -2,6 +2,7 @@
 
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Violations.hpp"
+#include "host/model/ProjectStore.hpp"
 
 namespace HostSave {
 
@@ -20,7 +21,16 @@ GSErrCode Save(void* par1, void* par2, void* /*par3*/)
         HostLog::RecordViolation("ACAPI_Automate 'SAVE'", "no save record or no location");
         return APIERR_BADPARS;
     }
-    TheRequests().push_back({pars->fileTypeID, pars->file->ToUTF8(), par2 != nullptr});
+    TheRequests().push_back({pars->fileTypeID, pars->file->ToUTF8(), par2 != nullptr, {}});
+    if (pars->fileTypeID == APIFType_PlanFile) {
+        // The project file; a failed write leaves any old file whole.
+        std::string error;
+        if (!HostModel::SaveProject(pars->file->ToUTF8(), error)) {
+            TheRequests().back().error = error;
+            return APIERR_GENERAL;
+        }
+        return NoError;
+    }
     // No file type can be written by this host yet: saying so beats a silent success.
     HostLog::RecordViolation("ACAPI_Automate 'SAVE'",
                              "file type " + std::to_string(pars->fileTypeID) + " cannot be written by this host");

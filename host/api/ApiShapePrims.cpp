@@ -10,6 +10,7 @@
 #include "host/model/Memo.hpp"
 #include "host/model/Project.hpp"
 #include "host/model/ShapePrims.hpp"
+#include "host/model/Hooks.hpp"
 
 namespace {
 

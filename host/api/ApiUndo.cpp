@@ -1,6 +1,7 @@
 #include "host/api/ApiUndo.hpp"
 
 #include "host/api/types/ApiEnter.hpp"
+#include "host/gsroot/Violations.hpp"
 #include "host/model/Undo.hpp"
 
 GSErrCode ACAPI_CallUndoableCommand(const GS::UniString& undoName, const std::function<GSErrCode()>& body)
@@ -11,8 +12,15 @@ GSErrCode ACAPI_CallUndoableCommand(const GS::UniString& undoName, const std::fu
     HOSTAPI_ENTER(name, nested ? "nested " + text : text);
     if (!body)
         return HostApi::Done(name, APIERR_BADPARS);
-    HostModel::Undo::Begin(text);
-    const GSErrCode result = body();
-    HostModel::Undo::End(result == NoError);
+    GSErrCode result = APIERR_GENERAL;
+    try {
+        result = HostModel::Undo::Run(text, body);
+    } catch (...) {
+        // The step is rolled back and closed by now; the exception goes on
+        // as it would through the host, and the add-on's mistake is on record.
+        HostLog::RecordViolation(name, "the body of \"" + text + "\" left by an exception");
+        HostApi::Done(name, APIERR_GENERAL);
+        throw;
+    }
     return HostApi::Done(name, result);
 }

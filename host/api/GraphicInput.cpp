@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "host/api/RubberDrawing.hpp"
 #include "host/api/Selectors.hpp"
+#include "host/dg/NewDisplay.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/answers/Answers.hpp"
 
@@ -12,6 +14,8 @@ namespace {
 
 struct State {
     bool inRubber = false;
+    bool inputRunning = false;
+    bool cancelRequested = false;  // 'INCA' during the running input
     std::function<bool(const API_Coord3D&, API_Neig&)> hitTester;
     std::vector<std::string> prompts;
 };
@@ -40,7 +44,9 @@ void MoveCursor(const HostScript::Answer& a, RubberLineInfoProc rubber, const AP
         info.startCoord = start;
         info.inputKind = inputKind;
         S().inRubber = true;
+        HostDrawing::BeginRubberInvocation();
         rubber(&info);
+        HostDrawing::EndRubberInvocation();
         S().inRubber = false;
     }
 }
@@ -55,8 +61,13 @@ GSErrCode Ask(HostScript::Answer::Kind kind, const std::string& question, Rubber
         {kind, HostScript::Answer::Kind::InputCancel, HostScript::Answer::Kind::InputError}, question);
     if (!a)
         return APIERR_CANCEL;
+    S().inputRunning = true;
+    S().cancelRequested = false;
     MoveCursor(*a, rubber, start, inputKind);
-    if (a->kind == HostScript::Answer::Kind::InputCancel)
+    S().inputRunning = false;
+    const bool cancelled = S().cancelRequested;
+    S().cancelRequested = false;
+    if (cancelled || a->kind == HostScript::Answer::Kind::InputCancel)
         return APIERR_CANCEL;
     if (a->kind == HostScript::Answer::Kind::InputError)
         return a->error;
@@ -113,6 +124,15 @@ GSErrCode LineInput(void* p1, void* p2, void*)
     return NoError;
 }
 
+// 'INCA': the running input ends as cancelled once its callbacks return;
+// with no input running there is nothing to cancel.
+GSErrCode CancelInput(void*, void*, void*)
+{
+    if (S().inputRunning)
+        S().cancelRequested = true;
+    return NoError;
+}
+
 GSErrCode InitFilter(void* p1, void* p2, void*)
 {
     auto* filter = static_cast<API_NeigFilter*>(p1);
@@ -155,11 +175,15 @@ void RegisterSelectors()
     RegisterSelector(SelectorFamily::Interface, 'ILIN', LineInput);
     RegisterSelector(SelectorFamily::Interface, 'INFI', InitFilter);
     RegisterSelector(SelectorFamily::Interface, 'SNFI', SetFilter);
+    RegisterSelector(SelectorFamily::Interface, 'INCA', CancelInput);
+    HostRubberDrawing::RegisterSelectors();
 }
 
 void Reset()
 {
     S().inRubber = false;
+    S().inputRunning = false;
+    S().cancelRequested = false;
     S().prompts.clear();
 }
 

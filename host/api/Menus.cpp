@@ -22,6 +22,9 @@ struct Menu {
 
 struct State {
     std::map<short, Menu> registered;
+    // Handlers of menus not registered (an add-on installs one per language
+    // menu and registers only its language's); they wait for the menu.
+    std::map<short, APIMenuCommandProc> waiting;
 };
 
 State& S()
@@ -108,6 +111,11 @@ GSErrCode ACAPI_Register_Menu(short menuResID, short, short, short)
     for (const HostResources::MenuItem& item : def->items)
         menu.items.push_back({item.separator ? std::string("-") : item.text.ToCStr(GS::CC_UTF8),
                               (item.disabled ? API_MenuItemDisabled : 0) | (item.checked ? API_MenuItemChecked : 0)});
+    auto waiting = S().waiting.find(menuResID);
+    if (waiting != S().waiting.end()) {
+        menu.handler = waiting->second;
+        S().waiting.erase(waiting);
+    }
     S().registered[menuResID] = std::move(menu);
     HostCalls::Leave(name, NoError);
     return NoError;
@@ -120,9 +128,11 @@ GSErrCode ACAPI_Install_MenuHandler(short menuResID, APIMenuCommandProc handler)
         return e;
     auto it = S().registered.find(menuResID);
     if (it == S().registered.end()) {
-        // Handlers are installed for every language's menu; only one is registered.
-        HostCalls::Leave(name, APIERR_BADID);
-        return APIERR_BADID;
+        // Handlers are installed for every language's menu and only one is
+        // registered: the others keep their handler for a later registration.
+        S().waiting[menuResID] = handler;
+        HostCalls::Leave(name, NoError);
+        return NoError;
     }
     it->second.handler = handler;
     HostCalls::Leave(name, NoError);
@@ -176,6 +186,10 @@ void RegisterSelectors()
     RegisterSelector(SelectorFamily::Interface, 'SMIF', SetItemFlags);
 }
 
-void Reset() { S().registered.clear(); }
+void Reset()
+{
+    S().registered.clear();
+    S().waiting.clear();
+}
 
 }  // namespace HostMenus

@@ -22,18 +22,6 @@ HostPalettes::Registration* FindWindow(std::int32_t id)
     return nullptr;
 }
 
-std::int32_t FlagOf(API_PaletteMessageID message)
-{
-    switch (message) {
-    case APIPalMsg_Close: return APIPalFlag_Close;
-    case APIPalMsg_HideBegin:
-    case APIPalMsg_HideEnd: return APIPalFlag_Hide;
-    case APIPalMsg_DisableBegin:
-    case APIPalMsg_DisableEnd: return APIPalFlag_Disable;
-    }
-    return 0;
-}
-
 }  // namespace
 
 GSErrCode ACAPI_RegisterModelessWindow(std::int32_t referenceID, APIPaletteControlCallBackProc callback,
@@ -80,11 +68,6 @@ GSErrCode SendMessage(std::int32_t referenceID, API_PaletteMessageID message, lo
     if (w == nullptr) {
         HostLog::RecordViolation("script palette message", "window " + std::to_string(referenceID) + " is not registered");
         return APIERR_BADID;
-    }
-    if ((w->flags & FlagOf(message)) == 0) {
-        HostLog::RecordViolation("script palette message", "window " + std::to_string(referenceID) +
-                                                               " did not register for message " + std::to_string(message));
-        return APIERR_BADPARS;
     }
     // A window registered without a control callback takes the message silently.
     return w->callback != nullptr ? w->callback(referenceID, message, param) : NoError;

@@ -17,12 +17,14 @@ enum API_PaletteMessageID : std::int32_t {
     APIPalMsg_DisableEnd = 5,
 };
 
-// Registration flags: which messages the window accepts (64 is stored only).
+// Registration flags: the kinds of window in which the palette is offered
+// (1 floor plan, 2 section, 4 3D window, 64 worksheet). They are recorded;
+// every registered palette takes every palette message.
 enum API_PaletteFlag : std::int32_t {
-    APIPalFlag_Close = 1,
-    APIPalFlag_Hide = 2,
-    APIPalFlag_Disable = 4,
-    APIPalFlag_Other = 64,
+    APIPalFlag_FloorPlan = 1,
+    APIPalFlag_Section = 2,
+    APIPalFlag_3D = 4,
+    APIPalFlag_Worksheet = 64,
 };
 
 using APIPaletteControlCallBackProc = GSErrCode (*)(std::int32_t referenceID, API_PaletteMessageID message,
@@ -42,8 +44,8 @@ struct Registration {
 
 bool IsRegistered(std::int32_t referenceID);
 std::vector<Registration> Registered();
-// Injects a palette message; a message whose flag the window did not
-// register is a script error (violation). Answers the callback's result.
+// Injects a palette message; a window that is not registered is a script
+// error (violation). Answers the callback's result.
 GSErrCode SendMessage(std::int32_t referenceID, API_PaletteMessageID message, long long param = 0);
 void Reset();
 

@@ -8,11 +8,15 @@
 
 #include "host/api/ApiLibPart.hpp"
 #include "host/api/types/ApiDatabase.hpp"
+#include "host/api/ApiEnvironment.hpp"
+#include "host/api/Hooks.hpp"
 #include "host/api/types/CallLog.hpp"
 #include "host/api/GraphicInput.hpp"
 #include "host/api/Menus.hpp"
 #include "host/api/Progress.hpp"
 #include "host/api/GeometrySelectors.hpp"
+#include "host/api/SettingsDialogs.hpp"
+#include "host/api/UserControlsApi.hpp"
 #include "host/gsroot/Violations.hpp"
 
 #include <map>
@@ -93,7 +97,11 @@ void InitSelectors()
     RegisterProjectSelectors();
     Register3DSelectors();
     HostSave::RegisterSelectors();
-    RegisterSelector(SelectorFamily::Goodies, 'CPIC', HostPictures::ConvertPicture);
-    RegisterSelector(SelectorFamily::Goodies, 'CMPI', HostPictures::ConvertMime);
+    HostEnvironment::RegisterSelectors();
+    // 'CPIC' and 'CMPI': the dialog manager's picture conversions.
+    RegisterSelector(SelectorFamily::Goodies, 'CPIC', HostPictures::ConvertPictureSelector);
+    RegisterSelector(SelectorFamily::Goodies, 'CMPI', HostPictures::ConvertMimeSelector);
     Host3DWindow::RegisterSelectors();
+    HostUserControlsApi::RegisterSelectors();
+    HostSettingsDialogs::RegisterSelectors();
 }

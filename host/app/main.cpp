@@ -1,12 +1,5 @@
-// The host runner. Until the add-on's entry points exist it reports what the
-// simulated host can do so far.
-#include <cstdio>
+// lantova-host: runs one session of the add-on in the simulated host and
+// writes what it made (the project file, the plan drawing, the report).
+#include "host/app/Runner.hpp"
 
-int main(int argc, char** argv)
-{
-    (void)argc;
-    (void)argv;
-    std::printf("lantova-host: simulated host ready (base library, text encodings).\n");
-    std::printf("No add-on package is built yet, so there is no session to run.\n");
-    return 0;
-}
+int main(int argc, char** argv) { return LantovaRunner::Main(argc, argv); }

@@ -289,6 +289,7 @@ void DGRedrawDialog(short dialId)
 }
 
 void DGResetDialogRectangles(short dialId) { Dlg("DGResetDialogRectangles", dialId); }
+void DGResetDialogRectangles() { HostCalls::Enter("DGResetDialogRectangles", "all"); }
 
 void DGSetFocus(short dialId, short item)
 {

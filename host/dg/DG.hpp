@@ -120,6 +120,8 @@ void DGGetDialogClientPosition(short dialId, short* h, short* v);
 void DGSetDialogFramePosition(short dialId, short h, short v);
 void DGRedrawDialog(short dialId);
 void DGResetDialogRectangles(short dialId);
+// Forgets the remembered rectangles of every dialog (recorded only).
+void DGResetDialogRectangles();
 // Item -1 gives the focus to the dialog itself.
 void DGSetFocus(short dialId, short item);
 short DGGetFocus(short dialId);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "host/dg/NewDisplay.hpp"
+#include "host/dg/UserControls.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/os/ModifierKeys.hpp"
 
@@ -253,6 +255,7 @@ void Close(short dialId, short item)
         d->callback(DGMsg_Close, dialId, item, d->userData, 0);
     if (d->modal)
         MarkModalRun(dialId, item);
+    HostUserControls::Forget(dialId);
     auto& open = S().open;
     // Pages go with their dialog, without messages of their own.
     open.erase(std::remove_if(open.begin(), open.end(),
@@ -354,12 +357,21 @@ bool ChoosePopup(short dialId, short item, short entry)
 
 bool Pick(short dialId, short item, long value)
 {
+    if (Target("pick", dialId, item, {DGItemKind::UserControl}) == nullptr)
+        return false;
+    std::string reason;
+    if (!HostUserControls::BeforePick(dialId, item, value, reason)) {
+        ScriptError("pick", Where(dialId, item) + ": " + reason);
+        return false;
+    }
+    // The control's own callback may have closed the dialog.
     Item* it = Target("pick", dialId, item, {DGItemKind::UserControl});
     if (it == nullptr)
         return false;
     it->value = value;
     Send(dialId, DGMsg_Track, item, 0);
     Send(dialId, DGMsg_Change, item, 0);
+    HostUserControls::AfterPick(dialId, item);
     return true;
 }
 
@@ -567,6 +579,8 @@ void Reset()
     S().modalStack.clear();
     S().messages.clear();
     S().runs.clear();
+    HostUserControls::Reset();
+    HostDrawing::Reset();
     gDecimalComma = false;
     gGrouping = false;
     OS::SetModifierKeys(0);

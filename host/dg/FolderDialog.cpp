@@ -1,26 +1,14 @@
 #include "host/dg/FolderDialog.hpp"
 
-#include <deque>
-
+#include "host/answers/Answers.hpp"
 #include "host/api/types/CallLog.hpp"
-#include "host/gsroot/Violations.hpp"
 
 namespace {
 
-struct Answer {
-    bool ok = false;
-    std::string path;
-};
-
-struct State {
-    std::deque<Answer> queue;
-    std::vector<GS::UniString> shown;
-};
-
-State& S()
+std::vector<GS::UniString>& Titles()
 {
-    static State s;
-    return s;
+    static std::vector<GS::UniString> titles;
+    return titles;
 }
 
 }  // namespace
@@ -29,18 +17,17 @@ namespace DG {
 
 bool FolderDialog::Invoke()
 {
-    HostCalls::Enter("DG::FolderDialog::Invoke", title_.ToCStr(GS::CC_UTF8));
-    S().shown.push_back(title_);
-    if (S().queue.empty()) {
-        HostLog::RecordViolation("DG::FolderDialog::Invoke",
-                                 "no answer queued for the folder dialog \"" + title_.ToCStr(GS::CC_UTF8) + "\"");
+    const std::string title = title_.ToCStr(GS::CC_UTF8);
+    HostCalls::Enter("DG::FolderDialog::Invoke", title);
+    Titles().push_back(title_);
+    // The one answer queue of the scripted user; an unanswered dialog is a
+    // violation there and answered by cancel here.
+    std::optional<HostScript::Answer> a =
+        HostScript::Take({HostScript::Answer::Kind::Folder, HostScript::Answer::Kind::FolderCancel},
+                         "folder dialog \"" + title + "\"");
+    if (!a || a->kind != HostScript::Answer::Kind::Folder || a->paths.empty())
         return false;
-    }
-    Answer a = S().queue.front();
-    S().queue.pop_front();
-    if (!a.ok)
-        return false;
-    folder_ = IO::Location(a.path.c_str());
+    folder_ = IO::Location(GS::UniString(a->paths.front().c_str(), GS::CC_UTF8));
     return true;
 }
 
@@ -48,10 +35,14 @@ bool FolderDialog::Invoke()
 
 namespace HostFolderDialog {
 
-void ExpectFolder(const std::string& utf8Path) { S().queue.push_back({true, utf8Path}); }
-void ExpectCancel() { S().queue.push_back({false, {}}); }
-std::size_t Pending() { return S().queue.size(); }
-const std::vector<GS::UniString>& Shown() { return S().shown; }
-void Reset() { S() = State(); }
+void ExpectFolder(const std::string& utf8Path) { HostScript::ExpectFolder(utf8Path); }
+void ExpectCancel() { HostScript::ExpectFolderCancel(); }
+std::size_t Pending()
+{
+    return HostScript::Pending(HostScript::Answer::Kind::Folder) +
+           HostScript::Pending(HostScript::Answer::Kind::FolderCancel);
+}
+const std::vector<GS::UniString>& Shown() { return Titles(); }
+void Reset() { Titles().clear(); }
 
 }  // namespace HostFolderDialog

@@ -178,6 +178,10 @@ void RegisterMimeConversion(const std::string& from, const std::string& to, cons
 
 void Reset() { Reg() = Registry{}; }
 
+// 'CPIC' and 'CMPI' as the interface registers them.
+GSErrCode ConvertPictureSelector(void* p1, void* p2, void* p3) { return ConvertPicture(p1, p2, p3); }
+GSErrCode ConvertMimeSelector(void* p1, void* p2, void* p3) { return ConvertMime(p1, p2, p3); }
+
 }  // namespace HostPictures
 
 namespace GX {

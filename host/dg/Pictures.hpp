@@ -129,14 +129,13 @@ void RecordDrawImage(const HostDrawnImage& drawn);
 
 }  // namespace NewDisplay
 
+// Test hooks of pictures.
 namespace HostPictures {
 
-// The services behind 'CPIC' (input and output API_PictureHandle) and 'CMPI'
-// (an API_MimePicture), registered by the api layer.
-GSErrCode ConvertPicture(void* input, void* output, void*);
-GSErrCode ConvertMime(void* record, void*, void*);
+// The picture conversions behind 'CPIC' and 'CMPI'.
+GSErrCode ConvertPictureSelector(void* p1, void* p2, void* p3);
+GSErrCode ConvertMimeSelector(void* p1, void* p2, void* p3);
 
-// Test hooks of pictures.
 const std::vector<HostDrawnImage>& DrawnImages();
 void ClearDrawnImages();
 // The bytes an item's image holds (empty when none).

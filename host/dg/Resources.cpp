@@ -1,6 +1,7 @@
 #include "host/dg/Resources.hpp"
 
 #include "host/api/types/CallLog.hpp"
+#include "host/dg/Hooks.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -42,7 +43,7 @@ const char* const kFolders[LanguageCount] = {"ita", "int", "fra", "ger", "spa", 
 
 GS::UniString U(const std::string& utf8) { return GS::UniString(utf8.c_str(), GS::CC_UTF8); }
 
-bool ReadText(const std::string& path, std::string* text)
+bool ReadFile(const std::string& path, std::string* text)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -63,10 +64,142 @@ bool ParseNumber(const std::string& key, int* n)
     return true;
 }
 
-short Short(const Json& j, const char* field, short fallback = 0)
+// Resource files are hostile like any file from outside: a field of the wrong
+// JSON type or a number that does not fit the host's field refuses the
+// resource with a reason naming the field. Nothing here throws: every value is
+// checked before it is read.
+
+// Deeper nesting than any resource needs; copying, dumping and freeing a
+// value recurse once per level, so a bound keeps a small file from
+// exhausting the stack.
+constexpr int kMaxJsonDepth = 64;
+
+bool ParseJson(const std::string& text, Json* out, std::string* error)
 {
-    auto it = j.find(field);
-    return it != j.end() && it->is_number() ? static_cast<short>(it->get<double>()) : fallback;
+    bool tooDeep = false;
+    // The callback keeps the parser from building anything below the bound;
+    // the parser itself does not recurse.
+    Json j = Json::parse(
+        text,
+        [&tooDeep](int depth, Json::parse_event_t event, Json&) {
+            if (depth >= kMaxJsonDepth &&
+                (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)) {
+                tooDeep = true;
+                return false;
+            }
+            return true;
+        },
+        false);
+    if (tooDeep) {
+        *error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
+    if (j.is_discarded() || !j.is_object()) {
+        *error = "not a JSON object";
+        return false;
+    }
+    *out = std::move(j);
+    return true;
+}
+
+std::string Quoted(const char* field) { return std::string("\"") + field + "\""; }
+
+// A number that fits a 16-bit field of the host's records.
+bool ToShort(const Json& v, short* out)
+{
+    if (!v.is_number())
+        return false;
+    const double d = v.get<double>();
+    if (!(d >= -32768.0 && d <= 32767.0))
+        return false;
+    *out = static_cast<short>(d);
+    return true;
+}
+
+// Field readers: an absent field keeps the output; a present one of the wrong
+// type or range sets `error` (with `prefix`, naming the item) and answers false.
+// Finds a field and checks its kind; `value` stays null when it is absent.
+bool Lookup(const Json& obj, const char* field, bool (Json::*is)() const noexcept, const char* must,
+            const std::string& prefix, std::string* error, const Json** value)
+{
+    *value = nullptr;
+    const auto it = obj.find(field);
+    if (it == obj.end())
+        return true;
+    if (!((*it).*is)()) {
+        *error = prefix + Quoted(field) + " must be " + must;
+        return false;
+    }
+    *value = &*it;
+    return true;
+}
+
+bool ReadBool(const Json& obj, const char* field, bool* out, const std::string& prefix, std::string* error)
+{
+    const Json* v = nullptr;
+    if (!Lookup(obj, field, &Json::is_boolean, "true or false", prefix, error, &v))
+        return false;
+    if (v != nullptr)
+        *out = v->get<bool>();
+    return true;
+}
+
+bool ReadText(const Json& obj, const char* field, GS::UniString* out, const std::string& prefix, std::string* error)
+{
+    const Json* v = nullptr;
+    if (!Lookup(obj, field, &Json::is_string, "text", prefix, error, &v))
+        return false;
+    if (v != nullptr)
+        *out = U(v->get<std::string>());
+    return true;
+}
+
+bool ReadShort(const Json& obj, const char* field, short* out, const std::string& prefix, std::string* error)
+{
+    const Json* v = nullptr;
+    if (!Lookup(obj, field, &Json::is_number, "a number", prefix, error, &v))
+        return false;
+    if (v != nullptr && !ToShort(*v, out)) {
+        *error = prefix + Quoted(field) + " holds a number out of range";
+        return false;
+    }
+    return true;
+}
+
+bool ReadDouble(const Json& obj, const char* field, double* out, const std::string& prefix, std::string* error)
+{
+    const Json* v = nullptr;
+    if (!Lookup(obj, field, &Json::is_number, "a number", prefix, error, &v))
+        return false;
+    if (v != nullptr)
+        *out = v->get<double>();
+    return true;
+}
+
+// An array of exactly `n` numbers, each fitting a 16-bit field.
+bool ReadShorts(const Json& obj, const char* field, std::size_t n, short* out[], const std::string& prefix,
+                const char* shape, std::string* error, bool required = false)
+{
+    const auto it = obj.find(field);
+    if (it == obj.end()) {
+        if (required)
+            *error = prefix + Quoted(field) + " must be " + shape;
+        return !required;
+    }
+    if (!it->is_array() || it->size() != n ||
+        std::any_of(it->begin(), it->end(), [](const Json& v) { return !v.is_number(); })) {
+        *error = prefix + Quoted(field) + " must be " + shape;
+        return false;
+    }
+    short values[4] = {};
+    for (std::size_t i = 0; i < n; ++i)
+        if (!ToShort((*it)[i], &values[i])) {
+            *error = prefix + Quoted(field) + " holds a number out of range";
+            return false;
+        }
+    for (std::size_t i = 0; i < n; ++i)
+        *out[i] = values[i];
+    return true;
 }
 
 // Reads the width and height of a PNG from its IHDR chunk.
@@ -88,15 +221,13 @@ bool PngSize(const std::string& path, int* width, int* height)
 // skipped with a note.
 bool ReadJsonObject(const std::string& file, Json* out)
 {
-    std::string text;
-    if (!ReadText(file, &text))
+    std::string text, error;
+    if (!ReadFile(file, &text))
         return false;
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        R().notes.push_back(file + ": not a JSON object, skipped");
+    if (!ParseJson(text, out, &error)) {
+        R().notes.push_back(file + ": " + error + ", skipped");
         return false;
     }
-    *out = std::move(j);
     return true;
 }
 
@@ -113,9 +244,12 @@ void LoadStrings(const std::string& file, int language)
         }
         auto& target = R().strings[base + language];
         if (list.is_array()) {
-            for (std::size_t i = 0; i < list.size(); ++i)
+            for (std::size_t i = 0; i < list.size(); ++i) {
                 if (list[i].is_string())
                     target[static_cast<int>(i) + 1] = U(list[i].get<std::string>());
+                else
+                    R().notes.push_back(file + ": entry " + key + "/" + std::to_string(i + 1) + " is not text, skipped");
+            }
         } else if (list.is_object()) {
             for (auto& [idx, s] : list.items()) {
                 int index = 0;
@@ -130,6 +264,41 @@ void LoadStrings(const std::string& file, int language)
     }
 }
 
+bool ParseMenu(const Json& m, MenuResource* menu, std::string* error)
+{
+    if (!m.is_object()) {
+        *error = "not an object";
+        return false;
+    }
+    if (!ReadText(m, "title", &menu->title, "", error))
+        return false;
+    const auto items = m.find("items");
+    if (items == m.end())
+        return true;
+    if (!items->is_array()) {
+        *error = "\"items\" must be an array";
+        return false;
+    }
+    for (const Json& e : *items) {
+        const std::string prefix = "item " + std::to_string(menu->items.size() + 1) + ": ";
+        MenuItem item;
+        if (e.is_string()) {
+            item.text = U(e.get<std::string>());
+            item.separator = e.get<std::string>() == "-";
+        } else if (!e.is_object()) {
+            *error = "item " + std::to_string(menu->items.size() + 1) + " must be a text or an object";
+            return false;
+        } else if (!ReadText(e, "text", &item.text, prefix, error) ||
+                   !ReadBool(e, "separator", &item.separator, prefix, error) ||
+                   !ReadBool(e, "disabled", &item.disabled, prefix, error) ||
+                   !ReadBool(e, "checked", &item.checked, prefix, error)) {
+            return false;
+        }
+        menu->items.push_back(item);
+    }
+    return true;
+}
+
 void LoadMenus(const std::string& file, int language)
 {
     Json j;
@@ -137,27 +306,21 @@ void LoadMenus(const std::string& file, int language)
         return;
     for (auto& [key, m] : j.items()) {
         int base = 0;
-        if (!ParseNumber(key, &base) || !m.is_object()) {
+        if (!ParseNumber(key, &base)) {
             R().notes.push_back(file + ": menu \"" + key + "\" skipped");
+            continue;
+        }
+        const std::string name = file + ": menu " + key + ": ";
+        if (base + language > 32767) {
+            R().notes.push_back(name + "the number is out of range in this block, skipped");
             continue;
         }
         MenuResource menu;
         menu.number = static_cast<short>(base + language);
-        menu.title = U(m.value("title", std::string()));
-        if (auto it = m.find("items"); it != m.end() && it->is_array()) {
-            for (const Json& e : *it) {
-                MenuItem item;
-                if (e.is_string()) {
-                    item.text = U(e.get<std::string>());
-                    item.separator = e.get<std::string>() == "-";
-                } else if (e.is_object()) {
-                    item.text = U(e.value("text", std::string()));
-                    item.separator = e.value("separator", false);
-                    item.disabled = e.value("disabled", false);
-                    item.checked = e.value("checked", false);
-                }
-                menu.items.push_back(item);
-            }
+        std::string error;
+        if (!ParseMenu(m, &menu, &error)) {
+            R().notes.push_back(name + error + ", skipped");
+            continue;
         }
         R().menus[menu.number] = menu;
     }
@@ -173,8 +336,8 @@ void LoadDialogs(const std::string& folder, int language)
             continue;
         std::string text, error;
         DialogResource dialog;
-        if (!ReadText(p.string(), &text) || !ParseDialog(text, static_cast<short>(number), &dialog, &error)) {
-            R().notes.push_back(p.string() + ": " + error + ", skipped");
+        if (!ReadFile(p.string(), &text) || !ParseDialog(text, static_cast<short>(number), &dialog, &error)) {
+            R().notes.push_back(p.string() + ": dialog " + std::to_string(number) + ": " + error + ", skipped");
             continue;
         }
         R().dialogs[language][number] = dialog;
@@ -241,32 +404,19 @@ const std::vector<std::string>& DialogItemKinds()
 
 bool ParseDialog(const std::string& jsonText, short number, DialogResource* dialog, std::string* error)
 {
-    const Json j = Json::parse(jsonText, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        *error = "not a JSON object";
+    Json j;
+    if (!ParseJson(jsonText, &j, error))
         return false;
-    }
     DialogResource d;
     d.number = number;
-    const auto size = j.find("size");
-    if (size == j.end() || !size->is_array() || size->size() != 2 || !(*size)[0].is_number() ||
-        !(*size)[1].is_number()) {
-        *error = "\"size\" must be [width, height]";
+    short* size[] = {&d.width, &d.height};
+    short* minSize[] = {&d.minWidth, &d.minHeight};
+    short* maxSize[] = {&d.maxWidth, &d.maxHeight};
+    if (!ReadShorts(j, "size", 2, size, "", "[width, height]", error, true) ||
+        !ReadBool(j, "resizable", &d.resizable, "", error) ||
+        !ReadShorts(j, "minSize", 2, minSize, "", "[width, height]", error) ||
+        !ReadShorts(j, "maxSize", 2, maxSize, "", "[width, height]", error) || !ReadText(j, "title", &d.title, "", error))
         return false;
-    }
-    d.width = static_cast<short>((*size)[0].get<double>());
-    d.height = static_cast<short>((*size)[1].get<double>());
-    d.resizable = j.value("resizable", false);
-    if (auto it = j.find("minSize"); it != j.end() && it->is_array() && it->size() == 2) {
-        d.minWidth = static_cast<short>((*it)[0].get<double>());
-        d.minHeight = static_cast<short>((*it)[1].get<double>());
-    }
-    if (auto it = j.find("maxSize"); it != j.end() && it->is_array() && it->size() == 2) {
-        d.maxWidth = static_cast<short>((*it)[0].get<double>());
-        d.maxHeight = static_cast<short>((*it)[1].get<double>());
-    }
-    if (auto it = j.find("title"); it != j.end() && it->is_string())
-        d.title = U(it->get<std::string>());
     const auto items = j.find("items");
     if (items != j.end() && !items->is_array()) {
         *error = "\"items\" must be an array";
@@ -276,53 +426,56 @@ bool ParseDialog(const std::string& jsonText, short number, DialogResource* dial
                                         "value", "min", "max", "picture", "font"};
     for (const Json& e : items != j.end() ? *items : Json::array()) {
         DialogItem item;
-        const auto num = e.find("number");
-        const auto kind = e.find("kind");
-        const auto rect = e.find("rect");
+        const auto num = e.is_object() ? e.find("number") : e.end();
+        const auto kind = e.is_object() ? e.find("kind") : e.end();
         if (!e.is_object() || num == e.end() || !num->is_number_integer() || kind == e.end() || !kind->is_string()) {
             *error = "an item lacks its number or kind";
             return false;
         }
-        item.number = static_cast<short>(num->get<int>());
+        if (!ToShort(*num, &item.number)) {
+            *error = "an item number is out of range";
+            return false;
+        }
         item.kind = kind->get<std::string>();
         const auto& kinds = DialogItemKinds();
         if (std::find(kinds.begin(), kinds.end(), item.kind) == kinds.end()) {
             *error = "item " + std::to_string(item.number) + " has the unknown kind \"" + item.kind + "\"";
             return false;
         }
-        if (rect == e.end() || !rect->is_array() || rect->size() != 4) {
+        const std::string prefix = "item " + std::to_string(item.number) + ": ";
+        short* rect[] = {&item.x, &item.y, &item.width, &item.height};
+        short group = 0;
+        if (const auto r = e.find("rect"); r == e.end() || !r->is_array() || r->size() != 4) {
             *error = "item " + std::to_string(item.number) + " needs \"rect\": [x, y, width, height]";
             return false;
+        } else if (std::any_of(r->begin(), r->end(), [](const Json& v) { return !v.is_number(); })) {
+            *error = prefix + "\"rect\" holds a non-number";
+            return false;
         }
-        for (const Json& v : *rect)
-            if (!v.is_number()) {
-                *error = "item " + std::to_string(item.number) + ": \"rect\" holds a non-number";
+        if (!ReadShorts(e, "rect", 4, rect, prefix, "[x, y, width, height]", error) ||
+            !ReadText(e, "text", &item.text, prefix, error) || !ReadShort(e, "group", &group, prefix, error) ||
+            !ReadBool(e, "enabled", &item.enabled, prefix, error) ||
+            !ReadBool(e, "visible", &item.visible, prefix, error) ||
+            !ReadDouble(e, "value", &item.value, prefix, error) ||
+            !ReadDouble(e, "min", &item.minimum, prefix, error) ||
+            !ReadDouble(e, "max", &item.maximum, prefix, error) ||
+            !ReadShort(e, "picture", &item.picture, prefix, error) || !ReadShort(e, "font", &item.font, prefix, error))
+            return false;
+        item.radioGroup = group;
+        if (const auto entries = e.find("entries"); entries != e.end()) {
+            if (!entries->is_array() ||
+                std::any_of(entries->begin(), entries->end(), [](const Json& v) { return !v.is_string(); })) {
+                *error = prefix + "\"entries\" must hold texts";
                 return false;
             }
-        item.x = static_cast<short>((*rect)[0].get<double>());
-        item.y = static_cast<short>((*rect)[1].get<double>());
-        item.width = static_cast<short>((*rect)[2].get<double>());
-        item.height = static_cast<short>((*rect)[3].get<double>());
-        if (auto it = e.find("text"); it != e.end() && it->is_string())
-            item.text = U(it->get<std::string>());
-        item.radioGroup = Short(e, "group");
-        if (auto it = e.find("entries"); it != e.end() && it->is_array())
-            for (const Json& s : *it)
-                item.popupEntries.push_back(U(s.is_string() ? s.get<std::string>() : std::string()));
-        item.enabled = e.value("enabled", true);
-        item.visible = e.value("visible", true);
-        if (auto it = e.find("value"); it != e.end() && it->is_number())
-            item.value = it->get<double>();
-        if (auto it = e.find("min"); it != e.end() && it->is_number())
-            item.minimum = it->get<double>();
-        if (auto it = e.find("max"); it != e.end() && it->is_number())
-            item.maximum = it->get<double>();
-        item.picture = Short(e, "picture");
-        item.font = Short(e, "font");
-        for (auto& [k, v] : e.items())
-            if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) ==
-                std::end(known))
-                item.extra[k] = v.dump();
+            for (const Json& text : *entries)
+                item.popupEntries.push_back(U(text.get<std::string>()));
+        }
+        for (auto it = e.begin(); it != e.end(); ++it) {
+            const std::string& k = it.key();
+            if (std::none_of(std::begin(known), std::end(known), [&k](const char* n) { return k == n; }))
+                item.extra[k] = it->dump();
+        }
         d.items.push_back(std::move(item));
     }
     std::sort(d.items.begin(), d.items.end(),

@@ -78,15 +78,9 @@ const std::vector<std::string>& DialogItemKinds();
 // Parses one dialog definition; false with a reason on malformed text.
 bool ParseDialog(const std::string& jsonText, short number, DialogResource* dialog, std::string* error);
 
-// Replaces the registry with the blocks of a resource folder. Malformed files
-// are skipped with a note; false when the folder has no "int" block.
-bool LoadFolder(const std::string& folder);
 // Loads the default folder (LANTOVA_RESOURCES, else the project's resources/)
 // unless a folder or a fixture was loaded already.
 void EnsureLoaded();
-void Clear();  // an empty registry that counts as loaded
-// Loader notes: skipped files, unknown item kinds, missing images asked for.
-const std::vector<std::string>& Notes();
 
 // The language block used for dialogs, pictures and icons (default 1).
 void SetLanguage(int language);
@@ -100,13 +94,6 @@ const MenuResource* GetMenu(short number);
 // A missing image is recorded in the notes and answers null.
 const ImageResource* GetPicture(short number, int language = -1);
 const ImageResource* GetIcon(short number, int language = -1);
-
-// Fixtures.
-void SetString(short listNumber, short index, const GS::UniString& text);
-void AddDialog(const DialogResource& dialog, int language = InternationalLanguage);
-void AddMenu(const MenuResource& menu);
-// With placeholders on, a string the registry lacks answers "list#index".
-void UsePlaceholderStrings(bool on);
 
 }  // namespace HostResources
 

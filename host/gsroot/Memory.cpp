@@ -1,6 +1,7 @@
 #include "host/gsroot/Memory.hpp"
 
 #include "host/gsroot/Violations.hpp"
+#include "host/gsroot/Hooks.hpp"
 
 #include <cstdlib>
 #include <cstring>

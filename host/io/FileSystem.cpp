@@ -1,6 +1,6 @@
 #include "host/io/FileSystem.hpp"
 
-#include "host/io/HostIO.hpp"
+#include "host/io/Hooks.hpp"
 #include "host/io/IOErrors.hpp"
 
 #include <cstdlib>

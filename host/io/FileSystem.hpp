@@ -31,11 +31,6 @@ namespace HostHome {
 // The current home folder: the one set last, else LANTOVA_HOST_HOME, else a
 // fresh temporary folder made on first use.
 std::string Path();
-// Makes `folder` (created when missing) the home folder.
-void Set(const std::string& folder);
-// Makes a fresh, empty temporary home folder and returns it. Temporary homes
-// are removed when the next one is made and at exit.
-std::string MakeFresh();
 // The add-on's own file, <home>/addons/LantovaPlus.so; its folder and an empty
 // stand-in file are created when missing.
 std::string OwnFile();

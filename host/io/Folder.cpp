@@ -1,6 +1,6 @@
 #include "host/io/Folder.hpp"
 
-#include "host/io/HostIO.hpp"
+#include "host/io/Hooks.hpp"
 #include "host/io/IOErrors.hpp"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "host/io/HostIO.hpp"
+#include "host/io/Hooks.hpp"
 
 #include "host/gsroot/UniString.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "host/api/types/Report.hpp"
+#include "host/library/Hooks.hpp"
 #include <fstream>
 #include <map>
 #include <system_error>

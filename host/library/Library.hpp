@@ -72,17 +72,6 @@ bool DefaultParams(const Part& part, std::vector<ParamDef>& params, double& a, d
 // reads the libraries again. APIERR_GENERAL with `error` set on failure.
 GSErrCode WritePartFile(const fs::path& file, const PartFile& part, std::string& error);
 
-// --- Test hooks ---
-// The next `count` part-file writes fail after writing `afterBytes` bytes of the temporary file.
-void FailWrites(int count, std::size_t afterBytes = 0);
-// One line per refused part file ("library part <path>: <reason>"); each file is
-// reported once per content it had.
-const std::vector<std::string>& Notes();
-std::vector<std::string> TakeNotes();
-// Parts created, updated and saved, as "<action> <path>".
-const std::vector<std::string>& WriteLog();
-void LogWrite(const std::string& line);
-
 // Path texts between the host's UTF-16 strings and the file system (UTF-8 on disk).
 GS::UniString PathToUni(const fs::path& p);
 fs::path UniToPath(const GS::UniString& s);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <cstdio>
+#include <unordered_set>
 
 namespace HostLibrary {
 
@@ -104,22 +105,47 @@ bool ParseDouble(std::string_view s, double& out)
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
-// Counts the UTF-16 units of valid UTF-8; -1 for invalid UTF-8.
+// Counts the UTF-16 units of a text the host's records can carry: UTF-8 as
+// the host's decoder takes it (shortest forms only, no surrogates, nothing
+// above U+10FFFF) and no NUL, which would end the text in a record. -1 for
+// invalid UTF-8, -2 for a NUL.
 long long Utf16Units(std::string_view s)
 {
     long long units = 0;
     for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == 0)
+            return -2;
+        const std::size_t len = c < 0x80 ? 1 : c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
         if (len == 0 || i + len > s.size())
             return -1;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+        std::uint32_t code = len == 1 ? c : c & (0x7F >> len);
+        for (std::size_t k = 1; k < len; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80)
                 return -1;
+            code = (code << 6) | (d & 0x3F);
+        }
+        const bool overlong = (len == 3 && code < 0x800) || (len == 4 && code < 0x10000);
+        if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return -1;
         units += len == 4 ? 2 : 1;
         i += len;
     }
     return units;
+}
+
+// Why a text cannot go into a field of `maxUnits` UTF-16 units; empty when it can.
+std::string TextProblem(std::string_view text, std::size_t maxUnits)
+{
+    const long long units = Utf16Units(text);
+    if (units == -2)
+        return "holds a NUL character";
+    if (units < 0)
+        return "is not valid UTF-8";
+    if (units > static_cast<long long>(maxUnits))
+        return "is longer than " + std::to_string(maxUnits) + " characters";
+    return {};
 }
 
 std::string Quote(std::string_view s)
@@ -270,53 +296,42 @@ bool ParseParamLine(std::string_view line, ParamDef& p, std::string& error)
         return false;
     }
     p.name = tokens[0].text;
+    // From here on the parameter has a name: every reason names it.
+    auto refuse = [&](const std::string& why) {
+        error = "parameter '" + p.name + "': " + why;
+        return false;
+    };
     p.type = ParamTypeFromName(tokens[1].text);
-    if (p.type == 0) {
-        error = "unknown parameter type '" + tokens[1].text + "'";
-        return false;
-    }
-    if (!ParseInt(tokens[2].text, p.flags)) {
-        error = "bad flags";
-        return false;
-    }
-    if (!ParseDims(tokens[3].text, p.dim1, p.dim2)) {
-        error = "bad dimensions";
-        return false;
-    }
+    if (p.type == 0)
+        return refuse("unknown parameter type '" + tokens[1].text + "'");
+    if (!ParseInt(tokens[2].text, p.flags))
+        return refuse("bad flags");
+    if (!ParseDims(tokens[3].text, p.dim1, p.dim2))
+        return refuse("bad dimensions");
     // The value count must match the tokens actually present before anything
     // is allocated for them: a declared 1000000x1000000 costs nothing here.
     const std::uint64_t n = p.dim1 == 0 ? 1 : std::uint64_t(p.dim1) * std::uint64_t(p.dim2);
-    if (n != tokens.size() - 5) {
-        error = "value count does not match the dimensions";
-        return false;
-    }
+    if (n != tokens.size() - 5)
+        return refuse("value count does not match the dimensions");
     const Token& desc = tokens.back();
-    if (!desc.quoted) {
-        error = "the description must be quoted";
-        return false;
-    }
-    long long units = Utf16Units(desc.text);
-    if (units < 0 || units > (long long)kMaxDescriptionUnits) {
-        error = "description not UTF-8 or too long";
-        return false;
-    }
+    if (!desc.quoted)
+        return refuse("the description must be quoted");
+    if (std::string why = TextProblem(desc.text, kMaxDescriptionUnits); !why.empty())
+        return refuse("the description " + why);
     p.description = desc.text;
     const bool isText = p.type == 12;
     for (std::size_t k = 4; k < tokens.size() - 1; ++k) {
         const Token& t = tokens[k];
         if (isText) {
-            long long u = t.quoted ? Utf16Units(t.text) : -1;
-            if (u < 0 || u > (long long)kMaxTextUnits) {
-                error = "text value not quoted, not UTF-8 or too long";
-                return false;
-            }
+            if (!t.quoted)
+                return refuse("text value " + std::to_string(k - 3) + " is not quoted");
+            if (std::string why = TextProblem(t.text, kMaxTextUnits); !why.empty())
+                return refuse("text value " + std::to_string(k - 3) + " " + why);
             p.texts.push_back(t.text);
         } else {
             double v = 0;
-            if (t.quoted || !ParseDouble(t.text, v)) {
-                error = "bad number '" + t.text + "'";
-                return false;
-            }
+            if (t.quoted || !ParseDouble(t.text, v))
+                return refuse("bad number '" + t.text + "'");
             p.numbers.push_back(v);
         }
     }
@@ -506,12 +521,20 @@ bool SplitUniqueId(std::string_view id, std::string& main, std::string& revision
     return true;
 }
 
-bool ParseParamSection(std::string_view text, std::vector<ParamDef>& out, std::string& error)
+namespace {
+
+// Reads the parameter lines; on failure `why` holds the reason and `badLine`
+// the line of the section it concerns (from 1).
+bool ReadParamLines(std::string_view text, std::vector<ParamDef>& out, std::string& why, std::size_t& badLine)
 {
     out.clear();
+    // Names seen so far: a section may hold millions of lines, so the
+    // duplicate check must not look back over all of them for each one.
+    std::unordered_set<std::string> names;
     std::size_t lineNo = 0;
     for (std::string_view line : SplitLines(text)) {
         ++lineNo;
+        badLine = lineNo;
         if (Trim(line).empty())
             continue;
         if (line[0] == '%') {
@@ -519,28 +542,37 @@ bool ParseParamSection(std::string_view text, std::vector<ParamDef>& out, std::s
             std::vector<std::string_view> w = Words(line);
             bool f1 = false, f2 = false;
             if (w.size() != 3 || w[0] != "%details" || !ParseBool(w[1], f1) || !ParseBool(w[2], f2)) {
-                error = "parameter line " + std::to_string(lineNo) + ": unknown directive";
+                why = "unknown directive";
                 out.clear();
                 return false;
             }
             continue;
         }
         ParamDef p;
-        std::string why;
         if (!ParseParamLine(line, p, why)) {
-            error = "parameter line " + std::to_string(lineNo) + ": " + why;
             out.clear();
             return false;
         }
-        for (const ParamDef& q : out)
-            if (q.name == p.name) {
-                error = "parameter line " + std::to_string(lineNo) + ": duplicate name '" + p.name + "'";
-                out.clear();
-                return false;
-            }
+        if (!names.insert(p.name).second) {
+            why = "duplicate name '" + p.name + "'";
+            out.clear();
+            return false;
+        }
         out.push_back(std::move(p));
     }
     return true;
+}
+
+}  // namespace
+
+bool ParseParamSection(std::string_view text, std::vector<ParamDef>& out, std::string& error)
+{
+    std::string why;
+    std::size_t line = 0;
+    if (ReadParamLines(text, out, why, line))
+        return true;
+    error = "parameter line " + std::to_string(line) + ": " + why;
+    return false;
 }
 
 std::string WriteParamSection(const std::vector<ParamDef>& params)
@@ -639,8 +671,13 @@ bool ParsePartFile(std::string_view text, PartFile& out, std::string& error)
         if (s.type == kSectParams) {
             std::vector<ParamDef> params;
             std::string why;
-            if (!ParseParamSection(s.bytes, params, why)) {
-                error = "section PARD (line " + std::to_string(headLine) + "): " + why;
+            std::size_t line = 0;
+            if (!ReadParamLines(s.bytes, params, why, line)) {
+                // A text section keeps its lines one for one: line k of the
+                // section is line headLine + k of the file.
+                error = base64 ? "section PARD (line " + std::to_string(headLine) + "): parameter line " +
+                                     std::to_string(line) + ": " + why
+                               : "line " + std::to_string(headLine + line) + " (section PARD): " + why;
                 return false;
             }
         }

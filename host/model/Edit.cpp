@@ -7,6 +7,7 @@
 #include "host/model/ElementTypes.hpp"
 #include "host/model/Notifications.hpp"
 #include "host/model/Undo.hpp"
+#include "host/model/Hooks.hpp"
 
 namespace HostModel {
 

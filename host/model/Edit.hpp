@@ -13,11 +13,6 @@ API_ActTranPars TranParsOf(const API_EditPars& pars);
 // Applies the edit to a record and its memo (in place).
 void ApplyEdit(API_Element& e, MemoData& memo, const API_ActTranPars& t);
 
-// Test switch: every element an edit moves gets a new GUID; user data,
-// observers, links and selection follow it.
-void SetRenewGuidsOnEdit(bool on);
-bool RenewGuidsOnEdit();
-
 // Moves (or copies, with copy true) one element; answers the guid after the
 // edit. The undo-scope and lookup checks are the caller's.
 GSErrCode EditElement(const API_Guid& guid, const API_ActTranPars& t, bool copy, API_Guid& result,

@@ -6,9 +6,16 @@
 
 namespace HostModel {
 
+void LinkRegistry::Changed()
+{
+    static std::uint64_t clock = 0;
+    version_ = ++clock;
+}
+
 void LinkRegistry::Reset()
 {
     links_.clear();
+    Changed();
     frozen_.reset();
     next_.reset();
     lastTime_ = 0;
@@ -40,6 +47,7 @@ bool LinkRegistry::Add(const API_Guid& target, const API_Guid& op, API_SolidOper
     lastTime_ = l.time;
     lastSub_ = l.subTime;
     links_.push_back(l);
+    Changed();
     return true;
 }
 
@@ -47,6 +55,7 @@ void LinkRegistry::AddTimed(const SolidLink& link)
 {
     Remove(link.target, link.op);
     links_.push_back(link);
+    Changed();
 }
 
 bool LinkRegistry::Remove(const API_Guid& target, const API_Guid& op)
@@ -54,6 +63,7 @@ bool LinkRegistry::Remove(const API_Guid& target, const API_Guid& op)
     for (auto it = links_.begin(); it != links_.end(); ++it) {
         if (it->target == target && it->op == op) {
             links_.erase(it);
+            Changed();
             return true;
         }
     }
@@ -64,6 +74,7 @@ void LinkRegistry::RemoveTarget(const API_Guid& target)
 {
     links_.erase(std::remove_if(links_.begin(), links_.end(), [&](const SolidLink& l) { return l.target == target; }),
                  links_.end());
+    Changed();
 }
 
 std::vector<SolidLink> LinkRegistry::LinksOfTarget(const API_Guid& target) const

@@ -27,6 +27,7 @@ struct SolidLink {
 
 class LinkRegistry {
 public:
+    LinkRegistry() { Changed(); }
     void Reset();
 
     const SolidLink* Find(const API_Guid& target, const API_Guid& op) const;
@@ -42,7 +43,14 @@ public:
     std::vector<SolidLink> LinksOfTarget(const API_Guid& target) const;
     std::vector<API_Guid> TargetsOf(const API_Guid& op) const;
     const std::vector<SolidLink>& All() const { return links_; }
-    void SetAll(std::vector<SolidLink> links) { links_ = std::move(links); }
+    void SetAll(std::vector<SolidLink> links)
+    {
+        links_ = std::move(links);
+        Changed();
+    }
+    // Changes whenever the links may have changed; a number no other state of
+    // any registry had, so a restored copy reads as a change too.
+    std::uint64_t Version() const { return version_; }
 
     // The link clock reads the virtual clock's seconds unless frozen; links
     // made at one time count up their sub-time from 1.
@@ -52,7 +60,10 @@ public:
     void SetNext(GSTime time, std::uint32_t subTime) { next_ = {time, subTime}; }
 
 private:
+    void Changed();
+
     std::vector<SolidLink> links_;  // creation order
+    std::uint64_t version_ = 0;
     std::optional<GSTime> frozen_;
     std::optional<std::pair<GSTime, std::uint32_t>> next_;
     GSTime lastTime_ = 0;

@@ -21,8 +21,20 @@ struct Event {
     std::optional<API_ActTranPars> tran;
 };
 
+// The batch as it was when an undo level opened: its length, the events that
+// level changed in place (first copy only), and the transformation. Rolling
+// the level back restores exactly that, so a step that is undone leaves no
+// event of its own; events never leave the batch while a level is open, they
+// are only marked dropped, so that positions stay valid.
+struct Savepoint {
+    std::size_t size = 0;
+    std::map<std::size_t, Event> originals;
+    std::optional<API_ActTranPars> tran;
+};
+
 struct State {
     std::vector<Event> batch;
+    std::vector<Savepoint> savepoints;
     bool held = false;
     int inHandler = 0;
     bool toolChangeQueued = false;
@@ -41,11 +53,25 @@ State& S()
     return s;
 }
 
+// An event the batch no longer reports: an element created and deleted in it.
+bool Dropped(const Event& e) { return e.kind == APINotifyElement_None; }
+
+// Keeps the first state of an event that the innermost open level changes.
+void Touch(std::size_t index)
+{
+    auto& sp = S().savepoints;
+    if (!sp.empty() && index < sp.back().size)
+        sp.back().originals.emplace(index, S().batch[index]);
+}
+
 Event* FindEvent(const API_Guid& guid)
 {
-    for (Event& e : S().batch)
-        if (e.guid == guid)
-            return &e;
+    auto& b = S().batch;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (b[i].guid == guid && !Dropped(b[i])) {
+            Touch(i);
+            return &b[i];
+        }
     return nullptr;
 }
 
@@ -92,18 +118,15 @@ void RecordDelete(const API_Guid& guid, const API_Element& before, bool observed
 {
     if (!Recording())
         return;
-    auto& b = S().batch;
-    for (auto it = b.begin(); it != b.end(); ++it) {
-        if (it->guid == guid) {
-            if (it->kind == APINotifyElement_New || it->kind == APINotifyElement_Copy) {
-                b.erase(it);  // created and deleted in one batch: not reported
-                return;
-            }
-            it->kind = APINotifyElement_Delete;
-            it->lastHead = before.header;
-            it->observedAtDelete = observed;
+    if (Event* it = FindEvent(guid)) {
+        if (it->kind == APINotifyElement_New || it->kind == APINotifyElement_Copy) {
+            it->kind = APINotifyElement_None;  // created and deleted in one batch: not reported
             return;
         }
+        it->kind = APINotifyElement_Delete;
+        it->lastHead = before.header;
+        it->observedAtDelete = observed;
+        return;
     }
     Event e;
     e.guid = guid;
@@ -112,7 +135,7 @@ void RecordDelete(const API_Guid& guid, const API_Element& before, bool observed
     e.hasParent = true;
     e.lastHead = before.header;
     e.observedAtDelete = observed;
-    b.push_back(e);
+    S().batch.push_back(e);
 }
 
 void RecordUndoRedo(const API_Guid& guid, API_ElementDBEventID kind)
@@ -129,26 +152,59 @@ void SetTranParams(const API_ActTranPars& pars) { S().tran = pars; }
 
 void RenameGuid(const API_Guid& from, const API_Guid& to)
 {
-    for (Event& e : S().batch)
-        if (e.guid == from)
-            e.guid = to;
+    auto& b = S().batch;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (b[i].guid == from) {
+            Touch(i);
+            b[i].guid = to;
+        }
+}
+
+void OpenSavepoint()
+{
+    State& s = S();
+    s.savepoints.push_back({s.batch.size(), {}, s.tran});
+}
+
+void CloseSavepoint(bool keep)
+{
+    State& s = S();
+    if (s.savepoints.empty())
+        return;
+    Savepoint sp = std::move(s.savepoints.back());
+    s.savepoints.pop_back();
+    if (!keep) {
+        s.batch.resize(std::min(sp.size, s.batch.size()));
+        for (auto& [index, event] : sp.originals)
+            if (index < s.batch.size())
+                s.batch[index] = std::move(event);
+        s.tran = sp.tran;
+        return;
+    }
+    if (s.savepoints.empty())
+        return;
+    // Kept: the outer level inherits the first states it has not saved itself.
+    Savepoint& outer = s.savepoints.back();
+    for (auto& [index, event] : sp.originals)
+        if (index < outer.size)
+            outer.originals.emplace(index, std::move(event));
 }
 void QueueToolChange() { S().toolChangeQueued = true; }
 bool InHandler() { return S().inHandler > 0; }
-bool Pending() { return !S().batch.empty() || S().toolChangeQueued; }
+bool Pending()
+{
+    const auto& b = S().batch;
+    return S().toolChangeQueued || std::any_of(b.begin(), b.end(), [](const Event& e) { return !Dropped(e); });
+}
 void Hold(bool on) { S().held = on; }
 
-void Deliver()
+namespace {
+
+// Runs the element handlers over one batch. Their changes join the user's
+// step (or the last committed one) and are not reported again.
+void DeliverElements(const std::vector<Event>& batch)
 {
     State& s = S();
-    if (s.held || s.inHandler > 0)
-        return;
-    std::vector<Event> batch = std::move(s.batch);
-    s.batch.clear();
-    s.tran.reset();
-    const bool toolChange = s.toolChangeQueued;
-    s.toolChangeQueued = false;
-
     // Route each event to its handlers; each distinct handler gets one run.
     std::vector<APIElementEventHandlerProc*> procs;
     std::map<APIElementEventHandlerProc*, std::vector<const Event*>> routed;
@@ -163,6 +219,8 @@ void Deliver()
         list.push_back(&e);
     };
     for (const Event& e : batch) {
+        if (Dropped(e))
+            continue;
         const ElementRec* rec = TheProject().Find(e.guid);
         const API_ElemTypeID type = rec ? rec->elem.header.typeID : e.lastHead.typeID;
         switch (e.kind) {
@@ -182,11 +240,23 @@ void Deliver()
             break;
         }
     }
+    if (procs.empty())
+        return;
 
-    const bool ownContinuation = !Undo::InStep();
-    if (ownContinuation && !procs.empty())
-        Undo::BeginContinuation();
-    ++s.inHandler;
+    // However a handler leaves, the handler state and the continuation end.
+    struct InHandlers {
+        InHandlers()
+        {
+            Undo::BeginContinuation();
+            ++S().inHandler;
+        }
+        ~InHandlers()
+        {
+            S().current = nullptr;
+            --S().inHandler;
+            Undo::EndContinuation();
+        }
+    } inHandlers;
     for (APIElementEventHandlerProc* p : procs) {
         API_NotifyElementType n{};
         n.notifID = APINotifyElement_BeginEvents;
@@ -207,13 +277,39 @@ void Deliver()
         s.log.push_back({reinterpret_cast<void*>(p), n.notifID, APINULLGuid});
         p(&n);
     }
-    if (toolChange && s.toolChange != nullptr) {
-        const API_ToolBoxItem item = TheProject().toolbox;
-        s.toolChange(&item);
-    }
-    --s.inHandler;
-    if (ownContinuation && !procs.empty())
-        Undo::EndContinuation();
+}
+
+std::vector<Event> TakeBatch()
+{
+    State& s = S();
+    std::vector<Event> batch = std::move(s.batch);
+    s.batch.clear();
+    s.tran.reset();
+    return batch;
+}
+
+}  // namespace
+
+void Deliver()
+{
+    State& s = S();
+    // Nothing is delivered while a handler runs or a step is still open: the
+    // batch goes out once the action is back in the host's event loop.
+    if (s.held || s.inHandler > 0 || !s.savepoints.empty())
+        return;
+    const bool toolChange = s.toolChangeQueued;
+    s.toolChangeQueued = false;
+    DeliverElements(TakeBatch());
+    if (!toolChange || s.toolChange == nullptr)
+        return;
+    // A tool-change handler is no element handler: it works outside the
+    // user's step, and what it changes in a step of its own is an action of
+    // its own, reported when the handler returns. A tool change it makes
+    // itself waits for the next action.
+    const API_ToolBoxItem item = TheProject().toolbox;
+    s.toolChange(&item);
+    if (s.savepoints.empty())
+        DeliverElements(TakeBatch());
 }
 
 void CatchNewElement(API_ElemTypeID type, APIElementEventHandlerProc* proc)
@@ -269,6 +365,7 @@ void Reset(bool handlers)
 {
     State& s = S();
     s.batch.clear();
+    s.savepoints.clear();
     s.toolChangeQueued = false;
     s.tran.reset();
     s.held = false;

@@ -22,8 +22,13 @@ void SetTranParams(const API_ActTranPars& pars);
 // A pending event follows its element to a new GUID.
 void RenameGuid(const API_Guid& from, const API_Guid& to);
 void QueueToolChange();
+// Each undo level opens a save point of the batch; a level rolled back takes
+// its events with it, a kept one leaves them to the level around it.
+void OpenSavepoint();
+void CloseSavepoint(bool keep);
 
-// Delivers the pending batch (and queued tool changes). Does nothing while held.
+// Delivers the pending batch (and queued tool changes). Does nothing while
+// held, inside a handler or while an undo level is open.
 void Deliver();
 void Hold(bool on);
 bool InHandler();

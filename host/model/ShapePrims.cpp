@@ -11,6 +11,7 @@
 #include "host/gsroot/UniString.hpp"
 #include "host/library/Library.hpp"
 #include "host/library/StandIn.hpp"
+#include "host/model/Hooks.hpp"
 
 namespace HostShapePrims {
 

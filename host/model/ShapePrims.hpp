@@ -57,12 +57,4 @@ std::vector<std::pair<API_Coord, API_Coord>> FillLines(const std::vector<API_Coo
 // 1, until it answers non-zero; that answer is the result.
 GSErrCode Deliver(const PrimList& prims, ShapePrimsProc* proc);
 
-// --- Test hooks ---
-// A scripted list stands in for the primitives of the element with that guid,
-// whether or not such an element exists; controls 14 to 17 and element
-// references come only this way.
-void SetScripted(const API_Guid& guid, PrimList prims);
-const PrimList* FindScripted(const API_Guid& guid);
-void ClearScripted();
-
 }  // namespace HostShapePrims

@@ -97,6 +97,7 @@ void Begin(const std::string& name)
     Level l;
     l.name = name;
     S().levels.push_back(std::move(l));
+    Notify::OpenSavepoint();
 }
 
 void End(bool keep)
@@ -106,6 +107,7 @@ void End(bool keep)
         return;
     Level l = std::move(s.levels.back());
     s.levels.pop_back();
+    Notify::CloseSavepoint(keep);
     const bool nested = !s.levels.empty();
     if (!keep) {
         RestoreLevel(l);
@@ -153,6 +155,21 @@ void BeginContinuation()
     Level l;
     l.continuation = true;
     S().levels.push_back(std::move(l));
+    Notify::OpenSavepoint();
+}
+
+GSErrCode Run(const std::string& name, const std::function<GSErrCode()>& body)
+{
+    Begin(name);
+    GSErrCode result = APIERR_GENERAL;
+    try {
+        result = body();
+    } catch (...) {
+        End(false);
+        throw;
+    }
+    End(result == NoError);
+    return result;
 }
 
 void EndContinuation() { End(true); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ int Depth();
 void Begin(const std::string& name);
 // Closes the innermost level: keeps its changes, or rolls them back.
 void End(bool keep);
+// Runs a body as one level: kept when it answers 0, rolled back otherwise.
+// However the body leaves, its level ends: a body that throws is rolled back
+// and the exception goes on to the caller.
+GSErrCode Run(const std::string& name, const std::function<GSErrCode()>& body);
 // Changes made by a notification handler outside any step join the last
 // committed step: Begin/End around the handler calls.
 void BeginContinuation();

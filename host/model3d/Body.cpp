@@ -38,7 +38,7 @@ Box3 BoundingBox(const Body& body)
     return box;
 }
 
-Point3 NewellNormal(const std::vector<Point3>& v, const std::vector<std::uint32_t>& contour)
+Point3 NewellNormal(const std::vector<Point3>& v, ContourView contour)
 {
     Point3 n;
     for (std::size_t i = 0; i < contour.size(); ++i) {
@@ -69,6 +69,7 @@ Body BuildPrism(const std::vector<std::vector<Point2>>& contours, double zBottom
     Body body;
     body.heightField = true;
     Face topFace, bottomFace;
+    std::vector<Face> sides;
     for (std::size_t c = 0; c < contours.size(); ++c) {
         std::vector<Point2> pts = contours[c];
         // Outline counter-clockwise from above, holes clockwise.
@@ -88,13 +89,15 @@ Body BuildPrism(const std::vector<std::vector<Point2>>& contours, double zBottom
             const std::uint32_t j = (i + 1) % n;
             Face side;
             side.contours.push_back({base + n + i, base + n + j, base + j, base + i});
-            body.faces.push_back(std::move(side));
+            sides.push_back(std::move(side));
         }
         topFace.contours.push_back(std::move(top));
         bottomFace.contours.push_back(std::move(bottom));
     }
-    body.faces.insert(body.faces.begin(), std::move(topFace));
-    body.faces.push_back(std::move(bottomFace));
+    body.faces.push_back(topFace);
+    for (const Face& side : sides)
+        body.faces.push_back(side);
+    body.faces.push_back(bottomFace);
     return body;
 }
 
@@ -131,8 +134,8 @@ std::string CheckClosedBody(const Body& body)
 {
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
     const auto n = body.vertices.size();
-    for (const Face& f : body.faces)
-        for (const auto& c : f.contours) {
+    for (FaceView f : body.faces)
+        for (ContourView c : f.contours) {
             if (c.size() < 3)
                 return "a contour with fewer than three vertices";
             for (std::size_t i = 0; i < c.size(); ++i) {

@@ -4,7 +4,9 @@
 // SolidOps.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,17 +25,158 @@ struct Point3 {
 
 // A planar face: the first contour is its outline, the others are holes. Each
 // contour lists vertex indices counter-clockwise seen from outside the body
-// (holes therefore run the other way), without repeating the first.
+// (holes therefore run the other way), without repeating the first. This is
+// the form a face is built in; a body keeps its faces flat (FaceList).
 struct Face {
     std::vector<std::vector<std::uint32_t>> contours;
 };
 
+using ContourView = std::span<const std::uint32_t>;
+class FaceList;
+
+// A face as the body holds it: `contours[i]` is a view of contour i.
+class FaceView {
+public:
+    class Contours {
+    public:
+        Contours(const FaceList* list, std::uint32_t first, std::uint32_t last) : list_(list), first_(first), last_(last) {}
+        std::size_t size() const { return last_ - first_; }
+        bool empty() const { return last_ == first_; }
+        ContourView operator[](std::size_t i) const;
+        class iterator {
+        public:
+            using value_type = ContourView;
+            using difference_type = std::ptrdiff_t;
+            iterator(const Contours* c, std::size_t i) : c_(c), i_(i) {}
+            ContourView operator*() const { return (*c_)[i_]; }
+            iterator& operator++()
+            {
+                ++i_;
+                return *this;
+            }
+            bool operator!=(const iterator& o) const { return i_ != o.i_; }
+            bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+        private:
+            const Contours* c_;
+            std::size_t i_;
+        };
+        iterator begin() const { return {this, 0}; }
+        iterator end() const { return {this, size()}; }
+
+    private:
+        const FaceList* list_;
+        std::uint32_t first_, last_;
+    };
+    explicit FaceView(Contours c) : contours(c) {}
+    Contours contours;
+};
+
+// The faces of a body in three flat arrays: every contour's vertex indices one
+// after the other, where each contour ends, where each face's contours end. A
+// terrain of millions of triangles costs no allocation per face.
+class FaceList {
+public:
+    std::size_t size() const { return faceEnds_.size(); }
+    bool empty() const { return faceEnds_.empty(); }
+    FaceView operator[](std::size_t f) const
+    {
+        const std::uint32_t first = f == 0 ? 0 : faceEnds_[f - 1];
+        return FaceView(FaceView::Contours(this, first, faceEnds_[f]));
+    }
+    FaceView back() const { return (*this)[size() - 1]; }
+
+    class iterator {
+    public:
+        using value_type = FaceView;
+        using difference_type = std::ptrdiff_t;
+        iterator(const FaceList* l, std::size_t i) : l_(l), i_(i) {}
+        FaceView operator*() const { return (*l_)[i_]; }
+        iterator& operator++()
+        {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return i_ != o.i_; }
+        bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+    private:
+        const FaceList* l_;
+        std::size_t i_;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+    void push_back(const Face& face)
+    {
+        for (const auto& c : face.contours)
+            AddContour(c);
+        EndFace();
+    }
+    void push_back(FaceView face)
+    {
+        for (ContourView c : face.contours)
+            AddContour(c);
+        EndFace();
+    }
+    void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c)
+    {
+        indices_.push_back(a);
+        indices_.push_back(b);
+        indices_.push_back(c);
+        contourEnds_.push_back(static_cast<std::uint32_t>(indices_.size()));
+        EndFace();
+    }
+    // Building a face contour by contour: AddContour for each, then EndFace.
+    void AddContour(ContourView c)
+    {
+        indices_.insert(indices_.end(), c.begin(), c.end());
+        contourEnds_.push_back(static_cast<std::uint32_t>(indices_.size()));
+    }
+    void EndFace() { faceEnds_.push_back(static_cast<std::uint32_t>(contourEnds_.size())); }
+    void pop_back()
+    {
+        faceEnds_.pop_back();
+        contourEnds_.resize(faceEnds_.empty() ? 0 : faceEnds_.back());
+        indices_.resize(contourEnds_.empty() ? 0 : contourEnds_.back());
+    }
+    void clear()
+    {
+        indices_.clear();
+        contourEnds_.clear();
+        faceEnds_.clear();
+    }
+    void reserve(std::size_t faces, std::size_t indices)
+    {
+        faceEnds_.reserve(faces);
+        contourEnds_.reserve(faces);
+        indices_.reserve(indices);
+    }
+
+private:
+    friend class FaceView::Contours;
+    std::vector<std::uint32_t> indices_;
+    std::vector<std::uint32_t> contourEnds_;
+    std::vector<std::uint32_t> faceEnds_;
+};
+
+inline ContourView FaceView::Contours::operator[](std::size_t i) const
+{
+    const std::size_t c = first_ + i;
+    const std::uint32_t begin = c == 0 ? 0 : list_->contourEnds_[c - 1];
+    return ContourView(list_->indices_.data() + begin, list_->contourEnds_[c] - begin);
+}
+
 struct Body {
     std::vector<Point3> vertices;
-    std::vector<Face> faces;
+    FaceList faces;
     // A body whose faces are an upward surface, vertical sides and a downward
     // bottom (meshes, prisms): it is swept by moving its top or bottom.
     bool heightField = false;
+    // Built by the host's own mesh builder from input it checked: closed,
+    // outward-oriented and free of self-intersection, so the solid operations
+    // skip their own check of it. Anything else is checked.
+    bool trusted = false;
 };
 
 struct Box3 {
@@ -48,7 +191,7 @@ Box3 BoundingBox(const Body& body);
 
 // Newell normal of a contour (not normalised); counter-clockwise seen from
 // above gives a positive z.
-Point3 NewellNormal(const std::vector<Point3>& vertices, const std::vector<std::uint32_t>& contour);
+Point3 NewellNormal(const std::vector<Point3>& vertices, ContourView contour);
 
 // A prism over a polygon with holes (outline first) between two heights. Hole
 // contours may come in any orientation; they are oriented here.

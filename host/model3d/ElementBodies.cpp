@@ -12,6 +12,7 @@
 #include "host/model/Project.hpp"
 #include "host/model3d/MeshBody.hpp"
 #include "host/model3d/SolidOps.hpp"
+#include "host/model3d/Hooks.hpp"
 
 namespace Model3D {
 namespace {
@@ -37,7 +38,6 @@ struct State {
     bool naturalOrder = false;
     std::int32_t current = 0;
     const ComponentBody* currentView = nullptr;
-    std::string currentSignature;
     std::vector<std::string> notes;
 };
 
@@ -313,29 +313,32 @@ ComponentBody MakeComponentBody(const Body& body, bool naturalOrder)
         newIndex[order[i]] = static_cast<std::int32_t>(i + 1);
         out.vertices.push_back(body.vertices[order[i]]);
     }
-    std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> edgeOf;
-    for (const Face& f : body.faces) {
+    std::unordered_map<std::uint64_t, std::int32_t> edgeOf;
+    edgeOf.reserve(body.vertices.size() * 3 + 16);
+    out.pedges.reserve(body.faces.size() * 3);
+    out.polygons.reserve(body.faces.size());
+    out.vectors.reserve(body.faces.size());
+    for (FaceView f : body.faces) {
         ComponentBody::Polygon poly;
         poly.firstPedg = static_cast<std::int32_t>(out.pedges.size() + 1);
         for (std::size_t c = 0; c < f.contours.size(); ++c) {
             if (c > 0)
                 out.pedges.push_back(0);
-            const auto& contour = f.contours[c];
+            const ContourView contour = f.contours[c];
             for (std::size_t i = 0; i < contour.size(); ++i) {
                 const std::int32_t a = newIndex[contour[i]], b = newIndex[contour[(i + 1) % contour.size()]];
-                const auto key = std::minmax(a, b);
-                auto it = edgeOf.find(key);
-                if (it == edgeOf.end()) {
+                const auto [lo, hi] = std::minmax(a, b);
+                const std::uint64_t key = static_cast<std::uint64_t>(lo) << 32 | static_cast<std::uint32_t>(hi);
+                auto [it, added] = edgeOf.try_emplace(key, static_cast<std::int32_t>(out.edges.size() + 1));
+                if (added)
                     out.edges.emplace_back(a, b);
-                    it = edgeOf.emplace(key, static_cast<std::int32_t>(out.edges.size())).first;
-                }
                 const auto& e = out.edges[static_cast<std::size_t>(it->second - 1)];
                 out.pedges.push_back(e.first == a ? it->second : -it->second);
             }
         }
         poly.lastPedg = static_cast<std::int32_t>(out.pedges.size());
         Point3 nrm;
-        for (const auto& c : f.contours) {
+        for (ContourView c : f.contours) {
             const Point3 cn = NewellNormal(body.vertices, c);
             nrm.x += cn.x, nrm.y += cn.y, nrm.z += cn.z;
         }
@@ -388,21 +391,43 @@ void SetCurrentBody(std::int32_t index)
 
 namespace {
 
-// Changes whenever an element, a link or a story level may have changed.
-std::string ProjectSignature()
+// Changes whenever an element, a link or a story level may have changed. Read
+// on every component call, so it is a handful of counters, not a text.
+struct ProjectSignature {
+    std::uint64_t stamps = 0;
+    std::size_t elements = 0, deleted = 0;
+    std::uint64_t links = 0;
+    std::uint64_t scripted = 0;
+    bool naturalOrder = false;
+    std::vector<std::pair<std::int16_t, double>> stories;
+
+    static bool Current(const ProjectSignature& last, ProjectSignature& now)
+    {
+        const HostModel::Project& p = HostModel::TheProject();
+        now.stamps = p.stampCounter;
+        now.elements = p.elements.size();
+        now.deleted = p.deletedGuids.size();
+        now.links = p.links.Version();
+        now.scripted = S().scriptedVersion;
+        now.naturalOrder = S().naturalOrder;
+        bool same = now.stamps == last.stamps && now.elements == last.elements && now.deleted == last.deleted &&
+                    now.links == last.links && now.scripted == last.scripted && now.naturalOrder == last.naturalOrder &&
+                    p.stories.size() == last.stories.size();
+        for (std::size_t i = 0; same && i < p.stories.size(); ++i)
+            same = p.stories[i].index == last.stories[i].first && p.stories[i].level == last.stories[i].second;
+        if (!same) {
+            now.stories.clear();
+            for (const HostModel::Story& st : p.stories)
+                now.stories.emplace_back(st.index, st.level);
+        }
+        return same;
+    }
+};
+
+ProjectSignature& CurrentSignature()
 {
-    const HostModel::Project& p = HostModel::TheProject();
-    double links = 0, stories = 0;
-    for (const HostModel::SolidLink& l : p.links.All())
-        links += static_cast<double>(l.time) * 7 + l.subTime + static_cast<double>(l.operation) + l.op.time_low + l.target.time_low;
-    for (const HostModel::Story& st : p.stories)
-        stories += st.level * (st.index + 3);
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%llu/%zu/%zu/%zu/%.17g/%.17g/%llu/%d",
-                  static_cast<unsigned long long>(p.stampCounter), p.elements.size(), p.deletedGuids.size(),
-                  p.links.All().size(), links, stories, static_cast<unsigned long long>(S().scriptedVersion),
-                  S().naturalOrder ? 1 : 0);
-    return buf;
+    static ProjectSignature s;
+    return s;
 }
 
 }  // namespace
@@ -411,10 +436,12 @@ const ComponentBody* CurrentBodyView()
 {
     if (S().current < 1)
         return nullptr;
-    std::string sig = ProjectSignature();
-    if (S().currentView == nullptr || sig != S().currentSignature) {
+    ProjectSignature now;
+    const bool same = ProjectSignature::Current(CurrentSignature(), now);
+    if (S().currentView == nullptr || !same) {
         S().currentView = BodyAt(S().current);
-        S().currentSignature = std::move(sig);
+        if (!same)
+            CurrentSignature() = std::move(now);
     }
     return S().currentView;
 }

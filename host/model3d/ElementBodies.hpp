@@ -55,13 +55,4 @@ const ComponentBody* CurrentBodyView();
 
 ComponentBody MakeComponentBody(const Body& body, bool naturalOrder);
 
-// Test hooks.
-void SetScriptedBody(const API_Guid& guid, const Body& body);
-void ClearScriptedBodies();
-void SetNaturalVertexOrder(bool on);
-// Drops every cached body and the current body.
-void ClearCache();
-// Notes of the 3D model (left-out points and operators); taken by tests.
-std::vector<std::string> TakeNotes();
-
 }  // namespace Model3D

@@ -1,24 +1,19 @@
 // Mesh bodies and face triangulation on a 2D constrained Delaunay triangulation
 // with exact predicates. This is one of the two translation units that see CGAL.
-//
-// Mesh body pipeline: MergeNodes (points within 1e-7 in plan become one, the
-// first height wins) -> an outline-only triangulation that tells inside from
-// outside -> KeepInsideNodes -> the full triangulation with outline edges and
-// level-line segments as constraints -> HeightsOfCrossings for vertices made
-// where constraints cross -> MarkDomain (faces whose centroid lies inside the
-// outline) -> the closed body (top triangles, skirt quads, bottom polygon).
 #include "host/model3d/MeshBody.hpp"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <CGAL/spatial_sort.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Model3D {
 namespace {
@@ -27,7 +22,8 @@ using K = CGAL::Exact_predicates_inexact_constructions_kernel;
 using P2 = K::Point_2;
 
 struct VInfo {
-    std::int32_t id = -1;  // -1: made by the triangulation where two constraints cross
+    std::int32_t id = -1;           // -1: made by the triangulation where two constraints cross
+    std::uint32_t top = 0xFFFFFFFFu;  // the body's vertex, once it has one
 };
 struct FInfo {
     int nesting = -1;
@@ -42,60 +38,74 @@ using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_predi
 constexpr double kMergeTolerance = 1e-7;
 
 // Nesting levels from the infinite face inwards across constrained edges:
-// odd levels lie inside the outline and outside every hole.
+// odd levels lie inside the outline and outside every hole. Regions are taken
+// in the order they are reached (breadth first), so a level is the number of
+// constraints crossed on the way in.
 void MarkNesting(CDT& cdt)
 {
     if (cdt.dimension() < 2)
         return;  // no face encloses anything
     for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f)
         f->info().nesting = -1;
-    std::list<CDT::Edge> border;
+    std::vector<CDT::Edge> border;
+    std::size_t nextBorder = 0;
+    std::vector<CDT::Face_handle> stack;
     auto flood = [&](CDT::Face_handle start, int level) {
         if (start->info().nesting != -1)
             return;
-        std::list<CDT::Face_handle> queue{start};
-        while (!queue.empty()) {
-            CDT::Face_handle fh = queue.front();
-            queue.pop_front();
-            if (fh->info().nesting != -1)
-                continue;
-            fh->info().nesting = level;
+        start->info().nesting = level;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            CDT::Face_handle fh = stack.back();
+            stack.pop_back();
             for (int i = 0; i < 3; ++i) {
                 CDT::Face_handle n = fh->neighbor(i);
                 if (n->info().nesting != -1)
                     continue;
-                if (cdt.is_constrained(CDT::Edge(fh, i)))
+                if (fh->is_constrained(i)) {
                     border.emplace_back(fh, i);
-                else
-                    queue.push_back(n);
+                } else {
+                    n->info().nesting = level;
+                    stack.push_back(n);
+                }
             }
         }
     };
     flood(cdt.infinite_face(), 0);
-    while (!border.empty()) {
-        CDT::Edge e = border.front();
-        border.pop_front();
+    while (nextBorder < border.size()) {
+        const CDT::Edge e = border[nextBorder++];
         CDT::Face_handle n = e.first->neighbor(e.second);
         if (n->info().nesting == -1)
             flood(n, e.first->info().nesting + 1);
     }
 }
 
-// Node table after merging: plan position (local frame), height, and where the
-// node came from, for the notes.
-struct Node {
-    double x, y, h;
-};
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-struct MergeGrid {
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
-    static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v / kMergeTolerance)); }
-    static std::uint64_t Key(std::int64_t cx, std::int64_t cy)
-    {
-        return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(cy);
+enum NodeKind : std::uint8_t { kOutlineVertex, kLevelPoint, kLevelLineVertex, kLeftOut };
+
+const char* KindText(std::uint8_t kind)
+{
+    switch (kind) {
+    case kOutlineVertex: return "outline vertex";
+    case kLevelPoint: return "level point";
+    default: return "level-line vertex";
     }
-};
+}
 
+// Builds the body on one triangulation of every node:
+//  1. the nodes in flat arrays, in input order (outline and holes, then level
+//     lines), inserted in spatial order; a node within 1e-7 of a vertex in plan
+//     (a Delaunay neighbour of it, or the same point) merges with it, the node
+//     first in input order giving the height;
+//  2. the outline and holes as constraints by vertex handles; the faces inside
+//     found by a flood across them; points outside are left out;
+//  3. the level lines between kept nodes as constraints, their new faces
+//     labelled from their neighbours;
+//  4. the closed body: top triangles, skirt quads, bottom faces.
+// Where constraints cross or a node lies on the outline, the faces inside are
+// found by locating them in a triangulation of the outline alone, and the
+// points are triangulated again without those outside.
 class MeshBuilder {
 public:
     explicit MeshBuilder(const MeshInput& in) : in_(in) {}
@@ -104,85 +114,225 @@ public:
     {
         if (in_.contours.empty() || in_.contours[0].size() < 3) {
             result_.error = "the mesh outline has fewer than three vertices";
-            return std::move(result_);
+            return Finish();
         }
-        origin_ = {in_.contours[0][0].x, in_.contours[0][0].y};
-        if (!MergeNodes())
-            return std::move(result_);
-        BuildOutlineTriangulation();
-        if (outline_.dimension() < 2) {
-            result_.error = "the mesh outline encloses no area";
-            return std::move(result_);
+        if (!CollectNodes())
+            return Finish();
+        InsertNodes();
+        NoteMerges();
+        if (!ContoursOfRepresentatives())
+            return Finish();
+        ConstrainOutline();
+        if (simple_) {
+            MarkNesting(cdt_);
+            KeepByDomain();
+        } else {
+            BuildOutlineTriangulation();
+            if (outline_.dimension() < 2) {
+                result_.error = "the mesh outline encloses no area";
+                return Finish();
+            }
+            KeepByLocation();
+            Retriangulate();
         }
-        KeepInsideNodes();
-        Triangulate();
-        HeightsOfCrossings();
-        MarkDomainByOutline();
+        ConstrainLevelLines();
+        if (HeightsOfCrossings() || !simple_)
+            MarkDomainByOutline();
+        else
+            LabelNewFaces();
         BuildBody();
         result_.ok = result_.topTriangles > 0;
-        if (!result_.ok)
+        if (!result_.ok) {
             result_.error = "the mesh outline encloses no area";
-        return std::move(result_);
+            result_.body = Body{};
+        }
+        return Finish();
     }
 
 private:
     const MeshInput& in_;
     MeshBuildResult result_;
-    Point2 origin_;
-    std::vector<Node> nodes_;
-    std::vector<bool> keep_;
-    std::vector<std::vector<std::uint32_t>> contourIds_;  // outline and holes as node ids
-    std::vector<std::vector<std::uint32_t>> lineIds_;     // level lines as node ids
-    MergeGrid grid_;
+    // The node table, by node id.
+    std::vector<P2> pos_;
+    std::vector<double> h_;
+    std::vector<std::uint8_t> kind_;
+    std::vector<std::uint32_t> rep_;  // the node it merged with (itself when none), before Find
+    std::vector<CDT::Vertex_handle> handle_;
+    std::vector<char> keep_;
+    std::vector<std::uint32_t> lineEnds_;  // level line k: ids [lineEnds_[k-1], lineEnds_[k])
+    std::uint32_t firstLineNode_ = 0;
+    std::vector<std::vector<std::uint32_t>> contourIds_;  // outline and holes as representatives
+    std::vector<std::pair<std::uint64_t, std::string>> notes_;  // ordered by key
+    bool simple_ = true;  // no constraint crossed, split or lay outside
     CDT outline_;
+    bool outlineBuilt_ = false;
     CDT cdt_;
 
-    std::uint32_t AddNode(const MeshNode& n, const char* what)
+    MeshBuildResult Finish()
     {
-        const double x = n.x - origin_.x, y = n.y - origin_.y;
-        const std::int64_t cx = MergeGrid::Cell(x), cy = MergeGrid::Cell(y);
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                auto it = grid_.cells.find(MergeGrid::Key(cx + dx, cy + dy));
-                if (it == grid_.cells.end())
-                    continue;
-                for (std::uint32_t id : it->second) {
-                    const Node& o = nodes_[id];
-                    if (std::fabs(o.x - x) <= kMergeTolerance && std::fabs(o.y - y) <= kMergeTolerance) {
-                        if (std::fabs(o.h - n.height) > kMergeTolerance)
-                            Note("%s at (%.9g, %.9g) merged with a point of another height (%.9g kept, %.9g dropped)",
-                                 what, n.x, n.y, o.h, n.height);
-                        return id;
-                    }
-                }
-            }
-        nodes_.push_back({x, y, n.height});
-        const auto id = static_cast<std::uint32_t>(nodes_.size() - 1);
-        grid_.cells[MergeGrid::Key(cx, cy)].push_back(id);
-        return id;
+        std::stable_sort(notes_.begin(), notes_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& n : notes_)
+            result_.notes.push_back(std::move(n.second));
+        return std::move(result_);
     }
 
     template <typename... Args>
-    void Note(const char* fmt, Args... args)
+    void Note(std::uint64_t key, const char* fmt, Args... args)
     {
         char buf[256];
         std::snprintf(buf, sizeof buf, fmt, args...);
-        result_.notes.emplace_back(buf);
+        notes_.emplace_back(key, buf);
+    }
+    // Notes of the merging and reading phase come first, in node order; those
+    // of points left outside after them.
+    static std::uint64_t ReadKey(std::uint64_t id) { return id; }
+    static std::uint64_t OutsideKey(std::uint64_t id) { return (1ull << 40) + id; }
+
+    std::uint32_t Find(std::uint32_t id)
+    {
+        std::uint32_t r = id;
+        while (rep_[r] != r)
+            r = rep_[r];
+        while (rep_[id] != r) {
+            const std::uint32_t next = rep_[id];
+            rep_[id] = r;
+            id = next;
+        }
+        return r;
     }
 
-    bool MergeNodes()
+    bool CollectNodes()
     {
+        std::size_t n = 0;
         for (const auto& c : in_.contours) {
-            for (const MeshNode& n : c)
-                if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.height)) {
+            for (const MeshNode& m : c)
+                if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.height)) {
                     result_.error = "a mesh vertex is not a finite number";
                     return false;
                 }
+            n += c.size();
+        }
+        for (const auto& line : in_.levelLines)
+            n += line.size();
+        pos_.reserve(n);
+        h_.reserve(n);
+        kind_.reserve(n);
+        auto add = [&](const MeshNode& m, std::uint8_t kind) {
+            pos_.emplace_back(m.x, m.y);
+            h_.push_back(m.height);
+            kind_.push_back(kind);
+        };
+        for (const auto& c : in_.contours)
+            for (const MeshNode& m : c)
+                add(m, kOutlineVertex);
+        firstLineNode_ = static_cast<std::uint32_t>(pos_.size());
+        lineEnds_.reserve(in_.levelLines.size());
+        for (const auto& line : in_.levelLines) {
+            for (const MeshNode& m : line) {
+                if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.height)) {
+                    Note(ReadKey(pos_.size()), "a level-line point that is not a finite number was left out");
+                    add({0, 0, 0}, kLeftOut);
+                    continue;
+                }
+                add(m, line.size() == 1 ? kLevelPoint : kLevelLineVertex);
+            }
+            lineEnds_.push_back(static_cast<std::uint32_t>(pos_.size()));
+        }
+        rep_.resize(pos_.size());
+        for (std::uint32_t i = 0; i < rep_.size(); ++i)
+            rep_[i] = i;
+        handle_.resize(pos_.size());
+        return true;
+    }
+
+    static bool Near(const P2& a, const P2& b)
+    {
+        return std::fabs(a.x() - b.x()) <= kMergeTolerance && std::fabs(a.y() - b.y()) <= kMergeTolerance;
+    }
+
+    // A vertex within the merge tolerance of the new vertex `v`: in a Delaunay
+    // triangulation the nearest other vertex is a neighbour.
+    CDT::Vertex_handle NearVertex(CDT::Vertex_handle v)
+    {
+        const P2& p = v->point();
+        if (cdt_.dimension() == 2) {
+            auto c = cdt_.incident_vertices(v), done = c;
+            do {
+                if (!cdt_.is_infinite(c) && Near(c->point(), p))
+                    return c;
+            } while (++c != done);
+            return {};
+        }
+        for (auto w = cdt_.finite_vertices_begin(); w != cdt_.finite_vertices_end(); ++w)
+            if (CDT::Vertex_handle(w) != v && Near(w->point(), p))
+                return w;
+        return {};
+    }
+
+    // `id` joins the vertex `v`; the node first in input order represents both.
+    void Merge(std::uint32_t id, CDT::Vertex_handle v)
+    {
+        const auto r = static_cast<std::uint32_t>(v->info().id);
+        if (id < r) {
+            rep_[r] = id;
+            v->info().id = static_cast<std::int32_t>(id);
+            handle_[id] = v;
+        } else {
+            rep_[id] = r;
+        }
+    }
+
+    void InsertNodes()
+    {
+        std::vector<std::size_t> order;
+        order.reserve(pos_.size());
+        for (std::size_t i = 0; i < pos_.size(); ++i)
+            if (kind_[i] != kLeftOut)
+                order.push_back(i);
+        using Pmap = CGAL::Pointer_property_map<P2>::type;
+        CGAL::spatial_sort(order.begin(), order.end(),
+                           CGAL::Spatial_sort_traits_adapter_2<K, Pmap>(CGAL::make_property_map(pos_)));
+        CDT::Face_handle hint;
+        for (const std::size_t k : order) {
+            const auto id = static_cast<std::uint32_t>(k);
+            const std::size_t before = cdt_.number_of_vertices();
+            CDT::Vertex_handle v = cdt_.insert(pos_[id], hint);
+            if (cdt_.number_of_vertices() == before) {
+                Merge(id, v);
+            } else if (CDT::Vertex_handle w = NearVertex(v); w != CDT::Vertex_handle()) {
+                cdt_.remove(v);
+                Merge(id, w);
+                v = w;
+            } else {
+                v->info().id = static_cast<std::int32_t>(id);
+                handle_[id] = v;
+            }
+            hint = v->face();
+        }
+    }
+
+    void NoteMerges()
+    {
+        for (std::uint32_t id = 0; id < pos_.size(); ++id) {
+            if (kind_[id] == kLeftOut)
+                continue;
+            const std::uint32_t r = Find(id);
+            if (r != id && std::fabs(h_[r] - h_[id]) > kMergeTolerance)
+                Note(ReadKey(id), "%s at (%.9g, %.9g) merged with a point of another height (%.9g kept, %.9g dropped)",
+                     KindText(kind_[id]), pos_[id].x(), pos_[id].y(), h_[r], h_[id]);
+        }
+    }
+
+    bool ContoursOfRepresentatives()
+    {
+        std::uint32_t id = 0;
+        for (const auto& c : in_.contours) {
             std::vector<std::uint32_t> ids;
-            for (const MeshNode& n : c) {
-                std::uint32_t id = AddNode(n, "outline vertex");
-                if (ids.empty() || ids.back() != id)
-                    ids.push_back(id);
+            for (std::size_t k = 0; k < c.size(); ++k, ++id) {
+                const std::uint32_t r = Find(id);
+                if (ids.empty() || ids.back() != r)
+                    ids.push_back(r);
             }
             while (ids.size() > 1 && ids.front() == ids.back())
                 ids.pop_back();
@@ -191,33 +341,60 @@ private:
                     result_.error = "the mesh outline has fewer than three distinct vertices";
                     return false;
                 }
-                Note("a hole with fewer than three distinct vertices was left out");
+                Note(ReadKey(id), "a hole with fewer than three distinct vertices was left out");
                 continue;
             }
             contourIds_.push_back(std::move(ids));
         }
-        for (const auto& line : in_.levelLines) {
-            std::vector<std::uint32_t> ids;
-            for (const MeshNode& n : line) {
-                if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.height)) {
-                    Note("a level-line point that is not a finite number was left out");
-                    continue;
-                }
-                ids.push_back(AddNode(n, line.size() == 1 ? "level point" : "level-line vertex"));
-            }
-            lineIds_.push_back(std::move(ids));
-        }
-        keep_.assign(nodes_.size(), true);
         return true;
     }
 
-    P2 At(std::uint32_t id) const { return P2(nodes_[id].x, nodes_[id].y); }
+    // The outline and holes as constraints. Any of them crossing another or
+    // passing through a vertex makes the build take the general way.
+    void ConstrainOutline()
+    {
+        const std::size_t before = cdt_.number_of_vertices();
+        for (const auto& ids : contourIds_)
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                cdt_.insert_constraint(handle_[ids[i]], handle_[ids[(i + 1) % ids.size()]]);
+        if (cdt_.number_of_vertices() != before || cdt_.dimension() < 2) {
+            simple_ = false;
+            return;
+        }
+        for (const auto& ids : contourIds_)
+            for (std::size_t i = 0; i < ids.size() && simple_; ++i)
+                simple_ = cdt_.is_edge(handle_[ids[i]], handle_[ids[(i + 1) % ids.size()]]);
+    }
+
+    void KeepByDomain()
+    {
+        keep_.assign(pos_.size(), 0);
+        for (const auto& ids : contourIds_)
+            for (std::uint32_t id : ids)
+                keep_[id] = 1;
+        for (auto f = cdt_.finite_faces_begin(); f != cdt_.finite_faces_end(); ++f)
+            if (f->info().InDomain())
+                for (int i = 0; i < 3; ++i)
+                    keep_[static_cast<std::size_t>(f->vertex(i)->info().id)] = 1;
+        NoteOutside();
+    }
+
+    void NoteOutside()
+    {
+        for (std::uint32_t id = 0; id < pos_.size(); ++id)
+            if (!keep_[id] && kind_[id] != kLeftOut && rep_[id] == id)
+                Note(OutsideKey(id), "a point outside the mesh outline at (%.9g, %.9g) was left out", pos_[id].x(),
+                     pos_[id].y());
+    }
 
     void BuildOutlineTriangulation()
     {
+        if (outlineBuilt_)
+            return;
+        outlineBuilt_ = true;
         for (const auto& ids : contourIds_)
             for (std::size_t i = 0; i < ids.size(); ++i)
-                outline_.insert_constraint(At(ids[i]), At(ids[(i + 1) % ids.size()]));
+                outline_.insert_constraint(pos_[ids[i]], pos_[ids[(i + 1) % ids.size()]]);
         MarkNesting(outline_);
     }
 
@@ -239,90 +416,147 @@ private:
         }
     }
 
-    void KeepInsideNodes()
+    void KeepByLocation()
     {
-        std::vector<bool> onOutline(nodes_.size(), false);
+        keep_.assign(pos_.size(), 0);
         for (const auto& ids : contourIds_)
             for (std::uint32_t id : ids)
-                onOutline[id] = true;
+                keep_[id] = 1;
         CDT::Face_handle hint;
-        for (std::size_t id = 0; id < nodes_.size(); ++id) {
-            if (onOutline[id] || InsideOutline(At(static_cast<std::uint32_t>(id)), hint))
-                continue;
-            keep_[id] = false;
-            Note("a point outside the mesh outline at (%.9g, %.9g) was left out", nodes_[id].x + origin_.x,
-                 nodes_[id].y + origin_.y);
+        for (std::uint32_t id = 0; id < pos_.size(); ++id)
+            if (!keep_[id] && kind_[id] != kLeftOut && rep_[id] == id && InsideOutline(pos_[id], hint))
+                keep_[id] = 1;
+        NoteOutside();
+    }
+
+    // The kept representatives alone, with the outline and holes.
+    void Retriangulate()
+    {
+        cdt_.clear();
+        std::vector<std::pair<P2, VInfo>> pts;
+        for (std::uint32_t id = 0; id < pos_.size(); ++id)
+            if (keep_[id] && rep_[id] == id)
+                pts.emplace_back(pos_[id], VInfo{static_cast<std::int32_t>(id)});
+        cdt_.insert(pts.begin(), pts.end());
+        for (auto v = cdt_.finite_vertices_begin(); v != cdt_.finite_vertices_end(); ++v)
+            handle_[static_cast<std::size_t>(v->info().id)] = v;
+        for (const auto& ids : contourIds_)
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                cdt_.insert_constraint(handle_[ids[i]], handle_[ids[(i + 1) % ids.size()]]);
+    }
+
+    // Segments of the level lines between kept nodes, in input order.
+    template <typename Visit>
+    void ForEachLineSegment(Visit visit)
+    {
+        std::uint32_t begin = firstLineNode_;
+        for (std::uint32_t end : lineEnds_) {
+            std::uint32_t last = kNone;
+            for (std::uint32_t id = begin; id < end; ++id) {
+                if (kind_[id] == kLeftOut)
+                    continue;
+                const std::uint32_t r = Find(id);
+                if (last != kNone && last != r && keep_[last] && keep_[r])
+                    visit(last, r);
+                last = r;
+            }
+            begin = end;
         }
     }
 
-    void Triangulate()
+    void ConstrainLevelLines()
     {
-        std::vector<std::pair<P2, VInfo>> pts;
-        pts.reserve(nodes_.size());
-        for (std::size_t id = 0; id < nodes_.size(); ++id)
-            if (keep_[id])
-                pts.emplace_back(At(static_cast<std::uint32_t>(id)), VInfo{static_cast<std::int32_t>(id)});
-        cdt_.insert(pts.begin(), pts.end());
-        std::vector<CDT::Vertex_handle> handle(nodes_.size());
-        for (auto v = cdt_.finite_vertices_begin(); v != cdt_.finite_vertices_end(); ++v)
-            handle[static_cast<std::size_t>(v->info().id)] = v;
-        for (const auto& ids : contourIds_)
-            for (std::size_t i = 0; i < ids.size(); ++i)
-                cdt_.insert_constraint(handle[ids[i]], handle[ids[(i + 1) % ids.size()]]);
-        for (const auto& ids : lineIds_)
-            for (std::size_t i = 1; i < ids.size(); ++i) {
-                const std::uint32_t a = ids[i - 1], b = ids[i];
-                if (a == b || !keep_[a] || !keep_[b])
-                    continue;
-                cdt_.insert_constraint(handle[a], handle[b]);
-            }
+        ForEachLineSegment([&](std::uint32_t a, std::uint32_t b) { cdt_.insert_constraint(handle_[a], handle_[b]); });
     }
 
     // A vertex made where two constraints cross takes its height along the
     // earlier constraint (outline edges first, then level lines in order).
-    void HeightsOfCrossings()
+    // True when there was any.
+    bool HeightsOfCrossings()
     {
         std::vector<CDT::Vertex_handle> made;
         for (auto v = cdt_.finite_vertices_begin(); v != cdt_.finite_vertices_end(); ++v)
             if (v->info().id < 0)
                 made.push_back(v);
         if (made.empty())
-            return;
+            return false;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> segments;
         for (const auto& ids : contourIds_)
             for (std::size_t i = 0; i < ids.size(); ++i)
                 segments.emplace_back(ids[i], ids[(i + 1) % ids.size()]);
-        for (const auto& ids : lineIds_)
-            for (std::size_t i = 1; i < ids.size(); ++i)
-                if (ids[i - 1] != ids[i] && keep_[ids[i - 1]] && keep_[ids[i]])
-                    segments.emplace_back(ids[i - 1], ids[i]);
+        ForEachLineSegment([&](std::uint32_t a, std::uint32_t b) { segments.emplace_back(a, b); });
         for (CDT::Vertex_handle v : made) {
             const double px = v->point().x(), py = v->point().y();
             double h = 0.0, best = INFINITY;
             for (const auto& [a, b] : segments) {
-                const Node &na = nodes_[a], &nb = nodes_[b];
-                const double dx = nb.x - na.x, dy = nb.y - na.y, len2 = dx * dx + dy * dy;
-                const double t = std::clamp(((px - na.x) * dx + (py - na.y) * dy) / len2, 0.0, 1.0);
-                const double ex = na.x + t * dx - px, ey = na.y + t * dy - py, d = std::hypot(ex, ey);
+                const double ax = pos_[a].x(), ay = pos_[a].y();
+                const double dx = pos_[b].x() - ax, dy = pos_[b].y() - ay, len2 = dx * dx + dy * dy;
+                const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
+                const double ex = ax + t * dx - px, ey = ay + t * dy - py, d = std::hypot(ex, ey);
                 if (d < best - 1e-9) {
                     best = d;
-                    h = na.h + t * (nb.h - na.h);
+                    h = h_[a] + t * (h_[b] - h_[a]);
                 }
             }
-            nodes_.push_back({px, py, h});
-            keep_.push_back(true);
-            v->info().id = static_cast<std::int32_t>(nodes_.size() - 1);
+            pos_.push_back(v->point());
+            h_.push_back(h);
+            kind_.push_back(kLevelLineVertex);
+            rep_.push_back(static_cast<std::uint32_t>(rep_.size()));
+            keep_.push_back(1);
+            v->info().id = static_cast<std::int32_t>(pos_.size() - 1);
         }
+        return true;
     }
 
     void MarkDomainByOutline()
     {
+        BuildOutlineTriangulation();
         CDT::Face_handle hint;
         for (auto f = cdt_.all_faces_begin(); f != cdt_.all_faces_end(); ++f)
             f->info().nesting = 0;
         for (auto f = cdt_.finite_faces_begin(); f != cdt_.finite_faces_end(); ++f) {
             const P2 c = CGAL::centroid(f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point());
             f->info().nesting = InsideOutline(c, hint) ? 1 : 0;
+        }
+    }
+
+    // Faces the level lines made (nesting -1) take the side of a labelled
+    // neighbour: the same across any edge but an outline edge, the other across it.
+    void LabelNewFaces()
+    {
+        std::unordered_set<std::uint64_t> outlineEdges;
+        auto key = [](std::uint32_t a, std::uint32_t b) {
+            return a < b ? static_cast<std::uint64_t>(a) << 32 | b : static_cast<std::uint64_t>(b) << 32 | a;
+        };
+        for (const auto& ids : contourIds_)
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                outlineEdges.insert(key(ids[i], ids[(i + 1) % ids.size()]));
+        std::vector<CDT::Face_handle> open;
+        for (auto f = cdt_.all_faces_begin(); f != cdt_.all_faces_end(); ++f)
+            if (f->info().nesting < 0)
+                open.push_back(f);
+        while (!open.empty()) {
+            std::vector<CDT::Face_handle> still;
+            for (CDT::Face_handle f : open) {
+                for (int i = 0; i < 3 && f->info().nesting < 0; ++i) {
+                    CDT::Face_handle n = f->neighbor(i);
+                    if (n->info().nesting < 0)
+                        continue;
+                    const CDT::Vertex_handle a = f->vertex(CDT::ccw(i)), b = f->vertex(CDT::cw(i));
+                    const bool outlineEdge = f->is_constrained(i) && !cdt_.is_infinite(a) && !cdt_.is_infinite(b) &&
+                                             outlineEdges.count(key(static_cast<std::uint32_t>(a->info().id),
+                                                                    static_cast<std::uint32_t>(b->info().id)));
+                    f->info().nesting = n->info().nesting + (outlineEdge ? 1 : 0);
+                }
+                if (f->info().nesting < 0)
+                    still.push_back(f);
+            }
+            if (still.size() == open.size()) {  // cannot happen on a connected triangulation
+                for (CDT::Face_handle f : still)
+                    f->info().nesting = 0;
+                break;
+            }
+            open.swap(still);
         }
     }
 
@@ -351,35 +585,48 @@ private:
     {
         Body& body = result_.body;
         body.heightField = true;
-        std::vector<std::int64_t> top(nodes_.size(), -1);
+        // Only the triangulation and the heights are needed from here on.
+        std::vector<P2>().swap(pos_);
+        std::vector<CDT::Vertex_handle>().swap(handle_);
+        std::vector<std::uint32_t>().swap(rep_);
+        std::vector<char>().swap(keep_);
+        std::vector<std::uint8_t>().swap(kind_);
         auto topIndex = [&](CDT::Vertex_handle v) {
-            const auto id = static_cast<std::size_t>(v->info().id);
-            if (top[id] < 0) {
-                top[id] = static_cast<std::int64_t>(body.vertices.size());
+            if (v->info().top == kNone) {
+                v->info().top = static_cast<std::uint32_t>(body.vertices.size());
                 body.vertices.push_back(
-                    {nodes_[id].x + origin_.x, nodes_[id].y + origin_.y, in_.baseZ + nodes_[id].h});
+                    {v->point().x(), v->point().y(), in_.baseZ + h_[static_cast<std::size_t>(v->info().id)]});
             }
-            return static_cast<std::uint32_t>(top[id]);
+            return v->info().top;
         };
+        const std::size_t faces = cdt_.number_of_faces();
+        body.vertices.reserve(cdt_.number_of_vertices() + 16);
+        body.faces.reserve(faces + 64, 3 * faces + 256);
         std::unordered_map<std::uint32_t, std::uint32_t> next;  // boundary edge a -> b, inside on the left
+        bool pinched = false;
         for (auto f = cdt_.finite_faces_begin(); f != cdt_.finite_faces_end(); ++f) {
             if (!f->info().InDomain())
                 continue;
-            Face face;
-            face.contours.push_back({topIndex(f->vertex(0)), topIndex(f->vertex(1)), topIndex(f->vertex(2))});
-            body.faces.push_back(std::move(face));
+            body.faces.AddTriangle(topIndex(f->vertex(0)), topIndex(f->vertex(1)), topIndex(f->vertex(2)));
             for (int i = 0; i < 3; ++i) {
                 CDT::Face_handle n = f->neighbor(i);
                 if (!cdt_.is_infinite(n) && n->info().InDomain())
                     continue;
-                next[topIndex(f->vertex(CDT::ccw(i)))] = topIndex(f->vertex(CDT::cw(i)));
+                pinched |= !next.emplace(topIndex(f->vertex(CDT::ccw(i))), topIndex(f->vertex(CDT::cw(i)))).second;
             }
         }
+        // The triangulation is no longer needed: give its memory back before
+        // the skirt and the bottom are added.
+        cdt_.clear();
+        std::vector<double>().swap(h_);
         result_.topTriangles = body.faces.size();
         if (body.faces.empty())
             return;
         // Skirt: one vertical quad per boundary edge down to the bottom level.
         const double zBottom = in_.baseZ - in_.skirt;
+        double lowestTop = INFINITY;
+        for (const Point3& p : body.vertices)
+            lowestTop = std::min(lowestTop, p.z);
         std::unordered_map<std::uint32_t, std::uint32_t> bottom;
         auto bottomIndex = [&](std::uint32_t t) {
             auto it = bottom.find(t);
@@ -395,11 +642,13 @@ private:
             starts.push_back(a);
         std::sort(starts.begin(), starts.end());
         std::unordered_map<std::uint32_t, bool> used;
+        bool cycles = true;
         for (std::uint32_t s : starts) {
             if (used[s])
                 continue;
             std::vector<std::uint32_t> loop;
-            for (std::uint32_t a = s; !used[a];) {
+            std::uint32_t a = s;
+            while (!used[a]) {
                 used[a] = true;
                 loop.push_back(a);
                 auto it = next.find(a);
@@ -407,6 +656,7 @@ private:
                     break;
                 a = it->second;
             }
+            cycles &= a == s;
             loops.push_back(std::move(loop));
         }
         for (const auto& loop : loops)
@@ -414,7 +664,7 @@ private:
                 const std::uint32_t a = loop[i], b = loop[(i + 1) % loop.size()];
                 Face side;
                 side.contours.push_back({bottomIndex(a), bottomIndex(b), b, a});
-                body.faces.push_back(std::move(side));
+                body.faces.push_back(side);
             }
         // Bottom: each outer loop (counter-clockwise from above) with the holes
         // it encloses, reversed so that it faces downwards.
@@ -442,8 +692,11 @@ private:
                 c.push_back(bottomIndex(*it));
             bottoms[owner].contours.push_back(std::move(c));
         }
-        for (Face& f : bottoms)
-            body.faces.push_back(std::move(f));
+        for (const Face& f : bottoms)
+            body.faces.push_back(f);
+        // Simple boundary loops, the top everywhere above the bottom, and no
+        // constraint crossed or split: closed and free of self-intersection.
+        body.trusted = simple_ && !pinched && cycles && lowestTop > zBottom && outers.size() == 1;
     }
 };
 
@@ -454,13 +707,13 @@ MeshBuildResult BuildMeshBody(const MeshInput& input)
     return MeshBuilder(input).Run();
 }
 
-bool TriangulateFace(const std::vector<Point3>& vertices, const Face& face,
+bool TriangulateFace(const std::vector<Point3>& vertices, FaceView face,
                      std::vector<std::array<std::uint32_t, 3>>& triangles)
 {
     if (face.contours.empty())
         return false;
     Point3 n{};
-    for (const auto& c : face.contours) {
+    for (ContourView c : face.contours) {
         const Point3 cn = NewellNormal(vertices, c);
         n.x += cn.x, n.y += cn.y, n.z += cn.z;
     }
@@ -479,12 +732,12 @@ bool TriangulateFace(const std::vector<Point3>& vertices, const Face& face,
         }
     };
     if (face.contours.size() == 1 && face.contours[0].size() == 3) {
-        const auto& c = face.contours[0];
+        const ContourView c = face.contours[0];
         triangles.push_back({c[0], c[1], c[2]});
         return true;
     }
     CDT cdt;
-    for (const auto& c : face.contours) {
+    for (ContourView c : face.contours) {
         std::vector<CDT::Vertex_handle> hs;
         for (std::uint32_t id : c) {
             CDT::Vertex_handle h = cdt.insert(project(vertices[id]));

@@ -40,7 +40,7 @@ MeshBuildResult BuildMeshBody(const MeshInput& input);
 
 // Triangulates one planar face (outline and holes of `body`) into vertex-index
 // triples with the face's orientation. False when the face is degenerate.
-bool TriangulateFace(const std::vector<Point3>& vertices, const Face& face,
+bool TriangulateFace(const std::vector<Point3>& vertices, FaceView face,
                      std::vector<std::array<std::uint32_t, 3>>& triangles);
 
 }  // namespace Model3D

@@ -19,9 +19,12 @@
 #include <CGAL/Polygon_mesh_processing/triangulate_faces.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <CGAL/Interval_nt.h>
+
+#include <algorithm>
 #include <cmath>
 #include <exception>
-#include <unordered_map>
+#include <numeric>
 
 #include "host/model3d/MeshBody.hpp"
 
@@ -34,7 +37,8 @@ using SMesh = CGAL::Surface_mesh<EPoint>;
 namespace PMP = CGAL::Polygon_mesh_processing;
 
 // Builds an exact, closed, outward-oriented mesh of the body; an empty text on
-// success, else why it is not a valid solid.
+// success, else why it is not a valid solid. A trusted body skips the search
+// for self-intersections, by far the dearest check.
 std::string ToMesh(const Body& body, SMesh& mesh)
 {
     std::vector<EPoint> points;
@@ -45,33 +49,41 @@ std::string ToMesh(const Body& body, SMesh& mesh)
         points.emplace_back(p.x, p.y, p.z);
     }
     std::vector<std::array<std::uint32_t, 3>> triangles;
-    for (const Face& f : body.faces)
+    triangles.reserve(body.faces.size() + 8);
+    for (FaceView f : body.faces)
         if (!TriangulateFace(body.vertices, f, triangles))
             return "a face cannot be triangulated";
-    std::vector<std::vector<std::size_t>> polygons;
-    polygons.reserve(triangles.size());
-    for (const auto& t : triangles)
-        polygons.push_back({t[0], t[1], t[2]});
-    if (!PMP::is_polygon_soup_a_polygon_mesh(polygons))
-        PMP::orient_polygon_soup(points, polygons);
-    PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
+    std::vector<std::array<std::size_t, 3>> polygons(triangles.size());
+    for (std::size_t i = 0; i < triangles.size(); ++i)
+        polygons[i] = {triangles[i][0], triangles[i][1], triangles[i][2]};
+    std::vector<std::array<std::uint32_t, 3>>().swap(triangles);
+    if (!PMP::is_polygon_soup_a_polygon_mesh(polygons)) {
+        std::vector<std::vector<std::size_t>> soup;
+        soup.reserve(polygons.size());
+        for (const auto& t : polygons)
+            soup.push_back({t[0], t[1], t[2]});
+        PMP::orient_polygon_soup(points, soup);
+        PMP::polygon_soup_to_polygon_mesh(points, soup, mesh);
+    } else {
+        PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
+    }
     PMP::remove_isolated_vertices(mesh);
     mesh.collect_garbage();
     if (mesh.is_empty())
         return "the body has no faces";
     if (!CGAL::is_closed(mesh))
         return "the body is not closed";
-    if (PMP::does_self_intersect(mesh))
+    if (!body.trusted && PMP::does_self_intersect(mesh))
         return "the body intersects itself or has degenerate faces";
     if (!PMP::is_outward_oriented(mesh))
         PMP::reverse_face_orientations(mesh);
     return {};
 }
 
-Point3 FaceNormal(const Body& body, const Face& face)
+Point3 FaceNormal(const Body& body, FaceView face)
 {
     Point3 n;
-    for (const auto& c : face.contours) {
+    for (ContourView c : face.contours) {
         const Point3 cn = NewellNormal(body.vertices, c);
         n.x += cn.x, n.y += cn.y, n.z += cn.z;
     }
@@ -83,10 +95,10 @@ Body SweepHeightField(const Body& body, bool down, double plane)
 {
     Body swept = body;
     std::vector<bool> moves(body.vertices.size(), false);
-    for (const Face& f : body.faces) {
+    for (FaceView f : body.faces) {
         const double nz = FaceNormal(body, f).z;
         if (down ? nz < 0 : nz > 0)
-            for (const auto& c : f.contours)
+            for (ContourView c : f.contours)
                 for (std::uint32_t v : c)
                     moves[v] = true;
     }
@@ -126,53 +138,65 @@ std::string SweepGeneral(const Body& body, bool down, double plane, SMesh& out)
     return {};
 }
 
+// The result as plain triangles; vertices that round to within 1e-9 of an
+// earlier one become that one.
 Body ToBody(const SMesh& mesh)
 {
     Body body;
     constexpr double tol = 1e-9;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid;
-    auto key = [](std::int64_t x, std::int64_t y, std::int64_t z) {
-        return (static_cast<std::uint64_t>(x) * 73856093ull) ^ (static_cast<std::uint64_t>(y) * 19349663ull) ^
-               (static_cast<std::uint64_t>(z) * 83492791ull);
-    };
-    std::vector<std::uint32_t> index(mesh.number_of_vertices() + mesh.number_of_removed_vertices(), 0);
+    const std::size_t n = mesh.number_of_vertices() + mesh.number_of_removed_vertices();
+    std::vector<Point3> rounded(n);
+    std::vector<std::uint32_t> live;
+    live.reserve(mesh.number_of_vertices());
     for (auto v : mesh.vertices()) {
         const EPoint& e = mesh.point(v);
-        const Point3 p{CGAL::to_double(e.x()), CGAL::to_double(e.y()), CGAL::to_double(e.z())};
-        const auto cx = static_cast<std::int64_t>(std::floor(p.x / tol)),
-                   cy = static_cast<std::int64_t>(std::floor(p.y / tol)),
-                   cz = static_cast<std::int64_t>(std::floor(p.z / tol));
-        std::int64_t found = -1;
-        for (int dx = -1; dx <= 1 && found < 0; ++dx)
-            for (int dy = -1; dy <= 1 && found < 0; ++dy)
-                for (int dz = -1; dz <= 1 && found < 0; ++dz) {
-                    auto it = grid.find(key(cx + dx, cy + dy, cz + dz));
-                    if (it == grid.end())
-                        continue;
-                    for (std::uint32_t id : it->second) {
-                        const Point3& q = body.vertices[id];
-                        if (std::fabs(q.x - p.x) <= tol && std::fabs(q.y - p.y) <= tol && std::fabs(q.z - p.z) <= tol) {
-                            found = id;
-                            break;
-                        }
-                    }
-                }
-        if (found < 0) {
-            found = static_cast<std::int64_t>(body.vertices.size());
-            body.vertices.push_back(p);
-            grid[key(cx, cy, cz)].push_back(static_cast<std::uint32_t>(found));
-        }
-        index[v.idx()] = static_cast<std::uint32_t>(found);
+        rounded[v.idx()] = {CGAL::to_double(e.x()), CGAL::to_double(e.y()), CGAL::to_double(e.z())};
+        live.push_back(static_cast<std::uint32_t>(v.idx()));
     }
+    // Candidates for a merge lie within the tolerance in x: sort once by x.
+    std::vector<std::uint32_t> byX = live;
+    std::sort(byX.begin(), byX.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return rounded[a].x != rounded[b].x ? rounded[a].x < rounded[b].x : a < b;
+    });
+    std::vector<std::uint32_t> rank(n, 0);
+    for (std::size_t i = 0; i < byX.size(); ++i)
+        rank[byX[i]] = static_cast<std::uint32_t>(i);
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> index(n, kNone);
+    body.vertices.reserve(live.size());
+    for (std::uint32_t v : live) {
+        const Point3 p = rounded[v];
+        std::uint32_t found = kNone;
+        auto near = [&](std::uint32_t w) {
+            const Point3& q = rounded[w];
+            return index[w] != kNone && std::fabs(q.x - p.x) <= tol && std::fabs(q.y - p.y) <= tol &&
+                   std::fabs(q.z - p.z) <= tol && body.vertices[index[w]].x == q.x &&
+                   body.vertices[index[w]].y == q.y && body.vertices[index[w]].z == q.z;
+        };
+        for (std::size_t i = rank[v]; i-- > 0 && rounded[byX[i]].x >= p.x - tol;)
+            if (near(byX[i]) && (found == kNone || index[byX[i]] < found))
+                found = index[byX[i]];
+        for (std::size_t i = rank[v] + 1; i < byX.size() && rounded[byX[i]].x <= p.x + tol; ++i)
+            if (near(byX[i]) && (found == kNone || index[byX[i]] < found))
+                found = index[byX[i]];
+        if (found == kNone) {
+            found = static_cast<std::uint32_t>(body.vertices.size());
+            body.vertices.push_back(p);
+        }
+        index[v] = found;
+    }
+    body.faces.reserve(mesh.number_of_faces(), 3 * mesh.number_of_faces());
     for (auto f : mesh.faces()) {
-        std::vector<std::uint32_t> c;
-        for (auto v : CGAL::vertices_around_face(mesh.halfedge(f), mesh))
-            c.push_back(index[v.idx()]);
-        if (c.size() != 3 || c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
+        std::uint32_t c[4];
+        std::size_t k = 0;
+        for (auto v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) {
+            if (k == 4)
+                break;
+            c[k++] = index[v.idx()];
+        }
+        if (k != 3 || c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
             continue;
-        Face face;
-        face.contours.push_back(std::move(c));
-        body.faces.push_back(std::move(face));
+        body.faces.AddTriangle(c[0], c[1], c[2]);
     }
     return body;
 }
@@ -183,7 +207,7 @@ double SoupVolume(const Body& body)
 {
     EK::FT v = 0;
     std::vector<std::array<std::uint32_t, 3>> triangles;
-    for (const Face& f : body.faces)
+    for (FaceView f : body.faces)
         TriangulateFace(body.vertices, f, triangles);
     auto P = [&](std::uint32_t i) { return EPoint(body.vertices[i].x, body.vertices[i].y, body.vertices[i].z); };
     const EPoint o(0, 0, 0);
@@ -192,10 +216,52 @@ double SoupVolume(const Body& body)
     return CGAL::to_double(v);
 }
 
+// Volume and area summed in interval arithmetic over the points' certified
+// approximations; the exact sums only when an enclosure is too wide to tell
+// the value to 1e-13 of itself. The volume is the integral of z over the
+// projected areas (z taken from the lowest vertex), which keeps the terms
+// small and the enclosure tight.
 void MeasureInto(const SMesh& mesh, double& volume, double& area)
 {
-    volume = CGAL::to_double(PMP::volume(mesh));
-    area = CGAL::to_double(PMP::area(mesh));
+    using I = CGAL::Interval_nt<false>;
+    bool volumeDone = false, areaDone = false;
+    {
+        CGAL::Protect_FPU_rounding<true> guard;
+        double z0 = INFINITY;
+        for (auto v : mesh.vertices())
+            z0 = std::min(z0, CGAL::approx(mesh.point(v)).z().inf());
+        if (!std::isfinite(z0))
+            z0 = 0;
+        I vol(0), sum(0);
+        for (auto f : mesh.faces()) {
+            const auto h = mesh.halfedge(f);
+            const auto& a = CGAL::approx(mesh.point(mesh.source(h)));
+            const auto& b = CGAL::approx(mesh.point(mesh.target(h)));
+            const auto& c = CGAL::approx(mesh.point(mesh.target(mesh.next(h))));
+            const I ux = b.x() - a.x(), uy = b.y() - a.y(), uz = b.z() - a.z();
+            const I wx = c.x() - a.x(), wy = c.y() - a.y(), wz = c.z() - a.z();
+            const I nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+            vol += nz * ((a.z() - z0) + (b.z() - z0) + (c.z() - z0));
+            sum += CGAL::sqrt(CGAL::square(nx) + CGAL::square(ny) + CGAL::square(nz));
+        }
+        vol /= 6;
+        sum /= 2;
+        auto tight = [](const I& x) {
+            return x.is_point() || x.sup() - x.inf() <= 1e-13 * std::max(std::fabs(x.inf()), std::fabs(x.sup()));
+        };
+        if (tight(vol)) {
+            volume = (vol.inf() + vol.sup()) / 2;
+            volumeDone = true;
+        }
+        if (tight(sum)) {
+            area = (sum.inf() + sum.sup()) / 2;
+            areaDone = true;
+        }
+    }
+    if (!volumeDone)
+        volume = CGAL::to_double(PMP::volume(mesh));
+    if (!areaDone)
+        area = CGAL::to_double(PMP::area(mesh));
 }
 
 }  // namespace
@@ -236,15 +302,16 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
                     result.notes.push_back(which + why);
                     continue;
                 }
-                SMesh out;
+                // In place: the terrain is not copied for every operator. A
+                // failed operation may have corefined the target (refined its
+                // faces, same solid), which changes no measure.
                 const bool done = op.operation == Operation::Add
-                                      ? PMP::corefine_and_compute_union(current, operand, out)
-                                      : PMP::corefine_and_compute_difference(current, operand, out);
+                                      ? PMP::corefine_and_compute_union(current, operand, current)
+                                      : PMP::corefine_and_compute_difference(current, operand, current);
                 if (!done) {
                     result.notes.push_back(which + "the result would not be a manifold");
                     continue;
                 }
-                current = std::move(out);
                 if (op.operation == Operation::Add)
                     targetBox.Add(BoundingBox(*op.body));
             } catch (const std::exception& e) {

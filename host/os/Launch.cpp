@@ -2,6 +2,7 @@
 
 #include "host/api/types/CallLog.hpp"
 #include "host/gsroot/Violations.hpp"
+#include "host/os/Hooks.hpp"
 
 #include <set>
 

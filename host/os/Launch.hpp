@@ -24,14 +24,3 @@ GSErrCode OpenDocument(const char* path);
 
 }  // namespace OS
 
-// Test hooks.
-namespace HostLaunch {
-
-// The URLs launched and the paths opened, exactly as given.
-const std::vector<std::string>& URLs();
-const std::vector<std::string>& Documents();
-// Makes the URL launcher's start answer `error` (0 switches it off).
-void FailURLLauncher(GSErrCode error);
-void Clear();
-
-}  // namespace HostLaunch

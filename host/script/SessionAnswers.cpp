@@ -226,6 +226,12 @@ bool AnswerParser::Line(const std::string& line, std::string* error)
         ExpectColour(static_cast<unsigned short>(r), static_cast<unsigned short>(g), static_cast<unsigned short>(b));
         return true;
     }
+    std::string reason;
+    switch (ParseDialogAnswer(w, reason)) {
+    case AnswerRow::Queued: return true;
+    case AnswerRow::Malformed: return Fail(error, line, reason);
+    case AnswerRow::NotMine: break;
+    }
     return Fail(error, line, "not an answer");
 }
 

@@ -8,6 +8,12 @@
 //   cancel                             a cancelled point, line or polygon input
 //   inputerror <code>                  decimal or 0x hex
 //   colour <r> <g> <b>                 16-bit components; "colour cancel"
+//   file <path> ... [filter <n>]       a file dialog's chosen files; "file cancel"
+//   folder <path>                      a folder dialog's folder; "folder cancel"
+//   objects <index> [<name>=<value> ...]  OK in the object-settings dialog with
+//                                      that library part and parameter values;
+//                                      "objects cancel", "objects error <code>"
+//   tools                              OK in the tool-settings dialog; "tools cancel"
 // Driver actions: click, hostclick, toggle, choose, clickuser, redraw <item>;
 // type <item> <text ...>; real <item> <value>; integer <item> <value>;
 // popup <item> <entry>; pick <item> <value>; select <item> <row>;
@@ -23,6 +29,14 @@
 #include "host/answers/Answers.hpp"
 
 namespace HostScript {
+
+// Relative paths of file and folder answers are taken from this folder (the
+// script's own); empty: as written.
+void SetScriptFolder(const std::string& utf8Folder);
+
+enum class AnswerRow { NotMine, Queued, Malformed };
+// The file, folder and host-settings answer rows (split into words).
+AnswerRow ParseDialogAnswer(const std::vector<std::string>& words, std::string& reason);
 
 class AnswerParser {
 public:

@@ -14,7 +14,7 @@
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/io/FileSystem.hpp"
-#include "host/io/HostIO.hpp"
+#include "host/io/Hooks.hpp"
 #include "host/library/Library.hpp"
 #include "host/model/Edit.hpp"
 #include "host/model/ElementOps.hpp"
@@ -25,6 +25,9 @@
 #include "host/os/RunLoop.hpp"
 #include "host/script/UserActions.hpp"
 #include "host/script/UserInterface.hpp"
+#include "host/gsroot/Hooks.hpp"
+#include "host/model/Hooks.hpp"
+#include "host/api/Hooks.hpp"
 
 namespace HostModel {
 extern bool gRefuseLayerFlagChanges;
@@ -53,7 +56,11 @@ void SimHost::AddTearDownCheck(std::function<void(std::vector<std::string>&)> ch
     TearDownChecks().push_back(std::move(check));
 }
 
-SimHost::SimHost()
+SimHost::SimHost() { Start(""); }
+
+SimHost::SimHost(const std::string& home) { Start(home); }
+
+void SimHost::Start(const std::string& home)
 {
     HostLog::ClearViolations();
     HostCalls::ClearLog();
@@ -63,7 +70,12 @@ SimHost::SimHost()
     HostClock::UseRealClock(false);
     HostClock::SetMs(0);
     HostIO::ResetHooks();
-    home_ = HostHome::MakeFresh();
+    if (home.empty()) {
+        home_ = HostHome::MakeFresh();
+    } else {
+        HostHome::Set(home);
+        home_ = HostHome::Path();
+    }
     HostLibrary::Reset();
     HostLibPartApi::Reset();
     HostEnvironment::Reset();
@@ -302,9 +314,7 @@ std::vector<API_Guid>& CurrentSelection()
 template <typename Body>
 GSErrCode UserStep(SimHost& host, const char* name, Body body)
 {
-    HostModel::Undo::Begin(name);
-    const GSErrCode err = body();
-    HostModel::Undo::End(err == NoError);
+    const GSErrCode err = HostModel::Undo::Run(name, body);
     host.EndAction();
     return err;
 }
@@ -357,18 +367,46 @@ std::vector<API_Guid> SimHost::UserCopySelection(double dx, double dy)
 
 GSErrCode SimHost::UserDragSelection(double dx, double dy, double dz)
 {
-    std::vector<API_Guid>& sel = CurrentSelection();
     API_EditPars pars{};
     pars.typeID = 'DRAG';
     pars.endC = {dx, dy, dz};
+    return UserEditSelection(pars, "Drag");
+}
+
+GSErrCode SimHost::UserEditSelection(const API_EditPars& pars, const char* stepName)
+{
+    std::vector<API_Guid>& sel = CurrentSelection();
     const API_ActTranPars t = HostModel::TranParsOf(pars);
-    return UserStep(*this, "Drag", [&] {
+    return UserStep(*this, stepName, [&] {
         for (API_Guid& g : sel) {
             const HostModel::ElementRec* rec = Project().Find(g);
             if (rec != nullptr && Project().attributes.LayerLocked(rec->elem.header.layer))
                 continue;  // the user's tools pass over elements on locked layers
             API_Guid after = g;
-            if (GSErrCode err = HostModel::EditElement(g, t, false, after, "SimHost::UserDragSelection"))
+            if (GSErrCode err = HostModel::EditElement(g, t, false, after, "SimHost::UserEditSelection"))
+                return err;
+            g = after;
+        }
+        return NoError;
+    });
+}
+
+GSErrCode SimHost::UserRotateSelection(double ox, double oy, double angle)
+{
+    std::vector<API_Guid>& sel = CurrentSelection();
+    API_EditPars pars{};
+    pars.typeID = 'ROTZ';
+    pars.origC = {ox, oy, 0};
+    pars.begC = {ox + 1, oy, 0};
+    pars.endC = {ox + std::cos(angle), oy + std::sin(angle), 0};
+    const API_ActTranPars t = HostModel::TranParsOf(pars);
+    return UserStep(*this, "Rotate", [&] {
+        for (API_Guid& g : sel) {
+            const HostModel::ElementRec* rec = Project().Find(g);
+            if (rec != nullptr && Project().attributes.LayerLocked(rec->elem.header.layer))
+                continue;
+            API_Guid after = g;
+            if (GSErrCode err = HostModel::EditElement(g, t, false, after, "SimHost::UserRotateSelection"))
                 return err;
             g = after;
         }

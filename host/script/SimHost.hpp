@@ -16,12 +16,15 @@
 #include "host/api/types/ApiDatabase.hpp"
 #include "host/api/types/ApiElements.hpp"
 #include "host/api/types/ApiSolidLink.hpp"
+#include "host/script/AddonLoader.hpp"
 #include "host/model/Memo.hpp"
 #include "host/model/Project.hpp"
 
 class SimHost {
 public:
     SimHost();
+    // A run in a given host home folder (the runner's); created when missing.
+    explicit SimHost(const std::string& home);
     ~SimHost();
     SimHost(const SimHost&) = delete;
     SimHost& operator=(const SimHost&) = delete;
@@ -67,6 +70,12 @@ public:
     void Select(const std::vector<API_Guid>& guids);
     void SetWindow(API_WindowTypeID kind, const API_Guid& databaseId = APINULLGuid);
 
+    // --- The add-on ---
+    // The load sequence with these entry points (the runner loads the
+    // plug-in's through the same routine).
+    HostAddon::LoadResult LoadAddon(const HostAddon::EntryPoints& entry);
+    GSErrCode UnloadAddon();
+
     // --- Switches ---
     void RefuseLayerFlagChanges(bool on);
 
@@ -81,12 +90,58 @@ public:
     // (copy, edit and delete events). Copy answers the copies' guids.
     std::vector<API_Guid> UserCopySelection(double dx, double dy);
     GSErrCode UserDragSelection(double dx, double dy, double dz = 0);
+    // Rotates the selection about a point by an angle (radians, counter-clockwise).
+    GSErrCode UserRotateSelection(double ox, double oy, double angle);
     GSErrCode UserDeleteSelection();
     GSErrCode Undo();
     GSErrCode Redo();
 
+    // The user's edit tools on the selection (edit events with the
+    // transformation; elements on locked layers are passed over). The stretch
+    // tool has no stretch box here: it moves like a drag.
+    GSErrCode UserEditSelection(const API_EditPars& pars, const char* stepName);
+    GSErrCode UserElevateSelection(double dz);
+    GSErrCode UserRotateSelection(API_Coord origin, double angle);
+    GSErrCode UserMirrorSelection(API_Coord a, API_Coord b);
+    GSErrCode UserResizeSelection(API_Coord origin, double ratio);
+    GSErrCode UserStretchSelection(double dx, double dy);
+
+    // Drawing with the host's tools: the current defaults of the type, the
+    // current story and database; one undo step and one new event each.
+    // Each answers the new element's guid (null when the host refused it,
+    // with `error` set when given).
+    API_Guid UserDrawHotspot(API_Coord pos, GSErrCode* error = nullptr);
+    API_Guid UserDrawLine(API_Coord a, API_Coord b, GSErrCode* error = nullptr);
+    API_Guid UserDrawPolyline(const std::vector<API_Coord>& points, GSErrCode* error = nullptr);
+    API_Guid UserDrawArc(API_Coord centre, double radius, double begAngle, double endAngle,
+                         GSErrCode* error = nullptr);
+    API_Guid UserDrawText(API_Coord pos, const std::string& utf8, GSErrCode* error = nullptr);
+    // Closed polygons: the contour without its closing repetition.
+    API_Guid UserDrawHatch(const std::vector<API_Coord>& contour, GSErrCode* error = nullptr);
+    API_Guid UserDrawSlab(const std::vector<API_Coord>& contour, GSErrCode* error = nullptr);
+    API_Guid UserDrawMesh(const std::vector<API_Coord>& contour, const std::vector<double>& heights,
+                          GSErrCode* error = nullptr);
+    // The armed object tool: the object defaults' library part (or `libInd`
+    // when given) at a position.
+    API_Guid UserPlaceObject(API_Coord pos, std::int32_t libInd = 0, GSErrCode* error = nullptr);
+
+    // Windows, stories, units (each queues its project event).
+    GSErrCode UserSwitchWindow(API_WindowTypeID kind, const API_Guid& databaseId = APINULLGuid);
+    GSErrCode UserChangeStory(std::int16_t index);
+    void UserChangeUnits();
+
+    // The project (with the project events).
+    void UserNewProject(bool reset = false);
+    bool UserOpenProject(const std::string& path, std::string& error);
+    bool UserSaveProject(const std::string& name, std::string& error);
+    bool UserSaveProjectAs(const std::string& path, std::string& error);
+    void UserCloseProject();
+
 private:
+    void Start(const std::string& home);
     std::string home_;
     std::size_t handlesBefore_ = 0;
     std::size_t pointersBefore_ = 0;
+    HostAddon::EntryPoints addon_{};
+    bool addonLoaded_ = false;
 };

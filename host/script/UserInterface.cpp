@@ -6,6 +6,8 @@
 #include "host/api/Progress.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/dg/Pictures.hpp"
+#include "host/dg/FileDialog.hpp"
+#include "host/dg/FolderDialog.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/os/ModifierKeys.hpp"
 #include "host/answers/Answers.hpp"
@@ -21,6 +23,8 @@ void Reset()
     HostInput::Reset();
     HostProgress::Reset();
     HostPictures::Reset();
+    HostFileDialogs::Reset();
+    HostFolderDialog::Reset();
     OS::SetModifierKeys(0);
 }
 

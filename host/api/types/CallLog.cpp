@@ -1,5 +1,11 @@
 #include "host/api/types/CallLog.hpp"
 
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+
 namespace HostCalls {
 
 namespace {
@@ -12,9 +18,121 @@ struct Injection {
     std::function<bool(const std::string&)> predicate;
 };
 
-std::vector<Call>& TheLog()
+// One logged call. A text detail points into the arena (`a` is its length); a
+// numeric detail keeps its format and numbers.
+struct Entry {
+    std::uint32_t name = 0;
+    GSErrCode result = NoError;
+    const char* text = nullptr;  // the text, or the format of a numeric detail
+    long long a = 0, b = 0;
+    bool numeric = false;
+};
+
+class CallLog {
+public:
+    std::uint32_t Intern(std::string_view name)
+    {
+        auto it = ids_.find(name);
+        if (it != ids_.end())
+            return it->second;
+        names_.emplace_back(name);
+        const auto id = static_cast<std::uint32_t>(names_.size() - 1);
+        ids_.emplace(names_.back(), id);
+        return id;
+    }
+    // The id of a name already logged, or false.
+    bool Find(std::string_view name, std::uint32_t& id) const
+    {
+        auto it = ids_.find(name);
+        if (it == ids_.end())
+            return false;
+        id = it->second;
+        return true;
+    }
+    const std::string& Name(std::uint32_t id) const { return names_[id]; }
+
+    Entry& Append()
+    {
+        if (size_ == blocks_.size() * kBlock)
+            blocks_.push_back(std::make_unique<Entry[]>(kBlock));
+        Entry& e = blocks_[size_ / kBlock][size_ % kBlock];
+        e = Entry{};
+        ++size_;
+        return e;
+    }
+    Entry& At(std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+    std::size_t Size() const { return size_; }
+
+    const char* Store(std::string_view text)
+    {
+        if (text.empty())
+            return "";
+        if (text.size() > kChunk - used_ || chunks_.empty()) {
+            if (text.size() > kChunk / 4) {  // a large text gets a chunk of its own
+                big_.push_back(std::make_unique<char[]>(text.size()));
+                std::memcpy(big_.back().get(), text.data(), text.size());
+                return big_.back().get();
+            }
+            chunks_.push_back(std::make_unique<char[]>(kChunk));
+            used_ = 0;
+        }
+        char* p = chunks_.back().get() + used_;
+        std::memcpy(p, text.data(), text.size());
+        used_ += text.size();
+        return p;
+    }
+
+    static std::string Detail(const Entry& e)
+    {
+        if (!e.numeric)
+            return std::string(e.text, static_cast<std::size_t>(e.a));
+        char buf[96];
+        std::snprintf(buf, sizeof buf, e.text, e.a, e.b);
+        return buf;
+    }
+
+    void Clear()
+    {
+        blocks_.clear();
+        chunks_.clear();
+        big_.clear();
+        used_ = 0;
+        size_ = 0;
+        view_.clear();
+    }
+
+    // The log as calls, rebuilt for what was added and re-read for results
+    // recorded after the last read.
+    const std::vector<Call>& View()
+    {
+        if (view_.size() > size_)
+            view_.clear();
+        for (std::size_t i = 0; i < view_.size(); ++i)
+            view_[i].result = At(i).result;
+        view_.reserve(size_);
+        for (std::size_t i = view_.size(); i < size_; ++i) {
+            const Entry& e = At(i);
+            view_.push_back({names_[e.name], Detail(e), e.result});
+        }
+        return view_;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 4096;
+    static constexpr std::size_t kChunk = 1 << 16;
+    std::deque<std::string> names_;  // stable addresses for the keys of ids_
+    std::unordered_map<std::string_view, std::uint32_t> ids_;
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    std::size_t size_ = 0;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::vector<std::unique_ptr<char[]>> big_;
+    std::size_t used_ = 0;
+    std::vector<Call> view_;
+};
+
+CallLog& TheLog()
 {
-    static std::vector<Call> log;
+    static CallLog log;
     return log;
 }
 
@@ -24,47 +142,84 @@ std::vector<Injection>& Injections()
     return list;
 }
 
-}  // namespace
-
-GSErrCode Enter(const std::string& name, const std::string& detail)
+// The injected error for a call about to be logged as `e`, or NoError.
+GSErrCode Injected(std::string_view name, const Entry& e)
 {
-    GSErrCode injected = NoError;
-    for (auto it = Injections().begin(); it != Injections().end(); ++it) {
-        if (it->name != name || (it->predicate && !it->predicate(detail)))
+    auto& list = Injections();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->name != name || (it->predicate && !it->predicate(CallLog::Detail(e))))
             continue;
         if (it->skip > 0) {
             --it->skip;
             continue;
         }
-        injected = it->error;
+        const GSErrCode error = it->error;
         if (it->count > 0 && --it->count == 0)
-            Injections().erase(it);
-        break;
+            list.erase(it);
+        return error;
     }
-    TheLog().push_back({name, detail, injected});
-    return injected;
+    return NoError;
 }
 
-void Leave(const std::string& name, GSErrCode result)
+GSErrCode Logged(std::string_view name, Entry& e)
 {
-    auto& log = TheLog();
-    for (auto it = log.rbegin(); it != log.rend(); ++it) {
-        if (it->name == name) {
-            it->result = result;
+    e.name = TheLog().Intern(name);
+    if (!Injections().empty())
+        e.result = Injected(name, e);
+    return e.result;
+}
+
+}  // namespace
+
+GSErrCode Enter(std::string_view name, std::string_view detail)
+{
+    Entry& e = TheLog().Append();
+    e.text = TheLog().Store(detail);
+    e.a = static_cast<long long>(detail.size());
+    return Logged(name, e);
+}
+
+GSErrCode Enter(std::string_view name, const NumberDetail& detail)
+{
+    Entry& e = TheLog().Append();
+    e.text = detail.format;
+    e.a = detail.a;
+    e.b = detail.b;
+    e.numeric = true;
+    return Logged(name, e);
+}
+
+void Leave(std::string_view name, GSErrCode result)
+{
+    CallLog& log = TheLog();
+    std::uint32_t id = 0;
+    if (!log.Find(name, id))
+        return;
+    for (std::size_t i = log.Size(); i-- > 0;) {
+        Entry& e = log.At(i);
+        if (e.name == id) {
+            e.result = result;
             return;
         }
     }
 }
 
-const std::vector<Call>& Log() { return TheLog(); }
-void ClearLog() { TheLog().clear(); }
+const std::vector<Call>& Log() { return TheLog().View(); }
+void ClearLog() { TheLog().Clear(); }
+std::size_t LogSize() { return TheLog().Size(); }
 
 std::vector<Call> CallsNamed(const std::string& name)
 {
     std::vector<Call> out;
-    for (const Call& c : TheLog())
-        if (c.name == name)
-            out.push_back(c);
+    CallLog& log = TheLog();
+    std::uint32_t id = 0;
+    if (!log.Find(name, id))
+        return out;
+    for (std::size_t i = 0; i < log.Size(); ++i) {
+        const Entry& e = log.At(i);
+        if (e.name == id)
+            out.push_back({log.Name(id), CallLog::Detail(e), e.result});
+    }
     return out;
 }
 

@@ -1,11 +1,17 @@
 // The host's call log and failure injection. Every interface call enters here
 // first: the call is logged, and an injected failure is answered before the
 // call has any effect.
+//
+// Entering a call must stay cheap: the terrain reads millions of components in
+// one command. Names are interned once, details are kept in one text arena (or,
+// for the hottest calls, as numbers formatted only when somebody reads the log),
+// and the entries live in fixed-size blocks that never move.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/api/types/ApiErrors.hpp"
@@ -18,14 +24,26 @@ struct Call {
     GSErrCode result = NoError;
 };
 
+// A detail of two numbers, formatted with `format` (a string literal taking two
+// long long arguments) only when the log is read or an injection looks at it.
+struct NumberDetail {
+    const char* format;
+    long long a = 0;
+    long long b = 0;
+};
+
 // Logs the call and answers the injected error for it, or NoError.
 // Usage: if (GSErrCode e = HostCalls::Enter("ACAPI_X", detail)) return e;
-GSErrCode Enter(const std::string& name, const std::string& detail = {});
+GSErrCode Enter(std::string_view name, std::string_view detail = {});
+GSErrCode Enter(std::string_view name, const NumberDetail& detail);
 // Records the result of the last entered call with that name.
-void Leave(const std::string& name, GSErrCode result);
+void Leave(std::string_view name, GSErrCode result);
 
+// The log as calls; the view is rebuilt when the log has grown since the last read.
 const std::vector<Call>& Log();
 void ClearLog();
+// Calls logged so far (cheap).
+std::size_t LogSize();
 // Calls logged with this name (exact match).
 std::vector<Call> CallsNamed(const std::string& name);
 

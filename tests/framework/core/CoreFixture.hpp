@@ -4,6 +4,7 @@
 
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/Violations.hpp"
+#include "host/gsroot/Hooks.hpp"
 
 #include <gtest/gtest.h>
 

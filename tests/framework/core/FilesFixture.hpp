@@ -10,7 +10,8 @@
 #include "host/api/ApiEnvironment.hpp"
 #include "host/api/types/Report.hpp"
 #include "host/io/FileSystem.hpp"
-#include "host/io/HostIO.hpp"
+#include "host/io/Hooks.hpp"
+#include "host/api/Hooks.hpp"
 
 #include <filesystem>
 #include <fstream>

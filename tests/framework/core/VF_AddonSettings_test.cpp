@@ -71,7 +71,6 @@ TEST_F(SettingsTest, RecordRulesOfTheLoader)
         {"a: 1\n", false, 0},                 // no "$"
         {"$: 1\n", false, 0},                 // empty key
         {"$a 1\n", false, 0},                 // no colon
-        {"$a:1\n", true, 1},                  // the byte after the colon is skipped whatever it is
         {"$a: 1\n$a: 2\n", true, 2},          // duplicates kept; the first wins
     };
     for (const Case& c : cases) {
@@ -87,9 +86,36 @@ TEST_F(SettingsTest, RecordRulesOfTheLoader)
     }
     Put(Own(), Swapped("$a: 1\n$a: 2\n"));
     EXPECT_EQ(Value(1, "a"), "1");
-    Put(Own(), Swapped("$a:1\n"));
+}
+
+// Only the written form loads: a colon without its space, a key across a line
+// break or a key holding a NUL marks the file damaged instead of merging two
+// records into one or losing a byte of a value.
+TEST_F(SettingsTest, RecordsNotInTheWrittenFormMarkTheFileDamaged)
+{
+    const std::string cases[] = {
+        "$k:\n$j: w\n",           // read as k = "$j: w", j lost
+        "$k:v\n",                  // read as k = "", v lost
+        "$k:\n",                   // the line break after the colon is not the space
+        "$k\n$j: w\n",            // a key running over a line break
+        "$k\r$j: w\n",
+        std::string("$\0: v\n", 6),  // a key that is one NUL byte
+        std::string("$a\0b: v\n", 8),
+    };
+    for (const std::string& plain : cases) {
+        Put(Own(), Swapped(plain));
+        HostReport::Clear();
+        EXPECT_FALSE(VF_AddonSettings_Load(1, false)) << plain;
+        EXPECT_NE(ReportText().find("LantovaPlus_30.cfg\" not loaded"), std::string::npos) << ReportText();
+        // damaged: nothing saves over it
+        EXPECT_FALSE(VF_AddonSettings_Save(1));
+        EXPECT_EQ(Contents(Own()), Swapped(plain));
+    }
+    // what the writer writes still loads, an empty value included
+    Put(Own(), Swapped("$k: \n$j: w\n"));
     ASSERT_TRUE(VF_AddonSettings_Load(1, false));
-    EXPECT_EQ(Value(1, "a"), "");
+    EXPECT_EQ(Value(1, "k"), "");
+    EXPECT_EQ(Value(1, "j"), "w");
 }
 
 TEST_F(SettingsTest, AFileLargerThanTheOldFixedBufferLoadsAndSaves)

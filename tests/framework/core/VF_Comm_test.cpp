@@ -1,6 +1,8 @@
 #include "FilesFixture.hpp"
 
 #include "framework/core/VF_Comm.hpp"
+#include "host/io/Hooks.hpp"
+#include "host/api/Hooks.hpp"
 
 namespace {
 

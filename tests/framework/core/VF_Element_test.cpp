@@ -4,6 +4,7 @@
 #include "tests/framework/core/ParamBlock.hpp"
 #include "tests/framework/core/ProjectFixture.hpp"
 #include "tests/framework/core/TextHelpers.hpp"
+#include "host/gsroot/Hooks.hpp"
 
 #include <cmath>
 

@@ -2,6 +2,7 @@
 
 #include "framework/core/VF_File.hpp"
 #include "framework/core/VF_Location.hpp"
+#include "host/io/Hooks.hpp"
 #include "host/io/IOErrors.hpp"
 
 namespace {

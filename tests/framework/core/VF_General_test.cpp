@@ -2,6 +2,7 @@
 #include "host/os/Launch.hpp"
 #include "tests/framework/core/ProjectFixture.hpp"
 #include "tests/framework/core/TextHelpers.hpp"
+#include "host/os/Hooks.hpp"
 
 #include <cstdio>
 #include <filesystem>

@@ -3,6 +3,7 @@
 #include "framework/core/VF_AddonConfig.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "host/dg/Resources.hpp"
+#include "host/dg/Hooks.hpp"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/gsroot/Violations.hpp"
+#include "host/gsroot/Hooks.hpp"
 
 namespace {
 

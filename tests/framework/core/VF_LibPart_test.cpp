@@ -3,6 +3,7 @@
 #include "framework/core/VF_Library.hpp"
 #include "host/answers/Answers.hpp"
 #include "tests/host/library/LibraryFixture.hpp"
+#include "host/library/Hooks.hpp"
 
 using namespace LibFixture;
 
@@ -352,6 +353,51 @@ TEST_F(VFLibPart, ReplacingAUsersPartAsksFirst)
                                    nullptr, nullptr, true, nullptr, &index, nullptr));
     EXPECT_EQ(index, bench);
     EXPECT_NE(Text(user_ / "Bench.gsm"), before);
+}
+
+// The guard looks at where the file really is: a way through the add-on's own
+// folders by ".." or by a link still ends at the user's part, so it asks.
+TEST_F(VFLibPart, AUsersPartReachedThroughOwnFoldersStillAsks)
+{
+    const long bench = VF_LibPart::Index("Bench", API_LibTypeObject);
+    VF_List<VF_LibPartSection> sections;
+    ASSERT_TRUE(VF_LibPart::Sections(bench, sections, nullptr));
+    const std::string before = Text(user_ / "Bench.gsm");
+    fs::create_directory_symlink(user_, embedded_ / "Linked");
+    struct Case {
+        const char* what;
+        fs::path folder;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"'..' in the location", embedded_ / ".." / ".." / ".." / "libs" / "User", "Bench"},
+        {"'..' in the name", embedded_, "../../../libs/User/Bench"},
+        {"a link in the location", embedded_ / "Linked", "Bench"},
+        {"a link and '..'", embedded_ / "Linked" / ".." / "User", "Bench"},
+    };
+    std::size_t asked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VF_Location loc;
+        loc.Set(S(c.folder.c_str()));
+        HostScript::ExpectAlert(2, -2);  // Cancel
+        EXPECT_FALSE(VF_LibPart::Create(bench, loc, sections, true, false, S(c.name), VF_String(), false, nullptr,
+                                        nullptr, nullptr, true, nullptr, nullptr, nullptr));
+        EXPECT_EQ(HostScript::Alerts().size(), ++asked);
+        EXPECT_EQ(Text(user_ / "Bench.gsm"), before);
+    }
+
+    // A way that stays inside the project's own library is still its own: no question.
+    fs::create_directories(embedded_ / "Folder");
+    HostLibrary::Rescan();
+    VF_Location own;
+    own.Set(S((embedded_ / "Folder").c_str()));
+    ASSERT_TRUE(VF_LibPart::Create(bench, own, sections, true, false, S("Tree"), VF_String(), false, nullptr, nullptr,
+                                   nullptr, true, nullptr, nullptr, nullptr));
+    own.Set(S((embedded_ / "Folder" / ".." / "Folder").c_str()));
+    EXPECT_TRUE(VF_LibPart::Create(bench, own, sections, false, false, S("Tree"), VF_String(), false, nullptr,
+                                   nullptr, nullptr, true, nullptr, nullptr, nullptr));
+    EXPECT_EQ(HostScript::Alerts().size(), asked);
 }
 
 TEST_F(VFLibPart, AFailedCreationLeavesNoPartBehind)

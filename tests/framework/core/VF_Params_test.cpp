@@ -2,6 +2,7 @@
 #include "tests/framework/core/CoreFixture.hpp"
 #include "tests/framework/core/ParamBlock.hpp"
 #include "tests/framework/core/TextHelpers.hpp"
+#include "host/gsroot/Hooks.hpp"
 
 #include <cmath>
 #include <string>

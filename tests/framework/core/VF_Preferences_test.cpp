@@ -1,6 +1,7 @@
 #include "FilesFixture.hpp"
 
 #include "framework/core/VF_Preferences.hpp"
+#include "host/io/Hooks.hpp"
 #include "host/io/IOErrors.hpp"
 
 #include <cstdio>
@@ -122,6 +123,26 @@ TEST_F(PreferencesTest, DamagedFilesLoadAsFalseWithAReportLine)
     VF_Location none;
     EXPECT_FALSE(p.LoadPreferences(none, true));
     EXPECT_FALSE(p.SavePreferences(none));
+}
+
+// A preferences file mirrors one part's parameters, a few kilobytes; a far
+// larger one is refused before a byte of it is read.
+TEST_F(PreferencesTest, OversizedFileIsRefusedWithoutReadingIt)
+{
+    Put(Path(), "VFPF" + U32(1000000));
+    std::filesystem::resize_file(Path(), kMaxPreferencesFileSize + 1);  // sparse
+    VF_Preferences p;
+    p.items.AddData(Item(1, "kept"), -1);
+    EXPECT_FALSE(p.LoadPreferences(VF_Preferences::GetDefaultPrefLoc(), true));
+    EXPECT_NE(ReportText().find("too large"), std::string::npos) << ReportText();
+    EXPECT_EQ(p.items.GetCount(), 0);  // emptied as for any other refused file
+    EXPECT_EQ(std::filesystem::file_size(Path()), kMaxPreferencesFileSize + 1);
+
+    // at the cap it is read as any other file
+    std::filesystem::resize_file(Path(), kMaxPreferencesFileSize);
+    HostReport::Clear();
+    EXPECT_FALSE(p.LoadPreferences(VF_Preferences::GetDefaultPrefLoc(), true));
+    EXPECT_EQ(ReportText().find("too large"), std::string::npos) << ReportText();
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ TEST_F(VFQuendraTest, ReportWithAlertTakesPercentSignsLiterally)
 }  // namespace
 
 #include "tests/framework/core/ProjectFixture.hpp"
+#include "host/gsroot/Hooks.hpp"
 
 namespace {
 

@@ -6,12 +6,14 @@
 #include <numbers>
 
 #include "framework/geometry/Mesh.hpp"
+#include "host/api/types/ApiSolidLink.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/types/CallLog.hpp"
 #include "host/api/types/Report.hpp"
 #include "host/model/Project.hpp"
 #include "host/model3d/ElementBodies.hpp"
 #include "host/script/SimHost.hpp"
+#include "host/model3d/Hooks.hpp"
 
 namespace {
 
@@ -174,4 +176,53 @@ TEST_F(MeshTest, SkirtLevelIsDeepenedOnlyWhenTheLowestPointIsBelowIt)
         EXPECT_EQ(changed, c.changed);
         EXPECT_DOUBLE_EQ(e.mesh.skirtLevel, c.expected);
     }
+}
+
+TEST_F(MeshTest, FacesAreReadAgainOnlyWhenTheTerrainOrItsOperatorsChange)
+{
+    API_Element terrain = AddTerrain(10);
+    auto heights = [&](std::size_t& reads) {
+        VF_List<VF_Coord3DLong> nodes = Nodes({{3, 2.5}, {2, 2}, {7, 6}});
+        double lowest = 0, highest = 0;
+        Mesh m;
+        HostCalls::ClearLog();
+        EXPECT_TRUE(m.HeightsPoly2(terrain, nodes, lowest, highest));
+        reads = HostCalls::CallsNamed("ACAPI_3D_GetComponent").size();
+        std::vector<double> z;
+        for (long i = 0; i < nodes.GetCount(); ++i)
+            z.push_back(nodes[i].c.z);
+        for (long k = 0; k < m.missedNodes.GetCount(); ++k)
+            z[static_cast<std::size_t>(m.missedNodes[k])] = NAN;
+        return z;
+    };
+    std::size_t first = 0, again = 0;
+    const std::vector<double> z0 = heights(first);
+    EXPECT_NEAR(z0[0], Plane(3, 2.5), 1e-9);
+    const std::vector<double> z1 = heights(again);
+    EXPECT_EQ(z1, z0);
+    EXPECT_LT(2 * again, first) << "a second query reads the body and its vertex table only";
+
+    // The terrain changes: a level point is raised.
+    HostModel::ElementRec* rec = HostModel::TheProject().Find(terrain.header.guid);
+    rec->memo.meshLevelCoords[0].c.z += 1;
+    rec->elem.header.modiStamp = HostModel::TheProject().NextStamp();
+    EXPECT_NEAR(heights(again)[0], Plane(3, 2.5) + 1, 1e-9);
+
+    // An operator is linked; the terrain's own record is unchanged.
+    API_Element slab{};
+    slab.header.typeID = API_ElemType_Slab;
+    slab.header.layer = 1;
+    HostModel::MemoData memo;
+    memo.coords = {{0, 0}, {-1, -1}, {5, -1}, {5, 11}, {-1, 11}, {-1, -1}};
+    memo.pends = {0, 5};
+    slab.slab.poly = {5, 1, 0, 0};
+    slab.slab.level = 20;
+    slab.slab.thickness = 1;
+    const API_Guid cut = host->AddElement(slab, std::move(memo));
+    ASSERT_EQ(ACAPI_CallUndoableCommand("cut", [&] {
+        return ACAPI_Element_SolidLink_Create(terrain.header.guid, cut, APISolid_SubtractDown, 1);
+    }), NoError);
+    const std::vector<double> z2 = heights(again);
+    EXPECT_TRUE(std::isnan(z2[1])) << "the terrain under the operator is gone";
+    EXPECT_NEAR(z2[2], Plane(7, 6), 1e-9);
 }

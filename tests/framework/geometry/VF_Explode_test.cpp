@@ -9,6 +9,8 @@
 #include "host/gsroot/Violations.hpp"
 #include "host/model/ShapePrims.hpp"
 #include "host/script/SimHost.hpp"
+#include "host/gsroot/Hooks.hpp"
+#include "host/model/Hooks.hpp"
 
 namespace {
 

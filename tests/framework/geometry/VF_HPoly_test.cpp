@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/gsroot/Memory.hpp"
+#include "host/gsroot/Hooks.hpp"
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include "host/io/FileSystem.hpp"
 #include "host/os/Launch.hpp"
 #include "tests/host/script/UiFixture.hpp"
+#include "host/dg/Hooks.hpp"
+#include "host/io/Hooks.hpp"
+#include "host/os/Hooks.hpp"
 
 class UiKitFixture : public UiFixture {
 protected:

@@ -2,6 +2,7 @@
 
 #include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
+#include "host/dg/Hooks.hpp"
 
 #include <gmock/gmock.h>
 

@@ -3,6 +3,7 @@
 #include "host/dg/DialogManager.hpp"
 #include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
+#include "host/dg/Hooks.hpp"
 
 using namespace HostScript;
 

@@ -3,6 +3,7 @@
 
 #include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
+#include "host/os/Hooks.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -4,6 +4,7 @@
 #include "host/gsroot/TextEncoding.hpp"
 #include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
+#include "host/dg/Hooks.hpp"
 
 #include <cstring>
 #include <string>

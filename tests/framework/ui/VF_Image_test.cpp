@@ -6,6 +6,8 @@
 
 #include "framework/ui/VF_Bitmap.hpp"
 #include "framework/ui/VF_Image.hpp"
+#include "host/dg/Hooks.hpp"
+#include "host/gsroot/Hooks.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/dg/DG.hpp"
 #include "host/gsroot/Memory.hpp"

@@ -5,6 +5,7 @@
 #include "host/dg/DialogManager.hpp"
 #include "host/script/UserActions.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
+#include "host/dg/Hooks.hpp"
 
 #include <gmock/gmock.h>
 
@@ -77,7 +78,7 @@ protected:
 
 TEST_F(ToolsPltTest, OpenRegistersWithTheHostAndHostMessagesDriveThePalette)
 {
-    TestPlt plt(kPalette, APIPalFlag_Close | APIPalFlag_Hide | APIPalFlag_Disable | APIPalFlag_Other);
+    TestPlt plt(kPalette, APIPalFlag_FloorPlan | APIPalFlag_Section | APIPalFlag_3D | APIPalFlag_Worksheet);
     plt.DoOpen(nullptr);
     ASSERT_EQ(plt.dialId, kPalette);
     EXPECT_FALSE(plt.firstOpen);
@@ -186,6 +187,26 @@ TEST_F(ToolsPltTest, DestroyingAPaletteThatIsNotCurrentKeepsTheCurrentOne)
     HostPalettes::SendMessage(kPalette, APIPalMsg_HideBegin);
     EXPECT_FALSE(Visible(kPalette));
     current.DoClose();
+}
+
+TEST_F(ToolsPltTest, DestroyingAnOpenPaletteClosesItsDialogFirst)
+{
+    {
+        TestPlt plt(kPalette, 71);
+        plt.DoOpen(nullptr);
+        DGEnableMessage(kPalette, 0, DGMsg_Idle, 1);
+        ASSERT_TRUE(HostDialogs::IsOpen(kPalette));
+    }
+    EXPECT_FALSE(HostDialogs::IsOpen(kPalette));
+    EXPECT_FALSE(HostPalettes::IsRegistered(kPalette));
+    // The next action's idle message and a host message find no palette to call.
+    HostDialogs::IdleModeless();
+    EXPECT_EQ(VF_ToolsPlt::ControlCallBack(kPalette, APIPalMsg_HideBegin, 0), NoError);
+    // The resource opens again for a new palette.
+    TestPlt again(kPalette, 71);
+    again.DoOpen(nullptr);
+    EXPECT_EQ(again.dialId, kPalette);
+    again.DoClose();
 }
 
 TEST_F(ToolsPltTest, PaletteDeletedThroughTheBaseRunsItsOwnDestructor)

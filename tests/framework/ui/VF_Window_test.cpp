@@ -6,6 +6,7 @@
 #include "framework/core/VF_Selection.hpp"
 #include "framework/ui/VF_Image.hpp"
 #include "framework/ui/VF_Window.hpp"
+#include "host/gsroot/Hooks.hpp"
 #include "host/api/Api3DWindow.hpp"
 #include "host/api/types/ApiDatabase.hpp"
 #include "host/api/types/CallLog.hpp"

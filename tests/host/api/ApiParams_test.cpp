@@ -1,5 +1,6 @@
 #include "host/api/types/ApiParams.hpp"
 #include "host/gsroot/Violations.hpp"
+#include "host/gsroot/Hooks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 #include "host/api/types/CallLog.hpp"
 #include "host/api/types/Report.hpp"
 #include "host/io/FileSystem.hpp"
+#include "host/io/Hooks.hpp"
+#include "host/api/Hooks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "host/os/ModifierKeys.hpp"
 #include "host/answers/Answers.hpp"
 #include "tests/host/script/UiFixture.hpp"
+#include "host/dg/Hooks.hpp"
 
 #include <gmock/gmock.h>
 

@@ -1,4 +1,5 @@
 #include "host/dg/Resources.hpp"
+#include "host/dg/Hooks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,102 @@ TEST_F(ResourcesTest, MalformedDialogDefinitionsAreRefusedWithAReason)
     ASSERT_TRUE(HostResources::LoadFolder(root_.string()));
     EXPECT_EQ(HostResources::GetDialog(7), nullptr);
     EXPECT_EQ(HostResources::Notes().size(), 2u);
+}
+
+// Fields of the wrong JSON type or out of the range of the field they go to
+// refuse the resource with a reason naming the field, never end the program.
+TEST_F(ResourcesTest, DialogFieldsOfTheWrongTypeOrRangeAreRefusedByName)
+{
+    const std::string item = R"("number": 1, "kind": "button", "rect": [0, 0, 1, 1])";
+    const struct {
+        std::string json;
+        const char* reason;
+    } cases[] = {
+        {R"({"size": [1, 2], "resizable": 1})", "\"resizable\" must be true or false"},
+        {R"({"size": [1, 2], "minSize": ["a", 2]})", "\"minSize\" must be [width, height]"},
+        {R"({"size": [1, 2], "maxSize": 3})", "\"maxSize\" must be [width, height]"},
+        {R"({"size": [1, 2], "title": 5})", "\"title\" must be text"},
+        {R"({"size": [1, 2], "items": [{)" + item + R"(, "enabled": 1}]})", "item 1: \"enabled\" must be true or false"},
+        {R"({"size": [1, 2], "items": [{)" + item + R"(, "visible": "no"}]})", "item 1: \"visible\" must be true or false"},
+        {R"({"size": [1, 2], "items": [{)" + item + R"(, "text": 7}]})", "item 1: \"text\" must be text"},
+        {R"({"size": [1, 2], "items": [{)" + item + R"(, "entries": ["a", 2]}]})", "item 1: \"entries\" must hold texts"},
+        {R"({"size": [1, 2], "items": [{)" + item + R"(, "value": "1"}]})", "item 1: \"value\" must be a number"},
+        {R"({"size": [40000, 2]})", "\"size\" holds a number out of range"},
+        {R"({"size": [1e10, 2]})", "\"size\" holds a number out of range"},
+        {R"({"size": [1, 2], "minSize": [1, -1e300]})", "\"minSize\" holds a number out of range"},
+        {R"({"size": [1, 2], "items": [{"number": 1, "kind": "button", "rect": [0, 0, 40000, 1]}]})",
+         "item 1: \"rect\" holds a number out of range"},
+        {R"({"size": [1, 2], "items": [{)" + item + R"(, "group": 1e10}]})", "item 1: \"group\" holds a number out of range"},
+        {R"({"size": [1, 2], "items": [{)" + item + R"(, "picture": 70000}]})",
+         "item 1: \"picture\" holds a number out of range"},
+        {R"({"size": [1, 2], "items": [{)" + item + R"(, "font": -40000}]})", "item 1: \"font\" holds a number out of range"},
+        {R"({"size": [1, 2], "items": [{)" + item + R"(, "group": "x"}]})", "item 1: \"group\" must be a number"},
+        {R"({"size": [1, 2], "items": [{"number": 100000, "kind": "button", "rect": [0, 0, 1, 1]}]})",
+         "an item number is out of range"},
+    };
+    for (const auto& c : cases) {
+        HostResources::DialogResource d;
+        std::string error;
+        EXPECT_FALSE(HostResources::ParseDialog(c.json, 7, &d, &error)) << c.json;
+        EXPECT_EQ(error, c.reason) << c.json;
+    }
+    // through the folder: one report line naming file, dialog and field
+    Put("int/dialogs/7.json", cases[0].json);
+    ASSERT_TRUE(HostResources::LoadFolder(root_.string()));
+    EXPECT_EQ(HostResources::GetDialog(7), nullptr);
+    ASSERT_EQ(HostResources::Notes().size(), 1u);
+    EXPECT_EQ(HostResources::Notes()[0],
+              (root_ / "int" / "dialogs" / "7.json").string() + ": dialog 7: \"resizable\" must be true or false, skipped");
+}
+
+TEST_F(ResourcesTest, MenuFieldsOfTheWrongTypeOrRangeRefuseTheMenu)
+{
+    Put("int/menus.json", R"({"32500": {"title": 5, "items": []},
+                              "32510": {"title": "M", "items": [{"text": "x", "disabled": 1}]},
+                              "32520": {"title": "M", "items": [{"text": 3}]},
+                              "32530": {"title": "M", "items": [7]},
+                              "32540": {"title": "Good", "items": ["a"]}})");
+    Put("spa/menus.json", R"({"32767": {"title": "M", "items": []}})");
+    ASSERT_TRUE(HostResources::LoadFolder(root_.string()));
+    const std::string file = (root_ / "int" / "menus.json").string();
+    const std::vector<std::string> expected = {
+        file + ": menu 32500: \"title\" must be text, skipped",
+        file + ": menu 32510: item 1: \"disabled\" must be true or false, skipped",
+        file + ": menu 32520: item 1: \"text\" must be text, skipped",
+        file + ": menu 32530: item 1 must be a text or an object, skipped",
+        (root_ / "spa" / "menus.json").string() + ": menu 32767: the number is out of range in this block, skipped",
+    };
+    EXPECT_EQ(HostResources::Notes(), expected);
+    EXPECT_EQ(HostResources::GetMenu(32501), nullptr);
+    ASSERT_NE(HostResources::GetMenu(32541), nullptr);
+    EXPECT_EQ(HostResources::GetMenu(32541)->title, GS::UniString("Good"));
+}
+
+TEST_F(ResourcesTest, DeeplyNestedFilesAreRefused)
+{
+    std::string deep = std::string(10000, '[') + std::string(10000, ']');  // 20 KB
+    HostResources::DialogResource d;
+    std::string error;
+    EXPECT_FALSE(HostResources::ParseDialog(
+        R"({"size": [1, 2], "items": [{"number": 1, "kind": "button", "rect": [0, 0, 1, 1], "tabs": )" + deep + "}]}",
+        7, &d, &error));
+    EXPECT_EQ(error, "nested deeper than 64 levels");
+    Put("int/strings.json", R"({"100": ["one"], "200": )" + deep + "}");
+    Put("int/menus.json", "{\"32500\": {\"title\": \"M\", \"items\": " + deep + "}}");
+    ASSERT_TRUE(HostResources::LoadFolder(root_.string()));
+    EXPECT_EQ(Str(101, 1), "<missing>");  // the whole file is refused
+    EXPECT_EQ(HostResources::GetMenu(32501), nullptr);
+    const std::vector<std::string> expected = {
+        (root_ / "int" / "strings.json").string() + ": nested deeper than 64 levels, skipped",
+        (root_ / "int" / "menus.json").string() + ": nested deeper than 64 levels, skipped",
+    };
+    EXPECT_EQ(HostResources::Notes(), expected);
+    // nesting the resources really use still loads
+    HostResources::DialogResource ok;
+    EXPECT_TRUE(HostResources::ParseDialog(
+        R"({"size": [1, 2], "items": [{"number": 1, "kind": "button", "rect": [0, 0, 1, 1], "tabs": [[[1]]]}]})", 7,
+        &ok, &error))
+        << error;
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ TEST(Triangulation, RefusesBadRings)
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/Violations.hpp"
+#include "host/gsroot/Hooks.hpp"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/Violations.hpp"
+#include "host/gsroot/Hooks.hpp"
 
 #include <gtest/gtest.h>
 

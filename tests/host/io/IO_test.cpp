@@ -1,7 +1,7 @@
 #include "host/io/File.hpp"
 #include "host/io/FileSystem.hpp"
 #include "host/io/Folder.hpp"
-#include "host/io/HostIO.hpp"
+#include "host/io/Hooks.hpp"
 #include "host/io/IOErrors.hpp"
 
 #include <gtest/gtest.h>

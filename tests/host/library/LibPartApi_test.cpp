@@ -3,6 +3,7 @@
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Array.hpp"
 #include "host/library/PartFile.hpp"
+#include "host/library/Hooks.hpp"
 
 #include <memory>
 

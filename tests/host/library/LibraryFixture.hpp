@@ -17,6 +17,8 @@
 #include "host/io/FileSystem.hpp"
 #include "host/library/Library.hpp"
 #include "host/library/StandIn.hpp"
+#include "host/gsroot/Hooks.hpp"
+#include "host/io/Hooks.hpp"
 
 namespace LibFixture {
 

@@ -1,5 +1,7 @@
 #include "host/library/PartFile.hpp"
 
+#include "host/gsroot/UniString.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -145,4 +147,72 @@ TEST(PartFile, UniqueIdsSplitIntoMainAndRevision)
     EXPECT_EQ(r, "00000000-0000-0000-0000-000000000001");
     EXPECT_FALSE(SplitUniqueId("{6F1C0A2E-1111-4222-8333-444455556666}", m, r));
     EXPECT_FALSE(SplitUniqueId("", m, r));
+}
+
+// Texts the host's records cannot carry: a NUL would cut the text, and UTF-8
+// the host's decoder refuses would leave it empty. The file is refused, naming
+// the line and the parameter.
+TEST(PartFile, RefusesTextsTheRecordsCannotCarry)
+{
+    struct Case {
+        const char* what;
+        std::string value;  // the bytes between the quotes, as written in the file
+        std::string decoded;  // what the value stands for, for the decoder check; empty: a NUL case
+    };
+    const Case cases[] = {
+        {"raw NUL", std::string("a\0b", 3), ""},
+        {"escaped NUL", "a\\x00b", ""},
+        {"F7 lead byte", "\xF7\xBF\xBF\xBF", "\xF7\xBF\xBF\xBF"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", "\xF4\x90\x80\x80"},
+        {"surrogate", "\xED\xA0\x80", "\xED\xA0\x80"},
+        {"escaped surrogate", "\\xED\\xB0\\x80", "\xED\xB0\x80"},
+        {"overlong slash", "\xC0\xAF", "\xC0\xAF"},
+        {"overlong three bytes", "\xE0\x80\xAF", "\xE0\x80\xAF"},
+        {"overlong four bytes", "\xF0\x80\x80\xAF", "\xF0\x80\x80\xAF"},
+    };
+    const std::string head = "LIBPART 1\n--- PARD 0 0\nA length 0 - 1 \"Width\"\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.decoded.empty()) {
+            // the host's own decoder refuses the same bytes
+            const GS::UniString s(c.decoded.data(), static_cast<GS::USize>(c.decoded.size()), GS::CC_UTF8);
+            EXPECT_TRUE(s.IsEmpty());
+        }
+        const std::string lines[] = {
+            "txt text 0 - \"" + c.value + "\" \"Role\"\n",
+            "txt text 0 - \"ok\" \"" + c.value + "\"\n",
+            "txt text 0 1x2 \"ok\" \"" + c.value + "\" \"Role\"\n",
+        };
+        for (const std::string& line : lines) {
+            PartFile p;
+            std::string error;
+            EXPECT_FALSE(ParsePartFile(head + line + "--- END\n", p, error));
+            EXPECT_NE(error.find("line 4"), std::string::npos) << error;
+            EXPECT_NE(error.find("'txt'"), std::string::npos) << error;
+            std::vector<ParamDef> params;
+            EXPECT_FALSE(ParseParamSection(line, params, error));
+            EXPECT_NE(error.find("'txt'"), std::string::npos) << error;
+        }
+    }
+    // the same places take any valid character, four-byte ones included
+    PartFile p;
+    std::string error;
+    EXPECT_TRUE(ParsePartFile(head + "txt text 0 - \"\xF0\x9F\x98\x80 \xC3\xA6\" \"\xE2\x82\xAC\"\n--- END\n", p, error))
+        << error;
+}
+
+TEST(PartFile, DuplicateNamesAreFoundAmongManyParameters)
+{
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "p" + std::to_string(i) + " real 0 - 1 \"\"\n";
+    std::vector<ParamDef> params;
+    std::string error;
+    ASSERT_TRUE(ParseParamSection(text, params, error)) << error;
+    EXPECT_EQ(params.size(), 20000u);
+    EXPECT_FALSE(ParseParamSection(text + "p12345 real 0 - 1 \"\"\n", params, error));
+    EXPECT_EQ(error, "parameter line 20001: duplicate name 'p12345'");
+    EXPECT_TRUE(params.empty());
+    // names differ by case: two parameters
+    EXPECT_TRUE(ParseParamSection("ab real 0 - 1 \"\"\nAB real 0 - 1 \"\"\n", params, error)) << error;
 }

@@ -7,6 +7,7 @@
 #include "host/model/Edit.hpp"
 #include "host/model/ElementOps.hpp"
 #include "tests/host/model/HostDbFixture.hpp"
+#include "host/model/Hooks.hpp"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "host/model/Project.hpp"
 #include "host/model3d/ElementBodies.hpp"
 #include "host/script/SimHost.hpp"
+#include "host/model3d/Hooks.hpp"
 
 namespace {
 

@@ -253,3 +253,71 @@ TEST(SolidOperations, CutAndFillOnATerrainMatchTheClosedForm)
     ASSERT_TRUE(r.ok);
     EXPECT_NEAR(r.volume, 2400 - 16 * 2 + 8 * 3, 1e-9);
 }
+
+TEST(MeshBodyBuild, NearDuplicatesKeepTheHeightOfTheFirstInInputOrder)
+{
+    // Pairs 5e-8 apart, the second of each far later in the input: the spatial
+    // insertion order meets them either way round.
+    MeshInput in = TiltedSquare(10, 0, 20);
+    std::vector<Point2> spots;
+    for (int i = 1; i < 9; ++i)
+        for (int j = 1; j < 9; ++j)
+            spots.push_back({i + 0.013 * j, j + 0.017 * i});
+    for (const Point2& p : spots)
+        in.levelLines.push_back({{p.x, p.y, 1.0}});
+    for (auto it = spots.rbegin(); it != spots.rend(); ++it)
+        in.levelLines.push_back({{it->x + 5e-8, it->y - 5e-8, 2.0}});
+    const MeshBuildResult r = BuildMeshBody(in);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(CheckClosedBody(r.body), "");
+    ASSERT_EQ(r.notes.size(), spots.size());
+    for (const std::string& n : r.notes)
+        EXPECT_NE(n.find("(1 kept, 2 dropped)"), std::string::npos) << n;
+    std::size_t found = 0;
+    for (const Point2& p : spots)
+        for (const Point3& v : r.body.vertices)
+            if (std::fabs(v.x - p.x) < 1e-6 && std::fabs(v.y - p.y) < 1e-6 && v.z > -1) {
+                EXPECT_EQ(v.z, 1.0);
+                ++found;
+            }
+    EXPECT_EQ(found, spots.size());
+    EXPECT_EQ(r.topTriangles, 2 * (spots.size() + 4) - 4 - 2);
+}
+
+TEST(MeshBodyBuild, LevelLineThroughANotchLeavesTheNotchOpenAndTheBodyTrusted)
+{
+    // A notch from the top between (3,10), (5,6) and (7,10); the level line
+    // y = 10 runs through both corners of its mouth, across the outside.
+    MeshInput in;
+    in.skirt = 1;
+    in.contours.push_back({{0, 0, 0}, {10, 0, 0}, {10, 12, 0}, {7, 10, 0}, {5, 6, 0}, {3, 10, 0}, {0, 12, 0}});
+    in.levelLines.push_back({{1, 10, 0}, {9, 10, 0}});
+    const MeshBuildResult r = BuildMeshBody(in);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(CheckClosedBody(r.body), "");
+    EXPECT_TRUE(r.body.trusted);
+    EXPECT_TRUE(HasTopEdge(r, {1, 10}, {3, 10}));
+    EXPECT_TRUE(HasTopEdge(r, {7, 10}, {9, 10}));
+    // Flat at 0 with a skirt of 1: the volume is the outline's area (98 by the
+    // shoelace formula), so nothing of the notch is filled.
+    EXPECT_NEAR(Volume(r.body), 98.0, 1e-9);
+}
+
+TEST(MeshBodyBuild, OnlyBodiesThatCannotIntersectThemselvesAreTrusted)
+{
+    MeshInput in = TiltedSquare(10, 0, 2);
+    EXPECT_TRUE(BuildMeshBody(in).body.trusted);
+    // A point below the bottom: the top dips through it.
+    in.levelLines.push_back({{5, 5, -3}});
+    const MeshBuildResult below = BuildMeshBody(in);
+    ASSERT_TRUE(below.ok);
+    EXPECT_FALSE(below.body.trusted);
+    EXPECT_FALSE(MeasureBody(below.body).ok);
+    // A point on the outline takes the general way: correct, not trusted.
+    in.levelLines.back() = {{5, 0, Plane(5, 0)}};
+    const MeshBuildResult onOutline = BuildMeshBody(in);
+    ASSERT_TRUE(onOutline.ok);
+    EXPECT_EQ(CheckClosedBody(onOutline.body), "");
+    EXPECT_FALSE(onOutline.body.trusted);
+    EXPECT_NEAR(Volume(onOutline.body), 100 * (6.5 + 2), 1e-9);
+}

@@ -1,5 +1,6 @@
 #include "host/os/Launch.hpp"
 #include "host/gsroot/Violations.hpp"
+#include "host/os/Hooks.hpp"
 
 #include <gtest/gtest.h>
 

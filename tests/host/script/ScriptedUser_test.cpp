@@ -144,8 +144,10 @@ TEST_F(ScriptedUserTest, MenusRegisterChooseAndCarryItemTextsAndFlags)
     gMenuCalls.clear();
     ASSERT_EQ(ACAPI_Register_Menu(32501, 0, 0, 0), NoError);
     ASSERT_EQ(ACAPI_Install_MenuHandler(32501, MenuHandler), NoError);
-    // Other languages' menus are not registered: BADID without a violation.
-    EXPECT_EQ(ACAPI_Install_MenuHandler(32502, MenuHandler), APIERR_BADID);
+    // Other languages' menus are not registered: their handlers wait for the
+    // menu, and a choice of them is still a script error.
+    EXPECT_EQ(ACAPI_Install_MenuHandler(32502, MenuHandler), NoError);
+    EXPECT_FALSE(HostMenus::IsRegistered(32502));
 
     API_MenuItemRef ref{32501, 1};
     GS::UniString text("Hide palette");
@@ -178,15 +180,20 @@ GSErrCode PaletteHandler(std::int32_t, API_PaletteMessageID message, long long)
     return NoError;
 }
 
-TEST_F(ScriptedUserTest, PaletteMessagesReachOnlyWindowsRegisteredForThem)
+TEST_F(ScriptedUserTest, PaletteMessagesReachRegisteredWindowsWhateverTheirWindowKinds)
 {
+    // The flags name window kinds (here the section window only); a section
+    // palette still takes the host's close, hide and disable messages.
     gPaletteMessages.clear();
-    ASSERT_EQ(ACAPI_RegisterModelessWindow(400, PaletteHandler, APIPalFlag_Close | APIPalFlag_Hide, APINULLGuid),
-              NoError);
+    ASSERT_EQ(ACAPI_RegisterModelessWindow(400, PaletteHandler, APIPalFlag_Section, APINULLGuid), NoError);
+    EXPECT_EQ(HostPalettes::Registered().front().flags, APIPalFlag_Section);
     EXPECT_EQ(HostPalettes::SendMessage(400, APIPalMsg_HideBegin), NoError);
-    EXPECT_EQ(HostPalettes::SendMessage(400, APIPalMsg_DisableBegin), APIERR_BADPARS);
-    EXPECT_THAT(TakeViolationText(), HasSubstr("did not register for message 4"));
-    EXPECT_EQ(gPaletteMessages, std::vector<API_PaletteMessageID>{APIPalMsg_HideBegin});
+    EXPECT_EQ(HostPalettes::SendMessage(400, APIPalMsg_DisableBegin), NoError);
+    EXPECT_EQ(HostPalettes::SendMessage(400, APIPalMsg_Close), NoError);
+    EXPECT_EQ(gPaletteMessages, (std::vector<API_PaletteMessageID>{APIPalMsg_HideBegin, APIPalMsg_DisableBegin,
+                                                                    APIPalMsg_Close}));
+    EXPECT_EQ(HostPalettes::SendMessage(401, APIPalMsg_Close), APIERR_BADID);
+    EXPECT_THAT(TakeViolationText(), HasSubstr("window 401 is not registered"));
     ASSERT_EQ(ACAPI_UnregisterModelessWindow(400), NoError);
     EXPECT_FALSE(HostPalettes::IsRegistered(400));
     EXPECT_EQ(ACAPI_UnregisterModelessWindow(400), APIERR_BADID);
@@ -285,6 +292,7 @@ TEST_F(ScriptedUserTest, MalformedSessionAnswersAreErrorsNamingTheLine)
 }  // namespace
 
 #include "host/script/SimHost.hpp"
+#include "host/dg/Hooks.hpp"
 
 namespace {
 

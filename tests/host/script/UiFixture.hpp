@@ -11,6 +11,7 @@
 #include "host/dg/Resources.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/script/UserInterface.hpp"
+#include "host/dg/Hooks.hpp"
 
 class UiFixture : public ::testing::Test {
 protected:

@@ -46,3 +46,13 @@ bool OpenForWritingByOther(const void* file, const std::string& path);
 std::string ResolvePath(const std::string& utf8Path);
 
 }  // namespace HostIO
+
+namespace HostHome {
+
+// Makes `folder` (created when missing) the home folder.
+void Set(const std::string& folder);
+// Makes a fresh, empty temporary home folder and returns it. Temporary homes
+// are removed when the next one is made and at exit.
+std::string MakeFresh();
+
+}  // namespace HostHome

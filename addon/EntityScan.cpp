@@ -1,0 +1,31 @@
+#include "addon/EntityScan.hpp"
+
+#include "framework/core/VF_Element.hpp"
+#include "host/gsroot/Memory.hpp"
+
+#include <cstring>
+
+void ForEachElementWithUserData(API_ElemTypeID type,
+                                const std::function<bool(API_Element&, const API_UserData&)>& visit)
+{
+    GS::Array<API_Guid> guids;
+    VF_Elements::GetElemsOfType(guids, type, nullptr);
+    for (GS::USize i = 0; i < guids.GetSize(); ++i) {
+        API_Element element;
+        std::memset(&element, 0, sizeof element);
+        element.header.guid = guids[i];
+        if (ACAPI_Element_Get(&element) != NoError)
+            continue;
+        API_UserData record;
+        std::memset(&record, 0, sizeof record);
+        if (ACAPI_Element_GetUserData(&element.header, &record) != NoError) {
+            if (record.dataHdl != nullptr)
+                BMKillHandle(record.dataHdl);
+            continue;
+        }
+        const bool more = visit(element, record);
+        BMKillHandle(record.dataHdl);
+        if (!more)
+            return;
+    }
+}

@@ -1,0 +1,13 @@
+// One pass over the project's elements of a host type with their add-on
+// record: the scans of the queries, the upkeep and the terrain helpers.
+#pragma once
+
+#include "host/api/types/ApiElements.hpp"
+
+#include <functional>
+
+// Calls visit(element, record) for every element of the type in the current
+// database that can be read and carries user data, in the host's order. The
+// record's handle is released after the call; visit answers false to stop.
+void ForEachElementWithUserData(API_ElemTypeID type,
+                                const std::function<bool(API_Element&, const API_UserData&)>& visit);

@@ -1,0 +1,177 @@
+// Settings records are reached by field number: the settings store's generic
+// access, the dialogs' change flags and the records' own accessors all name a
+// field by it. A record describes its fields once, as a table of numbers,
+// types and members; the accessors, the reset and the comparison walk it, so
+// a field is reached only through the accessor of its own type.
+#pragma once
+
+#include "framework/core/VF_String.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+enum class FieldType { Shrt, Attr, Lng, Dbl, Str };
+
+template <class T>
+struct FieldDef {
+    short no;  // -1: a member without a field number (reset and compared only)
+    FieldType type;
+    std::int16_t T::*s = nullptr;
+    std::int32_t T::*a = nullptr;
+    std::int64_t T::*l = nullptr;
+    double T::*d = nullptr;
+    VF_String T::*t = nullptr;
+};
+
+template <class T>
+using FieldSpan = std::span<const FieldDef<T>>;
+
+template <class T>
+constexpr FieldDef<T> FShrt(short no, std::int16_t T::*m)
+{
+    FieldDef<T> f{no, FieldType::Shrt};
+    f.s = m;
+    return f;
+}
+template <class T>
+constexpr FieldDef<T> FAttr(short no, std::int32_t T::*m)
+{
+    FieldDef<T> f{no, FieldType::Attr};
+    f.a = m;
+    return f;
+}
+template <class T>
+constexpr FieldDef<T> FLng(short no, std::int64_t T::*m)
+{
+    FieldDef<T> f{no, FieldType::Lng};
+    f.l = m;
+    return f;
+}
+template <class T>
+constexpr FieldDef<T> FDbl(short no, double T::*m)
+{
+    FieldDef<T> f{no, FieldType::Dbl};
+    f.d = m;
+    return f;
+}
+template <class T>
+constexpr FieldDef<T> FStr(short no, VF_String T::*m)
+{
+    FieldDef<T> f{no, FieldType::Str};
+    f.t = m;
+    return f;
+}
+
+namespace Fields {
+
+// The empty text that text accessors answer for a field a record lacks: one
+// unchanging object that outlives every call.
+const VF_String& EmptyText();
+
+template <class T>
+const FieldDef<T>* Find(FieldSpan<T> table, short no, FieldType type)
+{
+    if (no < 0)
+        return nullptr;
+    for (const FieldDef<T>& f : table)
+        if (f.no == no)
+            return f.type == type ? &f : nullptr;
+    return nullptr;
+}
+
+template <class T>
+std::int16_t GetShrt(const T& r, FieldSpan<T> table, short no)
+{
+    const FieldDef<T>* f = Find(table, no, FieldType::Shrt);
+    return f != nullptr ? r.*(f->s) : 0;
+}
+template <class T>
+void SetShrt(T& r, FieldSpan<T> table, short no, std::int16_t v)
+{
+    if (const FieldDef<T>* f = Find(table, no, FieldType::Shrt))
+        r.*(f->s) = v;
+}
+template <class T>
+std::int32_t GetAttr(const T& r, FieldSpan<T> table, short no)
+{
+    const FieldDef<T>* f = Find(table, no, FieldType::Attr);
+    return f != nullptr ? r.*(f->a) : 0;
+}
+template <class T>
+void SetAttr(T& r, FieldSpan<T> table, short no, std::int32_t v)
+{
+    if (const FieldDef<T>* f = Find(table, no, FieldType::Attr))
+        r.*(f->a) = v;
+}
+template <class T>
+std::int64_t GetLng(const T& r, FieldSpan<T> table, short no)
+{
+    const FieldDef<T>* f = Find(table, no, FieldType::Lng);
+    return f != nullptr ? r.*(f->l) : 0;
+}
+template <class T>
+void SetLng(T& r, FieldSpan<T> table, short no, std::int64_t v)
+{
+    if (const FieldDef<T>* f = Find(table, no, FieldType::Lng))
+        r.*(f->l) = v;
+}
+template <class T>
+double GetDbl(const T& r, FieldSpan<T> table, short no)
+{
+    const FieldDef<T>* f = Find(table, no, FieldType::Dbl);
+    return f != nullptr ? r.*(f->d) : 0.0;
+}
+template <class T>
+void SetDbl(T& r, FieldSpan<T> table, short no, double v)
+{
+    if (const FieldDef<T>* f = Find(table, no, FieldType::Dbl))
+        r.*(f->d) = v;
+}
+template <class T>
+const VF_String& GetStr(const T& r, FieldSpan<T> table, short no)
+{
+    const FieldDef<T>* f = Find(table, no, FieldType::Str);
+    return f != nullptr ? r.*(f->t) : EmptyText();
+}
+template <class T>
+void SetStr(T& r, FieldSpan<T> table, short no, const VF_String& v)
+{
+    if (const FieldDef<T>* f = Find(table, no, FieldType::Str))
+        r.*(f->t) = v;
+}
+
+// Every field zero, every text empty.
+template <class T>
+void Clear(T& r, FieldSpan<T> table)
+{
+    for (const FieldDef<T>& f : table) {
+        switch (f.type) {
+        case FieldType::Shrt: r.*(f.s) = 0; break;
+        case FieldType::Attr: r.*(f.a) = 0; break;
+        case FieldType::Lng: r.*(f.l) = 0; break;
+        case FieldType::Dbl: r.*(f.d) = 0; break;
+        case FieldType::Str: r.*(f.t) = VF_String(); break;
+        }
+    }
+}
+
+bool SameText(const VF_String& a, const VF_String& b);
+
+// Every field equal, reals within 1e-7.
+template <class T>
+bool Equal(const T& x, const T& y, FieldSpan<T> table)
+{
+    for (const FieldDef<T>& f : table) {
+        switch (f.type) {
+        case FieldType::Shrt: if (x.*(f.s) != y.*(f.s)) return false; break;
+        case FieldType::Attr: if (x.*(f.a) != y.*(f.a)) return false; break;
+        case FieldType::Lng: if (x.*(f.l) != y.*(f.l)) return false; break;
+        case FieldType::Dbl: if (!(std::fabs(x.*(f.d) - y.*(f.d)) < 1e-7)) return false; break;
+        case FieldType::Str: if (!SameText(x.*(f.t), y.*(f.t))) return false; break;
+        }
+    }
+    return true;
+}
+
+}  // namespace Fields

@@ -1,0 +1,57 @@
+// The commands the menu and the palettes start. Commands whose work this build
+// does not have yet refuse with one alert that names them and change nothing.
+#include "addon/Main.hpp"
+
+#include "addon/Layer.hpp"
+#include "addon/NotInThisBuild.hpp"
+
+void Main::HideOperators()
+{
+    if (gLayer.GetIdx(0) == 1)
+        return;
+    bool hidden = true;
+    bool locked = false;
+    bool flag10 = true;
+    gLayer.SetState(0, &hidden, &locked, nullptr, &flag10);
+}
+
+void Main::Update() { NotInThisBuild("Update"); }
+void Main::ShowCoords() { NotInThisBuild("Show coordinates"); }
+void Main::ImportTXT() { NotInThisBuild("Text import"); }
+void Main::ImportDXF() { NotInThisBuild("DXF import"); }
+void Main::ImportSHAPE() { NotInThisBuild("Shapefile import"); }
+void Main::ImportSOSI() { NotInThisBuild("SOSI import"); }
+void Main::ImportASC() { NotInThisBuild("ASC grid import"); }
+void Main::ExportTXT() { NotInThisBuild("Text export"); }
+void Main::MeshAC() { NotInThisBuild("Terrain from a mesh"); }
+void Main::Points() { NotInThisBuild("Survey points"); }
+void Main::Constraints() { NotInThisBuild("Break lines"); }
+void Main::Outline() { NotInThisBuild("Outline"); }
+void Main::Terrain() { NotInThisBuild("Terrain"); }
+void Main::ContourLines() { NotInThisBuild("Contour lines"); }
+void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }
+void Main::Polygon() { NotInThisBuild("Polygon"); }
+void Main::Hatch() { NotInThisBuild("Hatch"); }
+void Main::Plateaus() { NotInThisBuild("Plateaus"); }
+void Main::Roads() { NotInThisBuild("Roads"); }
+void Main::Sections() { NotInThisBuild("Road sections"); }
+void Main::Bridges() { NotInThisBuild("Bridges"); }
+void Main::SideWalks() { NotInThisBuild("Sidewalks"); }
+void Main::Ditch() { NotInThisBuild("Ditches"); }
+void Main::Curb() { NotInThisBuild("Curbs"); }
+void Main::Railways() { NotInThisBuild("Railways"); }
+void Main::Gradient() { NotInThisBuild("Gradient arrows"); }
+void Main::Trees() { NotInThisBuild("Trees"); }
+void Main::Basins() { NotInThisBuild("Basins"); }
+void Main::Buildings() { NotInThisBuild("Buildings"); }
+void Main::Walls() { NotInThisBuild("Retaining walls"); }
+void Main::Obstacle() { NotInThisBuild("Obstacles"); }
+void Main::Paints() { NotInThisBuild("Painted areas"); }
+void Main::XYZ() { NotInThisBuild("XYZ editing"); }
+void Main::Calculation() { NotInThisBuild("Volume calculation"); }
+void Main::Gravity() { NotInThisBuild("Gravity placement"); }
+void Main::Markers() { NotInThisBuild("Markers"); }
+void Main::Cameras() { NotInThisBuild("Cameras"); }
+void Main::Settings() { NotInThisBuild("Settings"); }
+void Main::SOSIObj() { NotInThisBuild("SOSI objects"); }
+void Main::SOSIImp() { NotInThisBuild("SOSI import in a worksheet"); }

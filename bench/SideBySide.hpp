@@ -1,0 +1,127 @@
+// Ours and a reference on the same input in the same process, in alternating
+// order, with their times and peak heap growth side by side: counters
+// ours_ms, <ref>_ms, ratio_vs_<ref> and, where memory is a goal,
+// mem_ratio_vs_<ref>. Run with repetitions; Google Benchmark reports the
+// medians of the counters. Include from one translation unit per program: it
+// replaces the global allocation functions to count heap bytes.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace SideBySide {
+
+inline std::size_t gCurrent = 0;
+inline std::size_t gPeak = 0;
+
+inline void Allocated(void* p)
+{
+    if (p == nullptr)
+        return;
+    gCurrent += malloc_usable_size(p);
+    if (gCurrent > gPeak)
+        gPeak = gCurrent;
+}
+
+inline void Freed(void* p)
+{
+    if (p != nullptr)
+        gCurrent -= malloc_usable_size(p);
+}
+
+struct Run {
+    double seconds = 0;
+    double peakBytes = 0;
+};
+
+// Times `make` and the heap growth at its peak; what it returns is destroyed
+// after the measurement.
+template <typename Make>
+Run Measure(Make&& make)
+{
+    const std::size_t base = gCurrent;
+    gPeak = gCurrent;
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        auto kept = make();
+        const auto t1 = std::chrono::steady_clock::now();
+        Run r;
+        r.seconds = std::chrono::duration<double>(t1 - t0).count();
+        r.peakBytes = static_cast<double>(gPeak - base);
+        benchmark::DoNotOptimize(kept);
+        return r;
+    }
+}
+
+// One iteration: ours and the reference, the first of them alternating from
+// one repetition to the next.
+template <typename Ours, typename Ref>
+void Compare(benchmark::State& state, const std::string& ref, Ours&& ours, Ref&& reference, bool memory)
+{
+    static int turn = 0;
+    for (auto _ : state) {
+        Run o, r;
+        if (turn++ % 2 == 0) {
+            o = Measure(ours);
+            r = Measure(reference);
+        } else {
+            r = Measure(reference);
+            o = Measure(ours);
+        }
+        state.SetIterationTime(o.seconds);
+        state.counters["ours_ms"] = o.seconds * 1e3;
+        state.counters[ref + "_ms"] = r.seconds * 1e3;
+        state.counters["ratio_vs_" + ref] = o.seconds / r.seconds;
+        if (memory) {
+            state.counters["ours_MiB"] = o.peakBytes / (1 << 20);
+            state.counters[ref + "_MiB"] = r.peakBytes / (1 << 20);
+            state.counters["mem_ratio_vs_" + ref] = r.peakBytes > 0 ? o.peakBytes / r.peakBytes : 0;
+        }
+    }
+}
+
+}  // namespace SideBySide
+
+void* operator new(std::size_t n)
+{
+    void* p = std::malloc(n ? n : 1);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    SideBySide::Allocated(p);
+    return p;
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    void* p = std::malloc(n ? n : 1);
+    SideBySide::Allocated(p);
+    return p;
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void* operator new(std::size_t n, std::align_val_t a)
+{
+    const auto al = static_cast<std::size_t>(a);
+    void* p = std::aligned_alloc(al, (n + al - 1) / al * al);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    SideBySide::Allocated(p);
+    return p;
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void operator delete(void* p) noexcept
+{
+    SideBySide::Freed(p);
+    std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::align_val_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { operator delete(p); }

@@ -1,0 +1,1 @@
+target_link_libraries(addon_bench PRIVATE lantova_addon)

@@ -1,0 +1,395 @@
+#include "host/dg/Hooks.hpp"
+#include "host/app/Runner.hpp"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "host/api/Progress.hpp"
+#include "host/api/types/Report.hpp"
+#include "host/api/ApiLibPart.hpp"
+#include "host/dg/Resources.hpp"
+#include "host/gsroot/Clock.hpp"
+#include "host/gsroot/Guid.hpp"
+#include "host/gsroot/Violations.hpp"
+#include "host/io/FileSystem.hpp"
+#include "host/model/ProjectStore.hpp"
+#include "host/gsroot/TextEncoding.hpp"
+#include "host/script/AddonLoader.hpp"
+#include "host/script/PlanSvg.hpp"
+#include "host/script/Session.hpp"
+#include "host/script/SimHost.hpp"
+
+#ifndef LANTOVA_HOST_VERSION
+#define LANTOVA_HOST_VERSION "1.0"
+#endif
+
+namespace LantovaRunner {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPluginFile = "LantovaPlus.so";
+// The plug-in's one exported C symbol: it hands over its four entry points.
+constexpr const char* kEntrySymbol = "LantovaPlus_EntryPoints";
+using EntrySymbol = int (*)(HostAddon::EntryPoints* out, const char** addonVersion);
+
+struct Options {
+    std::string addon;
+    std::string home;
+    std::string script;
+    std::string out = "lantova-out";
+    unsigned long seed = 1;
+    int language = -1;
+    std::string encoding;
+    bool realClock = false;
+    bool help = false;
+    bool version = false;
+};
+
+int UsageError(const std::string& what)
+{
+    std::fprintf(stderr, "lantova-host: %s\n\n%s", what.c_str(), Usage());
+    return 2;
+}
+
+bool ParseNumber(const char* s, long min, long max, long& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s, &end, 10);
+    if (errno != 0 || end == s || *end != 0 || v < min || v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+// Answers an exit code when the command line is wrong, else -1.
+int ParseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (a == "--version") {
+            o.version = true;
+            continue;
+        }
+        static const char* valued[] = {"--addon", "--home", "--script", "--out", "--seed", "--language", "--encoding", "--clock"};
+        bool known = false;
+        for (const char* v : valued)
+            known = known || a == v;
+        if (!known)
+            return UsageError("unknown option \"" + a + "\"");
+        if (i + 1 >= argc)
+            return UsageError(a + " needs a value");
+        const char* v = argv[++i];
+        long n;
+        if (a == "--addon") o.addon = v;
+        else if (a == "--home") o.home = v;
+        else if (a == "--script") o.script = v;
+        else if (a == "--out") o.out = v;
+        else if (a == "--seed") {
+            if (!ParseNumber(v, 0, 2147483647L, n))
+                return UsageError("--seed takes a whole number from 0");
+            o.seed = static_cast<unsigned long>(n);
+        } else if (a == "--language") {
+            if (!ParseNumber(v, 0, 6, n))
+                return UsageError("--language takes 0 to 6");
+            o.language = static_cast<int>(n);
+        } else if (a == "--encoding") {
+            o.encoding = v;
+        } else if (a == "--clock") {
+            if (std::strcmp(v, "fixed") != 0 && std::strcmp(v, "real") != 0)
+                return UsageError("--clock takes fixed or real");
+            o.realClock = std::strcmp(v, "real") == 0;
+        }
+    }
+    return -1;
+}
+
+bool SetEncoding(const std::string& name)
+{
+    static const std::pair<const char*, OS::TextEncoding> names[] = {
+        {"macroman", OS::TextEncoding::MacRoman}, {"cp1252", OS::TextEncoding::CP1252},
+        {"latin1", OS::TextEncoding::Latin1},     {"utf8", OS::TextEncoding::UTF8},
+        {"ascii", OS::TextEncoding::ASCII}};
+    for (const auto& [n, e] : names)
+        if (name == n) {
+            OS::SetApplicationEncoding(e);
+            return true;
+        }
+    return false;
+}
+
+bool ReadFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream b;
+    b << in.rdbuf();
+    out = b.str();
+    return static_cast<bool>(in) || in.eof();
+}
+
+// Copies the package into <home>/addons: the plug-in, its resources and
+// library, TRB_Library and Documentation when the package has them.
+bool Install(const fs::path& package, const fs::path& plugin, std::string& error)
+{
+    const fs::path addons = fs::path(HostHome::Path()) / "addons";
+    std::error_code ec;
+    fs::create_directories(addons, ec);
+    fs::copy_file(plugin, addons / kPluginFile, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        return error = "cannot install the plug-in: " + ec.message(), false;
+    for (const char* folder : {"resources", "library", "TRB_Library", "Documentation"}) {
+        const fs::path from = package / folder;
+        if (!fs::is_directory(from))
+            continue;
+        fs::remove_all(addons / folder, ec);
+        fs::copy(from, addons / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            return error = std::string("cannot install ") + folder + ": " + ec.message(), false;
+    }
+    if (fs::is_directory(addons / "resources"))
+        HostResources::LoadFolder((addons / "resources").string());
+    if (fs::is_directory(addons / "library"))
+        HostLibPartApi::SetPackageLibraryFolder(GS::UniString((addons / "library").string().c_str(), GS::CC_UTF8));
+    return true;
+}
+
+void Print(FILE* f, const std::string& s) { std::fwrite(s.data(), 1, s.size(), f); }
+
+}  // namespace
+
+const char* Usage()
+{
+    return "Usage: lantova-host --addon <package> [--home <folder>] [--script <session>] [--out <folder>]\n"
+           "                    [--seed <n>] [--language <0-6>] [--encoding <name>] [--clock fixed|real]\n"
+           "       lantova-host --help | --version\n"
+           "\n"
+           "  --addon     the add-on package: a folder holding LantovaPlus.so (and resources/, library/,\n"
+           "              TRB_Library/, Documentation/ when it has them), or the plug-in file itself\n"
+           "  --home      the host home folder (default: LANTOVA_HOST_HOME, else a fresh temporary folder)\n"
+           "  --script    a session script to play (default: none, the add-on is only loaded)\n"
+           "  --out       where project.json, plan.svg and report.txt go (default: lantova-out)\n"
+           "  --seed      seeds the random numbers and element GUIDs (default 1)\n"
+           "  --language  the interface language, written where the add-on reads it\n"
+           "              (0 ita, 1 int, 2 fra, 3 ger, 4 spa, 5 jap, 6 rus)\n"
+           "  --encoding  the application text encoding: macroman (default), cp1252, latin1, utf8, ascii\n"
+           "  --clock     fixed (default: the virtual clock starts at 0) or real\n"
+           "\n"
+           "Exit: 0 a clean session; 1 violations or script errors; 2 the add-on cannot be loaded\n"
+           "or the command line is wrong.\n";
+}
+
+bool WriteLanguageSetting(int language, std::string& error)
+{
+    static const char* suffixes[] = {"ita", "int", "fra", "ger", "spa", "jap", "rus"};
+    if (language < 0 || language > 6)
+        return error = "no such language", false;
+    const fs::path folder = fs::path(HostHome::Path()) / "settings";
+    const fs::path file = folder / "KorvaPlugins.cfg";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // The file is scrambled (each byte's halves swapped); its records are
+    // "$key: value" lines, a value's further lines starting with "#". The
+    // other add-ons' records are kept.
+    auto swap = [](std::string& s) {
+        for (char& c : s) {
+            const auto b = static_cast<unsigned char>(c);
+            c = static_cast<char>(static_cast<unsigned char>((b << 4) | (b >> 4)));
+        }
+    };
+    std::string text;
+    if (ReadFile(file.string(), text))
+        swap(text);
+    std::string kept;
+    std::istringstream in(text);
+    bool dropping = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] == '$')
+            dropping = line.rfind("$Language_str:", 0) == 0 || line.rfind("$Language:", 0) == 0;
+        if (!dropping)
+            kept += line + "\n";
+    }
+    kept += std::string("$Language_str: ") + suffixes[language] + "\n";
+    swap(kept);
+    const fs::path temp = folder / "KorvaPlugins.cfg.writing";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(kept.data(), static_cast<std::streamsize>(kept.size()));
+        if (!out)
+            return error = "cannot write " + temp.string(), false;
+    }
+    fs::rename(temp, file, ec);
+    if (ec)
+        return error = "cannot write " + file.string(), false;
+    return true;
+}
+
+int Main(int argc, char** argv)
+{
+    Options o;
+    if (int code = ParseOptions(argc, argv, o); code >= 0)
+        return code;
+    if (o.help) {
+        Print(stdout, Usage());
+        return 0;
+    }
+    if (o.version) {
+        std::printf("lantova-host %s (simulated host, interface release 25)\n", LANTOVA_HOST_VERSION);
+        // The add-on's version comes from the plug-in when one is named.
+        if (o.addon.empty())
+            return 0;
+    }
+    if (o.addon.empty())
+        return UsageError("no add-on package (--addon)");
+    fs::path plugin = o.addon;
+    fs::path package = plugin;
+    if (fs::is_directory(package))
+        plugin = package / kPluginFile;
+    else
+        package = plugin.parent_path();
+    if (!fs::is_regular_file(plugin))
+        return UsageError("no plug-in at " + plugin.string());
+    std::string scriptText;
+    if (!o.script.empty() && !ReadFile(o.script, scriptText))
+        return UsageError("cannot read the session script " + o.script);
+    if (!o.encoding.empty() && !SetEncoding(o.encoding))
+        return UsageError("unknown encoding \"" + o.encoding + "\"");
+
+    std::string home = o.home;
+    if (home.empty() && std::getenv("LANTOVA_HOST_HOME") != nullptr)
+        home = std::getenv("LANTOVA_HOST_HOME");
+    SimHost host(home);
+    HostClock::UseRealClock(o.realClock);
+    std::srand(static_cast<unsigned>(o.seed));
+    HostGuid::SetSeed(o.seed);
+
+    std::string error;
+    if (!Install(package, plugin, error)) {
+        std::fprintf(stderr, "lantova-host: %s\n", error.c_str());
+        return 2;
+    }
+    if (o.language >= 0) {
+        if (!WriteLanguageSetting(o.language, error)) {
+            std::fprintf(stderr, "lantova-host: %s\n", error.c_str());
+            return 2;
+        }
+        HostResources::SetLanguage(o.language);
+    }
+
+    const std::string installed = (fs::path(HostHome::Path()) / "addons" / kPluginFile).string();
+    void* module = dlopen(installed.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        std::fprintf(stderr, "lantova-host: cannot load the plug-in: %s\n", dlerror());
+        return 2;
+    }
+    auto entrySymbol = reinterpret_cast<EntrySymbol>(dlsym(module, kEntrySymbol));
+    HostAddon::EntryPoints entry;
+    const char* addonVersion = "?";
+    if (entrySymbol == nullptr || entrySymbol(&entry, &addonVersion) != 0) {
+        std::fprintf(stderr, "lantova-host: the plug-in has no entry points (%s)\n", kEntrySymbol);
+        dlclose(module);
+        return 2;
+    }
+    if (o.version) {
+        std::printf("add-on %s\n", addonVersion != nullptr ? addonVersion : "?");
+        dlclose(module);
+        return 0;
+    }
+
+    std::printf("== loading the add-on\n");
+    const HostAddon::LoadResult load = host.LoadAddon(entry);
+    if (!load.loaded) {
+        std::fprintf(stderr, "lantova-host: the add-on was not loaded: %s\n", load.problem.c_str());
+        host.UnloadAddon();
+        dlclose(module);
+        return 2;
+    }
+    std::printf("loaded \"%s\" (%s)\n", load.name.c_str(), load.description.c_str());
+    if (load.initializeError != NoError)
+        std::printf("Initialize answered error %d\n", static_cast<int>(load.initializeError));
+
+    host.UserNewProject();
+
+    std::vector<std::string> scriptErrors;
+    if (!o.script.empty()) {
+        HostSession::Session session(host, fs::path(o.script).parent_path().string());
+        session.onLanguage = [](int language) {
+            std::string e;
+            if (WriteLanguageSetting(language, e))
+                HostResources::SetLanguage(language);
+        };
+        std::printf("== session %s\n", o.script.c_str());
+        if (session.Parse(scriptText, scriptErrors)) {
+            session.Run();
+            scriptErrors = session.ScriptErrors();
+        } else {
+            std::printf("the script does not parse; nothing was run\n");
+        }
+    }
+    host.EndAction();
+
+    std::error_code ec;
+    fs::create_directories(o.out, ec);
+    const std::string projectFile = (fs::path(o.out) / "project.json").string();
+    std::string saveError;
+    const bool saved = HostModel::SaveProject(projectFile, saveError);
+    host.EndAction();
+    std::string svgError;
+    const bool drawn = HostPlan::WritePlanSvg((fs::path(o.out) / "plan.svg").string(), svgError);
+
+    host.UnloadAddon();
+
+    // The report: progress, report window, violations, script errors, summary.
+    std::string report;
+    const HostProgress::Window& progress = HostProgress::Current();
+    if (HostProgress::TimesOpened() > 0) {
+        report += "== progress \"" + progress.title + "\" (opened " + std::to_string(HostProgress::TimesOpened()) +
+                  " time(s))\n";
+        for (const HostProgress::Phase& ph : progress.phases)
+            report += "phase \"" + ph.name + "\": " + std::to_string(ph.values.empty() ? 0 : ph.values.back()) + " of " +
+                      std::to_string(ph.steps) + "\n";
+    }
+    report += "== report window\n";
+    for (const HostReport::Line& l : HostReport::Lines())
+        report += l.text + "\n";
+    const std::vector<HostLog::Violation> violations = HostLog::Violations();
+    report += "== violations (" + std::to_string(violations.size()) + ")\n";
+    for (const HostLog::Violation& v : violations)
+        report += v.call + ": " + v.reason + "\n";
+    report += "== script errors (" + std::to_string(scriptErrors.size()) + ")\n";
+    for (const std::string& e : scriptErrors)
+        report += e + "\n";
+    int elements = 0;
+    for (const auto& [order, rec] : host.Project().elements)
+        elements += rec.db == HostModel::kFloorPlan ? 1 : 0;
+    report += "== summary\n";
+    report += "elements on the floor plan: " + std::to_string(elements) + "\n";
+    report += std::string("project: ") + (saved ? projectFile : "not saved: " + saveError) + "\n";
+    report += std::string("plan: ") + (drawn ? (fs::path(o.out) / "plan.svg").string() : "not drawn: " + svgError) + "\n";
+    const int code = violations.empty() && scriptErrors.empty() && saved && drawn ? 0 : 1;
+    report += "result: " + std::string(code == 0 ? "clean" : "problems") + "\n";
+    Print(stdout, report);
+    std::ofstream((fs::path(o.out) / "report.txt").string(), std::ios::binary) << report;
+
+    // The module stays mapped until the process ends: its static objects
+    // are destroyed at exit, and the leak check (in sanitizer builds) still
+    // sees what they hold.
+    (void)module;
+    return code;
+}
+
+}  // namespace LantovaRunner

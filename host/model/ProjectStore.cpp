@@ -1,0 +1,122 @@
+#include "host/model/ProjectStore.hpp"
+
+#include <filesystem>
+
+#include "host/api/types/ApiNotify.hpp"
+#include "host/gsroot/UniString.hpp"
+#include "host/io/FileSystem.hpp"
+#include "host/library/Library.hpp"
+#include "host/model/Notifications.hpp"
+#include "host/model/Project.hpp"
+#include "host/model/ProjectFile.hpp"
+#include "host/model/Undo.hpp"
+
+namespace HostModel {
+
+void WireLibrary();
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The embedded library of a titled project sits beside its file.
+void UseEmbeddedFolderOf(const std::string& projectFile)
+{
+    std::error_code ec;
+    const fs::path rfs = fs::path(projectFile).parent_path() / "rfs";
+    fs::create_directories(rfs, ec);
+    if (!ec)
+        HostLibrary::SetEmbeddedFolder(rfs);
+}
+
+std::u16string ToU16(const std::string& utf8) { return GS::UniString(utf8.c_str(), GS::CC_UTF8).ToUTF16(); }
+
+}  // namespace
+
+bool ValidProjectName(const std::string& name, std::string& reason)
+{
+    if (name.empty())
+        return reason = "a project name cannot be empty", false;
+    if (name == "." || name == "..")
+        return reason = "\"" + name + "\" is not a project name", false;
+    for (const char c : name) {
+        if (c == '/' || c == '\\')
+            return reason = "a project name cannot hold a path separator: \"" + name + "\"", false;
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return reason = "a project name cannot hold a control character", false;
+    }
+    if (name.size() > 200)
+        return reason = "a project name is at most 200 bytes", false;
+    return true;
+}
+
+std::string ProjectFilePath(const std::string& name)
+{
+    return (fs::path(HostHome::Path()) / "projects" / name / (name + ".json")).string();
+}
+
+void NewProjectWithEvents(bool reset)
+{
+    Notify::SendProjectEvent(APINotify_Close);
+    NewProject();
+    Notify::SendProjectEvent(reset ? APINotify_NewAndReset : APINotify_New);
+}
+
+bool OpenProject(const std::string& path, std::string& error)
+{
+    Project loaded;
+    loaded.engines = TheProject().engines;
+    ProjectFileInfo info;
+    if (!ReadProjectFile(path, loaded, error, &info))
+        return false;
+    Notify::SendProjectEvent(APINotify_Close);
+    NewProject();  // resets undo, pending events and the library wiring
+    loaded.untitled = false;
+    loaded.projectPath = ToU16(fs::absolute(path).lexically_normal().generic_string());
+    TheProject() = std::move(loaded);
+    UseEmbeddedFolderOf(path);
+    std::vector<fs::path> libs;
+    for (const std::string& l : info.libraries)
+        libs.emplace_back(l);
+    if (!libs.empty())
+        HostLibrary::SetActiveFolders(libs);
+    Notify::SendProjectEvent(APINotify_Open);
+    if (info.oldProject)
+        Notify::SendProjectEvent(APINotify_ConvertUnId);
+    return true;
+}
+
+bool SaveProject(const std::string& path, std::string& error)
+{
+    Notify::SendProjectEvent(APINotify_PreSave);
+    Project& p = TheProject();
+    // The saved document says titled; the project becomes so only when the write succeeds.
+    const bool wasUntitled = p.untitled;
+    p.untitled = false;
+    const bool ok = WriteProjectFile(p, path, error);
+    if (!ok) {
+        p.untitled = wasUntitled;
+        return false;
+    }
+    p.projectPath = ToU16(fs::absolute(path).lexically_normal().generic_string());
+    return true;
+}
+
+bool SaveProjectNamed(const std::string& name, std::string& error)
+{
+    if (!ValidProjectName(name, error))
+        return false;
+    const std::string path = ProjectFilePath(name);
+    if (!SaveProject(path, error))
+        return false;
+    UseEmbeddedFolderOf(path);
+    return true;
+}
+
+void CloseProject()
+{
+    Notify::SendProjectEvent(APINotify_Close);
+    NewProject();
+}
+
+}  // namespace HostModel

@@ -1,0 +1,21 @@
+// Test hooks of the 3D model: scripted bodies, the vertex order switch, the
+// body cache and the notes on what the model left out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/api/types/ApiBase.hpp"
+#include "host/model3d/Body.hpp"
+
+namespace Model3D {
+
+void SetScriptedBody(const API_Guid& guid, const Body& body);
+void ClearScriptedBodies();
+void SetNaturalVertexOrder(bool on);
+// Drops every cached body and the current body.
+void ClearCache();
+// Notes of the 3D model (left-out points and operators); taken by tests.
+std::vector<std::string> TakeNotes();
+
+}  // namespace Model3D

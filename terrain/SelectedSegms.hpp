@@ -1,0 +1,39 @@
+// The selected drawing elements (lines, arcs, circles, polylines, splines) as
+// one list of plan segments, for turning drawn contours into terrain input;
+// and small services beside it: does an element exist, does a segment cross a
+// break line, and copying the settings the parts of one site object share.
+#pragma once
+
+#include "framework/core/VF_List.hpp"
+#include "framework/geometry/VF_Segment2D.hpp"
+#include "host/api/types/ApiElements.hpp"
+
+// Appends the selection's segments and its elements' headers. Arcs and splines
+// become chords by the segmentation setting, asked for once when something
+// curved is selected (Cancel: true, nothing appended). A segment that would
+// cross one already in the list is left out. False at a failing host read.
+bool SelectedEntitiesToSegms(bool onlyEditable, bool planFrom3D, VF_List<VF_Segment2D>& segments,
+                             VF_List<API_Elem_Head>& heads);
+
+// True when an element with this identifier exists in the current database.
+bool ElementExist(API_Guid& guid);
+
+// True when the plan segment a-b crosses a break line (not at an end point).
+bool ConstraintIntersect(API_Coord3D& a, API_Coord3D& b, bool planFrom3D);
+
+// The change mask of the settings the parts of one site object share.
+void FillObjectMask(API_Element& mask);
+void FillObjectMaskDitch(API_Element& mask);
+// Copies those settings from the source into both targets.
+void FillObject(API_Element const& source, API_Element& target1, API_Element& target2);
+// The ditch form: the target keeps its own 32-bit setting and switch.
+void FillObject(API_Element const& source, API_Element& target);
+
+namespace SegmsDetail {
+// The same pass with every new segment tested against the whole list, and the
+// existence test by a scan of every element type: the forms the public ones
+// must agree with.
+bool SelectedEntitiesToSegmsPlain(bool onlyEditable, bool planFrom3D, VF_List<VF_Segment2D>& segments,
+                                  VF_List<API_Elem_Head>& heads);
+bool ElementExistByScan(API_Guid& guid);
+}  // namespace SegmsDetail

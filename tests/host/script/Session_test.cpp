@@ -1,0 +1,190 @@
+// Session scripts, the user's drawing and edit tools, and the load sequence.
+#include "host/api/types/ApiNotify.hpp"
+#include "host/api/types/Report.hpp"
+#include "host/model/Notifications.hpp"
+#include "host/model/Undo.hpp"
+#include "host/script/AddonLoader.hpp"
+#include "host/script/Session.hpp"
+#include "tests/host/model/HostDbFixture.hpp"
+
+namespace {
+
+std::vector<API_NotifyElementType> gElementEvents;
+GSErrCode OnElement(const API_NotifyElementType* ev)
+{
+    gElementEvents.push_back(*ev);
+    return NoError;
+}
+
+std::vector<int> gProjectEvents;
+GSErrCode OnProject(API_NotifyEventID id, std::int32_t)
+{
+    gProjectEvents.push_back(id);
+    return NoError;
+}
+
+class SessionTest : public HostDbTest {
+protected:
+    std::vector<std::string> Play(const std::string& text)
+    {
+        HostSession::Session s(*host, host->Home());
+        std::vector<std::string> errors;
+        if (!s.Parse(text, errors))
+            return errors;
+        s.Run();
+        return s.ScriptErrors();
+    }
+    std::size_t Count(API_ElemTypeID type)
+    {
+        std::size_t n = 0;
+        for (const auto& [order, rec] : host->Project().elements)
+            n += rec.elem.header.typeID == type ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(SessionTest, ALineThatDoesNotParseIsNamedAndNothingRuns)
+{
+    const std::vector<std::string> errors = Play("user hotspot 1 1\nuser line 0 0 x 1\nbogus 3\ndialog 5\n");
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NE(errors[0].find("line 2"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("line 3"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("dialog 5"), std::string::npos) << errors[2];
+    EXPECT_TRUE(host->Project().elements.empty());
+}
+
+TEST_F(SessionTest, EveryDrawingToolMakesOneUndoStepAndOneNewEvent)
+{
+    gElementEvents.clear();
+    HostModel::Notify::CatchNewElement(static_cast<API_ElemTypeID>(0), OnElement);
+    const std::vector<std::string> errors = Play(
+        "user hotspot 1 2\n"
+        "user line 0 0 10 5\n"
+        "user polyline 0 0 1 1 2 0\n"
+        "user arc 0 0 2 0 90\n"
+        "user circle 5 5 1\n"
+        "user text 1 1 two words\n"
+        "user hatch 0 0 1 0 1 1\n"
+        "user slab 0 0 2 0 2 2 0 2\n"
+        "user mesh 0 0 1 3 0 2 3 3 3\n");
+    EXPECT_TRUE(errors.empty()) << errors[0];
+    for (API_ElemTypeID t : {API_ElemType_Hotspot, API_ElemType_Line, API_ElemType_PolyLine, API_ElemType_Arc,
+                             API_ElemType_Circle, API_ElemType_Text, API_ElemType_Hatch, API_ElemType_Slab,
+                             API_ElemType_Mesh})
+        EXPECT_EQ(Count(t), 1u) << t;
+    int news = 0;
+    for (const API_NotifyElementType& e : gElementEvents)
+        news += e.notifID == APINotifyElement_New ? 1 : 0;
+    EXPECT_EQ(news, 9);
+    // Nine steps: undoing all of them empties the plan.
+    EXPECT_TRUE(Play("undo\nundo\nundo\nundo\nundo\nundo\nundo\nundo\nundo\n").empty());
+    EXPECT_TRUE(host->Project().elements.empty());
+    HostModel::Notify::CatchNewElement(static_cast<API_ElemTypeID>(0), nullptr);
+}
+
+TEST_F(SessionTest, EditToolsMoveTheSelection)
+{
+    struct Case {
+        const char* script;
+        API_Coord expected;
+    };
+    const Case cases[] = {
+        {"user rotate 0 0 90", {-2, 1}},  {"user mirror 0 0 0 1", {-1, 2}}, {"user resize 0 0 2", {2, 4}},
+        {"user stretch 3 1", {4, 3}},     {"user drag 1 1", {2, 3}},
+    };
+    for (const Case& c : cases) {
+        const API_Guid g = host->UserDrawHotspot({1, 2});
+        host->UserSelect({g});
+        EXPECT_TRUE(Play(c.script).empty()) << c.script;
+        const API_Element e = Read(g);
+        EXPECT_NEAR(e.hotspot.pos.x, c.expected.x, 1e-12) << c.script;
+        EXPECT_NEAR(e.hotspot.pos.y, c.expected.y, 1e-12) << c.script;
+        host->UserDeselectAll();
+    }
+    const API_Guid slab = host->UserDrawSlab({{0, 0}, {1, 0}, {1, 1}});
+    host->UserSelect({slab});
+    EXPECT_TRUE(Play("user elevate 2.5").empty());
+    EXPECT_DOUBLE_EQ(Read(slab).slab.level, 2.5);
+}
+
+TEST_F(SessionTest, WindowStoryUnitsAndProjectCommandsSendTheirEvents)
+{
+    gProjectEvents.clear();
+    HostModel::Notify::CatchProjectEvent(-1, OnProject);
+    host->AddStory(1, 3.0);
+    const std::vector<std::string> errors =
+        Play("window worksheet\nwindow plan\nstory 1\nuser units\nproject new\nstory 9\nproject save a/b\n");
+    ASSERT_EQ(errors.size(), 1u);  // the project name with a separator does not parse
+    EXPECT_NE(errors[0].find("line 7"), std::string::npos);
+    EXPECT_TRUE(gProjectEvents.empty());  // nothing ran
+    const std::vector<std::string> runErrors =
+        Play("window worksheet\nwindow plan\nstory 1\nuser units\nproject new\nstory 9\n");
+    ASSERT_EQ(runErrors.size(), 1u);  // story 9 does not exist
+    EXPECT_NE(runErrors[0].find("line 6"), std::string::npos);
+    EXPECT_EQ(gProjectEvents, (std::vector<int>{APINotify_ChangeWindow, APINotify_ChangeWindow, APINotify_UnitsChanged,
+                                                APINotify_Close, APINotify_New}));
+    HostModel::Notify::CatchProjectEvent(0, nullptr);
+}
+
+// --- the load sequence -------------------------------------------------------
+
+std::vector<std::string> gCalls;
+std::int32_t gAnswer = APIAddon_Preload;
+GSErrCode gRegisterResult = NoError;
+
+std::int32_t FakeCheck(API_EnvirParams* p)
+{
+    gCalls.push_back("check " + std::to_string(p->serverInfo.serverApplication) + " " + p->serverInfo.languageCode);
+    p->addOnInfo.name = GS::UniString("Fake", GS::CC_UTF8);
+    return gAnswer;
+}
+GSErrCode FakeRegister()
+{
+    gCalls.push_back("register");
+    return gRegisterResult;
+}
+GSErrCode FakeInitialize()
+{
+    gCalls.push_back("initialize");
+    return APIERR_GENERAL;
+}
+GSErrCode FakeFree()
+{
+    gCalls.push_back("free");
+    return NoError;
+}
+
+TEST_F(SessionTest, TheLoadSequenceCallsTheEntryPointsInOrder)
+{
+    const HostAddon::EntryPoints entry{FakeCheck, FakeRegister, FakeInitialize, FakeFree};
+    struct Case {
+        std::int32_t answer;
+        GSErrCode registerResult;
+        bool loaded;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {APIAddon_Preload, NoError, true, {"check 1 INT", "register", "initialize", "free"}},
+        {APIAddon_DontRegister, NoError, false, {"check 1 INT"}},
+        {APIAddon_Preload, APIERR_GENERAL, false, {"check 1 INT", "register"}},
+    };
+    for (const Case& c : cases) {
+        gCalls.clear();
+        gAnswer = c.answer;
+        gRegisterResult = c.registerResult;
+        const HostAddon::LoadResult r = host->LoadAddon(entry);
+        EXPECT_EQ(r.loaded, c.loaded);
+        EXPECT_EQ(r.name, "Fake");
+        if (r.loaded)
+            EXPECT_EQ(r.initializeError, APIERR_GENERAL);  // logged, the add-on stays loaded
+        else
+            EXPECT_FALSE(r.problem.empty());
+        host->UnloadAddon();
+        EXPECT_EQ(gCalls, c.calls);
+    }
+    HostAddon::EntryPoints missing = entry;
+    missing.freeData = nullptr;
+    EXPECT_FALSE(host->LoadAddon(missing).loaded);
+}
+
+}  // namespace
