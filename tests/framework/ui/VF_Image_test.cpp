@@ -12,7 +12,7 @@
 #include "host/dg/DG.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/io/FileSystem.hpp"
-#include "host/io/HostIO.hpp"
+#include "host/io/Hooks.hpp"
 #include "host/io/IOErrors.hpp"
 #include "tests/framework/ui/GdalPictures.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
