@@ -1,12 +1,13 @@
 // BMP loading: the framework's bitmap and the host's own decoder.
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "framework/ui/VF_Bitmap.hpp"
 #include "host/dg/PictureCodecs.hpp"
 #include "host/gsroot/Memory.hpp"
-#include "tests/fuzz/FuzzEntry.hpp"
 
-LANTOVA_FUZZ_ENTRY(bmp_load)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > (1u << 24))
         return 0;

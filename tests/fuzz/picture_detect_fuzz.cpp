@@ -1,13 +1,14 @@
 // Format detection with reading: the content signatures, the host's sizes of
 // every picture kind and the PNG-to-bitmap conversion behind picture files.
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "framework/ui/VF_Image.hpp"
 #include "host/dg/Pictures.hpp"
 #include "host/gsroot/Memory.hpp"
-#include "tests/fuzz/FuzzEntry.hpp"
 
-LANTOVA_FUZZ_ENTRY(picture_detect)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > (1u << 24))
         return 0;

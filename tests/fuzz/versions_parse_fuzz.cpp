@@ -1,8 +1,9 @@
 // The update check's versions file.
+#include <cstddef>
+#include <cstdint>
 #include "framework/ui/VF_AddonUpdate.hpp"
-#include "tests/fuzz/FuzzEntry.hpp"
 
-LANTOVA_FUZZ_ENTRY(versions_parse)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > (1u << 20))
         return 0;
