@@ -1,5 +1,6 @@
 #include "framework/ui/VF_Image.hpp"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "framework/core/VF_File.hpp"
@@ -342,6 +343,46 @@ bool VF_Image::ReadFromLibPart(long libIndex, API_PictureHandle& picture)
         return false;
     picture.storageFormat = APIPictForm_PICT;
     picture.pictHdl = out;
+    return true;
+}
+
+namespace {
+
+// The one drawing call of the previews: a picture scaled to a target size at a
+// position, in the native context of the item kind.
+void DrawScaled(const DG::ItemUpdateEventArg& arg, VF_Dialog_ItemType kind, const NewDisplay::NativeImage& image,
+                double width, double height, double x, double y)
+{
+    // An image without a size has nothing to scale by: nothing is drawn.
+    if (image.IsEmpty())
+        return;
+    const double sx = width / image.GetWidth(), sy = height / image.GetHeight();
+    switch (kind) {
+    case VF_Dialog_UserItem: NewDisplay::UserItemUpdateNativeContext(arg).DrawImage(image, sx, sy, 0, x, y, false, 1.0, 1); break;
+    case VF_Dialog_ListBox: NewDisplay::ListBoxUpdateEventContext(arg).DrawImage(image, sx, sy, 0, x, y, false, 1.0, 1); break;
+    case VF_Dialog_ListView: NewDisplay::ListViewUpdateEventContext(arg).DrawImage(image, sx, sy, 0, x, y, false, 1.0, 1); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+bool VF_Image::DlgPreview(void* update, VF_Rect& rect, API_PictureHandle& picture, VF_Dialog_ItemType kind)
+{
+    if (update == nullptr || picture.pictHdl == nullptr)
+        return true;
+    const NewDisplay::NativeImage image = GX::Image(picture.pictHdl).ToNativeImage(1.0, false);
+    DrawScaled(*static_cast<const DG::ItemUpdateEventArg*>(update), kind, image, std::abs(rect.right - rect.left),
+               std::abs(rect.top - rect.bottom), rect.left, rect.top);
+    return true;
+}
+
+bool VF_Image::DlgPreview(DG::ListViewUpdateEventArg* arg, API_PictureHandle& picture)
+{
+    if (arg == nullptr || picture.pictHdl == nullptr)
+        return true;
+    const NewDisplay::NativeImage image = GX::Image(picture.pictHdl).ToNativeImage(1.0, false);
+    DrawScaled(*arg, VF_Dialog_ListView, image, arg->GetWidth(), arg->GetHeight(), 0, 0);
     return true;
 }
 

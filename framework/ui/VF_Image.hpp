@@ -5,6 +5,7 @@
 
 #include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
+#include "framework/ui/VF_DialogDraw.hpp"
 #include "host/dg/Pictures.hpp"
 
 enum VF_Image_Format : int {
@@ -52,6 +53,12 @@ public:
     static bool WriteToFile(VF_Location const& path, char** picture, bool pictHeader);
     static bool ReadFromLibPart(long libIndex, API_PictureHandle& picture);
 
+    // Draws a picture scaled into a rectangle of a user item, list-box cell or
+    // list-view item, given the item's update argument (a DG::ItemUpdateEventArg);
+    // always true. A picture the host cannot read draws nothing.
+    static bool DlgPreview(void* update, VF_Rect& rect, API_PictureHandle& picture, VF_Dialog_ItemType kind);
+    // Draws a picture over a list-view item's image.
+    static bool DlgPreview(DG::ListViewUpdateEventArg* arg, API_PictureHandle& picture);
     // Makes a picture the image of a dialog picture item; the handle stays the caller's.
     static bool DlgPreview(short dialId, short item, API_PictureHandle& picture);
 };

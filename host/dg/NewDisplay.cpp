@@ -116,6 +116,21 @@ void NativeContext::DrawArc(const DisplayArc& arc)
     S().lists[key_].push_back(op);
 }
 
+void NativeContext::DrawImage(const NativeImage& image, double scaleX, double scaleY, double angle, double x, double y,
+                              bool, double opacity, std::int32_t filtering)
+{
+    HostDrawnImage d;
+    d.dialId = std::get<0>(key_);
+    d.item = std::get<1>(key_);
+    d.row = std::get<2>(key_);
+    d.tabField = std::get<3>(key_);
+    d.width = image.GetWidth();
+    d.height = image.GetHeight();
+    d.scaleX = scaleX, d.scaleY = scaleY, d.angle = angle, d.x = x, d.y = y;
+    d.opacity = opacity, d.filtering = filtering;
+    RecordDrawImage(d);
+}
+
 }  // namespace NewDisplay
 
 namespace HostDrawing {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/dg/DG.hpp"
+#include "host/dg/Pictures.hpp"
 
 namespace Gfx {
 
@@ -108,6 +109,10 @@ public:
     void SetFillPattern(const std::uint8_t pattern[8]);
     void FillPolygon(const std::vector<std::pair<double, double>>& points);
     void DrawArc(const DisplayArc& arc);
+    // A picture with its top left at (x, y), scaled; recorded with the item
+    // (HostPictures::DrawnImages).
+    void DrawImage(const NativeImage& image, double scaleX, double scaleY, double angle, double x, double y,
+                   bool transparent, double opacity, std::int32_t filtering);
 
 private:
     std::tuple<short, short, short, short> key_;

@@ -87,6 +87,8 @@ GSErrCode Convert(const unsigned char* data, std::size_t size, Form from, Form t
     return out != nullptr ? NoError : APIERR_MEMFULL;
 }
 
+}  // namespace
+
 GSErrCode ConvertPicture(void* p1, void* p2, void*)
 {
     const auto* in = static_cast<const API_PictureHandle*>(p1);
@@ -102,8 +104,12 @@ GSErrCode ConvertPicture(void* p1, void* p2, void*)
                    out->pictHdl);
 }
 
+namespace {
+
 // A MIME text of a fixed-size record field, which need not hold a NUL.
 std::string FieldText(const char* field, std::size_t cap) { return std::string(field, strnlen(field, cap)); }
+
+}  // namespace
 
 GSErrCode ConvertMime(void* p1, void*, void*)
 {
@@ -129,6 +135,8 @@ GSErrCode ConvertMime(void* p1, void*, void*)
     return Convert(data, size, FromMime(from), FromMime(to), it != Reg().byMime.end() ? &it->second : nullptr,
                    rec->outputHandle);
 }
+
+namespace {
 
 bool ImageItem(const char* call, short dialId, short item)
 {

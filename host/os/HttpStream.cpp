@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include "host/api/types/CallLog.hpp"
 #include "host/os/RunLoop.hpp"
 
 namespace OS {
@@ -259,6 +260,8 @@ bool ReadStreamOpen(ReadStream* s)
 {
     if (s == nullptr || !Known(s) || s->opened)
         return false;
+    if (HostCalls::Enter("OS::ReadStreamOpen", s->url) != NoError)
+        return false;  // an injected failure: nothing goes out
     if (!NetworkAllowed()) {
         CURLU* u = curl_url();
         char* host = nullptr;

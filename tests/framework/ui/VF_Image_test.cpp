@@ -10,8 +10,11 @@
 #include "host/gsroot/Hooks.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/dg/DG.hpp"
+#include "host/dg/PictureCodecs.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/io/FileSystem.hpp"
+#include "host/io/Hooks.hpp"
+#include "host/io/IOErrors.hpp"
 #include "tests/framework/ui/GdalPictures.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
@@ -193,6 +196,14 @@ TEST_F(ImageTest, FilesKeepTheirBytesAndPictHeaders)
     BMKillHandle(pict.pictHdl);
     BMKillHandle(small);
 
+    // A write that fails part-way leaves no half-written picture.
+    HostIO::InjectByteLimit(HostIO::Op::Write, "", 100, IO::ErrInputOutput);
+    GSHandle big = Handle(std::vector<unsigned char>(1000, 5));
+    EXPECT_FALSE(VF_Image::WriteToFile(Loc("half.bmp"), big, false));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/half.bmp"));
+    HostIO::ResetHooks();
+    BMKillHandle(big);
+
     WriteFile("short.pict", std::vector<unsigned char>(100, 0));
     API_PictureHandle none{};
     EXPECT_FALSE(VF_Image::ReadFromFile(Loc("short.pict"), none, true));
@@ -301,6 +312,51 @@ TEST_F(ImageTest, PictureItemsKeepTheirOwnCopy)
     BMKillHandle(first.pictHdl);  // still the caller's, untouched by the item
     BMKillHandle(second.pictHdl);
     DGModelessClose(id);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageTest, PreviewsDrawScaledIntoTheirItems)
+{
+    HostPictures::Raster r;
+    r.width = 50, r.height = 25;
+    r.bgra.assign(50 * 25 * 4, 200);
+    std::vector<unsigned char> png;
+    ASSERT_TRUE(HostPictures::EncodePng(r, png));
+    API_PictureHandle pic{APIPictForm_Default, 0, Handle(png)};
+    DGUpdateData data{{10, 20, 110, 70}, 0, 0, false};
+    DG::UserItemUpdateEventArg arg(32101, 3, data);
+    VF_Rect rect{20, 10, 70, 110};  // top, left, bottom, right
+    EXPECT_TRUE(VF_Image::DlgPreview(&arg, rect, pic, VF_Dialog_UserItem));
+    ASSERT_EQ(HostPictures::DrawnImages().size(), 1u);
+    const HostDrawnImage& d = HostPictures::DrawnImages()[0];
+    EXPECT_EQ(d.dialId, 32101);
+    EXPECT_EQ(d.item, 3);
+    EXPECT_DOUBLE_EQ(d.scaleX, 2.0);
+    EXPECT_DOUBLE_EQ(d.scaleY, 2.0);
+    EXPECT_DOUBLE_EQ(d.x, 10);
+    EXPECT_DOUBLE_EQ(d.y, 20);
+    EXPECT_DOUBLE_EQ(d.opacity, 1.0);
+    EXPECT_EQ(d.filtering, 1);
+
+    DG::ListViewUpdateEventArg view(32101, 4, 2, DGRect{0, 0, 25, 50});
+    EXPECT_TRUE(VF_Image::DlgPreview(&view, pic));
+    ASSERT_EQ(HostPictures::DrawnImages().size(), 2u);
+    EXPECT_DOUBLE_EQ(HostPictures::DrawnImages()[1].scaleX, 0.5);
+    EXPECT_EQ(HostPictures::DrawnImages()[1].row, 2);
+
+    // Nothing to scale by, or nothing to draw: nothing drawn, still true.
+    GSHandle unreadable = Handle(Sig("not a picture"));
+    API_PictureHandle broken{APIPictForm_Default, 0, unreadable};
+    API_PictureHandle none{APIPictForm_Default, 0, nullptr};
+    EXPECT_TRUE(VF_Image::DlgPreview(&arg, rect, broken, VF_Dialog_UserItem));
+    EXPECT_TRUE(VF_Image::DlgPreview(&arg, rect, none, VF_Dialog_ListView));
+    EXPECT_TRUE(VF_Image::DlgPreview(nullptr, rect, pic, VF_Dialog_ListBox));
+    EXPECT_EQ(HostPictures::DrawnImages().size(), 2u);
+    BMKillHandle(unreadable);
+    BMKillHandle(pic.pictHdl);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "framework/core/VF_General.hpp"
 #include "host/gsroot/Clock.hpp"
+#include "host/io/Hooks.hpp"
+#include "host/io/IOErrors.hpp"
 #include "host/os/HttpStream.hpp"
 #include "host/os/RunLoop.hpp"
 #include "host/script/SimHost.hpp"
@@ -125,6 +127,19 @@ TEST_F(DownloadTest, EscapedAndPlainUrlsSendTheSameRequest)
     const auto lines = server.RequestLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], lines[1]);
+}
+
+TEST_F(DownloadTest, FailedWriteEndsTheTransferWithoutAFile)
+{
+    server.Script("/ok", {200, std::string(40000, 'w'), "", LoopbackHttpServer::Mode::Normal});
+    HostIO::InjectByteLimit(HostIO::Op::Write, "", 20000, IO::ErrInputOutput);
+    Heard heard;
+    ASSERT_TRUE(Start(server.Url("/ok"), heard));
+    HostRunLoop::RunUntilIdle();
+    HostIO::ResetHooks();
+    ASSERT_FALSE(heard.messages.empty());
+    EXPECT_EQ(heard.messages.back(), 1);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(DownloadTest, StopAtOpenLeavesNoFileAndHearsNothingMore)

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "framework/core/VF_LibPart.hpp"
+#include "framework/ui/VF_Image.hpp"
+#include "tests/host/library/LibraryFixture.hpp"
+
+namespace {
+
+using namespace LibFixture;
+
+std::string Base64(const std::string& bytes)
+{
+    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0) |
+                           (i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0);
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
+    }
+    return out;
+}
+
+class ImageLibPartTest : public LibFixture::Test {
+protected:
+    void SetUp() override
+    {
+        LibFixture::Test::SetUp();
+        folder = Home() / "libs" / "Previews";
+        WritePart(folder / "WithPict.gsm", Id(0xA1), kRootId, "A length 0 - 1 \"\"\n",
+                  "--- PICT 0 0 base64\n" + Base64(std::string("\x01\x02\x03", 3)) + "\n");
+        const std::string giff = std::string("vnd/GIF", 7) + '\0' + "GIF89a-picture";
+        WritePart(folder / "WithGiff.gsm", Id(0xA2), kRootId, "A length 0 - 1 \"\"\n",
+                  "--- GIFF 0 0 base64\n" + Base64(giff) + "\n");
+        WritePart(folder / "UnendedGiff.gsm", Id(0xA3), kRootId, "A length 0 - 1 \"\"\n",
+                  "--- GIFF 0 0 base64\n" + Base64("vnd/GIF without its end") + "\n");
+        WritePart(folder / "Plain.gsm", Id(0xA4), kRootId);
+        HostLibrary::SetEmbeddedFolder(Home() / "projects" / "P" / "rfs");
+        ASSERT_EQ(HostLibrary::AddActiveFolder(folder), NoError);
+    }
+    static long Index(const char* name) { return VF_LibPart::Index(name, API_LibTypeObject); }
+    fs::path folder;
+};
+
+TEST_F(ImageLibPartTest, PreviewsFromPictAndGiffSections)
+{
+    API_PictureHandle pic{APIPictForm_JPEG, 0, nullptr};
+    ASSERT_TRUE(VF_Image::ReadFromLibPart(Index("WithPict"), pic));
+    EXPECT_EQ(pic.storageFormat, APIPictForm_JPEG);  // left as the caller set it
+    EXPECT_EQ(std::string(*pic.pictHdl, BMGetHandleSize(pic.pictHdl)), std::string("\x01\x02\x03", 3));
+    BMKillHandle(pic.pictHdl);
+
+    ASSERT_TRUE(VF_Image::ReadFromLibPart(Index("WithGiff"), pic));
+    EXPECT_EQ(pic.storageFormat, APIPictForm_PICT);
+    EXPECT_EQ(std::string(*pic.pictHdl, BMGetHandleSize(pic.pictHdl)), "GIF89a-picture");
+    BMKillHandle(pic.pictHdl);
+
+    // A MIME text that does not end inside the section is refused, not overrun.
+    EXPECT_FALSE(VF_Image::ReadFromLibPart(Index("UnendedGiff"), pic));
+    EXPECT_EQ(pic.pictHdl, nullptr);
+    EXPECT_FALSE(VF_Image::ReadFromLibPart(Index("Plain"), pic));
+    EXPECT_FALSE(VF_Image::ReadFromLibPart(0, pic));
+}
+
+}  // namespace
