@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "framework/geometry/Mesh.hpp"
-#include "host/api/ApiSolidLink.hpp"
+#include "host/api/types/ApiSolidLink.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/types/CallLog.hpp"
 #include "host/api/types/Report.hpp"

@@ -1,6 +1,6 @@
 // The host's call log: what a test reads back is what was entered, however the
 // log stores it.
-#include "host/api/CallLog.hpp"
+#include "host/api/types/CallLog.hpp"
 
 #include <gtest/gtest.h>
 
