@@ -266,6 +266,97 @@ void MeasureInto(const SMesh& mesh, double& volume, double& area)
 
 }  // namespace
 
+namespace {
+
+// The operand of an operator: the body itself for an addition, the body swept
+// to a plane 1 m beyond `box` (and its own box) for a subtraction. An empty
+// text on success, else why the operator is left out.
+std::string MakeOperand(const OperatorBody& op, const Box3& box, SMesh& operand)
+{
+    if (op.operation == Operation::Add)
+        return ToMesh(*op.body, operand);
+    const bool down = op.operation == Operation::SubtractDown;
+    Box3 all = box;
+    all.Add(BoundingBox(*op.body));
+    const double plane = down ? all.zMin - 1.0 : all.zMax + 1.0;
+    if (op.body->heightField)
+        return ToMesh(SweepHeightField(*op.body, down, plane), operand);
+    return SweepGeneral(*op.body, down, plane, operand);
+}
+
+bool ApartInPlan(const Box3& a, const Box3& b)
+{
+    return a.xMax < b.xMin || b.xMax < a.xMin || a.yMax < b.yMin || b.yMax < a.yMin;
+}
+
+std::string Which(std::size_t k) { return "operator " + std::to_string(k + 1) + " left out: "; }
+
+// Adds `part` to the solid `group`: appended while their boxes are apart, else
+// united. False when the union fails.
+bool Gather(SMesh& group, Box3& groupBox, SMesh& part, const Box3& partBox)
+{
+    const bool apart = groupBox.empty || (ApartInPlan(groupBox, partBox) || groupBox.zMax < partBox.zMin ||
+                                          partBox.zMax < groupBox.zMin);
+    groupBox.Add(partBox);
+    if (apart) {
+        group += part;
+        return true;
+    }
+    return PMP::corefine_and_compute_union(group, part, group);
+}
+
+// When every subtraction lies apart in plan from every addition, the order of
+// the operators does not change the solid: all subtractions go in one boolean
+// and all additions in another, two passes over the terrain instead of one per
+// operator. False when the operators do not allow it or a boolean fails;
+// `touched` tells whether `current` may have changed by then.
+bool ApplyGrouped(const Body& target, const std::vector<OperatorBody>& operators, SMesh& current,
+                  std::vector<std::string>& notes, bool& touched)
+{
+    if (operators.size() < 2)
+        return false;
+    Box3 box = BoundingBox(target);
+    for (const OperatorBody& op : operators)
+        if (op.body && !op.body->faces.empty() && op.operation == Operation::Add)
+            box.Add(BoundingBox(*op.body));
+    std::vector<Box3> cutBoxes, addBoxes;
+    for (const OperatorBody& op : operators)
+        if (op.body && !op.body->faces.empty())
+            (op.operation == Operation::Add ? addBoxes : cutBoxes).push_back(BoundingBox(*op.body));
+    for (const Box3& c : cutBoxes)
+        for (const Box3& a : addBoxes)
+            if (!ApartInPlan(c, a))
+                return false;
+    SMesh cuts, adds;
+    Box3 cutBox, addBox;
+    for (std::size_t k = 0; k < operators.size(); ++k) {
+        const OperatorBody& op = operators[k];
+        if (!op.body || op.body->faces.empty())
+            continue;
+        SMesh operand;
+        if (std::string why = MakeOperand(op, box, operand); !why.empty()) {
+            notes.push_back(Which(k) + why);
+            continue;
+        }
+        const bool add = op.operation == Operation::Add;
+        Box3 opBox = BoundingBox(*op.body);
+        if (!add) {  // the swept operand reaches the plane
+            opBox.zMin = std::min(opBox.zMin, box.zMin - 1.0);
+            opBox.zMax = std::max(opBox.zMax, box.zMax + 1.0);
+        }
+        if (!Gather(add ? adds : cuts, add ? addBox : cutBox, operand, opBox))
+            return false;
+    }
+    touched = true;
+    if (!cuts.is_empty() && !PMP::corefine_and_compute_difference(current, cuts, current))
+        return false;
+    if (!adds.is_empty() && !PMP::corefine_and_compute_union(current, adds, current))
+        return false;
+    return true;
+}
+
+}  // namespace
+
 SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorBody>& operators)
 {
     SolidResult result;
@@ -277,45 +368,48 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
             result.volume = SoupVolume(target);
             return result;
         }
-        Box3 targetBox = BoundingBox(target);
-        for (std::size_t k = 0; k < operators.size(); ++k) {
-            const OperatorBody& op = operators[k];
-            const std::string which = "operator " + std::to_string(k + 1) + " left out: ";
-            if (!op.body || op.body->faces.empty())
-                continue;
-            try {
-                SMesh operand;
-                std::string why;
-                if (op.operation == Operation::Add) {
-                    why = ToMesh(*op.body, operand);
-                } else {
-                    const bool down = op.operation == Operation::SubtractDown;
-                    Box3 box = targetBox;
-                    box.Add(BoundingBox(*op.body));
-                    const double plane = down ? box.zMin - 1.0 : box.zMax + 1.0;
-                    if (op.body->heightField)
-                        why = ToMesh(SweepHeightField(*op.body, down, plane), operand);
-                    else
-                        why = SweepGeneral(*op.body, down, plane, operand);
-                }
-                if (!why.empty()) {
-                    result.notes.push_back(which + why);
+        bool grouped = false, touched = false;
+        try {
+            std::vector<std::string> notes;
+            grouped = ApplyGrouped(target, operators, current, notes, touched);
+            if (grouped)
+                result.notes = std::move(notes);
+        } catch (const std::exception&) {
+            grouped = false;
+        }
+        if (!grouped) {
+            // One operator after the other, on a fresh copy of the target when
+            // the grouped attempt may have changed it.
+            if (touched) {
+                current.clear();
+                ToMesh(target, current);
+            }
+            Box3 targetBox = BoundingBox(target);
+            for (std::size_t k = 0; k < operators.size(); ++k) {
+                const OperatorBody& op = operators[k];
+                if (!op.body || op.body->faces.empty())
                     continue;
+                try {
+                    SMesh operand;
+                    if (std::string why = MakeOperand(op, targetBox, operand); !why.empty()) {
+                        result.notes.push_back(Which(k) + why);
+                        continue;
+                    }
+                    // In place: the terrain is not copied for every operator. A
+                    // failed operation may have corefined the target (refined
+                    // its faces, same solid), which changes no measure.
+                    const bool done = op.operation == Operation::Add
+                                          ? PMP::corefine_and_compute_union(current, operand, current)
+                                          : PMP::corefine_and_compute_difference(current, operand, current);
+                    if (!done) {
+                        result.notes.push_back(Which(k) + "the result would not be a manifold");
+                        continue;
+                    }
+                    if (op.operation == Operation::Add)
+                        targetBox.Add(BoundingBox(*op.body));
+                } catch (const std::exception& e) {
+                    result.notes.push_back(Which(k) + e.what());
                 }
-                // In place: the terrain is not copied for every operator. A
-                // failed operation may have corefined the target (refined its
-                // faces, same solid), which changes no measure.
-                const bool done = op.operation == Operation::Add
-                                      ? PMP::corefine_and_compute_union(current, operand, current)
-                                      : PMP::corefine_and_compute_difference(current, operand, current);
-                if (!done) {
-                    result.notes.push_back(which + "the result would not be a manifold");
-                    continue;
-                }
-                if (op.operation == Operation::Add)
-                    targetBox.Add(BoundingBox(*op.body));
-            } catch (const std::exception& e) {
-                result.notes.push_back(which + e.what());
             }
         }
         MeasureInto(current, result.volume, result.area);
