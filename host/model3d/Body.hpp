@@ -127,6 +127,20 @@ public:
         contourEnds_.push_back(static_cast<std::uint32_t>(indices_.size()));
         EndFace();
     }
+    // Many triangles at once: `corners` holds three vertex indices for each.
+    void AddTriangles(std::span<const std::uint32_t> corners)
+    {
+        const std::size_t n = corners.size() / 3;
+        const auto base = static_cast<std::uint32_t>(indices_.size());
+        const auto contours = static_cast<std::uint32_t>(contourEnds_.size());
+        indices_.insert(indices_.end(), corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(3 * n));
+        contourEnds_.resize(contourEnds_.size() + n);
+        faceEnds_.resize(faceEnds_.size() + n);
+        for (std::size_t i = 0; i < n; ++i) {
+            contourEnds_[contours + i] = base + static_cast<std::uint32_t>(3 * (i + 1));
+            faceEnds_[faceEnds_.size() - n + i] = contours + static_cast<std::uint32_t>(i + 1);
+        }
+    }
     // Building a face contour by contour: AddContour for each, then EndFace.
     void AddContour(ContourView c)
     {

@@ -165,6 +165,7 @@ private:
     std::vector<std::vector<std::uint32_t>> contourIds_;  // outline and holes as representatives
     std::vector<std::pair<std::uint64_t, std::string>> notes_;  // ordered by key
     bool simple_ = true;  // no constraint crossed, split or lay outside
+    bool lineConstraints_ = false;
     CDT outline_;
     bool outlineBuilt_ = false;
     CDT cdt_;
@@ -469,7 +470,10 @@ private:
 
     void ConstrainLevelLines()
     {
-        ForEachLineSegment([&](std::uint32_t a, std::uint32_t b) { cdt_.insert_constraint(handle_[a], handle_[b]); });
+        ForEachLineSegment([&](std::uint32_t a, std::uint32_t b) {
+            cdt_.insert_constraint(handle_[a], handle_[b]);
+            lineConstraints_ = true;
+        });
     }
 
     // A vertex made where two constraints cross takes its height along the
@@ -527,6 +531,8 @@ private:
     // neighbour: the same across any edge but an outline edge, the other across it.
     void LabelNewFaces()
     {
+        if (!lineConstraints_)
+            return;  // the flood over the outline labelled every face
         std::unordered_set<std::uint64_t> outlineEdges;
         auto key = [](std::uint32_t a, std::uint32_t b) {
             return a < b ? static_cast<std::uint64_t>(a) << 32 | b : static_cast<std::uint64_t>(b) << 32 | a;
@@ -604,13 +610,14 @@ private:
         };
         const std::size_t faces = cdt_.number_of_faces();
         body.vertices.reserve(cdt_.number_of_vertices() + 16);
-        body.faces.reserve(faces + 64, 3 * faces + 256);
+        std::vector<std::uint32_t> corners;
+        corners.reserve(3 * faces);
         std::unordered_map<std::uint32_t, std::uint32_t> next;  // boundary edge a -> b, inside on the left
         bool pinched = false;
         for (auto f = cdt_.finite_faces_begin(); f != cdt_.finite_faces_end(); ++f) {
             if (!f->info().InDomain())
                 continue;
-            body.faces.AddTriangle(topIndex(f->vertex(0)), topIndex(f->vertex(1)), topIndex(f->vertex(2)));
+            corners.insert(corners.end(), {topIndex(f->vertex(0)), topIndex(f->vertex(1)), topIndex(f->vertex(2))});
             for (int i = 0; i < 3; ++i) {
                 CDT::Face_handle n = f->neighbor(i);
                 if (!cdt_.is_infinite(n) && n->info().InDomain())
@@ -622,6 +629,8 @@ private:
         // the skirt and the bottom are added.
         cdt_.clear();
         std::vector<double>().swap(h_);
+        body.faces.AddTriangles(corners);
+        std::vector<std::uint32_t>().swap(corners);
         result_.topTriangles = body.faces.size();
         if (body.faces.empty())
             return;

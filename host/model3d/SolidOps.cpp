@@ -57,7 +57,8 @@ std::string ToMesh(const Body& body, SMesh& mesh)
     for (std::size_t i = 0; i < triangles.size(); ++i)
         polygons[i] = {triangles[i][0], triangles[i][1], triangles[i][2]};
     std::vector<std::array<std::uint32_t, 3>>().swap(triangles);
-    if (!PMP::is_polygon_soup_a_polygon_mesh(polygons)) {
+    // A trusted body is a consistently oriented closed surface by construction.
+    if (!body.trusted && !PMP::is_polygon_soup_a_polygon_mesh(polygons)) {
         std::vector<std::vector<std::size_t>> soup;
         soup.reserve(polygons.size());
         for (const auto& t : polygons)
@@ -217,51 +218,195 @@ double SoupVolume(const Body& body)
 }
 
 // Volume and area summed in interval arithmetic over the points' certified
-// approximations; the exact sums only when an enclosure is too wide to tell
-// the value to 1e-13 of itself. The volume is the integral of z over the
-// projected areas (z taken from the lowest vertex), which keeps the terms
-// small and the enclosure tight.
+// approximations. The volume is the integral of z over the projected areas (z
+// taken from the lowest vertex), which keeps the terms small; a face with a
+// vertex made by the booleans (not a double) adds its term exactly. The exact
+// sum of every face only when the enclosure is still wider than 1e-13 of the
+// value (the area, whose faces' square roots are rounded anyway, 1e-11).
+// Sums doubles in round-to-nearest with Neumaier's compensation; Bound()
+// widens the result by more than its error.
+class CompensatedSum {
+public:
+    void Add(double x)
+    {
+        const double t = sum_ + x;
+        comp_ += std::fabs(sum_) >= std::fabs(x) ? (sum_ - t) + x : (x - t) + sum_;
+        sum_ = t;
+        abs_ += std::fabs(x);
+        ++n_;
+    }
+    double Value() const { return sum_ + comp_; }
+    double Error() const
+    {
+        constexpr double u = 0x1p-53;
+        return 4 * u * std::fabs(Value()) + 4 * static_cast<double>(n_) * u * u * abs_ + 0x1p-1060;
+    }
+
+private:
+    double sum_ = 0, comp_ = 0, abs_ = 0;
+    std::size_t n_ = 0;
+};
+
 void MeasureInto(const SMesh& mesh, double& volume, double& area)
 {
     using I = CGAL::Interval_nt<false>;
     bool volumeDone = false, areaDone = false;
-    {
-        CGAL::Protect_FPU_rounding<true> guard;
-        double z0 = INFINITY;
-        for (auto v : mesh.vertices())
-            z0 = std::min(z0, CGAL::approx(mesh.point(v)).z().inf());
-        if (!std::isfinite(z0))
-            z0 = 0;
-        I vol(0), sum(0);
-        for (auto f : mesh.faces()) {
-            const auto h = mesh.halfedge(f);
-            const auto& a = CGAL::approx(mesh.point(mesh.source(h)));
-            const auto& b = CGAL::approx(mesh.point(mesh.target(h)));
-            const auto& c = CGAL::approx(mesh.point(mesh.target(mesh.next(h))));
+    EK::FT exactPart = 0;
+    std::size_t exactFaces = 0;
+    double z0 = INFINITY;
+    for (auto v : mesh.vertices())
+        z0 = std::min(z0, CGAL::to_interval(mesh.point(v).z()).first);
+    if (!std::isfinite(z0))
+        z0 = 0;
+    // The faces' enclosures are summed bound by bound: a plain interval sum
+    // would gather the rounding of every addition to the large total.
+    CompensatedSum volLo, volHi, areaLo, areaHi;
+    for (auto f : mesh.faces()) {
+        const auto h = mesh.halfedge(f);
+        const EPoint& ea = mesh.point(mesh.source(h));
+        const EPoint& eb = mesh.point(mesh.target(h));
+        const EPoint& ec = mesh.point(mesh.target(mesh.next(h)));
+        I term(0), faceArea(0);
+        bool doubles = false;
+        {
+            CGAL::Protect_FPU_rounding<true> guard;
+            const auto &a = CGAL::approx(ea), &b = CGAL::approx(eb), &c = CGAL::approx(ec);
             const I ux = b.x() - a.x(), uy = b.y() - a.y(), uz = b.z() - a.z();
             const I wx = c.x() - a.x(), wy = c.y() - a.y(), wz = c.z() - a.z();
             const I nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
-            vol += nz * ((a.z() - z0) + (b.z() - z0) + (c.z() - z0));
-            sum += CGAL::sqrt(CGAL::square(nx) + CGAL::square(ny) + CGAL::square(nz));
+            faceArea = CGAL::sqrt(CGAL::square(nx) + CGAL::square(ny) + CGAL::square(nz));
+            doubles = a.x().is_point() && a.y().is_point() && a.z().is_point() && b.x().is_point() &&
+                      b.y().is_point() && b.z().is_point() && c.x().is_point() && c.y().is_point() &&
+                      c.z().is_point();
+            if (doubles)
+                term = nz * ((a.z() - z0) + (b.z() - z0) + (c.z() - z0));
         }
-        vol /= 6;
-        sum /= 2;
-        auto tight = [](const I& x) {
-            return x.is_point() || x.sup() - x.inf() <= 1e-13 * std::max(std::fabs(x.inf()), std::fabs(x.sup()));
-        };
-        if (tight(vol)) {
-            volume = (vol.inf() + vol.sup()) / 2;
-            volumeDone = true;
+        areaLo.Add(faceArea.inf());
+        areaHi.Add(faceArea.sup());
+        if (doubles) {
+            volLo.Add(term.inf());
+            volHi.Add(term.sup());
+        } else {
+            const EK::FT enz = (eb.x() - ea.x()) * (ec.y() - ea.y()) - (eb.y() - ea.y()) * (ec.x() - ea.x());
+            exactPart += enz * ((ea.z() - z0) + (eb.z() - z0) + (ec.z() - z0));
+            if (++exactFaces % 64 == 0)
+                exactPart.exact();  // keeps the sum's expression shallow
         }
-        if (tight(sum)) {
-            area = (sum.inf() + sum.sup()) / 2;
-            areaDone = true;
-        }
+    }
+    if (exactFaces > 0)
+        exactPart.exact();  // its enclosure is then that of the exact value
+    const auto ex = CGAL::to_interval(exactPart);
+    volLo.Add(ex.first);
+    volHi.Add(ex.second);
+    // Bounds of six times the volume and twice the area.
+    const double vLo = volLo.Value() - volLo.Error(), vHi = volHi.Value() + volHi.Error();
+    const double aLo = areaLo.Value() - areaLo.Error(), aHi = areaHi.Value() + areaHi.Error();
+    auto tight = [](double lo, double hi, double rel) {
+        return hi - lo <= rel * std::max(std::fabs(lo), std::fabs(hi));
+    };
+    if (tight(vLo, vHi, 1e-13)) {
+        volume = (vLo + vHi) / 12;
+        volumeDone = true;
+    }
+    if (tight(aLo, aHi, 1e-11)) {
+        area = (aLo + aHi) / 4;
+        areaDone = true;
     }
     if (!volumeDone)
         volume = CGAL::to_double(PMP::volume(mesh));
     if (!areaDone)
         area = CGAL::to_double(PMP::area(mesh));
+}
+
+}  // namespace
+
+namespace {
+
+// The operand of an operator: the body itself for an addition, the body swept
+// to a plane 1 m beyond `box` (and its own box) for a subtraction. An empty
+// text on success, else why the operator is left out.
+std::string MakeOperand(const OperatorBody& op, const Box3& box, SMesh& operand)
+{
+    if (op.operation == Operation::Add)
+        return ToMesh(*op.body, operand);
+    const bool down = op.operation == Operation::SubtractDown;
+    Box3 all = box;
+    all.Add(BoundingBox(*op.body));
+    const double plane = down ? all.zMin - 1.0 : all.zMax + 1.0;
+    if (op.body->heightField)
+        return ToMesh(SweepHeightField(*op.body, down, plane), operand);
+    return SweepGeneral(*op.body, down, plane, operand);
+}
+
+bool ApartInPlan(const Box3& a, const Box3& b)
+{
+    return a.xMax < b.xMin || b.xMax < a.xMin || a.yMax < b.yMin || b.yMax < a.yMin;
+}
+
+std::string Which(std::size_t k) { return "operator " + std::to_string(k + 1) + " left out: "; }
+
+// Adds `part` to the solid `group`: appended while their boxes are apart, else
+// united. False when the union fails.
+bool Gather(SMesh& group, Box3& groupBox, SMesh& part, const Box3& partBox)
+{
+    const bool apart = groupBox.empty || (ApartInPlan(groupBox, partBox) || groupBox.zMax < partBox.zMin ||
+                                          partBox.zMax < groupBox.zMin);
+    groupBox.Add(partBox);
+    if (apart) {
+        group += part;
+        return true;
+    }
+    return PMP::corefine_and_compute_union(group, part, group);
+}
+
+// When every subtraction lies apart in plan from every addition, the order of
+// the operators does not change the solid: all subtractions go in one boolean
+// and all additions in another, two passes over the terrain instead of one per
+// operator. False when the operators do not allow it or a boolean fails;
+// `touched` tells whether `current` may have changed by then.
+bool ApplyGrouped(const Body& target, const std::vector<OperatorBody>& operators, SMesh& current,
+                  std::vector<std::string>& notes, bool& touched)
+{
+    if (operators.size() < 2)
+        return false;
+    Box3 box = BoundingBox(target);
+    for (const OperatorBody& op : operators)
+        if (op.body && !op.body->faces.empty() && op.operation == Operation::Add)
+            box.Add(BoundingBox(*op.body));
+    std::vector<Box3> cutBoxes, addBoxes;
+    for (const OperatorBody& op : operators)
+        if (op.body && !op.body->faces.empty())
+            (op.operation == Operation::Add ? addBoxes : cutBoxes).push_back(BoundingBox(*op.body));
+    for (const Box3& c : cutBoxes)
+        for (const Box3& a : addBoxes)
+            if (!ApartInPlan(c, a))
+                return false;
+    SMesh cuts, adds;
+    Box3 cutBox, addBox;
+    for (std::size_t k = 0; k < operators.size(); ++k) {
+        const OperatorBody& op = operators[k];
+        if (!op.body || op.body->faces.empty())
+            continue;
+        SMesh operand;
+        if (std::string why = MakeOperand(op, box, operand); !why.empty()) {
+            notes.push_back(Which(k) + why);
+            continue;
+        }
+        const bool add = op.operation == Operation::Add;
+        Box3 opBox = BoundingBox(*op.body);
+        if (!add) {  // the swept operand reaches the plane
+            opBox.zMin = std::min(opBox.zMin, box.zMin - 1.0);
+            opBox.zMax = std::max(opBox.zMax, box.zMax + 1.0);
+        }
+        if (!Gather(add ? adds : cuts, add ? addBox : cutBox, operand, opBox))
+            return false;
+    }
+    touched = true;
+    if (!cuts.is_empty() && !PMP::corefine_and_compute_difference(current, cuts, current))
+        return false;
+    if (!adds.is_empty() && !PMP::corefine_and_compute_union(current, adds, current))
+        return false;
+    return true;
 }
 
 }  // namespace
@@ -277,45 +422,48 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
             result.volume = SoupVolume(target);
             return result;
         }
-        Box3 targetBox = BoundingBox(target);
-        for (std::size_t k = 0; k < operators.size(); ++k) {
-            const OperatorBody& op = operators[k];
-            const std::string which = "operator " + std::to_string(k + 1) + " left out: ";
-            if (!op.body || op.body->faces.empty())
-                continue;
-            try {
-                SMesh operand;
-                std::string why;
-                if (op.operation == Operation::Add) {
-                    why = ToMesh(*op.body, operand);
-                } else {
-                    const bool down = op.operation == Operation::SubtractDown;
-                    Box3 box = targetBox;
-                    box.Add(BoundingBox(*op.body));
-                    const double plane = down ? box.zMin - 1.0 : box.zMax + 1.0;
-                    if (op.body->heightField)
-                        why = ToMesh(SweepHeightField(*op.body, down, plane), operand);
-                    else
-                        why = SweepGeneral(*op.body, down, plane, operand);
-                }
-                if (!why.empty()) {
-                    result.notes.push_back(which + why);
+        bool grouped = false, touched = false;
+        try {
+            std::vector<std::string> notes;
+            grouped = ApplyGrouped(target, operators, current, notes, touched);
+            if (grouped)
+                result.notes = std::move(notes);
+        } catch (const std::exception&) {
+            grouped = false;
+        }
+        if (!grouped) {
+            // One operator after the other, on a fresh copy of the target when
+            // the grouped attempt may have changed it.
+            if (touched) {
+                current.clear();
+                ToMesh(target, current);
+            }
+            Box3 targetBox = BoundingBox(target);
+            for (std::size_t k = 0; k < operators.size(); ++k) {
+                const OperatorBody& op = operators[k];
+                if (!op.body || op.body->faces.empty())
                     continue;
+                try {
+                    SMesh operand;
+                    if (std::string why = MakeOperand(op, targetBox, operand); !why.empty()) {
+                        result.notes.push_back(Which(k) + why);
+                        continue;
+                    }
+                    // In place: the terrain is not copied for every operator. A
+                    // failed operation may have corefined the target (refined
+                    // its faces, same solid), which changes no measure.
+                    const bool done = op.operation == Operation::Add
+                                          ? PMP::corefine_and_compute_union(current, operand, current)
+                                          : PMP::corefine_and_compute_difference(current, operand, current);
+                    if (!done) {
+                        result.notes.push_back(Which(k) + "the result would not be a manifold");
+                        continue;
+                    }
+                    if (op.operation == Operation::Add)
+                        targetBox.Add(BoundingBox(*op.body));
+                } catch (const std::exception& e) {
+                    result.notes.push_back(Which(k) + e.what());
                 }
-                // In place: the terrain is not copied for every operator. A
-                // failed operation may have corefined the target (refined its
-                // faces, same solid), which changes no measure.
-                const bool done = op.operation == Operation::Add
-                                      ? PMP::corefine_and_compute_union(current, operand, current)
-                                      : PMP::corefine_and_compute_difference(current, operand, current);
-                if (!done) {
-                    result.notes.push_back(which + "the result would not be a manifold");
-                    continue;
-                }
-                if (op.operation == Operation::Add)
-                    targetBox.Add(BoundingBox(*op.body));
-            } catch (const std::exception& e) {
-                result.notes.push_back(which + e.what());
             }
         }
         MeasureInto(current, result.volume, result.area);

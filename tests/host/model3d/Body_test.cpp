@@ -326,3 +326,30 @@ TEST(MeshBodyBuild, OnlyBodiesThatCannotIntersectThemselvesAreTrusted)
     EXPECT_FALSE(onOutline.body.trusted);
     EXPECT_NEAR(Volume(onOutline.body), 100 * (6.5 + 2), 1e-9);
 }
+
+TEST(SolidOperations, OverlappingCutsApartFromTheFillsMatchTheClosedForm)
+{
+    // Cuts that overlap each other, fills apart from them: taken together.
+    MeshInput in;
+    in.skirt = 1;
+    std::vector<MeshNode> outline;
+    for (const Point2& p : Rect(0, 0, 20, 20))
+        outline.push_back({p.x, p.y, 5});
+    in.contours.push_back(outline);
+    const MeshBuildResult mesh = BuildMeshBody(in);
+    ASSERT_TRUE(mesh.ok);
+    const Body pit1 = Box(2, 2, 3, 6, 6, 4), pit2 = Box(4, 4, 3, 8, 8, 4);
+    const Body mound1 = Box(10, 10, 0, 12, 14, 8), mound2 = Box(14, 10, 0, 16, 12, 6);
+    Body open = Box(17, 17, 2, 18, 18, 3);
+    open.faces.pop_back();
+    const SolidResult r = ApplySolidOperations(mesh.body, {{Operation::SubtractUp, &pit1},
+                                                           {Operation::Add, &mound1},
+                                                           {Operation::SubtractUp, &open},
+                                                           {Operation::SubtractUp, &pit2},
+                                                           {Operation::Add, &mound2}});
+    ASSERT_TRUE(r.ok);
+    EXPECT_NEAR(r.volume, 2400 - 2 * (16 + 16 - 4) + 8 * 3 + 4 * 1, 1e-9);
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_NE(r.notes[0].find("operator 3"), std::string::npos);
+    EXPECT_EQ(CheckClosedBody(r.body), "");
+}
