@@ -49,7 +49,9 @@ function(lantova_tests name dir libs)
   file(GLOB shared CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
   add_executable(${name} ${srcs} ${support} ${shared})
   target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE LANTOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_definitions(${name} PRIVATE
+    LANTOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    LANTOVA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
   foreach(d ${dir})
     if(EXISTS ${CMAKE_SOURCE_DIR}/${d}/link.cmake)
       include(${CMAKE_SOURCE_DIR}/${d}/link.cmake)
