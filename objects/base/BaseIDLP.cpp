@@ -1,5 +1,9 @@
 #include "objects/base/BaseIDLP.hpp"
 
+#include "addon/UserData.hpp"
+#include "framework/core/VF_General.hpp"
+#include "host/gsroot/Guid.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -335,4 +339,83 @@ bool BaseIDLP::ResetMacroName(API_Element& element)
         VF_String empty("", VF_String::EncASCII);
         return StrPar(empty, kMacroName, 1);
     });
+}
+
+bool BaseIDLP::GetAttachTerrain(Entities kind, API_Elem_Head& head, API_Guid& terrain, bool planFrom3D)
+{
+    terrain = API_Guid{};
+    params.SetHandle(nullptr);
+    Memo m(head.guid);
+    if (!m.ok)
+        return false;
+    UserData record;
+    if (!record.FromEntity(kind, head, planFrom3D))
+        return false;
+    terrain = VF_General::StringToGuid(record.attachTerrainID);
+    return true;
+}
+
+bool BaseIDLP::UnlinkAttachTerrain(Entities kind, API_Element& element)
+{
+    if (!Change(element, [this] {
+            long none = -1;
+            return LngPar(none, kIDterrain, 1);
+        }))
+        return false;
+    UserData record;
+    if (!record.FromEntity(kind, element.header, false))
+        return false;
+    char text[37] = {};
+    GS::Guid().ConvertToString(text);
+    record.attachTerrainID = VF_String(text, VF_String::EncASCII);
+    return record.LinkEntity(kind, element.header);
+}
+
+bool BaseIDLP::GetAttachEntitiesDitch(API_Element& element, API_Guid* result, API_Guid* cut, Entities kind,
+                                      bool planFrom3D)
+{
+    return GetAttachEntities(element, result, cut, nullptr, nullptr, kind, planFrom3D);
+}
+
+bool BaseIDLP::GetAttachEntities(API_Element& element, API_Guid* result, API_Guid* cut, API_Guid* fill,
+                                 VF_String* role, Entities kind, bool planFrom3D)
+{
+    for (API_Guid* g : {result, cut, fill})
+        if (g != nullptr)
+            *g = API_Guid{};
+    params.SetHandle(nullptr);
+    Memo m(element.header.guid);
+    if (!m.ok)
+        return false;
+    if (role != nullptr) {
+        params.SetHandle(m.memo.params);
+        VF_String read;
+        const bool ok = StrPar(read, kOperatore, 0);
+        params.SetHandle(nullptr);
+        if (!ok)
+            return false;
+        *role = read;
+    }
+    UserData record;
+    if (!record.FromEntity(kind, element.header, planFrom3D))
+        return false;
+    if (result != nullptr)
+        *result = VF_General::StringToGuid(record.resultID);
+    if (cut != nullptr)
+        *cut = VF_General::StringToGuid(record.cutID);
+    if (fill != nullptr)
+        *fill = VF_General::StringToGuid(record.fillID);
+    return true;
+}
+
+bool BaseIDLP::UnlinkAttachEntities(API_Element& element, Entities kind)
+{
+    if (!Change(element, [this] {
+            long none = -1;
+            return LngPar(none, kIDresult, 1) && LngPar(none, kIDcut, 1) && LngPar(none, kIDfill, 1) &&
+                   LngPar(none, kIDterrain, 1);
+        }))
+        return false;
+    UserData record;
+    return record.DetachEntity(kind, element);
 }

@@ -82,6 +82,14 @@ public:
     // "result", or an empty text for kinds that have no triple.
     bool GetOperator(API_Element& element, VF_String& role);
     bool UnlinkAttachTerrainNoUData(API_Element& element);
+    // Links kept in the element's user-data record.
+    bool GetAttachTerrain(Entities kind, API_Elem_Head& head, API_Guid& terrain, bool planFrom3D);
+    bool UnlinkAttachTerrain(Entities kind, API_Element& element);
+    bool GetAttachEntitiesDitch(API_Element& element, API_Guid* result, API_Guid* cut, Entities kind,
+                                bool planFrom3D);
+    bool GetAttachEntities(API_Element& element, API_Guid* result, API_Guid* cut, API_Guid* fill,
+                           VF_String* role, Entities kind, bool planFrom3D);
+    bool UnlinkAttachEntities(API_Element& element, Entities kind);
     bool SetChangeLevel(API_Element& element, short value);
     bool SetChangeLevel(API_Element& element, bool flag);
     bool InvertChangeLevel(API_Element& element);

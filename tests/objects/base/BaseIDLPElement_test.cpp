@@ -2,6 +2,7 @@
 // a part file the host reads, are changed on the placed object, and are read
 // back from a fresh memo.
 #include "objects/base/BaseIDLP.hpp"
+#include "addon/UserData.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/types/CallLog.hpp"
@@ -24,6 +25,9 @@ const char* const kSitePard =
     "change_level integer 0 - 2 \"\"\n"
     "resol_arco integer 0 - 36.7 \"\"\n"
     "IDterrain integer 0 - 12 \"\"\n"
+    "IDresult integer 0 - 3 \"\"\n"
+    "IDcut integer 0 - 4 \"\"\n"
+    "IDfill integer 0 - 5 \"\"\n"
     "macro_name text 0 - \"ZR_Road\" \"\"\n"
     "mesh_skirt length 0 - 0.5 \"\"\n"
     "mesh_skirt_material material 0 - 3 \"\"\n"
@@ -198,6 +202,60 @@ TEST_F(BaseIDLPElementTest, AFailedStepStoresNothing)
     // An element that is not there.
     API_Element gone{};
     EXPECT_FALSE(Step([&] { return lp.ResetMacroName(gone); }));
+}
+
+TEST_F(BaseIDLPElementTest, TerrainAndSiblingLinksComeFromTheRecordAndAreCleared)
+{
+    const std::int32_t index = static_cast<std::int32_t>(VF_LibPart::Index("SitePart", API_LibTypeObject));
+    API_Element cut{}, fill{}, terrain{};
+    cut.header.guid = host_->AddObject(index, 5, 5);
+    fill.header.guid = host_->AddObject(index, 6, 6);
+    terrain.header.guid = host_->AddHotspot(7, 7);
+    ASSERT_EQ(ACAPI_Element_Get(&cut), NoError);
+    ASSERT_EQ(ACAPI_Element_Get(&fill), NoError);
+    ASSERT_EQ(ACAPI_Element_Get(&terrain), NoError);
+    ASSERT_TRUE(Step([&] {
+        UserData w;
+        return w.LinkEntities(EntRoad, cut, fill, site_, terrain, VF_String("ROAD-1", VF_String::EncASCII), true);
+    }));
+
+    BaseIDLP lp(nullptr, EntRoad);
+    API_Guid found{};
+    EXPECT_TRUE(lp.GetAttachTerrain(EntRoad, site_.header, found, false));
+    EXPECT_EQ(found, terrain.header.guid);
+    API_Guid result{}, cutFound{}, fillFound{};
+    VF_String role;
+    EXPECT_TRUE(lp.GetAttachEntities(site_, &result, &cutFound, &fillFound, &role, EntRoad, false));
+    EXPECT_EQ(result, site_.header.guid);
+    EXPECT_EQ(cutFound, cut.header.guid);
+    EXPECT_EQ(fillFound, fill.header.guid);
+    EXPECT_EQ(S(role), u"cut");
+    API_Guid ditchResult{};
+    EXPECT_TRUE(lp.GetAttachEntitiesDitch(site_, &ditchResult, nullptr, EntRoad, false));
+    EXPECT_EQ(ditchResult, site_.header.guid);
+
+    ASSERT_TRUE(Step([&] { return lp.UnlinkAttachTerrain(EntRoad, site_); }));
+    EXPECT_EQ(Real(site_, "IDterrain"), -1);
+    EXPECT_TRUE(lp.GetAttachTerrain(EntRoad, site_.header, found, false));
+    EXPECT_EQ(found, API_Guid{});
+    // The sibling links survive a terrain unlink.
+    EXPECT_TRUE(lp.GetAttachEntities(site_, &result, nullptr, nullptr, nullptr, EntRoad, false));
+    EXPECT_EQ(result, site_.header.guid);
+
+    ASSERT_TRUE(Step([&] { return lp.UnlinkAttachEntities(fill, EntRoad); }));
+    for (const char* name : {"IDresult", "IDcut", "IDfill", "IDterrain"})
+        EXPECT_EQ(Real(fill, name), -1) << name;
+    EXPECT_TRUE(lp.GetAttachEntities(fill, &result, &cutFound, &fillFound, nullptr, EntRoad, false));
+    EXPECT_EQ(result, API_Guid{});
+    EXPECT_EQ(cutFound, API_Guid{});
+    EXPECT_EQ(fillFound, API_Guid{});
+
+    // Without a record, or without the role parameter, nothing is found.
+    API_Guid stale = terrain.header.guid;
+    EXPECT_FALSE(lp.GetAttachTerrain(EntRoad, bare_.header, stale, false));
+    EXPECT_EQ(stale, API_Guid{});
+    EXPECT_FALSE(lp.GetAttachEntities(bare_, &result, nullptr, nullptr, &role, EntRoad, false));
+    EXPECT_FALSE(Step([&] { return lp.UnlinkAttachTerrain(EntRoad, bare_); }));
 }
 
 // Obstacles written by the adapter survive a store on the placed part and a
