@@ -419,3 +419,14 @@ bool BaseIDLP::UnlinkAttachEntities(API_Element& element, Entities kind)
     UserData record;
     return record.DetachEntity(kind, element);
 }
+
+bool BaseIDLP::SetMeshSkirtMaterLevel(API_Element& element, API_Element& mesh, bool material, bool level)
+{
+    if (!material && !level)
+        return true;
+    return Change(element, [this, &mesh, material, level] {
+        int mat = mesh.mesh.skirtMat;
+        double skirt = mesh.mesh.skirtLevel;
+        return (!material || LngPar(mat, kMeshSkirtMaterial, 1)) && (!level || DblPar(skirt, kMeshSkirt, 1));
+    });
+}

@@ -95,6 +95,8 @@ public:
     bool InvertChangeLevel(API_Element& element);
     bool SetMeshSkirtMater(API_Element& element, short& value);
     bool SetMeshSkirt(API_Element& element, double& value);
+    // Copies the terrain mesh's skirt material and/or skirt level onto the object.
+    bool SetMeshSkirtMaterLevel(API_Element& element, API_Element& mesh, bool material, bool level);
     bool SetShow2D(API_Element& element, short value);
     bool ResetMacroName(API_Element& element);
 

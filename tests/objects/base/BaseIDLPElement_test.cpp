@@ -162,6 +162,18 @@ TEST_F(BaseIDLPElementTest, SingleParameterSettersStoreOnThePlacedPart)
     EXPECT_EQ(Real(site_, "mesh_skirt_material"), 17);
     EXPECT_EQ(Real(site_, "show_2d"), 0);
 
+    // The terrain's skirt values, each only when asked for.
+    API_Element mesh{};
+    mesh.mesh.skirtMat = 44;
+    mesh.mesh.skirtLevel = 3.5;
+    API_Element gone{};
+    EXPECT_TRUE(lp.SetMeshSkirtMaterLevel(gone, mesh, false, false));  // reads nothing
+    EXPECT_TRUE(Step([&] { return lp.SetMeshSkirtMaterLevel(site_, mesh, true, false); }));
+    EXPECT_EQ(Real(site_, "mesh_skirt_material"), 44);
+    EXPECT_EQ(Real(site_, "mesh_skirt"), 2.25);
+    EXPECT_TRUE(Step([&] { return lp.SetMeshSkirtMaterLevel(site_, mesh, false, true); }));
+    EXPECT_EQ(Real(site_, "mesh_skirt"), 3.5);
+
     short resol = 0;
     EXPECT_TRUE(lp.GetResol(site_, resol));
     EXPECT_EQ(resol, 36);
