@@ -1,5 +1,7 @@
 #include "dialogs/SegmentationDlg.hpp"
 
+#include "dialogs/DlgBase.hpp"
+
 #include "framework/core/VF_Language.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/dg/DG.hpp"
@@ -29,11 +31,11 @@ void EnableEdits(short dialId, bool byCount)
 void SetItems(SegmentationDlg& dlg)
 {
     const short d = dlg.dialId;
-    DGSetDialogTitle(d, VF_ToUniString(VF_Resource_GetString(32550, 30)));
-    DGSetItemText(d, 1, VF_ToUniString(VF_Resource_GetString(32710, 64)));
-    DGSetItemText(d, 2, VF_ToUniString(VF_Resource_GetString(32710, 5)));
-    DGSetItemText(d, kByCount, VF_ToUniString(VF_Resource_GetString(32540, 194)));
-    DGSetItemText(d, kByLength, VF_ToUniString(VF_Resource_GetString(32540, 195)));
+    DGSetDialogTitle(d, VF_ToUniString(DlgFrame::GetString(32550, 30)));
+    DGSetItemText(d, 1, VF_ToUniString(DlgFrame::GetString(32710, 64)));
+    DGSetItemText(d, 2, VF_ToUniString(DlgFrame::GetString(32710, 5)));
+    DGSetItemText(d, kByCount, VF_ToUniString(DlgFrame::GetString(32540, 194)));
+    DGSetItemText(d, kByLength, VF_ToUniString(DlgFrame::GetString(32540, 195)));
     DGSetItemValLong(d, dlg.data->byCount ? kByCount : kByLength, 1);
     DGSetItemValLong(d, dlg.data->byCount ? kByLength : kByCount, 0);
     DGSetItemValDouble(d, kLength, dlg.data->chordLength);

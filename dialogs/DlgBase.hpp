@@ -1,0 +1,115 @@
+// What every settings dialog of the add-on shares: the head of the dialog
+// object with its saved position, the header that shows the dialog mode, the
+// common texts, the layer check on OK, the extra button, the host's attribute
+// controls, angles in degrees and the write-only-what-changed rule.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/core/VF_String.hpp"
+
+// The dialog mode every settings dialog reads when it opens: 1 defaults,
+// 2 a new object, 3 editing the selection.
+extern short gDlgCmd;
+
+// The head of every dialog object that keeps a saved position. Its opener
+// makes it zeroed.
+struct CDlgBase {
+    short dialId = 0;      // the open dialog's id; 0 while not shown
+    short savedX = 0;      // client position saved by the extra button;
+    short savedY = 0;      // both 0: none saved
+    bool extraButton = false;
+
+    // Moves the open dialog to the saved position, when one is saved.
+    void SetPos() const;
+    // The extra button: keeps the dialog's client position and sets the flag.
+    // The dialog then closes with item 2, so nothing is written back.
+    short ExtraButton();
+};
+
+namespace DlgFrame {
+
+constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kDegToRad = 0.017453292519943295;
+// Reals closer than this count as unchanged.
+constexpr double kRealTolerance = 1e-7;
+
+// String `index` of the list `base` in the interface language.
+VF_String GetString(short base, long index);
+// The header text of a mode: "Default", "new" or "editing <count> ...".
+VF_String HeaderText(short mode, long count);
+// Item 4 from `gDlgCmd` and the settings store's selection count.
+void SetHeader(short dialId);
+// The title (list 32550) and the texts of OK and Cancel.
+void SetCommonTexts(short dialId, long titleIndex);
+// Makes a user item the host's attribute control of `kind`.
+void MakeAttributeControl(short dialId, short item, std::int32_t kind);
+// OK's layer check on the layer control `item`: 1 closes with OK, 0 keeps
+// the dialog open (the layer is missing, or hidden/locked and not released).
+short CheckLayerItem(short dialId, short item);
+// The rest of the messages every dialog answers alike: the initialising
+// message's size, position and focus.
+void InitFrame(CDlgBase& base, short width, short height);
+
+inline bool RealDiffers(double a, double b)
+{
+    const double d = a - b;
+    return d >= kRealTolerance || d <= -kRealTolerance;
+}
+
+}  // namespace DlgFrame
+
+// Change flags: one per field id of a record; an id outside the array is
+// written but never flagged.
+template <std::size_t N>
+struct ChangeFlags {
+    unsigned char flag[N] = {};
+    void Clear()
+    {
+        for (auto& f : flag)
+            f = 0;
+    }
+    void Set(short id)
+    {
+        if (id >= 0 && static_cast<std::size_t>(id) < N)
+            flag[id] = 1;
+    }
+    bool Any() const
+    {
+        for (auto f : flag)
+            if (f != 0)
+                return true;
+        return false;
+    }
+};
+
+// The write-if-changed operations on one field of a record.
+template <std::size_t N>
+void SetStrIfChg(ChangeFlags<N>& flags, short id, VF_String& field, VF_String const& value)
+{
+    if (VF_String::Compare(field, 0, value, 0, 0) != 0) {
+        field = value;
+        flags.Set(id);
+    }
+}
+
+template <std::size_t N, class T>
+void SetIntIfChg(ChangeFlags<N>& flags, short id, T& field, T value)
+{
+    if (field != value) {
+        field = value;
+        flags.Set(id);
+    }
+}
+
+template <std::size_t N>
+void SetDblIfChg(ChangeFlags<N>& flags, short id, double& field, double value, bool degrees)
+{
+    if (degrees)
+        value *= DlgFrame::kDegToRad;
+    if (DlgFrame::RealDiffers(value, field)) {
+        field = value;
+        flags.Set(id);
+    }
+}
