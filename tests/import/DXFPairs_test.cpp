@@ -134,11 +134,13 @@ TEST(DXFPairs, HostileInputStaysBoundedByTheFile)
 {
     // A 50 MB value line without an end is a view into the file, never a copy.
     std::string file = Entities("0\nPOINT\n8\n");
-    file.resize(file.size() - 16);
+    file.resize(file.size() - 15);
     file.append(50u << 20, 'L');
     std::vector<DXFFile::Entity> es;
     std::string error;
-    EXPECT_FALSE(DXFFile::ReadEntities(file, "big.dxf", es, error));
+    ASSERT_TRUE(DXFFile::ReadEntities(file, "big.dxf", es, error)) << error;
+    ASSERT_EQ(es.size(), 1u);
+    EXPECT_EQ(es[0].layer.size(), 50u << 20);
     // A valid drawing cut at every byte: records or an error, never a crash.
     const std::string whole = Slurp(LANTOVA_SOURCE_DIR "/tests/fuzz/corpus/dxf_pairs/mixed.dxf");
     for (std::size_t n = 0; n <= whole.size(); ++n)
