@@ -7,6 +7,7 @@
 #include "addon/AddonState.hpp"
 #include "addon/Layer.hpp"
 #include "addon/Notify.hpp"
+#include "framework/ui/VF_Fonts.hpp"
 #include "addon/ProjectNotify.hpp"
 #include "addon/SubPalettes.hpp"
 #include "addon/ToolsPlt.hpp"
@@ -112,6 +113,7 @@ GSErrCode Initialize(void)
     gShowForceDlg = true;
     gIsACNorvegian = false;
     gIsACAustrian = IsHostAustrian();
+    VF_Fonts::Load();
     gCToolsPlt.DoReset();
     ResetSubPalettes();
     gIsXYEdit = true;

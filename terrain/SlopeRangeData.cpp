@@ -1,8 +1,8 @@
 #include "terrain/SlopeRangeData.hpp"
 
-#include <cstring>
+#include "framework/ui/VF_Fonts.hpp"
 
-const char* const kSlopeRangeDefaultFont = "Sans";
+#include <cstring>
 
 SlopeRangeData::SlopeRangeData()
     : show3D(0), raise(0), textA(), textB(), textC(), font(), textSize(0), textPen(0), framePen(0), showZeros(0),
@@ -44,7 +44,7 @@ void SlopeRangeData::Default()
     textA = VF_String();
     textB = VF_String();
     textC = VF_String();
-    font = VF_String(kSlopeRangeDefaultFont, VF_String::EncASCII);
+    font = VF_Fonts::GetDefaultFontName();
     textSize = 2.5;
     textPen = 1;
     framePen = 1;

@@ -36,6 +36,3 @@ struct SlopeRangeDataChg {
     std::uint8_t flags[kFields];
 };
 
-// The legend font of a new map until the user-interface kit's font list
-// answers it: the first font of the host's font table.
-extern const char* const kSlopeRangeDefaultFont;

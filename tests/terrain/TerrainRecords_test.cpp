@@ -1,3 +1,4 @@
+#include "framework/ui/VF_Fonts.hpp"
 #include "terrain/ContourLineData.hpp"
 #include "terrain/MarkerData.hpp"
 #include "terrain/PointData.hpp"
@@ -45,7 +46,8 @@ TEST(TerrainRecordsTest, SlopeRangeMaskNeverCopiesTheLayer)
     EXPECT_EQ(target.limits[5], 30);
     EXPECT_EQ(target.colours[6], 20);
     EXPECT_EQ(target.raise, 0.03);
-    EXPECT_STREQ(target.font.ToCStr(VF_String::EncASCII).Get(), kSlopeRangeDefaultFont);
+    // The legend font is the host's default text font.
+    EXPECT_STREQ(target.font.ToCStr(VF_String::EncUTF8).Get(), VF_Fonts::GetDefaultFontName().ToCStr(VF_String::EncUTF8).Get());
     SlopeRangeData copy;
     copy = source;
     EXPECT_EQ(copy.layer, 9);
