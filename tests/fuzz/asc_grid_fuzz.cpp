@@ -1,0 +1,26 @@
+// Fuzz entry point of the ESRI ASCII grid reader: any bytes give a grid whose
+// fuzz-libs: lantova_addon framework_ui framework_geometry framework_core host
+// cells lie inside its header's bounds, or a clear error, never a crash.
+#include "import/asc/ASCGrid.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ASCFile::Grid grid;
+    std::string error;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (ASCFile::ReadGrid(bytes, "fuzz.asc", grid, error)) {
+        if (!error.empty() || grid.cellsRead != grid.ncols * grid.nrows || grid.cells.size() > size)
+            std::abort();
+        for (const auto& cell : grid.cells)
+            if (cell.row < 0 || cell.row >= grid.nrows || cell.col < 0 || cell.col >= grid.ncols)
+                std::abort();
+    } else if (error.rfind("fuzz.asc: ", 0) != 0 || !grid.cells.empty()) {
+        std::abort();
+    }
+    return 0;
+}
