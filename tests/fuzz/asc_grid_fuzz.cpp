@@ -1,5 +1,5 @@
-// Fuzz entry point of the ESRI ASCII grid reader: any bytes give a grid whose
 // fuzz-libs: lantova_addon framework_ui framework_geometry framework_core host
+// Fuzz entry point of the ESRI ASCII grid reader: any bytes give a grid whose
 // cells lie inside its header's bounds, or a clear error, never a crash.
 #include "import/asc/ASCGrid.hpp"
 

@@ -1,5 +1,5 @@
-// Fuzz entry point of the DXF group-code reader and its entity records: any
 // fuzz-libs: lantova_addon framework_ui framework_geometry framework_core host
+// Fuzz entry point of the DXF group-code reader and its entity records: any
 // bytes give records with finite, bounded coordinates, or a clear error.
 #include "import/dxf/DXFPairs.hpp"
 

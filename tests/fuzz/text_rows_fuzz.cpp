@@ -1,5 +1,5 @@
-// Fuzz entry point of the text point-file reader: every separator mode over
 // fuzz-libs: lantova_addon framework_ui framework_geometry framework_core host
+// Fuzz entry point of the text point-file reader: every separator mode over
 // any bytes gives bounded values and fields inside the file, never a crash.
 #include "import/text/TextRows.hpp"
 
