@@ -92,10 +92,13 @@ bool FileExists(std::string const& path)
     return file.GetStatus() == NoError;
 }
 
+// The libraries the dialog's pop-up offers, built with the program like the
+// framework's other lists.
+VF_List<VF_Location> gDialogLibraries;
+
 VF_List<VF_Location>& DialogLibraries()
 {
-    static VF_List<VF_Location> libraries;
-    return libraries;
+    return gDialogLibraries;
 }
 
 std::string PopupText(short dialId, short item)
