@@ -1,9 +1,12 @@
-// Facts about the host's current window that the framework's drawing needs.
+// Services of the host's current window: a size factor for drawing feedback
+// and the floor-plan element behind a section, elevation or interior-elevation window.
 #pragma once
+
+#include "host/api/types/ApiElements.hpp"
 
 class VF_Window {
 public:
-    // The size factor of the current window: in the plan 0.025 times the
-    // width of the visible zoom box; 0.0 when the host cannot tell.
+    // 0.0 when the host cannot tell (also for a window whose scale is 0).
     static double GetScale();
+    static bool PlanElement(API_Element& element);
 };
