@@ -108,6 +108,9 @@ public:
     void SetFillPattern(const std::uint8_t pattern[8]);
     void FillPolygon(const std::vector<std::pair<double, double>>& points);
     void DrawArc(const DisplayArc& arc);
+    // (dialog, item, row, tab field) of the item this context draws into:
+    // pictures drawn through the context are recorded under it too.
+    const std::tuple<short, short, short, short>& GetKey() const { return key_; }
 
 private:
     std::tuple<short, short, short, short> key_;
