@@ -87,6 +87,10 @@ public:
     static bool SaveOnActiveLibraries(VF_Location& location, VF_List<VF_Dialog_SaveOnActiveLibrariesType>& types,
                                       VF_Location const* proposed);
 
+    // A library part of the loaded libraries (only descendants of `subtype`
+    // when given), chosen in a folder tree; index and name go in and out.
+    static bool SelectLibPartFromLoadedLibraries(long* index, VF_String* name, char* subtype, bool followAncestry);
+
     // The sentence shown when a document cannot be opened.
     static VF_String SetPrefixString(VF_String const& subject, bool firstForm, VF_String const& leadIn,
                                      bool lowerCase);

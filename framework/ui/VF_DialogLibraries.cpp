@@ -101,12 +101,6 @@ VF_List<VF_Location>& DialogLibraries()
     return gDialogLibraries;
 }
 
-std::string PopupText(short dialId, short item)
-{
-    const short sel = DGPopUpGetSelected(dialId, item);
-    return sel < 1 ? std::string() : DGPopUpGetItemText(dialId, item, sel).ToCStr(GS::CC_UTF8);
-}
-
 // Picture formats by Mac type code and by extension.
 int FormatOfCode(std::uint32_t code)
 {

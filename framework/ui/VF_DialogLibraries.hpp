@@ -10,6 +10,8 @@
 #include "host/dg/DG.hpp"
 
 constexpr short kVF_DlgSaveOnActiveLibraries = 32752;
+constexpr short kVF_DlgSelectLibPart = 32742;
+constexpr short kVF_DlgSelectImage = 32737;
 
 struct VF_Dialog_SaveOnActiveLibrariesType {
     VF_String name;
@@ -57,6 +59,10 @@ void VF_Dialog_ScanTreeFolder(VF_List<VF_Dialog_TreeFolderData>& folders, VF_Loc
                               bool& found, VF_String const& name, long index, char* subtype);
 // Shows the entries of record `record` in a list view (none for -1).
 void VF_Dialog_SetListView(VF_List<VF_Dialog_TreeFolderData>& folders, short dialId, short item, long record);
+
+// The callback of both pickers; it works on sDlgSelectData.
+short VF_Dialog_SelectLibPartCallBack(short message, short dialId, short item, DGUserData userData,
+                                      DGMessageData msgData);
 
 short VF_Dialog_SaveOnActiveLibrariesCallBack(short message, short dialId, short item, DGUserData userData,
                                               DGMessageData msgData);

@@ -209,9 +209,11 @@ TEST_F(DialogDrawTest, SymbolLineItemsAreCutAtTheCellEndAndCirclesPastItAreLeftO
     EXPECT_EQ(ops[4].v, (std::vector<double>{85, 7, 99, std::floor(Yc + 0.5)}));
     // The second circle (right side at 93.13 px) is inside; no third pass.
     EXPECT_EQ(ops[5].kind, Op::Kind::Line);
-    for (std::size_t i = 4; i < ops.size(); ++i)
-        if (ops[i].kind == Op::Kind::Arc)
+    for (std::size_t i = 4; i < ops.size(); ++i) {
+        if (ops[i].kind == Op::Kind::Arc) {
             EXPECT_LE(ops[i].v[0] + ops[i].v[2], 99.5);
+        }
+    }
 }
 
 TEST_F(DialogDrawTest, ACirclePastTheCellEndIsNotDrawnAtAll)
