@@ -579,7 +579,10 @@ bool Session::Parse(const std::string& text, std::vector<std::string>& errors)
     steps_.clear();
     const std::size_t before = errors.size();
     // Answer lines are checked here with a parser whose queue is discarded,
-    // and fed again to the live queue when their turn comes.
+    // and fed again to the live queue when their turn comes. A script is
+    // read before anything is queued, so the queue is empty here.
+    if (HostScript::Pending() != 0)
+        errors.push_back("answers are waiting in the queue before the script is read");
     HostScript::AnswerParser check;
     bool inDialog = false;
     std::istringstream in(text);
@@ -632,7 +635,10 @@ bool Session::Parse(const std::string& text, std::vector<std::string>& errors)
     std::string reason;
     if (!check.Finish(&reason))
         errors.push_back("end of script: " + reason);
+    // Only the checking parser's entries go; the alerts shown so far stay.
+    const std::vector<HostScript::AlertRecord> alerts = HostScript::Alerts();
     HostScript::Reset();
+    HostScript::MutableAlerts() = alerts;
     if (errors.size() != before) {
         steps_.clear();
         return false;
