@@ -476,6 +476,15 @@ bool ParseUser(const Args& a, Step& step, std::string& reason)
         step = [v](Session& s) { Check(s, s.Host().UserResizeSelection({v[0], v[1]}, v[2]), "resize"); };
         return true;
     }
+    if (verb == "settings" && numeric && (v.size() == 1 || v.size() == 2)) {
+        long layer, pen = 0;
+        if (!Int(a[1], 1, 2147483647L, layer) || (v.size() == 2 && !Int(a[2], 1, 255, pen)))
+            return Fail(reason, "user settings takes a layer index and optionally a pen from 1 to 255");
+        step = [layer, pen](Session& s) {
+            Check(s, s.Host().UserChangeSelectionSettings(layer, static_cast<std::int16_t>(pen)), "settings");
+        };
+        return true;
+    }
     if (verb == "delete" && a.size() == 1) {
         step = [](Session& s) { Check(s, s.Host().UserDeleteSelection(), "delete"); };
         return true;
