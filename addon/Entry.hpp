@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/api/ApiEnvironment.hpp"
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiErrors.hpp"
 
 extern "C" {
 

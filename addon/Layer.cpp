@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/api/ApiAttributes.hpp"
+#include "host/api/types/ApiAttributes.hpp"
 
 Layer gLayer;
 

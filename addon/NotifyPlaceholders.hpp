@@ -3,7 +3,7 @@
 // do nothing with it.
 #pragma once
 
-#include "host/api/ApiNotify.hpp"
+#include "host/api/types/ApiNotify.hpp"
 
 GSErrCode Notify_Element_Proc(const API_NotifyElementType* elemType);
 GSErrCode Notify_ToolChange_Proc(const API_ToolBoxItem* newToolbox);

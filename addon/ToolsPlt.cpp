@@ -9,7 +9,7 @@
 #include "addon/SubPalettes.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/ui/VF_Dialog.hpp"
-#include "host/api/ApiDatabase.hpp"
+#include "host/api/types/ApiDatabase.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/dg/Resources.hpp"
 

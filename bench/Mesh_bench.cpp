@@ -5,7 +5,7 @@
 #include <random>
 
 #include "framework/geometry/Mesh.hpp"
-#include "host/api/CallLog.hpp"
+#include "host/api/types/CallLog.hpp"
 #include "host/model/Project.hpp"
 #include "host/model3d/ElementBodies.hpp"
 #include "host/script/SimHost.hpp"

@@ -1,6 +1,6 @@
 #include "framework/core/VF_General.hpp"
 
-#include "host/api/ApiDatabase.hpp"
+#include "host/api/types/ApiDatabase.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/io/File.hpp"

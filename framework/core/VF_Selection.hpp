@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/core/VF_List.hpp"
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiElements.hpp"
 
 class VF_Selection {
 public:

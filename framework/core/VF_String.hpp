@@ -7,7 +7,7 @@
 #pragma once
 
 #include "framework/core/VF_List.hpp"
-#include "host/os/TextEncoding.hpp"
+#include "host/gsroot/TextEncoding.hpp"
 
 #include <cstddef>
 

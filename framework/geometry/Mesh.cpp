@@ -8,9 +8,9 @@
 #include <unordered_map>
 
 #include "framework/core/VF_Language.hpp"
-#include "host/api/ApiDatabase.hpp"
-#include "host/api/ApiSolidLink.hpp"
-#include "host/api/Report.hpp"
+#include "host/api/types/ApiDatabase.hpp"
+#include "host/api/types/ApiSolidLink.hpp"
+#include "host/api/types/Report.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Clock.hpp"
 #include "host/gsroot/UniString.hpp"

@@ -8,7 +8,7 @@
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
 #include "host/api/Api3D.hpp"
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiElements.hpp"
 #include "host/gsroot/Array.hpp"
 
 using VF_Poly3D = VF_List<API_Coord3D>;

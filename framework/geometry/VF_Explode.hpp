@@ -12,9 +12,9 @@
 
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/ApiBase.hpp"
-#include "host/api/ApiElements.hpp"
-#include "host/api/ApiShapePrims.hpp"
+#include "host/api/types/ApiBase.hpp"
+#include "host/api/types/ApiElements.hpp"
+#include "host/api/types/ApiShapePrims.hpp"
 
 // The primitive kind of a record.
 enum VF_Prim_Belong : int {

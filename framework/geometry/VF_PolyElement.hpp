@@ -3,7 +3,7 @@
 // details.
 #pragma once
 
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiElements.hpp"
 
 // Null for any other kind.
 API_Polygon* VF_PolygonOfElement(API_Element& element);

@@ -5,7 +5,7 @@
 
 #include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/ApiAttributes.hpp"
+#include "host/api/types/ApiAttributes.hpp"
 #include "host/dg/DG.hpp"
 
 // The framework's own localized string list (plus the interface language).

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "host/api/ApiBase.hpp"
-#include "host/api/ApiElements.hpp"
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiBase.hpp"
+#include "host/api/types/ApiElements.hpp"
+#include "host/api/types/ApiErrors.hpp"
 
 enum API_3DTypeID : std::int32_t {
     API_3DBody = 1,

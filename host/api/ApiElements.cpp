@@ -1,10 +1,10 @@
 // The element calls of the host interface over the project database.
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiElements.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "host/api/ApiEnter.hpp"
+#include "host/api/types/ApiEnter.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/Edit.hpp"
 #include "host/model/ElementOps.hpp"

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "host/api/CallLog.hpp"
+#include "host/api/types/CallLog.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Array.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/library/Library.hpp"
 #include "host/library/ParamRecords.hpp"
+#include "host/model/ElementOps.hpp"
 
 namespace {
 
@@ -37,7 +38,6 @@ struct ApiState {
     API_Guid paramGuid = APINULLGuid;
     Creation creation;
     GS::UniString packageLibrary;
-    HostLibPartApi::ElementParamsProvider elementParams = nullptr;
 };
 
 ApiState& A()
@@ -204,9 +204,6 @@ GSErrCode OpenParams(void* p1, void*, void*)
         const Part* p = LivePart(owner->libInd);
         if (p == nullptr || p->missing)
             return APIERR_BADINDEX;
-    } else if (A().elementParams == nullptr) {
-        HostLog::RecordViolation("ACAPI_Goodies 'OPAR'", "element owners are not served yet");
-        return APIERR_NOTSUPPORTED;
     }
     A().paramAccess = true;
     A().paramLibInd = owner->libInd;
@@ -224,7 +221,7 @@ GSErrCode GetParams(void* p1, void*, void*)
     if (out == nullptr)
         return APIERR_BADPARS;
     if (A().paramGuid != APINULLGuid)
-        return A().elementParams(A().paramGuid, &out->a, &out->b, &out->params);
+        return HostModel::ElementParams(A().paramGuid, &out->a, &out->b, &out->params);
     std::int32_t count = 0;
     return ACAPI_LibPart_GetParams(A().paramLibInd, &out->a, &out->b, &count, &out->params);
 }
@@ -655,15 +652,12 @@ void RegisterLibrarySelectors()
 
 void Reset()
 {
-    ElementParamsProvider keep = A().elementParams;
     A() = ApiState();
-    A().elementParams = keep;
 }
 
 bool OverwriteSwitch() { return A().overwrite; }
 bool ParamAccessOpen() { return A().paramAccess; }
 bool CreationPending() { return A().creation.open; }
 void SetPackageLibraryFolder(const GS::UniString& folder) { A().packageLibrary = folder; }
-void SetElementParamsProvider(ElementParamsProvider provider) { A().elementParams = provider; }
 
 }  // namespace HostLibPartApi

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "host/api/ApiBase.hpp"
-#include "host/api/ApiElements.hpp"
-#include "host/api/ApiErrors.hpp"
-#include "host/api/ApiParams.hpp"
+#include "host/api/types/ApiBase.hpp"
+#include "host/api/types/ApiElements.hpp"
+#include "host/api/types/ApiErrors.hpp"
+#include "host/api/types/ApiParams.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/UniString.hpp"
 #include "host/io/Location.hpp"
@@ -111,8 +111,5 @@ bool ParamAccessOpen();
 bool CreationPending();
 // The folder ACAPI_Register_BuiltInLibrary loads (the add-on package's library).
 void SetPackageLibraryFolder(const GS::UniString& folder);
-// 'GPAR' on an element owner asks the project database through this.
-using ElementParamsProvider = GSErrCode (*)(const API_Guid& guid, double* a, double* b, API_AddParType*** params);
-void SetElementParamsProvider(ElementParamsProvider provider);
 
 }  // namespace HostLibPartApi

@@ -1,6 +1,6 @@
 #include "host/api/ApiUndo.hpp"
 
-#include "host/api/ApiEnter.hpp"
+#include "host/api/types/ApiEnter.hpp"
 #include "host/model/Undo.hpp"
 
 GSErrCode ACAPI_CallUndoableCommand(const GS::UniString& undoName, const std::function<GSErrCode()>& body)

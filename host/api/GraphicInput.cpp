@@ -6,7 +6,7 @@
 
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Violations.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 
 namespace {
 

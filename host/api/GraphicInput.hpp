@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "host/api/ApiBase.hpp"
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiBase.hpp"
+#include "host/api/types/ApiElements.hpp"
 #include <string>
 #include <vector>
 

@@ -5,13 +5,13 @@
 #include "host/api/Api3D.hpp"
 
 #include "host/api/ApiLibPart.hpp"
-#include "host/api/ApiDatabase.hpp"
 #include "host/api/ApiEnvironment.hpp"
-#include "host/api/CallLog.hpp"
+#include "host/api/types/ApiDatabase.hpp"
+#include "host/api/types/CallLog.hpp"
 #include "host/api/GraphicInput.hpp"
 #include "host/api/Menus.hpp"
 #include "host/api/Progress.hpp"
-#include "host/geometry/GeometrySelectors.hpp"
+#include "host/api/GeometrySelectors.hpp"
 #include "host/gsroot/Violations.hpp"
 
 #include <map>

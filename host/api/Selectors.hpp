@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiErrors.hpp"
 
 enum class SelectorFamily {
     Environment,

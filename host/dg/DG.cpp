@@ -6,11 +6,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "host/api/CallLog.hpp"
+#include "host/api/types/CallLog.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/os/ModifierKeys.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 
 using HostDialogs::Dialog;
 using HostDialogs::Item;

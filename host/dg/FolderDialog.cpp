@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "host/api/CallLog.hpp"
+#include "host/api/types/CallLog.hpp"
 #include "host/gsroot/Violations.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "host/dg/Resources.hpp"
 
-#include "host/api/CallLog.hpp"
+#include "host/api/types/CallLog.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "host/api/ApiBase.hpp"
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiBase.hpp"
+#include "host/api/types/ApiErrors.hpp"
 #include "host/gsroot/Memory.hpp"
 
 namespace Geometry {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "host/api/ApiBase.hpp"
+#include "host/api/types/ApiBase.hpp"
 
 namespace HostGeometry {
 

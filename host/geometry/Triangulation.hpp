@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "host/api/ApiBase.hpp"
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiBase.hpp"
+#include "host/api/types/ApiErrors.hpp"
 
 namespace HostGeometry {
 

@@ -1,6 +1,6 @@
 #include "host/gsroot/UniString.hpp"
 
-#include "host/os/TextEncoding.hpp"
+#include "host/gsroot/TextEncoding.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiErrors.hpp"
 
 namespace HostIO {
 

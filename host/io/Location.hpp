@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiErrors.hpp"
 #include "host/gsroot/UniString.hpp"
 
 namespace IO {

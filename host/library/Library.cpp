@@ -1,7 +1,7 @@
 #include "host/library/Library.hpp"
 
 #include <algorithm>
-#include "host/api/Report.hpp"
+#include "host/api/types/Report.hpp"
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -82,7 +82,7 @@ std::int32_t IndexOf(const fs::path& file)
 void Note(const std::string& line)
 {
     S().notes.push_back(line);
-    ACAPI_WriteReport("%s", false, line.c_str());
+    HostReport::Write(line, false);
 }
 
 // Reads and parses an object part, from the cache while the file is unchanged.

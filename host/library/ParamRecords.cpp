@@ -84,7 +84,7 @@ GSErrCode ParamsToHandle(const std::vector<ParamDef>& params, API_AddParType*** 
                 std::memcpy(*values, p.numbers.data(), p.numbers.size() * sizeof(double));
         }
         if (values == nullptr) {
-            ACAPI_DisposeAddParHdl(&h);
+            HostParams::Dispose(&h);
             return APIERR_MEMFULL;
         }
         (*h)[i].value.array = values;

@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "host/api/ApiErrors.hpp"
-#include "host/api/ApiParams.hpp"
+#include "host/api/types/ApiErrors.hpp"
+#include "host/api/types/ApiParams.hpp"
 #include "host/library/PartFile.hpp"
 
 namespace HostLibrary {
 
 // A new handle of count records (array values in handles of their own); the
-// caller frees it with ACAPI_DisposeAddParHdl. APIERR_MEMFULL when an allocation fails.
+// caller frees it with ACAPI_DisposeAddParHdl (the host with HostParams::Dispose). APIERR_MEMFULL when an allocation fails.
 GSErrCode ParamsToHandle(const std::vector<ParamDef>& params, API_AddParType*** out);
 // Reads records given by the add-on; APIERR_BADPARS for a malformed record
 // (unknown kind, bad name, array handle shorter than its dimensions).

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/api/ApiBase.hpp"
-#include "host/api/ApiParams.hpp"
+#include "host/api/types/ApiBase.hpp"
+#include "host/api/types/ApiParams.hpp"
 #include "host/gsroot/UniString.hpp"
 
 namespace HostStandIn {

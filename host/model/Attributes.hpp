@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/ApiAttributes.hpp"
+#include "host/api/types/ApiAttributes.hpp"
 
 namespace HostModel {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiElements.hpp"
 #include "host/model/Project.hpp"
 
 namespace HostModel {
@@ -30,6 +30,9 @@ struct LibraryHooks {
     std::function<bool(std::int32_t libInd, ParamBlock& params)> defaultParams;
 };
 void SetLibraryHooks(LibraryHooks hooks);
+// The actual parameters of a placed element (the library's parameter-owner
+// access asks here): a new handle the caller owns.
+GSErrCode ElementParams(const API_Guid& guid, double* a, double* b, API_AddParType*** params);
 const LibraryHooks& GetLibraryHooks();
 
 // P1: a change of the element database needs an undo step (or a handler of

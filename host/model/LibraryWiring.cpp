@@ -1,10 +1,10 @@
 // Connects the project database with the library manager: which library
 // indices exist, the default parameters of a part, and the actual parameters
 // of a placed element for the library's parameter-owner access.
-#include "host/api/ApiElements.hpp"
-#include "host/api/ApiLibPart.hpp"
+#include "host/api/types/ApiElements.hpp"
 #include "host/io/FileSystem.hpp"
 #include "host/library/Library.hpp"
+#include "host/library/ParamRecords.hpp"
 #include "host/model/ElementOps.hpp"
 #include "host/model/ElementTypes.hpp"
 
@@ -20,15 +20,21 @@ bool PartExists(std::int32_t libInd)
 
 bool PartDefaults(std::int32_t libInd, ParamBlock& params)
 {
+    const HostLibrary::Part* part = HostLibrary::Get(libInd);
+    if (part == nullptr || part->missing || part->type != HostLibrary::kTypeObject)
+        return false;
+    std::vector<HostLibrary::ParamDef> defs;
     double a = 0, b = 0;
-    std::int32_t count = 0;
+    HostLibrary::DefaultParams(*part, defs, a, b);  // a part without 'PARD' has no parameters
     API_AddParType** handle = nullptr;
-    if (ACAPI_LibPart_GetParams(libInd, &a, &b, &count, &handle) != NoError)
+    if (HostLibrary::ParamsToHandle(defs, &handle) != NoError)
         return false;
     const bool ok = ParamsFromHandle(handle, params);
-    ACAPI_DisposeAddParHdl(&handle);
+    HostParams::Dispose(&handle);
     return ok;
 }
+
+}  // namespace
 
 GSErrCode ElementParams(const API_Guid& guid, double* a, double* b, API_AddParType*** params)
 {
@@ -44,12 +50,9 @@ GSErrCode ElementParams(const API_Guid& guid, double* a, double* b, API_AddParTy
     return params != nullptr ? ParamsToHandle(rec->memo.params, *params) : NoError;
 }
 
-}  // namespace
-
 void WireLibrary()
 {
     SetLibraryHooks(LibraryHooks{PartExists, PartDefaults});
-    HostLibPartApi::SetElementParamsProvider(ElementParams);
     // A new project's embedded library: <home>/projects/<name>/rfs, always loaded and first.
     std::error_code ec;
     const std::filesystem::path rfs = std::filesystem::path(HostHome::Path()) / "projects" / "Untitled" / "rfs";

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "host/api/ApiBase.hpp"
-#include "host/api/ApiSolidLink.hpp"
+#include "host/api/types/ApiBase.hpp"
+#include "host/api/types/ApiSolidLink.hpp"
 
 namespace HostModel {
 

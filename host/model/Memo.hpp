@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiElements.hpp"
 #include "host/model/ParamBlock.hpp"
 
 namespace HostModel {

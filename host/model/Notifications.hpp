@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/ApiNotify.hpp"
+#include "host/api/types/ApiNotify.hpp"
 
 namespace HostModel::Notify {
 

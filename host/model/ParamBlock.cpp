@@ -80,7 +80,7 @@ GSErrCode ParamsToHandle(const ParamBlock& block, API_AddParType**& out)
             dst.valueDescs = BytesToHandle(block[i].descBytes, ok);
     }
     if (!ok) {
-        ACAPI_DisposeAddParHdl(&params);
+        HostParams::Dispose(&params);
         return APIERR_MEMFULL;
     }
     out = params;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/api/ApiErrors.hpp"
-#include "host/api/ApiParams.hpp"
+#include "host/api/types/ApiErrors.hpp"
+#include "host/api/types/ApiParams.hpp"
 
 namespace HostModel {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/api/ApiDatabase.hpp"
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiDatabase.hpp"
+#include "host/api/types/ApiElements.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/model/Attributes.hpp"
 #include "host/model/LinkRegistry.hpp"

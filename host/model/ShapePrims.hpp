@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/api/ApiAttributes.hpp"
-#include "host/api/ApiElements.hpp"
-#include "host/api/ApiShapePrims.hpp"
+#include "host/api/types/ApiAttributes.hpp"
+#include "host/api/types/ApiElements.hpp"
+#include "host/api/types/ApiShapePrims.hpp"
 
 namespace HostShapePrims {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiErrors.hpp"
 #include "host/model/Project.hpp"
 
 namespace HostModel::Undo {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/ApiBase.hpp"
+#include "host/api/types/ApiBase.hpp"
 #include "host/model3d/Body.hpp"
 
 namespace Model3D {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiErrors.hpp"
 
 namespace OS {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 
 namespace HostScript {
 

@@ -6,8 +6,8 @@
 
 #include "host/api/ApiEnvironment.hpp"
 #include "host/api/ApiLibPart.hpp"
-#include "host/api/CallLog.hpp"
-#include "host/api/Report.hpp"
+#include "host/api/types/CallLog.hpp"
+#include "host/api/types/Report.hpp"
 #include "host/gsroot/Clock.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/gsroot/Memory.hpp"

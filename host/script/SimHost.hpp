@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "host/api/ApiAttributes.hpp"
-#include "host/api/ApiDatabase.hpp"
-#include "host/api/ApiElements.hpp"
-#include "host/api/ApiSolidLink.hpp"
+#include "host/api/types/ApiAttributes.hpp"
+#include "host/api/types/ApiDatabase.hpp"
+#include "host/api/types/ApiElements.hpp"
+#include "host/api/types/ApiSolidLink.hpp"
 #include "host/model/Memo.hpp"
 #include "host/model/Project.hpp"
 

@@ -3,7 +3,7 @@
 #include "host/api/Menus.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/os/ModifierKeys.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 
 namespace HostUser {
 

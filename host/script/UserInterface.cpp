@@ -7,7 +7,7 @@
 #include "host/dg/DialogManager.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/os/ModifierKeys.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 
 namespace HostUserInterface {
 

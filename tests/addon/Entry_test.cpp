@@ -5,7 +5,7 @@
 #include "addon/AddonState.hpp"
 #include "addon/Layer.hpp"
 #include "framework/geometry/SegmentationData.hpp"
-#include "host/api/ApiAttributes.hpp"
+#include "host/api/types/ApiAttributes.hpp"
 #include "host/api/Menus.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/dg/FolderDialog.hpp"

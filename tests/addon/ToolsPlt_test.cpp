@@ -5,7 +5,7 @@
 #include "addon/Main.hpp"
 #include "addon/ProjectNotify.hpp"
 #include "addon/SubPalettes.hpp"
-#include "host/api/ApiDatabase.hpp"
+#include "host/api/types/ApiDatabase.hpp"
 #include "host/api/Menus.hpp"
 #include "host/os/ModifierKeys.hpp"
 #include "tests/addon/AddonFixture.hpp"

@@ -8,7 +8,7 @@
 #include "framework/core/VF_AddonSettings.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "host/api/ApiEnvironment.hpp"
-#include "host/api/Report.hpp"
+#include "host/api/types/Report.hpp"
 #include "host/io/FileSystem.hpp"
 #include "host/io/HostIO.hpp"
 

@@ -3,10 +3,10 @@
 // behind: a violation, a live handle, an open undo step.
 #pragma once
 
-#include "host/api/ApiDatabase.hpp"
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiDatabase.hpp"
+#include "host/api/types/ApiElements.hpp"
 #include "host/api/ApiUndo.hpp"
-#include "host/api/CallLog.hpp"
+#include "host/api/types/CallLog.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/ElementOps.hpp"

@@ -1,5 +1,5 @@
 #include "framework/core/VF_Attribute.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 #include "tests/framework/core/ProjectFixture.hpp"
 #include "framework/core/VF_Location.hpp"
 #include "host/api/ApiSave.hpp"

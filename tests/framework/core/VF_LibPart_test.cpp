@@ -1,7 +1,7 @@
 #include "framework/core/VF_General.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_Library.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 #include "tests/host/library/LibraryFixture.hpp"
 
 using namespace LibFixture;

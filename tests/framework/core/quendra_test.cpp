@@ -1,6 +1,6 @@
 #include "framework/core/ObjectData.hpp"
 #include "framework/core/quendra.hpp"
-#include "host/api/Report.hpp"
+#include "host/api/types/Report.hpp"
 #include "tests/framework/core/CoreFixture.hpp"
 #include "tests/framework/core/ParamBlock.hpp"
 

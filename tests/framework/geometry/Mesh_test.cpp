@@ -7,8 +7,8 @@
 
 #include "framework/geometry/Mesh.hpp"
 #include "host/api/ApiUndo.hpp"
-#include "host/api/CallLog.hpp"
-#include "host/api/Report.hpp"
+#include "host/api/types/CallLog.hpp"
+#include "host/api/types/Report.hpp"
 #include "host/model/Project.hpp"
 #include "host/model3d/ElementBodies.hpp"
 #include "host/script/SimHost.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "host/api/CallLog.hpp"
+#include "host/api/types/CallLog.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "host/dg/DialogManager.hpp"
 #include "host/os/ModifierKeys.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 #include "framework/ui/VF_Dialog.hpp"
 
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <gmock/gmock.h>

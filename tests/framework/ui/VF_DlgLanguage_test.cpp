@@ -1,7 +1,7 @@
 #include "framework/ui/VF_DlgLanguage.hpp"
 
 #include "host/dg/DialogManager.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 using namespace HostScript;

@@ -1,7 +1,7 @@
 #include "framework/core/VF_General.hpp"
 #include "framework/ui/VF_ToolsPlt.hpp"
 
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <filesystem>

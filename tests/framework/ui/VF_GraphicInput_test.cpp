@@ -1,8 +1,8 @@
 #include "framework/ui/VF_GraphicInput.hpp"
 
 #include "host/os/ModifierKeys.hpp"
-#include "host/os/TextEncoding.hpp"
-#include "host/script/Answers.hpp"
+#include "host/gsroot/TextEncoding.hpp"
+#include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "host/api/ApiParams.hpp"
+#include "host/api/types/ApiParams.hpp"
 #include "host/gsroot/Violations.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "host/api/ApiEnvironment.hpp"
-#include "host/api/CallLog.hpp"
-#include "host/api/Report.hpp"
+#include "host/api/types/CallLog.hpp"
+#include "host/api/types/Report.hpp"
 #include "host/io/FileSystem.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "host/dg/DG.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/os/ModifierKeys.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 #include "tests/host/script/UiFixture.hpp"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <vector>
 
-#include "host/api/ApiNotify.hpp"
-#include "host/api/ApiSolidLink.hpp"
+#include "host/api/types/ApiNotify.hpp"
+#include "host/api/types/ApiSolidLink.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/model/Edit.hpp"
 #include "host/model/ElementOps.hpp"

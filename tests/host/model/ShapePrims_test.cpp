@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/ApiShapePrims.hpp"
+#include "host/api/types/ApiShapePrims.hpp"
 #include "host/library/Library.hpp"
 #include "host/library/StandIn.hpp"
 #include "tests/host/library/LibraryFixture.hpp"

@@ -1,9 +1,9 @@
 #include <cstring>
 #include <vector>
 
-#include "host/api/ApiAttributes.hpp"
-#include "host/api/ApiNotify.hpp"
-#include "host/api/ApiSolidLink.hpp"
+#include "host/api/types/ApiAttributes.hpp"
+#include "host/api/types/ApiNotify.hpp"
+#include "host/api/types/ApiSolidLink.hpp"
 #include "host/gsroot/Clock.hpp"
 #include "host/model/ElementOps.hpp"
 #include "host/model/Notifications.hpp"

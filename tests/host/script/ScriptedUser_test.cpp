@@ -6,7 +6,7 @@
 #include "host/dg/Resources.hpp"
 #include "host/gsroot/UniString.hpp"
 #include "host/os/ModifierKeys.hpp"
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 #include "host/script/UserActions.hpp"
 #include "tests/host/script/UiFixture.hpp"
 

@@ -16,6 +16,9 @@ struct Line {
     bool withAlert = false;
 };
 
+// What ACAPI_WriteReport records, for the host's own notes: not logged.
+void Write(std::string text, bool withAlert);
+
 const std::vector<Line>& Lines();
 // The texts of the lines written with the alert flag.
 std::vector<std::string> Alerts();

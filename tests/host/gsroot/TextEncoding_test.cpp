@@ -1,4 +1,4 @@
-#include "host/os/TextEncoding.hpp"
+#include "host/gsroot/TextEncoding.hpp"
 
 #include <gtest/gtest.h>
 

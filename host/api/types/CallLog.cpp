@@ -1,4 +1,4 @@
-#include "host/api/CallLog.hpp"
+#include "host/api/types/CallLog.hpp"
 
 namespace HostCalls {
 

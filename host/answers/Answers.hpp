@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/api/ApiBase.hpp"
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiBase.hpp"
+#include "host/api/types/ApiElements.hpp"
 
 namespace HostScript {
 

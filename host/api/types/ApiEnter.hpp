@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "host/api/ApiBase.hpp"
-#include "host/api/CallLog.hpp"
+#include "host/api/types/ApiBase.hpp"
+#include "host/api/types/CallLog.hpp"
 
 namespace HostApi {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiErrors.hpp"
 
 namespace HostCalls {
 

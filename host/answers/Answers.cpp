@@ -1,4 +1,4 @@
-#include "host/script/Answers.hpp"
+#include "host/answers/Answers.hpp"
 
 #include <algorithm>
 #include <deque>

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiErrors.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/UniString.hpp"
 
@@ -59,3 +59,9 @@ constexpr std::int32_t API_ParArray = 2;  // typeMod of an array parameter
 // lists of every record, then the handle itself; *handle becomes null. A null
 // handle is fine. A handle the host does not know is a violation (APIERR_BADPARS).
 GSErrCode ACAPI_DisposeAddParHdl(API_AddParType*** handle);
+
+namespace HostParams {
+// What ACAPI_DisposeAddParHdl does, for the host's own handles: not logged,
+// never failed by injection.
+GSErrCode Dispose(API_AddParType*** handle);
+}  // namespace HostParams

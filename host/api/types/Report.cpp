@@ -1,6 +1,6 @@
-#include "host/api/Report.hpp"
+#include "host/api/types/Report.hpp"
 
-#include "host/api/CallLog.hpp"
+#include "host/api/types/CallLog.hpp"
 
 #include <clocale>
 #include <cstdarg>
@@ -51,6 +51,8 @@ std::vector<std::string> Alerts()
 
 void Clear() { TheLines().clear(); }
 
+void Write(std::string text, bool withAlert) { TheLines().push_back({std::move(text), withAlert}); }
+
 }  // namespace HostReport
 
 void ACAPI_WriteReport(const char* format, bool withAlert, ...)
@@ -62,5 +64,5 @@ void ACAPI_WriteReport(const char* format, bool withAlert, ...)
     va_start(args, withAlert);
     std::string text = HostReport::FormatC(format, args);
     va_end(args);
-    HostReport::TheLines().push_back({std::move(text), withAlert});
+    HostReport::Write(std::move(text), withAlert);
 }

@@ -1,4 +1,4 @@
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiErrors.hpp"
 
 const char* HostErrorName(GSErrCode code)
 {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "host/api/ApiElements.hpp"
-#include "host/api/ApiErrors.hpp"
+#include "host/api/types/ApiElements.hpp"
+#include "host/api/types/ApiErrors.hpp"
 
 enum API_ElementDBEventID : std::int32_t {
     APINotifyElement_EndEvents = -2,

@@ -1,10 +1,10 @@
-#include "host/geometry/GeometrySelectors.hpp"
+#include "host/api/GeometrySelectors.hpp"
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "host/api/ApiElements.hpp"
+#include "host/api/types/ApiElements.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/geometry/Triangulation.hpp"
 #include "host/gsroot/Memory.hpp"

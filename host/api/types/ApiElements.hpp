@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "host/api/ApiBase.hpp"
-#include "host/api/ApiErrors.hpp"
-#include "host/api/ApiParams.hpp"
+#include "host/api/types/ApiBase.hpp"
+#include "host/api/types/ApiErrors.hpp"
+#include "host/api/types/ApiParams.hpp"
 #include "host/gsroot/Array.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/UniString.hpp"
