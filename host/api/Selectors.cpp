@@ -5,8 +5,8 @@
 #include "host/api/Api3D.hpp"
 
 #include "host/api/ApiLibPart.hpp"
-#include "host/api/types/ApiDatabase.hpp"
 #include "host/api/ApiEnvironment.hpp"
+#include "host/api/types/ApiDatabase.hpp"
 #include "host/api/types/CallLog.hpp"
 #include "host/api/GraphicInput.hpp"
 #include "host/api/Menus.hpp"
