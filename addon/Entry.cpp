@@ -17,7 +17,6 @@
 #include "framework/core/VF_Library.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/geometry/SegmentationData.hpp"
-#include "framework/ui/VF_Dialog.hpp"
 #include "framework/ui/VF_DlgLanguage.hpp"
 #include "framework/ui/VF_ToolsPlt.hpp"
 #include "host/api/ApiLibPart.hpp"

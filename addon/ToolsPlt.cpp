@@ -8,10 +8,8 @@
 #include "addon/PalettePictures.hpp"
 #include "addon/SubPalettes.hpp"
 #include "framework/core/VF_Language.hpp"
-#include "framework/ui/VF_Dialog.hpp"
 #include "host/api/types/ApiDatabase.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/dg/Resources.hpp"
 
 CToolsPlt gCToolsPlt;
 

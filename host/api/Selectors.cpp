@@ -7,9 +7,9 @@
 #include "host/api/Api3DWindow.hpp"
 
 #include "host/api/ApiLibPart.hpp"
-#include "host/api/types/ApiDatabase.hpp"
 #include "host/api/ApiEnvironment.hpp"
 #include "host/api/Hooks.hpp"
+#include "host/api/types/ApiDatabase.hpp"
 #include "host/api/types/CallLog.hpp"
 #include "host/api/GraphicInput.hpp"
 #include "host/api/Menus.hpp"

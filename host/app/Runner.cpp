@@ -14,6 +14,7 @@
 #include "host/api/Progress.hpp"
 #include "host/api/types/Report.hpp"
 #include "host/api/ApiLibPart.hpp"
+#include "host/dg/DialogManager.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/gsroot/Clock.hpp"
 #include "host/gsroot/Guid.hpp"
@@ -351,6 +352,15 @@ int Main(int argc, char** argv)
     std::string svgError;
     const bool drawn = HostPlan::WritePlanSvg((fs::path(o.out) / "plan.svg").string(), svgError);
 
+    // What the user would see on the screen at the end of the session.
+    std::string screen = "== dialogs\n";
+    for (const HostDialogs::ModalRun& run : HostDialogs::ModalRuns())
+        screen += "modal " + std::to_string(run.resource) + " closed with item " + std::to_string(run.result) + "\n";
+    for (short id : HostDialogs::OpenDialogs())
+        if (const HostDialogs::Dialog* d = HostDialogs::Find(id))
+            screen += std::string(d->modal ? "modal " : "palette ") + std::to_string(id) + " \"" +
+                      d->title.ToCStr(GS::CC_UTF8) + "\" " + (d->visible ? "shown" : "hidden") + "\n";
+
     host.UnloadAddon();
 
     // The report: progress, report window, violations, script errors, summary.
@@ -363,6 +373,7 @@ int Main(int argc, char** argv)
             report += "phase \"" + ph.name + "\": " + std::to_string(ph.values.empty() ? 0 : ph.values.back()) + " of " +
                       std::to_string(ph.steps) + "\n";
     }
+    report += screen;
     report += "== report window\n";
     for (const HostReport::Line& l : HostReport::Lines())
         report += l.text + "\n";

@@ -477,6 +477,15 @@ bool ParseUser(const Args& a, Step& step, std::string& reason)
         step = [v](Session& s) { Check(s, s.Host().UserResizeSelection({v[0], v[1]}, v[2]), "resize"); };
         return true;
     }
+    if (verb == "settings" && numeric && (v.size() == 1 || v.size() == 2)) {
+        long layer, pen = 0;
+        if (!Int(a[1], 1, 2147483647L, layer) || (v.size() == 2 && !Int(a[2], 1, 255, pen)))
+            return Fail(reason, "user settings takes a layer index and optionally a pen from 1 to 255");
+        step = [layer, pen](Session& s) {
+            Check(s, s.Host().UserChangeSelectionSettings(layer, static_cast<std::int16_t>(pen)), "settings");
+        };
+        return true;
+    }
     if (verb == "delete" && a.size() == 1) {
         step = [](Session& s) { Check(s, s.Host().UserDeleteSelection(), "delete"); };
         return true;
@@ -580,7 +589,10 @@ bool Session::Parse(const std::string& text, std::vector<std::string>& errors)
     steps_.clear();
     const std::size_t before = errors.size();
     // Answer lines are checked here with a parser whose queue is discarded,
-    // and fed again to the live queue when their turn comes.
+    // and fed again to the live queue when their turn comes. A script is
+    // read before anything is queued, so the queue is empty here.
+    if (HostScript::Pending() != 0)
+        errors.push_back("answers are waiting in the queue before the script is read");
     HostScript::AnswerParser check;
     bool inDialog = false;
     std::istringstream in(text);
@@ -633,7 +645,10 @@ bool Session::Parse(const std::string& text, std::vector<std::string>& errors)
     std::string reason;
     if (!check.Finish(&reason))
         errors.push_back("end of script: " + reason);
+    // Only the checking parser's entries go; the alerts shown so far stay.
+    const std::vector<HostScript::AlertRecord> alerts = HostScript::Alerts();
     HostScript::Reset();
+    HostScript::MutableAlerts() = alerts;
     if (errors.size() != before) {
         steps_.clear();
         return false;

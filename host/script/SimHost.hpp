@@ -132,6 +132,10 @@ public:
     GSErrCode UserMirrorSelection(API_Coord a, API_Coord b);
     GSErrCode UserResizeSelection(API_Coord origin, double ratio);
     GSErrCode UserStretchSelection(double dx, double dy);
+    // The settings dialog of the selection, confirmed: every selected element
+    // (not on a locked layer) moves to the layer and, when `pen` is not 0,
+    // takes the pen (change events, one undo step).
+    GSErrCode UserChangeSelectionSettings(API_AttributeIndex layer, std::int16_t pen = 0);
 
     // Drawing with the host's tools: the current defaults of the type, the
     // current story and database; one undo step and one new event each.

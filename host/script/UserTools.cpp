@@ -2,6 +2,7 @@
 // changes and project commands: the actions a person performs with the
 // host's own interface.
 #include <cmath>
+#include <cstring>
 
 #include "host/api/types/ApiNotify.hpp"
 #include "host/model/ElementOps.hpp"
@@ -121,6 +122,28 @@ GSErrCode SimHost::UserStretchSelection(double dx, double dy)
     pars.typeID = 'STRE';
     pars.endC = {dx, dy, 0};
     return UserEditSelection(pars, "Stretch");
+}
+
+GSErrCode SimHost::UserChangeSelectionSettings(API_AttributeIndex layer, std::int16_t pen)
+{
+    const std::vector<API_Guid> sel = Project().selection[HostModel::Project::ListKey(Project().currentDb)];
+    HostModel::Undo::Begin("Settings");
+    GSErrCode err = NoError;
+    for (const API_Guid& g : sel) {
+        const HostModel::ElementRec* rec = Project().Find(g);
+        if (rec == nullptr || Project().attributes.LayerLocked(rec->elem.header.layer))
+            continue;
+        API_Element e = rec->elem;
+        e.header.layer = layer;
+        // The pen is the first 16-bit field after the header for the drawing types.
+        if (pen != 0 && e.header.typeID != API_ElemType_Object && e.header.typeID != API_ElemType_Lamp)
+            std::memcpy(reinterpret_cast<char*>(&e) + sizeof(API_Elem_Head), &pen, sizeof pen);
+        if ((err = HostModel::ReplaceElement(g, e, rec->memo, false, "SimHost::UserChangeSelectionSettings")) != NoError)
+            break;
+    }
+    HostModel::Undo::End(err == NoError);
+    EndAction();
+    return err;
 }
 
 // --- drawing -----------------------------------------------------------------

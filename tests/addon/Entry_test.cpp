@@ -55,6 +55,9 @@ TEST_F(EntryTest, OnlyTheExactLanguageCodeAUTIsTheAustrianEdition)
     HostEnvironment::SetLanguageCode("AUT");
     HostCalls::InjectFailure("ACAPI_Environment 'APPL'", APIERR_GENERAL);
     EXPECT_FALSE(IsHostAustrian());
+    HostCalls::ClearInjections();
+    Load();
+    EXPECT_TRUE(gIsACAustrian);
 }
 
 TEST_F(EntryTest, RegisterInterfaceRegistersTheLanguagesMenuThenTheLibrary)
@@ -222,13 +225,18 @@ TEST_F(EntryTest, AboutShowsTheVersionAndOffersTheUserGuide)
     ASSERT_EQ(HostLaunch::URLs().size(), 1u);
 }
 
-TEST_F(EntryTest, LanguageDialogConfirmedRenamesTheMenuCancelledChangesNothing)
+TEST_F(EntryTest, LanguageDialogConfirmedSwitchesTheLanguageCancelledChangesNothing)
 {
     Load();
     HostScript::ExpectDialogCancel(32734);
     HostUser::ChooseMenu(32501, 2);
     EXPECT_EQ(gVF_Language, 1);
-    EXPECT_EQ(HostMenus::ItemText(32501, 1), "Show the tool palette");
+    HostScript::ExpectDialog(32734, {HostScript::Act::ListSelect(3, 4), HostScript::Act::Click(1)});
+    HostCalls::ClearLog();
+    HostUser::ChooseMenu(32501, 2);
+    EXPECT_EQ(gVF_Language, 3);
+    // The menus' texts are set again, in every language's menu.
+    EXPECT_EQ(HostCalls::CallsNamed("ACAPI_Interface 'SMIT'").size(), 28u);
 }
 
 TEST_F(EntryTest, FreeDataClosesThePalette)

@@ -307,6 +307,41 @@ TEST_F(ToolsPltTest, CoordResetForgetsTheTerrainAndShowsZeros)
     EXPECT_TRUE(HostCalls::CallsNamed("ACAPI_Interface 'INCA'").empty());
 }
 
+TEST_F(ToolsPltTest, EveryLanguagesMenuNamesItsFirstItemByThePalettesVisibility)
+{
+    for (short l = 0; l < 7; ++l)
+        if (!HostMenus::IsRegistered(static_cast<short>(32500 + l)))
+            ASSERT_EQ(ACAPI_Register_Menu(static_cast<short>(32500 + l), 0, 0, 0), NoError);
+    HostResources::UsePlaceholderStrings(true);
+    gCToolsPlt.DoUpdate();
+    for (short l = 0; l < 7; ++l) {
+        EXPECT_EQ(HostMenus::ItemText(static_cast<short>(32500 + l), 1), l == 1 ? "Hide the tool palette"
+                                                                                : std::to_string(32510 + l) + "#2");
+        EXPECT_EQ(HostMenus::ItemText(static_cast<short>(32500 + l), 3), l == 1 ? "About LantovaPlus..."
+                                                                                : std::to_string(32510 + l) + "#4");
+    }
+    gCToolsPlt.DoShowHide();
+    for (short l = 0; l < 7; ++l)
+        EXPECT_EQ(HostMenus::ItemText(static_cast<short>(32500 + l), 1), l == 1 ? "Show the tool palette"
+                                                                                : std::to_string(32510 + l) + "#1");
+    HostResources::UsePlaceholderStrings(false);
+    // Closed reads as hidden.
+    gCToolsPlt.DoShowHide();
+    gCToolsPlt.DoClose();
+    gCToolsPlt.DoUpdate();
+    EXPECT_EQ(HostMenus::ItemText(32501, 1), "Show the tool palette");
+}
+
+TEST_F(ToolsPltTest, FreeDataClosesTheOpenSubPaletteToo)
+{
+    Click(kToolsPltDialog, 4);
+    ASSERT_EQ(OpenSubs(), std::vector<short>{32403});
+    EXPECT_EQ(FreeData(), NoError);
+    EXPECT_TRUE(OpenSubs().empty());
+    EXPECT_FALSE(HostDialogs::IsOpen(32403));
+    EXPECT_FALSE(HostPalettes::IsRegistered(32403));
+}
+
 TEST_F(ToolsPltTest, ClosingTheProjectClosesThePaletteAndLaterWindowChangesDoNothing)
 {
     Click(kToolsPltDialog, 2);

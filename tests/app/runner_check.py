@@ -136,6 +136,15 @@ def examples(runner, package, folder, work):
             sys.exit(f"FAIL: example {name} exited {p.returncode}\n{p.stdout}\n{p.stderr}")
         json.loads(read(os.path.join(out, "project.json")))
         ET.parse(os.path.join(out, "plan.svg"))
+        # The same session twice: the same bytes.
+        again = out + "-again"
+        run(runner, "--addon", package, "--home", os.path.join(work, "again-" + name[:-8]), "--out", again,
+            "--script", os.path.join(folder, name), expect=0)
+        for f in ("project.json", "plan.svg"):
+            if read(os.path.join(out, f)) != read(os.path.join(again, f)):
+                sys.exit(f"FAIL: example {name} wrote different {f} twice")
+        if name == "palettes.session":
+            assert "palette 32400" in p.stdout and "shown" in p.stdout, p.stdout
 
 
 def nohost(plugin):

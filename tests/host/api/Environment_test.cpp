@@ -1,4 +1,5 @@
 #include "host/api/ApiEnvironment.hpp"
+#include "host/api/Selectors.hpp"
 #include "host/api/types/CallLog.hpp"
 #include "host/api/types/Report.hpp"
 #include "host/io/FileSystem.hpp"
@@ -23,6 +24,25 @@ protected:
     void TearDown() override { HostEnvironment::Reset(); }
     std::string home_;
 };
+
+TEST_F(EnvironmentTest, ApplicationInformationAndKeepingInMemory)
+{
+    HostEnvironment::SetLanguageCode("AUT");
+    API_ServerApplicationInfo info{};
+    ASSERT_EQ(ACAPI_Environment('APPL', &info), NoError);
+    EXPECT_EQ(info.serverApplication, 1);
+    EXPECT_STREQ(info.languageCode, "AUT");
+    EXPECT_EQ(ACAPI_Environment('APPL', nullptr), APIERR_BADPARS);
+
+    EXPECT_FALSE(HostEnvironment::KeptInMemory());
+    HostCalls::ClearLog();
+    EXPECT_EQ(ACAPI_KeepInMemory(true), NoError);
+    EXPECT_TRUE(HostEnvironment::KeptInMemory());
+    ASSERT_EQ(HostCalls::CallsNamed("ACAPI_KeepInMemory").size(), 1u);
+    EXPECT_EQ(HostCalls::CallsNamed("ACAPI_KeepInMemory")[0].detail, "true");
+    HostEnvironment::Reset();
+    EXPECT_FALSE(HostEnvironment::KeptInMemory());
+}
 
 TEST_F(EnvironmentTest, ReleaseAndOwnLocation)
 {

@@ -94,6 +94,21 @@ TEST_F(ScriptedUserTest, InputInsideARubberCallbackIsRefusedAsNesting)
     EXPECT_EQ(ACAPI_Interface('IPOI', &rec, reinterpret_cast<void*>(NestingRubber)), NoError);
 }
 
+void CancellingRubber(const API_RubberLineInfo*) { EXPECT_EQ(ACAPI_Interface('INCA'), NoError); }
+
+TEST_F(ScriptedUserTest, CancellingDuringTheInputEndsItAsCancelledAndOutsideItDoesNothing)
+{
+    // With no input running there is nothing to cancel.
+    EXPECT_EQ(ACAPI_Interface('INCA'), NoError);
+    ExpectPoint(5, 5, {{1, 1, 0}});
+    API_GetPointType rec = PointRecord("p");
+    EXPECT_EQ(ACAPI_Interface('IPOI', &rec, reinterpret_cast<void*>(CancellingRubber)), APIERR_CANCEL);
+    // The next input is not affected.
+    ExpectPoint(6, 7);
+    ASSERT_EQ(ACAPI_Interface('IPOI', &rec, nullptr), NoError);
+    EXPECT_EQ(rec.pos.x, 6.0);
+}
+
 TEST_F(ScriptedUserTest, ScriptedNeighbourAndHitTestingRespectTheFilter)
 {
     HostInput::SetHitTester([](const API_Coord3D&, API_Neig& neig) {

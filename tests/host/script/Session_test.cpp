@@ -107,6 +107,32 @@ TEST_F(SessionTest, EditToolsMoveTheSelection)
     EXPECT_DOUBLE_EQ(Read(slab).slab.level, 2.5);
 }
 
+TEST_F(SessionTest, TheSettingsOfTheSelectionChangeItsLayerAndPenInOneStep)
+{
+    const API_AttributeIndex layer = host->AddLayer("Roads");
+    const API_AttributeIndex locked = host->AddLayer("Locked");
+    const API_Guid a = host->UserDrawLine({0, 0}, {1, 1});
+    const API_Guid b = host->AddHotspot(2, 2, locked);
+    const API_Guid c = host->AddHotspot(3, 3);
+    host->SetLayerFlags(locked, APILay_Locked);
+    host->UserSelect({a, b});
+    gElementEvents.clear();
+    HostModel::Notify::InstallObserver(OnElement);
+    for (const API_Guid& g : {a, b, c})
+        ASSERT_EQ(Step([&] { return ACAPI_Element_AttachObserver(g, 0); }), NoError);
+    EXPECT_TRUE(Play("user settings " + std::to_string(layer) + " 7").empty());
+    EXPECT_EQ(Read(a).header.layer, layer);
+    EXPECT_EQ(Read(a).line.pen, 7);
+    EXPECT_EQ(Read(b).header.layer, locked);  // passed over
+    EXPECT_EQ(Read(c).header.layer, 1);       // not selected
+    ASSERT_EQ(gElementEvents.size(), 3u);     // begin, change of a, end
+    EXPECT_EQ(gElementEvents[1].notifID, APINotifyElement_Change);
+    EXPECT_EQ(gElementEvents[1].elemHead.guid, a);
+    EXPECT_TRUE(Play("undo").empty());
+    EXPECT_EQ(Read(a).header.layer, 1);
+    HostModel::Notify::InstallObserver(nullptr);
+}
+
 TEST_F(SessionTest, WindowStoryUnitsAndProjectCommandsSendTheirEvents)
 {
     gProjectEvents.clear();
