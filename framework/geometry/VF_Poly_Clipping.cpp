@@ -4,6 +4,21 @@
 // at both ends from local minima to local maxima, where partial contours
 // merge. Both polygons are taken by even-odd parity, holes being further
 // contours. Coincident edges travel as bundles so that each pair is handled once.
+//
+// Each beam, from its bottom y to its top (Clipper::Run):
+//  1. InsertLocalMinima: bounds starting at the bottom join the active edges;
+//  2. BundleEdges: edges with the same x and slope above the bottom become one
+//     bundle, its head carrying the parities of all;
+//  3. ClassifyEdges: walking left to right with the parity of each polygon,
+//     each contributing edge's vertex on the bottom is classed by the quadrants
+//     the result covers around it and added to the output (EmitAtBottom);
+//  4. DropEndingEdges: edges ending at the bottom leave; the others get their
+//     x at the top;
+//  5. ProcessCrossings: crossings inside the beam, in order of height, emit
+//     their vertex (EmitAtCrossing) and swap the two edges (SwapAtCrossing);
+//  6. AdvanceSweep: edges ending at the top hand over to their successors.
+// Two x positions count as the same within a few units in the last place of
+// the largest input coordinate, so the test holds at survey coordinates.
 
 #include <algorithm>
 #include <cfloat>
@@ -46,8 +61,6 @@ constexpr int kNextHorizState[3][6] = {
     {kNoHoriz, kNoHoriz, kNoHoriz, kNoHoriz, kTopHoriz, kTopHoriz},
     {kNoHoriz, kNoHoriz, kNoHoriz, kNoHoriz, kBottomHoriz, kBottomHoriz},
 };
-
-bool Eq(double a, double b) { return std::fabs(a - b) <= DBL_EPSILON; }
 
 struct Point {
     double x, y;
@@ -135,7 +148,12 @@ private:
 
 class Clipper {
 public:
-    Clipper(VF_Poly_Clipping op, Point origin) : op_(op), origin_(origin) {}
+    // `magnitude`: the largest absolute coordinate of the input, which sets how
+    // far apart two x positions may be and still count as the same.
+    Clipper(VF_Poly_Clipping op, Point origin, double magnitude)
+        : op_(op), origin_(origin), xTolerance_(kToleranceUlps * DBL_EPSILON * std::fmax(1.0, magnitude))
+    {
+    }
 
     // Builds one polygon's bounds into the local minima table.
     void AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>& excluded);
@@ -145,6 +163,22 @@ public:
     void TakeContours(std::vector<VF_Poly>& contours, std::vector<bool>& holes);
 
 private:
+    // Coordinates carry about one unit in the last place of the largest of
+    // them; an interpolated x a few more.
+    static constexpr double kToleranceUlps = 4.0;
+
+    // Where the walk along a beam's bottom stands: the output polygon open to
+    // the right of the last edge, and the x of the vertex last added.
+    struct BottomState {
+        PolyNode* cf = nullptr;
+        double px = -DBL_MAX;
+    };
+
+    bool SameX(double a, double b) const { return std::fabs(a - b) <= xTolerance_; }
+    // Two edges from the same x stay together up the beam when their x at its
+    // top differ by no more than the tolerance either.
+    bool SameSlope(double a, double b) const { return std::fabs(a - b) * dy_ <= xTolerance_; }
+
     void InsertBound(LmtNode* node, EdgeNode* e);
     LmtNode* BoundList(double y);
     static void AddEdgeToAet(EdgeNode*& aet, EdgeNode* edge);
@@ -155,11 +189,25 @@ private:
     void MergeRight(PolyNode* p, PolyNode* q);
     void BuildIntersections(EdgeNode* aet, double dy);
     void AddCrossing(EdgeNode* e0, EdgeNode* e1, double x, double y);
-    void Quadrants(int c0, int s0, int c1, int s1, int c2, int s2, int c3, int s3, int& tr, int& tl, int& br,
-                   int& bl) const;
+    // The vertex class (see the enumeration) from the coverage of the clip
+    // polygon (c) and the subject (s) in the four quadrants around a point.
+    int VertexClass(int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, int cBl, int sBl) const;
+
+    // The steps of one beam, in order.
+    void InsertLocalMinima(double yb);
+    void BundleEdges(double yb);
+    void ClassifyEdges(double yb);
+    bool Contributing(const int exists[2], const int horiz[2]) const;
+    void EmitAtBottom(EdgeNode* edge, int vclass, double yb, BottomState& at);
+    void DropEndingEdges(double yb);
+    void ProcessCrossings(double yb);
+    void EmitAtCrossing(EdgeNode* a, EdgeNode* b, double ix, double iy);
+    void SwapAtCrossing(EdgeNode* a, EdgeNode* b);
+    void AdvanceSweep();
 
     VF_Poly_Clipping op_;
     Point origin_;
+    double xTolerance_;
     std::map<double, LmtNode*> lmtByY_;
     std::vector<LmtNode*> lmt_;
     std::vector<double> beams_;
@@ -171,6 +219,13 @@ private:
     Arena<SortedEdge> sortedArena_;
     PolyNode* outPoly_ = nullptr;
     Crossing* crossings_ = nullptr;
+    // The sweep: active edges sorted by x, the next local minimum, the
+    // parities left of the current edge, the beam's top and height.
+    EdgeNode* aet_ = nullptr;
+    std::size_t lmtAt_ = 0;
+    int parity_[2] = {kLeft, kLeft};
+    double yt_ = 0.0;
+    double dy_ = 0.0;
 };
 
 LmtNode* Clipper::BoundList(double y)
@@ -402,7 +457,7 @@ void Clipper::BuildIntersections(EdgeNode* aet, double dy)
                 break;
             }
             const double den = (s->xt - s->xb) - (edge->xt - edge->xb);
-            if (edge->xt >= s->xt || edge->dx == s->dx || std::fabs(den) <= DBL_EPSILON) {
+            if (edge->xt >= s->xt || edge->dx == s->dx || std::fabs(den) <= xTolerance_) {
                 SortedEdge* n = sortedArena_.New();
                 *n = {edge, edge->xb, edge->xt, edge->dx, s};
                 *at = n;
@@ -417,12 +472,9 @@ void Clipper::BuildIntersections(EdgeNode* aet, double dy)
     sortedArena_.Clear();
 }
 
-void Clipper::Quadrants(int c0, int s0, int c1, int s1, int c2, int s2, int c3, int s3, int& tr, int& tl, int& br,
-                        int& bl) const
+int Clipper::VertexClass(int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, int cBl, int sBl) const
 {
-    // Each quadrant is covered by the clip polygon (c) and the subject (s);
-    // the operation combines the two.
-    auto combine = [this](int c, int s) {
+    auto covered = [this](int c, int s) {
         switch (op_) {
         case VF_Poly_Clipping_Difference:
         case VF_Poly_Clipping_Intersection: return (c && s) ? 1 : 0;
@@ -431,359 +483,384 @@ void Clipper::Quadrants(int c0, int s0, int c1, int s1, int c2, int s2, int c3, 
         }
         return 0;
     };
-    tr = combine(c0, s0);
-    tl = combine(c1, s1);
-    br = combine(c2, s2);
-    bl = combine(c3, s3);
+    return covered(cTr, sTr) + (covered(cTl, sTl) << 1) + (covered(cBr, sBr) << 2) + (covered(cBl, sBl) << 3);
 }
 
 void Clipper::Run()
 {
     std::sort(beams_.begin(), beams_.end());
     beams_.erase(std::unique(beams_.begin(), beams_.end()), beams_.end());
-    int parity[2] = {(op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft, kLeft};
-    std::size_t lmtAt = 0;
-    EdgeNode* aet = nullptr;
+    parity_[kClip] = (op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft;
+    parity_[kSubj] = kLeft;
     const std::size_t beamCount = beams_.size();
     std::size_t beam = 0;
-    double yt = 0.0, dy = 0.0;
     while (beam < beamCount) {
         const double yb = beams_[beam++];
-        if (beam < beamCount) {
-            yt = beams_[beam];
-            dy = yt - yb;
+        const bool last = beam >= beamCount;
+        if (!last) {
+            yt_ = beams_[beam];
+            dy_ = yt_ - yb;
         }
-        if (lmtAt < lmt_.size() && lmt_[lmtAt]->y == yb) {
-            for (EdgeNode* edge = lmt_[lmtAt]->firstBound; edge != nullptr; edge = edge->nextBound)
-                AddEdgeToAet(aet, edge);
-            ++lmtAt;
-        }
-        if (aet == nullptr)
+        InsertLocalMinima(yb);
+        if (aet_ == nullptr)
             continue;
-        double px = -DBL_MAX;
-        // Bundles of coincident edges above the beam's bottom.
-        EdgeNode* e0 = aet;
-        aet->bundle[kAbove][aet->type] = (aet->top.y != yb);
-        aet->bundle[kAbove][!aet->type] = 0;
-        aet->bstate[kAbove] = kUnbundled;
-        for (EdgeNode* next = aet->next; next != nullptr; next = next->next) {
-            next->bundle[kAbove][next->type] = (next->top.y != yb);
-            next->bundle[kAbove][!next->type] = 0;
-            next->bstate[kAbove] = kUnbundled;
-            if (next->bundle[kAbove][next->type]) {
-                if (Eq(e0->xb, next->xb) && Eq(e0->dx, next->dx) && e0->top.y != yb) {
-                    next->bundle[kAbove][next->type] ^= e0->bundle[kAbove][next->type];
-                    next->bundle[kAbove][!next->type] = e0->bundle[kAbove][!next->type];
-                    next->bstate[kAbove] = kBundleHead;
-                    e0->bundle[kAbove][kClip] = 0;
-                    e0->bundle[kAbove][kSubj] = 0;
-                    e0->bstate[kAbove] = kBundleTail;
-                }
-                e0 = next;
-            }
-        }
-        int horiz[2] = {kNoHoriz, kNoHoriz};
-        PolyNode* cf = nullptr;
-        for (EdgeNode* edge = aet; edge != nullptr; edge = edge->next) {
-            int exists[2];
-            exists[kClip] = edge->bundle[kAbove][kClip] + (edge->bundle[kBelow][kClip] << 1);
-            exists[kSubj] = edge->bundle[kAbove][kSubj] + (edge->bundle[kBelow][kSubj] << 1);
-            if (!exists[kClip] && !exists[kSubj])
-                continue;
-            edge->bside[kClip] = parity[kClip];
-            edge->bside[kSubj] = parity[kSubj];
-            const int hc = horiz[kClip] != kNoHoriz, hs = horiz[kSubj] != kNoHoriz;
-            const int pc = parity[kClip], ps = parity[kSubj];
-            bool contributing;
-            switch (op_) {
-            case VF_Poly_Clipping_Difference:
-            case VF_Poly_Clipping_Intersection:
-                contributing = (exists[kClip] && (ps || hs)) || (exists[kSubj] && (pc || hc)) ||
-                               (exists[kClip] && exists[kSubj] && pc == ps);
-                break;
-            case VF_Poly_Clipping_ExclusiveOr:
-                contributing = exists[kClip] || exists[kSubj];
-                break;
-            default:
-                contributing = (exists[kClip] && (!ps || hs)) || (exists[kSubj] && (!pc || hc)) ||
-                               (exists[kClip] && exists[kSubj] && pc == ps);
-                break;
-            }
-            int tr, tl, br, bl;
-            Quadrants(pc ^ hc, ps ^ hs, pc ^ hc ^ edge->bundle[kBelow][kClip], ps ^ hs ^ edge->bundle[kBelow][kSubj],
-                      pc, ps, pc ^ edge->bundle[kAbove][kClip], ps ^ edge->bundle[kAbove][kSubj], tr, tl, br, bl);
-            parity[kClip] ^= edge->bundle[kAbove][kClip];
-            parity[kSubj] ^= edge->bundle[kAbove][kSubj];
-            if (exists[kClip])
-                horiz[kClip] = kNextHorizState[horiz[kClip]][((exists[kClip] - 1) << 1) + parity[kClip]];
-            if (exists[kSubj])
-                horiz[kSubj] = kNextHorizState[horiz[kSubj]][((exists[kSubj] - 1) << 1) + parity[kSubj]];
-            if (!contributing)
-                continue;
-            const double xb = edge->xb;
-            switch (tr + (tl << 1) + (br << 2) + (bl << 3)) {
-            case kEMN:
-            case kIMN:
-                AddLocalMin(edge, xb, yb);
-                px = xb;
-                cf = edge->outp[kAbove];
-                break;
-            case kERI:
-                if (xb != px) {
-                    AddRight(cf, xb, yb);
-                    px = xb;
-                }
-                edge->outp[kAbove] = cf;
-                cf = nullptr;
-                break;
-            case kELI:
-                AddLeft(edge->outp[kBelow], xb, yb);
-                px = xb;
-                cf = edge->outp[kBelow];
-                break;
-            case kEMX:
-                if (xb != px) {
-                    AddLeft(cf, xb, yb);
-                    px = xb;
-                }
-                MergeRight(cf, edge->outp[kBelow]);
-                cf = nullptr;
-                break;
-            case kILI:
-                if (xb != px) {
-                    AddLeft(cf, xb, yb);
-                    px = xb;
-                }
-                edge->outp[kAbove] = cf;
-                cf = nullptr;
-                break;
-            case kIRI:
-                AddRight(edge->outp[kBelow], xb, yb);
-                px = xb;
-                cf = edge->outp[kBelow];
-                edge->outp[kBelow] = nullptr;
-                break;
-            case kIMX:
-                if (xb != px) {
-                    AddRight(cf, xb, yb);
-                    px = xb;
-                }
-                MergeLeft(cf, edge->outp[kBelow]);
-                cf = nullptr;
-                edge->outp[kBelow] = nullptr;
-                break;
-            case kIMM:
-                if (xb != px) {
-                    AddRight(cf, xb, yb);
-                    px = xb;
-                }
-                MergeLeft(cf, edge->outp[kBelow]);
-                edge->outp[kBelow] = nullptr;
-                AddLocalMin(edge, xb, yb);
-                cf = edge->outp[kAbove];
-                break;
-            case kEMM:
-                if (xb != px) {
-                    AddLeft(cf, xb, yb);
-                    px = xb;
-                }
-                MergeRight(cf, edge->outp[kBelow]);
-                edge->outp[kBelow] = nullptr;
-                AddLocalMin(edge, xb, yb);
-                cf = edge->outp[kAbove];
-                break;
-            case kLED:
-                if (edge->bot.y == yb)
-                    AddLeft(edge->outp[kBelow], xb, yb);
-                edge->outp[kAbove] = edge->outp[kBelow];
-                px = xb;
-                break;
-            case kRED:
-                if (edge->bot.y == yb)
-                    AddRight(edge->outp[kBelow], xb, yb);
-                edge->outp[kAbove] = edge->outp[kBelow];
-                px = xb;
-                break;
-            default:
-                break;
-            }
-        }
-        // Edges ending here leave; the others get their x at the beam's top.
-        for (EdgeNode* edge = aet; edge != nullptr; edge = edge->next) {
-            if (edge->top.y == yb) {
-                EdgeNode* prev = edge->prev;
-                EdgeNode* next = edge->next;
-                if (prev != nullptr)
-                    prev->next = next;
-                else
-                    aet = next;
-                if (next != nullptr)
-                    next->prev = prev;
-                if (edge->bstate[kBelow] == kBundleHead && prev != nullptr && prev->bstate[kBelow] == kBundleTail) {
-                    prev->outp[kBelow] = edge->outp[kBelow];
-                    prev->bstate[kBelow] = kUnbundled;
-                    if (prev->prev != nullptr && prev->prev->bstate[kBelow] == kBundleTail)
-                        prev->bstate[kBelow] = kBundleHead;
-                }
-            } else if (edge->top.y == yt) {
-                edge->xt = edge->top.x;
-            } else {
-                edge->xt = edge->bot.x + edge->dx * (yt - edge->bot.y);
-            }
-        }
-        if (beam >= beamCount)
+        BundleEdges(yb);
+        ClassifyEdges(yb);
+        DropEndingEdges(yb);
+        if (last)
             break;
-        // Crossings inside the beam.
-        BuildIntersections(aet, dy);
-        for (Crossing* c = crossings_; c != nullptr; c = c->next) {
-            EdgeNode* a = c->ie[0];
-            EdgeNode* b = c->ie[1];
-            if ((a->bundle[kAbove][kClip] || a->bundle[kAbove][kSubj]) &&
-                (b->bundle[kAbove][kClip] || b->bundle[kAbove][kSubj])) {
-                PolyNode* p = a->outp[kAbove];
-                PolyNode* q = b->outp[kAbove];
-                const double ix = c->point.x, iy = c->point.y + yb;
-                int in[2];
-                for (int t = 0; t < 2; ++t)
-                    in[t] = (a->bundle[kAbove][t] && !a->bside[t]) || (b->bundle[kAbove][t] && b->bside[t]) ||
-                            (!a->bundle[kAbove][t] && !b->bundle[kAbove][t] && a->bside[t] && b->bside[t]);
-                const int a0 = a->bundle[kAbove][kClip], a1 = a->bundle[kAbove][kSubj];
-                const int b0 = b->bundle[kAbove][kClip], b1 = b->bundle[kAbove][kSubj];
-                int tr, tl, br, bl;
-                Quadrants(in[kClip], in[kSubj], in[kClip] ^ b0, in[kSubj] ^ b1, in[kClip] ^ a0, in[kSubj] ^ a1,
-                          in[kClip] ^ b0 ^ a0, in[kSubj] ^ b1 ^ a1, tr, tl, br, bl);
-                switch (tr + (tl << 1) + (br << 2) + (bl << 3)) {
-                case kEMN:
-                case kIMN:
-                    AddLocalMin(a, ix, iy);
-                    b->outp[kAbove] = a->outp[kAbove];
-                    break;
-                case kERI:
-                    if (p != nullptr) {
-                        AddRight(p, ix, iy);
-                        b->outp[kAbove] = p;
-                        a->outp[kAbove] = nullptr;
-                    }
-                    break;
-                case kELI:
-                    if (q != nullptr) {
-                        AddLeft(q, ix, iy);
-                        a->outp[kAbove] = q;
-                        b->outp[kAbove] = nullptr;
-                    }
-                    break;
-                case kEMX:
-                    if (p != nullptr && q != nullptr) {
-                        AddLeft(p, ix, iy);
-                        MergeRight(p, q);
-                        a->outp[kAbove] = nullptr;
-                        b->outp[kAbove] = nullptr;
-                    }
-                    break;
-                case kILI:
-                    if (p != nullptr) {
-                        AddLeft(p, ix, iy);
-                        b->outp[kAbove] = p;
-                        a->outp[kAbove] = nullptr;
-                    }
-                    break;
-                case kIRI:
-                    if (q != nullptr) {
-                        AddRight(q, ix, iy);
-                        a->outp[kAbove] = q;
-                        b->outp[kAbove] = nullptr;
-                    }
-                    break;
-                case kIMX:
-                    if (p != nullptr && q != nullptr) {
-                        AddRight(p, ix, iy);
-                        MergeLeft(p, q);
-                        a->outp[kAbove] = nullptr;
-                        b->outp[kAbove] = nullptr;
-                    }
-                    break;
-                case kIMM:
-                    if (p != nullptr && q != nullptr) {
-                        AddRight(p, ix, iy);
-                        MergeLeft(p, q);
-                        AddLocalMin(a, ix, iy);
-                        b->outp[kAbove] = a->outp[kAbove];
-                    }
-                    break;
-                case kEMM:
-                    if (p != nullptr && q != nullptr) {
-                        AddLeft(p, ix, iy);
-                        MergeRight(p, q);
-                        AddLocalMin(a, ix, iy);
-                        b->outp[kAbove] = a->outp[kAbove];
-                    }
-                    break;
-                default:
-                    break;
-                }
+        ProcessCrossings(yb);
+        AdvanceSweep();
+    }
+}
+
+void Clipper::InsertLocalMinima(double yb)
+{
+    if (lmtAt_ < lmt_.size() && lmt_[lmtAt_]->y == yb) {
+        for (EdgeNode* edge = lmt_[lmtAt_]->firstBound; edge != nullptr; edge = edge->nextBound)
+            AddEdgeToAet(aet_, edge);
+        ++lmtAt_;
+    }
+}
+
+void Clipper::BundleEdges(double yb)
+{
+    EdgeNode* e0 = aet_;
+    aet_->bundle[kAbove][aet_->type] = (aet_->top.y != yb);
+    aet_->bundle[kAbove][!aet_->type] = 0;
+    aet_->bstate[kAbove] = kUnbundled;
+    for (EdgeNode* next = aet_->next; next != nullptr; next = next->next) {
+        next->bundle[kAbove][next->type] = (next->top.y != yb);
+        next->bundle[kAbove][!next->type] = 0;
+        next->bstate[kAbove] = kUnbundled;
+        if (next->bundle[kAbove][next->type]) {
+            if (SameX(e0->xb, next->xb) && SameSlope(e0->dx, next->dx) && e0->top.y != yb) {
+                next->bundle[kAbove][next->type] ^= e0->bundle[kAbove][next->type];
+                next->bundle[kAbove][!next->type] = e0->bundle[kAbove][!next->type];
+                next->bstate[kAbove] = kBundleHead;
+                e0->bundle[kAbove][kClip] = 0;
+                e0->bundle[kAbove][kSubj] = 0;
+                e0->bstate[kAbove] = kBundleTail;
             }
-            // The two edges (with the tails of a bundle a heads) swap places.
-            if (a->bundle[kAbove][kClip])
-                b->bside[kClip] = !b->bside[kClip];
-            if (b->bundle[kAbove][kClip])
-                a->bside[kClip] = !a->bside[kClip];
-            if (a->bundle[kAbove][kSubj])
-                b->bside[kSubj] = !b->bside[kSubj];
-            if (b->bundle[kAbove][kSubj])
-                a->bside[kSubj] = !a->bside[kSubj];
-            EdgeNode* prev = a->prev;
-            EdgeNode* next = b->next;
+            e0 = next;
+        }
+    }
+}
+
+bool Clipper::Contributing(const int exists[2], const int horiz[2]) const
+{
+    const int hc = horiz[kClip] != kNoHoriz, hs = horiz[kSubj] != kNoHoriz;
+    const int pc = parity_[kClip], ps = parity_[kSubj];
+    switch (op_) {
+    case VF_Poly_Clipping_Difference:
+    case VF_Poly_Clipping_Intersection:
+        return (exists[kClip] && (ps || hs)) || (exists[kSubj] && (pc || hc)) ||
+               (exists[kClip] && exists[kSubj] && pc == ps);
+    case VF_Poly_Clipping_ExclusiveOr: return exists[kClip] || exists[kSubj];
+    default:
+        return (exists[kClip] && (!ps || hs)) || (exists[kSubj] && (!pc || hc)) ||
+               (exists[kClip] && exists[kSubj] && pc == ps);
+    }
+}
+
+void Clipper::ClassifyEdges(double yb)
+{
+    BottomState at;
+    int horiz[2] = {kNoHoriz, kNoHoriz};
+    for (EdgeNode* edge = aet_; edge != nullptr; edge = edge->next) {
+        int exists[2];
+        exists[kClip] = edge->bundle[kAbove][kClip] + (edge->bundle[kBelow][kClip] << 1);
+        exists[kSubj] = edge->bundle[kAbove][kSubj] + (edge->bundle[kBelow][kSubj] << 1);
+        if (!exists[kClip] && !exists[kSubj])
+            continue;
+        edge->bside[kClip] = parity_[kClip];
+        edge->bside[kSubj] = parity_[kSubj];
+        const bool contributing = Contributing(exists, horiz);
+        const int hc = horiz[kClip] != kNoHoriz, hs = horiz[kSubj] != kNoHoriz;
+        const int pc = parity_[kClip], ps = parity_[kSubj];
+        const int vclass = VertexClass(pc ^ hc, ps ^ hs, pc ^ hc ^ edge->bundle[kBelow][kClip],
+                                       ps ^ hs ^ edge->bundle[kBelow][kSubj], pc, ps,
+                                       pc ^ edge->bundle[kAbove][kClip], ps ^ edge->bundle[kAbove][kSubj]);
+        parity_[kClip] ^= edge->bundle[kAbove][kClip];
+        parity_[kSubj] ^= edge->bundle[kAbove][kSubj];
+        if (exists[kClip])
+            horiz[kClip] = kNextHorizState[horiz[kClip]][((exists[kClip] - 1) << 1) + parity_[kClip]];
+        if (exists[kSubj])
+            horiz[kSubj] = kNextHorizState[horiz[kSubj]][((exists[kSubj] - 1) << 1) + parity_[kSubj]];
+        if (contributing)
+            EmitAtBottom(edge, vclass, yb, at);
+    }
+}
+
+void Clipper::EmitAtBottom(EdgeNode* edge, int vclass, double yb, BottomState& at)
+{
+    const double xb = edge->xb;
+    // A vertex shared with the edge before it (same x) is added once.
+    auto addOnce = [&](void (Clipper::*add)(PolyNode*, double, double)) {
+        if (xb != at.px) {
+            (this->*add)(at.cf, xb, yb);
+            at.px = xb;
+        }
+    };
+    switch (vclass) {
+    case kEMN:
+    case kIMN:
+        AddLocalMin(edge, xb, yb);
+        at.px = xb;
+        at.cf = edge->outp[kAbove];
+        break;
+    case kERI:
+        addOnce(&Clipper::AddRight);
+        edge->outp[kAbove] = at.cf;
+        at.cf = nullptr;
+        break;
+    case kELI:
+        AddLeft(edge->outp[kBelow], xb, yb);
+        at.px = xb;
+        at.cf = edge->outp[kBelow];
+        break;
+    case kEMX:
+        addOnce(&Clipper::AddLeft);
+        MergeRight(at.cf, edge->outp[kBelow]);
+        at.cf = nullptr;
+        break;
+    case kILI:
+        addOnce(&Clipper::AddLeft);
+        edge->outp[kAbove] = at.cf;
+        at.cf = nullptr;
+        break;
+    case kIRI:
+        AddRight(edge->outp[kBelow], xb, yb);
+        at.px = xb;
+        at.cf = edge->outp[kBelow];
+        edge->outp[kBelow] = nullptr;
+        break;
+    case kIMX:
+        addOnce(&Clipper::AddRight);
+        MergeLeft(at.cf, edge->outp[kBelow]);
+        at.cf = nullptr;
+        edge->outp[kBelow] = nullptr;
+        break;
+    case kIMM:
+        addOnce(&Clipper::AddRight);
+        MergeLeft(at.cf, edge->outp[kBelow]);
+        edge->outp[kBelow] = nullptr;
+        AddLocalMin(edge, xb, yb);
+        at.cf = edge->outp[kAbove];
+        break;
+    case kEMM:
+        addOnce(&Clipper::AddLeft);
+        MergeRight(at.cf, edge->outp[kBelow]);
+        edge->outp[kBelow] = nullptr;
+        AddLocalMin(edge, xb, yb);
+        at.cf = edge->outp[kAbove];
+        break;
+    case kLED:
+        if (edge->bot.y == yb)
+            AddLeft(edge->outp[kBelow], xb, yb);
+        edge->outp[kAbove] = edge->outp[kBelow];
+        at.px = xb;
+        break;
+    case kRED:
+        if (edge->bot.y == yb)
+            AddRight(edge->outp[kBelow], xb, yb);
+        edge->outp[kAbove] = edge->outp[kBelow];
+        at.px = xb;
+        break;
+    default:
+        break;
+    }
+}
+
+void Clipper::DropEndingEdges(double yb)
+{
+    for (EdgeNode* edge = aet_; edge != nullptr; edge = edge->next) {
+        if (edge->top.y == yb) {
+            EdgeNode* prev = edge->prev;
+            EdgeNode* next = edge->next;
+            if (prev != nullptr)
+                prev->next = next;
+            else
+                aet_ = next;
             if (next != nullptr)
-                next->prev = a;
-            if (a->bstate[kAbove] == kBundleHead) {
-                for (;;) {
-                    prev = prev->prev;
-                    if (prev == nullptr || prev->bstate[kAbove] != kBundleTail)
-                        break;
-                }
+                next->prev = prev;
+            // A bundle head that leaves hands its output to the tail before it.
+            if (edge->bstate[kBelow] == kBundleHead && prev != nullptr && prev->bstate[kBelow] == kBundleTail) {
+                prev->outp[kBelow] = edge->outp[kBelow];
+                prev->bstate[kBelow] = kUnbundled;
+                if (prev->prev != nullptr && prev->prev->bstate[kBelow] == kBundleTail)
+                    prev->bstate[kBelow] = kBundleHead;
             }
-            if (prev == nullptr) {
-                aet->prev = b;
-                b->next = aet;
-                aet = a->next;
-            } else {
-                prev->next->prev = b;
-                b->next = prev->next;
-                prev->next = a->next;
-            }
-            a->next->prev = prev;
-            b->next->prev = b;
-            a->next = next;
+        } else if (edge->top.y == yt_) {
+            edge->xt = edge->top.x;
+        } else {
+            edge->xt = edge->bot.x + edge->dx * (yt_ - edge->bot.y);
         }
-        crossingArena_.Clear();
-        crossings_ = nullptr;
-        // Next beam: edges reaching its top hand over to their successors.
-        for (EdgeNode* edge = aet, *next = nullptr; edge != nullptr; edge = next) {
-            next = edge->next;
-            EdgeNode* succ = edge->succ;
-            if (edge->top.y == yt && succ != nullptr) {
-                succ->outp[kBelow] = edge->outp[kAbove];
-                succ->bstate[kBelow] = edge->bstate[kAbove];
-                succ->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
-                succ->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
-                EdgeNode* prev = edge->prev;
-                if (prev != nullptr)
-                    prev->next = succ;
-                else
-                    aet = succ;
-                if (next != nullptr)
-                    next->prev = succ;
-                succ->prev = prev;
-                succ->next = next;
-            } else {
-                edge->outp[kBelow] = edge->outp[kAbove];
-                edge->bstate[kBelow] = edge->bstate[kAbove];
-                edge->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
-                edge->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
-                edge->xb = edge->xt;
-            }
-            edge->outp[kAbove] = nullptr;
+    }
+}
+
+void Clipper::ProcessCrossings(double yb)
+{
+    BuildIntersections(aet_, dy_);
+    for (Crossing* c = crossings_; c != nullptr; c = c->next) {
+        EdgeNode* a = c->ie[0];
+        EdgeNode* b = c->ie[1];
+        if ((a->bundle[kAbove][kClip] || a->bundle[kAbove][kSubj]) &&
+            (b->bundle[kAbove][kClip] || b->bundle[kAbove][kSubj]))
+            EmitAtCrossing(a, b, c->point.x, c->point.y + yb);
+        SwapAtCrossing(a, b);
+    }
+    crossingArena_.Clear();
+    crossings_ = nullptr;
+}
+
+void Clipper::EmitAtCrossing(EdgeNode* a, EdgeNode* b, double ix, double iy)
+{
+    PolyNode* p = a->outp[kAbove];
+    PolyNode* q = b->outp[kAbove];
+    int in[2];
+    for (int t = 0; t < 2; ++t)
+        in[t] = (a->bundle[kAbove][t] && !a->bside[t]) || (b->bundle[kAbove][t] && b->bside[t]) ||
+                (!a->bundle[kAbove][t] && !b->bundle[kAbove][t] && a->bside[t] && b->bside[t]);
+    const int a0 = a->bundle[kAbove][kClip], a1 = a->bundle[kAbove][kSubj];
+    const int b0 = b->bundle[kAbove][kClip], b1 = b->bundle[kAbove][kSubj];
+    switch (VertexClass(in[kClip], in[kSubj], in[kClip] ^ b0, in[kSubj] ^ b1, in[kClip] ^ a0, in[kSubj] ^ a1,
+                        in[kClip] ^ b0 ^ a0, in[kSubj] ^ b1 ^ a1)) {
+    case kEMN:
+    case kIMN:
+        AddLocalMin(a, ix, iy);
+        b->outp[kAbove] = a->outp[kAbove];
+        break;
+    case kERI:
+        if (p != nullptr) {
+            AddRight(p, ix, iy);
+            b->outp[kAbove] = p;
+            a->outp[kAbove] = nullptr;
         }
+        break;
+    case kELI:
+        if (q != nullptr) {
+            AddLeft(q, ix, iy);
+            a->outp[kAbove] = q;
+            b->outp[kAbove] = nullptr;
+        }
+        break;
+    case kEMX:
+        if (p != nullptr && q != nullptr) {
+            AddLeft(p, ix, iy);
+            MergeRight(p, q);
+            a->outp[kAbove] = nullptr;
+            b->outp[kAbove] = nullptr;
+        }
+        break;
+    case kILI:
+        if (p != nullptr) {
+            AddLeft(p, ix, iy);
+            b->outp[kAbove] = p;
+            a->outp[kAbove] = nullptr;
+        }
+        break;
+    case kIRI:
+        if (q != nullptr) {
+            AddRight(q, ix, iy);
+            a->outp[kAbove] = q;
+            b->outp[kAbove] = nullptr;
+        }
+        break;
+    case kIMX:
+        if (p != nullptr && q != nullptr) {
+            AddRight(p, ix, iy);
+            MergeLeft(p, q);
+            a->outp[kAbove] = nullptr;
+            b->outp[kAbove] = nullptr;
+        }
+        break;
+    case kIMM:
+        if (p != nullptr && q != nullptr) {
+            AddRight(p, ix, iy);
+            MergeLeft(p, q);
+            AddLocalMin(a, ix, iy);
+            b->outp[kAbove] = a->outp[kAbove];
+        }
+        break;
+    case kEMM:
+        if (p != nullptr && q != nullptr) {
+            AddLeft(p, ix, iy);
+            MergeRight(p, q);
+            AddLocalMin(a, ix, iy);
+            b->outp[kAbove] = a->outp[kAbove];
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Clipper::SwapAtCrossing(EdgeNode* a, EdgeNode* b)
+{
+    // Each edge passes to the other side of the other polygon's edge.
+    if (a->bundle[kAbove][kClip])
+        b->bside[kClip] = !b->bside[kClip];
+    if (b->bundle[kAbove][kClip])
+        a->bside[kClip] = !a->bside[kClip];
+    if (a->bundle[kAbove][kSubj])
+        b->bside[kSubj] = !b->bside[kSubj];
+    if (b->bundle[kAbove][kSubj])
+        a->bside[kSubj] = !a->bside[kSubj];
+    // The two edges (with the tails of a bundle at a's head) swap places.
+    EdgeNode* prev = a->prev;
+    EdgeNode* next = b->next;
+    if (next != nullptr)
+        next->prev = a;
+    if (a->bstate[kAbove] == kBundleHead) {
+        for (;;) {
+            prev = prev->prev;
+            if (prev == nullptr || prev->bstate[kAbove] != kBundleTail)
+                break;
+        }
+    }
+    if (prev == nullptr) {
+        aet_->prev = b;
+        b->next = aet_;
+        aet_ = a->next;
+    } else {
+        prev->next->prev = b;
+        b->next = prev->next;
+        prev->next = a->next;
+    }
+    a->next->prev = prev;
+    b->next->prev = b;
+    a->next = next;
+}
+
+void Clipper::AdvanceSweep()
+{
+    for (EdgeNode *edge = aet_, *next = nullptr; edge != nullptr; edge = next) {
+        next = edge->next;
+        EdgeNode* succ = edge->succ;
+        if (edge->top.y == yt_ && succ != nullptr) {
+            // The edge ends at the next beam: its successor in the bound takes its place.
+            succ->outp[kBelow] = edge->outp[kAbove];
+            succ->bstate[kBelow] = edge->bstate[kAbove];
+            succ->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
+            succ->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
+            EdgeNode* prev = edge->prev;
+            if (prev != nullptr)
+                prev->next = succ;
+            else
+                aet_ = succ;
+            if (next != nullptr)
+                next->prev = succ;
+            succ->prev = prev;
+            succ->next = next;
+        } else {
+            edge->outp[kBelow] = edge->outp[kAbove];
+            edge->bstate[kBelow] = edge->bstate[kAbove];
+            edge->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
+            edge->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
+            edge->xb = edge->xt;
+        }
+        edge->outp[kAbove] = nullptr;
     }
 }
 
@@ -879,7 +956,18 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
                 oy = std::floor((box.yMin + box.yMax) / 2.0);
                 haveOrigin = true;
             }
-    Clipper clipper(operation, {ox, oy});
+    // Rounding grows with the size of the coordinates, not with their spread:
+    // at survey coordinates (millions of metres) one unit in the last place is
+    // about 1e-9 m.
+    double magnitude = 0.0;
+    for (const VF_HPoly* p : {this, &other})
+        for (long c = 0; c < p->GetCount(); ++c)
+            if ((*p)[c].vertices.GetCount() > 0) {
+                const VF_Box box = (*p)[c].Get2DBox();
+                magnitude = std::fmax(magnitude, std::fmax(std::fmax(std::fabs(box.xMin), std::fabs(box.xMax)),
+                                                           std::fmax(std::fabs(box.yMin), std::fabs(box.yMax))));
+            }
+    Clipper clipper(operation, {ox, oy}, magnitude);
     clipper.AddPolygon(*this, kSubj, subjExcluded);
     clipper.AddPolygon(other, kClip, clipExcluded);
     if (!clipper.HasBounds())
