@@ -72,7 +72,7 @@ struct OutVertex {
 };
 
 struct PolyNode {
-    long active;
+    long active;  // a root of its set: it holds the contour
     bool hole;
     OutVertex* v[2];
     PolyNode* next;
@@ -80,16 +80,15 @@ struct PolyNode {
 };
 
 struct EdgeNode {
-    Point vertex;
     Point bot;
     Point top;
     double xb;
     double xt;
     double dx;
-    int type;
-    int bundle[2][2];
-    int bside[2];
-    int bstate[2];
+    std::uint8_t type;
+    std::uint8_t bundle[2][2];
+    std::uint8_t bside[2];
+    std::uint8_t bstate[2];
     PolyNode* outp[2];
     EdgeNode* prev;
     EdgeNode* next;
@@ -138,6 +137,13 @@ public:
         chunk_ = 0;
         used_ = 0;
     }
+    // Gives the blocks back when they hold more than `records`.
+    void Trim(std::size_t records)
+    {
+        if (chunks_.size() * kChunk > records)
+            chunks_.clear();
+        Clear();
+    }
 
 private:
     static constexpr std::size_t kChunk = 512;
@@ -146,13 +152,64 @@ private:
     std::size_t used_ = 0;
 };
 
+// The working storage of a clipping, kept from one operation to the next on
+// the same thread: fresh blocks of a large operation are page-faulted in anew
+// each time, which costs more than the clipping of a smooth outline itself.
+struct Scratch {
+    std::vector<EdgeNode> edges;
+    std::vector<Point> ring, vertices;
+    std::vector<double> beams;
+    std::vector<LmtNode*> lmt;
+    Arena<LmtNode> lmtArena;
+    Arena<PolyNode> polyArena;
+    Arena<OutVertex> vertexArena;
+    Arena<Crossing> crossingArena;
+    Arena<SortedEdge> sortedArena;
+
+    // Empties every list, keeping the storage of up to about 64 MB.
+    void Reset()
+    {
+        constexpr std::size_t kKeep = std::size_t{1} << 18;
+        if (edges.capacity() > kKeep) {
+            std::vector<EdgeNode>().swap(edges);
+            std::vector<Point>().swap(ring);
+            std::vector<Point>().swap(vertices);
+            std::vector<double>().swap(beams);
+        }
+        edges.clear();
+        ring.clear();
+        vertices.clear();
+        beams.clear();
+        lmt.clear();
+        lmtArena.Trim(kKeep);
+        polyArena.Trim(kKeep);
+        vertexArena.Trim(kKeep);
+        crossingArena.Trim(kKeep);
+        sortedArena.Trim(kKeep);
+    }
+};
+
 class Clipper {
 public:
     // `magnitude`: the largest absolute coordinate of the input, which sets how
     // far apart two x positions may be and still count as the same.
-    Clipper(VF_Poly_Clipping op, Point origin, double magnitude)
-        : op_(op), origin_(origin), xTolerance_(kToleranceUlps * DBL_EPSILON * std::fmax(1.0, magnitude))
+    // `edges`: at least the number of vertices of both polygons.
+    Clipper(VF_Poly_Clipping op, Point origin, double magnitude, Scratch& scratch, std::size_t edges)
+        : op_(op),
+          origin_(origin),
+          xTolerance_(kToleranceUlps * DBL_EPSILON * std::fmax(1.0, magnitude)),
+          s_(scratch),
+          beams_(scratch.beams),
+          lmt_(scratch.lmt),
+          lmtArena_(scratch.lmtArena),
+          polyArena_(scratch.polyArena),
+          vertexArena_(scratch.vertexArena),
+          crossingArena_(scratch.crossingArena),
+          sortedArena_(scratch.sortedArena)
     {
+        s_.Reset();
+        // Bounds point into the edge list: it must never move.
+        s_.edges.reserve(edges);
     }
 
     // Builds one polygon's bounds into the local minima table.
@@ -185,6 +242,9 @@ private:
     void AddLocalMin(EdgeNode* edge, double x, double y);
     void AddLeft(PolyNode* p, double x, double y);
     void AddRight(PolyNode* p, double x, double y);
+    // The partial contour `p` now continues in: partial contours joined at a
+    // maximum form sets, each with its root holding the vertex chain.
+    static PolyNode* Find(PolyNode* p);
     void MergeLeft(PolyNode* p, PolyNode* q);
     void MergeRight(PolyNode* p, PolyNode* q);
     void BuildIntersections(EdgeNode* aet, double dy);
@@ -208,15 +268,15 @@ private:
     VF_Poly_Clipping op_;
     Point origin_;
     double xTolerance_;
+    Scratch& s_;
     std::map<double, LmtNode*> lmtByY_;
-    std::vector<LmtNode*> lmt_;
-    std::vector<double> beams_;
-    std::vector<std::unique_ptr<EdgeNode[]>> edgeBlocks_;
-    Arena<LmtNode> lmtArena_;
-    Arena<PolyNode> polyArena_;
-    Arena<OutVertex> vertexArena_;
-    Arena<Crossing> crossingArena_;
-    Arena<SortedEdge> sortedArena_;
+    std::vector<double>& beams_;
+    std::vector<LmtNode*>& lmt_;
+    Arena<LmtNode>& lmtArena_;
+    Arena<PolyNode>& polyArena_;
+    Arena<OutVertex>& vertexArena_;
+    Arena<Crossing>& crossingArena_;
+    Arena<SortedEdge>& sortedArena_;
     PolyNode* outPoly_ = nullptr;
     Crossing* crossings_ = nullptr;
     // The sweep: active edges sorted by x, the next local minimum, the
@@ -258,8 +318,8 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
             continue;
         const VF_Poly& contour = poly[c];
         // The contour's vertex ring (arc edges as chords), repeated points dropped.
-        std::vector<Point> ring;
-        ring.reserve(static_cast<std::size_t>(contour.vertices.GetCount()));
+        std::vector<Point>& ring = s_.ring;
+        ring.clear();
         for (long i = 0; i < contour.vertices.GetCount(); ++i) {
             const Point p = {contour.vertices[i].x - origin_.x, contour.vertices[i].y - origin_.y};
             if (ring.empty() || ring.back().x != p.x || ring.back().y != p.y)
@@ -271,7 +331,8 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
         if (n < 2)
             continue;
         // Only vertices outside horizontal runs take part.
-        std::vector<Point> v;
+        std::vector<Point>& v = s_.vertices;
+        v.clear();
         for (std::size_t i = 0; i < n; ++i) {
             const double py = ring[(i + n - 1) % n].y, ny = ring[(i + 1) % n].y;
             if (py != ring[i].y || ny != ring[i].y) {
@@ -284,11 +345,9 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
             continue;
         auto prevI = [m](std::size_t i) { return (i + m - 1) % m; };
         auto nextI = [m](std::size_t i) { return (i + 1) % m; };
-        edgeBlocks_.push_back(std::make_unique<EdgeNode[]>(m));
-        EdgeNode* table = edgeBlocks_.back().get();
-        std::memset(static_cast<void*>(table), 0, m * sizeof(EdgeNode));
-        for (std::size_t i = 0; i < m; ++i)
-            table[i].vertex = v[i];
+        const std::size_t base = s_.edges.size();
+        s_.edges.resize(base + m);  // zeroed, within the reserved storage
+        EdgeNode* table = &s_.edges[base];
         std::size_t used = 0;
         auto makeBound = [&](std::size_t start, std::size_t count, bool forward) {
             EdgeNode* e = &table[used];
@@ -296,12 +355,12 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
             std::size_t at = start;
             for (std::size_t k = 0; k < count; ++k) {
                 EdgeNode& edge = e[k];
-                edge.xb = table[at].vertex.x;
-                edge.bot = table[at].vertex;
+                edge.xb = v[at].x;
+                edge.bot = v[at];
                 at = forward ? nextI(at) : prevI(at);
-                edge.top = table[at].vertex;
+                edge.top = v[at];
                 edge.dx = (edge.top.x - edge.bot.x) / (edge.top.y - edge.bot.y);
-                edge.type = type;
+                edge.type = static_cast<std::uint8_t>(type);
                 edge.outp[kAbove] = nullptr;
                 edge.outp[kBelow] = nullptr;
                 edge.nextBound = nullptr;
@@ -310,20 +369,20 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
                 edge.succ = (k + 1 < count) ? &e[k + 1] : nullptr;
                 edge.pred = (k > 0) ? &e[k - 1] : nullptr;
             }
-            InsertBound(BoundList(table[start].vertex.y), e);
+            InsertBound(BoundList(v[start].y), e);
         };
         for (std::size_t i = 0; i < m; ++i) {
-            if (table[prevI(i)].vertex.y >= table[i].vertex.y && table[nextI(i)].vertex.y > table[i].vertex.y) {
+            if (v[prevI(i)].y >= v[i].y && v[nextI(i)].y > v[i].y) {
                 std::size_t count = 1;
-                for (std::size_t j = nextI(i); table[nextI(j)].vertex.y > table[j].vertex.y; j = nextI(j))
+                for (std::size_t j = nextI(i); v[nextI(j)].y > v[j].y; j = nextI(j))
                     ++count;
                 makeBound(i, count, true);
             }
         }
         for (std::size_t i = 0; i < m; ++i) {
-            if (table[prevI(i)].vertex.y > table[i].vertex.y && table[nextI(i)].vertex.y >= table[i].vertex.y) {
+            if (v[prevI(i)].y > v[i].y && v[nextI(i)].y >= v[i].y) {
                 std::size_t count = 1;
-                for (std::size_t j = prevI(i); table[prevI(j)].vertex.y > table[j].vertex.y; j = prevI(j))
+                for (std::size_t j = prevI(i); v[prevI(j)].y > v[j].y; j = prevI(j))
                     ++count;
                 makeBound(i, count, false);
             }
@@ -370,6 +429,19 @@ void Clipper::AddLocalMin(EdgeNode* edge, double x, double y)
     edge->outp[kAbove] = p;
 }
 
+PolyNode* Clipper::Find(PolyNode* p)
+{
+    PolyNode* root = p;
+    while (root->proxy != root)
+        root = root->proxy;
+    while (p->proxy != root) {
+        PolyNode* next = p->proxy;
+        p->proxy = root;
+        p = next;
+    }
+    return root;
+}
+
 void Clipper::AddLeft(PolyNode* p, double x, double y)
 {
     if (p == nullptr)
@@ -377,8 +449,9 @@ void Clipper::AddLeft(PolyNode* p, double x, double y)
     OutVertex* nv = vertexArena_.New();
     nv->x = x;
     nv->y = y;
-    nv->next = p->proxy->v[kLeft];
-    p->proxy->v[kLeft] = nv;
+    PolyNode* r = Find(p);
+    nv->next = r->v[kLeft];
+    r->v[kLeft] = nv;
 }
 
 void Clipper::AddRight(PolyNode* p, double x, double y)
@@ -389,42 +462,39 @@ void Clipper::AddRight(PolyNode* p, double x, double y)
     nv->x = x;
     nv->y = y;
     nv->next = nullptr;
-    p->proxy->v[kRight]->next = nv;
-    p->proxy->v[kRight] = nv;
+    PolyNode* r = Find(p);
+    r->v[kRight]->next = nv;
+    r->v[kRight] = nv;
 }
 
 void Clipper::MergeLeft(PolyNode* p, PolyNode* q)
 {
     if (p == nullptr || q == nullptr)
         return;
-    q->proxy->hole = true;
-    if (p->proxy == q->proxy)
+    PolyNode* rp = Find(p);
+    PolyNode* rq = Find(q);
+    rq->hole = true;
+    if (rp == rq)
         return;
-    p->proxy->v[kRight]->next = q->proxy->v[kLeft];
-    q->proxy->v[kLeft] = p->proxy->v[kLeft];
-    PolyNode* target = p->proxy;
-    for (PolyNode* node = outPoly_; node != nullptr; node = node->next)
-        if (node->proxy == target) {
-            node->active = 0;
-            node->proxy = q->proxy;
-        }
+    rp->v[kRight]->next = rq->v[kLeft];
+    rq->v[kLeft] = rp->v[kLeft];
+    rp->active = 0;
+    rp->proxy = rq;
 }
 
 void Clipper::MergeRight(PolyNode* p, PolyNode* q)
 {
     if (p == nullptr || q == nullptr)
         return;
-    q->proxy->hole = false;
-    if (p->proxy == q->proxy)
+    PolyNode* rp = Find(p);
+    PolyNode* rq = Find(q);
+    rq->hole = false;
+    if (rp == rq)
         return;
-    q->proxy->v[kRight]->next = p->proxy->v[kLeft];
-    q->proxy->v[kRight] = p->proxy->v[kRight];
-    PolyNode* target = p->proxy;
-    for (PolyNode* node = outPoly_; node != nullptr; node = node->next)
-        if (node->proxy == target) {
-            node->active = 0;
-            node->proxy = q->proxy;
-        }
+    rq->v[kRight]->next = rp->v[kLeft];
+    rq->v[kRight] = rp->v[kRight];
+    rp->active = 0;
+    rp->proxy = rq;
 }
 
 void Clipper::AddCrossing(EdgeNode* e0, EdgeNode* e1, double x, double y)
@@ -960,14 +1030,17 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
     // at survey coordinates (millions of metres) one unit in the last place is
     // about 1e-9 m.
     double magnitude = 0.0;
+    std::size_t vertices = 0;
     for (const VF_HPoly* p : {this, &other})
         for (long c = 0; c < p->GetCount(); ++c)
             if ((*p)[c].vertices.GetCount() > 0) {
+                vertices += static_cast<std::size_t>((*p)[c].vertices.GetCount());
                 const VF_Box box = (*p)[c].Get2DBox();
                 magnitude = std::fmax(magnitude, std::fmax(std::fmax(std::fabs(box.xMin), std::fabs(box.xMax)),
                                                            std::fmax(std::fabs(box.yMin), std::fabs(box.yMax))));
             }
-    Clipper clipper(operation, {ox, oy}, magnitude);
+    thread_local Scratch scratch;
+    Clipper clipper(operation, {ox, oy}, magnitude, scratch, vertices);
     clipper.AddPolygon(*this, kSubj, subjExcluded);
     clipper.AddPolygon(other, kClip, clipExcluded);
     if (!clipper.HasBounds())

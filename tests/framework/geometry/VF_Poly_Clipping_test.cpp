@@ -1,4 +1,5 @@
 #include "framework/geometry/VF_HPoly.hpp"
+#include "tests/framework/geometry/ClippingOutlines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,51 @@ TEST(VF_Poly_Clipping, GeneratedCasesMatchEvenOddMembershipAreaIdentitiesAndGeos
 #else
     (void)comparedWithGeos;
 #endif
+}
+
+// The benchmark's outlines at test sizes: smooth ones crossing in few points
+// (plain, and with holes at survey coordinates) and spiky ones, against GEOS
+// and the even-odd membership of sample points.
+TEST(VF_Poly_Clipping, LargeSmoothAndSpikyOutlinesMatchGeos)
+{
+    using namespace ClippingOutlines;
+    struct Size {
+        Shape shape;
+        int n;
+        bool survey;
+        const char* name;
+    };
+    const Size sizes[] = {{Shape::kSmooth, 10000, false, "smooth"},
+                          {Shape::kSmoothWithHoles, 4000, true, "smooth with holes, survey"},
+                          {Shape::kSpiky, 1000, false, "spiky"}};
+#ifdef LANTOVA_HAVE_GEOS
+    const Geos geos;
+#endif
+    std::mt19937 rng(11);
+    for (const Size& size : sizes) {
+        const Pair pair = MakePair(size.shape, size.n, size.survey);
+        const VF_HPoly a = ClippingOutlines::Polygon(pair.a), b = ClippingOutlines::Polygon(pair.b);
+        const double scale = std::fabs(NetArea(a)) + std::fabs(NetArea(b));
+        const VF_Box box = a[0].Get2DBox();
+        std::uniform_real_distribution<double> px(box.xMin - 10, box.xMax + 70), py(box.yMin - 10, box.yMax + 30);
+        for (int o = 0; o < 4; ++o) {
+            VF_List<VF_HPoly> out;
+            a.Clipping(kOps[o], b, out);
+            const std::string what = std::string(size.name) + " " + kOpNames[o];
+            int wrong = 0;
+            for (int s = 0; s < 100; ++s) {
+                const API_Coord q = {px(rng), py(rng)};
+                const int ia = Member(a, q, 1e-6), ib = Member(b, q, 1e-6);
+                if (ia != 0 && ib != 0 && MemberOfResult(out, q) != Expected(kOps[o], ia == 1, ib == 1))
+                    ++wrong;
+            }
+            EXPECT_EQ(wrong, 0) << what;
+            ExpectHolesInsideTheirOutlines(out, what);
+#ifdef LANTOVA_HAVE_GEOS
+            EXPECT_NEAR(TotalArea(out), geos.Area(a, b, kOps[o]), 1e-9 * scale) << what << ": GEOS area";
+#endif
+        }
+    }
 }
 
 #ifndef LANTOVA_HAVE_GEOS
