@@ -13,9 +13,10 @@
 //     each contributing edge's vertex on the bottom is classed by the quadrants
 //     the result covers around it and added to the output (EmitAtBottom);
 //  4. DropEndingEdges: edges ending at the bottom leave; the others get their
-//     x at the top;
-//  5. ProcessCrossings: crossings inside the beam, in order of height, emit
-//     their vertex (EmitAtCrossing) and swap the two edges (SwapAtCrossing);
+//     x at the top, and whether those keep the edges' order is noted;
+//  5. ProcessCrossings: unless the order holds, crossings inside the beam, in
+//     order of height, emit their vertex (EmitAtCrossing) and swap the two
+//     edges (SwapAtCrossing);
 //  6. AdvanceSweep: edges ending at the top hand over to their successors.
 // Two x positions count as the same within a few units in the last place of
 // the largest input coordinate, so the test holds at survey coordinates.
@@ -158,7 +159,9 @@ private:
 struct Scratch {
     std::vector<EdgeNode> edges;
     std::vector<Point> ring, vertices;
-    std::vector<double> beams;
+    std::vector<double> beams, mergedBeams;
+    std::vector<std::size_t> beamRuns;
+    std::vector<API_Coord> points;
     std::vector<LmtNode*> lmt;
     Arena<LmtNode> lmtArena;
     Arena<PolyNode> polyArena;
@@ -175,11 +178,15 @@ struct Scratch {
             std::vector<Point>().swap(ring);
             std::vector<Point>().swap(vertices);
             std::vector<double>().swap(beams);
+            std::vector<double>().swap(mergedBeams);
+            std::vector<std::size_t>().swap(beamRuns);
+            std::vector<API_Coord>().swap(points);
         }
         edges.clear();
         ring.clear();
         vertices.clear();
         beams.clear();
+        beamRuns.clear();
         lmt.clear();
         lmtArena.Trim(kKeep);
         polyArena.Trim(kKeep);
@@ -216,8 +223,17 @@ public:
     void AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>& excluded);
     bool HasBounds() const { return !lmt_.empty(); }
     void Run();
-    // Closed output contours in list order (newest first), with their hole flags.
-    void TakeContours(std::vector<VF_Poly>& contours, std::vector<bool>& holes);
+    // Closed output contours in list order (newest first), with their hole
+    // flags, plan areas and boxes; they stay in the clipper's storage.
+    struct OutContour {
+        const OutVertex* first = nullptr;
+        long count = 0;
+        bool hole = false;
+        double area = 0;
+        VF_Box box{};
+    };
+    void TakeContours(std::vector<OutContour>& contours) const;
+    void MakePoly(const OutContour& contour, VF_Poly& poly) const;
 
 private:
     // Coordinates carry about one unit in the last place of the largest of
@@ -253,6 +269,8 @@ private:
     // polygon (c) and the subject (s) in the four quadrants around a point.
     int VertexClass(int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, int cBl, int sBl) const;
 
+    // The heights of every vertex, sorted, each once.
+    void SortBeams();
     // The steps of one beam, in order.
     void InsertLocalMinima(double yb);
     void BundleEdges(double yb);
@@ -286,6 +304,7 @@ private:
     int parity_[2] = {kLeft, kLeft};
     double yt_ = 0.0;
     double dy_ = 0.0;
+    bool crossingFree_ = false;  // the x at the top keep the edges' order
 };
 
 LmtNode* Clipper::BoundList(double y)
@@ -335,10 +354,8 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
         v.clear();
         for (std::size_t i = 0; i < n; ++i) {
             const double py = ring[(i + n - 1) % n].y, ny = ring[(i + 1) % n].y;
-            if (py != ring[i].y || ny != ring[i].y) {
+            if (py != ring[i].y || ny != ring[i].y)
                 v.push_back(ring[i]);
-                beams_.push_back(ring[i].y);
-            }
         }
         const std::size_t m = v.size();
         if (m < 2)
@@ -352,6 +369,9 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
         auto makeBound = [&](std::size_t start, std::size_t count, bool forward) {
             EdgeNode* e = &table[used];
             used += count;
+            // The bound's heights rise: one sorted run of beams.
+            s_.beamRuns.push_back(beams_.size());
+            beams_.push_back(v[start].y);
             std::size_t at = start;
             for (std::size_t k = 0; k < count; ++k) {
                 EdgeNode& edge = e[k];
@@ -359,6 +379,7 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
                 edge.bot = v[at];
                 at = forward ? nextI(at) : prevI(at);
                 edge.top = v[at];
+                beams_.push_back(edge.top.y);
                 edge.dx = (edge.top.x - edge.bot.x) / (edge.top.y - edge.bot.y);
                 edge.type = static_cast<std::uint8_t>(type);
                 edge.outp[kAbove] = nullptr;
@@ -556,10 +577,39 @@ int Clipper::VertexClass(int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, i
     return covered(cTr, sTr) + (covered(cTl, sTl) << 1) + (covered(cBr, sBr) << 2) + (covered(cBl, sBl) << 3);
 }
 
+void Clipper::SortBeams()
+{
+    std::vector<std::size_t>& runs = s_.beamRuns;
+    // Few long runs (smooth outlines) merge in n·log(runs); many short ones
+    // (every vertex a spike) sort faster as they are.
+    if (runs.size() * 16 > beams_.size()) {
+        std::sort(beams_.begin(), beams_.end());
+    } else {
+        std::vector<double>& other = s_.mergedBeams;
+        other.resize(beams_.size());
+        runs.push_back(beams_.size());
+        while (runs.size() > 2) {
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+                const std::size_t end = runs[std::min(i + 2, runs.size() - 1)];
+                std::merge(beams_.begin() + static_cast<std::ptrdiff_t>(runs[i]),
+                           beams_.begin() + static_cast<std::ptrdiff_t>(runs[i + 1]),
+                           beams_.begin() + static_cast<std::ptrdiff_t>(runs[i + 1]),
+                           beams_.begin() + static_cast<std::ptrdiff_t>(end),
+                           other.begin() + static_cast<std::ptrdiff_t>(runs[i]));
+                runs[kept++] = runs[i];
+            }
+            runs[kept++] = beams_.size();
+            runs.resize(kept);
+            beams_.swap(other);
+        }
+    }
+    beams_.erase(std::unique(beams_.begin(), beams_.end()), beams_.end());
+}
+
 void Clipper::Run()
 {
-    std::sort(beams_.begin(), beams_.end());
-    beams_.erase(std::unique(beams_.begin(), beams_.end()), beams_.end());
+    SortBeams();
     parity_[kClip] = (op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft;
     parity_[kSubj] = kLeft;
     const std::size_t beamCount = beams_.size();
@@ -744,6 +794,8 @@ void Clipper::EmitAtBottom(EdgeNode* edge, int vclass, double yb, BottomState& a
 
 void Clipper::DropEndingEdges(double yb)
 {
+    crossingFree_ = true;
+    double lastXt = -DBL_MAX;
     for (EdgeNode* edge = aet_; edge != nullptr; edge = edge->next) {
         if (edge->top.y == yb) {
             EdgeNode* prev = edge->prev;
@@ -761,16 +813,18 @@ void Clipper::DropEndingEdges(double yb)
                 if (prev->prev != nullptr && prev->prev->bstate[kBelow] == kBundleTail)
                     prev->bstate[kBelow] = kBundleHead;
             }
-        } else if (edge->top.y == yt_) {
-            edge->xt = edge->top.x;
         } else {
-            edge->xt = edge->bot.x + edge->dx * (yt_ - edge->bot.y);
+            edge->xt = edge->top.y == yt_ ? edge->top.x : edge->bot.x + edge->dx * (yt_ - edge->bot.y);
+            crossingFree_ = crossingFree_ && edge->xt >= lastXt;
+            lastXt = edge->xt;
         }
     }
 }
 
 void Clipper::ProcessCrossings(double yb)
 {
+    if (crossingFree_)
+        return;  // the edges keep their order up to the top: nothing crosses
     BuildIntersections(aet_, dy_);
     for (Crossing* c = crossings_; c != nullptr; c = c->next) {
         EdgeNode* a = c->ie[0];
@@ -934,26 +988,38 @@ void Clipper::AdvanceSweep()
     }
 }
 
-void Clipper::TakeContours(std::vector<VF_Poly>& contours, std::vector<bool>& holes)
+void Clipper::TakeContours(std::vector<OutContour>& contours) const
 {
     for (PolyNode* node = outPoly_; node != nullptr; node = node->next) {
         if (!node->active)
             continue;
-        long count = 0;
-        for (OutVertex* v = node->proxy->v[kLeft]; v != nullptr; v = v->next)
-            ++count;
-        if (count < 3)
+        OutContour c;
+        c.first = node->v[kLeft];
+        c.hole = node->hole;
+        c.box = {DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
+        double twiceArea = 0;
+        for (const OutVertex* v = c.first; v != nullptr; v = v->next) {
+            ++c.count;
+            const OutVertex* w = v->next != nullptr ? v->next : c.first;
+            twiceArea += v->x * w->y - w->x * v->y;
+            const double x = v->x + origin_.x, y = v->y + origin_.y;
+            c.box = {std::fmin(c.box.xMin, x), std::fmin(c.box.yMin, y), std::fmax(c.box.xMax, x),
+                     std::fmax(c.box.yMax, y)};
+        }
+        if (c.count < 3)
             continue;
-        VF_List<API_Coord> points;
-        points.SetSize(count, false);
-        long i = 0;
-        for (OutVertex* v = node->proxy->v[kLeft]; v != nullptr; v = v->next)
-            points[i++] = {v->x + origin_.x, v->y + origin_.y};
-        VF_Poly contour;
-        contour.Set(points, true);
-        contours.push_back(contour);
-        holes.push_back(node->proxy->hole);
+        c.area = std::fabs(twiceArea) / 2;
+        contours.push_back(c);
     }
+}
+
+void Clipper::MakePoly(const OutContour& c, VF_Poly& poly) const
+{
+    std::vector<API_Coord>& points = s_.points;
+    points.clear();
+    for (const OutVertex* v = c.first; v != nullptr; v = v->next)
+        points.push_back({v->x + origin_.x, v->y + origin_.y});
+    poly.Set(points.data(), static_cast<long>(points.size()), true);
 }
 
 bool BoxesOverlap(const VF_Box& a, const VF_Box& b)
@@ -992,16 +1058,20 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
         (subjCount == 0 && (operation == VF_Poly_Clipping_Difference || operation == VF_Poly_Clipping_Intersection)) ||
         (clipCount == 0 && operation == VF_Poly_Clipping_Intersection))
         return;
+    // The boxes of every contour, once: they give the contours that take
+    // part, the local origin and the size of the coordinates.
+    std::vector<VF_Box> sb, cb;
+    std::size_t vertices = 0;
+    for (auto [poly, boxes] : {std::pair{this, &sb}, std::pair{&other, &cb}})
+        for (long c = 0; c < poly->GetCount(); ++c) {
+            boxes->push_back((*poly)[c].Get2DBox());
+            vertices += static_cast<std::size_t>((*poly)[c].vertices.GetCount());
+        }
     std::vector<bool> subjExcluded(static_cast<std::size_t>(subjCount), false);
     std::vector<bool> clipExcluded(static_cast<std::size_t>(clipCount), false);
     if ((operation == VF_Poly_Clipping_Difference || operation == VF_Poly_Clipping_Intersection) && subjCount > 0 &&
         clipCount > 0) {
         // Contours whose boxes meet nothing of the other polygon take no part.
-        std::vector<VF_Box> sb, cb;
-        for (long i = 0; i < subjCount; ++i)
-            sb.push_back((*this)[i].Get2DBox());
-        for (long j = 0; j < clipCount; ++j)
-            cb.push_back(other[j].Get2DBox());
         std::vector<bool> subjHit(sb.size(), false), clipHit(cb.size(), false);
         for (std::size_t i = 0; i < sb.size(); ++i)
             for (std::size_t j = 0; j < cb.size(); ++j)
@@ -1015,30 +1085,25 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
             for (std::size_t i = 0; i < sb.size(); ++i)
                 subjExcluded[i] = !subjHit[i];
     }
-    // Work relative to a local origin so that survey coordinates keep their digits.
-    double ox = 0.0, oy = 0.0;
+    // Work relative to a local origin so that survey coordinates keep their
+    // digits. Rounding grows with the size of the coordinates, not with their
+    // spread: at survey coordinates (millions of metres) one unit in the last
+    // place is about 1e-9 m.
+    double ox = 0.0, oy = 0.0, magnitude = 0.0;
     bool haveOrigin = false;
-    for (const VF_HPoly* p : {this, &other})
-        for (long c = 0; c < p->GetCount() && !haveOrigin; ++c)
-            if ((*p)[c].vertices.GetCount() > 0) {
-                const VF_Box box = (*p)[c].Get2DBox();
+    for (auto [poly, boxes] : {std::pair{this, &sb}, std::pair{&other, &cb}})
+        for (long c = 0; c < poly->GetCount(); ++c) {
+            if ((*poly)[c].vertices.GetCount() == 0)
+                continue;
+            const VF_Box& box = (*boxes)[static_cast<std::size_t>(c)];
+            if (!haveOrigin) {
                 ox = std::floor((box.xMin + box.xMax) / 2.0);
                 oy = std::floor((box.yMin + box.yMax) / 2.0);
                 haveOrigin = true;
             }
-    // Rounding grows with the size of the coordinates, not with their spread:
-    // at survey coordinates (millions of metres) one unit in the last place is
-    // about 1e-9 m.
-    double magnitude = 0.0;
-    std::size_t vertices = 0;
-    for (const VF_HPoly* p : {this, &other})
-        for (long c = 0; c < p->GetCount(); ++c)
-            if ((*p)[c].vertices.GetCount() > 0) {
-                vertices += static_cast<std::size_t>((*p)[c].vertices.GetCount());
-                const VF_Box box = (*p)[c].Get2DBox();
-                magnitude = std::fmax(magnitude, std::fmax(std::fmax(std::fabs(box.xMin), std::fabs(box.xMax)),
-                                                           std::fmax(std::fabs(box.yMin), std::fabs(box.yMax))));
-            }
+            magnitude = std::fmax(magnitude, std::fmax(std::fmax(std::fabs(box.xMin), std::fabs(box.xMax)),
+                                                       std::fmax(std::fabs(box.yMin), std::fabs(box.yMax))));
+        }
     thread_local Scratch scratch;
     Clipper clipper(operation, {ox, oy}, magnitude, scratch, vertices);
     clipper.AddPolygon(*this, kSubj, subjExcluded);
@@ -1046,9 +1111,8 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
     if (!clipper.HasBounds())
         return;
     clipper.Run();
-    std::vector<VF_Poly> contours;
-    std::vector<bool> holes;
-    clipper.TakeContours(contours, holes);
+    std::vector<Clipper::OutContour> contours;
+    clipper.TakeContours(contours);
     if (contours.empty())
         return;
 
@@ -1056,22 +1120,25 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
     // order the contours came out in.
     std::vector<std::size_t> outlines;
     for (std::size_t i = 0; i < contours.size(); ++i)
-        if (!holes[i])
+        if (!contours[i].hole)
             outlines.push_back(i);
-    std::vector<double> outlineArea(contours.size(), 0.0);
-    std::vector<VF_Box> boxes(contours.size());
-    for (std::size_t i = 0; i < contours.size(); ++i) {
-        outlineArea[i] = std::fabs(contours[i].Area());
-        boxes[i] = contours[i].Get2DBox();
-    }
+    // Polygons of the contours, made only when a hole has several candidates.
+    std::vector<std::unique_ptr<VF_Poly>> polys(contours.size());
+    auto polyOf = [&](std::size_t i) -> const VF_Poly& {
+        if (!polys[i]) {
+            polys[i] = std::make_unique<VF_Poly>();
+            clipper.MakePoly(contours[i], *polys[i]);
+        }
+        return *polys[i];
+    };
     std::vector<std::vector<std::size_t>> holesOf(contours.size());
     for (std::size_t h = 0; h < contours.size(); ++h) {
-        if (!holes[h])
+        if (!contours[h].hole)
             continue;
         std::vector<std::size_t> candidates;
         for (std::size_t o : outlines) {
-            const VF_Box& ob = boxes[o];
-            const VF_Box& hb = boxes[h];
+            const VF_Box& ob = contours[o].box;
+            const VF_Box& hb = contours[h].box;
             if (!(hb.xMin < ob.xMin - 1e-9 || hb.xMax > ob.xMax + 1e-9 || hb.yMin < ob.yMin - 1e-9 ||
                   hb.yMax > ob.yMax + 1e-9))
                 candidates.push_back(o);
@@ -1080,7 +1147,8 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
         std::size_t best = candidates.size() == 1 ? candidates[0] : contours.size();
         for (std::size_t k = 0; candidates.size() > 1 && k < candidates.size(); ++k) {
             const std::size_t o = candidates[k];
-            if (HoleInside(contours[o], contours[h]) >= 0 && (best == contours.size() || outlineArea[o] < outlineArea[best]))
+            if (HoleInside(polyOf(o), polyOf(h)) >= 0 &&
+                (best == contours.size() || contours[o].area < contours[best].area))
                 best = o;
         }
         if (best < contours.size())
@@ -1094,8 +1162,8 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
         poly.SetSize(1 + static_cast<long>(holesOf[o].size()), false);
         if (poly.GetCount() == 0)
             continue;
-        poly[0] = contours[o];
+        clipper.MakePoly(contours[o], poly[0]);
         for (std::size_t k = 0; k < holesOf[o].size() && static_cast<long>(k) + 1 < poly.GetCount(); ++k)
-            poly[static_cast<long>(k) + 1] = contours[holesOf[o][k]];
+            clipper.MakePoly(contours[holesOf[o][k]], poly[static_cast<long>(k) + 1]);
     }
 }
