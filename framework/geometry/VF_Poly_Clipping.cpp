@@ -80,19 +80,20 @@ struct PolyNode {
     PolyNode* proxy;
 };
 
-struct EdgeNode {
+// What every pass of a beam reads comes first, within one cache line.
+struct alignas(64) EdgeNode {
+    EdgeNode* prev;
+    EdgeNode* next;
     Point bot;
     Point top;
     double xb;
-    double xt;
     double dx;
+    double xt;
     std::uint8_t type;
     std::uint8_t bundle[2][2];
     std::uint8_t bside[2];
     std::uint8_t bstate[2];
     PolyNode* outp[2];
-    EdgeNode* prev;
-    EdgeNode* next;
     EdgeNode* pred;
     EdgeNode* succ;
     EdgeNode* nextBound;
@@ -353,15 +354,15 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
         std::vector<Point>& v = s_.vertices;
         v.clear();
         for (std::size_t i = 0; i < n; ++i) {
-            const double py = ring[(i + n - 1) % n].y, ny = ring[(i + 1) % n].y;
+            const double py = ring[i == 0 ? n - 1 : i - 1].y, ny = ring[i + 1 == n ? 0 : i + 1].y;
             if (py != ring[i].y || ny != ring[i].y)
                 v.push_back(ring[i]);
         }
         const std::size_t m = v.size();
         if (m < 2)
             continue;
-        auto prevI = [m](std::size_t i) { return (i + m - 1) % m; };
-        auto nextI = [m](std::size_t i) { return (i + 1) % m; };
+        auto prevI = [m](std::size_t i) { return i == 0 ? m - 1 : i - 1; };
+        auto nextI = [m](std::size_t i) { return i + 1 == m ? 0 : i + 1; };
         const std::size_t base = s_.edges.size();
         s_.edges.resize(base + m);  // zeroed, within the reserved storage
         EdgeNode* table = &s_.edges[base];
