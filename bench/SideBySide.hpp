@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <new>
@@ -58,12 +59,14 @@ Run Measure(Make&& make)
     }
 }
 
-// One iteration: ours and the reference, the first of them alternating from
-// one repetition to the next.
+// Each iteration: ours and the reference, the first of them alternating from
+// one iteration to the next. Times are averaged over the iterations (short
+// operations run many); memory is the largest peak.
 template <typename Ours, typename Ref>
 void Compare(benchmark::State& state, const std::string& ref, Ours&& ours, Ref&& reference, bool memory)
 {
     static int turn = 0;
+    double oursSeconds = 0, refSeconds = 0, oursPeak = 0, refPeak = 0;
     for (auto _ : state) {
         Run o, r;
         if (turn++ % 2 == 0) {
@@ -74,14 +77,21 @@ void Compare(benchmark::State& state, const std::string& ref, Ours&& ours, Ref&&
             o = Measure(ours);
         }
         state.SetIterationTime(o.seconds);
-        state.counters["ours_ms"] = o.seconds * 1e3;
-        state.counters[ref + "_ms"] = r.seconds * 1e3;
-        state.counters["ratio_vs_" + ref] = o.seconds / r.seconds;
-        if (memory) {
-            state.counters["ours_MiB"] = o.peakBytes / (1 << 20);
-            state.counters[ref + "_MiB"] = r.peakBytes / (1 << 20);
-            state.counters["mem_ratio_vs_" + ref] = r.peakBytes > 0 ? o.peakBytes / r.peakBytes : 0;
-        }
+        oursSeconds += o.seconds;
+        refSeconds += r.seconds;
+        oursPeak = std::max(oursPeak, o.peakBytes);
+        refPeak = std::max(refPeak, r.peakBytes);
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (n == 0)
+        return;
+    state.counters["ours_ms"] = oursSeconds / n * 1e3;
+    state.counters[ref + "_ms"] = refSeconds / n * 1e3;
+    state.counters["ratio_vs_" + ref] = oursSeconds / refSeconds;
+    if (memory) {
+        state.counters["ours_MiB"] = oursPeak / (1 << 20);
+        state.counters[ref + "_MiB"] = refPeak / (1 << 20);
+        state.counters["mem_ratio_vs_" + ref] = refPeak > 0 ? oursPeak / refPeak : 0;
     }
 }
 

@@ -1,42 +1,32 @@
-// Union and difference of two jagged outlines of 1,000 and 10,000 vertices,
-// by the framework's clipping and, on the same input, by GEOS.
-#include <benchmark/benchmark.h>
+// Union and difference of two outlines by the framework's clipping beside GEOS
+// on the same input, in the same run: smooth outlines that cross in few points
+// (plain, with holes, at survey coordinates) at 1,000 to 100,000 vertices, and
+// spiky ones where a horizontal line meets most edges.
 #include <geos_c.h>
 
 #include <cmath>
-#include <random>
-#include <vector>
+#include <memory>
 
-#include "framework/geometry/VF_HPoly.hpp"
+#include "SideBySide.hpp"
+#include "tests/framework/geometry/ClippingOutlines.hpp"
+
+using namespace ClippingOutlines;
 
 namespace {
 
-std::vector<API_Coord> Outline(int n, double cx, double cy, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> r(80.0, 100.0);
-    std::vector<API_Coord> pts;
-    for (int i = 0; i < n; ++i) {
-        const double a = 2 * 3.14159265358979323846 * i / n, rad = r(rng);
-        pts.push_back({cx + rad * std::cos(a), cy + rad * std::sin(a)});
-    }
-    return pts;
-}
-
 struct Input {
     VF_HPoly a, b;
-    GEOSContextHandle_t h = nullptr;
+    GEOSContextHandle_t h = GEOS_init_r();
     GEOSGeometry* ga = nullptr;
     GEOSGeometry* gb = nullptr;
 
-    explicit Input(int n)
+    Input(Shape shape, int n, bool survey)
     {
-        const auto pa = Outline(n, 0, 0, 1), pb = Outline(n, 60, 20, 2);
-        a = Make(pa);
-        b = Make(pb);
-        h = GEOS_init_r();
-        ga = Geos(pa);
-        gb = Geos(pb);
+        const Pair pair = MakePair(shape, n, survey);
+        a = Polygon(pair.a);
+        b = Polygon(pair.b);
+        ga = Geos(pair.a);
+        gb = Geos(pair.b);
     }
     ~Input()
     {
@@ -44,54 +34,72 @@ struct Input {
         GEOSGeom_destroy_r(h, gb);
         GEOS_finish_r(h);
     }
-    static VF_HPoly Make(const std::vector<API_Coord>& pts)
-    {
-        VF_List<API_Coord> list;
-        for (const API_Coord& p : pts)
-            list.AddData(p, -1);
-        VF_HPoly poly;
-        poly[0].Set(list, true);
-        return poly;
-    }
-    GEOSGeometry* Geos(const std::vector<API_Coord>& pts) const
+    GEOSGeometry* GeosRing(const Ring& pts) const
     {
         GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(pts.size() + 1), 2);
         for (std::size_t i = 0; i <= pts.size(); ++i) {
             GEOSCoordSeq_setX_r(h, seq, static_cast<unsigned>(i), pts[i % pts.size()].x);
             GEOSCoordSeq_setY_r(h, seq, static_cast<unsigned>(i), pts[i % pts.size()].y);
         }
-        return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
+        return GEOSGeom_createLinearRing_r(h, seq);
+    }
+    GEOSGeometry* Geos(const std::vector<Ring>& rings) const
+    {
+        std::vector<GEOSGeometry*> holes;
+        for (std::size_t i = 1; i < rings.size(); ++i)
+            holes.push_back(GeosRing(rings[i]));
+        return GEOSGeom_createPolygon_r(h, GeosRing(rings[0]), holes.data(), static_cast<unsigned>(holes.size()));
     }
 };
 
-void Framework(benchmark::State& state, VF_Poly_Clipping op)
+double Area(const VF_List<VF_HPoly>& list)
 {
-    const Input in(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        VF_List<VF_HPoly> out;
-        in.a.Clipping(op, in.b, out);
-        benchmark::DoNotOptimize(out.GetCount());
-    }
+    double a = 0;
+    for (long i = 0; i < list.GetCount(); ++i)
+        for (long c = 0; c < list[i].GetCount(); ++c)
+            a += (c == 0 ? 1 : -1) * std::fabs(list[i][c].Area());
+    return a;
 }
 
-void WithGeos(benchmark::State& state, bool unite)
+void Clip(benchmark::State& state, Shape shape, VF_Poly_Clipping op, bool survey = false)
 {
-    const Input in(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        GEOSGeometry* g = unite ? GEOSUnion_r(in.h, in.ga, in.gb) : GEOSDifference_r(in.h, in.ga, in.gb);
-        benchmark::DoNotOptimize(g);
-        GEOSGeom_destroy_r(in.h, g);
-    }
+    const Input in(shape, static_cast<int>(state.range(0)), survey);
+    const bool unite = op == VF_Poly_Clipping_Union;
+    auto geos = [&] {
+        auto destroy = [&in](GEOSGeometry* g) { GEOSGeom_destroy_r(in.h, g); };
+        return std::unique_ptr<GEOSGeometry, decltype(destroy)>(
+            unite ? GEOSUnion_r(in.h, in.ga, in.gb) : GEOSDifference_r(in.h, in.ga, in.gb), destroy);
+    };
+    SideBySide::Compare(
+        state, "geos",
+        [&] {
+            auto out = std::make_unique<VF_List<VF_HPoly>>();
+            in.a.Clipping(op, in.b, *out);
+            return out;
+        },
+        geos, false);
+    // The same result: areas agree (the tests check this and the memberships).
+    VF_List<VF_HPoly> out;
+    in.a.Clipping(op, in.b, out);
+    double geosArea = 0;
+    GEOSArea_r(in.h, geos().get(), &geosArea);
+    state.counters["area_rel_diff"] = std::fabs(Area(out) - geosArea) / geosArea;
 }
 
-void BM_Union_Framework(benchmark::State& s) { Framework(s, VF_Poly_Clipping_Union); }
-void BM_Union_Geos(benchmark::State& s) { WithGeos(s, true); }
-void BM_Difference_Framework(benchmark::State& s) { Framework(s, VF_Poly_Clipping_Difference); }
-void BM_Difference_Geos(benchmark::State& s) { WithGeos(s, false); }
+void BM_SmoothUnion(benchmark::State& s) { Clip(s, Shape::kSmooth, VF_Poly_Clipping_Union); }
+void BM_SmoothDifference(benchmark::State& s) { Clip(s, Shape::kSmooth, VF_Poly_Clipping_Difference); }
+void BM_SmoothWithHolesSurveyDifference(benchmark::State& s)
+{
+    Clip(s, Shape::kSmoothWithHoles, VF_Poly_Clipping_Difference, true);
+}
+void BM_SpikyUnion(benchmark::State& s) { Clip(s, Shape::kSpiky, VF_Poly_Clipping_Union); }
+void BM_SpikyDifference(benchmark::State& s) { Clip(s, Shape::kSpiky, VF_Poly_Clipping_Difference); }
 
 }  // namespace
 
-BENCHMARK(BM_Union_Framework)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Union_Geos)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Difference_Framework)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Difference_Geos)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmoothUnion)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SmoothDifference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SmoothWithHolesSurveyDifference)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SpikyUnion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SpikyDifference)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();

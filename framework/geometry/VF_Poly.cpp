@@ -194,8 +194,12 @@ void VF_Poly::Set(VF_List<VF_Coord3DLong>& nodes)
 
 void VF_Poly::Set(VF_List<API_Coord>& points, bool close)
 {
+    Set(points.GetData(), points.GetCount(), close);
+}
+
+void VF_Poly::Set(const API_Coord* points, long n, bool close)
+{
     Clear();
-    const long n = points.GetCount();
     if (n < 2)
         return;
     const bool repeats = Near(points[n - 1], points[0], kCoordEps);

@@ -53,6 +53,7 @@ public:
     // Points with straight edges: closed when the last repeats the first or
     // when `close` is set.
     void Set(VF_List<API_Coord>& points, bool close);
+    void Set(const API_Coord* points, long n, bool close);
     void Set(VF_List<API_Coord3D>& points, bool close);
     void SetOrientation(VF_Poly_Orientation orientation);
 

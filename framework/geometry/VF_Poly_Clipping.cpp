@@ -4,6 +4,22 @@
 // at both ends from local minima to local maxima, where partial contours
 // merge. Both polygons are taken by even-odd parity, holes being further
 // contours. Coincident edges travel as bundles so that each pair is handled once.
+//
+// Each beam, from its bottom y to its top (Clipper::Run):
+//  1. InsertLocalMinima: bounds starting at the bottom join the active edges;
+//  2. BundleEdges: edges with the same x and slope above the bottom become one
+//     bundle, its head carrying the parities of all;
+//  3. ClassifyEdges: walking left to right with the parity of each polygon,
+//     each contributing edge's vertex on the bottom is classed by the quadrants
+//     the result covers around it and added to the output (EmitAtBottom);
+//  4. DropEndingEdges: edges ending at the bottom leave; the others get their
+//     x at the top, and whether those keep the edges' order is noted;
+//  5. ProcessCrossings: unless the order holds, crossings inside the beam, in
+//     order of height, emit their vertex (EmitAtCrossing) and swap the two
+//     edges (SwapAtCrossing);
+//  6. AdvanceSweep: edges ending at the top hand over to their successors.
+// Two x positions count as the same within a few units in the last place of
+// the largest input coordinate, so the test holds at survey coordinates.
 
 #include <algorithm>
 #include <cfloat>
@@ -47,8 +63,6 @@ constexpr int kNextHorizState[3][6] = {
     {kNoHoriz, kNoHoriz, kNoHoriz, kNoHoriz, kBottomHoriz, kBottomHoriz},
 };
 
-bool Eq(double a, double b) { return std::fabs(a - b) <= DBL_EPSILON; }
-
 struct Point {
     double x, y;
 };
@@ -59,27 +73,27 @@ struct OutVertex {
 };
 
 struct PolyNode {
-    long active;
+    long active;  // a root of its set: it holds the contour
     bool hole;
     OutVertex* v[2];
     PolyNode* next;
     PolyNode* proxy;
 };
 
-struct EdgeNode {
-    Point vertex;
+// What every pass of a beam reads comes first, within one cache line.
+struct alignas(64) EdgeNode {
+    EdgeNode* prev;
+    EdgeNode* next;
     Point bot;
     Point top;
     double xb;
-    double xt;
     double dx;
-    int type;
-    int bundle[2][2];
-    int bside[2];
-    int bstate[2];
+    double xt;
+    std::uint8_t type;
+    std::uint8_t bundle[2][2];
+    std::uint8_t bside[2];
+    std::uint8_t bstate[2];
     PolyNode* outp[2];
-    EdgeNode* prev;
-    EdgeNode* next;
     EdgeNode* pred;
     EdgeNode* succ;
     EdgeNode* nextBound;
@@ -125,6 +139,13 @@ public:
         chunk_ = 0;
         used_ = 0;
     }
+    // Gives the blocks back when they hold more than `records`.
+    void Trim(std::size_t records)
+    {
+        if (chunks_.size() * kChunk > records)
+            chunks_.clear();
+        Clear();
+    }
 
 private:
     static constexpr std::size_t kChunk = 512;
@@ -133,44 +154,158 @@ private:
     std::size_t used_ = 0;
 };
 
+// The working storage of a clipping, kept from one operation to the next on
+// the same thread: fresh blocks of a large operation are page-faulted in anew
+// each time, which costs more than the clipping of a smooth outline itself.
+struct Scratch {
+    std::vector<EdgeNode> edges;
+    std::vector<Point> ring, vertices;
+    std::vector<double> beams, mergedBeams;
+    std::vector<std::size_t> beamRuns;
+    std::vector<API_Coord> points;
+    std::vector<LmtNode*> lmt;
+    Arena<LmtNode> lmtArena;
+    Arena<PolyNode> polyArena;
+    Arena<OutVertex> vertexArena;
+    Arena<Crossing> crossingArena;
+    Arena<SortedEdge> sortedArena;
+
+    // Empties every list, keeping the storage of up to about 64 MB.
+    void Reset()
+    {
+        constexpr std::size_t kKeep = std::size_t{1} << 18;
+        if (edges.capacity() > kKeep) {
+            std::vector<EdgeNode>().swap(edges);
+            std::vector<Point>().swap(ring);
+            std::vector<Point>().swap(vertices);
+            std::vector<double>().swap(beams);
+            std::vector<double>().swap(mergedBeams);
+            std::vector<std::size_t>().swap(beamRuns);
+            std::vector<API_Coord>().swap(points);
+        }
+        edges.clear();
+        ring.clear();
+        vertices.clear();
+        beams.clear();
+        beamRuns.clear();
+        lmt.clear();
+        lmtArena.Trim(kKeep);
+        polyArena.Trim(kKeep);
+        vertexArena.Trim(kKeep);
+        crossingArena.Trim(kKeep);
+        sortedArena.Trim(kKeep);
+    }
+};
+
 class Clipper {
 public:
-    Clipper(VF_Poly_Clipping op, Point origin) : op_(op), origin_(origin) {}
+    // `magnitude`: the largest absolute coordinate of the input, which sets how
+    // far apart two x positions may be and still count as the same.
+    // `edges`: at least the number of vertices of both polygons.
+    Clipper(VF_Poly_Clipping op, Point origin, double magnitude, Scratch& scratch, std::size_t edges)
+        : op_(op),
+          origin_(origin),
+          xTolerance_(kToleranceUlps * DBL_EPSILON * std::fmax(1.0, magnitude)),
+          s_(scratch),
+          beams_(scratch.beams),
+          lmt_(scratch.lmt),
+          lmtArena_(scratch.lmtArena),
+          polyArena_(scratch.polyArena),
+          vertexArena_(scratch.vertexArena),
+          crossingArena_(scratch.crossingArena),
+          sortedArena_(scratch.sortedArena)
+    {
+        s_.Reset();
+        // Bounds point into the edge list: it must never move.
+        s_.edges.reserve(edges);
+    }
 
     // Builds one polygon's bounds into the local minima table.
     void AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>& excluded);
     bool HasBounds() const { return !lmt_.empty(); }
     void Run();
-    // Closed output contours in list order (newest first), with their hole flags.
-    void TakeContours(std::vector<VF_Poly>& contours, std::vector<bool>& holes);
+    // Closed output contours in list order (newest first), with their hole
+    // flags, plan areas and boxes; they stay in the clipper's storage.
+    struct OutContour {
+        const OutVertex* first = nullptr;
+        long count = 0;
+        bool hole = false;
+        double area = 0;
+        VF_Box box{};
+    };
+    void TakeContours(std::vector<OutContour>& contours) const;
+    void MakePoly(const OutContour& contour, VF_Poly& poly) const;
 
 private:
+    // Coordinates carry about one unit in the last place of the largest of
+    // them; an interpolated x a few more.
+    static constexpr double kToleranceUlps = 4.0;
+
+    // Where the walk along a beam's bottom stands: the output polygon open to
+    // the right of the last edge, and the x of the vertex last added.
+    struct BottomState {
+        PolyNode* cf = nullptr;
+        double px = -DBL_MAX;
+    };
+
+    bool SameX(double a, double b) const { return std::fabs(a - b) <= xTolerance_; }
+    // Two edges from the same x stay together up the beam when their x at its
+    // top differ by no more than the tolerance either.
+    bool SameSlope(double a, double b) const { return std::fabs(a - b) * dy_ <= xTolerance_; }
+
     void InsertBound(LmtNode* node, EdgeNode* e);
     LmtNode* BoundList(double y);
     static void AddEdgeToAet(EdgeNode*& aet, EdgeNode* edge);
     void AddLocalMin(EdgeNode* edge, double x, double y);
     void AddLeft(PolyNode* p, double x, double y);
     void AddRight(PolyNode* p, double x, double y);
+    // The partial contour `p` now continues in: partial contours joined at a
+    // maximum form sets, each with its root holding the vertex chain.
+    static PolyNode* Find(PolyNode* p);
     void MergeLeft(PolyNode* p, PolyNode* q);
     void MergeRight(PolyNode* p, PolyNode* q);
     void BuildIntersections(EdgeNode* aet, double dy);
     void AddCrossing(EdgeNode* e0, EdgeNode* e1, double x, double y);
-    void Quadrants(int c0, int s0, int c1, int s1, int c2, int s2, int c3, int s3, int& tr, int& tl, int& br,
-                   int& bl) const;
+    // The vertex class (see the enumeration) from the coverage of the clip
+    // polygon (c) and the subject (s) in the four quadrants around a point.
+    int VertexClass(int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, int cBl, int sBl) const;
+
+    // The heights of every vertex, sorted, each once.
+    void SortBeams();
+    // The steps of one beam, in order.
+    void InsertLocalMinima(double yb);
+    void BundleEdges(double yb);
+    void ClassifyEdges(double yb);
+    bool Contributing(const int exists[2], const int horiz[2]) const;
+    void EmitAtBottom(EdgeNode* edge, int vclass, double yb, BottomState& at);
+    void DropEndingEdges(double yb);
+    void ProcessCrossings(double yb);
+    void EmitAtCrossing(EdgeNode* a, EdgeNode* b, double ix, double iy);
+    void SwapAtCrossing(EdgeNode* a, EdgeNode* b);
+    void AdvanceSweep();
 
     VF_Poly_Clipping op_;
     Point origin_;
+    double xTolerance_;
+    Scratch& s_;
     std::map<double, LmtNode*> lmtByY_;
-    std::vector<LmtNode*> lmt_;
-    std::vector<double> beams_;
-    std::vector<std::unique_ptr<EdgeNode[]>> edgeBlocks_;
-    Arena<LmtNode> lmtArena_;
-    Arena<PolyNode> polyArena_;
-    Arena<OutVertex> vertexArena_;
-    Arena<Crossing> crossingArena_;
-    Arena<SortedEdge> sortedArena_;
+    std::vector<double>& beams_;
+    std::vector<LmtNode*>& lmt_;
+    Arena<LmtNode>& lmtArena_;
+    Arena<PolyNode>& polyArena_;
+    Arena<OutVertex>& vertexArena_;
+    Arena<Crossing>& crossingArena_;
+    Arena<SortedEdge>& sortedArena_;
     PolyNode* outPoly_ = nullptr;
     Crossing* crossings_ = nullptr;
+    // The sweep: active edges sorted by x, the next local minimum, the
+    // parities left of the current edge, the beam's top and height.
+    EdgeNode* aet_ = nullptr;
+    std::size_t lmtAt_ = 0;
+    int parity_[2] = {kLeft, kLeft};
+    double yt_ = 0.0;
+    double dy_ = 0.0;
+    bool crossingFree_ = false;  // the x at the top keep the edges' order
 };
 
 LmtNode* Clipper::BoundList(double y)
@@ -203,8 +338,8 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
             continue;
         const VF_Poly& contour = poly[c];
         // The contour's vertex ring (arc edges as chords), repeated points dropped.
-        std::vector<Point> ring;
-        ring.reserve(static_cast<std::size_t>(contour.vertices.GetCount()));
+        std::vector<Point>& ring = s_.ring;
+        ring.clear();
         for (long i = 0; i < contour.vertices.GetCount(); ++i) {
             const Point p = {contour.vertices[i].x - origin_.x, contour.vertices[i].y - origin_.y};
             if (ring.empty() || ring.back().x != p.x || ring.back().y != p.y)
@@ -216,37 +351,38 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
         if (n < 2)
             continue;
         // Only vertices outside horizontal runs take part.
-        std::vector<Point> v;
+        std::vector<Point>& v = s_.vertices;
+        v.clear();
         for (std::size_t i = 0; i < n; ++i) {
-            const double py = ring[(i + n - 1) % n].y, ny = ring[(i + 1) % n].y;
-            if (py != ring[i].y || ny != ring[i].y) {
+            const double py = ring[i == 0 ? n - 1 : i - 1].y, ny = ring[i + 1 == n ? 0 : i + 1].y;
+            if (py != ring[i].y || ny != ring[i].y)
                 v.push_back(ring[i]);
-                beams_.push_back(ring[i].y);
-            }
         }
         const std::size_t m = v.size();
         if (m < 2)
             continue;
-        auto prevI = [m](std::size_t i) { return (i + m - 1) % m; };
-        auto nextI = [m](std::size_t i) { return (i + 1) % m; };
-        edgeBlocks_.push_back(std::make_unique<EdgeNode[]>(m));
-        EdgeNode* table = edgeBlocks_.back().get();
-        std::memset(static_cast<void*>(table), 0, m * sizeof(EdgeNode));
-        for (std::size_t i = 0; i < m; ++i)
-            table[i].vertex = v[i];
+        auto prevI = [m](std::size_t i) { return i == 0 ? m - 1 : i - 1; };
+        auto nextI = [m](std::size_t i) { return i + 1 == m ? 0 : i + 1; };
+        const std::size_t base = s_.edges.size();
+        s_.edges.resize(base + m);  // zeroed, within the reserved storage
+        EdgeNode* table = &s_.edges[base];
         std::size_t used = 0;
         auto makeBound = [&](std::size_t start, std::size_t count, bool forward) {
             EdgeNode* e = &table[used];
             used += count;
+            // The bound's heights rise: one sorted run of beams.
+            s_.beamRuns.push_back(beams_.size());
+            beams_.push_back(v[start].y);
             std::size_t at = start;
             for (std::size_t k = 0; k < count; ++k) {
                 EdgeNode& edge = e[k];
-                edge.xb = table[at].vertex.x;
-                edge.bot = table[at].vertex;
+                edge.xb = v[at].x;
+                edge.bot = v[at];
                 at = forward ? nextI(at) : prevI(at);
-                edge.top = table[at].vertex;
+                edge.top = v[at];
+                beams_.push_back(edge.top.y);
                 edge.dx = (edge.top.x - edge.bot.x) / (edge.top.y - edge.bot.y);
-                edge.type = type;
+                edge.type = static_cast<std::uint8_t>(type);
                 edge.outp[kAbove] = nullptr;
                 edge.outp[kBelow] = nullptr;
                 edge.nextBound = nullptr;
@@ -255,20 +391,20 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
                 edge.succ = (k + 1 < count) ? &e[k + 1] : nullptr;
                 edge.pred = (k > 0) ? &e[k - 1] : nullptr;
             }
-            InsertBound(BoundList(table[start].vertex.y), e);
+            InsertBound(BoundList(v[start].y), e);
         };
         for (std::size_t i = 0; i < m; ++i) {
-            if (table[prevI(i)].vertex.y >= table[i].vertex.y && table[nextI(i)].vertex.y > table[i].vertex.y) {
+            if (v[prevI(i)].y >= v[i].y && v[nextI(i)].y > v[i].y) {
                 std::size_t count = 1;
-                for (std::size_t j = nextI(i); table[nextI(j)].vertex.y > table[j].vertex.y; j = nextI(j))
+                for (std::size_t j = nextI(i); v[nextI(j)].y > v[j].y; j = nextI(j))
                     ++count;
                 makeBound(i, count, true);
             }
         }
         for (std::size_t i = 0; i < m; ++i) {
-            if (table[prevI(i)].vertex.y > table[i].vertex.y && table[nextI(i)].vertex.y >= table[i].vertex.y) {
+            if (v[prevI(i)].y > v[i].y && v[nextI(i)].y >= v[i].y) {
                 std::size_t count = 1;
-                for (std::size_t j = prevI(i); table[prevI(j)].vertex.y > table[j].vertex.y; j = prevI(j))
+                for (std::size_t j = prevI(i); v[prevI(j)].y > v[j].y; j = prevI(j))
                     ++count;
                 makeBound(i, count, false);
             }
@@ -315,6 +451,19 @@ void Clipper::AddLocalMin(EdgeNode* edge, double x, double y)
     edge->outp[kAbove] = p;
 }
 
+PolyNode* Clipper::Find(PolyNode* p)
+{
+    PolyNode* root = p;
+    while (root->proxy != root)
+        root = root->proxy;
+    while (p->proxy != root) {
+        PolyNode* next = p->proxy;
+        p->proxy = root;
+        p = next;
+    }
+    return root;
+}
+
 void Clipper::AddLeft(PolyNode* p, double x, double y)
 {
     if (p == nullptr)
@@ -322,8 +471,9 @@ void Clipper::AddLeft(PolyNode* p, double x, double y)
     OutVertex* nv = vertexArena_.New();
     nv->x = x;
     nv->y = y;
-    nv->next = p->proxy->v[kLeft];
-    p->proxy->v[kLeft] = nv;
+    PolyNode* r = Find(p);
+    nv->next = r->v[kLeft];
+    r->v[kLeft] = nv;
 }
 
 void Clipper::AddRight(PolyNode* p, double x, double y)
@@ -334,42 +484,39 @@ void Clipper::AddRight(PolyNode* p, double x, double y)
     nv->x = x;
     nv->y = y;
     nv->next = nullptr;
-    p->proxy->v[kRight]->next = nv;
-    p->proxy->v[kRight] = nv;
+    PolyNode* r = Find(p);
+    r->v[kRight]->next = nv;
+    r->v[kRight] = nv;
 }
 
 void Clipper::MergeLeft(PolyNode* p, PolyNode* q)
 {
     if (p == nullptr || q == nullptr)
         return;
-    q->proxy->hole = true;
-    if (p->proxy == q->proxy)
+    PolyNode* rp = Find(p);
+    PolyNode* rq = Find(q);
+    rq->hole = true;
+    if (rp == rq)
         return;
-    p->proxy->v[kRight]->next = q->proxy->v[kLeft];
-    q->proxy->v[kLeft] = p->proxy->v[kLeft];
-    PolyNode* target = p->proxy;
-    for (PolyNode* node = outPoly_; node != nullptr; node = node->next)
-        if (node->proxy == target) {
-            node->active = 0;
-            node->proxy = q->proxy;
-        }
+    rp->v[kRight]->next = rq->v[kLeft];
+    rq->v[kLeft] = rp->v[kLeft];
+    rp->active = 0;
+    rp->proxy = rq;
 }
 
 void Clipper::MergeRight(PolyNode* p, PolyNode* q)
 {
     if (p == nullptr || q == nullptr)
         return;
-    q->proxy->hole = false;
-    if (p->proxy == q->proxy)
+    PolyNode* rp = Find(p);
+    PolyNode* rq = Find(q);
+    rq->hole = false;
+    if (rp == rq)
         return;
-    q->proxy->v[kRight]->next = p->proxy->v[kLeft];
-    q->proxy->v[kRight] = p->proxy->v[kRight];
-    PolyNode* target = p->proxy;
-    for (PolyNode* node = outPoly_; node != nullptr; node = node->next)
-        if (node->proxy == target) {
-            node->active = 0;
-            node->proxy = q->proxy;
-        }
+    rq->v[kRight]->next = rp->v[kLeft];
+    rq->v[kRight] = rp->v[kRight];
+    rp->active = 0;
+    rp->proxy = rq;
 }
 
 void Clipper::AddCrossing(EdgeNode* e0, EdgeNode* e1, double x, double y)
@@ -402,7 +549,7 @@ void Clipper::BuildIntersections(EdgeNode* aet, double dy)
                 break;
             }
             const double den = (s->xt - s->xb) - (edge->xt - edge->xb);
-            if (edge->xt >= s->xt || edge->dx == s->dx || std::fabs(den) <= DBL_EPSILON) {
+            if (edge->xt >= s->xt || edge->dx == s->dx || std::fabs(den) <= xTolerance_) {
                 SortedEdge* n = sortedArena_.New();
                 *n = {edge, edge->xb, edge->xt, edge->dx, s};
                 *at = n;
@@ -417,12 +564,9 @@ void Clipper::BuildIntersections(EdgeNode* aet, double dy)
     sortedArena_.Clear();
 }
 
-void Clipper::Quadrants(int c0, int s0, int c1, int s1, int c2, int s2, int c3, int s3, int& tr, int& tl, int& br,
-                        int& bl) const
+int Clipper::VertexClass(int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, int cBl, int sBl) const
 {
-    // Each quadrant is covered by the clip polygon (c) and the subject (s);
-    // the operation combines the two.
-    auto combine = [this](int c, int s) {
+    auto covered = [this](int c, int s) {
         switch (op_) {
         case VF_Poly_Clipping_Difference:
         case VF_Poly_Clipping_Intersection: return (c && s) ? 1 : 0;
@@ -431,382 +575,452 @@ void Clipper::Quadrants(int c0, int s0, int c1, int s1, int c2, int s2, int c3, 
         }
         return 0;
     };
-    tr = combine(c0, s0);
-    tl = combine(c1, s1);
-    br = combine(c2, s2);
-    bl = combine(c3, s3);
+    return covered(cTr, sTr) + (covered(cTl, sTl) << 1) + (covered(cBr, sBr) << 2) + (covered(cBl, sBl) << 3);
+}
+
+void Clipper::SortBeams()
+{
+    std::vector<std::size_t>& runs = s_.beamRuns;
+    // Few long runs (smooth outlines) merge in n·log(runs); many short ones
+    // (every vertex a spike) sort faster as they are.
+    if (runs.size() * 16 > beams_.size()) {
+        std::sort(beams_.begin(), beams_.end());
+    } else {
+        std::vector<double>& other = s_.mergedBeams;
+        other.resize(beams_.size());
+        runs.push_back(beams_.size());
+        while (runs.size() > 2) {
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+                const std::size_t end = runs[std::min(i + 2, runs.size() - 1)];
+                std::merge(beams_.begin() + static_cast<std::ptrdiff_t>(runs[i]),
+                           beams_.begin() + static_cast<std::ptrdiff_t>(runs[i + 1]),
+                           beams_.begin() + static_cast<std::ptrdiff_t>(runs[i + 1]),
+                           beams_.begin() + static_cast<std::ptrdiff_t>(end),
+                           other.begin() + static_cast<std::ptrdiff_t>(runs[i]));
+                runs[kept++] = runs[i];
+            }
+            runs[kept++] = beams_.size();
+            runs.resize(kept);
+            beams_.swap(other);
+        }
+    }
+    beams_.erase(std::unique(beams_.begin(), beams_.end()), beams_.end());
 }
 
 void Clipper::Run()
 {
-    std::sort(beams_.begin(), beams_.end());
-    beams_.erase(std::unique(beams_.begin(), beams_.end()), beams_.end());
-    int parity[2] = {(op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft, kLeft};
-    std::size_t lmtAt = 0;
-    EdgeNode* aet = nullptr;
+    SortBeams();
+    parity_[kClip] = (op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft;
+    parity_[kSubj] = kLeft;
     const std::size_t beamCount = beams_.size();
     std::size_t beam = 0;
-    double yt = 0.0, dy = 0.0;
     while (beam < beamCount) {
         const double yb = beams_[beam++];
-        if (beam < beamCount) {
-            yt = beams_[beam];
-            dy = yt - yb;
+        const bool last = beam >= beamCount;
+        if (!last) {
+            yt_ = beams_[beam];
+            dy_ = yt_ - yb;
         }
-        if (lmtAt < lmt_.size() && lmt_[lmtAt]->y == yb) {
-            for (EdgeNode* edge = lmt_[lmtAt]->firstBound; edge != nullptr; edge = edge->nextBound)
-                AddEdgeToAet(aet, edge);
-            ++lmtAt;
-        }
-        if (aet == nullptr)
+        InsertLocalMinima(yb);
+        if (aet_ == nullptr)
             continue;
-        double px = -DBL_MAX;
-        // Bundles of coincident edges above the beam's bottom.
-        EdgeNode* e0 = aet;
-        aet->bundle[kAbove][aet->type] = (aet->top.y != yb);
-        aet->bundle[kAbove][!aet->type] = 0;
-        aet->bstate[kAbove] = kUnbundled;
-        for (EdgeNode* next = aet->next; next != nullptr; next = next->next) {
-            next->bundle[kAbove][next->type] = (next->top.y != yb);
-            next->bundle[kAbove][!next->type] = 0;
-            next->bstate[kAbove] = kUnbundled;
-            if (next->bundle[kAbove][next->type]) {
-                if (Eq(e0->xb, next->xb) && Eq(e0->dx, next->dx) && e0->top.y != yb) {
-                    next->bundle[kAbove][next->type] ^= e0->bundle[kAbove][next->type];
-                    next->bundle[kAbove][!next->type] = e0->bundle[kAbove][!next->type];
-                    next->bstate[kAbove] = kBundleHead;
-                    e0->bundle[kAbove][kClip] = 0;
-                    e0->bundle[kAbove][kSubj] = 0;
-                    e0->bstate[kAbove] = kBundleTail;
-                }
-                e0 = next;
-            }
-        }
-        int horiz[2] = {kNoHoriz, kNoHoriz};
-        PolyNode* cf = nullptr;
-        for (EdgeNode* edge = aet; edge != nullptr; edge = edge->next) {
-            int exists[2];
-            exists[kClip] = edge->bundle[kAbove][kClip] + (edge->bundle[kBelow][kClip] << 1);
-            exists[kSubj] = edge->bundle[kAbove][kSubj] + (edge->bundle[kBelow][kSubj] << 1);
-            if (!exists[kClip] && !exists[kSubj])
-                continue;
-            edge->bside[kClip] = parity[kClip];
-            edge->bside[kSubj] = parity[kSubj];
-            const int hc = horiz[kClip] != kNoHoriz, hs = horiz[kSubj] != kNoHoriz;
-            const int pc = parity[kClip], ps = parity[kSubj];
-            bool contributing;
-            switch (op_) {
-            case VF_Poly_Clipping_Difference:
-            case VF_Poly_Clipping_Intersection:
-                contributing = (exists[kClip] && (ps || hs)) || (exists[kSubj] && (pc || hc)) ||
-                               (exists[kClip] && exists[kSubj] && pc == ps);
-                break;
-            case VF_Poly_Clipping_ExclusiveOr:
-                contributing = exists[kClip] || exists[kSubj];
-                break;
-            default:
-                contributing = (exists[kClip] && (!ps || hs)) || (exists[kSubj] && (!pc || hc)) ||
-                               (exists[kClip] && exists[kSubj] && pc == ps);
-                break;
-            }
-            int tr, tl, br, bl;
-            Quadrants(pc ^ hc, ps ^ hs, pc ^ hc ^ edge->bundle[kBelow][kClip], ps ^ hs ^ edge->bundle[kBelow][kSubj],
-                      pc, ps, pc ^ edge->bundle[kAbove][kClip], ps ^ edge->bundle[kAbove][kSubj], tr, tl, br, bl);
-            parity[kClip] ^= edge->bundle[kAbove][kClip];
-            parity[kSubj] ^= edge->bundle[kAbove][kSubj];
-            if (exists[kClip])
-                horiz[kClip] = kNextHorizState[horiz[kClip]][((exists[kClip] - 1) << 1) + parity[kClip]];
-            if (exists[kSubj])
-                horiz[kSubj] = kNextHorizState[horiz[kSubj]][((exists[kSubj] - 1) << 1) + parity[kSubj]];
-            if (!contributing)
-                continue;
-            const double xb = edge->xb;
-            switch (tr + (tl << 1) + (br << 2) + (bl << 3)) {
-            case kEMN:
-            case kIMN:
-                AddLocalMin(edge, xb, yb);
-                px = xb;
-                cf = edge->outp[kAbove];
-                break;
-            case kERI:
-                if (xb != px) {
-                    AddRight(cf, xb, yb);
-                    px = xb;
-                }
-                edge->outp[kAbove] = cf;
-                cf = nullptr;
-                break;
-            case kELI:
-                AddLeft(edge->outp[kBelow], xb, yb);
-                px = xb;
-                cf = edge->outp[kBelow];
-                break;
-            case kEMX:
-                if (xb != px) {
-                    AddLeft(cf, xb, yb);
-                    px = xb;
-                }
-                MergeRight(cf, edge->outp[kBelow]);
-                cf = nullptr;
-                break;
-            case kILI:
-                if (xb != px) {
-                    AddLeft(cf, xb, yb);
-                    px = xb;
-                }
-                edge->outp[kAbove] = cf;
-                cf = nullptr;
-                break;
-            case kIRI:
-                AddRight(edge->outp[kBelow], xb, yb);
-                px = xb;
-                cf = edge->outp[kBelow];
-                edge->outp[kBelow] = nullptr;
-                break;
-            case kIMX:
-                if (xb != px) {
-                    AddRight(cf, xb, yb);
-                    px = xb;
-                }
-                MergeLeft(cf, edge->outp[kBelow]);
-                cf = nullptr;
-                edge->outp[kBelow] = nullptr;
-                break;
-            case kIMM:
-                if (xb != px) {
-                    AddRight(cf, xb, yb);
-                    px = xb;
-                }
-                MergeLeft(cf, edge->outp[kBelow]);
-                edge->outp[kBelow] = nullptr;
-                AddLocalMin(edge, xb, yb);
-                cf = edge->outp[kAbove];
-                break;
-            case kEMM:
-                if (xb != px) {
-                    AddLeft(cf, xb, yb);
-                    px = xb;
-                }
-                MergeRight(cf, edge->outp[kBelow]);
-                edge->outp[kBelow] = nullptr;
-                AddLocalMin(edge, xb, yb);
-                cf = edge->outp[kAbove];
-                break;
-            case kLED:
-                if (edge->bot.y == yb)
-                    AddLeft(edge->outp[kBelow], xb, yb);
-                edge->outp[kAbove] = edge->outp[kBelow];
-                px = xb;
-                break;
-            case kRED:
-                if (edge->bot.y == yb)
-                    AddRight(edge->outp[kBelow], xb, yb);
-                edge->outp[kAbove] = edge->outp[kBelow];
-                px = xb;
-                break;
-            default:
-                break;
-            }
-        }
-        // Edges ending here leave; the others get their x at the beam's top.
-        for (EdgeNode* edge = aet; edge != nullptr; edge = edge->next) {
-            if (edge->top.y == yb) {
-                EdgeNode* prev = edge->prev;
-                EdgeNode* next = edge->next;
-                if (prev != nullptr)
-                    prev->next = next;
-                else
-                    aet = next;
-                if (next != nullptr)
-                    next->prev = prev;
-                if (edge->bstate[kBelow] == kBundleHead && prev != nullptr && prev->bstate[kBelow] == kBundleTail) {
-                    prev->outp[kBelow] = edge->outp[kBelow];
-                    prev->bstate[kBelow] = kUnbundled;
-                    if (prev->prev != nullptr && prev->prev->bstate[kBelow] == kBundleTail)
-                        prev->bstate[kBelow] = kBundleHead;
-                }
-            } else if (edge->top.y == yt) {
-                edge->xt = edge->top.x;
-            } else {
-                edge->xt = edge->bot.x + edge->dx * (yt - edge->bot.y);
-            }
-        }
-        if (beam >= beamCount)
+        BundleEdges(yb);
+        ClassifyEdges(yb);
+        DropEndingEdges(yb);
+        if (last)
             break;
-        // Crossings inside the beam.
-        BuildIntersections(aet, dy);
-        for (Crossing* c = crossings_; c != nullptr; c = c->next) {
-            EdgeNode* a = c->ie[0];
-            EdgeNode* b = c->ie[1];
-            if ((a->bundle[kAbove][kClip] || a->bundle[kAbove][kSubj]) &&
-                (b->bundle[kAbove][kClip] || b->bundle[kAbove][kSubj])) {
-                PolyNode* p = a->outp[kAbove];
-                PolyNode* q = b->outp[kAbove];
-                const double ix = c->point.x, iy = c->point.y + yb;
-                int in[2];
-                for (int t = 0; t < 2; ++t)
-                    in[t] = (a->bundle[kAbove][t] && !a->bside[t]) || (b->bundle[kAbove][t] && b->bside[t]) ||
-                            (!a->bundle[kAbove][t] && !b->bundle[kAbove][t] && a->bside[t] && b->bside[t]);
-                const int a0 = a->bundle[kAbove][kClip], a1 = a->bundle[kAbove][kSubj];
-                const int b0 = b->bundle[kAbove][kClip], b1 = b->bundle[kAbove][kSubj];
-                int tr, tl, br, bl;
-                Quadrants(in[kClip], in[kSubj], in[kClip] ^ b0, in[kSubj] ^ b1, in[kClip] ^ a0, in[kSubj] ^ a1,
-                          in[kClip] ^ b0 ^ a0, in[kSubj] ^ b1 ^ a1, tr, tl, br, bl);
-                switch (tr + (tl << 1) + (br << 2) + (bl << 3)) {
-                case kEMN:
-                case kIMN:
-                    AddLocalMin(a, ix, iy);
-                    b->outp[kAbove] = a->outp[kAbove];
-                    break;
-                case kERI:
-                    if (p != nullptr) {
-                        AddRight(p, ix, iy);
-                        b->outp[kAbove] = p;
-                        a->outp[kAbove] = nullptr;
-                    }
-                    break;
-                case kELI:
-                    if (q != nullptr) {
-                        AddLeft(q, ix, iy);
-                        a->outp[kAbove] = q;
-                        b->outp[kAbove] = nullptr;
-                    }
-                    break;
-                case kEMX:
-                    if (p != nullptr && q != nullptr) {
-                        AddLeft(p, ix, iy);
-                        MergeRight(p, q);
-                        a->outp[kAbove] = nullptr;
-                        b->outp[kAbove] = nullptr;
-                    }
-                    break;
-                case kILI:
-                    if (p != nullptr) {
-                        AddLeft(p, ix, iy);
-                        b->outp[kAbove] = p;
-                        a->outp[kAbove] = nullptr;
-                    }
-                    break;
-                case kIRI:
-                    if (q != nullptr) {
-                        AddRight(q, ix, iy);
-                        a->outp[kAbove] = q;
-                        b->outp[kAbove] = nullptr;
-                    }
-                    break;
-                case kIMX:
-                    if (p != nullptr && q != nullptr) {
-                        AddRight(p, ix, iy);
-                        MergeLeft(p, q);
-                        a->outp[kAbove] = nullptr;
-                        b->outp[kAbove] = nullptr;
-                    }
-                    break;
-                case kIMM:
-                    if (p != nullptr && q != nullptr) {
-                        AddRight(p, ix, iy);
-                        MergeLeft(p, q);
-                        AddLocalMin(a, ix, iy);
-                        b->outp[kAbove] = a->outp[kAbove];
-                    }
-                    break;
-                case kEMM:
-                    if (p != nullptr && q != nullptr) {
-                        AddLeft(p, ix, iy);
-                        MergeRight(p, q);
-                        AddLocalMin(a, ix, iy);
-                        b->outp[kAbove] = a->outp[kAbove];
-                    }
-                    break;
-                default:
-                    break;
-                }
+        ProcessCrossings(yb);
+        AdvanceSweep();
+    }
+}
+
+void Clipper::InsertLocalMinima(double yb)
+{
+    if (lmtAt_ < lmt_.size() && lmt_[lmtAt_]->y == yb) {
+        for (EdgeNode* edge = lmt_[lmtAt_]->firstBound; edge != nullptr; edge = edge->nextBound)
+            AddEdgeToAet(aet_, edge);
+        ++lmtAt_;
+    }
+}
+
+void Clipper::BundleEdges(double yb)
+{
+    EdgeNode* e0 = aet_;
+    aet_->bundle[kAbove][aet_->type] = (aet_->top.y != yb);
+    aet_->bundle[kAbove][!aet_->type] = 0;
+    aet_->bstate[kAbove] = kUnbundled;
+    for (EdgeNode* next = aet_->next; next != nullptr; next = next->next) {
+        next->bundle[kAbove][next->type] = (next->top.y != yb);
+        next->bundle[kAbove][!next->type] = 0;
+        next->bstate[kAbove] = kUnbundled;
+        if (next->bundle[kAbove][next->type]) {
+            if (SameX(e0->xb, next->xb) && SameSlope(e0->dx, next->dx) && e0->top.y != yb) {
+                next->bundle[kAbove][next->type] ^= e0->bundle[kAbove][next->type];
+                next->bundle[kAbove][!next->type] = e0->bundle[kAbove][!next->type];
+                next->bstate[kAbove] = kBundleHead;
+                e0->bundle[kAbove][kClip] = 0;
+                e0->bundle[kAbove][kSubj] = 0;
+                e0->bstate[kAbove] = kBundleTail;
             }
-            // The two edges (with the tails of a bundle a heads) swap places.
-            if (a->bundle[kAbove][kClip])
-                b->bside[kClip] = !b->bside[kClip];
-            if (b->bundle[kAbove][kClip])
-                a->bside[kClip] = !a->bside[kClip];
-            if (a->bundle[kAbove][kSubj])
-                b->bside[kSubj] = !b->bside[kSubj];
-            if (b->bundle[kAbove][kSubj])
-                a->bside[kSubj] = !a->bside[kSubj];
-            EdgeNode* prev = a->prev;
-            EdgeNode* next = b->next;
-            if (next != nullptr)
-                next->prev = a;
-            if (a->bstate[kAbove] == kBundleHead) {
-                for (;;) {
-                    prev = prev->prev;
-                    if (prev == nullptr || prev->bstate[kAbove] != kBundleTail)
-                        break;
-                }
-            }
-            if (prev == nullptr) {
-                aet->prev = b;
-                b->next = aet;
-                aet = a->next;
-            } else {
-                prev->next->prev = b;
-                b->next = prev->next;
-                prev->next = a->next;
-            }
-            a->next->prev = prev;
-            b->next->prev = b;
-            a->next = next;
-        }
-        crossingArena_.Clear();
-        crossings_ = nullptr;
-        // Next beam: edges reaching its top hand over to their successors.
-        for (EdgeNode* edge = aet, *next = nullptr; edge != nullptr; edge = next) {
-            next = edge->next;
-            EdgeNode* succ = edge->succ;
-            if (edge->top.y == yt && succ != nullptr) {
-                succ->outp[kBelow] = edge->outp[kAbove];
-                succ->bstate[kBelow] = edge->bstate[kAbove];
-                succ->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
-                succ->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
-                EdgeNode* prev = edge->prev;
-                if (prev != nullptr)
-                    prev->next = succ;
-                else
-                    aet = succ;
-                if (next != nullptr)
-                    next->prev = succ;
-                succ->prev = prev;
-                succ->next = next;
-            } else {
-                edge->outp[kBelow] = edge->outp[kAbove];
-                edge->bstate[kBelow] = edge->bstate[kAbove];
-                edge->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
-                edge->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
-                edge->xb = edge->xt;
-            }
-            edge->outp[kAbove] = nullptr;
+            e0 = next;
         }
     }
 }
 
-void Clipper::TakeContours(std::vector<VF_Poly>& contours, std::vector<bool>& holes)
+bool Clipper::Contributing(const int exists[2], const int horiz[2]) const
+{
+    const int hc = horiz[kClip] != kNoHoriz, hs = horiz[kSubj] != kNoHoriz;
+    const int pc = parity_[kClip], ps = parity_[kSubj];
+    switch (op_) {
+    case VF_Poly_Clipping_Difference:
+    case VF_Poly_Clipping_Intersection:
+        return (exists[kClip] && (ps || hs)) || (exists[kSubj] && (pc || hc)) ||
+               (exists[kClip] && exists[kSubj] && pc == ps);
+    case VF_Poly_Clipping_ExclusiveOr: return exists[kClip] || exists[kSubj];
+    default:
+        return (exists[kClip] && (!ps || hs)) || (exists[kSubj] && (!pc || hc)) ||
+               (exists[kClip] && exists[kSubj] && pc == ps);
+    }
+}
+
+void Clipper::ClassifyEdges(double yb)
+{
+    BottomState at;
+    int horiz[2] = {kNoHoriz, kNoHoriz};
+    for (EdgeNode* edge = aet_; edge != nullptr; edge = edge->next) {
+        int exists[2];
+        exists[kClip] = edge->bundle[kAbove][kClip] + (edge->bundle[kBelow][kClip] << 1);
+        exists[kSubj] = edge->bundle[kAbove][kSubj] + (edge->bundle[kBelow][kSubj] << 1);
+        if (!exists[kClip] && !exists[kSubj])
+            continue;
+        edge->bside[kClip] = parity_[kClip];
+        edge->bside[kSubj] = parity_[kSubj];
+        const bool contributing = Contributing(exists, horiz);
+        const int hc = horiz[kClip] != kNoHoriz, hs = horiz[kSubj] != kNoHoriz;
+        const int pc = parity_[kClip], ps = parity_[kSubj];
+        const int vclass = VertexClass(pc ^ hc, ps ^ hs, pc ^ hc ^ edge->bundle[kBelow][kClip],
+                                       ps ^ hs ^ edge->bundle[kBelow][kSubj], pc, ps,
+                                       pc ^ edge->bundle[kAbove][kClip], ps ^ edge->bundle[kAbove][kSubj]);
+        parity_[kClip] ^= edge->bundle[kAbove][kClip];
+        parity_[kSubj] ^= edge->bundle[kAbove][kSubj];
+        if (exists[kClip])
+            horiz[kClip] = kNextHorizState[horiz[kClip]][((exists[kClip] - 1) << 1) + parity_[kClip]];
+        if (exists[kSubj])
+            horiz[kSubj] = kNextHorizState[horiz[kSubj]][((exists[kSubj] - 1) << 1) + parity_[kSubj]];
+        if (contributing)
+            EmitAtBottom(edge, vclass, yb, at);
+    }
+}
+
+void Clipper::EmitAtBottom(EdgeNode* edge, int vclass, double yb, BottomState& at)
+{
+    const double xb = edge->xb;
+    // A vertex shared with the edge before it (same x) is added once.
+    auto addOnce = [&](void (Clipper::*add)(PolyNode*, double, double)) {
+        if (xb != at.px) {
+            (this->*add)(at.cf, xb, yb);
+            at.px = xb;
+        }
+    };
+    switch (vclass) {
+    case kEMN:
+    case kIMN:
+        AddLocalMin(edge, xb, yb);
+        at.px = xb;
+        at.cf = edge->outp[kAbove];
+        break;
+    case kERI:
+        addOnce(&Clipper::AddRight);
+        edge->outp[kAbove] = at.cf;
+        at.cf = nullptr;
+        break;
+    case kELI:
+        AddLeft(edge->outp[kBelow], xb, yb);
+        at.px = xb;
+        at.cf = edge->outp[kBelow];
+        break;
+    case kEMX:
+        addOnce(&Clipper::AddLeft);
+        MergeRight(at.cf, edge->outp[kBelow]);
+        at.cf = nullptr;
+        break;
+    case kILI:
+        addOnce(&Clipper::AddLeft);
+        edge->outp[kAbove] = at.cf;
+        at.cf = nullptr;
+        break;
+    case kIRI:
+        AddRight(edge->outp[kBelow], xb, yb);
+        at.px = xb;
+        at.cf = edge->outp[kBelow];
+        edge->outp[kBelow] = nullptr;
+        break;
+    case kIMX:
+        addOnce(&Clipper::AddRight);
+        MergeLeft(at.cf, edge->outp[kBelow]);
+        at.cf = nullptr;
+        edge->outp[kBelow] = nullptr;
+        break;
+    case kIMM:
+        addOnce(&Clipper::AddRight);
+        MergeLeft(at.cf, edge->outp[kBelow]);
+        edge->outp[kBelow] = nullptr;
+        AddLocalMin(edge, xb, yb);
+        at.cf = edge->outp[kAbove];
+        break;
+    case kEMM:
+        addOnce(&Clipper::AddLeft);
+        MergeRight(at.cf, edge->outp[kBelow]);
+        edge->outp[kBelow] = nullptr;
+        AddLocalMin(edge, xb, yb);
+        at.cf = edge->outp[kAbove];
+        break;
+    case kLED:
+        if (edge->bot.y == yb)
+            AddLeft(edge->outp[kBelow], xb, yb);
+        edge->outp[kAbove] = edge->outp[kBelow];
+        at.px = xb;
+        break;
+    case kRED:
+        if (edge->bot.y == yb)
+            AddRight(edge->outp[kBelow], xb, yb);
+        edge->outp[kAbove] = edge->outp[kBelow];
+        at.px = xb;
+        break;
+    default:
+        break;
+    }
+}
+
+void Clipper::DropEndingEdges(double yb)
+{
+    crossingFree_ = true;
+    double lastXt = -DBL_MAX;
+    for (EdgeNode* edge = aet_; edge != nullptr; edge = edge->next) {
+        if (edge->top.y == yb) {
+            EdgeNode* prev = edge->prev;
+            EdgeNode* next = edge->next;
+            if (prev != nullptr)
+                prev->next = next;
+            else
+                aet_ = next;
+            if (next != nullptr)
+                next->prev = prev;
+            // A bundle head that leaves hands its output to the tail before it.
+            if (edge->bstate[kBelow] == kBundleHead && prev != nullptr && prev->bstate[kBelow] == kBundleTail) {
+                prev->outp[kBelow] = edge->outp[kBelow];
+                prev->bstate[kBelow] = kUnbundled;
+                if (prev->prev != nullptr && prev->prev->bstate[kBelow] == kBundleTail)
+                    prev->bstate[kBelow] = kBundleHead;
+            }
+        } else {
+            edge->xt = edge->top.y == yt_ ? edge->top.x : edge->bot.x + edge->dx * (yt_ - edge->bot.y);
+            crossingFree_ = crossingFree_ && edge->xt >= lastXt;
+            lastXt = edge->xt;
+        }
+    }
+}
+
+void Clipper::ProcessCrossings(double yb)
+{
+    if (crossingFree_)
+        return;  // the edges keep their order up to the top: nothing crosses
+    BuildIntersections(aet_, dy_);
+    for (Crossing* c = crossings_; c != nullptr; c = c->next) {
+        EdgeNode* a = c->ie[0];
+        EdgeNode* b = c->ie[1];
+        if ((a->bundle[kAbove][kClip] || a->bundle[kAbove][kSubj]) &&
+            (b->bundle[kAbove][kClip] || b->bundle[kAbove][kSubj]))
+            EmitAtCrossing(a, b, c->point.x, c->point.y + yb);
+        SwapAtCrossing(a, b);
+    }
+    crossingArena_.Clear();
+    crossings_ = nullptr;
+}
+
+void Clipper::EmitAtCrossing(EdgeNode* a, EdgeNode* b, double ix, double iy)
+{
+    PolyNode* p = a->outp[kAbove];
+    PolyNode* q = b->outp[kAbove];
+    int in[2];
+    for (int t = 0; t < 2; ++t)
+        in[t] = (a->bundle[kAbove][t] && !a->bside[t]) || (b->bundle[kAbove][t] && b->bside[t]) ||
+                (!a->bundle[kAbove][t] && !b->bundle[kAbove][t] && a->bside[t] && b->bside[t]);
+    const int a0 = a->bundle[kAbove][kClip], a1 = a->bundle[kAbove][kSubj];
+    const int b0 = b->bundle[kAbove][kClip], b1 = b->bundle[kAbove][kSubj];
+    switch (VertexClass(in[kClip], in[kSubj], in[kClip] ^ b0, in[kSubj] ^ b1, in[kClip] ^ a0, in[kSubj] ^ a1,
+                        in[kClip] ^ b0 ^ a0, in[kSubj] ^ b1 ^ a1)) {
+    case kEMN:
+    case kIMN:
+        AddLocalMin(a, ix, iy);
+        b->outp[kAbove] = a->outp[kAbove];
+        break;
+    case kERI:
+        if (p != nullptr) {
+            AddRight(p, ix, iy);
+            b->outp[kAbove] = p;
+            a->outp[kAbove] = nullptr;
+        }
+        break;
+    case kELI:
+        if (q != nullptr) {
+            AddLeft(q, ix, iy);
+            a->outp[kAbove] = q;
+            b->outp[kAbove] = nullptr;
+        }
+        break;
+    case kEMX:
+        if (p != nullptr && q != nullptr) {
+            AddLeft(p, ix, iy);
+            MergeRight(p, q);
+            a->outp[kAbove] = nullptr;
+            b->outp[kAbove] = nullptr;
+        }
+        break;
+    case kILI:
+        if (p != nullptr) {
+            AddLeft(p, ix, iy);
+            b->outp[kAbove] = p;
+            a->outp[kAbove] = nullptr;
+        }
+        break;
+    case kIRI:
+        if (q != nullptr) {
+            AddRight(q, ix, iy);
+            a->outp[kAbove] = q;
+            b->outp[kAbove] = nullptr;
+        }
+        break;
+    case kIMX:
+        if (p != nullptr && q != nullptr) {
+            AddRight(p, ix, iy);
+            MergeLeft(p, q);
+            a->outp[kAbove] = nullptr;
+            b->outp[kAbove] = nullptr;
+        }
+        break;
+    case kIMM:
+        if (p != nullptr && q != nullptr) {
+            AddRight(p, ix, iy);
+            MergeLeft(p, q);
+            AddLocalMin(a, ix, iy);
+            b->outp[kAbove] = a->outp[kAbove];
+        }
+        break;
+    case kEMM:
+        if (p != nullptr && q != nullptr) {
+            AddLeft(p, ix, iy);
+            MergeRight(p, q);
+            AddLocalMin(a, ix, iy);
+            b->outp[kAbove] = a->outp[kAbove];
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Clipper::SwapAtCrossing(EdgeNode* a, EdgeNode* b)
+{
+    // Each edge passes to the other side of the other polygon's edge.
+    if (a->bundle[kAbove][kClip])
+        b->bside[kClip] = !b->bside[kClip];
+    if (b->bundle[kAbove][kClip])
+        a->bside[kClip] = !a->bside[kClip];
+    if (a->bundle[kAbove][kSubj])
+        b->bside[kSubj] = !b->bside[kSubj];
+    if (b->bundle[kAbove][kSubj])
+        a->bside[kSubj] = !a->bside[kSubj];
+    // The two edges (with the tails of a bundle at a's head) swap places.
+    EdgeNode* prev = a->prev;
+    EdgeNode* next = b->next;
+    if (next != nullptr)
+        next->prev = a;
+    if (a->bstate[kAbove] == kBundleHead) {
+        for (;;) {
+            prev = prev->prev;
+            if (prev == nullptr || prev->bstate[kAbove] != kBundleTail)
+                break;
+        }
+    }
+    if (prev == nullptr) {
+        aet_->prev = b;
+        b->next = aet_;
+        aet_ = a->next;
+    } else {
+        prev->next->prev = b;
+        b->next = prev->next;
+        prev->next = a->next;
+    }
+    a->next->prev = prev;
+    b->next->prev = b;
+    a->next = next;
+}
+
+void Clipper::AdvanceSweep()
+{
+    for (EdgeNode *edge = aet_, *next = nullptr; edge != nullptr; edge = next) {
+        next = edge->next;
+        EdgeNode* succ = edge->succ;
+        if (edge->top.y == yt_ && succ != nullptr) {
+            // The edge ends at the next beam: its successor in the bound takes its place.
+            succ->outp[kBelow] = edge->outp[kAbove];
+            succ->bstate[kBelow] = edge->bstate[kAbove];
+            succ->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
+            succ->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
+            EdgeNode* prev = edge->prev;
+            if (prev != nullptr)
+                prev->next = succ;
+            else
+                aet_ = succ;
+            if (next != nullptr)
+                next->prev = succ;
+            succ->prev = prev;
+            succ->next = next;
+        } else {
+            edge->outp[kBelow] = edge->outp[kAbove];
+            edge->bstate[kBelow] = edge->bstate[kAbove];
+            edge->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
+            edge->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
+            edge->xb = edge->xt;
+        }
+        edge->outp[kAbove] = nullptr;
+    }
+}
+
+void Clipper::TakeContours(std::vector<OutContour>& contours) const
 {
     for (PolyNode* node = outPoly_; node != nullptr; node = node->next) {
         if (!node->active)
             continue;
-        long count = 0;
-        for (OutVertex* v = node->proxy->v[kLeft]; v != nullptr; v = v->next)
-            ++count;
-        if (count < 3)
+        OutContour c;
+        c.first = node->v[kLeft];
+        c.hole = node->hole;
+        c.box = {DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
+        double twiceArea = 0;
+        for (const OutVertex* v = c.first; v != nullptr; v = v->next) {
+            ++c.count;
+            const OutVertex* w = v->next != nullptr ? v->next : c.first;
+            twiceArea += v->x * w->y - w->x * v->y;
+            const double x = v->x + origin_.x, y = v->y + origin_.y;
+            c.box = {std::fmin(c.box.xMin, x), std::fmin(c.box.yMin, y), std::fmax(c.box.xMax, x),
+                     std::fmax(c.box.yMax, y)};
+        }
+        if (c.count < 3)
             continue;
-        VF_List<API_Coord> points;
-        points.SetSize(count, false);
-        long i = 0;
-        for (OutVertex* v = node->proxy->v[kLeft]; v != nullptr; v = v->next)
-            points[i++] = {v->x + origin_.x, v->y + origin_.y};
-        VF_Poly contour;
-        contour.Set(points, true);
-        contours.push_back(contour);
-        holes.push_back(node->proxy->hole);
+        c.area = std::fabs(twiceArea) / 2;
+        contours.push_back(c);
     }
+}
+
+void Clipper::MakePoly(const OutContour& c, VF_Poly& poly) const
+{
+    std::vector<API_Coord>& points = s_.points;
+    points.clear();
+    for (const OutVertex* v = c.first; v != nullptr; v = v->next)
+        points.push_back({v->x + origin_.x, v->y + origin_.y});
+    poly.Set(points.data(), static_cast<long>(points.size()), true);
 }
 
 bool BoxesOverlap(const VF_Box& a, const VF_Box& b)
@@ -845,16 +1059,20 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
         (subjCount == 0 && (operation == VF_Poly_Clipping_Difference || operation == VF_Poly_Clipping_Intersection)) ||
         (clipCount == 0 && operation == VF_Poly_Clipping_Intersection))
         return;
+    // The boxes of every contour, once: they give the contours that take
+    // part, the local origin and the size of the coordinates.
+    std::vector<VF_Box> sb, cb;
+    std::size_t vertices = 0;
+    for (auto [poly, boxes] : {std::pair{this, &sb}, std::pair{&other, &cb}})
+        for (long c = 0; c < poly->GetCount(); ++c) {
+            boxes->push_back((*poly)[c].Get2DBox());
+            vertices += static_cast<std::size_t>((*poly)[c].vertices.GetCount());
+        }
     std::vector<bool> subjExcluded(static_cast<std::size_t>(subjCount), false);
     std::vector<bool> clipExcluded(static_cast<std::size_t>(clipCount), false);
     if ((operation == VF_Poly_Clipping_Difference || operation == VF_Poly_Clipping_Intersection) && subjCount > 0 &&
         clipCount > 0) {
         // Contours whose boxes meet nothing of the other polygon take no part.
-        std::vector<VF_Box> sb, cb;
-        for (long i = 0; i < subjCount; ++i)
-            sb.push_back((*this)[i].Get2DBox());
-        for (long j = 0; j < clipCount; ++j)
-            cb.push_back(other[j].Get2DBox());
         std::vector<bool> subjHit(sb.size(), false), clipHit(cb.size(), false);
         for (std::size_t i = 0; i < sb.size(); ++i)
             for (std::size_t j = 0; j < cb.size(); ++j)
@@ -868,26 +1086,34 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
             for (std::size_t i = 0; i < sb.size(); ++i)
                 subjExcluded[i] = !subjHit[i];
     }
-    // Work relative to a local origin so that survey coordinates keep their digits.
-    double ox = 0.0, oy = 0.0;
+    // Work relative to a local origin so that survey coordinates keep their
+    // digits. Rounding grows with the size of the coordinates, not with their
+    // spread: at survey coordinates (millions of metres) one unit in the last
+    // place is about 1e-9 m.
+    double ox = 0.0, oy = 0.0, magnitude = 0.0;
     bool haveOrigin = false;
-    for (const VF_HPoly* p : {this, &other})
-        for (long c = 0; c < p->GetCount() && !haveOrigin; ++c)
-            if ((*p)[c].vertices.GetCount() > 0) {
-                const VF_Box box = (*p)[c].Get2DBox();
+    for (auto [poly, boxes] : {std::pair{this, &sb}, std::pair{&other, &cb}})
+        for (long c = 0; c < poly->GetCount(); ++c) {
+            if ((*poly)[c].vertices.GetCount() == 0)
+                continue;
+            const VF_Box& box = (*boxes)[static_cast<std::size_t>(c)];
+            if (!haveOrigin) {
                 ox = std::floor((box.xMin + box.xMax) / 2.0);
                 oy = std::floor((box.yMin + box.yMax) / 2.0);
                 haveOrigin = true;
             }
-    Clipper clipper(operation, {ox, oy});
+            magnitude = std::fmax(magnitude, std::fmax(std::fmax(std::fabs(box.xMin), std::fabs(box.xMax)),
+                                                       std::fmax(std::fabs(box.yMin), std::fabs(box.yMax))));
+        }
+    thread_local Scratch scratch;
+    Clipper clipper(operation, {ox, oy}, magnitude, scratch, vertices);
     clipper.AddPolygon(*this, kSubj, subjExcluded);
     clipper.AddPolygon(other, kClip, clipExcluded);
     if (!clipper.HasBounds())
         return;
     clipper.Run();
-    std::vector<VF_Poly> contours;
-    std::vector<bool> holes;
-    clipper.TakeContours(contours, holes);
+    std::vector<Clipper::OutContour> contours;
+    clipper.TakeContours(contours);
     if (contours.empty())
         return;
 
@@ -895,22 +1121,25 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
     // order the contours came out in.
     std::vector<std::size_t> outlines;
     for (std::size_t i = 0; i < contours.size(); ++i)
-        if (!holes[i])
+        if (!contours[i].hole)
             outlines.push_back(i);
-    std::vector<double> outlineArea(contours.size(), 0.0);
-    std::vector<VF_Box> boxes(contours.size());
-    for (std::size_t i = 0; i < contours.size(); ++i) {
-        outlineArea[i] = std::fabs(contours[i].Area());
-        boxes[i] = contours[i].Get2DBox();
-    }
+    // Polygons of the contours, made only when a hole has several candidates.
+    std::vector<std::unique_ptr<VF_Poly>> polys(contours.size());
+    auto polyOf = [&](std::size_t i) -> const VF_Poly& {
+        if (!polys[i]) {
+            polys[i] = std::make_unique<VF_Poly>();
+            clipper.MakePoly(contours[i], *polys[i]);
+        }
+        return *polys[i];
+    };
     std::vector<std::vector<std::size_t>> holesOf(contours.size());
     for (std::size_t h = 0; h < contours.size(); ++h) {
-        if (!holes[h])
+        if (!contours[h].hole)
             continue;
         std::vector<std::size_t> candidates;
         for (std::size_t o : outlines) {
-            const VF_Box& ob = boxes[o];
-            const VF_Box& hb = boxes[h];
+            const VF_Box& ob = contours[o].box;
+            const VF_Box& hb = contours[h].box;
             if (!(hb.xMin < ob.xMin - 1e-9 || hb.xMax > ob.xMax + 1e-9 || hb.yMin < ob.yMin - 1e-9 ||
                   hb.yMax > ob.yMax + 1e-9))
                 candidates.push_back(o);
@@ -919,7 +1148,8 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
         std::size_t best = candidates.size() == 1 ? candidates[0] : contours.size();
         for (std::size_t k = 0; candidates.size() > 1 && k < candidates.size(); ++k) {
             const std::size_t o = candidates[k];
-            if (HoleInside(contours[o], contours[h]) >= 0 && (best == contours.size() || outlineArea[o] < outlineArea[best]))
+            if (HoleInside(polyOf(o), polyOf(h)) >= 0 &&
+                (best == contours.size() || contours[o].area < contours[best].area))
                 best = o;
         }
         if (best < contours.size())
@@ -933,8 +1163,8 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
         poly.SetSize(1 + static_cast<long>(holesOf[o].size()), false);
         if (poly.GetCount() == 0)
             continue;
-        poly[0] = contours[o];
+        clipper.MakePoly(contours[o], poly[0]);
         for (std::size_t k = 0; k < holesOf[o].size() && static_cast<long>(k) + 1 < poly.GetCount(); ++k)
-            poly[static_cast<long>(k) + 1] = contours[holesOf[o][k]];
+            clipper.MakePoly(contours[holesOf[o][k]], poly[static_cast<long>(k) + 1]);
     }
 }

@@ -1,8 +1,13 @@
 #include "framework/geometry/VF_HPoly.hpp"
+#include "tests/framework/geometry/ClippingOutlines.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <numbers>
 #include <random>
 #include <string>
@@ -110,25 +115,64 @@ void ExpectHolesInsideTheirOutlines(const VF_List<VF_HPoly>& list, const std::st
         }
 }
 
+#ifdef LANTOVA_HAVE_GEOS
+
+class Geos {
+public:
+    Geos() : h_(GEOS_init_r()) {}
+    ~Geos() { GEOS_finish_r(h_); }
+    GEOSContextHandle_t h() const { return h_; }
+
+    GEOSGeometry* Ring(const VF_Poly& p) const
+    {
+        const unsigned n = static_cast<unsigned>(p.vertices.GetCount());
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h_, n + 1, 2);
+        for (unsigned i = 0; i <= n; ++i) {
+            const API_Coord& v = p.vertices[i % n];
+            GEOSCoordSeq_setX_r(h_, seq, i, v.x);
+            GEOSCoordSeq_setY_r(h_, seq, i, v.y);
+        }
+        return GEOSGeom_createLinearRing_r(h_, seq);
+    }
+
+    GEOSGeometry* Polygon(const VF_HPoly& p) const
+    {
+        std::vector<GEOSGeometry*> holes;
+        for (long c = 1; c < p.GetCount(); ++c)
+            holes.push_back(Ring(p[c]));
+        return GEOSGeom_createPolygon_r(h_, Ring(p[0]), holes.data(), static_cast<unsigned>(holes.size()));
+    }
+
+    double Area(const VF_HPoly& a, const VF_HPoly& b, VF_Poly_Clipping op) const
+    {
+        GEOSGeometry* ga = Polygon(a);
+        GEOSGeometry* gb = Polygon(b);
+        EXPECT_TRUE(GEOSisValid_r(h_, ga) && GEOSisValid_r(h_, gb)) << "generated input must be valid";
+        GEOSGeometry* g = nullptr;
+        switch (op) {
+        case VF_Poly_Clipping_Difference: g = GEOSDifference_r(h_, ga, gb); break;
+        case VF_Poly_Clipping_Intersection: g = GEOSIntersection_r(h_, ga, gb); break;
+        case VF_Poly_Clipping_ExclusiveOr: g = GEOSSymDifference_r(h_, ga, gb); break;
+        case VF_Poly_Clipping_Union: g = GEOSUnion_r(h_, ga, gb); break;
+        }
+        double area = -1;
+        if (g != nullptr) {
+            GEOSArea_r(h_, g, &area);
+            GEOSGeom_destroy_r(h_, g);
+        }
+        GEOSGeom_destroy_r(h_, ga);
+        GEOSGeom_destroy_r(h_, gb);
+        return area;
+    }
+
+private:
+    GEOSContextHandle_t h_;
+};
+
+#endif
+
 // ---------------------------------------------------------------------------
 // Exact small cases
-
-TEST(VF_Poly_Clipping, DisjointSquares)
-{
-    const VF_HPoly a = Polygon({Rect(0, 0, 1, 1)});
-    const VF_HPoly b = Polygon({Rect(3, 0, 4, 1)});
-    VF_List<VF_HPoly> out;
-    a.Clipping(VF_Poly_Clipping_Union, b, out);
-    ASSERT_EQ(out.GetCount(), 2);
-    EXPECT_EQ(out[0].GetCount(), 1);
-    EXPECT_EQ(out[1].GetCount(), 1);
-    EXPECT_DOUBLE_EQ(TotalArea(out), 2);
-    a.Clipping(VF_Poly_Clipping_Intersection, b, out);
-    EXPECT_EQ(out.GetCount(), 0);
-    a.Clipping(VF_Poly_Clipping_Difference, b, out);
-    ASSERT_EQ(out.GetCount(), 1);
-    EXPECT_DOUBLE_EQ(TotalArea(out), 1);
-}
 
 TEST(VF_Poly_Clipping, SquareMinusInnerSquareGivesOutlineAndHole)
 {
@@ -158,36 +202,6 @@ TEST(VF_Poly_Clipping, SquareMinusInnerSquareGivesOutlineAndHole)
     EXPECT_DOUBLE_EQ(TotalArea(out), 100);
 }
 
-TEST(VF_Poly_Clipping, UnionOfTwoSeparateSquaresWithHolesKeepsEachHoleInItsSquare)
-{
-    // Holes used to be attached to whichever outline came out last, or dropped.
-    const VF_HPoly a = Polygon({Rect(0, 0, 10, 10), Rect(2, 2, 8, 8)});
-    const VF_HPoly b = Polygon({Rect(20, 0, 30, 10), Rect(22, 2, 28, 8)});
-    VF_List<VF_HPoly> out;
-    a.Clipping(VF_Poly_Clipping_Union, b, out);
-    ASSERT_EQ(out.GetCount(), 2);
-    for (long i = 0; i < 2; ++i) {
-        ASSERT_EQ(out[i].GetCount(), 2) << i;
-        EXPECT_DOUBLE_EQ(NetArea(out[i]), 64) << i;
-    }
-    ExpectHolesInsideTheirOutlines(out, "union");
-    EXPECT_DOUBLE_EQ(TotalArea(out), 128);
-}
-
-TEST(VF_Poly_Clipping, IslandInALakeNestsByContainment)
-{
-    // Outline with a hole, and inside the hole an island with a hole of its own.
-    const VF_HPoly lake = Polygon({Rect(0, 0, 100, 100), Rect(10, 10, 90, 90)});
-    const VF_HPoly island = Polygon({Rect(20, 20, 80, 80), Rect(40, 40, 60, 60)});
-    VF_List<VF_HPoly> out;
-    lake.Clipping(VF_Poly_Clipping_Union, island, out);
-    ASSERT_EQ(out.GetCount(), 2);
-    ExpectHolesInsideTheirOutlines(out, "island");
-    for (long i = 0; i < out.GetCount(); ++i)
-        EXPECT_EQ(out[i].GetCount(), 2);
-    EXPECT_DOUBLE_EQ(TotalArea(out), 10000 - 6400 + 3600 - 400);
-}
-
 TEST(VF_Poly_Clipping, ArcEdgesClipAlongTheirChords)
 {
     VF_HPoly a;
@@ -200,23 +214,6 @@ TEST(VF_Poly_Clipping, ArcEdgesClipAlongTheirChords)
     a.Clipping(VF_Poly_Clipping_Union, Polygon({Rect(20, 20, 21, 21)}), out);
     ASSERT_EQ(out.GetCount(), 2);
     EXPECT_DOUBLE_EQ(TotalArea(out), 101);
-}
-
-TEST(VF_Poly_Clipping, DegenerateOutputContoursAreDropped)
-{
-    // Two squares meeting at one corner: the intersection is a point, not a contour.
-    const VF_HPoly a = Polygon({Rect(0, 0, 1, 1)});
-    const VF_HPoly b = Polygon({Rect(1, 1, 2, 2)});
-    VF_List<VF_HPoly> out;
-    a.Clipping(VF_Poly_Clipping_Intersection, b, out);
-    EXPECT_EQ(out.GetCount(), 0);
-    // Sharing an edge: intersection empty, union one square of area 2.
-    const VF_HPoly c = Polygon({Rect(1, 0, 2, 1)});
-    a.Clipping(VF_Poly_Clipping_Intersection, c, out);
-    EXPECT_EQ(out.GetCount(), 0);
-    a.Clipping(VF_Poly_Clipping_Union, c, out);
-    ASSERT_EQ(out.GetCount(), 1);
-    EXPECT_DOUBLE_EQ(TotalArea(out), 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -307,61 +304,6 @@ const VF_Poly_Clipping kOps[] = {VF_Poly_Clipping_Difference, VF_Poly_Clipping_I
                                  VF_Poly_Clipping_ExclusiveOr, VF_Poly_Clipping_Union};
 const char* kOpNames[] = {"difference", "intersection", "xor", "union"};
 
-#ifdef LANTOVA_HAVE_GEOS
-
-class Geos {
-public:
-    Geos() : h_(GEOS_init_r()) {}
-    ~Geos() { GEOS_finish_r(h_); }
-    GEOSContextHandle_t h() const { return h_; }
-
-    GEOSGeometry* Ring(const VF_Poly& p) const
-    {
-        const unsigned n = static_cast<unsigned>(p.vertices.GetCount());
-        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h_, n + 1, 2);
-        for (unsigned i = 0; i <= n; ++i) {
-            const API_Coord& v = p.vertices[i % n];
-            GEOSCoordSeq_setX_r(h_, seq, i, v.x);
-            GEOSCoordSeq_setY_r(h_, seq, i, v.y);
-        }
-        return GEOSGeom_createLinearRing_r(h_, seq);
-    }
-
-    GEOSGeometry* Polygon(const VF_HPoly& p) const
-    {
-        std::vector<GEOSGeometry*> holes;
-        for (long c = 1; c < p.GetCount(); ++c)
-            holes.push_back(Ring(p[c]));
-        return GEOSGeom_createPolygon_r(h_, Ring(p[0]), holes.data(), static_cast<unsigned>(holes.size()));
-    }
-
-    double Area(const VF_HPoly& a, const VF_HPoly& b, VF_Poly_Clipping op) const
-    {
-        GEOSGeometry* ga = Polygon(a);
-        GEOSGeometry* gb = Polygon(b);
-        EXPECT_TRUE(GEOSisValid_r(h_, ga) && GEOSisValid_r(h_, gb)) << "generated input must be valid";
-        GEOSGeometry* g = nullptr;
-        switch (op) {
-        case VF_Poly_Clipping_Difference: g = GEOSDifference_r(h_, ga, gb); break;
-        case VF_Poly_Clipping_Intersection: g = GEOSIntersection_r(h_, ga, gb); break;
-        case VF_Poly_Clipping_ExclusiveOr: g = GEOSSymDifference_r(h_, ga, gb); break;
-        case VF_Poly_Clipping_Union: g = GEOSUnion_r(h_, ga, gb); break;
-        }
-        double area = -1;
-        if (g != nullptr) {
-            GEOSArea_r(h_, g, &area);
-            GEOSGeom_destroy_r(h_, g);
-        }
-        GEOSGeom_destroy_r(h_, ga);
-        GEOSGeom_destroy_r(h_, gb);
-        return area;
-    }
-
-private:
-    GEOSContextHandle_t h_;
-};
-
-#endif
 
 // Each generated case and operation is checked three ways: membership of
 // sample points against the even-odd rule on the inputs, the area identities,
@@ -415,11 +357,185 @@ TEST(VF_Poly_Clipping, GeneratedCasesMatchEvenOddMembershipAreaIdentitiesAndGeos
 #endif
 }
 
+// The benchmark's outlines at test sizes: smooth ones crossing in few points
+// (plain, and with holes at survey coordinates) and spiky ones, against GEOS
+// and the even-odd membership of sample points.
+TEST(VF_Poly_Clipping, LargeSmoothAndSpikyOutlinesMatchGeos)
+{
+    using namespace ClippingOutlines;
+    struct Size {
+        Shape shape;
+        int n;
+        bool survey;
+        const char* name;
+    };
+    const Size sizes[] = {{Shape::kSmooth, 10000, false, "smooth"},
+                          {Shape::kSmoothWithHoles, 4000, true, "smooth with holes, survey"},
+                          {Shape::kSpiky, 1000, false, "spiky"}};
+#ifdef LANTOVA_HAVE_GEOS
+    const Geos geos;
+#endif
+    std::mt19937 rng(11);
+    for (const Size& size : sizes) {
+        const Pair pair = MakePair(size.shape, size.n, size.survey);
+        const VF_HPoly a = ClippingOutlines::Polygon(pair.a), b = ClippingOutlines::Polygon(pair.b);
+        const double scale = std::fabs(NetArea(a)) + std::fabs(NetArea(b));
+        const VF_Box box = a[0].Get2DBox();
+        std::uniform_real_distribution<double> px(box.xMin - 10, box.xMax + 70), py(box.yMin - 10, box.yMax + 30);
+        for (int o = 0; o < 4; ++o) {
+            VF_List<VF_HPoly> out;
+            a.Clipping(kOps[o], b, out);
+            const std::string what = std::string(size.name) + " " + kOpNames[o];
+            int wrong = 0;
+            for (int s = 0; s < 100; ++s) {
+                const API_Coord q = {px(rng), py(rng)};
+                const int ia = Member(a, q, 1e-6), ib = Member(b, q, 1e-6);
+                if (ia != 0 && ib != 0 && MemberOfResult(out, q) != Expected(kOps[o], ia == 1, ib == 1))
+                    ++wrong;
+            }
+            EXPECT_EQ(wrong, 0) << what;
+            ExpectHolesInsideTheirOutlines(out, what);
+#ifdef LANTOVA_HAVE_GEOS
+            EXPECT_NEAR(TotalArea(out), geos.Area(a, b, kOps[o]), 1e-9 * scale) << what << ": GEOS area";
+#endif
+        }
+    }
+}
+
 #ifndef LANTOVA_HAVE_GEOS
 TEST(VF_Poly_Clipping, GeosComparison)
 {
     GTEST_SKIP() << "GEOS (libgeos-dev) is not installed: the clipping areas are not compared with it";
 }
 #endif
+
+
+// ---------------------------------------------------------------------------
+// Regression cases from VF_Poly_Clipping_cases.txt
+
+struct Expectation {
+    int op = 0;
+    long polygons = 0;
+    std::vector<long> contours;  // per result polygon, sorted; empty: not checked
+    bool hasArea = false;
+    double area = 0;
+};
+
+struct FileCase {
+    std::string name;
+    std::vector<std::vector<API_Coord>> a, b;
+    std::vector<Expectation> expect;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<API_Coord> ParseRing(const std::string& text)
+{
+    std::vector<API_Coord> ring;
+    std::istringstream in(text);
+    std::string pair;
+    while (std::getline(in, pair, ',')) {
+        std::istringstream xy(pair);
+        API_Coord c{};
+        if (xy >> c.x >> c.y)
+            ring.push_back(c);
+    }
+    return ring;
+}
+
+std::vector<FileCase> LoadCases()
+{
+    std::vector<FileCase> cases;
+    std::ifstream file(std::string(LANTOVA_SOURCE_DIR) + "/tests/framework/geometry/VF_Poly_Clipping_cases.txt");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        if (word == "case") {
+            cases.emplace_back();
+            std::getline(in >> std::ws, cases.back().name);
+            continue;
+        }
+        if (cases.empty())
+            continue;
+        FileCase& c = cases.back();
+        if (word == "a" || word == "b") {
+            std::string rest;
+            std::getline(in, rest);
+            (word == "a" ? c.a : c.b).push_back(ParseRing(rest));
+            continue;
+        }
+        Expectation e;
+        e.op = static_cast<int>(std::find(std::begin(kOpNames), std::end(kOpNames), word) - std::begin(kOpNames));
+        std::string key;
+        while (in >> key) {
+            if (key == "polygons") {
+                in >> e.polygons;
+            } else if (key == "contours") {
+                for (long n; in >> n;)
+                    e.contours.push_back(n);
+                in.clear();
+            } else if (key == "area") {
+                in >> e.area;
+                e.hasArea = true;
+            }
+        }
+        std::sort(e.contours.begin(), e.contours.end());
+        c.expect.push_back(e);
+    }
+    return cases;
+}
+
+class ClippingCaseFile : public testing::TestWithParam<FileCase> {};
+
+TEST_P(ClippingCaseFile, GivesTheExpectedPolygonsAndGeosAreas)
+{
+    const FileCase& c = GetParam();
+    ASSERT_FALSE(c.a.empty() || c.b.empty()) << c.name << ": a case needs both polygons";
+    const VF_HPoly a = Polygon(c.a), b = Polygon(c.b);
+    const double scale = std::fabs(NetArea(a)) + std::fabs(NetArea(b)) + 1;
+    for (const Expectation& e : c.expect) {
+        ASSERT_LT(e.op, 4) << c.name << ": unknown operation";
+        VF_List<VF_HPoly> out;
+        a.Clipping(kOps[e.op], b, out);
+        const std::string what = c.name + " " + kOpNames[e.op];
+        EXPECT_EQ(out.GetCount(), e.polygons) << what;
+        if (!e.contours.empty()) {
+            std::vector<long> contours;
+            for (long i = 0; i < out.GetCount(); ++i)
+                contours.push_back(out[i].GetCount());
+            std::sort(contours.begin(), contours.end());
+            EXPECT_EQ(contours, e.contours) << what;
+        }
+        if (e.hasArea) {
+            EXPECT_NEAR(TotalArea(out), e.area, 1e-9 * scale) << what;
+        }
+        ExpectHolesInsideTheirOutlines(out, what);
+    }
+#ifdef LANTOVA_HAVE_GEOS
+    const Geos geos;
+    for (int o = 0; o < 4; ++o) {
+        VF_List<VF_HPoly> out;
+        a.Clipping(kOps[o], b, out);
+        EXPECT_NEAR(TotalArea(out), geos.Area(a, b, kOps[o]), 1e-8 * scale) << c.name << " " << kOpNames[o] << ": GEOS area";
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(VF_Poly_Clipping, ClippingCaseFile, testing::ValuesIn(LoadCases()),
+                         [](const testing::TestParamInfo<FileCase>& info) {
+                             std::string name;
+                             for (char ch : info.param.name)
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+TEST(VF_Poly_Clipping, CaseFileIsRead)
+{
+    EXPECT_GE(LoadCases().size(), 7u) << "VF_Poly_Clipping_cases.txt is missing or unreadable";
+}
 
 }  // namespace
