@@ -289,9 +289,9 @@ bool BaseCls::PolyToData()
         edge.end = end;
         edge.kind = 1;
         double sweep = 0.0;
-        if (ArcAt(in, *poly, i, sweep) && ArcEdge(start, end, sweep, edge.centre, edge.radius, edge.mid)) {
+        if (ArcAt(in, *poly, i, sweep) && ArcEdge(start, end, sweep, edge.centre, edge.radius, edge.middle)) {
             edge.kind = 0;
-            AddNode(outline3D, outline, edge.mid, 2);
+            AddNode(outline3D, outline, edge.middle, 2);
         }
         AddNode(outline3D, outline, end, 0);
         primPolys.AddData(edge, -1);

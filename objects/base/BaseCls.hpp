@@ -14,20 +14,14 @@
 #include "framework/core/VF_CoordLong.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
+#include "framework/geometry/SegmentTools.hpp"
 #include "framework/geometry/VF_Box3D.hpp"
 #include "host/api/types/ApiElements.hpp"
 
 struct CalculationVolume;
 
-// One edge of an input polyline or of an offset edge.
-struct PrimPoly {
-    API_Coord start;
-    API_Coord end;
-    std::uint8_t kind;  // 1 straight, 0 circular arc
-    API_Coord mid;      // the arc's point halfway along its sweep; zero when straight
-    API_Coord centre;   // zero when straight
-    double radius;      // 0 when straight
-};
+// One edge of an input polyline or of an offset edge: PrimPoly, shared with
+// the framework's node-list helpers (framework/geometry/SegmentTools.hpp).
 
 // One edge of a hatch outline as a chord.
 struct PrimSeg {

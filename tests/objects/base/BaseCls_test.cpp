@@ -335,10 +335,10 @@ TEST_F(BaseClsTest, PolylineNodesArcsAndClosure)
     EXPECT_TRUE(b.closed);
     ASSERT_EQ(b.primPolys.GetCount(), 2);
     const PrimPoly& q = b.primPolys[0];
-    const double r = std::hypot(q.mid.x - q.centre.x, q.mid.y - q.centre.y);
+    const double r = std::hypot(q.middle.x - q.centre.x, q.middle.y - q.centre.y);
     EXPECT_NEAR(r, q.radius, 1e-9);
     const double a0 = std::atan2(0 - q.centre.y, 0 - q.centre.x);
-    const double am = std::atan2(q.mid.y - q.centre.y, q.mid.x - q.centre.x);
+    const double am = std::atan2(q.middle.y - q.centre.y, q.middle.x - q.centre.x);
     EXPECT_NEAR(std::remainder(am - (a0 + sweep / 2), 2 * std::numbers::pi), 0, 1e-9);
     EXPECT_NEAR(std::hypot(3 - q.centre.x, 3 - q.centre.y), q.radius, 1e-9);
 
@@ -347,7 +347,7 @@ TEST_F(BaseClsTest, PolylineNodesArcsAndClosure)
     BaseCls::PrimPolyReverse(list);
     EXPECT_EQ(list[1].start.x, q.end.x);
     EXPECT_EQ(list[1].end.x, q.start.x);
-    EXPECT_EQ(list[1].mid.x, q.mid.x);
+    EXPECT_EQ(list[1].middle.x, q.middle.x);
     EXPECT_EQ(list[1].kind, 0);
     VF_List<PrimPoly> none;
     BaseCls::PrimPolyReverse(none);
