@@ -6,6 +6,7 @@
 
 #include "addon/AddonState.hpp"
 #include "addon/Layer.hpp"
+#include "addon/Main.hpp"
 #include "addon/Notify.hpp"
 #include "framework/ui/VF_Fonts.hpp"
 #include "addon/ProjectNotify.hpp"
@@ -174,6 +175,10 @@ void MenuCommandHandler(const API_MenuParams* params, short const& menuResId)
     ACAPI_KeepInMemory(true);
     if (!sMenuFirstCallDone) {
         VF_Library::Load(true);
+        // The localizator part lives in the library folder just loaded. The
+        // language was read a moment ago, so no earlier value can tell
+        // whether it changed: the part's own value decides.
+        gMain.UpdLocalizator(kLocalizatorUnknownLanguage);
         gNFixParams = GisSubtypeParamCount();
     }
     switch (params->menuItemRef.itemIndex) {
@@ -183,16 +188,20 @@ void MenuCommandHandler(const API_MenuParams* params, short const& menuResId)
             gCToolsPlt.DoOpen();
             gCToolsPltClose = false;
             VF_Library::Load(true);
+            gMain.InitDefaults();
         } else {
             gCToolsPlt.DoShowHide();
         }
         break;
-    case 2:
+    case 2: {
+        const short before = static_cast<short>(gVF_Language);
         if (VF_Dlg_Language(Platform(kAddonDisplayName))) {
             VF_Language_Read(true);
             gCToolsPlt.DoUpdate();
+            gMain.UpdLocalizator(before);
         }
         break;
+    }
     case 3: ShowAbout(); break;
     default: break;
     }

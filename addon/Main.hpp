@@ -32,6 +32,9 @@
 
 #include <cstdint>
 
+// No language: the localizator part's own value is compared.
+constexpr short kLocalizatorUnknownLanguage = -1;
+
 class Main {
 public:
     Main();
@@ -102,6 +105,19 @@ public:
     // Observers do not survive a reopened project: attaches one to every
     // element of the add-on again.
     void AttachObserverEntities();
+
+    // ---- Defaults: the preferences part, the user's preferences file, the localizator ----
+    // Every record from the preferences file laid over the preferences part,
+    // else from the built-in values; at every opening of the tool palette.
+    void InitDefaults();
+    // The records as the user's new defaults (the preferences file); error 49 on failure.
+    void StoreSettings();
+    // The preferences part's own values into the file and the records; error 49 on failure.
+    void LoadSettings();
+    // The interface language into the localizator part when it changed since
+    // `previousLanguage` (kLocalizatorUnknownLanguage: whenever the part holds
+    // another); nothing is written when the part holds it already.
+    void UpdLocalizator(short previousLanguage);
 
     // Records, by value; code that knows a kind reads its record directly.
     PointData pointData;
@@ -174,6 +190,7 @@ public:
     void Markers();
     void Cameras();
     void Settings();
+    void ShowInfos();
     void SOSIObj();
     void SOSIImp();
 };

@@ -52,6 +52,5 @@ void Main::Calculation() { NotInThisBuild("Volume calculation"); }
 void Main::Gravity() { NotInThisBuild("Gravity placement"); }
 void Main::Markers() { NotInThisBuild("Markers"); }
 void Main::Cameras() { NotInThisBuild("Cameras"); }
-void Main::Settings() { NotInThisBuild("Settings"); }
 void Main::SOSIObj() { NotInThisBuild("SOSI objects"); }
 void Main::SOSIImp() { NotInThisBuild("SOSI import in a worksheet"); }

@@ -29,6 +29,19 @@ GSErrCode FileSystem::GetSpecialLocation(int id, Location* location) const
     return NoError;
 }
 
+GSErrCode FileSystem::Move(const Location& from, const Location& to) const
+{
+    if (!from.IsValid() || !to.IsValid())
+        return APIERR_BADPARS;
+    const std::string source = HostIO::ResolvePath(from.ToUTF8());
+    const std::string target = HostIO::ResolvePath(to.ToUTF8());
+    if (GSErrCode injected = HostIO::TakeInjected(HostIO::Op::Move, target))
+        return injected;
+    std::error_code ec;
+    std::filesystem::rename(source, target, ec);
+    return ec ? ErrorFromErrno(ec.value()) : NoError;
+}
+
 }  // namespace IO
 
 namespace HostHome {

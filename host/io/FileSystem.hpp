@@ -20,6 +20,9 @@ public:
     // Answers ids 14 and 6 (the folder is created on first use); any other
     // id is APIERR_BADPARS.
     GSErrCode GetSpecialLocation(int id, Location* location) const;
+    // Renames a file, replacing the target in one step (both in one folder
+    // tree): a reader sees the old file or the new one, never a mixture.
+    GSErrCode Move(const Location& from, const Location& to) const;
 };
 
 extern FileSystem fileSystem;

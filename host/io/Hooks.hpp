@@ -11,7 +11,7 @@
 
 namespace HostIO {
 
-enum class Op { Open, Read, Write, Create, Delete, Enumerate, SpecialLocation };
+enum class Op { Open, Read, Write, Create, Delete, Enumerate, SpecialLocation, Move };
 
 // Calls of `op` on `path` (the resolved UTF-8 path; empty = any path) fail
 // with `error`: `skip` matching calls pass first, then `count` fail (< 0: all).

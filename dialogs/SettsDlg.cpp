@@ -1,0 +1,213 @@
+#include "dialogs/SettsDlg.hpp"
+
+#include "addon/AddonState.hpp"
+#include "addon/Main.hpp"
+#include "framework/core/VF_UniString.hpp"
+#include "host/api/ApiEnvironment.hpp"
+#include "host/dg/DG.hpp"
+#include "host/dg/Resources.hpp"
+
+namespace {
+
+constexpr short kSettsDialog = 32557;
+constexpr short kInfosDialog = 32529;
+constexpr short kDamDialog = 32563;
+constexpr short kForceUpdDialog = 32574;
+
+constexpr short kStore = 13;
+constexpr short kLoad = 14;
+constexpr short kSettsExtra = 15;
+constexpr short kDontAsk = 5;
+
+void Text(short dialId, short item, short list, long index)
+{
+    DGSetItemText(dialId, item, VF_ToUniString(DlgFrame::GetString(list, index)));
+}
+
+void Title(short dialId, short list, long index)
+{
+    DGSetDialogTitle(dialId, VF_ToUniString(DlgFrame::GetString(list, index)));
+}
+
+// OK on item 1 and Cancel on item 2, one of them hidden.
+void Buttons(short dialId, short hidden)
+{
+    Text(dialId, 1, 32710, 64);
+    Text(dialId, 2, 32710, 5);
+    DGHideItem(dialId, hidden);
+}
+
+template <class Dlg>
+bool Run(Dlg& dlg, short resId, DGDialCallBack callback)
+{
+    return DGModalDialog(ACAPI_GetOwnResModule(), resId, ACAPI_GetOwnResModule(), callback,
+                         reinterpret_cast<long long>(&dlg)) == 1;
+}
+
+// The messages the four dialogs answer alike; `restore` moves the dialog to
+// a position its object saved.
+template <class Dlg, class Close>
+short Dispatch(short message, short dialId, short item, long long userData, short width, short height,
+               bool restore, Close&& onClose)
+{
+    auto* dlg = reinterpret_cast<Dlg*>(userData);
+    if (dlg == nullptr)
+        return 0;
+    switch (message) {
+    case DGMsg_Init:
+        dlg->base.dialId = dialId;
+        dlg->SetItems();
+        DGSetDialogClientSize(dialId, width, height, 0, true);
+        if (restore)
+            dlg->base.SetPos();
+        DGSetFocus(dialId, -1);
+        return 0;
+    case DGMsg_Close:
+        onClose(*dlg, item);
+        dlg->base.dialId = 0;
+        return item;
+    case DGMsg_Click:
+        return dlg->MsgClick(item);
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+// ---- settings ----
+
+bool CSettsDlg::ShowDialog() { return Run(*this, kSettsDialog, CSettsDlg_CallBack); }
+
+void CSettsDlg::SetItems()
+{
+    const short d = base.dialId;
+    Title(d, 32550, 15);
+    Buttons(d, 1);
+    Text(d, 3, 32540, 100);
+    for (short item = 5; item <= 12; ++item)
+        Text(d, item, 32540, 103 + (item - 5));
+    Text(d, kStore, 32540, 101);
+    Text(d, kLoad, 32540, 102);
+}
+
+short CSettsDlg::MsgClick(short item)
+{
+    switch (item) {
+    case 1:
+        return 1;
+    case 2:
+        base.extraButton = false;
+        return 2;
+    case kStore:
+    case kLoad:
+        if (item == kStore)
+            gMain.StoreSettings();
+        else
+            gMain.LoadSettings();
+        base.extraButton = false;
+        DGAbortModalDialog(base.dialId);
+        return 0;
+    case kSettsExtra:
+        return base.ExtraButton();
+    default:
+        return 0;
+    }
+}
+
+short CSettsDlg_CallBack(short message, short dialId, short item, long long userData, long long)
+{
+    return Dispatch<CSettsDlg>(message, dialId, item, userData, 340, 263, true, [](CSettsDlg&, short) {});
+}
+
+// ---- information ----
+
+bool CDlgInfos::ShowDialog() { return Run(*this, kInfosDialog, CDlgInfos_CallBack); }
+
+void CDlgInfos::SetItems()
+{
+    const short d = base.dialId;
+    Buttons(d, 2);
+    Text(d, 3, 32540, 185);
+    Text(d, 4, 32540, 225);
+    Text(d, 5, 32540, 226);
+    API_ServerApplicationInfo host{};
+    ACAPI_GetReleaseNumber(&host);
+    const VF_String name = VF_String(kAddonName, VF_String::EncPlatform) + " " +
+                           VF_String::LongToString(kAddonVersion1, 0) + " (AC" +
+                           VF_String::LongToString(host.mainVersion, 0) + ")";
+    DGSetItemText(d, 6, VF_ToUniString(name));
+    DGSetItemText(d, 7, VF_ToUniString(VF_String(kAddonVersionText, VF_String::EncPlatform)));
+    DGSetItemText(d, 8, VF_ToUniString(VF_String(kAddonReleaseDate, VF_String::EncPlatform)));
+}
+
+short CDlgInfos::MsgClick(short item) { return item == 1 || item == 2 ? item : 0; }
+
+short CDlgInfos_CallBack(short message, short dialId, short item, long long userData, long long)
+{
+    return Dispatch<CDlgInfos>(message, dialId, item, userData, 390, 137, false, [](CDlgInfos&, short) {});
+}
+
+// ---- message ----
+
+bool CDamDlg::ShowDialog() { return Run(*this, kDamDialog, CDamDlg_CallBack); }
+
+void CDamDlg::SetItems()
+{
+    Buttons(base.dialId, 2);
+    Text(base.dialId, 4, 32580, 37);
+}
+
+short CDamDlg::MsgClick(short item)
+{
+    if (item == 1 || item == 2)
+        return item;
+    DGAbortModalDialog(base.dialId);
+    return 0;
+}
+
+short CDamDlg_CallBack(short message, short dialId, short item, long long userData, long long)
+{
+    return Dispatch<CDamDlg>(message, dialId, item, userData, 260, 284, false, [](CDamDlg&, short) {});
+}
+
+// ---- forced update ----
+
+bool CForceUpdDlg::ShowDialog()
+{
+    dontAsk = false;
+    return Run(*this, kForceUpdDialog, CForceUpdDlg_CallBack);
+}
+
+void CForceUpdDlg::SetItems()
+{
+    const short d = base.dialId;
+    Text(d, 1, 32540, 98);
+    Text(d, 2, 32540, 99);
+    Text(d, 3, 32580, 35);
+    Text(d, kDontAsk, 32580, 36);
+    DGSetCheckBoxState(d, kDontAsk, false);
+}
+
+void CForceUpdDlg::GetItems() { dontAsk = DGGetCheckBoxState(base.dialId, kDontAsk); }
+
+short CForceUpdDlg::MsgClick(short item)
+{
+    switch (item) {
+    case 1:
+        return 1;
+    case 2:
+        GetItems();
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+short CForceUpdDlg_CallBack(short message, short dialId, short item, long long userData, long long)
+{
+    return Dispatch<CForceUpdDlg>(message, dialId, item, userData, 380, 118, false, [](CForceUpdDlg& dlg, short closing) {
+        if (closing == 1)
+            dlg.GetItems();
+    });
+}
