@@ -16,6 +16,7 @@ constexpr short kByCount = 5;
 constexpr short kCount = 6;
 constexpr short kByLength = 8;
 constexpr short kLength = 9;
+constexpr double kMinLength = 0.001;
 
 void EnableEdits(short dialId, bool byCount)
 {
@@ -43,14 +44,20 @@ void SetItems(SegmentationDlg& dlg)
     const long count = dlg.data->chordCount;
     DGSetItemValLong(d, kCount, count > SHRT_MAX ? SHRT_MAX : count < SHRT_MIN ? SHRT_MIN : count);
     EnableEdits(d, dlg.data->byCount);
+    // A count below 1 or a length of 0 or less cuts nothing: the edits refuse them.
+    DGSetItemMinLong(d, kCount, 1);
+    DGSetItemMaxLong(d, kCount, SHRT_MAX);
+    DGSetItemMinDouble(d, kLength, kMinLength);
 }
 
 void GetItems(SegmentationDlg& dlg)
 {
     const short d = dlg.dialId;
     dlg.data->byCount = DGGetItemValLong(d, kByCount) == 1;
-    dlg.data->chordLength = DGGetItemValDouble(d, kLength);
-    dlg.data->chordCount = DGGetItemValLong(d, kCount);
+    const double length = DGGetItemValDouble(d, kLength);
+    const long count = DGGetItemValLong(d, kCount);
+    dlg.data->chordLength = length >= kMinLength ? length : kMinLength;
+    dlg.data->chordCount = count >= 1 ? count : 1;
 }
 
 }  // namespace
@@ -88,6 +95,5 @@ bool SegmentationDlg::ShowDialog(void* record)
     data = static_cast<SegmentationData*>(record);
     if (data == nullptr)
         return false;
-    return DGModalDialog(ACAPI_GetOwnResModule(), kDialog, ACAPI_GetOwnResModule(), SegmentationDlg_CallBack,
-                         reinterpret_cast<long long>(this)) == 1;
+    return DlgFrame::RunModal(kDialog, SegmentationDlg_CallBack, this);
 }
