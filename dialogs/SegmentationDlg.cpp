@@ -16,7 +16,6 @@ constexpr short kByCount = 5;
 constexpr short kCount = 6;
 constexpr short kByLength = 8;
 constexpr short kLength = 9;
-constexpr double kMinLength = 0.001;
 
 void EnableEdits(short dialId, bool byCount)
 {
@@ -44,20 +43,21 @@ void SetItems(SegmentationDlg& dlg)
     const long count = dlg.data->chordCount;
     DGSetItemValLong(d, kCount, count > SHRT_MAX ? SHRT_MAX : count < SHRT_MIN ? SHRT_MIN : count);
     EnableEdits(d, dlg.data->byCount);
-    // A count below 1 or a length of 0 or less cuts nothing: the edits refuse them.
-    DGSetItemMinLong(d, kCount, 1);
-    DGSetItemMaxLong(d, kCount, SHRT_MAX);
-    DGSetItemMinDouble(d, kLength, kMinLength);
 }
 
 void GetItems(SegmentationDlg& dlg)
 {
     const short d = dlg.dialId;
     dlg.data->byCount = DGGetItemValLong(d, kByCount) == 1;
-    const double length = DGGetItemValDouble(d, kLength);
-    const long count = DGGetItemValLong(d, kCount);
-    dlg.data->chordLength = length >= kMinLength ? length : kMinLength;
-    dlg.data->chordCount = count >= 1 ? count : 1;
+    dlg.data->chordLength = DGGetItemValDouble(d, kLength);
+    dlg.data->chordCount = DGGetItemValLong(d, kCount);
+}
+
+bool ChoiceUsable(short d)
+{
+    if (DGGetItemValLong(d, kByCount) == 1)
+        return DGGetItemValLong(d, kCount) >= 1;
+    return DGGetItemValDouble(d, kLength) > 0;
 }
 
 }  // namespace
@@ -80,6 +80,10 @@ short SegmentationDlg_CallBack(short message, short dialId, short item, long lon
         dlg->dialId = 0;
         return item;
     case DGMsg_Click:
+        // A count below 1 or a length of 0 or less would cut nothing: OK
+        // waits for a usable value of the chosen way.
+        if (item == 1 && !ChoiceUsable(dialId))
+            return 0;
         return item == 1 || item == 2 ? item : 0;
     case DGMsg_Change:
         if (item == kByCount || item == kByLength)

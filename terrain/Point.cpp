@@ -70,7 +70,7 @@ bool PointCls::Input(CodeErrs& code)
         API_Neig neig;
         std::memset(&neig, 0, sizeof neig);
         inputPoint = {0, 0, 0};
-        const GSErrCode err = VF_User_Input_Point(inputPoint, neig, VF_Resource_GetString(kPrompts, 7), nullptr,
+        const GSErrCode err = VF_User_Input_Point(inputPoint, neig, Text(kPrompts, 7), nullptr,
                                                   nullptr, nullptr, nullptr, -1, nullptr, nullptr, true);
         if (err != NoError) {
             if (err != APIERR_CANCEL)

@@ -14,6 +14,11 @@
 
 namespace TerrainCommon {
 
+VF_String Text(short list, long index)
+{
+    return VF_Resource_GetString(static_cast<short>(list + gVF_Language), index);
+}
+
 bool CurrentStory(std::int16_t& story, double* level)
 {
     API_StoryInfo info;
@@ -37,7 +42,7 @@ bool CurrentStory(std::int16_t& story, double* level)
 
 GSErrCode Undoable(const std::function<GSErrCode()>& body)
 {
-    return ACAPI_CallUndoableCommand(VF_ToUniString(VF_Resource_GetString(kUndoNames, 2)), body);
+    return ACAPI_CallUndoableCommand(VF_ToUniString(Text(kUndoNames, 2)), body);
 }
 
 bool SurveyPoints(std::vector<SurveyPoint>& out, bool planFilters)

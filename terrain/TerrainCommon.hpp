@@ -19,6 +19,9 @@ constexpr short kProgress = 32540;
 constexpr short kUndoNames = 32560;
 constexpr short kMessages = 32580;
 
+// String `index` of the localized list `list` in the interface language.
+VF_String Text(short list, long index);
+
 // The current story index and its level; false when the host cannot say or
 // the story list has no entry for it.
 bool CurrentStory(std::int16_t& story, double* level = nullptr);
