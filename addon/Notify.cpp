@@ -1,4 +1,5 @@
 #include "addon/Notify.hpp"
+#include "terrain/Constraint.hpp"
 
 #include "addon/Errors.hpp"
 #include "addon/Main.hpp"
@@ -393,6 +394,7 @@ GSErrCode Notify_ToolChange_Proc(const API_ToolBoxItem*)
 
 bool InstallNotifyHandlers()
 {
+    InstallConstraintNotify();
     return ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc) == NoError &&
            ACAPI_Notify_InstallElementObserver(Notify_Element_Proc) == NoError &&
            ACAPI_Notify_CatchToolChange(Notify_ToolChange_Proc) == NoError;

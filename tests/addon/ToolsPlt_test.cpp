@@ -201,13 +201,29 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
         Click(kToolsPltDialog, o.button);
         ASSERT_EQ(OpenSubs(), std::vector<short>{o.dialog});
         short count = 0;
+        const SubPltButton* buttons = nullptr;
         ForEachSubPlt([&](auto& plt) {
-            if (plt.state.dialId == o.dialog)
+            if (plt.state.dialId == o.dialog) {
                 count = plt.Def().count;
+                buttons = plt.Def().buttons;
+            }
         });
+        // The terrain commands that are built open their settings dialog
+        // (cancelled here) or, for a mesh, do nothing without a selection.
+        const std::map<std::string, short> built = {{"Pal_Point.jpg", 32555}, {"Pal_Constr.jpg", 32545},
+                                                    {"Pal_Outline.jpg", 32546}, {"Pal_Mesh.jpg", 32547},
+                                                    {"Pal_MeshAC.jpg", 0}};
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
+            const auto b = built.find(buttons[item - 1].picture);
+            if (item < count && b != built.end()) {
+                if (b->second != 0)
+                    HostScript::ExpectDialogCancel(b->second);
+                Click(o.dialog, item);
+                EXPECT_TRUE(gCToolsPlt.pltEnabled);
+                continue;
+            }
             if (item < count)
                 HostScript::ExpectAlert(1, -3);
             const std::size_t alerts = HostScript::Alerts().size();
