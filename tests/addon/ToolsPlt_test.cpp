@@ -201,13 +201,24 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
         Click(kToolsPltDialog, o.button);
         ASSERT_EQ(OpenSubs(), std::vector<short>{o.dialog});
         short count = 0;
+        const SubPltButton* buttons = nullptr;
         ForEachSubPlt([&](auto& plt) {
-            if (plt.state.dialId == o.dialog)
+            if (plt.state.dialId == o.dialog) {
                 count = plt.Def().count;
+                buttons = plt.Def().buttons;
+            }
         });
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
+            // The commands that are built ask for their file first; the user cancels.
+            const auto command = buttons[item - 1].command;
+            if (command == &Main::ImportTXT) {
+                HostScript::ExpectFilesCancel();
+                Click(o.dialog, item);
+                EXPECT_TRUE(gCToolsPlt.pltEnabled);
+                continue;
+            }
             if (item < count)
                 HostScript::ExpectAlert(1, -3);
             const std::size_t alerts = HostScript::Alerts().size();
