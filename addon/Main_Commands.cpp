@@ -20,7 +20,6 @@ void Main::ShowCoords() { NotInThisBuild("Show coordinates"); }
 void Main::ImportDXF() { NotInThisBuild("DXF import"); }
 void Main::ImportSHAPE() { NotInThisBuild("Shapefile import"); }
 void Main::ImportSOSI() { NotInThisBuild("SOSI import"); }
-void Main::ImportASC() { NotInThisBuild("ASC grid import"); }
 void Main::ExportTXT() { NotInThisBuild("Text export"); }
 void Main::MeshAC() { NotInThisBuild("Terrain from a mesh"); }
 void Main::Points() { NotInThisBuild("Survey points"); }

@@ -5,6 +5,7 @@
 
 #include "addon/Errors.hpp"
 #include "dialogs/ResultDlg.hpp"
+#include "import/asc/ASCFile.hpp"
 #include "import/text/TextFile.hpp"
 
 namespace {
@@ -63,6 +64,7 @@ void ImportPoints(FileKind kind)
 }  // namespace
 
 void Main::ImportTXT() { ImportPoints<TextFileCls>(kFileText); }
+void Main::ImportASC() { ImportPoints<ASCFile::ASCFileCls>(kFileGrid); }
 
 bool Main::DlgHandleExitResult(void* importer)
 {

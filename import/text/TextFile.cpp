@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <numeric>
 
 namespace {
 
@@ -290,94 +289,12 @@ void TextFileCls::ReadBytes(std::string_view bytes, const Progress& progress)
     ReadFileFilter(progress);
 }
 
-namespace {
-
-// Sorts by X, then by code: a strict weak ordering, so every sort agrees.
-// Points equal in both keep their file order.
-void SortByX(std::vector<ImportPoint>& pts)
-{
-    std::vector<std::size_t> order(pts.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (pts[a].x != pts[b].x)
-            return pts[a].x < pts[b].x;
-        return pts[a].code < pts[b].code;
-    });
-    std::vector<ImportPoint> sorted;
-    sorted.reserve(pts.size());
-    for (std::size_t i : order)
-        sorted.push_back(std::move(pts[i]));
-    pts.swap(sorted);
-}
-
-// The sweep over points sorted by X: every retained point in turn drops the
-// later ones within d in X and in Y. True when any was dropped.
-bool Sweep(std::vector<ImportPoint>& pts, double d)
-{
-    const std::size_t n = pts.size();
-    std::vector<char> keep(n, 1);
-    bool dropped = false;
-    for (std::size_t r = 0; r < n; ++r) {
-        if (!keep[r])
-            continue;
-        const ImportPoint& ref = pts[r];
-        for (std::size_t k = r + 1; k < n; ++k) {
-            if (pts[k].x - ref.x > d)
-                break;
-            if (keep[k] && std::fabs(pts[k].x - ref.x) <= d && std::fabs(pts[k].y - ref.y) <= d) {
-                keep[k] = 0;
-                dropped = true;
-            }
-        }
-    }
-    if (dropped) {
-        std::size_t w = 0;
-        for (std::size_t k = 0; k < n; ++k)
-            if (keep[k]) {
-                if (w != k)
-                    pts[w] = std::move(pts[k]);
-                ++w;
-            }
-        pts.resize(w);
-    }
-    return dropped;
-}
-
-}  // namespace
-
 void TextFileCls::ReadFileFilter(const Progress& progress)
 {
-    const double d = std::fabs(nearDistance);
-    points.clear();
-    if (d < 1e-7) {
-        for (auto& chunk : chunks_)
-            for (auto& p : chunk)
-                points.push_back(std::move(p));
-        chunks_.clear();
-        pointsRetained = static_cast<long>(points.size());
-        return;
-    }
-    const long steps = static_cast<long>(chunks_.size()) + (chunks_.size() >= 2 ? 1 : 0);
-    long step = 0;
-    bool dropped = false;
-    for (auto& chunk : chunks_) {
-        SortByX(chunk);
-        dropped = Sweep(chunk, d) || dropped;
+    const bool dropped = FilterNear(chunks_, nearDistance, points, [&](long done, long all) {
         if (progress)
-            progress(5, ++step, steps);
-    }
-    const bool several = chunks_.size() >= 2;
-    for (auto& chunk : chunks_)
-        for (auto& p : chunk)
-            points.push_back(std::move(p));
-    chunks_.clear();
-    if (several) {
-        // Near points that fell into different chunks.
-        SortByX(points);
-        dropped = Sweep(points, d) || dropped;
-        if (progress)
-            progress(5, ++step, steps);
-    }
+            progress(5, done, all);
+    });
     pointsRetained = static_cast<long>(points.size());
     if (dropped) {
         ResetExtent();

@@ -178,7 +178,7 @@ TEST_F(ToolsPltTest, TheAustrianEditionsInputsPaletteImportsAnASCGrid)
     EXPECT_EQ(CInputsASCPlt::Def().count, 13);
     EXPECT_EQ(HostDialogs::Find(32575)->height, 50 * 13 - 1);
     EXPECT_EQ(HostDialogs::Find(32575)->width, 49);
-    HostScript::ExpectAlert(1, -3, std::string("ASC grid import is not in this build. Nothing was changed."));
+    HostScript::ExpectFilesCancel();
     Click(32575, 5);
     Click(32575, 13);
     ASSERT_EQ(HostLaunch::URLs().size(), 1u);
@@ -213,7 +213,7 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
             HostLaunch::Clear();
             // The commands that are built ask for their file first; the user cancels.
             const auto command = buttons[item - 1].command;
-            if (command == &Main::ImportTXT) {
+            if (command == &Main::ImportTXT || command == &Main::ImportASC) {
                 HostScript::ExpectFilesCancel();
                 Click(o.dialog, item);
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
