@@ -17,7 +17,6 @@ void Main::HideOperators()
 
 void Main::Update() { NotInThisBuild("Update"); }
 void Main::ShowCoords() { NotInThisBuild("Show coordinates"); }
-void Main::ImportDXF() { NotInThisBuild("DXF import"); }
 void Main::ImportSHAPE() { NotInThisBuild("Shapefile import"); }
 void Main::ImportSOSI() { NotInThisBuild("SOSI import"); }
 void Main::ExportTXT() { NotInThisBuild("Text export"); }

@@ -6,6 +6,7 @@
 #include "addon/Errors.hpp"
 #include "dialogs/ResultDlg.hpp"
 #include "import/asc/ASCFile.hpp"
+#include "import/dxf/DXFFile.hpp"
 #include "import/text/TextFile.hpp"
 
 namespace {
@@ -65,6 +66,33 @@ void ImportPoints(FileKind kind)
 
 void Main::ImportTXT() { ImportPoints<TextFileCls>(kFileText); }
 void Main::ImportASC() { ImportPoints<ASCFile::ASCFileCls>(kFileGrid); }
+
+void Main::ImportDXF()
+{
+    DXFFileCls importer;
+    bool cancelled = false;
+    gCodeErr = kErrNone;
+    if (!gMain.SwitchToPlan(true)) {
+        Errors(static_cast<CodeErrs>(42));
+        return;
+    }
+    importer.fileKind = kFileDXF;
+    if (!ChooseFile(importer, static_cast<CodeErrs>(3)))
+        return;
+    importer.SetPointData(gMain.pointData);
+    importer.breakPen = gMain.constraintData.pen;
+    importer.breakLineType = gMain.constraintData.lineType;
+    importer.breakLayer = gMain.constraintData.layer;
+    if (!importer.ReadFile(cancelled, gCodeErr)) {
+        if (gCodeErr != kErrNone)
+            Errors(static_cast<CodeErrs>(8));
+        return;
+    }
+    if (cancelled)
+        return;
+    if (!importer.CreatePointsConstraints())
+        Errors(kErrOperation);
+}
 
 bool Main::DlgHandleExitResult(void* importer)
 {

@@ -213,7 +213,7 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
             HostLaunch::Clear();
             // The commands that are built ask for their file first; the user cancels.
             const auto command = buttons[item - 1].command;
-            if (command == &Main::ImportTXT || command == &Main::ImportASC) {
+            if (command == &Main::ImportTXT || command == &Main::ImportASC || command == &Main::ImportDXF) {
                 HostScript::ExpectFilesCancel();
                 Click(o.dialog, item);
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
