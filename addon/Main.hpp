@@ -160,6 +160,9 @@ public:
     void ImportSOSI();
     void ImportASC();
     void ExportTXT();
+    // The result step of an import that reads and asks in one: shows the
+    // results dialog on the importer; true when the user cancelled it.
+    bool DlgHandleExitResult(void* importer);
     void MeshAC();
     void Points();
     void Constraints();

@@ -17,11 +17,8 @@ void Main::HideOperators()
 
 void Main::Update() { NotInThisBuild("Update"); }
 void Main::ShowCoords() { NotInThisBuild("Show coordinates"); }
-void Main::ImportTXT() { NotInThisBuild("Text import"); }
-void Main::ImportDXF() { NotInThisBuild("DXF import"); }
 void Main::ImportSHAPE() { NotInThisBuild("Shapefile import"); }
 void Main::ImportSOSI() { NotInThisBuild("SOSI import"); }
-void Main::ImportASC() { NotInThisBuild("ASC grid import"); }
 void Main::ExportTXT() { NotInThisBuild("Text export"); }
 void Main::ContourLines() { NotInThisBuild("Contour lines"); }
 void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }

@@ -178,7 +178,7 @@ TEST_F(ToolsPltTest, TheAustrianEditionsInputsPaletteImportsAnASCGrid)
     EXPECT_EQ(CInputsASCPlt::Def().count, 13);
     EXPECT_EQ(HostDialogs::Find(32575)->height, 50 * 13 - 1);
     EXPECT_EQ(HostDialogs::Find(32575)->width, 49);
-    HostScript::ExpectAlert(1, -3, std::string("ASC grid import is not in this build. Nothing was changed."));
+    HostScript::ExpectFilesCancel();
     Click(32575, 5);
     Click(32575, 13);
     ASSERT_EQ(HostLaunch::URLs().size(), 1u);
@@ -216,9 +216,16 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
+            // The commands that are built open their settings dialog or ask
+            // for their file first; the user cancels.
+            const auto command = buttons[item - 1].command;
+            const bool asksFile =
+                command == &Main::ImportTXT || command == &Main::ImportASC || command == &Main::ImportDXF;
             const auto b = built.find(buttons[item - 1].picture);
-            if (item < count && b != built.end()) {
-                if (b->second != 0)
+            if (item < count && (asksFile || b != built.end())) {
+                if (asksFile)
+                    HostScript::ExpectFilesCancel();
+                else if (b->second != 0)
                     HostScript::ExpectDialogCancel(b->second);
                 Click(o.dialog, item);
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
