@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "framework/core/VF_Language.hpp"
+#include "framework/core/VF_Progress.hpp"
 #include "host/api/types/ApiDatabase.hpp"
 #include "host/api/types/ApiSolidLink.hpp"
 #include "host/api/types/Report.hpp"
@@ -369,9 +370,7 @@ GSErrCode CreateElement(API_Element& element, API_ElementMemo& memo)
 
 bool Linked(GSErrCode err) { return err == NoError || err == APIERR_LINKEXIST; }
 
-void ClosePrg() { ACAPI_Interface('CPWD'); }
-
-void Step(int value) { ACAPI_Interface('SPRV', &value); }
+void Step(int value) { SetPrgValue(value); }
 
 void OpenPass(int steps)
 {
@@ -1084,21 +1083,3 @@ void Mesh::ComputePgonsAngle()
     }
 }
 
-// ---------------------------------------------------------------------------
-// Progress helpers
-
-void InitPrg(short& phases)
-{
-    GS::UniString title("LantovaPlus", GS::CC_UTF8);
-    short n = phases;
-    ACAPI_Interface('IPWD', &n, &title);
-}
-
-void SetPrgPhase(VF_String& name, int& steps)
-{
-    GS::UniString text;
-    if (name.GetBuffer() != nullptr)
-        text = GS::UniString(name.GetBuffer());
-    int n = steps;
-    ACAPI_Interface('SPRP', &n, &text);
-}

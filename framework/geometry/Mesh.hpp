@@ -94,5 +94,4 @@ API_Coord3D cross(API_Coord3D u, API_Coord3D w);
 double calcZ(API_Coord3D a, API_Coord3D b, API_Coord3D c, API_Coord point);
 
 // The progress window of long terrain passes.
-void InitPrg(short& phases);
-void SetPrgPhase(VF_String& name, int& steps);
+#include "framework/core/VF_Progress.hpp"

@@ -63,3 +63,48 @@ void ReadPointRows(std::string_view bytes, const FieldRule& rule, const Columns&
                    std::vector<PointRow>& points, RowCounts& counts);
 
 }  // namespace TextFile
+
+// ---------------------------------------------------------------------------
+// The text importer's own row rules: lines end in CR, LF or CR LF; a row is
+// split at each separator byte (empty fields kept); in the blank-run mode a
+// run of at least `blankCount` blanks followed by another character
+// separates like a TAB; numbers are read after any leading text.
+namespace TextFile {
+
+// Lines of the bytes without their ends; a last line without an end counts.
+class LineReader {
+public:
+    explicit LineReader(std::string_view bytes) : bytes_(bytes) {}
+    bool Next(std::string_view& line);
+    long long Line() const { return line_; }
+    std::size_t Pos() const { return pos_; }
+
+private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+    std::size_t nextLF_ = 0;
+    bool haveLF_ = false;
+    long long line_ = 0;
+};
+
+struct SplitRule {
+    char separator = '\t';
+    bool blankRuns = false;  // the blank-run mode
+    long blankCount = 3;
+};
+
+// Splits a prepared row (leading blanks already removed) into at most
+// `maxFields` fields; answers the number of fields the row holds (counted
+// up to maxFields + 1, so "more than enough" is seen).
+std::size_t SplitRow(std::string_view row, const SplitRule& rule, std::string_view* fields, std::size_t maxFields);
+
+// The first number in the field after any leading text, with '.' or ','
+// as decimal mark and an optional exponent. False when the field holds no
+// number, or one that is not finite or beyond kMaxValue.
+bool ReadNumber(std::string_view field, double& value);
+
+// The row as the blank-run mode reads it: each run of at least `blankCount`
+// blanks followed by another character becomes one TAB.
+std::string BlanksToTab(std::string_view row, long blankCount);
+
+}  // namespace TextFile

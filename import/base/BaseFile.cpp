@@ -1,0 +1,372 @@
+#include "import/base/BaseFile.hpp"
+
+#include "addon/Main.hpp"
+#include "addon/Notify.hpp"
+#include "addon/UserData.hpp"
+#include "dialogs/DlgBase.hpp"
+#include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_Progress.hpp"
+#include "framework/ui/VF_Dialog.hpp"
+#include "host/api/ApiUndo.hpp"
+#include "host/api/Selectors.hpp"
+#include "host/api/types/ApiDatabase.hpp"
+#include "host/api/types/Report.hpp"
+#include "host/gsroot/Memory.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+API_Coord gOffset = {0.0, 0.0};
+
+double UnitFactor(short code)
+{
+    switch (code) {
+    case 1: return 0.01;
+    case 2: return 0.001;
+    case 3: return 0.3048;
+    case 4: return 0.0254;
+    default: return 1.0;
+    }
+}
+
+BaseFileCls::BaseFileCls()
+{
+    ResetExtent();
+    BaseFileCls::Reset();
+}
+
+BaseFileCls::~BaseFileCls() { CloseFile(); }
+
+void BaseFileCls::Reset()
+{
+    fileKind = kFileNone;
+    CloseFile();
+    fileLength = 0;
+    readPos = 0;
+    pointData.pen = 0;
+    pointData.layer = 0;
+    pointData.codePrefix = VF_String();
+    pointData.codeNumber = 0;
+    pointData.level = 0;
+    pointData.comment = VF_String();
+    nearDistance = 0.1;
+    ResetExtent();
+    origin = {0.0, 0.0};
+    clipOn = false;
+    std::fill(std::begin(clip), std::end(clip), 0.0);
+    pointsRead = 0;
+    pointsRetained = 0;
+    readAgain = false;
+    rowsSkipped = 0;
+    firstSkippedLine = 0;
+}
+
+void BaseFileCls::ResetExtent()
+{
+    extent[0] = extent[1] = kExtentStart;
+    extent[2] = extent[3] = -kExtentStart;
+}
+
+void BaseFileCls::OriginFromOffset() { origin = gOffset; }
+
+void BaseFileCls::SetPointData(PointData& data) { pointData = data; }
+
+bool BaseFileCls::HasExtension(const VF_String& path, const char* extension)
+{
+    const VF_CString c = path.ToCStr(VF_String::EncUTF8);
+    const std::string s = c.Get() != nullptr ? c.Get() : "";
+    const std::size_t dot = s.rfind('.');
+    const std::size_t slash = s.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    const std::string ext = s.substr(dot + 1);
+    const std::size_t n = std::strlen(extension);
+    if (ext.size() != n || n == 0)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::toupper(static_cast<unsigned char>(ext[i])) != std::toupper(static_cast<unsigned char>(extension[i])))
+            return false;
+    return true;
+}
+
+bool BaseFileCls::AskForFile(bool& cancelled)
+{
+    cancelled = false;
+    const char* filter = "";
+    const char* extension = "";
+    switch (fileKind) {
+    case kFileText: filter = "Text Files (*.txt)"; extension = "TXT"; break;
+    case kFileGrid: filter = "ASC Files (*.asc)"; extension = "ASC"; break;
+    case kFileDXF: filter = "DXF Files (*.dxf)"; extension = "DXF"; break;
+    case kFileSOSI: filter = "SOSI Files (*.sos)"; extension = "SOS"; break;
+    default: break;
+    }
+    VF_Location chosen;
+    if (!VF_Dialog::OpenFile(chosen, filter, extension, 'TEXT', DlgFrame::GetString(32540, 2), nullptr)) {
+        cancelled = true;
+        return true;
+    }
+    file = chosen;
+    return HasExtension(file.GetPOSIXPath(), extension);
+}
+
+std::string BaseFileCls::FileName() const
+{
+    const VF_CString c = file.GetPOSIXPath().ToCStr(VF_String::EncUTF8);
+    const std::string s = c.Get() != nullptr ? c.Get() : "";
+    const std::size_t slash = s.rfind('/');
+    return slash == std::string::npos ? s : s.substr(slash + 1);
+}
+
+bool BaseFileCls::OpenFile(std::string& error)
+{
+    CloseFile();
+    auto f = std::make_unique<IO::File>(static_cast<IO::Location>(file), IO::File::Fail);
+    std::uint64_t length = 0;
+    if (f->GetStatus() != NoError || f->Open(0) != NoError) {
+        error = FileName() + ": the file cannot be opened";
+        return false;
+    }
+    if (f->GetDataLength(&length) != NoError) {
+        f->Close();
+        error = FileName() + ": the file's length cannot be read";
+        return false;
+    }
+    file_ = std::move(f);
+    fileLength = static_cast<std::int64_t>(length);
+    readPos = 0;
+    return true;
+}
+
+void BaseFileCls::CloseFile()
+{
+    if (file_ != nullptr) {
+        file_->Close();
+        file_.reset();
+    }
+}
+
+bool BaseFileCls::ReadHead(std::size_t count, std::string& out, std::string& error)
+{
+    out.clear();
+    if (file_ == nullptr) {
+        error = FileName() + ": the file is not open";
+        return false;
+    }
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(fileLength, static_cast<std::int64_t>(count)));
+    out.resize(n);
+    std::uint32_t got = 0;
+    if (file_->SetDataPosition(0) != NoError || (n > 0 && file_->ReadBin(out.data(), static_cast<std::uint32_t>(n), &got) != NoError)) {
+        out.clear();
+        error = FileName() + ": the file cannot be read";
+        return false;
+    }
+    out.resize(got);
+    return true;
+}
+
+bool BaseFileCls::ReadAll(std::string& out, int parts, const std::function<bool(int)>& step, std::string& error)
+{
+    out.clear();
+    if (file_ == nullptr) {
+        error = FileName() + ": the file is not open";
+        return false;
+    }
+    if (file_->SetDataPosition(0) != NoError) {
+        error = FileName() + ": the file cannot be read";
+        return false;
+    }
+    const std::uint64_t length = static_cast<std::uint64_t>(fileLength);
+    const std::uint64_t part = parts > 0 ? (length + parts - 1) / parts : length;
+    // A part larger than one read can carry is read in several.
+    constexpr std::uint64_t kMaxRead = std::uint64_t{1} << 30;
+    out.resize(length);
+    std::uint64_t done = 0;
+    for (int k = 0; k < std::max(parts, 1); ++k) {
+        std::uint64_t want = std::min(part, length - done);
+        while (want > 0) {
+            const std::uint32_t n = static_cast<std::uint32_t>(std::min(want, kMaxRead));
+            std::uint32_t got = 0;
+            if (file_->ReadBin(out.data() + done, n, &got) != NoError) {
+                out.clear();
+                error = FileName() + ": reading failed after " + std::to_string(done) + " bytes";
+                return false;
+            }
+            done += got;
+            want -= got;
+            if (got < n) {  // the end came sooner than the length said
+                want = 0;
+                k = parts;
+            }
+        }
+        readPos = static_cast<std::int64_t>(done);
+        if (step && !step(k + 1)) {
+            out.clear();
+            error.clear();
+            return false;
+        }
+    }
+    out.resize(done);
+    return true;
+}
+
+void BaseFileCls::ReportSkipped() const
+{
+    if (rowsSkipped <= 0)
+        return;
+    ACAPI_WriteReport("%s: %ld rows without a number where a coordinate belongs were skipped (the first in line %ld)",
+                      false, FileName().c_str(), rowsSkipped, firstSkippedLine);
+}
+
+// ---------------------------------------------------------------------------
+// Element creation
+
+namespace {
+
+std::int16_t CurrentStory()
+{
+    API_StoryInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (ACAPI_Environment('GSTO', &info) != NoError) {
+        if (info.data != nullptr)
+            BMKillHandle(reinterpret_cast<GSHandle>(info.data));
+        return -32768;
+    }
+    if (info.data != nullptr)
+        BMKillHandle(reinterpret_cast<GSHandle>(info.data));
+    return info.actStory;
+}
+
+bool Defaults(API_Element& element, API_ElemTypeID type)
+{
+    std::memset(&element, 0, sizeof element);
+    element.header.typeID = type;
+    return ACAPI_Element_GetDefaults(&element, nullptr) == NoError;
+}
+
+}  // namespace
+
+bool ImportElementMaker::Init(std::int16_t pointPen, std::int32_t pointLayer, std::int16_t linePen, std::int32_t lineType)
+{
+    created_ = 0;
+    if (!Defaults(hotspot_, API_ElemType_Hotspot) || !Defaults(line_, API_ElemType_Line))
+        return false;
+    const std::int16_t story = CurrentStory();
+    hotspot_.header.floorInd = story;
+    hotspot_.header.layer = pointLayer;
+    hotspot_.hotspot.pen = pointPen;
+    hotspot_.hotspot.height = 0.0;
+    line_.header.floorInd = story;
+    line_.line.pen = linePen;
+    line_.line.ltypeInd = lineType;
+    return true;
+}
+
+bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer, const VF_String& name, bool appendNumber,
+                               std::int64_t number, const VF_String& comment, API_Guid* guid)
+{
+    API_Element e = hotspot_;
+    e.header.guid = APINULLGuid;
+    e.header.layer = layer;
+    e.hotspot.pos.x = x - gOffset.x;
+    e.hotspot.pos.y = y - gOffset.y;
+    if (VF_Element::Create(e, nullptr, false) != NoError)
+        return false;
+    ++created_;
+    if (guid != nullptr)
+        *guid = e.header.guid;
+    ACAPI_Element_AttachObserver(e.header.guid, 0);
+    UserData data;
+    data.Reset();
+    data.name = name;
+    data.level = z;
+    data.composeName = appendNumber;
+    data.number = number;
+    data.comment = comment;
+    return data.LinkEntity(EntPoint, e.header);
+}
+
+bool ImportElementMaker::Line(double x1, double y1, double x2, double y2, std::int32_t layer, API_Guid* guid)
+{
+    API_Element e = line_;
+    e.header.guid = APINULLGuid;
+    e.header.layer = layer;
+    e.line.begC = {x1 - gOffset.x, y1 - gOffset.y};
+    e.line.endC = {x2 - gOffset.x, y2 - gOffset.y};
+    if (VF_Element::Create(e, nullptr, false) != NoError)
+        return false;
+    ++created_;
+    if (guid != nullptr)
+        *guid = e.header.guid;
+    ACAPI_Element_AttachObserver(e.header.guid, 0);
+    UserData data;
+    data.Reset();
+    return data.LinkEntity(EntConstraint, e.header);
+}
+
+VF_String ImportUndoName() { return DlgFrame::GetString(32560, 2); }
+
+std::vector<int> PhaseSteps(long count, long per)
+{
+    std::vector<int> steps(static_cast<std::size_t>(count / per), static_cast<int>(per));
+    if (count % per != 0)
+        steps.push_back(static_cast<int>(count % per));
+    return steps;
+}
+
+bool CreateSurveyPoints(BaseFileCls& importer, const std::vector<ImportPoint>& points, bool ownNumbering)
+{
+    ImportElementMaker maker;
+    if (!maker.Init(importer.pointData.pen, importer.pointData.layer, 0, 0))
+        return false;
+    gIsCreating = true;
+    constexpr long kPhase = 100000;
+    const std::vector<int> phases = PhaseSteps(static_cast<long>(points.size()), kPhase);
+    short phaseCount = static_cast<short>(std::min<std::size_t>(phases.size(), 32767));
+    InitPrg(phaseCount);
+    bool ok = true;
+    PointData& settings = importer.pointData;
+    ACAPI_CallUndoableCommand(VF_ToUniString(ImportUndoName()), [&]() -> GSErrCode {
+        std::size_t index = 0;
+        for (std::size_t p = 0; p < phases.size(); ++p) {
+            VF_String name = DlgFrame::GetString(32540, 168) + VF_String(" ", VF_String::EncASCII) +
+                             VF_String(std::to_string(phases[p]).c_str(), VF_String::EncASCII) +
+                             VF_String(" ", VF_String::EncASCII) + DlgFrame::GetString(32540, 51);
+            int steps = phases[p];
+            SetPrgPhase(name, steps);
+            PrgStepper stepper(steps);
+            const std::size_t end = index + static_cast<std::size_t>(steps);
+            for (long step = 1; index < end; ++index, ++step) {
+                stepper.Step(step);
+                const ImportPoint& pt = points[index];
+                if (importer.Clipped(pt.x, pt.y))
+                    continue;
+                const VF_String code = ownNumbering ? settings.codePrefix
+                                                    : VF_String(pt.code.c_str(), static_cast<unsigned>(pt.code.size()), VF_String::EncPlatform);
+                const VF_String comment(pt.comment.c_str(), static_cast<unsigned>(pt.comment.size()), VF_String::EncPlatform);
+                if (!maker.Point(pt.x, pt.y, pt.z, settings.layer, code, ownNumbering, settings.codeNumber, comment)) {
+                    // The rest of this phase is given up; the next phases still run.
+                    ok = false;
+                    index = end;
+                    break;
+                }
+                if (ownNumbering)
+                    settings.codeNumber = (settings.codeNumber + 1) % 100000;
+            }
+        }
+        return NoError;
+    });
+    ClosePrg();
+    if (maker.Created() == 0)
+        gIsCreating = false;
+    gMain.pointData.pen = settings.pen;
+    gMain.pointData.layer = settings.layer;
+    if (ownNumbering) {
+        gMain.pointData.codePrefix = settings.codePrefix;
+        gMain.pointData.codeNumber = settings.codeNumber;
+    }
+    ACAPI_Automate('RBLD');
+    ACAPI_Automate('ZOOM');
+    return ok;
+}
