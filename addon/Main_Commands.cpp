@@ -4,6 +4,7 @@
 
 #include "addon/Layer.hpp"
 #include "addon/NotInThisBuild.hpp"
+#include "import/shape/ShapeTerrain.hpp"
 
 void Main::HideOperators()
 {
@@ -19,7 +20,7 @@ void Main::Update() { NotInThisBuild("Update"); }
 void Main::ShowCoords() { NotInThisBuild("Show coordinates"); }
 void Main::ImportTXT() { NotInThisBuild("Text import"); }
 void Main::ImportDXF() { NotInThisBuild("DXF import"); }
-void Main::ImportSHAPE() { NotInThisBuild("Shapefile import"); }
+void Main::ImportSHAPE() { ShapeImportCommand(); }
 void Main::ImportSOSI() { NotInThisBuild("SOSI import"); }
 void Main::ImportASC() { NotInThisBuild("ASC grid import"); }
 void Main::ExportTXT() { NotInThisBuild("Text export"); }

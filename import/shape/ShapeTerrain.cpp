@@ -1,6 +1,10 @@
 #include "import/shape/ShapeTerrain.hpp"
 
 #include "addon/Errors.hpp"
+#include "addon/Main.hpp"
+#include "addon/NotInThisBuild.hpp"
+#include "dialogs/ShapeDlg.hpp"
+#include "framework/ui/VF_Dialog.hpp"
 #include "addon/Notify.hpp"
 #include "dialogs/DlgBase.hpp"
 #include "framework/core/VF_Progress.hpp"
@@ -460,4 +464,95 @@ bool ShapeCls::CreatePointsConstraints()
         return false;
     }
     return true;
+}
+
+namespace {
+
+bool ReadWhole(const VF_Location& loc, std::vector<std::uint8_t>& out, std::string& error)
+{
+    BaseFileCls reader;
+    reader.file = loc;
+    if (!reader.OpenFile(error))
+        return false;
+    std::string bytes;
+    const bool ok = reader.ReadAll(bytes, 1, [](int) { return true; }, error);
+    reader.CloseFile();
+    out.assign(bytes.begin(), bytes.end());
+    return ok;
+}
+
+// The open-file dialog until a ".shp" file is chosen; false on Cancel.
+bool AskForSHPFile(VF_Location& chosen)
+{
+    while (true) {
+        if (!VF_Dialog::OpenFile(chosen, "SHAPE Files (*.shp)", "SHP", 'TEXT', DlgFrame::GetString(32540, 2), nullptr))
+            return false;
+        if (BaseFileCls::HasExtension(chosen.GetPOSIXPath(), "SHP"))
+            return true;
+        VF_Dialog::ShowAlert(-1, DlgFrame::GetString(kErrorStrings, kErrTitle), DlgFrame::GetString(kErrorStrings, 69),
+                             VF_String("", VF_String::EncASCII));
+    }
+}
+
+}  // namespace
+
+void ShapeMeshCommand()
+{
+    if (!gMain.SwitchToPlan(true))
+        return;
+    VF_Location shpLoc;
+    if (!AskForSHPFile(shpLoc))
+        return;
+    const VF_CString path = shpLoc.GetPOSIXPath().ToCStr(VF_String::EncUTF8);
+    const std::string shpPath = path.Get() != nullptr ? path.Get() : "";
+    std::vector<std::uint8_t> shp, dbf;
+    std::string error;
+    bool ok = false;
+    // The table beside it, in either case of its extension.
+    for (const char* ext : {"dbf", "DBF"}) {
+        const std::string dbfPath = shpPath.substr(0, shpPath.size() - 3) + ext;
+        if (ReadWhole(VF_Location(VF_String(dbfPath.c_str(), VF_String::EncUTF8)), dbf, error)) {
+            ok = true;
+            break;
+        }
+    }
+    ShapeCls s;
+    if (!ok || !ReadWhole(shpLoc, shp, error) ||
+        s.ReadBytes(shp.data(), shp.size(), dbf.data(), dbf.size()) == SHPReadResult::Unreadable) {
+        if (!error.empty())
+            ACAPI_WriteReport("%s", false, error.c_str());
+        Errors(static_cast<CodeErrs>(8));
+        return;
+    }
+    s.DataToGISStructure(true);
+    s.CheckPolys();
+    s.ComputeExtent();
+    s.settings.filterDistance = 25.0;
+    CSHPMeshDlg dlg;
+    const bool confirmed = dlg.ShowDialog(&s.settings, &s.dbf.fields);
+    if (!confirmed && !dlg.base.extraButton)
+        return;
+    gOffset = {s.settings.origin[0], s.settings.origin[1]};
+    if (s.settings.heightsFromTable && s.settings.heightField >= 0)
+        s.HeightsFromDBF();
+    s.FilterPolys();
+    s.FilterPoints();
+    s.pointData = gMain.pointData;
+    s.breakPen = gMain.constraintData.pen;
+    s.breakLineType = gMain.constraintData.lineType;
+    s.breakLayer = gMain.constraintData.layer;
+    s.CreatePointsConstraints();
+    ACAPI_Automate('ZOOM');
+}
+
+void ShapeImportCommand()
+{
+    SHAPEChooseDlg choose;
+    choose.choice = 1;
+    if (!choose.ShowDialog())
+        return;
+    if (choose.choice == 1)
+        ShapeMeshCommand();
+    else
+        NotInThisBuild("Shapefile import as objects");
 }

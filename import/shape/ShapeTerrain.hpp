@@ -103,3 +103,10 @@ public:
     std::int32_t breakLayer = 0;
     long createdPoints = 0, createdLines = 0, failed = 0;
 };
+
+// The shapefile import command of the palette: the choice, then the import
+// as terrain data; the import as objects is not in this build.
+void ShapeImportCommand();
+// The import as terrain data: the file, its table, the options dialog, the
+// creation.
+void ShapeMeshCommand();
