@@ -208,11 +208,17 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
-            if (item < count)
+            // A command that is built opens its first dialog; Cancel there changes nothing.
+            const bool built = (o.dialog == 32401 || o.dialog == 32407) && item == 3;  // shapefile import
+            if (built)
+                HostScript::ExpectDialog(32530, {HostScript::Act::Click(2)});
+            else if (item < count)
                 HostScript::ExpectAlert(1, -3);
             const std::size_t alerts = HostScript::Alerts().size();
             Click(o.dialog, item);
-            if (item < count) {
+            if (built) {
+                EXPECT_EQ(HostScript::Alerts().size(), alerts);
+            } else if (item < count) {
                 ASSERT_EQ(HostScript::Alerts().size(), alerts + 1);
                 EXPECT_THAT(HostScript::Alerts().back().large, HasSubstr(" is not in this build"));
             } else {
