@@ -4,6 +4,7 @@
 
 #include "addon/Layer.hpp"
 #include "addon/NotInThisBuild.hpp"
+#include "import/shape/ShapeTerrain.hpp"
 
 void Main::HideOperators()
 {
@@ -17,7 +18,7 @@ void Main::HideOperators()
 
 void Main::Update() { NotInThisBuild("Update"); }
 void Main::ShowCoords() { NotInThisBuild("Show coordinates"); }
-void Main::ImportSHAPE() { NotInThisBuild("Shapefile import"); }
+void Main::ImportSHAPE() { ShapeImportCommand(); }
 void Main::ImportSOSI() { NotInThisBuild("SOSI import"); }
 void Main::ExportTXT() { NotInThisBuild("Text export"); }
 void Main::ContourLines() { NotInThisBuild("Contour lines"); }

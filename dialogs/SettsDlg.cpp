@@ -82,7 +82,7 @@ bool CSettsDlg::ShowDialog() { return Run(*this, kSettsDialog, CSettsDlg_CallBac
 void CSettsDlg::SetItems()
 {
     const short d = base.dialId;
-    Title(d, 32550, 15);
+    Title(d, 32550, 60);  // 15 is the export dialog's title
     Buttons(d, 1);
     Text(d, 3, 32540, 100);
     for (short item = 5; item <= 12; ++item)

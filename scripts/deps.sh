@@ -5,7 +5,10 @@ pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
       libcgal-dev libgmp-dev libmpfr-dev libgeos-dev nlohmann-json3-dev libpng-dev zlib1g-dev
       gdal-bin python3 binutils libcurl4-openssl-dev clang-14 libclang-rt-14-dev
       python3-gdal python3-numpy python3-ezdxf
-      shapelib python3-pyshp)
+      shapelib python3-pyshp libfyba-dev)
+# sosijs (an npm package) is an oracle of the SOSI tests: node and npm from
+# Debian unless some node is there already.
+command -v node >/dev/null 2>&1 || pkgs+=(nodejs npm)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -586,6 +586,8 @@ void Session::ScriptError(const std::string& what) { errors_.push_back("line " +
 
 bool Session::Parse(const std::string& text, std::vector<std::string>& errors)
 {
+    // File and folder answers are relative to the script, like its other paths.
+    HostScript::SetScriptFolder(folder_);
     steps_.clear();
     const std::size_t before = errors.size();
     // Answer lines are checked here with a parser whose queue is discarded,

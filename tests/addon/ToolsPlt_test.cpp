@@ -217,17 +217,22 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
             // The commands that are built open their settings dialog or ask
-            // for their file first; the user cancels.
+            // for their file first; the user cancels and nothing changes.
             const auto command = buttons[item - 1].command;
             const bool asksFile =
                 command == &Main::ImportTXT || command == &Main::ImportASC || command == &Main::ImportDXF;
+            const bool choosesShape = command == &Main::ImportSHAPE;
             const auto b = built.find(buttons[item - 1].picture);
-            if (item < count && (asksFile || b != built.end())) {
+            if (item < count && (asksFile || choosesShape || b != built.end())) {
                 if (asksFile)
                     HostScript::ExpectFilesCancel();
+                else if (choosesShape)
+                    HostScript::ExpectDialog(32530, {HostScript::Act::Click(2)});
                 else if (b->second != 0)
                     HostScript::ExpectDialogCancel(b->second);
+                const std::size_t alerts = HostScript::Alerts().size();
                 Click(o.dialog, item);
+                EXPECT_EQ(HostScript::Alerts().size(), alerts);
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
                 continue;
             }

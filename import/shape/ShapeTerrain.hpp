@@ -1,0 +1,112 @@
+// A shapefile turned into terrain input: every coordinate a survey point and,
+// on request, the stretches between consecutive coordinates of each part and
+// ring break lines, made in one undoable step.
+#pragma once
+
+#include "import/shape/ShapeRead.hpp"
+#include "terrain/PointData.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The lowest height of the survey points the last shapefile import made;
+// unset: 1.79769313486231e308.
+extern double gShapeH;
+
+struct SHPCoord3 {
+    double x = 0.0, y = 0.0, z = 0.0;
+};
+
+// One part of a line or one ring of a polygon.
+struct SHPPolyData {
+    std::vector<SHPCoord3> coords;
+    short mark = 0;  // 3: a coordinate lies outside the clip window
+};
+
+// One shape: its parts or rings, or its position for a point.
+struct SHPEntityData {
+    std::vector<SHPPolyData> rings;
+    SHPCoord3 position;
+    short pointMark = 0;
+    std::int64_t type = 0;
+    short state = 0;        // 1: every ring degenerate, nothing is made
+    std::int64_t row = -1;  // its row in the table: the record number less one
+};
+
+struct SHPLoadData {
+    long shapeCount = 0;
+    long validCount = 0;
+    long selfIntersectCount = 0;
+    double extent[4] = {0, 0, 0, 0};
+    bool clip = false;
+    double clipWindow[4] = {0, 0, 0, 0};  // file coordinates
+    double filterDistance = 0.0;
+    bool heightsFromTable = false;
+    long heightField = -1;
+    bool breakLines = false;
+    bool thinPoints = false;
+    double origin[2] = {0, 0};
+};
+
+// One survey coordinate: where it comes from, and whether a clipped-away
+// stretch lies before it (no break line joins across one).
+struct SHPMeshCoord {
+    double x = 0.0, y = 0.0, z = 0.0;
+    std::int64_t shape = 0;
+    std::int32_t ring = -1;  // -1 for a point shape
+    bool clippedBefore = false;
+};
+
+struct SHPConstraintData {
+    std::int64_t first = 0, second = 0;
+    bool valid = true;
+};
+
+class ShapeCls {
+public:
+    // Reads the main file and, when given, its table.
+    SHPReadResult ReadBytes(const std::uint8_t* shp, std::size_t shpSize, const std::uint8_t* dbf = nullptr,
+                            std::size_t dbfSize = 0);
+
+    void DataToGISStructure(bool withPoints);
+    // Rings of almost no area are dropped (a polygon without any ring left is
+    // not imported) and counted; rings that cross themselves are counted.
+    void CheckPolys();
+    void ComputeExtent();
+    // Every coordinate of a shape takes the number in its row's height cell.
+    void HeightsFromDBF();
+    void FilterPolys();
+    void FilterPoints();
+
+    // The steps of the creation, apart for tests.
+    void ExtractPoints();
+    void ApplyZFilter();
+    void MoveCutCoords();
+    void ExtractConstraints();
+
+    // Creates the survey points and break lines in one undoable step; false
+    // when an element could not be made (counted, reported).
+    bool CreatePointsConstraints();
+
+    GISCls gis;
+    DBFTable dbf;
+    bool hasTable = false;
+    std::vector<SHPEntityData> shapes;
+    SHPLoadData settings;
+    long degenerateRings = 0;
+    std::vector<SHPMeshCoord> coords;
+    std::vector<SHPConstraintData> segments;
+    PointData pointData;
+    std::int16_t breakPen = 0;
+    std::int32_t breakLineType = 0;
+    std::int32_t breakLayer = 0;
+    long createdPoints = 0, createdLines = 0, failed = 0;
+};
+
+// The shapefile import command of the palette: the choice, then the import
+// as terrain data; the import as objects is not in this build.
+void ShapeImportCommand();
+// The import as terrain data: the file, its table, the options dialog, the
+// creation.
+void ShapeMeshCommand();

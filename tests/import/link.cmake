@@ -1,0 +1,21 @@
+# The SOSI tests compare with libfyba's reading: its small dumper (kept with the
+# shared oracles) is built when the library is installed, without sanitizers,
+# since it is an outside program and not ours.
+set(_fyba_src ${CMAKE_SOURCE_DIR}/../shared/data/oracles/fyba/fyba_dump.cpp)
+find_path(LANTOVA_FYBA_INCLUDE fyba/fyba.h)
+find_library(LANTOVA_FYBA_LIB fyba)
+find_library(LANTOVA_FYGM_LIB fygm)
+find_library(LANTOVA_FYUT_LIB fyut)
+if(EXISTS ${_fyba_src} AND LANTOVA_FYBA_INCLUDE AND LANTOVA_FYBA_LIB AND LANTOVA_FYGM_LIB AND LANTOVA_FYUT_LIB)
+  if(NOT TARGET fyba_dump)
+    add_executable(fyba_dump ${_fyba_src})
+    target_include_directories(fyba_dump PRIVATE ${LANTOVA_FYBA_INCLUDE}/fyba)
+    target_compile_definitions(fyba_dump PRIVATE LINUX UNIX)
+    target_compile_options(fyba_dump PRIVATE -include cstdint -w -fno-sanitize=all)
+    target_link_options(fyba_dump PRIVATE -fno-sanitize=all)
+    target_link_libraries(fyba_dump PRIVATE ${LANTOVA_FYBA_LIB} ${LANTOVA_FYGM_LIB} ${LANTOVA_FYUT_LIB})
+  endif()
+  add_dependencies(${name} fyba_dump)
+  target_compile_definitions(${name} PRIVATE LANTOVA_FYBA_DUMP="$<TARGET_FILE:fyba_dump>")
+endif()
+target_compile_definitions(${name} PRIVATE LANTOVA_BUILD_DIR="${CMAKE_BINARY_DIR}")
