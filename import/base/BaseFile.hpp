@@ -20,7 +20,8 @@
 #include <vector>
 
 // The project's coordinate offset: a point read at (x, y) is placed at
-// (x - gOffset.x, y - gOffset.y). Kept with the project.
+// (x - gOffset.x, y - gOffset.y). Kept with the project; defined with the
+// add-on's other globals.
 extern API_Coord gOffset;
 
 // The extent's start values: these exact numbers, not the largest double.
