@@ -3,6 +3,7 @@
 // brute-force walk along the drawn rectangle.
 #include "tests/terrain/TerrainFixture.hpp"
 
+#include "host/model/ProjectStore.hpp"
 #include "terrain/HatchPointTools.hpp"
 #include "terrain/Outline.hpp"
 #include "terrain/Terrain.hpp"
@@ -176,6 +177,44 @@ TEST_F(TerrainTest, AutomaticOutlineOfARectangleEqualsTheBruteForceWalk)
         EXPECT_EQ(got[static_cast<long>(i)].x, expected[i].x) << i;
         EXPECT_EQ(got[static_cast<long>(i)].y, expected[i].y) << i;
     }
+}
+
+TEST_F(TerrainTest, ASavedAndReopenedProjectHoldsTheSameTerrain)
+{
+    auto f = [](double x, double y) { return 50 + 0.03 * x + 0.01 * y * y / 60; };
+    Grid(f, Columns());
+    Line(30, 0, 30, 30);
+    Line(30, 30, 60, 60);
+    RectOutline(-2, -2, 102, 62);
+    BuildTerrain();
+    const API_Element before = TheMesh();
+    auto memoText = [](const API_Element& m) {
+        API_ElementMemo memo{};
+        EXPECT_EQ(ACAPI_Element_GetMemo(m.header.guid, &memo), NoError);
+        std::string s;
+        s.append(reinterpret_cast<const char*>(*memo.coords), sizeof(API_Coord) * (m.mesh.poly.nCoords + 1));
+        s.append(reinterpret_cast<const char*>(*memo.meshPolyZ), sizeof(double) * (m.mesh.poly.nCoords + 1));
+        for (std::int32_t i = 0; i < m.mesh.levelLines.nCoords; ++i)
+            s.append(reinterpret_cast<const char*>(&(*memo.meshLevelCoords)[i].c), sizeof(API_Coord3D));
+        s.append(reinterpret_cast<const char*>(*memo.meshLevelEnds),
+                 sizeof(std::int32_t) * (m.mesh.levelLines.nSubLines + 1));
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return s;
+    };
+    const std::string memoBefore = memoText(before);
+    std::string error;
+    ASSERT_TRUE(Host().UserSaveProject("Site", error)) << error;
+    ASSERT_TRUE(Host().UserOpenProject(HostModel::ProjectFilePath("Site"), error)) << error;
+    const API_Element after = TheMesh();
+    EXPECT_EQ(memoText(after), memoBefore);
+    EXPECT_EQ(after.mesh.skirtLevel, before.mesh.skirtLevel);
+    EXPECT_EQ(after.mesh.level, before.mesh.level);
+    ASSERT_TRUE(InitMesh(after));
+    double z = 0;
+    ASSERT_TRUE(ZInMesh(after.header.guid, {10, 10}, z));
+    EXPECT_NEAR(z, f(10, 10), 1e-9);
+    EXPECT_EQ(Elements(EntPoint, API_ElemType_Hotspot).size(), 77u);
+    EXPECT_EQ(Elements(EntConstraint, API_ElemType_Line).size(), 2u);
 }
 
 TEST(OutlineAngleTest, TheAngularWindowWrapsAroundNorth)
