@@ -4,6 +4,7 @@
 #include "tests/terrain/TerrainFixture.hpp"
 
 #include "host/model/ProjectStore.hpp"
+#include "objects/base/BaseCls.hpp"
 #include "terrain/HatchPointTools.hpp"
 #include "terrain/Outline.hpp"
 #include "terrain/Terrain.hpp"
@@ -53,6 +54,29 @@ protected:
         }
         return worst;
     }
+    // The same through the site-object base's probe, which cuts a temporary
+    // slab with the terrain: the largest deviation at a few random points.
+    double ProbeDeviation(API_Element mesh, const std::function<double(double, double)>& f, int count, double x0,
+                          double x1)
+    {
+        BaseCls base;
+        EXPECT_TRUE(base.FillTerrainData(mesh, true));
+        std::mt19937 rng(13);
+        std::uniform_real_distribution<double> ux(x0, x1), uy(0.5, 59.5);
+        double worst = 0;
+        for (int i = 0; i < count; ++i) {
+            API_Coord p{ux(rng), uy(rng)};
+            double z = 0;
+            bool ok = false;
+            ACAPI_CallUndoableCommand("probe", [&] {
+                ok = base.HeightPoint(p, z);
+                return NoError;
+            });
+            EXPECT_TRUE(ok);
+            worst = std::max(worst, std::fabs(z - f(p.x, p.y)));
+        }
+        return worst;
+    }
 };
 
 TEST_F(TerrainTest, PlaneSiteReachesTheMeshUnchanged)
@@ -79,6 +103,7 @@ TEST_F(TerrainTest, PlaneSiteReachesTheMeshUnchanged)
     }
     ACAPI_DisposeElemMemoHdls(&memo);
     EXPECT_LT(Deviation(mesh, f, 200), 1e-9);
+    EXPECT_LT(ProbeDeviation(mesh, f, 8, 0.5, 99.5), 1e-9);
     UserData ud;
     EXPECT_TRUE(ud.IsEntity(EntTerrain, mesh.header, false));
 }
@@ -111,6 +136,7 @@ TEST_F(TerrainTest, RidgeKeepsItsCreaseOnlyWithTheBreakLines)
         const double dev = Deviation(mesh, f, 300, 40.5, 59.5);
         if (withLines) {
             EXPECT_LT(dev, 1e-9);
+            EXPECT_LT(ProbeDeviation(mesh, f, 8, 40.5, 59.5), 1e-9);
             // 73 points, 32 on the outline; of the 41 inside (50, 30) is on the
             // chain: 40 single points and one chain of three.
             EXPECT_EQ(mesh.mesh.levelLines.nSubLines, 41);
