@@ -558,10 +558,7 @@ void TerrainCls::EditGetSettings(VF_List<API_Element>& meshes)
 
 bool TerrainCls::EditUpdSettings(VF_List<API_Element>& meshes)
 {
-    bool any = false;
-    for (unsigned char c : changes)
-        any = any || c != 0;
-    if (!any)
+    if (!AnySet(changes))
         return true;
     ACAPI_Element_DeselectAll();
     API_Element mask;

@@ -1,6 +1,7 @@
 #include "terrain/TerrainCommon.hpp"
 
 #include "addon/EntityScan.hpp"
+#include "addon/Errors.hpp"
 #include "addon/UserData.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_Language.hpp"
@@ -43,6 +44,18 @@ bool CurrentStory(std::int16_t& story, double* level)
 GSErrCode Undoable(const std::function<GSErrCode()>& body)
 {
     return ACAPI_CallUndoableCommand(VF_ToUniString(Text(kUndoNames, 2)), body);
+}
+
+bool MakeInStep(const std::function<bool()>& make)
+{
+    bool made = false;
+    Undoable([&] {
+        made = make();
+        return made ? NoError : APIERR_GENERAL;
+    });
+    if (!made)
+        Errors(kErrOperation);
+    return made;
 }
 
 bool SurveyPoints(std::vector<SurveyPoint>& out, bool planFilters)

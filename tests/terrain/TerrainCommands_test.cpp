@@ -111,6 +111,24 @@ TEST_F(TerrainCommandsTest, EveryWayOutOfThePointCommandThatMakesNothingChangesN
     }
 }
 
+TEST_F(TerrainCommandsTest, AHiddenLayerIsAskedAboutForEveryPointUntilTheUserReleasesIt)
+{
+    const API_AttributeIndex hidden = Host().AddLayer("survey", APILay_Hidden);
+    gMain.pointData.layer = hidden;
+    HostScript::ExpectDialog(32555, {Click(21)});  // the extra button skips the dialog's own check
+    HostScript::ExpectPoint(1, 1);
+    HostScript::ExpectAlert(2);  // keep it hidden: no point here, the input goes on
+    HostScript::ExpectPoint(2, 2);
+    HostScript::ExpectAlert(1);  // show and unlock
+    HostScript::ExpectCancel();
+    gMain.Points();
+    Host().EndAction();
+    const std::vector<API_Element> pts = Hotspots();
+    ASSERT_EQ(pts.size(), 1u);
+    EXPECT_EQ(pts[0].hotspot.pos.x, 2.0);
+    EXPECT_FALSE(Host().Project().attributes.LayerHidden(hidden));
+}
+
 TEST_F(TerrainCommandsTest, EditingPointsChangesOnlyWhatTheDialogChanged)
 {
     const API_Guid a = Point(0, 0, 1), b = Point(5, 0, 2), c = Point(9, 0, 3);

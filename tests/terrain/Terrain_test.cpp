@@ -243,6 +243,17 @@ TEST_F(TerrainTest, ASavedAndReopenedProjectHoldsTheSameTerrain)
     EXPECT_EQ(Elements(EntConstraint, API_ElemType_Line).size(), 2u);
 }
 
+TEST_F(TerrainTest, AFlatSiteIsAcceptedByTheTerrainDialog)
+{
+    // Lowest and highest level are equal: the dialog takes the empty range.
+    Grid([](double, double) { return 100.0; }, {0, 50, 100});
+    RectOutline(-2, -2, 102, 62);
+    BuildTerrain();
+    const API_Element mesh = TheMesh();
+    EXPECT_DOUBLE_EQ(mesh.mesh.skirtLevel, 1 - 100.0);
+    EXPECT_LT(Deviation(mesh, [](double, double) { return 100.0; }, 20), 1e-9);
+}
+
 TEST(OutlineAngleTest, TheAngularWindowWrapsAroundNorth)
 {
     const double deg = 3.141592653589793 / 180;
