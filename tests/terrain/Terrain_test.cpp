@@ -4,6 +4,7 @@
 #include "tests/terrain/TerrainFixture.hpp"
 
 #include "host/model/ProjectStore.hpp"
+#include "framework/core/VF_Element.hpp"
 #include "objects/base/BaseCls.hpp"
 #include "terrain/HatchPointTools.hpp"
 #include "terrain/Outline.hpp"
@@ -252,6 +253,31 @@ TEST_F(TerrainTest, AFlatSiteIsAcceptedByTheTerrainDialog)
     const API_Element mesh = TheMesh();
     EXPECT_DOUBLE_EQ(mesh.mesh.skirtLevel, 1 - 100.0);
     EXPECT_LT(Deviation(mesh, [](double, double) { return 100.0; }, 20), 1e-9);
+}
+
+TEST_F(TerrainTest, EditingTheTerrainWritesOnlyWhatChanged)
+{
+    Grid([](double x, double) { return 100 + x / 100; }, {0, 50, 100});
+    RectOutline(-2, -2, 102, 62);
+    BuildTerrain();
+    const API_Element before = TheMesh();
+    // Confirmed without a change: the mesh is not touched.
+    HostScript::ExpectDialog(32547, {Click(1)});
+    gMain.Terrain();
+    Host().EndAction();
+    EXPECT_EQ(TheMesh().header.modiStamp, before.header.modiStamp);
+    // A new ID and hidden 3D triangles reach the mesh; its outline and levels stay.
+    HostScript::ExpectDialog(32547, {HostScript::Act::Type(47, "SITE"), HostScript::Act::Choose(24), Click(1)});
+    gMain.Terrain();
+    Host().EndAction();
+    const API_Element after = TheMesh();
+    EXPECT_NE(after.header.modiStamp, before.header.modiStamp);
+    EXPECT_EQ(after.mesh.levelLineDisplay, 2);
+    EXPECT_EQ(VF_Element::GetInfoString(after).ToCStr(VF_String::EncUTF8).Get(), std::string("SITE"));
+    EXPECT_EQ(after.mesh.poly.nCoords, before.mesh.poly.nCoords);
+    EXPECT_EQ(after.mesh.skirtLevel, before.mesh.skirtLevel);
+    // Editing leaves the last-used settings for new terrains alone.
+    EXPECT_NE(gMain.terrainData.id.ToCStr(VF_String::EncUTF8).Get(), std::string("SITE"));
 }
 
 TEST(OutlineAngleTest, TheAngularWindowWrapsAroundNorth)
