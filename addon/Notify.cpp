@@ -1,5 +1,4 @@
 #include "addon/Notify.hpp"
-#include "terrain/Constraint.hpp"
 
 #include "addon/Errors.hpp"
 #include "addon/Main.hpp"
@@ -394,7 +393,6 @@ GSErrCode Notify_ToolChange_Proc(const API_ToolBoxItem*)
 
 bool InstallNotifyHandlers()
 {
-    InstallConstraintNotify();
     return ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc) == NoError &&
            ACAPI_Notify_InstallElementObserver(Notify_Element_Proc) == NoError &&
            ACAPI_Notify_CatchToolChange(Notify_ToolChange_Proc) == NoError;

@@ -61,30 +61,19 @@ void CConstrDlg::GetItems()
 
 short CConstrDlg::MsgClick(short item)
 {
-    switch (item) {
-    case 1:
-        return DlgFrame::CheckLayerItem(base.dialId, kLayer);
-    case 2:
-        base.extraButton = false;
-        return 2;
-    case kExtra:
-        ReadControls();
-        return base.ExtraButton();
-    default:
-        return 0;
-    }
+    return DlgFrame::SettingsClick(base, item, kLayer, kExtra, [&] { ReadControls(); });
 }
 
 void CConstrDlg::MsgChange(short item)
 {
     if (item == kPenEdit)
-        DGSetItemValLong(base.dialId, kPen, DGGetItemValLong(base.dialId, kPenEdit));
+        DlgFrame::CopyValue(base.dialId, kPenEdit, kPen);
 }
 
 void CConstrDlg::MsgTrack(short item)
 {
     if (item == kPen)
-        DGSetItemValLong(base.dialId, kPenEdit, DGGetItemValLong(base.dialId, kPen));
+        DlgFrame::CopyValue(base.dialId, kPen, kPenEdit);
 }
 
 short CConstrDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)

@@ -82,6 +82,8 @@ short CheckLayerItem(short dialId, short item)
     return VF_Attribute::CheckLayer(static_cast<int>(layer)) ? 1 : 0;
 }
 
+void CopyValue(short dialId, short from, short to) { DGSetItemValLong(dialId, to, DGGetItemValLong(dialId, from)); }
+
 bool RunModal(short resource, short (*callback)(short, short, short, long long, long long), void* self)
 {
     return DGModalDialog(ACAPI_GetOwnResModule(), resource, ACAPI_GetOwnResModule(), callback,

@@ -61,6 +61,29 @@ inline bool RealDiffers(double a, double b)
 }  // namespace DlgFrame
 
 namespace DlgFrame {
+// Copies the value of item `from` into item `to`: a pen edit and its pen
+// control are kept in step this way, each way.
+void CopyValue(short dialId, short from, short to);
+
+// The clicks every settings dialog answers alike: OK runs the layer check
+// of `layerItem`, Cancel closes, the extra button reads the controls into
+// the working copy (`read`) and closes keeping the position; 0 for others.
+template <class Read>
+short SettingsClick(CDlgBase& base, short item, short layerItem, short extraItem, Read&& read)
+{
+    if (item == 1)
+        return CheckLayerItem(base.dialId, layerItem);
+    if (item == 2) {
+        base.extraButton = false;
+        return 2;
+    }
+    if (item == extraItem) {
+        read();
+        return base.ExtraButton();
+    }
+    return 0;
+}
+
 // Runs the add-on's modal dialog `resource` with `self` as its user data;
 // true when it closed with OK (item 1).
 bool RunModal(short resource, short (*callback)(short, short, short, long long, long long), void* self);

@@ -97,32 +97,24 @@ void COutDlg::GetItems()
 
 short COutDlg::MsgClick(short item)
 {
-    switch (item) {
-    case 1:
-        return DlgFrame::CheckLayerItem(base.dialId, kLayer);
-    case 2:
-        base.extraButton = false;
-        return 2;
-    case kExtra:
+    // The extra button hands on the shape, width, angle, pen and layer; not the ID.
+    return DlgFrame::SettingsClick(base, item, kLayer, kExtra, [&] {
         ReadShape();
         work.contourPen = static_cast<std::int16_t>(DGGetItemValLong(base.dialId, kPen));
         work.layer = static_cast<std::int32_t>(DGGetItemValLong(base.dialId, kLayer));
-        return base.ExtraButton();
-    default:
-        return 0;
-    }
+    });
 }
 
 void COutDlg::MsgChange(short item)
 {
     if (item == kPenEdit)
-        DGSetItemValLong(base.dialId, kPen, DGGetItemValLong(base.dialId, kPenEdit));
+        DlgFrame::CopyValue(base.dialId, kPenEdit, kPen);
 }
 
 void COutDlg::MsgTrack(short item)
 {
     if (item == kPen)
-        DGSetItemValLong(base.dialId, kPenEdit, DGGetItemValLong(base.dialId, kPen));
+        DlgFrame::CopyValue(base.dialId, kPen, kPenEdit);
 }
 
 short COutDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)

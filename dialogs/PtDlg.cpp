@@ -159,18 +159,7 @@ void CPtDlg::SetStrIfChg(short id, VF_String const& value)
 
 short CPtDlg::MsgClick(short item)
 {
-    switch (item) {
-    case 1:
-        return DlgFrame::CheckLayerItem(base.dialId, kLayer);
-    case 2:
-        base.extraButton = false;
-        return 2;
-    case kExtra:
-        ReadControls();
-        return base.ExtraButton();
-    default:
-        return 0;
-    }
+    return DlgFrame::SettingsClick(base, item, kLayer, kExtra, [&] { ReadControls(); });
 }
 
 void CPtDlg::MsgChange(short item)
@@ -178,13 +167,13 @@ void CPtDlg::MsgChange(short item)
     if (item == kNumber)
         UpdatePointCodeNum(base.dialId, kNumber, 0, kPointCodeNormalise, work);
     else if (item == kPenEdit)
-        DGSetItemValLong(base.dialId, kPen, DGGetItemValLong(base.dialId, kPenEdit));
+        DlgFrame::CopyValue(base.dialId, kPenEdit, kPen);
 }
 
 void CPtDlg::MsgTrack(short item)
 {
     if (item == kPen)
-        DGSetItemValLong(base.dialId, kPenEdit, DGGetItemValLong(base.dialId, kPen));
+        DlgFrame::CopyValue(base.dialId, kPen, kPenEdit);
 }
 
 short CPtDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)

@@ -200,30 +200,21 @@ void CTerrainDlg::GetItems()
 
 short CTerrainDlg::MsgClick(short item)
 {
-    switch (item) {
-    case 1:
-        if (DlgFrame::CheckLayerItem(base.dialId, kLayer) != 1)
-            return 0;
-        return DepthCorrectLevels() ? 1 : 0;
-    case 2:
-        base.extraButton = false;
-        return 2;
-    case kExtra:
+    // OK also needs depth levels that rise.
+    const short r = DlgFrame::SettingsClick(base, item, kLayer, kExtra, [&] {
         ReadTerrain();
         ReadDepth();
-        return base.ExtraButton();
-    default:
-        return 0;
-    }
+    });
+    return item == 1 && r == 1 && !DepthCorrectLevels() ? 0 : r;
 }
 
 void CTerrainDlg::MsgChange(short item)
 {
     const short d = base.dialId;
     if (item == kContourPenEdit)
-        DGSetItemValLong(d, kContourPen, DGGetItemValLong(d, kContourPenEdit));
+        DlgFrame::CopyValue(d, kContourPenEdit, kContourPen);
     else if (item == kRidgePenEdit)
-        DGSetItemValLong(d, kRidgePen, DGGetItemValLong(d, kRidgePenEdit));
+        DlgFrame::CopyValue(d, kRidgePenEdit, kRidgePen);
     else if (item == kUseMiddle2 && mode >= 1)
         Enable(d, kMiddle2, DGGetItemValLong(d, kUseMiddle2) == 1);
     else if (item == kUseMiddle1) {
@@ -242,9 +233,9 @@ void CTerrainDlg::MsgTrack(short item)
 {
     const short d = base.dialId;
     if (item == kContourPen)
-        DGSetItemValLong(d, kContourPenEdit, DGGetItemValLong(d, kContourPen));
+        DlgFrame::CopyValue(d, kContourPen, kContourPenEdit);
     else if (item == kRidgePen)
-        DGSetItemValLong(d, kRidgePenEdit, DGGetItemValLong(d, kRidgePen));
+        DlgFrame::CopyValue(d, kRidgePen, kRidgePenEdit);
 }
 
 short CTerrainDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)

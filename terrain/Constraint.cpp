@@ -75,21 +75,7 @@ bool CreateBreakLine(const API_Coord& a, const API_Coord& b, const ConstraintDat
 
 ConstraintCls::ConstraintCls() : record{}, changes{} {}
 
-bool ConstraintCls::DlgHandleExit()
-{
-    CConstrDlg dlg;
-    const ConstraintData before = record;
-    if (dlg.ShowDialog(&record)) {
-        for (int i = 0; i < 3; ++i)
-            changes[i] = dlg.changes.flag[i];
-        return false;
-    }
-    if (dlg.base.extraButton) {
-        record = before;
-        return false;
-    }
-    return true;
-}
+bool ConstraintCls::DlgHandleExit() { return RunSettingsDialog<CConstrDlg>(record, changes); }
 
 bool ConstraintCls::Input(API_Coord3D& begin, API_Coord3D& end, bool beginGiven, CodeErrs& code)
 {
@@ -174,15 +160,8 @@ CodeErrs ConstraintCls::Create()
     API_Coord3D begin{0, 0, 0}, end{0, 0, 0};
     bool beginGiven = false;
     while (Input(begin, end, beginGiven, code)) {
-        bool made = false;
-        Undoable([&] {
-            made = CreateObj(begin, end);
-            return made ? NoError : APIERR_GENERAL;
-        });
-        if (made)
+        if (MakeInStep([&] { return CreateObj(begin, end); }))
             madeAny = true;
-        else
-            Errors(kErrOperation);
         // The chain goes on from the end just reached.
         begin = end;
         beginGiven = true;
@@ -207,7 +186,7 @@ CodeErrs ConstraintCls::Edit(VF_List<API_Element>& elements)
 
 bool ConstraintCls::EditUpdSettings(VF_List<API_Element>& elements)
 {
-    if (!changes[0] && !changes[1] && !changes[2])
+    if (!AnySet(changes))
         return true;
     ACAPI_Element_DeselectAll();
     API_Element mask;

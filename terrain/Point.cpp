@@ -47,21 +47,7 @@ bool CreateSurveyPoint(const API_Coord& pos, const PointData& record, std::int16
 
 PointCls::PointCls() : changes{}, inputPoint{0, 0, 0} {}
 
-bool PointCls::DlgHandleExit()
-{
-    CPtDlg dlg;
-    PointData before = record;
-    if (dlg.ShowDialog(&record)) {
-        for (int i = 0; i < 6; ++i)
-            changes[i] = dlg.changes.flag[i];
-        return false;
-    }
-    if (dlg.base.extraButton) {
-        record = before;
-        return false;
-    }
-    return true;
-}
+bool PointCls::DlgHandleExit() { return RunSettingsDialog<CPtDlg>(record, changes); }
 
 bool PointCls::Input(CodeErrs& code)
 {
@@ -114,17 +100,8 @@ CodeErrs PointCls::Create()
     bool more = Input(code);
     while (more) {
         record = gMain.pointData;
-        if (VF_Attribute::CheckLayer(record.layer)) {
-            bool made = false;
-            Undoable([&] {
-                made = CreateObj();
-                return made ? NoError : APIERR_GENERAL;
-            });
-            if (made)
-                madeAny = true;
-            else
-                Errors(kErrOperation);
-        }
+        if (VF_Attribute::CheckLayer(record.layer) && MakeInStep([&] { return CreateObj(); }))
+            madeAny = true;
         more = Input(code);
     }
     // An input that made nothing must not leave the next user's elements ignored.
@@ -171,10 +148,7 @@ CodeErrs PointCls::Edit(VF_List<API_Element>& elements)
 
 bool PointCls::EditUpdSettings(VF_List<API_Element>& elements)
 {
-    bool any = false;
-    for (unsigned char c : changes)
-        any = any || c != 0;
-    if (!any)
+    if (!AnySet(changes))
         return true;
     ACAPI_Element_DeselectAll();
     API_Element mask;

@@ -171,14 +171,26 @@ CodeErrs TerrainDepth::CreateDepthWithTe(API_Element&)
 TerrainCls::TerrainCls() : changes{} { record.Default(); }
 TerrainCls::~TerrainCls() = default;
 
+const std::vector<TerrainPointRead>& TerrainCls::PlanPoints()
+{
+    if (!planPointsRead_) {
+        std::vector<SurveyPoint> points;
+        SurveyPoints(points, true);
+        planPoints_.reserve(points.size());
+        for (const SurveyPoint& p : points)
+            planPoints_.push_back({p.pos.x, p.pos.y, p.level});
+        planPointsRead_ = true;
+    }
+    return planPoints_;
+}
+
 bool TerrainCls::CosInsideOutline(bool& someVertexFree)
 {
     innerPoints.Reset();
     someVertexFree = false;
     const long n = outlineCoords.GetCount();
     std::vector<bool> flagged(static_cast<std::size_t>(n), false);
-    std::vector<SurveyPoint> points;
-    SurveyPoints(points, true);
+    const std::vector<TerrainPointRead>& points = PlanPoints();
     short phases = 1;
     InitPrg(phases);
     VF_String title = Text(kProgress, 4);
@@ -191,10 +203,10 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
         vertexCells[CellKey(CellOf(outlineCoords[i].x, cell), CellOf(outlineCoords[i].y, cell))].push_back(i);
     const OutlineIndex index(outlineCoords);
     int value = 0;
-    for (const SurveyPoint& sp : points) {
+    for (const TerrainPointRead& sp : points) {
         if ((++value & 1023) == 0)
             ACAPI_Interface('SPRV', &value);
-        const double x = sp.pos.x, y = sp.pos.y;
+        const double x = sp.x, y = sp.y;
         long vertex = -1;
         if (n > 1) {
             const std::int64_t cx = CellOf(x, cell), cy = CellOf(y, cell);
@@ -558,10 +570,7 @@ void TerrainCls::EditGetSettings(VF_List<API_Element>& meshes)
 
 bool TerrainCls::EditUpdSettings(VF_List<API_Element>& meshes)
 {
-    bool any = false;
-    for (unsigned char c : changes)
-        any = any || c != 0;
-    if (!any)
+    if (!AnySet(changes))
         return true;
     ACAPI_Element_DeselectAll();
     API_Element mask;

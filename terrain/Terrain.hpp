@@ -18,6 +18,10 @@
 // What the terrain asks of its contour-line object: the height range for its
 // dialog, the depth-display choice, and the steps that will make and update
 // the contour object once it exists in this build.
+struct TerrainPointRead {
+    double x, y, level;
+};
+
 struct TerrainDepth {
     double zMin = 0;
     double zMax = 0;
@@ -60,6 +64,11 @@ public:
 
 private:
     void FillMesh(API_Element& mesh) const;
+    // The survey points of the plan, read once per command: the dialog in
+    // between changes none of them.
+    const std::vector<struct TerrainPointRead>& PlanPoints();
+    std::vector<struct TerrainPointRead> planPoints_;
+    bool planPointsRead_ = false;
     double storyLevel_ = 0;
     std::int16_t story_ = 0;
 };

@@ -1,16 +1,19 @@
 #include "terrain/TerrainCommon.hpp"
 
 #include "addon/EntityScan.hpp"
+#include "addon/Errors.hpp"
 #include "addon/UserData.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
+#include "host/api/types/ApiAttributes.hpp"
 #include "host/api/types/ApiDatabase.hpp"
 #include "host/gsroot/Memory.hpp"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace TerrainCommon {
 
@@ -45,12 +48,40 @@ GSErrCode Undoable(const std::function<GSErrCode()>& body)
     return ACAPI_CallUndoableCommand(VF_ToUniString(Text(kUndoNames, 2)), body);
 }
 
+bool MakeInStep(const std::function<bool()>& make)
+{
+    bool made = false;
+    Undoable([&] {
+        made = make();
+        return made ? NoError : APIERR_GENERAL;
+    });
+    if (!made)
+        Errors(kErrOperation);
+    return made;
+}
+
 bool SurveyPoints(std::vector<SurveyPoint>& out, bool planFilters)
 {
     out.clear();
+    // The plan filters (a shown layer, the current story) decided once per
+    // layer and story rather than asked of the host for every point.
+    std::int16_t story = 0;
+    const bool storyKnown = !planFilters || CurrentStory(story);
+    std::unordered_map<std::int32_t, bool> shown;
+    auto layerShown = [&](std::int32_t layer) {
+        auto it = shown.find(layer);
+        if (it != shown.end())
+            return it->second;
+        API_Attribute attr;
+        std::memset(&attr, 0, sizeof attr);
+        attr.header.typeID = API_AttrType_Layer;
+        attr.header.index = layer;
+        const bool visible = ACAPI_Attribute_Get(&attr) == NoError && (attr.header.flags & APILay_Hidden) == 0;
+        return shown[layer] = visible;
+    };
     UserData ud;
     ForEachElementWithUserData(API_ElemType_Hotspot, [&](API_Element& e, const API_UserData& record) {
-        if (planFilters && !ACAPI_Element_Filter(e.header.guid, APIFilt_OnVisLayer | APIFilt_OnActFloor))
+        if (planFilters && (!storyKnown || e.header.floorInd != story || !layerShown(e.header.layer)))
             return true;
         if (!ud.IsEntity(EntPoint, record))
             return true;

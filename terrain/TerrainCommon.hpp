@@ -7,6 +7,7 @@
 #include "framework/core/VF_String.hpp"
 #include "host/api/types/ApiElements.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -27,6 +28,40 @@ VF_String Text(short list, long index);
 bool CurrentStory(std::int16_t& story, double* level = nullptr);
 // Runs the body as one undoable step named by string 2 of the undo list.
 GSErrCode Undoable(const std::function<GSErrCode()>& body);
+
+// Runs `make` as one undoable step that the host rolls back when it fails;
+// a failure shows alert 43 at once. True when the element was made.
+bool MakeInStep(const std::function<bool()>& make);
+
+// True when any of the change flags is set.
+template <std::size_t N>
+bool AnySet(const unsigned char (&flags)[N])
+{
+    for (unsigned char f : flags)
+        if (f != 0)
+            return true;
+    return false;
+}
+
+// The settings dialog of a command object: OK takes the dialog's change
+// flags; the extra button goes on with the record as it was; Cancel answers
+// true (stop).
+template <class Dlg, class Record, std::size_t N>
+bool RunSettingsDialog(Record& record, unsigned char (&changes)[N])
+{
+    Dlg dlg;
+    const Record before = record;
+    if (dlg.ShowDialog(&record)) {
+        for (std::size_t i = 0; i < N; ++i)
+            changes[i] = dlg.changes.flag[i];
+        return false;
+    }
+    if (dlg.base.extraButton) {
+        record = before;
+        return false;
+    }
+    return true;
+}
 
 struct SurveyPoint {
     API_Coord pos;

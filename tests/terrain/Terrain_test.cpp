@@ -3,6 +3,9 @@
 // brute-force walk along the drawn rectangle.
 #include "tests/terrain/TerrainFixture.hpp"
 
+#include "host/model/ProjectStore.hpp"
+#include "framework/core/VF_Element.hpp"
+#include "objects/base/BaseCls.hpp"
 #include "terrain/HatchPointTools.hpp"
 #include "terrain/Outline.hpp"
 #include "terrain/Terrain.hpp"
@@ -52,6 +55,29 @@ protected:
         }
         return worst;
     }
+    // The same through the site-object base's probe, which cuts a temporary
+    // slab with the terrain: the largest deviation at a few random points.
+    double ProbeDeviation(API_Element mesh, const std::function<double(double, double)>& f, int count, double x0,
+                          double x1)
+    {
+        BaseCls base;
+        EXPECT_TRUE(base.FillTerrainData(mesh, true));
+        std::mt19937 rng(13);
+        std::uniform_real_distribution<double> ux(x0, x1), uy(0.5, 59.5);
+        double worst = 0;
+        for (int i = 0; i < count; ++i) {
+            API_Coord p{ux(rng), uy(rng)};
+            double z = 0;
+            bool ok = false;
+            ACAPI_CallUndoableCommand("probe", [&] {
+                ok = base.HeightPoint(p, z);
+                return NoError;
+            });
+            EXPECT_TRUE(ok);
+            worst = std::max(worst, std::fabs(z - f(p.x, p.y)));
+        }
+        return worst;
+    }
 };
 
 TEST_F(TerrainTest, PlaneSiteReachesTheMeshUnchanged)
@@ -78,6 +104,7 @@ TEST_F(TerrainTest, PlaneSiteReachesTheMeshUnchanged)
     }
     ACAPI_DisposeElemMemoHdls(&memo);
     EXPECT_LT(Deviation(mesh, f, 200), 1e-9);
+    EXPECT_LT(ProbeDeviation(mesh, f, 8, 0.5, 99.5), 1e-9);
     UserData ud;
     EXPECT_TRUE(ud.IsEntity(EntTerrain, mesh.header, false));
 }
@@ -110,6 +137,7 @@ TEST_F(TerrainTest, RidgeKeepsItsCreaseOnlyWithTheBreakLines)
         const double dev = Deviation(mesh, f, 300, 40.5, 59.5);
         if (withLines) {
             EXPECT_LT(dev, 1e-9);
+            EXPECT_LT(ProbeDeviation(mesh, f, 8, 40.5, 59.5), 1e-9);
             // 73 points, 32 on the outline; of the 41 inside (50, 30) is on the
             // chain: 40 single points and one chain of three.
             EXPECT_EQ(mesh.mesh.levelLines.nSubLines, 41);
@@ -176,6 +204,80 @@ TEST_F(TerrainTest, AutomaticOutlineOfARectangleEqualsTheBruteForceWalk)
         EXPECT_EQ(got[static_cast<long>(i)].x, expected[i].x) << i;
         EXPECT_EQ(got[static_cast<long>(i)].y, expected[i].y) << i;
     }
+}
+
+TEST_F(TerrainTest, ASavedAndReopenedProjectHoldsTheSameTerrain)
+{
+    auto f = [](double x, double y) { return 50 + 0.03 * x + 0.01 * y * y / 60; };
+    Grid(f, Columns());
+    Line(30, 0, 30, 30);
+    Line(30, 30, 60, 60);
+    RectOutline(-2, -2, 102, 62);
+    BuildTerrain();
+    const API_Element before = TheMesh();
+    auto memoText = [](const API_Element& m) {
+        API_ElementMemo memo{};
+        EXPECT_EQ(ACAPI_Element_GetMemo(m.header.guid, &memo), NoError);
+        std::string s;
+        s.append(reinterpret_cast<const char*>(*memo.coords), sizeof(API_Coord) * (m.mesh.poly.nCoords + 1));
+        s.append(reinterpret_cast<const char*>(*memo.meshPolyZ), sizeof(double) * (m.mesh.poly.nCoords + 1));
+        for (std::int32_t i = 0; i < m.mesh.levelLines.nCoords; ++i)
+            s.append(reinterpret_cast<const char*>(&(*memo.meshLevelCoords)[i].c), sizeof(API_Coord3D));
+        s.append(reinterpret_cast<const char*>(*memo.meshLevelEnds),
+                 sizeof(std::int32_t) * (m.mesh.levelLines.nSubLines + 1));
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return s;
+    };
+    const std::string memoBefore = memoText(before);
+    std::string error;
+    ASSERT_TRUE(Host().UserSaveProject("Site", error)) << error;
+    ASSERT_TRUE(Host().UserOpenProject(HostModel::ProjectFilePath("Site"), error)) << error;
+    const API_Element after = TheMesh();
+    EXPECT_EQ(memoText(after), memoBefore);
+    EXPECT_EQ(after.mesh.skirtLevel, before.mesh.skirtLevel);
+    EXPECT_EQ(after.mesh.level, before.mesh.level);
+    ASSERT_TRUE(InitMesh(after));
+    double z = 0;
+    ASSERT_TRUE(ZInMesh(after.header.guid, {10, 10}, z));
+    EXPECT_NEAR(z, f(10, 10), 1e-9);
+    EXPECT_EQ(Elements(EntPoint, API_ElemType_Hotspot).size(), 77u);
+    EXPECT_EQ(Elements(EntConstraint, API_ElemType_Line).size(), 2u);
+}
+
+TEST_F(TerrainTest, AFlatSiteIsAcceptedByTheTerrainDialog)
+{
+    // Lowest and highest level are equal: the dialog takes the empty range.
+    Grid([](double, double) { return 100.0; }, {0, 50, 100});
+    RectOutline(-2, -2, 102, 62);
+    BuildTerrain();
+    const API_Element mesh = TheMesh();
+    EXPECT_DOUBLE_EQ(mesh.mesh.skirtLevel, 1 - 100.0);
+    EXPECT_LT(Deviation(mesh, [](double, double) { return 100.0; }, 20), 1e-9);
+}
+
+TEST_F(TerrainTest, EditingTheTerrainWritesOnlyWhatChanged)
+{
+    Grid([](double x, double) { return 100 + x / 100; }, {0, 50, 100});
+    RectOutline(-2, -2, 102, 62);
+    BuildTerrain();
+    const API_Element before = TheMesh();
+    // Confirmed without a change: the mesh is not touched.
+    HostScript::ExpectDialog(32547, {Click(1)});
+    gMain.Terrain();
+    Host().EndAction();
+    EXPECT_EQ(TheMesh().header.modiStamp, before.header.modiStamp);
+    // A new ID and hidden 3D triangles reach the mesh; its outline and levels stay.
+    HostScript::ExpectDialog(32547, {HostScript::Act::Type(47, "SITE"), HostScript::Act::Choose(24), Click(1)});
+    gMain.Terrain();
+    Host().EndAction();
+    const API_Element after = TheMesh();
+    EXPECT_NE(after.header.modiStamp, before.header.modiStamp);
+    EXPECT_EQ(after.mesh.levelLineDisplay, 2);
+    EXPECT_EQ(VF_Element::GetInfoString(after).ToCStr(VF_String::EncUTF8).Get(), std::string("SITE"));
+    EXPECT_EQ(after.mesh.poly.nCoords, before.mesh.poly.nCoords);
+    EXPECT_EQ(after.mesh.skirtLevel, before.mesh.skirtLevel);
+    // Editing leaves the last-used settings for new terrains alone.
+    EXPECT_NE(gMain.terrainData.id.ToCStr(VF_String::EncUTF8).Get(), std::string("SITE"));
 }
 
 TEST(OutlineAngleTest, TheAngularWindowWrapsAroundNorth)

@@ -1,0 +1,209 @@
+// The terrain of many survey points with break lines, from the terrain
+// command's build from the outline through the host's mesh body, beside a
+// bare CGAL constrained Delaunay triangulation of the same input (points and
+// line vertices in one sorted insertion, then the edges by vertex handles).
+// Also the crossing test of the break-line handler, indexed beside the plain
+// pairwise rule.
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/spatial_sort.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "SideBySide.hpp"
+#include "addon/Main.hpp"
+#include "addon/UserData.hpp"
+#include "framework/core/VF_Language.hpp"
+#include "host/answers/Answers.hpp"
+#include "host/api/Api3D.hpp"
+#include "host/api/ApiUndo.hpp"
+#include "host/api/types/ApiElements.hpp"
+#include "host/dg/Hooks.hpp"
+#include "host/model/Project.hpp"
+#include "host/script/SimHost.hpp"
+#include "terrain/Constraint.hpp"
+#include "terrain/Terrain.hpp"
+
+namespace {
+
+double Ground(double x, double y) { return 10 + 3 * std::sin(x / 50) + 2 * std::cos(y / 70); }
+
+struct Site {
+    std::vector<API_Coord3D> points;                       // every survey point
+    std::vector<std::vector<std::size_t>> chains;          // break lines through them
+    double size = 0;
+};
+
+// Survey points over a square, 80 % of them on break-line chains of four
+// (1.5 segment ends per point), each chain in its own cell so none cross; the
+// four corners close the outline.
+Site MakeSite(std::size_t n)
+{
+    Site s;
+    s.size = 1000 * std::sqrt(static_cast<double>(n) / 1e5);
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> u(0.001, s.size - 0.001), j(-0.05, 0.05);
+    for (double x : {0.0, s.size})
+        for (double y : {0.0, s.size})
+            s.points.push_back({x, y, Ground(x, y)});
+    const std::size_t chains = n * 8 / 10 / 4;
+    const auto g = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(chains))));
+    const double cell = s.size / static_cast<double>(g);
+    for (std::size_t c = 0; c < chains; ++c) {
+        const double cx = cell * static_cast<double>(c % g), cy = cell * static_cast<double>(c / g);
+        std::vector<std::size_t> chain;
+        for (int k = 0; k < 4; ++k) {
+            const double x = cx + cell * (0.1 + 0.25 * k), y = cy + cell * (0.5 + j(rng));
+            chain.push_back(s.points.size());
+            s.points.push_back({x, y, Ground(x, y) + 0.3});
+        }
+        s.chains.push_back(chain);
+    }
+    while (s.points.size() < n) {
+        const double x = u(rng), y = u(rng);
+        s.points.push_back({x, y, Ground(x, y)});
+    }
+    return s;
+}
+
+std::vector<char> Record(Entities kind, double level)
+{
+    UserData ud;
+    ud.Reset();
+    ud.level = level;
+    std::vector<char> bytes(UserData::kSize, 0);
+    ud.WriteRecord(kind, bytes.data());
+    return bytes;
+}
+
+// The project of the site: tagged hotspots and lines, and the outline hatch.
+API_Guid Populate(SimHost& host, const Site& s)
+{
+    for (const API_Coord3D& p : s.points)
+        host.SetUserData(host.AddHotspot(p.x, p.y), Record(EntPoint, p.z));
+    const std::vector<char> line = Record(EntConstraint, 0);
+    for (const auto& chain : s.chains)
+        for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+            const API_Coord3D &a = s.points[chain[k]], &b = s.points[chain[k + 1]];
+            host.SetUserData(host.AddLine({a.x, a.y}, {b.x, b.y}), line);
+        }
+    const API_Guid hatch =
+        host.AddPolygonElement(API_ElemType_Hatch, {{0, 0}, {0, s.size}, {s.size, s.size}, {s.size, 0}, {0, 0}});
+    host.SetUserData(hatch, Record(EntOutline, 0));
+    return hatch;
+}
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using BareCDT = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_predicates_tag>;
+
+std::unique_ptr<BareCDT> Bare(const Site& s)
+{
+    std::vector<K::Point_2> pts;
+    pts.reserve(s.points.size());
+    for (const API_Coord3D& p : s.points)
+        pts.emplace_back(p.x, p.y);
+    std::vector<std::size_t> order(pts.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    using Pmap = CGAL::Pointer_property_map<K::Point_2>::type;
+    CGAL::spatial_sort(order.begin(), order.end(),
+                       CGAL::Spatial_sort_traits_adapter_2<K, Pmap>(CGAL::make_property_map(pts)));
+    auto cdt = std::make_unique<BareCDT>();
+    std::vector<BareCDT::Vertex_handle> handle(pts.size());
+    BareCDT::Face_handle hint;
+    for (std::size_t i : order) {
+        handle[i] = cdt->insert(pts[i], hint);
+        hint = handle[i]->face();
+    }
+    // The outline and the break lines.
+    const std::size_t corners[4] = {0, 1, 3, 2};
+    for (int k = 0; k < 4; ++k)
+        cdt->insert_constraint(handle[corners[k]], handle[corners[(k + 1) % 4]]);
+    for (const auto& chain : s.chains)
+        for (std::size_t k = 0; k + 1 < chain.size(); ++k)
+            cdt->insert_constraint(handle[chain[k]], handle[chain[k + 1]]);
+    return cdt;
+}
+
+void BM_TerrainFromOutline(benchmark::State& state)
+{
+    const Site site = MakeSite(static_cast<std::size_t>(state.range(0)));
+    SimHost host;
+    HostResources::LoadFolder(LANTOVA_SOURCE_DIR "/resources");
+    gVF_Language = 1;
+    gMain.terrainData.Default();
+    const API_Guid hatchGuid = Populate(host, site);
+    std::int32_t triangles = 0;
+    SideBySide::Compare(
+        state, "cgal",
+        [&] {
+            // Each measurement builds the terrain anew and then removes it.
+            API_Element hatch{};
+            hatch.header.guid = hatchGuid;
+            ACAPI_Element_Get(&hatch);
+            HostScript::ExpectDialog(32547, {HostScript::Act::Click(1)});
+            HostScript::ExpectAlert(1);
+            TerrainCls terrain;
+            const CodeErrs code = terrain.CreateFromOutline(hatch);
+            VF_List<API_Element> meshes;
+            gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes);
+            API_ElemInfo3D info{};
+            if (code == kErrNone && meshes.GetCount() == 1 &&
+                ACAPI_Element_Get3DInfo(meshes[0].header, &info) == NoError) {
+                API_Component3D body{};
+                body.header.typeID = API_3DBody;
+                body.header.index = info.firstBody;
+                if (ACAPI_3D_GetComponent(&body) == NoError)
+                    triangles = body.body.nPgon;
+            }
+            // Not timed beyond this point in a real session; here it keeps
+            // the project for the next measurement.
+            GS::Array<API_Guid> guids;
+            for (long i = 0; i < meshes.GetCount(); ++i)
+                guids.Push(meshes[i].header.guid);
+            ACAPI_CallUndoableCommand("clean", [&] { return ACAPI_Element_Delete(guids); });
+            return triangles;
+        },
+        [&] { return Bare(site); }, true);
+    state.counters["faces"] = triangles;
+}
+
+BENCHMARK(BM_TerrainFromOutline)
+    ->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+std::vector<VF_Segment2D> Lines(std::size_t n)
+{
+    const Site s = MakeSite(n * 4 / 3 * 10 / 8 + 4);
+    std::vector<VF_Segment2D> out;
+    for (const auto& chain : s.chains)
+        for (std::size_t k = 0; k + 1 < chain.size() && out.size() < n; ++k)
+            out.push_back(VF_Segment2D{{s.points[chain[k]].x, s.points[chain[k]].y},
+                                       {s.points[chain[k + 1]].x, s.points[chain[k + 1]].y}});
+    return out;
+}
+
+void BM_BreakLineCrossings(benchmark::State& state)
+{
+    const std::vector<VF_Segment2D> segs = Lines(static_cast<std::size_t>(state.range(0)));
+    SideBySide::Compare(
+        state, "plain", [&] { return ConstraintDetail::CrossingLosers(segs, true); },
+        [&] { return ConstraintDetail::CrossingLosers(segs, false); }, false);
+    state.counters["lines"] = static_cast<double>(segs.size());
+}
+
+void BM_BreakLineCrossingsIndexed(benchmark::State& state)
+{
+    const std::vector<VF_Segment2D> segs = Lines(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ConstraintDetail::CrossingLosers(segs, true));
+    state.counters["lines"] = static_cast<double>(segs.size());
+}
+
+BENCHMARK(BM_BreakLineCrossings)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_BreakLineCrossingsIndexed)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
