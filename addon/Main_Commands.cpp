@@ -16,7 +16,6 @@ void Main::HideOperators()
 }
 
 void Main::Update() { NotInThisBuild("Update"); }
-void Main::ShowCoords() { NotInThisBuild("Show coordinates"); }
 void Main::ImportTXT() { NotInThisBuild("Text import"); }
 void Main::ImportDXF() { NotInThisBuild("DXF import"); }
 void Main::ImportSHAPE() { NotInThisBuild("Shapefile import"); }
@@ -47,7 +46,6 @@ void Main::Buildings() { NotInThisBuild("Buildings"); }
 void Main::Walls() { NotInThisBuild("Retaining walls"); }
 void Main::Obstacle() { NotInThisBuild("Obstacles"); }
 void Main::Paints() { NotInThisBuild("Painted areas"); }
-void Main::XYZ() { NotInThisBuild("XYZ editing"); }
 void Main::Calculation() { NotInThisBuild("Volume calculation"); }
 void Main::Gravity() { NotInThisBuild("Gravity placement"); }
 void Main::Markers() { NotInThisBuild("Markers"); }

@@ -208,11 +208,15 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
-            if (item < count)
+            // Commands that are built: XYZ finds nothing to switch here and says nothing.
+            const bool built = o.dialog == 32403 && item == 9;
+            if (item < count && !built)
                 HostScript::ExpectAlert(1, -3);
             const std::size_t alerts = HostScript::Alerts().size();
             Click(o.dialog, item);
-            if (item < count) {
+            if (built) {
+                EXPECT_EQ(HostScript::Alerts().size(), alerts);
+            } else if (item < count) {
                 ASSERT_EQ(HostScript::Alerts().size(), alerts + 1);
                 EXPECT_THAT(HostScript::Alerts().back().large, HasSubstr(" is not in this build"));
             } else {
@@ -277,9 +281,11 @@ TEST_F(ToolsPltTest, UpdateAndTheReadoutSwitchRefuseAndResetTheReadout)
     HostScript::ExpectAlert(1, -3, std::string("Update is not in this build. Nothing was changed."));
     Click(kToolsPltDialog, 6);
     DGSetItemText(kToolsPltDialog, 10, GS::UniString("5"));
-    HostScript::ExpectAlert(1, -3, std::string("Show coordinates is not in this build. Nothing was changed."));
+    // The readout asks for a point; cancelled, it is reset all the same.
+    HostScript::ExpectCancel();
     HostDialogs::Toggle(kToolsPltDialog, 8);
     EXPECT_EQ(DGGetItemValLong(kToolsPltDialog, 8), 0);
+    EXPECT_EQ(ItemText(kToolsPltDialog, 10), "0.0000");
 }
 
 TEST_F(ToolsPltTest, CoordResetForgetsTheTerrainAndShowsZeros)
