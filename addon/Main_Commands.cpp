@@ -17,7 +17,6 @@ void Main::HideOperators()
 }
 
 void Main::Update() { NotInThisBuild("Update"); }
-void Main::ShowCoords() { NotInThisBuild("Show coordinates"); }
 void Main::ImportSHAPE() { ShapeImportCommand(); }
 void Main::ImportSOSI() { NotInThisBuild("SOSI import"); }
 void Main::ExportTXT() { NotInThisBuild("Text export"); }
@@ -40,7 +39,6 @@ void Main::Buildings() { NotInThisBuild("Buildings"); }
 void Main::Walls() { NotInThisBuild("Retaining walls"); }
 void Main::Obstacle() { NotInThisBuild("Obstacles"); }
 void Main::Paints() { NotInThisBuild("Painted areas"); }
-void Main::XYZ() { NotInThisBuild("XYZ editing"); }
 void Main::Calculation() { NotInThisBuild("Volume calculation"); }
 void Main::Gravity() { NotInThisBuild("Gravity placement"); }
 void Main::Markers() { NotInThisBuild("Markers"); }

@@ -41,6 +41,12 @@ public:
     // The coordinate readout: forget the terrain and show zeros.
     void CoordReset();
     void CoordSet(API_Coord3D const& coord);
+    // Prepares the readout for a point input in the floor plan: takes over
+    // the project's first terrain (addon/Coords.cpp).
+    void CoordHdl();
+    bool TeData(API_Element& mesh);
+    // The terrain height at a plan point; 0 when the query fails.
+    bool TeZCoord(API_Coord3D& point, double& z);
 
     bool IsVisible() const;
 

@@ -189,6 +189,13 @@ void ExpectPoint(double x, double y, std::vector<API_Coord3D> cursor)
     Push(InputAnswer(Answer::Kind::Point, x, y, std::move(cursor)));
 }
 
+void ExpectPointDuring(double x, double y, std::function<void()> during, std::vector<API_Coord3D> cursor)
+{
+    Answer a = InputAnswer(Answer::Kind::Point, x, y, std::move(cursor));
+    a.during = std::move(during);
+    Push(std::move(a));
+}
+
 void ExpectPoint3D(double x, double y, double z, std::vector<API_Coord3D> cursor)
 {
     Answer a = InputAnswer(Answer::Kind::Point, x, y, std::move(cursor));

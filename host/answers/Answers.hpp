@@ -114,6 +114,9 @@ struct Answer {
         API_Coord3D at{0, 0, 0};
     };
     std::vector<PolyStep> polySteps;
+    // A user action while the input runs, after the cursor moved (a click on
+    // a palette); an action that cancels the input makes it answer cancel.
+    std::function<void()> during;
     std::int32_t error = 0;
     // colours: 16-bit components
     unsigned short red = 0, green = 0, blue = 0;
@@ -139,6 +142,8 @@ void ExpectAlert(short button, std::optional<short> kind = std::nullopt,
 void ExpectPoint(double x, double y, std::vector<API_Coord3D> cursor = {});
 void ExpectPoint3D(double x, double y, double z, std::vector<API_Coord3D> cursor = {});
 void ExpectPointOn(double x, double y, const API_Neig& neig, std::vector<API_Coord3D> cursor = {});
+// A point pick during which the user also does something else.
+void ExpectPointDuring(double x, double y, std::function<void()> during, std::vector<API_Coord3D> cursor = {});
 // The end point of a line input.
 void ExpectLine(double x, double y, std::vector<API_Coord3D> cursor = {});
 // The vertices of a polygon input after its start point (for a rectangle,

@@ -68,6 +68,8 @@ GSErrCode Ask(HostScript::Answer::Kind kind, const std::string& question, Rubber
     S().inputRunning = true;
     S().cancelRequested = false;
     MoveCursor(*a, rubber, start, inputKind);
+    if (a->during)
+        a->during();
     S().inputRunning = false;
     const bool cancelled = S().cancelRequested;
     S().cancelRequested = false;

@@ -47,6 +47,13 @@ bool PaletteClick(short dialId, short item, unsigned modifierKeys)
     return ok;
 }
 
+bool PaletteToggle(short dialId, short item)
+{
+    const bool ok = HostDialogs::Toggle(dialId, item);
+    Finish("toggling " + Palette(dialId, item));
+    return ok;
+}
+
 bool PaletteType(short dialId, short item, const std::string& utf8)
 {
     const bool ok = HostDialogs::TypeText(dialId, item, GS::UniString(utf8.c_str(), GS::CC_UTF8));

@@ -15,6 +15,8 @@ namespace HostUser {
 
 GSErrCode ChooseMenu(short menuResId, short item);
 bool PaletteClick(short dialId, short item, unsigned modifierKeys = 0);
+// A check box of a palette turned over.
+bool PaletteToggle(short dialId, short item);
 bool PaletteType(short dialId, short item, const std::string& utf8);
 bool PaletteTypeReal(short dialId, short item, double value);
 bool PalettePick(short dialId, short item, long value);

@@ -210,24 +210,27 @@ void BaseCls::MoveTerrainPolys(API_Coord& origin)
         }
 }
 
-bool BaseCls::HeightPoint(API_Coord& point, double& z)
+bool BaseCls::ProbeHeight(API_Element& mesh, double x, double y, double lowest, double highest, double& z)
 {
     z = 0.0;
     VF_List<VF_Coord3DLong> square;
-    const double x = point.x, y = point.y;
     square.AddData(VF_Coord3DLong{{x, y, 0.0}, 15}, -1);
     square.AddData(VF_Coord3DLong{{x + kProbe, y, 0.0}, 15}, -1);
     square.AddData(VF_Coord3DLong{{x + kProbe, y - kProbe, 0.0}, 15}, -1);
     square.AddData(VF_Coord3DLong{{x, y - kProbe, 0.0}, 15}, -1);
     square.AddData(VF_Coord3DLong{{x, y, 0.0}, -1}, -1);
     // The query reports the cut surface's own levels through these; the
-    // terrain's levels must not take them over.
-    double lowest = zMin, highest = zMax;
-    Mesh mesh;
-    if (!mesh.HeightsPoly(terrain, square, lowest, highest))
+    // caller's levels must not take them over.
+    Mesh query;
+    if (!query.HeightsPoly(mesh, square, lowest, highest))
         return false;
     z = square[0].c.z;
     return true;
+}
+
+bool BaseCls::HeightPoint(API_Coord& point, double& z)
+{
+    return ProbeHeight(terrain, point.x, point.y, zMin, zMax, z);
 }
 
 bool BaseCls::HeightPoint(API_Coord3D& point, double& z)

@@ -59,6 +59,9 @@ public:
     // Terrain height at a plan point; 0 when the probe fails.
     bool HeightPoint(API_Coord& point, double& z);
     bool HeightPoint(API_Coord3D& point, double& z);
+    // The probe behind both: the terrain cut to a 0.5 square whose corner is
+    // the point, within the given levels (which the probe leaves as they are).
+    static bool ProbeHeight(API_Element& mesh, double x, double y, double lowest, double highest, double& z);
     // Raises the terrain mesh's skirt to a negative level above meshLevel.
     bool UpdSkirtLevel(double& level);
 

@@ -216,19 +216,24 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
-            // The commands that are built open their settings dialog or ask
-            // for their file first; the user cancels and nothing changes.
+            // The commands that are built open their settings dialog, ask for
+            // their file first, or (XYZ with nothing selected) say nothing;
+            // the user cancels and nothing changes.
             const auto command = buttons[item - 1].command;
             const bool asksFile =
                 command == &Main::ImportTXT || command == &Main::ImportASC || command == &Main::ImportDXF;
             const bool choosesShape = command == &Main::ImportSHAPE;
+            const bool opensSettings = command == &Main::Settings;
+            const bool silent = command == &Main::XYZ;
             const auto b = built.find(buttons[item - 1].picture);
-            if (item < count && (asksFile || choosesShape || b != built.end())) {
+            if (item < count && (asksFile || choosesShape || opensSettings || silent || b != built.end())) {
                 if (asksFile)
                     HostScript::ExpectFilesCancel();
                 else if (choosesShape)
                     HostScript::ExpectDialog(32530, {HostScript::Act::Click(2)});
-                else if (b->second != 0)
+                else if (opensSettings)
+                    HostScript::ExpectDialogCancel(32557);
+                else if (!silent && b->second != 0)
                     HostScript::ExpectDialogCancel(b->second);
                 const std::size_t alerts = HostScript::Alerts().size();
                 Click(o.dialog, item);
@@ -240,7 +245,9 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
                 HostScript::ExpectAlert(1, -3);
             const std::size_t alerts = HostScript::Alerts().size();
             Click(o.dialog, item);
-            if (item < count) {
+            if (built) {
+                EXPECT_EQ(HostScript::Alerts().size(), alerts);
+            } else if (item < count) {
                 ASSERT_EQ(HostScript::Alerts().size(), alerts + 1);
                 EXPECT_THAT(HostScript::Alerts().back().large, HasSubstr(" is not in this build"));
             } else {
@@ -305,9 +312,11 @@ TEST_F(ToolsPltTest, UpdateAndTheReadoutSwitchRefuseAndResetTheReadout)
     HostScript::ExpectAlert(1, -3, std::string("Update is not in this build. Nothing was changed."));
     Click(kToolsPltDialog, 6);
     DGSetItemText(kToolsPltDialog, 10, GS::UniString("5"));
-    HostScript::ExpectAlert(1, -3, std::string("Show coordinates is not in this build. Nothing was changed."));
+    // The readout asks for a point; cancelled, it is reset all the same.
+    HostScript::ExpectCancel();
     HostDialogs::Toggle(kToolsPltDialog, 8);
     EXPECT_EQ(DGGetItemValLong(kToolsPltDialog, 8), 0);
+    EXPECT_EQ(ItemText(kToolsPltDialog, 10), "0.0000");
 }
 
 TEST_F(ToolsPltTest, CoordResetForgetsTheTerrainAndShowsZeros)

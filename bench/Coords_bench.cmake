@@ -1,0 +1,1 @@
+target_link_libraries(Coords_bench PRIVATE lantova_addon)
