@@ -208,11 +208,17 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
-            if (item < count)
+            // Commands this build has open their dialog instead of the refusal.
+            const bool built = o.dialog == 32404 && item == 5;
+            if (built)
+                HostScript::ExpectDialogCancel(32557);
+            else if (item < count)
                 HostScript::ExpectAlert(1, -3);
             const std::size_t alerts = HostScript::Alerts().size();
             Click(o.dialog, item);
-            if (item < count) {
+            if (built) {
+                EXPECT_EQ(HostScript::Alerts().size(), alerts);
+            } else if (item < count) {
                 ASSERT_EQ(HostScript::Alerts().size(), alerts + 1);
                 EXPECT_THAT(HostScript::Alerts().back().large, HasSubstr(" is not in this build"));
             } else {
