@@ -11,13 +11,21 @@ namespace {
 
 TextEncoding gApplicationEncoding = TextEncoding::MacRoman;
 
-// One iconv descriptor for the duration of one conversion.
+// One iconv descriptor for the duration of one conversion. Opening one loads
+// the encoding's conversion module and closing it unloads the module again, a
+// cost far above that of converting a name: descriptors go back to a small
+// pool when a conversion ends and are reset when taken again.
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Converter(const char* to, const char* from) : to_(to), from_(from), cd_(Take(to, from)) {}
     ~Converter()
     {
-        if (ok())
+        if (!ok())
+            return;
+        std::vector<Entry>& pool = Pool();
+        if (pool.size() < kPoolSize)
+            pool.push_back({to_, from_, cd_});
+        else
             iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
@@ -26,6 +34,42 @@ public:
     iconv_t get() const { return cd_; }
 
 private:
+    struct Entry {
+        const char* to;
+        const char* from;
+        iconv_t cd;
+    };
+    static constexpr std::size_t kPoolSize = 16;
+    // Closed when the thread ends.
+    struct Held : std::vector<Entry> {
+        ~Held()
+        {
+            for (const Entry& e : *this)
+                iconv_close(e.cd);
+        }
+    };
+    static std::vector<Entry>& Pool()
+    {
+        thread_local Held pool;
+        return pool;
+    }
+    // A pooled descriptor of the pair, in its initial state, or a new one.
+    static iconv_t Take(const char* to, const char* from)
+    {
+        std::vector<Entry>& pool = Pool();
+        for (std::size_t i = 0; i < pool.size(); ++i) {
+            if (std::strcmp(pool[i].to, to) == 0 && std::strcmp(pool[i].from, from) == 0) {
+                const iconv_t cd = pool[i].cd;
+                pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                return cd;
+            }
+        }
+        return iconv_open(to, from);
+    }
+
+    const char* to_;
+    const char* from_;
     iconv_t cd_;
 };
 

@@ -366,3 +366,19 @@ TEST_F(LocalizatorTest, WritesTheNewLanguageOnceAndRebuilds)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LocalizatorTest, TheFirstMenuCommandBringsThePartToTheInterfaceLanguage)
+{
+    gVF_Language = 3;
+    VF_Language_Write();
+    Load();
+    HostUser::ChooseMenu(32503, 1);
+    EXPECT_EQ(Language(), 4);
+    HostCalls::ClearLog();
+    HostUser::ChooseMenu(32503, 1);
+    EXPECT_EQ(Updates(), 0u);
+}
+
+}  // namespace

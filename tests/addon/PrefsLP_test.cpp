@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/core/VF_UniString.hpp"
+#include "host/gsroot/TextEncoding.hpp"
 #include "terrain/DefaultTextFont.hpp"
 #include "tests/addon/PrefsFixture.hpp"
 
@@ -439,6 +440,23 @@ TEST_F(PrefsLPTest, FontNamesTheProjectHasAreKept)
     ASSERT_TRUE(lp.DefaultsSection(section, 0));
     EXPECT_EQ(U8(marker.font), "Mono");
     EXPECT_EQ(U8(section.font), "Serif");
+}
+
+TEST_F(PrefsLPTest, ALongFontNameIsCutWithoutSplittingACharacter)
+{
+    // No text-tool font to fall back on: the cut name itself is kept.
+    SetTextToolFont(0);
+    OS::SetApplicationEncoding(OS::TextEncoding::UTF8);
+    std::string name;
+    for (int i = 0; i < 200; ++i)
+        name += "\xD0\x96";  // two bytes each
+    SetText("slopeRange_font_family", name.c_str());
+    PrefsLP lp(Params());
+    SlopeRangeData slope;
+    ASSERT_TRUE(lp.DefaultsSlope(slope, 0));
+    const VF_CString bytes = slope.font.ToCStr(VF_String::EncPlatform);
+    OS::SetApplicationEncoding(OS::TextEncoding::MacRoman);
+    EXPECT_EQ(std::string(bytes.Get()), name.substr(0, 254));
 }
 
 TEST_F(PrefsLPTest, AMissingOrMistypedParameterLeavesTheRecord)
