@@ -245,9 +245,7 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
                 HostScript::ExpectAlert(1, -3);
             const std::size_t alerts = HostScript::Alerts().size();
             Click(o.dialog, item);
-            if (built) {
-                EXPECT_EQ(HostScript::Alerts().size(), alerts);
-            } else if (item < count) {
+            if (item < count) {
                 ASSERT_EQ(HostScript::Alerts().size(), alerts + 1);
                 EXPECT_THAT(HostScript::Alerts().back().large, HasSubstr(" is not in this build"));
             } else {
