@@ -19,7 +19,6 @@ void Main::Update() { NotInThisBuild("Update"); }
 void Main::ShowCoords() { NotInThisBuild("Show coordinates"); }
 void Main::ImportSHAPE() { NotInThisBuild("Shapefile import"); }
 void Main::ImportSOSI() { NotInThisBuild("SOSI import"); }
-void Main::ExportTXT() { NotInThisBuild("Text export"); }
 void Main::MeshAC() { NotInThisBuild("Terrain from a mesh"); }
 void Main::Points() { NotInThisBuild("Survey points"); }
 void Main::Constraints() { NotInThisBuild("Break lines"); }

@@ -219,6 +219,12 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
                 continue;
             }
+            if (command == &Main::ExportTXT) {  // no terrain: error 52
+                HostScript::ExpectAlert(1, -1);
+                Click(o.dialog, item);
+                EXPECT_TRUE(gCToolsPlt.pltEnabled);
+                continue;
+            }
             if (item < count)
                 HostScript::ExpectAlert(1, -3);
             const std::size_t alerts = HostScript::Alerts().size();
