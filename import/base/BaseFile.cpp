@@ -19,7 +19,6 @@
 #include <cstring>
 #include <unordered_map>
 
-API_Coord gOffset = {0.0, 0.0};
 
 double UnitFactor(short code)
 {

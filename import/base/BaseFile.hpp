@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-// The project's coordinate offset: a point read at (x, y) is placed at
-// (x - gOffset.x, y - gOffset.y). Kept with the project.
+// The project's coordinate offset (the settings store keeps it with the
+// project): a point read at (x, y) is placed at (x - gOffset.x, y - gOffset.y).
 extern API_Coord gOffset;
 
 // The extent's start values: these exact numbers, not the largest double.
