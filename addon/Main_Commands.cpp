@@ -19,7 +19,6 @@ void Main::HideOperators()
 void Main::Update() { NotInThisBuild("Update"); }
 void Main::ImportSHAPE() { ShapeImportCommand(); }
 void Main::ImportSOSI() { NotInThisBuild("SOSI import"); }
-void Main::ExportTXT() { NotInThisBuild("Text export"); }
 void Main::ContourLines() { NotInThisBuild("Contour lines"); }
 void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }
 void Main::Polygon() { NotInThisBuild("Polygon"); }

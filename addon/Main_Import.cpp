@@ -7,6 +7,9 @@
 #include "dialogs/ResultDlg.hpp"
 #include "import/asc/ASCFile.hpp"
 #include "import/dxf/DXFFile.hpp"
+#include "import/export/Export.hpp"
+#include "framework/ui/VF_Dialog.hpp"
+#include "dialogs/DlgBase.hpp"
 #include "import/text/TextFile.hpp"
 
 namespace {
@@ -92,6 +95,43 @@ void Main::ImportDXF()
         return;
     if (!importer.CreatePointsConstraints())
         Errors(kErrOperation);
+}
+
+void Main::ExportTXT()
+{
+    ExportCls exporter;
+    gCodeErr = kErrNone;
+    selectionCount = 0;
+    editCount = 0;
+    if (!SwitchToPlan(true)) {
+        Errors(static_cast<CodeErrs>(42));
+        return;
+    }
+    VF_List<API_Element> terrains;
+    if (!GetEntities(EntTerrain, API_ElemType_Mesh, true, terrains)) {
+        Errors(kErrNoTerrain);
+        return;
+    }
+    if (terrains.GetCount() != 1) {
+        Errors(static_cast<CodeErrs>(52));
+        return;
+    }
+    ACAPI_Element_DeselectAll();
+    bool cancelled = false;
+    for (;;) {
+        const bool ok = exporter.AskForFile(cancelled);
+        if (cancelled)
+            return;
+        if (ok)
+            break;
+        Errors(static_cast<CodeErrs>(4));
+    }
+    if (!exporter.WriteFile(terrains[0], cancelled)) {
+        Errors(static_cast<CodeErrs>(7));
+        return;
+    }
+    if (!cancelled)
+        VF_Dialog::ShowAlert(-3, VF_String(), VF_String(), DlgFrame::GetString(32540, 231));
 }
 
 bool Main::DlgHandleExitResult(void* importer)

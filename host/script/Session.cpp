@@ -572,7 +572,11 @@ const std::vector<Command>& Commands()
     return table;
 }
 
-Session::Session(SimHost& host, std::string scriptFolder) : host_(host), folder_(std::move(scriptFolder)) {}
+Session::Session(SimHost& host, std::string scriptFolder) : host_(host), folder_(std::move(scriptFolder))
+{
+    // File and folder answers are relative to the script too.
+    HostScript::SetScriptFolder(folder_);
+}
 
 std::string Session::Resolve(const std::string& path) const
 {

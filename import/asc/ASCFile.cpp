@@ -143,11 +143,14 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
     // Chunks by grid row, as the rows come.
     std::vector<std::vector<ImportPoint>> chunks;
     const std::size_t n = grid.cells.size();
+    const std::size_t perChunk = static_cast<std::size_t>(std::min<std::int64_t>(grid.nrows, kChunkRows) * grid.ncols);
     for (std::size_t k = 0; k < n; ++k) {
         const GridCell& c = grid.cells[k];
         const std::size_t chunk = static_cast<std::size_t>(c.row / kChunkRows);
-        if (chunk >= chunks.size())
+        if (chunk >= chunks.size()) {
             chunks.resize(chunk + 1);
+            chunks[chunk].reserve(std::min(perChunk, n - k));
+        }
         ImportPoint p;
         p.x = (grid.xllCorner + static_cast<double>(c.col) * grid.cellSize) * f;
         p.y = (grid.yllCorner + static_cast<double>(grid.nrows - 1 - c.row) * grid.cellSize) * f;

@@ -178,6 +178,8 @@ bool ReadGrid(std::string_view bytes, const std::string& fileName, Grid& grid, s
     // Values: a stream row by row from the top. The cells kept never outnumber
     // the fields in the file, so memory follows the file, not the header.
     const std::int64_t expected = grid.ncols * grid.nrows;
+    // A value takes two bytes at least: room for all without growing.
+    grid.cells.reserve(static_cast<std::size_t>(std::min<std::int64_t>(expected, static_cast<std::int64_t>(bytes.size() / 2 + 1))));
     std::int64_t n = 0;
     while (cursor.NextLine(text)) {
         std::string_view field;

@@ -271,7 +271,7 @@ bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer,
     e.header.layer = layer;
     e.hotspot.pos.x = x - gOffset.x;
     e.hotspot.pos.y = y - gOffset.y;
-    if (VF_Element::Create(e, nullptr, false) != NoError)
+    if ((lastError_ = VF_Element::Create(e, nullptr, false)) != NoError)
         return false;
     ++created_;
     if (guid != nullptr)
@@ -284,7 +284,11 @@ bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer,
     data.composeName = appendNumber;
     data.number = number;
     data.comment = comment;
-    return data.LinkEntity(EntPoint, e.header);
+    if (!data.LinkEntity(EntPoint, e.header)) {
+        lastError_ = APIERR_GENERAL;
+        return false;
+    }
+    return true;
 }
 
 bool ImportElementMaker::Line(double x1, double y1, double x2, double y2, std::int32_t layer, API_Guid* guid)
@@ -294,7 +298,7 @@ bool ImportElementMaker::Line(double x1, double y1, double x2, double y2, std::i
     e.header.layer = layer;
     e.line.begC = {x1 - gOffset.x, y1 - gOffset.y};
     e.line.endC = {x2 - gOffset.x, y2 - gOffset.y};
-    if (VF_Element::Create(e, nullptr, false) != NoError)
+    if ((lastError_ = VF_Element::Create(e, nullptr, false)) != NoError)
         return false;
     ++created_;
     if (guid != nullptr)
@@ -302,7 +306,11 @@ bool ImportElementMaker::Line(double x1, double y1, double x2, double y2, std::i
     ACAPI_Element_AttachObserver(e.header.guid, 0);
     UserData data;
     data.Reset();
-    return data.LinkEntity(EntConstraint, e.header);
+    if (!data.LinkEntity(EntConstraint, e.header)) {
+        lastError_ = APIERR_GENERAL;
+        return false;
+    }
+    return true;
 }
 
 VF_String ImportUndoName() { return DlgFrame::GetString(32560, 2); }

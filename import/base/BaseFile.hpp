@@ -128,8 +128,11 @@ public:
     // A break line between two points, observed and tagged as entity 2.
     bool Line(double x1, double y1, double x2, double y2, std::int32_t layer, API_Guid* guid = nullptr);
     long Created() const { return created_; }
+    // The host's answer to the last creation or tagging that failed.
+    GSErrCode LastError() const { return lastError_; }
 
 private:
+    GSErrCode lastError_ = NoError;
     API_Element hotspot_{};
     API_Element line_{};
     long created_ = 0;

@@ -400,6 +400,10 @@ void DXFFileCls::StoreConstraintCo(DXFFilePoint& v)
 
 void DXFFileCls::StoreConstraint(const DXFFileConstraint& s)
 {
+    // Both ends merged into one vertex: no segment is left (the host makes
+    // no line of length 0).
+    if (std::fabs(s.x1 - s.x2) < kMeet && std::fabs(s.y1 - s.y2) < kMeet)
+        return;
     ++segmentsRead;
     if (plainStores) {
         for (const auto& t : segments)
@@ -605,8 +609,11 @@ bool DXFFileCls::CreatePointsConstraints()
         if (Clipped(p.x, p.y))
             return true;
         API_Guid guid;
-        if (!maker.Point(p.x, p.y, p.z, hostLayer(p.layer), empty, true, pointData.codeNumber, empty, &guid))
+        if (!maker.Point(p.x, p.y, p.z, hostLayer(p.layer), empty, true, pointData.codeNumber, empty, &guid)) {
+            ACAPI_WriteReport("The survey point at %.3f, %.3f could not be made (host error %d)", false, p.x, p.y,
+                              static_cast<int>(maker.LastError()));
             return false;
+        }
         pointData.codeNumber = (pointData.codeNumber + 1) % 100000;
         if (group != nullptr)
             group->Push(guid);
@@ -617,8 +624,11 @@ bool DXFFileCls::CreatePointsConstraints()
         if (Clipped(s.x1, s.y1) || Clipped(s.x2, s.y2))
             return true;
         API_Guid guid;
-        if (!maker.Line(s.x1, s.y1, s.x2, s.y2, hostLayer(s.layer), &guid))
+        if (!maker.Line(s.x1, s.y1, s.x2, s.y2, hostLayer(s.layer), &guid)) {
+            ACAPI_WriteReport("The break line from %.3f, %.3f to %.3f, %.3f could not be made (host error %d)", false,
+                              s.x1, s.y1, s.x2, s.y2, static_cast<int>(maker.LastError()));
             return false;
+        }
         if (group != nullptr)
             group->Push(guid);
         return true;

@@ -225,6 +225,12 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
             const bool choosesShape = command == &Main::ImportSHAPE;
             const bool opensSettings = command == &Main::Settings;
             const bool silent = command == &Main::XYZ;
+            if (command == &Main::ExportTXT) {  // no terrain: error 52
+                HostScript::ExpectAlert(1, -1);
+                Click(o.dialog, item);
+                EXPECT_TRUE(gCToolsPlt.pltEnabled);
+                continue;
+            }
             const auto b = built.find(buttons[item - 1].picture);
             if (item < count && (asksFile || choosesShape || opensSettings || silent || b != built.end())) {
                 if (asksFile)

@@ -150,6 +150,24 @@ TEST(DXFFile, PolylineThinningDropsTheShortestFirst)
     EXPECT_EQ(r.f.segments.size(), 2u);
 }
 
+TEST(DXFFile, SegmentsWhoseEndsMergeAreNoSegments)
+{
+    // The polyline's last two vertices both meet the line's end: the segment
+    // between them would have no length.
+    std::string poly = "0\nLWPOLYLINE\n8\nA\n90\n3\n70\n0\n";
+    for (const char* xy : {"10\n0\n20\n0\n", "10\n5\n20\n5\n", "10\n5.00002\n20\n5.00002\n"})
+        poly += xy;
+    DXFFileCls f;
+    std::string error;
+    ASSERT_TRUE(f.Parse(Dxf(poly), error));
+    f.layers[0].import = f.layers[0].breakLines = true;
+    f.vertexDistance = 0;
+    f.ReadEntities();
+    EXPECT_EQ(f.vertices.size(), 2u);
+    ASSERT_EQ(f.segments.size(), 1u);
+    EXPECT_EQ(f.segmentsRead, 1);
+}
+
 TEST(DXFFile, GroupsJoinWhereVerticesMeet)
 {
     DXFFileCls f;

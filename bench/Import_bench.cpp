@@ -1,0 +1,290 @@
+// The importers' reading (parse and filters, without creating elements) and
+// the terrain export's writing, each beside GDAL's C++ API on the same file in
+// the same run: a 1000 x 1000 ASCII grid, a million text rows through GDAL's
+// CSV driver, a contour drawing of about 1.5 million LWPOLYLINE vertices
+// through its DXF driver, and a million vertices written by its XYZ driver.
+// The inputs are made here from one synthetic terrain. Counters: ours_ms,
+// gdal_ms, ratio_vs_gdal, and our peak heap per input byte.
+#include "SideBySide.hpp"
+
+#include "import/asc/ASCFile.hpp"
+#include "import/dxf/DXFFile.hpp"
+#include "import/export/Export.hpp"
+#include "import/text/TextFile.hpp"
+
+#include <gdal/gdal_priv.h>
+#include <gdal/ogrsf_frmts.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double Terrain(double x, double y) { return 200 + 30 * std::sin(x / 170) * std::cos(y / 230) + 0.01 * x; }
+
+fs::path Folder()
+{
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / "lantova_import_bench";
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+std::string Slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+const fs::path& GridFile()
+{
+    static const fs::path p = [] {
+        const fs::path f = Folder() / "grid.asc";
+        std::ofstream out(f);
+        out << "ncols 1000\nnrows 1000\nxllcorner 500000\nyllcorner 6000000\ncellsize 1\nNODATA_value -9999\n";
+        char buf[32];
+        for (int r = 0; r < 1000; ++r) {
+            std::string row;
+            for (int c = 0; c < 1000; ++c) {
+                std::snprintf(buf, sizeof buf, "%.3f ", Terrain(c, 1000 - r));
+                row += buf;
+            }
+            row.back() = '\n';
+            out << row;
+        }
+        return f;
+    }();
+    return p;
+}
+
+const fs::path& CsvFile()
+{
+    static const fs::path p = [] {
+        const fs::path f = Folder() / "points.csv";
+        std::ofstream out(f);
+        out << "X,Y,Z\n";
+        char buf[96];
+        for (int i = 0; i < 1000000; ++i) {
+            const double x = 500000 + (i % 1000) * 1.013, y = 6000000 + (i / 1000) * 0.987;
+            std::snprintf(buf, sizeof buf, "%.3f,%.3f,%.3f\n", x, y, Terrain(x - 500000, y - 6000000));
+            out << buf;
+        }
+        return f;
+    }();
+    return p;
+}
+
+// Contours of the terrain every 0.25 m, traced along rows of a fine sampling:
+// each crossing of a level between two samples gives a vertex; a contour's
+// vertices follow each other along the sweep (a stand-in good enough for the
+// readers, which do not care about the shape).
+const fs::path& ContourFile()
+{
+    static const fs::path p = [] {
+        const fs::path f = Folder() / "contours.dxf";
+        std::ofstream out(f);
+        out << "0\nSECTION\n2\nENTITIES\n";
+        char buf[128];
+        long vertices = 0;
+        for (int level = 0; vertices < 1500000; ++level) {
+            const double z = 175 + level * 0.25;
+            std::vector<std::pair<double, double>> pts;
+            for (int r = 0; r < 2000 && pts.size() < 20000; r += 2)
+                for (int c = 0; c + 1 < 2000; ++c) {
+                    const double a = Terrain(c, r) - z, b = Terrain(c + 1, r) - z;
+                    if ((a < 0) != (b < 0))
+                        pts.push_back({c + a / (a - b), r});
+                }
+            if (pts.size() < 2)
+                continue;
+            for (std::size_t s = 0; s + 1 < pts.size(); s += 500) {
+                const std::size_t e = std::min(pts.size(), s + 501);
+                out << "0\nLWPOLYLINE\n8\nCONTOURS\n90\n" << (e - s) << "\n70\n0\n38\n" << z << "\n";
+                for (std::size_t k = s; k < e; ++k) {
+                    std::snprintf(buf, sizeof buf, "10\n%.4f\n20\n%.4f\n", pts[k].first * 1000, pts[k].second * 1000);
+                    out << buf;
+                }
+                vertices += static_cast<long>(e - s);
+            }
+        }
+        out << "0\nENDSEC\n0\nEOF\n";
+        return f;
+    }();
+    return p;
+}
+
+double PerInputByte(const SideBySide::Run& r, const fs::path& input)
+{
+    return r.peakBytes / static_cast<double>(fs::file_size(input));
+}
+
+void Counters(benchmark::State& state, const SideBySide::Run& o, const SideBySide::Run& g, const fs::path& input)
+{
+    state.SetIterationTime(o.seconds);
+    state.counters["ours_ms"] = o.seconds * 1e3;
+    state.counters["gdal_ms"] = g.seconds * 1e3;
+    state.counters["ratio_vs_gdal"] = o.seconds / g.seconds;
+    state.counters["ours_heap_per_input_byte"] = PerInputByte(o, input);
+}
+
+template <typename Ours, typename Gdal>
+void Side(benchmark::State& state, const fs::path& input, Ours&& ours, Gdal&& gdal)
+{
+    GDALAllRegister();
+    static int turn = 0;
+    for (auto _ : state) {
+        SideBySide::Run o, g;
+        if (turn++ % 2 == 0) {
+            o = SideBySide::Measure(ours);
+            g = SideBySide::Measure(gdal);
+        } else {
+            g = SideBySide::Measure(gdal);
+            o = SideBySide::Measure(ours);
+        }
+        Counters(state, o, g, input);
+    }
+}
+
+void GridReading(benchmark::State& state)
+{
+    const fs::path f = GridFile();
+    const double near = state.range(0) / 1000.0;
+    Side(
+        state, f,
+        [&] {
+            auto a = std::make_unique<ASCFile::ASCFileCls>();
+            a->nearDistance = near;
+            std::string error;
+            a->ReadBytes(Slurp(f), {}, error);
+            if (a->points.empty())
+                std::abort();
+            return a;
+        },
+        [&] {
+            GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(f.c_str(), GA_ReadOnly));
+            std::vector<float> v(1000000);
+            if (ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 1000, 1000, v.data(), 1000, 1000, GDT_Float32, 0, 0) != CE_None)
+                std::abort();
+            GDALClose(ds);
+            return v;
+        });
+}
+BENCHMARK(GridReading)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3);
+
+void TextReading(benchmark::State& state)
+{
+    const fs::path f = CsvFile();
+    const double near = state.range(0) / 1000.0;
+    Side(
+        state, f,
+        [&] {
+            auto t = std::make_unique<TextFileCls>();
+            t->layout = 3;
+            t->separatorMode = 4;
+            t->separator = ',';
+            t->headerRow = true;
+            t->nearDistance = near;
+            t->ReadBytes(Slurp(f), {});
+            if (t->points.size() < 100000)
+                std::abort();
+            return t;
+        },
+        [&] {
+            GDALDataset* ds = static_cast<GDALDataset*>(GDALOpenEx(f.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+            OGRLayer* layer = ds->GetLayer(0);
+            std::vector<std::array<double, 3>> pts;
+            pts.reserve(1000000);
+            for (auto& feature : layer)
+                pts.push_back({feature->GetFieldAsDouble(0), feature->GetFieldAsDouble(1), feature->GetFieldAsDouble(2)});
+            GDALClose(ds);
+            return pts;
+        });
+}
+BENCHMARK(TextReading)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3);
+
+void ContourReading(benchmark::State& state)
+{
+    const fs::path f = ContourFile();
+    Side(
+        state, f,
+        [&] {
+            auto d = std::make_unique<DXFFileCls>();
+            std::string error;
+            if (!d->Parse(Slurp(f), error))
+                std::abort();
+            for (auto& l : d->layers)
+                l.import = l.breakLines = true;
+            d->ReadEntities();
+            return d;
+        },
+        [&] {
+            GDALDataset* ds = static_cast<GDALDataset*>(GDALOpenEx(f.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+            OGRLayer* layer = ds->GetLayer(0);
+            std::vector<std::array<double, 3>> pts;
+            for (auto& feature : layer) {
+                const OGRGeometry* g = feature->GetGeometryRef();
+                if (g != nullptr && wkbFlatten(g->getGeometryType()) == wkbLineString)
+                    for (const OGRPoint& p : *g->toLineString())
+                        pts.push_back({p.getX(), p.getY(), p.getZ()});
+            }
+            GDALClose(ds);
+            return pts;
+        });
+}
+BENCHMARK(ContourReading)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3);
+
+void ExportWriting(benchmark::State& state)
+{
+    std::vector<std::array<double, 3>> v;
+    for (int r = 0; r < 1000; ++r)
+        for (int c = 0; c < 1000; ++c)
+            v.push_back({500000.0 + c, 6000000.0 + r, Terrain(c, r)});
+    const fs::path ours = Folder() / "export.txt", theirs = Folder() / "export.xyz";
+    Side(
+        state, GridFile(),
+        [&] {
+            ExportCls e;
+            e.file = VF_Location(VF_String(ours.c_str(), VF_String::EncUTF8));
+            std::vector<std::string> lines;
+            lines.reserve(v.size());
+            std::string line;
+            for (const auto& p : v) {
+                line.clear();
+                e.AppendLine(line, p[0], p[1], p[2]);
+                lines.push_back(line);
+            }
+            if (!e.WriteData(lines))
+                std::abort();
+            return lines.size();
+        },
+        [&] {
+            GDALDriver* mem = GetGDALDriverManager()->GetDriverByName("MEM");
+            GDALDataset* ds = mem->Create("", 1000, 1000, 1, GDT_Float64, nullptr);
+            double gt[6] = {500000 - 0.5, 1, 0, 6000000 - 0.5, 0, 1};
+            ds->SetGeoTransform(gt);
+            std::vector<double> z(v.size());
+            for (std::size_t i = 0; i < v.size(); ++i)
+                z[i] = v[i][2];
+            if (ds->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, 1000, 1000, z.data(), 1000, 1000, GDT_Float64, 0, 0) != CE_None)
+                std::abort();
+            const char* options[] = {"DECIMAL_PRECISION=3", "COLUMN_SEPARATOR=\t", nullptr};
+            GDALDataset* out = GetGDALDriverManager()->GetDriverByName("XYZ")->CreateCopy(
+                theirs.c_str(), ds, FALSE, const_cast<char**>(options), nullptr, nullptr);
+            GDALClose(out);
+            GDALClose(ds);
+            return z.size();
+        });
+}
+BENCHMARK(ExportWriting)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3);
+
+}  // namespace
