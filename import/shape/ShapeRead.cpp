@@ -279,6 +279,11 @@ SHPReadResult GISCls::ReadSHPBytes(const std::uint8_t* data, std::size_t size)
 
 std::string CutBlanks(const char* begin, std::size_t length)
 {
+    return std::string(CutBlanksView(begin, length));
+}
+
+std::string_view CutBlanksView(const char* begin, std::size_t length)
+{
     std::size_t b = 0, e = length;
     while (b < e && begin[b] == ' ')
         ++b;
@@ -291,13 +296,14 @@ std::string CutBlanks(const char* begin, std::size_t length)
         while (e > b && begin[e - 1] == ' ')
             --e;
     }
-    return std::string(begin + b, e - b);
+    return std::string_view(begin + b, e - b);
 }
 
 DBFReadResult DBFTable::ReadDBFBytes(const std::uint8_t* data, std::size_t size)
 {
     fields.clear();
-    cells.clear();
+    cellBytes.clear();
+    cellStart.assign(1, 0);
     recordCount = 0;
     if (size < 32)
         return DBFReadResult::Unreadable;
@@ -335,12 +341,15 @@ DBFReadResult DBFTable::ReadDBFBytes(const std::uint8_t* data, std::size_t size)
     // Only the records the file holds whole, whatever the header states.
     const std::uint64_t fit = (size - headerLength) / recordLength;
     recordCount = std::int64_t(std::min<std::uint64_t>(statedRecordCount, fit));
-    cells.reserve(std::size_t(recordCount) * fields.size());
+    cellStart.reserve(std::size_t(recordCount) * fields.size() + 1);
+    cellBytes.reserve(std::size_t(recordCount) * recordLength);
     for (std::int64_t r = 0; r < recordCount; ++r) {
         const char* rec = reinterpret_cast<const char*>(data + headerLength + std::uint64_t(r) * recordLength);
         std::size_t off = 1;
         for (const auto& f : fields) {
-            cells.push_back(CutBlanks(rec + off, std::size_t(f.length)));
+            const std::string_view cell = CutBlanksView(rec + off, std::size_t(f.length));
+            cellBytes.append(cell.data(), cell.size());
+            cellStart.push_back(cellBytes.size());
             off += std::size_t(f.length);
         }
     }
