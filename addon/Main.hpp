@@ -182,3 +182,7 @@ public:
 };
 
 extern Main gMain;
+
+// ---- The project's coordinate offset (kept in the project's module data) ----
+// The origin the text and grid imports subtract; point markers store it negated.
+extern API_Coord gOffset;

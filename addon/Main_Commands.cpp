@@ -19,11 +19,6 @@ void Main::Update() { NotInThisBuild("Update"); }
 void Main::ShowCoords() { NotInThisBuild("Show coordinates"); }
 void Main::ImportSHAPE() { NotInThisBuild("Shapefile import"); }
 void Main::ImportSOSI() { NotInThisBuild("SOSI import"); }
-void Main::MeshAC() { NotInThisBuild("Terrain from a mesh"); }
-void Main::Points() { NotInThisBuild("Survey points"); }
-void Main::Constraints() { NotInThisBuild("Break lines"); }
-void Main::Outline() { NotInThisBuild("Outline"); }
-void Main::Terrain() { NotInThisBuild("Terrain"); }
 void Main::ContourLines() { NotInThisBuild("Contour lines"); }
 void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }
 void Main::Polygon() { NotInThisBuild("Polygon"); }

@@ -208,10 +208,15 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
                 buttons = plt.Def().buttons;
             }
         });
+        // The terrain commands that are built open their settings dialog
+        // (cancelled here) or, for a mesh, do nothing without a selection.
+        const std::map<std::string, short> built = {{"Pal_Point.jpg", 32555}, {"Pal_Constr.jpg", 32545},
+                                                    {"Pal_Outline.jpg", 32546}, {"Pal_Mesh.jpg", 32547},
+                                                    {"Pal_MeshAC.jpg", 0}};
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
-            // The commands that are built ask for their file first; the user cancels.
+            // The import commands ask for their file first; the user cancels.
             const auto command = buttons[item - 1].command;
             if (command == &Main::ImportTXT || command == &Main::ImportASC || command == &Main::ImportDXF) {
                 HostScript::ExpectFilesCancel();
@@ -221,6 +226,14 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
             }
             if (command == &Main::ExportTXT) {  // no terrain: error 52
                 HostScript::ExpectAlert(1, -1);
+                Click(o.dialog, item);
+                EXPECT_TRUE(gCToolsPlt.pltEnabled);
+                continue;
+            }
+            const auto b = built.find(buttons[item - 1].picture);
+            if (item < count && b != built.end()) {
+                if (b->second != 0)
+                    HostScript::ExpectDialogCancel(b->second);
                 Click(o.dialog, item);
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
                 continue;
