@@ -1,6 +1,7 @@
 // The entry points, the menu and the add-on core's state from loading to
 // unloading.
 #include "addon/Entry.hpp"
+#include "terrain/Constraint.hpp"
 
 #include <cstring>
 
@@ -137,6 +138,8 @@ GSErrCode Initialize(void)
     if (firstFailure != NoError)
         return firstFailure;
 
+    // The element kinds that keep themselves consistent take their slots.
+    InstallConstraintNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))
         return err;
     if (GSErrCode err = ACAPI_Notify_InstallElementObserver(Notify_Element_Proc))

@@ -5,6 +5,7 @@
 #include <cstring>
 
 Main gMain;
+API_Coord gOffset = {0.0, 0.0};
 
 namespace {
 

@@ -144,6 +144,9 @@ public:
     void ImportSOSI();
     void ImportASC();
     void ExportTXT();
+    // The result step of an import that reads and asks in one: shows the
+    // results dialog on the importer; true when the user cancelled it.
+    bool DlgHandleExitResult(void* importer);
     void MeshAC();
     void Points();
     void Constraints();
@@ -179,3 +182,7 @@ public:
 };
 
 extern Main gMain;
+
+// ---- The project's coordinate offset (kept in the project's module data) ----
+// The origin the text and grid imports subtract; point markers store it negated.
+extern API_Coord gOffset;

@@ -18,17 +18,8 @@ void Main::HideOperators()
 
 void Main::Update() { NotInThisBuild("Update"); }
 void Main::ShowCoords() { NotInThisBuild("Show coordinates"); }
-void Main::ImportTXT() { NotInThisBuild("Text import"); }
-void Main::ImportDXF() { NotInThisBuild("DXF import"); }
 void Main::ImportSHAPE() { ShapeImportCommand(); }
 void Main::ImportSOSI() { NotInThisBuild("SOSI import"); }
-void Main::ImportASC() { NotInThisBuild("ASC grid import"); }
-void Main::ExportTXT() { NotInThisBuild("Text export"); }
-void Main::MeshAC() { NotInThisBuild("Terrain from a mesh"); }
-void Main::Points() { NotInThisBuild("Survey points"); }
-void Main::Constraints() { NotInThisBuild("Break lines"); }
-void Main::Outline() { NotInThisBuild("Outline"); }
-void Main::Terrain() { NotInThisBuild("Terrain"); }
 void Main::ContourLines() { NotInThisBuild("Contour lines"); }
 void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }
 void Main::Polygon() { NotInThisBuild("Polygon"); }

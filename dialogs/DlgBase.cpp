@@ -8,6 +8,7 @@
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/dg/DG.hpp"
+#include "host/dg/Resources.hpp"
 #include "host/dg/UserControls.hpp"
 
 short gDlgCmd = 0;
@@ -79,6 +80,12 @@ short CheckLayerItem(short dialId, short item)
 {
     const long layer = DGGetItemValLong(dialId, item);
     return VF_Attribute::CheckLayer(static_cast<int>(layer)) ? 1 : 0;
+}
+
+bool RunModal(short resource, short (*callback)(short, short, short, long long, long long), void* self)
+{
+    return DGModalDialog(ACAPI_GetOwnResModule(), resource, ACAPI_GetOwnResModule(), callback,
+                         reinterpret_cast<long long>(self)) == 1;
 }
 
 void InitFrame(CDlgBase& base, short width, short height)

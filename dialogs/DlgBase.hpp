@@ -60,6 +60,45 @@ inline bool RealDiffers(double a, double b)
 
 }  // namespace DlgFrame
 
+namespace DlgFrame {
+// Runs the add-on's modal dialog `resource` with `self` as its user data;
+// true when it closed with OK (item 1).
+bool RunModal(short resource, short (*callback)(short, short, short, long long, long long), void* self);
+}  // namespace DlgFrame
+
+// The callback every settings dialog shares: the dialog object D keeps its
+// CDlgBase in `base` and answers SetItems, GetItems (on OK), MsgClick,
+// MsgChange and MsgTrack; D::kWidth and D::kHeight give its client size.
+template <class D>
+short SettingsDlgCallBack(short message, short dialId, short item, long long userData, long long)
+{
+    auto* dlg = reinterpret_cast<D*>(userData);
+    if (dlg == nullptr)
+        return 0;
+    switch (message) {
+    case 1:  // initialise
+        dlg->base.dialId = dialId;
+        dlg->SetItems();
+        DlgFrame::InitFrame(dlg->base, D::kWidth, D::kHeight);
+        return 0;
+    case 3:  // close
+        if (item == 1)
+            dlg->GetItems();
+        dlg->base.dialId = 0;
+        return item;
+    case 4:  // click
+        return dlg->MsgClick(item);
+    case 6:  // change
+        dlg->MsgChange(item);
+        return 0;
+    case 7:  // track
+        dlg->MsgTrack(item);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 // Change flags: one per field id of a record; an id outside the array is
 // written but never flagged.
 template <std::size_t N>

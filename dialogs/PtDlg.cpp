@@ -11,8 +11,6 @@
 namespace {
 
 constexpr short kDialog = 32555;
-constexpr short kWidth = 315;
-constexpr short kHeight = 383;
 
 constexpr short kLevelLabel = 8;
 constexpr short kLevel = 9;
@@ -99,8 +97,7 @@ bool CPtDlg::ShowDialog(void* record)
         return false;
     changes.Clear();
     work = *data;
-    return DGModalDialog(ACAPI_GetOwnResModule(), kDialog, ACAPI_GetOwnResModule(), CPtDlg_CallBack,
-                         reinterpret_cast<long long>(this)) == 1;
+    return DlgFrame::RunModal(kDialog, CPtDlg_CallBack, this);
 }
 
 void CPtDlg::SetItems()
@@ -190,31 +187,7 @@ void CPtDlg::MsgTrack(short item)
         DGSetItemValLong(base.dialId, kPenEdit, DGGetItemValLong(base.dialId, kPen));
 }
 
-short CPtDlg_CallBack(short message, short dialId, short item, long long userData, long long)
+short CPtDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    auto* dlg = reinterpret_cast<CPtDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->base.dialId = dialId;
-        dlg->SetItems();
-        DlgFrame::InitFrame(dlg->base, kWidth, kHeight);
-        return 0;
-    case DGMsg_Close:
-        if (item == 1)
-            dlg->GetItems();
-        dlg->base.dialId = 0;
-        return item;
-    case DGMsg_Click:
-        return dlg->MsgClick(item);
-    case DGMsg_Change:
-        dlg->MsgChange(item);
-        return 0;
-    case DGMsg_Track:
-        dlg->MsgTrack(item);
-        return 0;
-    default:
-        return 0;
-    }
+    return SettingsDlgCallBack<CPtDlg>(message, dialId, item, userData, msgData);
 }

@@ -16,6 +16,8 @@ void UpdatePointCodeNum(short dialId, short numberItem, short codeItem, short mo
 
 class CPtDlg {
 public:
+    static constexpr short kWidth = 315;
+    static constexpr short kHeight = 383;
     CDlgBase base;
     PointData* data = nullptr;
     // 0 pen, 1 layer, 2 code prefix, 3 code number, 4 comment, 5 level.

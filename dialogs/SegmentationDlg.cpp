@@ -53,6 +53,13 @@ void GetItems(SegmentationDlg& dlg)
     dlg.data->chordCount = DGGetItemValLong(d, kCount);
 }
 
+bool ChoiceUsable(short d)
+{
+    if (DGGetItemValLong(d, kByCount) == 1)
+        return DGGetItemValLong(d, kCount) >= 1;
+    return DGGetItemValDouble(d, kLength) > 0;
+}
+
 }  // namespace
 
 short SegmentationDlg_CallBack(short message, short dialId, short item, long long userData, long long)
@@ -73,6 +80,10 @@ short SegmentationDlg_CallBack(short message, short dialId, short item, long lon
         dlg->dialId = 0;
         return item;
     case DGMsg_Click:
+        // A count below 1 or a length of 0 or less would cut nothing: OK
+        // waits for a usable value of the chosen way.
+        if (item == 1 && !ChoiceUsable(dialId))
+            return 0;
         return item == 1 || item == 2 ? item : 0;
     case DGMsg_Change:
         if (item == kByCount || item == kByLength)
@@ -88,6 +99,5 @@ bool SegmentationDlg::ShowDialog(void* record)
     data = static_cast<SegmentationData*>(record);
     if (data == nullptr)
         return false;
-    return DGModalDialog(ACAPI_GetOwnResModule(), kDialog, ACAPI_GetOwnResModule(), SegmentationDlg_CallBack,
-                         reinterpret_cast<long long>(this)) == 1;
+    return DlgFrame::RunModal(kDialog, SegmentationDlg_CallBack, this);
 }

@@ -9,18 +9,8 @@
 
 #include "framework/core/VF_CoordLong.hpp"
 #include "framework/core/VF_List.hpp"
+#include "framework/geometry/VF_Box3D.hpp"
 #include "framework/geometry/VF_Poly.hpp"
-
-// A 3D box; an empty box has every minimum at the largest double and every
-// maximum at its negative.
-struct VF_Box3D {
-    double xMin;
-    double yMin;
-    double zMin;
-    double xMax;
-    double yMax;
-    double zMax;
-};
 
 class Divide {
 public:

@@ -640,6 +640,9 @@ bool Mesh::FillTriVerts(API_Element& meshElem, VF_List<VF_Coord3DLong>& nodes)
     ok = ok && Linked(ACAPI_Element_SolidLink_Create(mesh.header.guid, slab.header.guid, APISolid_SubtractDown, 1));
     ok = ok && HeightsGetTriVerts();
     if (created) {
+        // A deleted operator's link stays on the mesh until removed: every
+        // probe would leave one more behind.
+        ACAPI_Element_SolidLink_Remove(mesh.header.guid, slab.header.guid);
         GS::Array<API_Guid> guids;
         guids.Push(slab.header.guid);
         ACAPI_Element_Delete(guids);

@@ -7,15 +7,12 @@
 #include "framework/core/VF_CoordLong.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
+#include "framework/geometry/VF_Box3D.hpp"
 #include "host/api/Api3D.hpp"
 #include "host/api/types/ApiElements.hpp"
 #include "host/gsroot/Array.hpp"
 
 using VF_Poly3D = VF_List<API_Coord3D>;
-
-struct VF_Box3D {
-    double xMin, yMin, zMin, xMax, yMax, zMax;
-};
 
 // One body of a mesh's 3D model.
 struct MeshBody {

@@ -38,6 +38,7 @@ const char* AnswerKindName(Answer::Kind kind)
     case Answer::Kind::Alert: return "alert";
     case Answer::Kind::Point: return "point";
     case Answer::Kind::Line: return "line";
+    case Answer::Kind::Polygon: return "polygon";
     case Answer::Kind::InputCancel: return "input cancel";
     case Answer::Kind::InputError: return "input error";
     case Answer::Kind::Colour: return "colour";
@@ -206,6 +207,13 @@ void ExpectPointOn(double x, double y, const API_Neig& neig, std::vector<API_Coo
 void ExpectLine(double x, double y, std::vector<API_Coord3D> cursor)
 {
     Push(InputAnswer(Answer::Kind::Line, x, y, std::move(cursor)));
+}
+
+void ExpectPolygon(std::vector<Answer::PolyStep> steps, std::vector<API_Coord3D> cursor)
+{
+    Answer a = InputAnswer(Answer::Kind::Polygon, 0, 0, std::move(cursor));
+    a.polySteps = std::move(steps);
+    Push(std::move(a));
 }
 
 void ExpectCancel(std::vector<API_Coord3D> cursor)

@@ -80,6 +80,7 @@ struct Answer {
         Alert,
         Point,
         Line,
+        Polygon,         // a polygon or rectangle input: its steps
         InputCancel,
         InputError,
         Colour,
@@ -106,6 +107,13 @@ struct Answer {
     bool hasZ = false;
     std::optional<API_Neig> neig;
     std::vector<API_Coord3D> cursor;  // positions the rubber callback sees first
+    // polygon input: each step clicks a vertex (the cursor passes it first)
+    // or removes the last vertex clicked
+    struct PolyStep {
+        bool remove = false;
+        API_Coord3D at{0, 0, 0};
+    };
+    std::vector<PolyStep> polySteps;
     std::int32_t error = 0;
     // colours: 16-bit components
     unsigned short red = 0, green = 0, blue = 0;
@@ -133,6 +141,9 @@ void ExpectPoint3D(double x, double y, double z, std::vector<API_Coord3D> cursor
 void ExpectPointOn(double x, double y, const API_Neig& neig, std::vector<API_Coord3D> cursor = {});
 // The end point of a line input.
 void ExpectLine(double x, double y, std::vector<API_Coord3D> cursor = {});
+// The vertices of a polygon input after its start point (for a rectangle,
+// the opposite corner), with removals of the last vertex among them.
+void ExpectPolygon(std::vector<Answer::PolyStep> steps, std::vector<API_Coord3D> cursor = {});
 // The user cancels a point, line or polygon input.
 void ExpectCancel(std::vector<API_Coord3D> cursor = {});
 void ExpectInputError(std::int32_t code);

@@ -18,6 +18,7 @@ struct Settings {
     std::string languageCode = "INT";
     bool companion = false;
     bool keptInMemory = false;
+    std::int16_t lengthDecimals = 3;
 };
 
 Settings& S()
@@ -39,6 +40,7 @@ const std::string& LanguageCode() { return S().languageCode; }
 void SetCompanionPresent(bool present) { S().companion = present; }
 bool CompanionPresent() { return S().companion; }
 bool KeptInMemory() { return S().keptInMemory; }
+void SetLengthDecimals(std::int16_t decimals) { S().lengthDecimals = decimals; }
 void Reset() { S() = Settings{}; }
 
 namespace {
@@ -52,9 +54,24 @@ GSErrCode ApplicationInfo(void* p1, void*, void*)
     return NoError;
 }
 
+GSErrCode WorkingUnits(void* p1, void*, void*)
+{
+    auto* prefs = static_cast<API_WorkingUnitPrefs*>(p1);
+    if (prefs == nullptr)
+        return APIERR_BADPARS;
+    *prefs = API_WorkingUnitPrefs{};
+    prefs->lengthDecimals = S().lengthDecimals;
+    prefs->angleDecimals = 2;
+    return NoError;
+}
+
 }  // namespace
 
-void RegisterSelectors() { RegisterSelector(SelectorFamily::Environment, 'APPL', ApplicationInfo); }
+void RegisterSelectors()
+{
+    RegisterSelector(SelectorFamily::Environment, 'APPL', ApplicationInfo);
+    RegisterSelector(SelectorFamily::Environment, 'GPRF', WorkingUnits);
+}
 
 }  // namespace HostEnvironment
 

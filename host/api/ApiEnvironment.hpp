@@ -24,6 +24,16 @@ struct API_ServerApplicationInfo {
     char languageCode[8];            // "INT", "AUT" ...
 };
 
+// 'GPRF' (host-defined): the working-unit preferences.
+struct API_WorkingUnitPrefs {
+    std::int32_t lengthUnit;      // 0 metres
+    std::int16_t lengthDecimals;  // 3 unless a test sets another
+    std::int16_t reserved0;
+    std::int32_t angleUnit;       // 0 decimal degrees
+    std::int16_t angleDecimals;   // 2
+    std::int16_t reserved1;
+};
+
 // What the add-on tells about itself at loading.
 struct API_AddOnInfo {
     GS::UniString name;

@@ -1,6 +1,8 @@
 #include "host/api/GraphicInput.hpp"
 
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "host/dg/NewDisplay.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/answers/Answers.hpp"
+#include "host/gsroot/Memory.hpp"
+#include "host/model/HitTest.hpp"
 
 namespace {
 
@@ -88,7 +92,8 @@ void Answer(const HostScript::Answer& a, bool changePlane, const API_Coord3D& pl
     }
     API_Neig found;
     std::memset(&found, 0, sizeof found);
-    if (S().hitTester && S().hitTester(pos, found) && (!changeFilter || NeigFilterAdmits(filter, found.neigID)))
+    const bool hit = S().hitTester ? S().hitTester(pos, found) : HostModel::HitTest(pos, found);
+    if (hit && (!changeFilter || NeigFilterAdmits(filter, found.neigID)))
         neig = found;
 }
 
@@ -121,6 +126,113 @@ GSErrCode LineInput(void* p1, void* p2, void*)
     if (err != NoError)
         return err;
     Answer(a, rec->changePlane, rec->planeCoord, rec->changeFilter, rec->filter, rec->pos, rec->neig);
+    return NoError;
+}
+
+// The polygon's vertices after the scripted steps: each click passes the
+// cursor over the vertex (rubber callback), then adds it; a removal drops
+// the last vertex. The host tells the add-on of both.
+bool RunPolySteps(const HostScript::Answer& a, RubberLineInfoProc rubber, const API_PolyNodeProcs* procs,
+                  const API_Coord3D& start, std::vector<API_Coord3D>& vertices)
+{
+    for (const HostScript::Answer::PolyStep& step : a.polySteps) {
+        if (S().cancelRequested)
+            return false;
+        if (step.remove) {
+            if (vertices.empty())
+                continue;
+            vertices.pop_back();
+            if (procs != nullptr && procs->del != nullptr) {
+                S().inRubber = true;
+                procs->del();
+                S().inRubber = false;
+            }
+            continue;
+        }
+        HostScript::Answer moved;
+        moved.cursor = {step.at};
+        MoveCursor(moved, rubber, start, 4);
+        vertices.push_back(step.at);
+        if (procs != nullptr && procs->add != nullptr) {
+            S().inRubber = true;
+            procs->add(&step.at);
+            S().inRubber = false;
+        }
+    }
+    return !S().cancelRequested;
+}
+
+bool SamePlace(const API_Coord3D& a, const API_Coord3D& b)
+{
+    return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9;
+}
+
+GSErrCode PolyInput(void* p1, void* p2, void* p3)
+{
+    auto* rec = static_cast<API_GetPolyType*>(p1);
+    if (rec == nullptr || (rec->method != APIPolyGet_Polygon && rec->method != APIPolyGet_Rect))
+        return APIERR_BADPARS;
+    rec->nCoords = 0;
+    rec->nArcs = 0;
+    rec->coords = nullptr;
+    rec->parcs = nullptr;
+    const std::string prompt = PromptOf(rec->prompt);
+    S().prompts.push_back(prompt);
+    if (S().inRubber)
+        return APIERR_NESTING;
+    std::optional<HostScript::Answer> a =
+        HostScript::Take({HostScript::Answer::Kind::Polygon, HostScript::Answer::Kind::InputCancel,
+                          HostScript::Answer::Kind::InputError},
+                         "polygon input \"" + prompt + "\"");
+    if (!a)
+        return APIERR_CANCEL;
+    const auto rubber = reinterpret_cast<RubberLineInfoProc>(p2);
+    const auto* procs = static_cast<const API_PolyNodeProcs*>(p3);
+    S().inputRunning = true;
+    S().cancelRequested = false;
+    MoveCursor(*a, rubber, rec->startCoord, 4);
+    std::vector<API_Coord3D> vertices;
+    const bool ran = a->kind == HostScript::Answer::Kind::Polygon &&
+                     RunPolySteps(*a, rubber, procs, rec->startCoord, vertices);
+    S().inputRunning = false;
+    const bool cancelled = S().cancelRequested;
+    S().cancelRequested = false;
+    if (cancelled || a->kind == HostScript::Answer::Kind::InputCancel)
+        return APIERR_CANCEL;
+    if (a->kind == HostScript::Answer::Kind::InputError)
+        return a->error;
+    if (!ran)
+        return APIERR_CANCEL;
+    // The polygon as the host closes it: the start, the vertices, the start again.
+    std::vector<API_Coord3D> poly{rec->startCoord};
+    if (rec->method == APIPolyGet_Rect) {
+        // One opposite corner makes a rectangle with sides along the axes.
+        if (vertices.size() != 1)
+            return APIERR_BADPLANE;
+        const API_Coord3D s = rec->startCoord, c = vertices[0];
+        if (std::abs(c.x - s.x) < 1e-9 || std::abs(c.y - s.y) < 1e-9)
+            return APIERR_BADPLANE;
+        poly.push_back({s.x, c.y, 0});
+        poly.push_back({c.x, c.y, 0});
+        poly.push_back({c.x, s.y, 0});
+    } else {
+        for (const API_Coord3D& v : vertices)
+            if (!SamePlace(v, poly.back()))
+                poly.push_back(v);
+        if (poly.size() > 1 && SamePlace(poly.back(), poly.front()))
+            poly.pop_back();
+        // Fewer than three corners enclose nothing.
+        if (poly.size() < 3)
+            return APIERR_BADPLANE;
+    }
+    poly.push_back(poly.front());
+    const auto n = static_cast<std::int32_t>(poly.size());
+    rec->coords = reinterpret_cast<API_Coord**>(BMAllocateHandle(static_cast<GSSize>(n * sizeof(API_Coord)), 0, 0));
+    if (rec->coords == nullptr)
+        return APIERR_MEMFULL;
+    for (std::int32_t k = 0; k < n; ++k)
+        (*rec->coords)[k] = API_Coord{poly[static_cast<std::size_t>(k)].x, poly[static_cast<std::size_t>(k)].y};
+    rec->nCoords = n;
     return NoError;
 }
 
@@ -173,6 +285,7 @@ void RegisterSelectors()
 {
     RegisterSelector(SelectorFamily::Interface, 'IPOI', PointInput);
     RegisterSelector(SelectorFamily::Interface, 'ILIN', LineInput);
+    RegisterSelector(SelectorFamily::Interface, 'IPOL', PolyInput);
     RegisterSelector(SelectorFamily::Interface, 'INFI', InitFilter);
     RegisterSelector(SelectorFamily::Interface, 'SNFI', SetFilter);
     RegisterSelector(SelectorFamily::Interface, 'INCA', CancelInput);

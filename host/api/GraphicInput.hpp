@@ -108,11 +108,19 @@ struct API_GetPolyType {
     API_PolyArc** parcs;
 };
 
+// The polygon input's callbacks for a vertex added and the last vertex
+// removed; 'IPOL' takes them in its third parameter.
+using APIAddPolyNodeProc = void (*)(const API_Coord3D* pos);
+using APIDelPolyNodeProc = void (*)();
+struct API_PolyNodeProcs {
+    APIAddPolyNodeProc add;
+    APIDelPolyNodeProc del;
+};
+
 namespace HostInput {
 
-// Hit-testing of a scripted pick without a scripted neighbour: the project's
-// elements near the position (installed by the project database); false when
-// nothing is near.
+// Hit-testing of a scripted pick without a scripted neighbour: by default the
+// project database's (HostModel::HitTest); a test may put its own in place.
 void SetHitTester(std::function<bool(const API_Coord3D& pos, API_Neig& neig)> tester);
 // The prompts of the inputs asked so far, as stored in the records.
 const std::vector<std::string>& Prompts();

@@ -14,7 +14,10 @@ void SetCompanionPresent(bool present);
 bool CompanionPresent();
 // The add-on's last ACAPI_KeepInMemory request.
 bool KeptInMemory();
-// 'APPL' (the application information, API_ServerApplicationInfo).
+// The length decimals 'GPRF' answers (3 by default).
+void SetLengthDecimals(std::int16_t decimals);
+// 'APPL' (the application information, API_ServerApplicationInfo) and 'GPRF'
+// (the working-unit preferences, API_WorkingUnitPrefs).
 void RegisterSelectors();
 // Back to release 25, language "INT", no companion, not kept in memory.
 void Reset();

@@ -204,6 +204,27 @@ bool AnswerParser::Line(const std::string& line, std::string* error)
             ExpectPoint(x, y);
         return true;
     }
+    if (verb == "polygon") {
+        // polygon <x> <y> [<x> <y> | del] ...: the vertices after the start
+        // point, "del" removing the last one
+        std::vector<Answer::PolyStep> steps;
+        for (std::size_t k = 1; k < w.size();) {
+            Answer::PolyStep step;
+            if (w[k] == "del") {
+                step.remove = true;
+                ++k;
+            } else if (k + 1 < w.size() && ToDouble(w[k], step.at.x) && ToDouble(w[k + 1], step.at.y)) {
+                k += 2;
+            } else {
+                return Fail(error, line, "polygon takes pairs of finite coordinates and \"del\"");
+            }
+            steps.push_back(step);
+        }
+        if (steps.empty())
+            return Fail(error, line, "polygon takes at least one vertex");
+        ExpectPolygon(std::move(steps));
+        return true;
+    }
     if (verb == "cancel" && w.size() == 1) {
         ExpectCancel();
         return true;

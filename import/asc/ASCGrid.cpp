@@ -86,11 +86,10 @@ enum Key { kNcols, kNrows, kXll, kYll, kCellSize, kNoData, kKeyCount };
 
 }  // namespace
 
-bool ReadGrid(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error)
+namespace {
+
+bool Header(Cursor& cursor, const std::string& fileName, Grid& grid, std::string& error)
 {
-    grid = Grid();
-    error.clear();
-    Cursor cursor(bytes);
     double values[kKeyCount] = {};
     bool seen[kKeyCount] = {};
     bool xCentre = false;
@@ -150,6 +149,31 @@ bool ReadGrid(std::string_view bytes, const std::string& fileName, Grid& grid, s
     grid.yllCorner = yCentre ? values[kYll] - grid.cellSize / 2 : values[kYll];
     grid.hasNoData = seen[kNoData];
     grid.noData = values[kNoData];
+    return true;
+}
+
+}  // namespace
+
+bool ReadHeader(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error, std::size_t* dataStart)
+{
+    grid = Grid();
+    error.clear();
+    Cursor cursor(bytes);
+    if (!Header(cursor, fileName, grid, error))
+        return false;
+    if (dataStart != nullptr)
+        *dataStart = cursor.Pos();
+    return true;
+}
+
+bool ReadGrid(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error)
+{
+    grid = Grid();
+    error.clear();
+    Cursor cursor(bytes);
+    if (!Header(cursor, fileName, grid, error))
+        return false;
+    std::string_view text;
 
     // Values: a stream row by row from the top. The cells kept never outnumber
     // the fields in the file, so memory follows the file, not the header.

@@ -37,4 +37,9 @@ inline constexpr std::int64_t kMaxGridCells = std::int64_t{1} << 31;
 // then left empty.
 bool ReadGrid(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error);
 
+// The header alone (the options preview): the same rules and faults; where
+// the values begin goes to `dataStart`.
+bool ReadHeader(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error,
+                std::size_t* dataStart = nullptr);
+
 }  // namespace ASCFile

@@ -15,9 +15,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
+#include <unordered_map>
 
-API_Coord gOffset = {0.0, 0.0};
 
 double UnitFactor(short code)
 {
@@ -369,4 +370,121 @@ bool CreateSurveyPoints(BaseFileCls& importer, const std::vector<ImportPoint>& p
     ACAPI_Automate('RBLD');
     ACAPI_Automate('ZOOM');
     return ok;
+}
+
+// ---------------------------------------------------------------------------
+// The near filter
+
+namespace {
+
+// Sorts by X, then by code: a strict weak ordering, so every sort agrees.
+// Points equal in both keep their file order.
+void SortByX(std::vector<ImportPoint>& pts)
+{
+    std::vector<std::pair<double, std::uint32_t>> order(pts.size());
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        order[i] = {pts[i].x, static_cast<std::uint32_t>(i)};
+    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return pts[a.second].code < pts[b.second].code;
+    });
+    std::vector<ImportPoint> sorted;
+    sorted.reserve(pts.size());
+    for (const auto& o : order)
+        sorted.push_back(std::move(pts[o.second]));
+    pts.swap(sorted);
+}
+
+// The sweep over points sorted by X: a point is dropped when a kept point
+// before it lies within d in X and in Y. The kept points sit in a hash grid
+// of cells of size d, so each point looks at the nine cells around it
+// instead of at every point within d in X. True when any was dropped.
+bool Sweep(std::vector<ImportPoint>& pts, double d)
+{
+    const std::size_t n = pts.size();
+    std::vector<char> keep(n, 0);
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+    cells.reserve(n / 2 + 1);
+    // Far-out cells share the edge cell: slower there, never wrong.
+    const auto cellOf = [d](double v) { return static_cast<std::int64_t>(std::clamp(std::floor(v / d), -4e18, 4e18)); };
+    const auto key = [](std::int64_t ix, std::int64_t iy) {
+        return (static_cast<std::uint64_t>(ix) * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(iy);
+    };
+    bool dropped = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double x = pts[k].x, y = pts[k].y;
+        const std::int64_t ix = cellOf(x), iy = cellOf(y);
+        bool near = false;
+        for (std::int64_t dx = -1; dx <= 1 && !near; ++dx)
+            for (std::int64_t dy = -1; dy <= 1 && !near; ++dy) {
+                const auto it = cells.find(key(ix + dx, iy + dy));
+                if (it == cells.end())
+                    continue;
+                for (std::uint32_t r : it->second)
+                    if (std::fabs(x - pts[r].x) <= d && std::fabs(y - pts[r].y) <= d) {
+                        near = true;
+                        break;
+                    }
+            }
+        if (near) {
+            dropped = true;
+            continue;
+        }
+        keep[k] = 1;
+        cells[key(ix, iy)].push_back(static_cast<std::uint32_t>(k));
+    }
+    if (dropped) {
+        std::size_t w = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            if (keep[k]) {
+                if (w != k)
+                    pts[w] = std::move(pts[k]);
+                ++w;
+            }
+        pts.resize(w);
+    }
+    return dropped;
+}
+
+}  // namespace
+
+bool FilterNear(std::vector<std::vector<ImportPoint>>& chunks, double d, std::vector<ImportPoint>& out,
+                const std::function<void(long, long)>& step)
+{
+    d = std::fabs(d);
+    out.clear();
+    std::size_t total = 0;
+    for (const auto& chunk : chunks)
+        total += chunk.size();
+    out.reserve(total);
+    const auto gather = [&]() {
+        for (auto& chunk : chunks)
+            for (auto& p : chunk)
+                out.push_back(std::move(p));
+        chunks.clear();
+    };
+    if (!(d >= 1e-7)) {
+        gather();
+        return false;
+    }
+    const bool several = chunks.size() >= 2;
+    const long steps = static_cast<long>(chunks.size()) + (several ? 1 : 0);
+    long done = 0;
+    bool dropped = false;
+    for (auto& chunk : chunks) {
+        SortByX(chunk);
+        dropped = Sweep(chunk, d) || dropped;
+        if (step)
+            step(++done, steps);
+    }
+    gather();
+    if (several) {
+        // Near points that fell into different chunks.
+        SortByX(out);
+        dropped = Sweep(out, d) || dropped;
+        if (step)
+            step(++done, steps);
+    }
+    return dropped;
 }

@@ -143,5 +143,13 @@ VF_String ImportUndoName();
 // settings store. True when no creation failed.
 bool CreateSurveyPoints(BaseFileCls& importer, const std::vector<ImportPoint>& points, bool ownNumbering);
 
+// The near filter of the text and grid importers, d its distance. Each chunk
+// is sorted by X, then by code, and swept: a point within d in X and in Y of
+// an earlier kept point is dropped; with several chunks the kept points are
+// swept once more together. Below 1e-7 nothing is dropped and the file order
+// stays. The chunks are emptied into `out`; true when any point was dropped.
+bool FilterNear(std::vector<std::vector<ImportPoint>>& chunks, double d, std::vector<ImportPoint>& out,
+                const std::function<void(long done, long steps)>& step);
+
 // The phases of `count` steps of at most `per` each: their step counts.
 std::vector<int> PhaseSteps(long count, long per);

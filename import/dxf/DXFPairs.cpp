@@ -144,6 +144,7 @@ bool Convert(const Gathered& g, const std::string& fileName, std::vector<Entity>
         switch (p.code) {
         case 8: e.layer = std::string(Trim(p.value)); break;
         case 67: paperSpace = Flags(p) == 1; break;
+        case 60: e.invisible = Flags(p) != 0; break;
         case 70: flags = Flags(p); break;
         case 38:
             if (!Coordinate(p, fileName, elevation, error)) return false;
@@ -193,6 +194,7 @@ bool Convert(const Gathered& g, const std::string& fileName, std::vector<Entity>
     } else if (g.type == "LINE") {
         e.points = {corner[0], corner[1]};
     } else if (g.type == "3DFACE") {
+        e.invisible = false;
         e.points = {corner[0], corner[1], corner[2], hasCorner[3] ? corner[3] : corner[2]};
     } else if (g.type == "LWPOLYLINE") {
         if (extrusion[0] != 0 || extrusion[1] != 0 || extrusion[2] <= 0)

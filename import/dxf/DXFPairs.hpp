@@ -47,6 +47,7 @@ struct Entity {
     std::string type;   // POINT, LINE, LWPOLYLINE, POLYLINE, SPLINE (control points), 3DFACE
     std::string layer;  // "0" when the entity names none
     bool closed = false;
+    bool invisible = false;  // group 60 other than 0 (3DFACE: edge flags, not read)
     std::vector<std::array<double, 3>> points;
 };
 

@@ -178,7 +178,7 @@ TEST_F(ToolsPltTest, TheAustrianEditionsInputsPaletteImportsAnASCGrid)
     EXPECT_EQ(CInputsASCPlt::Def().count, 13);
     EXPECT_EQ(HostDialogs::Find(32575)->height, 50 * 13 - 1);
     EXPECT_EQ(HostDialogs::Find(32575)->width, 49);
-    HostScript::ExpectAlert(1, -3, std::string("ASC grid import is not in this build. Nothing was changed."));
+    HostScript::ExpectFilesCancel();
     Click(32575, 5);
     Click(32575, 13);
     ASSERT_EQ(HostLaunch::URLs().size(), 1u);
@@ -201,24 +201,48 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
         Click(kToolsPltDialog, o.button);
         ASSERT_EQ(OpenSubs(), std::vector<short>{o.dialog});
         short count = 0;
+        const SubPltButton* buttons = nullptr;
         ForEachSubPlt([&](auto& plt) {
-            if (plt.state.dialId == o.dialog)
+            if (plt.state.dialId == o.dialog) {
                 count = plt.Def().count;
+                buttons = plt.Def().buttons;
+            }
         });
+        // The terrain commands that are built open their settings dialog
+        // (cancelled here) or, for a mesh, do nothing without a selection.
+        const std::map<std::string, short> built = {{"Pal_Point.jpg", 32555}, {"Pal_Constr.jpg", 32545},
+                                                    {"Pal_Outline.jpg", 32546}, {"Pal_Mesh.jpg", 32547},
+                                                    {"Pal_MeshAC.jpg", 0}, {"Pal_SHP.jpg", 32530}};
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
-            // A command that is built opens its first dialog; Cancel there changes nothing.
-            const bool built = (o.dialog == 32401 || o.dialog == 32407) && item == 3;  // shapefile import
-            if (built)
-                HostScript::ExpectDialog(32530, {HostScript::Act::Click(2)});
-            else if (item < count)
+            // The import commands ask for their file first; the user cancels.
+            const auto command = buttons[item - 1].command;
+            if (command == &Main::ImportTXT || command == &Main::ImportASC || command == &Main::ImportDXF) {
+                HostScript::ExpectFilesCancel();
+                Click(o.dialog, item);
+                EXPECT_TRUE(gCToolsPlt.pltEnabled);
+                continue;
+            }
+            if (command == &Main::ExportTXT) {  // no terrain: error 52
+                HostScript::ExpectAlert(1, -1);
+                Click(o.dialog, item);
+                EXPECT_TRUE(gCToolsPlt.pltEnabled);
+                continue;
+            }
+            const auto b = built.find(buttons[item - 1].picture);
+            if (item < count && b != built.end()) {
+                if (b->second != 0)
+                    HostScript::ExpectDialogCancel(b->second);
+                Click(o.dialog, item);
+                EXPECT_TRUE(gCToolsPlt.pltEnabled);
+                continue;
+            }
+            if (item < count)
                 HostScript::ExpectAlert(1, -3);
             const std::size_t alerts = HostScript::Alerts().size();
             Click(o.dialog, item);
-            if (built) {
-                EXPECT_EQ(HostScript::Alerts().size(), alerts);
-            } else if (item < count) {
+            if (item < count) {
                 ASSERT_EQ(HostScript::Alerts().size(), alerts + 1);
                 EXPECT_THAT(HostScript::Alerts().back().large, HasSubstr(" is not in this build"));
             } else {

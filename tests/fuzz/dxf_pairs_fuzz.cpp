@@ -1,6 +1,8 @@
 // fuzz-libs: lantova_addon framework_ui framework_geometry framework_core host
 // Fuzz entry point of the DXF group-code reader and its entity records: any
-// bytes give records with finite, bounded coordinates, or a clear error.
+// bytes give records with finite, bounded coordinates, or a clear error; the
+// importer's stores keep their counts, and no stored vertex is stored twice.
+#include "import/dxf/DXFFile.hpp"
 #include "import/dxf/DXFPairs.hpp"
 
 #include <cmath>
@@ -27,6 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         std::abort();
     } else if (error.rfind("fuzz.dxf: ", 0) != 0 || !entities.empty()) {
         std::abort();
+    }
+    DXFFileCls importer;
+    if (importer.Parse(bytes, error)) {
+        for (auto& l : importer.layers)
+            l.import = l.breakLines = true;
+        importer.grouping = (size & 1) != 0;
+        importer.ReadEntities();
+        if (importer.segmentsRetained != static_cast<long>(importer.segments.size()) ||
+            importer.segmentsRetained > importer.segmentsRead || importer.pointsRetained > importer.pointsRead)
+            std::abort();
+        for (std::size_t i = 1; i < importer.vertices.size() && i < 200; ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (std::fabs(importer.vertices[i].x - importer.vertices[j].x) < 5e-5 &&
+                    std::fabs(importer.vertices[i].y - importer.vertices[j].y) < 5e-5)
+                    std::abort();
     }
     return 0;
 }

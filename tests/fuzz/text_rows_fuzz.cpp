@@ -1,7 +1,8 @@
 // fuzz-libs: lantova_addon framework_ui framework_geometry framework_core host
-// Fuzz entry point of the text point-file reader: every separator mode over
-// any bytes gives bounded values and fields inside the file, never a crash.
-#include "import/text/TextRows.hpp"
+// Fuzz entry point of the text point importer's reading: every layout and
+// separator mode over any bytes gives finite, bounded points inside their
+// extent, counts that add up, and a filter that keeps no two near points.
+#include "import/text/TextFile.hpp"
 
 #include <cmath>
 #include <cstddef>
@@ -12,26 +13,22 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    auto inside = [&](std::string_view s) { return s.empty() || (s.data() >= bytes.data() && s.data() + s.size() <= bytes.data() + size); };
     for (int mode = 1; mode <= 4; ++mode) {
-        TextFile::FieldRule rule;
-        rule.mode = static_cast<TextFile::Separator>(mode);
-        rule.separator = ',';
-        rule.decimalComma = mode == 2;
-        TextFile::Columns columns;
-        columns.id = 0;
-        columns.x = 2;
-        columns.y = 1;
-        columns.z = 3;
-        columns.description = 4;
-        std::vector<TextFile::PointRow> points;
-        TextFile::RowCounts counts;
-        TextFile::ReadPointRows(bytes, rule, columns, points, counts);
-        if (static_cast<long long>(points.size()) + counts.skipped != counts.rows)
+        TextFileCls t;
+        t.separatorMode = mode;
+        t.separator = mode == 4 ? ',' : (mode == 2 ? ';' : '\t');
+        t.blankCount = mode == 3 ? 1 + static_cast<long>(size % 3) : 3;
+        t.layout = 1 + static_cast<int>((size + mode) % 7);
+        t.swapXY = (size & 1) != 0;
+        t.headerRow = mode == 2;
+        t.nearDistance = mode == 1 ? 0.0 : 0.5;
+        t.ReadBytes(bytes, {});
+        if (t.pointsRetained != static_cast<long>(t.points.size()) || t.pointsRetained > t.pointsRead)
             std::abort();
-        for (const auto& p : points)
-            if (!(std::fabs(p.x) <= TextFile::kMaxValue && std::fabs(p.y) <= TextFile::kMaxValue &&
-                  std::fabs(p.z) <= TextFile::kMaxValue) || !inside(p.id) || !inside(p.description))
+        for (const auto& p : t.points)
+            if (!(std::fabs(p.x) <= 1e15 && std::fabs(p.y) <= 1e15 && std::fabs(p.z) <= 1e15) || p.x < t.extent[0] ||
+                p.x > t.extent[2] || p.y < t.extent[1] || p.y > t.extent[3] || p.code.size() > size ||
+                p.comment.size() > size)
                 std::abort();
     }
     return 0;

@@ -4,6 +4,9 @@
 
 #include "framework/geometry/SegmentationData.hpp"
 #include "host/answers/Answers.hpp"
+#include "host/dg/DialogManager.hpp"
+#include "host/dg/Hooks.hpp"
+#include "host/dg/Resources.hpp"
 
 #include <cmath>
 #include <random>
@@ -17,7 +20,12 @@ using HostScript::Act::TypeReal;
 
 class SelectedSegmsTest : public StoreFixture {
 protected:
-    void SetUp() override { gSegmentation = {true, 1.0, 36}; }
+    void SetUp() override
+    {
+        gSegmentation = {true, 1.0, 36};
+        // The dialog comes from the add-on's resources, whatever ran before.
+        ASSERT_TRUE(HostResources::LoadFolder(LANTOVA_SOURCE_DIR "/resources"));
+    }
     void TearDown() override
     {
         gSegmentation = {true, 1.0, 36};
@@ -119,16 +127,24 @@ TEST_F(SelectedSegmsTest, SplineChordsRunFromFirstToLastPointAndABadSettingGives
     EXPECT_EQ(segs[segs.GetCount() - 1].end.x, 9);
     EXPECT_EQ(segs[segs.GetCount() - 1].end.y, 2);
 
-    // A count below 1 or a length of 0 gives no chords, never an endless division.
+    // A count below 1 or a length of 0 or less is refused by OK: the user
+    // can only cancel, which delivers nothing and keeps the setting.
     for (auto actions : {std::vector<HostScript::DialogAction>{TypeLong(6, 0), Click(1)},
                          std::vector<HostScript::DialogAction>{Choose(8), TypeReal(9, 0), Click(1)},
                          std::vector<HostScript::DialogAction>{Choose(8), TypeReal(9, -1), Click(1)}}) {
         VF_List<VF_Segment2D> none;
-        HostScript::ExpectDialog(32536, actions);
+        HostScript::ExpectDialog(32536, actions, true);
         ASSERT_TRUE(Run(none, heads));
         EXPECT_EQ(none.GetCount(), 0);
+        EXPECT_EQ(HostDialogs::ModalRuns().back().result, 2);
     }
-    // The choice persists: by length now.
+    EXPECT_TRUE(gSegmentation.byCount);
+    EXPECT_EQ(gSegmentation.chordCount, 10);
+    // A usable length is taken.
+    HostScript::ExpectDialog(32536, {Choose(8), TypeReal(9, 2.5), Click(1)});
+    VF_List<VF_Segment2D> byLength;
+    ASSERT_TRUE(Run(byLength, heads));
+    EXPECT_GT(byLength.GetCount(), 0);
     EXPECT_FALSE(gSegmentation.byCount);
 }
 

@@ -26,6 +26,9 @@ protected:
         Model3D::ClearCache();
         Model3D::SetNaturalVertexOrder(false);
         Mesh::SetDebugReports(false);
+        // Every run repeats the same guids and stamps: a face cache left by an
+        // earlier test would pass for this test's terrain.
+        polys.Clear();
     }
     void TearDown() override
     {

@@ -1,0 +1,20 @@
+// The terrain export dialog: the order of the plan coordinates and whether
+// every vertex or only the mesh's outline and level points are written.
+#pragma once
+
+#include "dialogs/DlgBase.hpp"
+
+class ExportCls;
+
+class CExpDlg {
+public:
+    CDlgBase base;
+    ExportCls* exporter = nullptr;
+
+    bool ShowDialog(void* exporter);
+    void SetItems();
+    void GetItems();
+    short MsgClick(short item);
+};
+
+short CExpDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData);

@@ -1,0 +1,38 @@
+// What the text and grid import dialogs share: the unit pop-up and its two
+// tables, the typed separator, and the two views of the preview: the rows as
+// they are (blanks and TABs made visible) and the rows split into columns.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/core/VF_String.hpp"
+
+namespace ImportDlg {
+
+// Fills the unit pop-up (three units, a separator line, two more) and
+// selects the entry of the code.
+void FillUnits(short dialId, short item, short unitCode);
+// The unit code of the selected entry: entries 1 to 5 give 0, 1, 2, 4, 3;
+// any other entry (or none) 4.
+short UnitOfEntry(short entry);
+// Fills a pop-up with the texts of list 32540 at `indices`.
+void FillPopup(short dialId, short item, const std::vector<long>& indices);
+// The first character of the item's text as one byte of the platform
+// encoding: '?' when it has none, 0 for an empty text.
+char TypedSeparator(short dialId, short item);
+// The rows with every blank shown as a bullet and every TAB as a guillemet
+// and three blanks, one row a line.
+void SetRawText(short dialId, short item, const std::vector<std::string>& rows);
+// Refills a list: `fields` tab fields of the given bounds (begin, end
+// pixels), then one row per preview row, its columns split at TAB.
+void FillList(short dialId, short item, const std::vector<std::pair<short, short>>& fields,
+              const std::vector<std::string>& rows);
+// The raw view: one tab field as wide as the list less 30 pixels.
+void FillRawList(short dialId, short item, const std::vector<std::string>& rows);
+// A number as the C library's general format shows it (six digits).
+std::string General(double value);
+// Clicks on a preview list leave no row selected.
+void DeselectClicked(short dialId, short item, short row);
+
+}  // namespace ImportDlg

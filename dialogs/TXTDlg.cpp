@@ -1,0 +1,289 @@
+#include "dialogs/TXTDlg.hpp"
+
+#include "dialogs/ImportDlgCommon.hpp"
+#include "dialogs/PtDlg.hpp"
+#include "framework/core/VF_UniString.hpp"
+#include "host/api/types/ApiAttributes.hpp"
+#include "host/dg/DG.hpp"
+#include "host/dg/Resources.hpp"
+#include "host/dg/UserControls.hpp"
+#include "import/text/TextFile.hpp"
+#include "import/text/TextRows.hpp"
+
+namespace {
+
+constexpr short kDialog = 32568;
+constexpr short kWidth = 590;
+constexpr short kHeight = 612;
+
+enum Item : short {
+    kRaw = 6, kList = 8, kHeader = 11, kSwap = 12, kUnit = 14, kLayout = 16, kDecimal = 18, kSeparator = 20,
+    kBlanks = 21, kOther = 22, kNear = 24, kNumbering = 28, kCodeLabel = 29, kPrefix = 30, kNumber = 31,
+    kPenEdit = 33, kPen = 34, kLayer = 36, kExtra = 37,
+};
+
+// Layout codes by pop-up entry.
+constexpr int kLayouts[7] = {3, 1, 2, 4, 5, 6, 7};
+
+void Label(short d, short item, long index) { DGSetItemText(d, item, VF_ToUniString(DlgFrame::GetString(32540, index))); }
+
+}  // namespace
+
+bool CTXTDlg::ShowDialog(void* target)
+{
+    importer = static_cast<TextFileCls*>(target);
+    if (importer == nullptr)
+        return false;
+    return DGModalDialog(ACAPI_GetOwnResModule(), kDialog, ACAPI_GetOwnResModule(), CTXTDlg_CallBack,
+                         reinterpret_cast<long long>(this)) == 1;
+}
+
+int CTXTDlg::GetFormat() const
+{
+    const short entry = DGPopUpGetSelected(base.dialId, kLayout);
+    return entry >= 1 && entry <= 7 ? kLayouts[entry - 1] : 0;
+}
+
+void CTXTDlg::SetItems()
+{
+    const short d = base.dialId;
+    TextFileCls& t = *importer;
+    t.InitConfig();
+    DlgFrame::SetCommonTexts(d, 1);
+    const std::pair<short, long> labels[] = {{5, 5},   {7, 208}, {9, 6},  {11, 20}, {12, 11}, {13, 218}, {15, 7},
+                                             {17, 12}, {19, 15}, {23, 21}, {25, 25}, {28, 23}, {29, 24}};
+    for (const auto& [item, index] : labels)
+        Label(d, item, index);
+    DlgFrame::MakeAttributeControl(d, kPen, APIUserControlType_Pen);
+    DlgFrame::MakeAttributeControl(d, kLayer, APIUserControlType_Layer);
+    DGRichEditSetFont(d, kRaw, GS::UniString("Courier New", GS::CC_UTF8), 12);
+    DGListSetItemHeight(d, kList, 15);
+    DGSetCheckBoxState(d, kHeader, t.headerRow);
+    DGSetCheckBoxState(d, kSwap, t.swapXY);
+    ImportDlg::FillUnits(d, kUnit, t.unit);
+    ImportDlg::FillPopup(d, kLayout, {10, 8, 9, 204, 205, 206, 209});
+    switch (t.layout) {
+    case 1: DGPopUpSelectItem(d, kLayout, 2); break;
+    case 2: DGPopUpSelectItem(d, kLayout, 3); break;
+    case 3: DGPopUpSelectItem(d, kLayout, 1); break;
+    case 4: case 5: case 6: case 7: DGPopUpSelectItem(d, kLayout, static_cast<short>(t.layout)); break;
+    default: break;
+    }
+    ImportDlg::FillPopup(d, kDecimal, {13, 14});
+    if (t.decimalMark == 1 || t.decimalMark == 2)
+        DGPopUpSelectItem(d, kDecimal, static_cast<short>(t.decimalMark));
+    DGHideItem(d, kBlanks);
+    DGHideItem(d, kOther);
+    ImportDlg::FillPopup(d, kSeparator, {16, 17, 18, 19});
+    if (t.separatorMode >= 1 && t.separatorMode <= 4)
+        DGPopUpSelectItem(d, kSeparator, static_cast<short>(t.separatorMode));
+    if (t.separatorMode == 3) {
+        DGSetItemValLong(d, kBlanks, static_cast<long>(static_cast<std::int32_t>(t.blankCount)));
+        DGShowItem(d, kBlanks);
+    } else if (t.separatorMode == 4) {
+        const char sep[2] = {t.separator, 0};
+        DGSetItemText(d, kOther, VF_ToUniString(VF_String(sep, VF_String::EncPlatform)));
+        DGShowItem(d, kOther);
+    }
+    DGSetItemValDouble(d, kNear, t.nearDistance);
+    DGSetItemText(d, kPrefix, VF_ToUniString(t.pointData.codePrefix));
+    DGSetItemValLong(d, kPenEdit, t.pointData.pen);
+    DGSetItemValLong(d, kPen, t.pointData.pen);
+    DGSetItemValLong(d, kLayer, t.pointData.layer);
+    UpdatePointCodeNum(d, kNumber, 0, kPointCodeShow, t.pointData);
+    DGSetCheckBoxState(d, kNumbering, t.ownNumbering);
+    if (!t.ownNumbering)
+        for (short item : {kCodeLabel, kPrefix, kNumber})
+            DGDisableItem(d, item);
+    UpdPreview(true, true);
+}
+
+void CTXTDlg::GetItems()
+{
+    const short d = base.dialId;
+    TextFileCls& t = *importer;
+    t.headerRow = DGGetCheckBoxState(d, kHeader);
+    t.swapXY = DGGetCheckBoxState(d, kSwap);
+    t.unit = ImportDlg::UnitOfEntry(DGPopUpGetSelected(d, kUnit));
+    if (const int layout = GetFormat(); layout != 0)
+        t.layout = layout;
+    t.decimalMark = DGPopUpGetSelected(d, kDecimal) == 1 ? 1 : 2;
+    t.separator = '\t';
+    switch (DGPopUpGetSelected(d, kSeparator)) {
+    case 1: t.separatorMode = 1; break;
+    case 2: t.separatorMode = 2; t.separator = ';'; break;
+    case 3: t.separatorMode = 3; t.blankCount = DGGetItemValLong(d, kBlanks); break;
+    default: t.separatorMode = 4; t.separator = ImportDlg::TypedSeparator(d, kOther); break;
+    }
+    t.nearDistance = DGGetItemValDouble(d, kNear);
+    t.ownNumbering = DGGetCheckBoxState(d, kNumbering);
+    t.pointData.layer = static_cast<std::int32_t>(DGGetItemValLong(d, kLayer));
+    t.pointData.pen = static_cast<std::int16_t>(DGGetItemValLong(d, kPenEdit));
+    if (t.ownNumbering)
+        UpdatePointCodeNum(d, kNumber, kPrefix, kPointCodeRead, t.pointData);
+}
+
+void CTXTDlg::UpdPreview(bool init, bool rawText)
+{
+    const short d = base.dialId;
+    TextFileCls& t = *importer;
+    std::vector<std::string> rows;
+    t.PreviewRows(DGGetCheckBoxState(d, kHeader), rows);
+    if (rawText)
+        ImportDlg::SetRawText(d, kRaw, rows);
+    // The separator and the blank-run rule in force.
+    char sep = t.separator;
+    int mode = t.separatorMode;
+    if (!init) {
+        mode = DGPopUpGetSelected(d, kSeparator);
+        switch (mode) {
+        case 1: sep = '\t'; break;
+        case 2: sep = ';'; break;
+        case 3: sep = '\t'; t.blankCount = DGGetItemValLong(d, kBlanks); break;
+        default: sep = ImportDlg::TypedSeparator(d, kOther); break;
+        }
+    }
+    if (mode == 3)
+        for (std::string& row : rows)
+            row = TextFile::BlanksToTab(row, t.blankCount);
+    bool found = false;
+    for (const std::string& row : rows)
+        found = found || (sep != 0 && row.find(sep) != std::string::npos);
+    if (!found) {
+        ImportDlg::FillRawList(d, kList, rows);
+        return;
+    }
+    const int layout = GetFormat();
+    const bool swap = DGGetCheckBoxState(d, kSwap);
+    const double factor = UnitFactor(t.unit);
+    const TextLayoutColumns c = TextLayout(layout, swap);
+    for (std::string& row : rows) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = std::min(row.find(sep, start), row.size());
+            fields.push_back(row.substr(start, end - start));
+            if (end == row.size())
+                break;
+            start = end + 1;
+        }
+        const auto number = [&](int index) {
+            double v = 0;
+            if (index < 0 || index >= static_cast<int>(fields.size()))
+                return std::string("0");
+            if (!TextFile::ReadNumber(fields[index], v))
+                v = 1.79769313486231e308;  // what a field without a number reads as
+            return ImportDlg::General(v * factor);
+        };
+        const auto text = [&](int index) {
+            return index >= 0 && index < static_cast<int>(fields.size()) ? fields[index] : std::string(" ");
+        };
+        // The columns in the order of the file's fields.
+        std::vector<std::string> cols;
+        switch (layout) {
+        case 1: cols = {number(c.x), number(c.y), number(c.z), text(c.code)}; break;
+        case 2: cols = {text(c.code), number(c.x), number(c.y), number(c.z)}; break;
+        case 3: cols = {number(c.x), number(c.y), number(c.z)}; break;
+        case 4: cols = {number(c.x), number(c.y), text(c.code), text(c.comment)}; break;
+        case 5: cols = {number(c.x), number(c.y), text(c.comment), text(c.code)}; break;
+        case 6: cols = {text(c.code), number(c.x), number(c.y), number(c.z), text(c.comment)}; break;
+        case 7: cols = {number(c.x), number(c.y), number(c.z), text(c.code), text(c.comment)}; break;
+        default: break;
+        }
+        row.clear();
+        for (std::size_t k = 0; k < cols.size(); ++k)
+            row += (k ? "\t" : "") + cols[k];
+    }
+    ImportDlg::FillList(d, kList, {{1, 80}, {81, 160}, {161, 240}, {241, 320}, {321, 400}}, rows);
+}
+
+short CTXTDlg::MsgClick(short item, long long data)
+{
+    switch (item) {
+    case 1:
+        return DlgFrame::CheckLayerItem(base.dialId, kLayer);
+    case 2:
+        base.extraButton = false;
+        return 2;
+    case kList:
+        ImportDlg::DeselectClicked(base.dialId, kList, reinterpret_cast<const DGListClickData*>(data) != nullptr
+                                                           ? reinterpret_cast<const DGListClickData*>(data)->row
+                                                           : 0);
+        return 0;
+    case kExtra:
+        GetItems();
+        return base.ExtraButton();
+    default:
+        return 0;
+    }
+}
+
+void CTXTDlg::MsgChange(short item)
+{
+    const short d = base.dialId;
+    switch (item) {
+    case kHeader: UpdPreview(false, false); break;
+    case kSwap:
+        UpdPreview(false, false);
+        DGSetFocus(d, -1);
+        break;
+    case kUnit:
+        importer->unit = ImportDlg::UnitOfEntry(DGPopUpGetSelected(d, kUnit));
+        UpdPreview(false, false);
+        break;
+    case kLayout: case kBlanks: case kOther: UpdPreview(false, false); break;
+    case kSeparator: {
+        const short entry = DGPopUpGetSelected(d, kSeparator);
+        DGHideItem(d, kBlanks);
+        DGHideItem(d, kOther);
+        if (entry == 3)
+            DGShowItem(d, kBlanks);
+        else if (entry != 1 && entry != 2)
+            DGShowItem(d, kOther);
+        UpdPreview(false, false);
+        break;
+    }
+    case kNumbering:
+        for (short it : {kCodeLabel, kPrefix, kNumber})
+            DGSetItemEnable(d, it, DGGetCheckBoxState(d, kNumbering));
+        break;
+    case kNumber: UpdatePointCodeNum(d, kNumber, 0, kPointCodeNormalise, importer->pointData); break;
+    case kPenEdit: DGSetItemValLong(d, kPen, DGGetItemValLong(d, kPenEdit)); break;
+    default: break;
+    }
+}
+
+void CTXTDlg::MsgTrack(short item)
+{
+    if (item == kPen)
+        DGSetItemValLong(base.dialId, kPenEdit, DGGetItemValLong(base.dialId, kPen));
+}
+
+short CTXTDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData)
+{
+    auto* dlg = reinterpret_cast<CTXTDlg*>(userData);
+    if (dlg == nullptr)
+        return 0;
+    switch (message) {
+    case DGMsg_Init:
+        dlg->base.dialId = dialId;
+        dlg->SetItems();
+        DlgFrame::InitFrame(dlg->base, kWidth, kHeight);
+        return 0;
+    case DGMsg_Close:
+        if (item == 1)
+            dlg->GetItems();
+        dlg->base.dialId = 0;
+        return item;
+    case DGMsg_Click:
+        return dlg->MsgClick(item, messageData);
+    case DGMsg_Change:
+        dlg->MsgChange(item);
+        return 0;
+    case DGMsg_Track:
+        dlg->MsgTrack(item);
+        return 0;
+    default:
+        return 0;
+    }
+}

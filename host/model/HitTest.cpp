@@ -1,0 +1,64 @@
+#include "host/model/HitTest.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "host/model/Project.hpp"
+
+namespace HostModel {
+
+namespace {
+
+constexpr double kHotspotReach = 1e-3;     // 1 mm
+constexpr double kEdgeReachOfZoom = 0.005;  // 0.5 % of the zoom width
+
+double SegmentDistance(const API_Coord& a, const API_Coord& b, double x, double y)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / len2 : 0.0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return std::hypot(a.x + t * dx - x, a.y + t * dy - y);
+}
+
+}  // namespace
+
+bool HitTest(const API_Coord3D& pos, API_Neig& neig)
+{
+    Project& p = TheProject();
+    const DbKey list = Project::ListKey(p.currentDb);
+    const double edgeReach = kEdgeReachOfZoom * std::abs(p.zoomBox.xMax - p.zoomBox.xMin);
+    const ElementRec* hot = nullptr;
+    const ElementRec* line = nullptr;
+    double hotBest = kHotspotReach, lineBest = edgeReach;
+    for (const auto& [order, rec] : p.elements) {
+        const API_Elem_Head& h = rec.elem.header;
+        if (!(Project::ListKey(rec.db) == list) || h.floorInd != p.currentStory ||
+            p.attributes.LayerHidden(h.layer))
+            continue;
+        if (h.typeID == API_ElemType_Hotspot) {
+            const double d = std::hypot(rec.elem.hotspot.pos.x - pos.x, rec.elem.hotspot.pos.y - pos.y);
+            if (d <= hotBest && (hot == nullptr || d < hotBest)) {
+                hot = &rec;
+                hotBest = d;
+            }
+        } else if (h.typeID == API_ElemType_Line && hot == nullptr) {
+            const double d = SegmentDistance(rec.elem.line.begC, rec.elem.line.endC, pos.x, pos.y);
+            if (d <= lineBest && (line == nullptr || d < lineBest)) {
+                line = &rec;
+                lineBest = d;
+            }
+        }
+    }
+    const ElementRec* found = hot != nullptr ? hot : line;
+    if (found == nullptr)
+        return false;
+    std::memset(&neig, 0, sizeof neig);
+    neig.neigID = hot != nullptr ? API_Neig_Hotspot : API_Neig_Line;
+    neig.guid = found->elem.header.guid;
+    neig.inIndex = 1;
+    neig.elemPartType = hot != nullptr ? 1 : 0;
+    return true;
+}
+
+}  // namespace HostModel

@@ -1,0 +1,15 @@
+// Hit-testing of a pick in the current window: what element part lies under
+// a scripted click that names none, as the host's snapping would find it.
+#pragma once
+
+#include "host/api/types/ApiElements.hpp"
+
+namespace HostModel {
+
+// Hotspots within 1 mm of the position first (neighbour kind 50), then line
+// edges within 0.5 % of the zoom box's width (kind 40); elements of the
+// current database and story on a shown layer. The nearest of a kind wins,
+// the earlier element on a tie. False when nothing is near.
+bool HitTest(const API_Coord3D& pos, API_Neig& neig);
+
+}  // namespace HostModel

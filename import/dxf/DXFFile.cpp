@@ -1,0 +1,683 @@
+#include "import/dxf/DXFFile.hpp"
+
+#include "addon/Main.hpp"
+#include "addon/Notify.hpp"
+#include "dialogs/DXFDlg.hpp"
+#include "dialogs/DlgBase.hpp"
+#include "framework/core/VF_Attribute.hpp"
+#include "framework/core/VF_Progress.hpp"
+#include "framework/core/VF_UniString.hpp"
+#include "framework/geometry/VF_Segment2D.hpp"
+#include "host/api/ApiUndo.hpp"
+#include "host/api/Selectors.hpp"
+#include "host/api/types/ApiAttributes.hpp"
+#include "host/api/types/Report.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <queue>
+#include <unordered_map>
+
+namespace {
+
+constexpr double kMeet = 5e-5;  // vertices closer than this in X and in Y are one
+
+std::string LowerKey(std::string_view s)
+{
+    std::string k(s);
+    for (char& c : k)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return k;
+}
+
+bool Supported(const std::string& type)
+{
+    return type == "POINT" || type == "LINE" || type == "POLYLINE" || type == "LWPOLYLINE" || type == "SPLINE" ||
+           type == "3DFACE";
+}
+
+double Plan(double ax, double ay, double bx, double by) { return std::hypot(bx - ax, by - ay); }
+
+std::uint64_t CellKey(std::int64_t ix, std::int64_t iy)
+{
+    return (static_cast<std::uint64_t>(ix) * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(iy);
+}
+
+std::int64_t CellOf(double v, double size) { return static_cast<std::int64_t>(std::clamp(std::floor(v / size), -4e18, 4e18)); }
+
+bool Cross(const DXFFileConstraint& a, const DXFFileConstraint& b)
+{
+    VF_Segment2D s{{a.x1, a.y1}, {a.x2, a.y2}};
+    VF_Segment2D t{{b.x1, b.y1}, {b.x2, b.y2}};
+    API_Coord p;
+    return s.IntersectNoExt(t, p) != 0;
+}
+
+}  // namespace
+
+// The hash grids behind the stores.
+struct DXFFileCls::Index {
+    double vertexCell = 2 * kMeet;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> vertices;
+    double pointCell = 0;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> points;
+    double segmentCell = 1;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> segments;
+    std::vector<std::uint32_t> bigSegments;  // too long for the grid: looked at every time
+    std::vector<std::uint32_t> stamp;
+    std::uint32_t round = 0;
+};
+
+DXFFileCls::DXFFileCls()
+    : breakPen(0), breakLineType(0), breakLayer(0), vertexDistance(0.1), segmentsRead(0), segmentsRetained(0),
+      scale(1000), metric(true), grouping(false), groupCounter(0)
+{
+}
+
+DXFFileCls::~DXFFileCls() { delete index_; }
+
+long DXFFileCls::GroupOf(long group) const
+{
+    while (group > 0 && static_cast<std::size_t>(group) < groupParent_.size() && groupParent_[group] != group)
+        group = groupParent_[group];
+    return group;
+}
+
+long DXFFileCls::NewGroup()
+{
+    if (!grouping)
+        return 0;
+    ++groupCounter;
+    groupParent_.resize(groupCounter + 1);
+    groupParent_[groupCounter] = groupCounter;
+    return groupCounter;
+}
+
+void DXFFileCls::Join(long from, long to)
+{
+    // Every element of `from`'s group takes the number `to`.
+    from = GroupOf(from);
+    to = GroupOf(to);
+    if (from > 0 && to > 0 && from != to)
+        groupParent_[from] = to;
+}
+
+bool DXFFileCls::Parse(std::string_view bytes, std::string& error)
+{
+    layers.clear();
+    if (!DXFFile::ReadEntities(bytes, FileName(), entities_, error))
+        return false;
+    // The layers of the supported entities, once each (letter case aside),
+    // in the order first met.
+    std::unordered_map<std::string, std::size_t> seen;
+    for (const auto& e : entities_) {
+        if (!Supported(e.type))
+            continue;
+        std::string key = LowerKey(e.layer);
+        if (seen.emplace(key, layers.size()).second) {
+            DXFFileLayer layer;
+            layer.name = VF_String(e.layer.c_str(), static_cast<unsigned>(e.layer.size()), VF_String::EncUTF8);
+            layer.key = std::move(key);
+            layers.push_back(std::move(layer));
+        }
+    }
+    if (layers.empty()) {
+        error = FileName() + ": the drawing has no point, line, polyline, spline or 3D face";
+        return false;
+    }
+    return true;
+}
+
+void DXFFileCls::ClearRead()
+{
+    pointsRead = pointsRetained = segmentsRead = segmentsRetained = 0;
+    points.clear();
+    vertices.clear();
+    segments.clear();
+    groupCounter = 0;
+    groupParent_.assign(1, 0);
+    ResetExtent();
+    delete index_;
+    index_ = nullptr;
+}
+
+void DXFFileCls::ReadEntities()
+{
+    ClearRead();
+    index_ = new Index();
+    const double f = scale * (metric ? 0.001 : 0.0254);
+    std::unordered_map<std::string, long> layerOf;
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        layerOf.emplace(layers[i].key, static_cast<long>(i));
+    // The segment grid's cell: about the mean segment, never so small that
+    // the drawing spans more than 2^14 cells a side.
+    double length = 0, xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
+    std::size_t count = 0;
+    for (const auto& e : entities_)
+        for (std::size_t k = 0; k < e.points.size(); ++k) {
+            const double x = e.points[k][0] * f, y = e.points[k][1] * f;
+            xMin = std::min(xMin, x), yMin = std::min(yMin, y), xMax = std::max(xMax, x), yMax = std::max(yMax, y);
+            if (k > 0) {
+                length += Plan(e.points[k - 1][0] * f, e.points[k - 1][1] * f, x, y);
+                ++count;
+            }
+        }
+    const double span = std::max(xMax - xMin, yMax - yMin);
+    index_->segmentCell = std::max({count ? length / count : 1.0, span > 0 ? span / 16384 : 1.0, 1e-6});
+    index_->pointCell = std::max(nearDistance, 1e-9);
+
+    for (const auto& e : entities_) {
+        if (e.invisible || !Supported(e.type))
+            continue;
+        const auto it = layerOf.find(LowerKey(e.layer));
+        if (it == layerOf.end() || !layers[it->second].import)
+            continue;
+        const long layer = it->second;
+        std::vector<V3> v(e.points.size());
+        for (std::size_t k = 0; k < v.size(); ++k)
+            v[k] = {e.points[k][0] * f, e.points[k][1] * f, e.points[k][2] * f};
+        if (e.type == "POINT") {
+            if (!v.empty())
+                ReadPoint(v[0], layer);
+        } else if (e.type == "LINE") {
+            if (v.size() == 2)
+                ReadLine(v[0], v[1], layer);
+        } else if (e.type == "3DFACE") {
+            if (v.size() == 4)
+                Read3DFace(v, layer);
+        } else if (!v.empty()) {
+            StoreVtxs(v, layer, e.closed, layers[layer].breakLines);
+        }
+    }
+    CutPointsOfConstraints();
+}
+
+void DXFFileCls::ReadPoint(const V3& p, long layer)
+{
+    ++pointsRead;
+    const double d = nearDistance;
+    if (d >= 1e-7) {
+        if (plainStores) {
+            for (const auto& q : points)
+                if (Plan(q.x, q.y, p[0], p[1]) < d)
+                    return;
+        } else {
+            const std::int64_t ix = CellOf(p[0], index_->pointCell), iy = CellOf(p[1], index_->pointCell);
+            for (std::int64_t dx = -1; dx <= 1; ++dx)
+                for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                    const auto c = index_->points.find(CellKey(ix + dx, iy + dy));
+                    if (c != index_->points.end())
+                        for (std::uint32_t k : c->second)
+                            if (Plan(points[k].x, points[k].y, p[0], p[1]) < d)
+                                return;
+                }
+            index_->points[CellKey(ix, iy)].push_back(static_cast<std::uint32_t>(points.size()));
+        }
+    }
+    points.push_back({p[0], p[1], p[2], layer, 0});
+    Widen(p[0], p[1]);
+    ++pointsRetained;
+}
+
+void DXFFileCls::ReadLine(const V3& a, const V3& b, long layer)
+{
+    pointsRead += 2;
+    if (Plan(a[0], a[1], b[0], b[1]) < vertexDistance) {
+        DXFFilePoint v{a[0], a[1], a[2], layer, 0};
+        StoreConstraintCo(v);
+        return;
+    }
+    const long group = NewGroup();
+    DXFFilePoint va{a[0], a[1], a[2], layer, group};
+    DXFFilePoint vb{b[0], b[1], b[2], layer, group};
+    StoreConstraintCo(va);
+    if (Plan(va.x, va.y, vb.x, vb.y) < vertexDistance)
+        return;
+    StoreConstraintCo(vb);
+    if (layers[layer].breakLines)
+        StoreConstraint({va.x, va.y, va.z, vb.x, vb.y, vb.z, layer, group});
+}
+
+void DXFFileCls::Read3DFace(const std::vector<V3>& c, long layer)
+{
+    pointsRead += 4;
+    const bool triangle = std::fabs(c[2][0] - c[3][0]) < 1e-7 && std::fabs(c[2][1] - c[3][1]) < 1e-7 &&
+                          std::fabs(c[2][2] - c[3][2]) < 1e-7;
+    const std::size_t n = triangle ? 3 : 4;
+    const long group = NewGroup();
+    std::vector<DXFFilePoint> v;
+    for (std::size_t k = 0; k < n; ++k) {
+        DXFFilePoint p{c[k][0], c[k][1], c[k][2], layer, group};
+        StoreConstraintCo(p);
+        v.push_back(p);
+    }
+    if (layers[layer].breakLines)
+        for (std::size_t k = 0; k < n; ++k) {
+            const DXFFilePoint& a = v[k];
+            const DXFFilePoint& b = v[(k + 1) % n];
+            StoreConstraint({a.x, a.y, a.z, b.x, b.y, b.z, layer, group});
+        }
+}
+
+bool DXFFileCls::FilterPolyline(std::vector<V3>& v, bool closed)
+{
+    const std::size_t n = v.size();
+    if (n >= 3) {
+        // A list linked both ways; the heap holds each segment by its first
+        // vertex, with the length it had when pushed (stale entries skipped).
+        std::vector<std::size_t> next(n), prev(n);
+        std::vector<char> alive(n, 1);
+        std::vector<double> len(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            next[i] = i + 1;
+            prev[i] = i == 0 ? n : i - 1;
+        }
+        using Entry = std::pair<double, std::size_t>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
+        const auto push = [&](std::size_t s) {
+            if (next[s] < n) {
+                len[s] = Plan(v[s][0], v[s][1], v[next[s]][0], v[next[s]][1]);
+                heap.push({len[s], s});
+            }
+        };
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            push(i);
+        std::size_t head = 0, left = n;
+        while (left >= 3 && !heap.empty()) {
+            const auto [l, s] = heap.top();
+            if (!alive[s] || next[s] >= n || l != len[s]) {
+                heap.pop();
+                continue;
+            }
+            if (l >= vertexDistance)
+                break;
+            heap.pop();
+            if (closed && s == head) {
+                // The first segment of a closed list loses its second vertex.
+                const std::size_t r = next[s];
+                alive[r] = 0;
+                next[s] = next[r];
+                if (next[r] < n)
+                    prev[next[r]] = s;
+                push(s);
+            } else {
+                alive[s] = 0;
+                const std::size_t p = prev[s];
+                if (p < n) {
+                    next[p] = next[s];
+                    push(p);
+                } else {
+                    head = next[s];
+                }
+                if (next[s] < n)
+                    prev[next[s]] = p;
+            }
+            --left;
+        }
+        std::vector<V3> kept;
+        kept.reserve(left);
+        for (std::size_t i = head; i < n; i = next[i])
+            kept.push_back(v[i]);
+        v.swap(kept);
+    }
+    if (!closed)
+        return v.size() <= 1;
+    if (v.size() == 2 && Plan(v[0][0], v[0][1], v[1][0], v[1][1]) < vertexDistance) {
+        v.pop_back();
+        return true;
+    }
+    return v.size() <= 1;
+}
+
+void DXFFileCls::StoreVtxs(std::vector<V3>& v, long layer, bool closed, bool breakLines)
+{
+    if (closed)
+        v.push_back(v.front());
+    pointsRead += static_cast<long>(v.size());
+    if (FilterPolyline(v, closed)) {
+        DXFFilePoint p{v[0][0], v[0][1], v[0][2], layer, 0};
+        StoreConstraintCo(p);
+        return;
+    }
+    const long group = NewGroup();
+    const std::size_t stored = closed ? v.size() - 1 : v.size();
+    std::vector<DXFFilePoint> merged(v.size());
+    for (std::size_t k = 0; k < stored; ++k) {
+        merged[k] = {v[k][0], v[k][1], v[k][2], layer, group};
+        StoreConstraintCo(merged[k]);
+    }
+    if (closed)
+        merged.back() = merged.front();
+    if (breakLines)
+        for (std::size_t k = 0; k + 1 < merged.size(); ++k) {
+            const DXFFilePoint& a = merged[k];
+            const DXFFilePoint& b = merged[k + 1];
+            StoreConstraint({a.x, a.y, a.z, b.x, b.y, b.z, layer, group});
+        }
+}
+
+void DXFFileCls::StoreConstraintCo(DXFFilePoint& v)
+{
+    long found = -1;
+    if (plainStores) {
+        for (std::size_t k = 0; k < vertices.size(); ++k)
+            if (std::fabs(vertices[k].x - v.x) < kMeet && std::fabs(vertices[k].y - v.y) < kMeet) {
+                found = static_cast<long>(k);
+                break;
+            }
+    } else {
+        const double c = index_->vertexCell;
+        const std::int64_t ix = CellOf(v.x, c), iy = CellOf(v.y, c);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto it = index_->vertices.find(CellKey(ix + dx, iy + dy));
+                if (it == index_->vertices.end())
+                    continue;
+                for (std::uint32_t k : it->second)
+                    if ((found < 0 || static_cast<long>(k) < found) && std::fabs(vertices[k].x - v.x) < kMeet &&
+                        std::fabs(vertices[k].y - v.y) < kMeet)
+                        found = static_cast<long>(k);
+            }
+    }
+    if (found >= 0) {
+        const DXFFilePoint& s = vertices[found];
+        v.x = s.x;
+        v.y = s.y;
+        v.z = s.z;
+        if (grouping && v.group > 0)
+            Join(s.group, v.group);
+        return;
+    }
+    if (!plainStores)
+        index_->vertices[CellKey(CellOf(v.x, index_->vertexCell), CellOf(v.y, index_->vertexCell))].push_back(
+            static_cast<std::uint32_t>(vertices.size()));
+    vertices.push_back(v);
+    ++pointsRetained;
+    Widen(v.x, v.y);
+}
+
+void DXFFileCls::StoreConstraint(const DXFFileConstraint& s)
+{
+    ++segmentsRead;
+    if (plainStores) {
+        for (const auto& t : segments)
+            if (Cross(s, t))
+                return;
+    } else {
+        Index& ix = *index_;
+        const double c = ix.segmentCell;
+        const std::int64_t x0 = CellOf(std::min(s.x1, s.x2), c), x1 = CellOf(std::max(s.x1, s.x2), c);
+        const std::int64_t y0 = CellOf(std::min(s.y1, s.y2), c), y1 = CellOf(std::max(s.y1, s.y2), c);
+        const bool big = static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) > 4096;
+        if (++ix.round == 0) {
+            std::fill(ix.stamp.begin(), ix.stamp.end(), 0);
+            ix.round = 1;
+        }
+        const auto crosses = [&](std::uint32_t k) {
+            if (ix.stamp[k] == ix.round)
+                return false;
+            ix.stamp[k] = ix.round;
+            return Cross(s, segments[k]);
+        };
+        for (std::uint32_t k : ix.bigSegments)
+            if (crosses(k))
+                return;
+        if (big) {
+            for (std::uint32_t k = 0; k < segments.size(); ++k)
+                if (crosses(k))
+                    return;
+        } else {
+            for (std::int64_t gx = x0; gx <= x1; ++gx)
+                for (std::int64_t gy = y0; gy <= y1; ++gy) {
+                    const auto it = ix.segments.find(CellKey(gx, gy));
+                    if (it != ix.segments.end())
+                        for (std::uint32_t k : it->second)
+                            if (crosses(k))
+                                return;
+                }
+        }
+        const std::uint32_t id = static_cast<std::uint32_t>(segments.size());
+        ix.stamp.push_back(0);
+        if (big)
+            ix.bigSegments.push_back(id);
+        else
+            for (std::int64_t gx = x0; gx <= x1; ++gx)
+                for (std::int64_t gy = y0; gy <= y1; ++gy)
+                    ix.segments[CellKey(gx, gy)].push_back(id);
+    }
+    segments.push_back(s);
+    ++segmentsRetained;
+    Widen(s.x1, s.y1);
+    Widen(s.x2, s.y2);
+}
+
+void DXFFileCls::CutPointsOfConstraints()
+{
+    for (auto& p : points) {
+        bool on = false;
+        if (plainStores) {
+            for (const auto& v : vertices)
+                if (std::fabs(v.x - p.x) < kMeet && std::fabs(v.y - p.y) < kMeet) {
+                    on = true;
+                    break;
+                }
+        } else {
+            const double c = index_->vertexCell;
+            const std::int64_t ix = CellOf(p.x, c), iy = CellOf(p.y, c);
+            for (std::int64_t dx = -1; dx <= 1 && !on; ++dx)
+                for (std::int64_t dy = -1; dy <= 1 && !on; ++dy) {
+                    const auto it = index_->vertices.find(CellKey(ix + dx, iy + dy));
+                    if (it != index_->vertices.end())
+                        for (std::uint32_t k : it->second)
+                            if (std::fabs(vertices[k].x - p.x) < kMeet && std::fabs(vertices[k].y - p.y) < kMeet) {
+                                on = true;
+                                break;
+                            }
+                }
+        }
+        if (on) {
+            p.group = -1;
+            --pointsRetained;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The host side: layers, the dialogs and creation
+
+bool DXFFileCls::LayersCreate(std::string& error)
+{
+    for (auto& layer : layers) {
+        if (!layer.import)
+            continue;
+        if (layer.key == "0") {
+            layer.hostLayer = 1;
+            continue;
+        }
+        API_Attribute attr;
+        std::memset(&attr, 0, sizeof attr);
+        attr.header.typeID = API_AttrType_Layer;
+        GS::UniString uniName = VF_ToUniString(layer.name);
+        const std::string cName = uniName.ToCStr(GS::CC_Default);
+        std::strncpy(attr.header.name, cName.c_str(), sizeof attr.header.name - 1);
+        attr.header.uniStringNamePtr = &uniName;
+        if (ACAPI_Attribute_Get(&attr) == NoError) {
+            layer.hostLayer = attr.header.index;
+            continue;
+        }
+        int index = 0;
+        if (VF_Attribute::CreateLayer(layer.name, 0, 0, &index, nullptr) != NoError || index == 0) {
+            error = FileName() + ": the layer \"" + uniName.ToCStr(GS::CC_UTF8) + "\" cannot be created";
+            return false;
+        }
+        layer.hostLayer = index;
+    }
+    return true;
+}
+
+bool DXFFileCls::ReadFile(bool& cancelled, CodeErrs& code)
+{
+    cancelled = false;
+    code = kErrNone;
+    std::string error;
+    std::string bytes;
+    const auto fail = [&]() {
+        CloseFile();
+        ClosePrg();
+        if (!error.empty())
+            ACAPI_WriteReport("%s", false, error.c_str());
+        code = static_cast<CodeErrs>(34);
+        return false;
+    };
+    if (!OpenFile(error))
+        return fail();
+    short phases = 1;
+    InitPrg(phases);
+    VF_String name = DlgFrame::GetString(32540, 4);
+    int steps = 20;
+    SetPrgPhase(name, steps);
+    const bool read = ReadAll(bytes, 20, [](int part) {
+        SetPrgValue(part);
+        return true;
+    }, error);
+    CloseFile();
+    ClosePrg();
+    if (!read || !Parse(bytes, error))
+        return fail();
+    bytes = std::string();
+    OriginFromOffset();
+    for (;;) {
+        CDXFDlg dlg;
+        if (!dlg.ShowDialog(this) && !dlg.base.extraButton) {
+            cancelled = true;
+            return true;
+        }
+        if (!LayersCreate(error))
+            return fail();
+        InitPrg(phases);
+        steps = static_cast<int>(std::min<std::size_t>(entities_.size(), 0x7fffffff));
+        SetPrgPhase(name, steps);
+        ReadEntities();
+        SetPrgValue(steps);
+        ClosePrg();
+        for (int k = 0; k < 4; ++k)
+            clip[k] = extent[k];
+        if (gMain.DlgHandleExitResult(this)) {
+            cancelled = true;
+            return true;
+        }
+        if (!readAgain)
+            break;
+        // Read again with new options: a fresh extent, counts and lists.
+        ClearRead();
+    }
+    gOffset = origin;
+    return true;
+}
+
+bool DXFFileCls::CreatePointsConstraints()
+{
+    ImportElementMaker maker;
+    if (!maker.Init(pointData.pen, pointData.layer, breakPen, breakLineType))
+        return false;
+    bool suspended = false;
+    if (grouping) {
+        // Grouping needs the host's group suspension on while the groups form.
+        if (ACAPI_Element_Tool(GS::Array<API_Guid>(), 'PSUS') != NoError)
+            return false;
+        suspended = true;
+    }
+    short phases = 1;
+    InitPrg(phases);
+    VF_String name = DlgFrame::GetString(32540, 4);
+    int steps = static_cast<int>(std::min<std::size_t>(points.size() + vertices.size() + segments.size(), 0x7fffffff));
+    SetPrgPhase(name, steps);
+    PrgStepper stepper(steps);
+    long step = 0;
+    gIsCreating = true;
+    bool ok = true;
+    const VF_String empty;
+    const auto hostLayer = [&](long layer) { return static_cast<std::int32_t>(layers[layer].hostLayer); };
+    const auto makePoint = [&](const DXFFilePoint& p, GS::Array<API_Guid>* group) {
+        stepper.Step(++step);
+        if (Clipped(p.x, p.y))
+            return true;
+        API_Guid guid;
+        if (!maker.Point(p.x, p.y, p.z, hostLayer(p.layer), empty, true, pointData.codeNumber, empty, &guid))
+            return false;
+        pointData.codeNumber = (pointData.codeNumber + 1) % 100000;
+        if (group != nullptr)
+            group->Push(guid);
+        return true;
+    };
+    const auto makeLine = [&](const DXFFileConstraint& s, GS::Array<API_Guid>* group) {
+        stepper.Step(++step);
+        if (Clipped(s.x1, s.y1) || Clipped(s.x2, s.y2))
+            return true;
+        API_Guid guid;
+        if (!maker.Line(s.x1, s.y1, s.x2, s.y2, hostLayer(s.layer), &guid))
+            return false;
+        if (group != nullptr)
+            group->Push(guid);
+        return true;
+    };
+    ACAPI_CallUndoableCommand(VF_ToUniString(ImportUndoName()), [&]() -> GSErrCode {
+        for (const auto& p : points)
+            if (p.group != -1 && !makePoint(p, nullptr)) {
+                ok = false;
+                return NoError;
+            }
+        if (!grouping) {
+            for (const auto& v : vertices)
+                if (!makePoint(v, nullptr)) {
+                    ok = false;
+                    return NoError;
+                }
+            for (const auto& s : segments)
+                if (!makeLine(s, nullptr)) {
+                    ok = false;
+                    return NoError;
+                }
+            return NoError;
+        }
+        // Group by group, from 0 up: its vertices, then its segments.
+        std::vector<std::vector<std::size_t>> vertexOf(groupCounter + 1), segmentOf(groupCounter + 1);
+        for (std::size_t k = 0; k < vertices.size(); ++k)
+            vertexOf[std::clamp<long>(GroupOf(vertices[k].group), 0, groupCounter)].push_back(k);
+        for (std::size_t k = 0; k < segments.size(); ++k)
+            segmentOf[std::clamp<long>(GroupOf(segments[k].group), 0, groupCounter)].push_back(k);
+        for (long g = 0; g <= groupCounter; ++g) {
+            GS::Array<API_Guid> made;
+            for (std::size_t k : vertexOf[g])
+                if (!makePoint(vertices[k], &made)) {
+                    ok = false;
+                    return NoError;
+                }
+            for (std::size_t k : segmentOf[g])
+                if (!makeLine(segments[k], &made)) {
+                    ok = false;
+                    return NoError;
+                }
+            if (g > 0 && made.GetSize() > 1 && ACAPI_Element_Tool(made, 'GRUP') != NoError) {
+                ok = false;
+                return NoError;
+            }
+        }
+        return NoError;
+    });
+    if (suspended)
+        ACAPI_Element_Tool(GS::Array<API_Guid>(), 'PSUS');
+    ClosePrg();
+    if (maker.Created() == 0)
+        gIsCreating = false;
+    gMain.pointData.pen = pointData.pen;
+    gMain.pointData.codePrefix = pointData.codePrefix;
+    gMain.pointData.codeNumber = pointData.codeNumber;
+    gMain.constraintData.pen = breakPen;
+    gMain.constraintData.lineType = breakLineType;
+    ACAPI_Automate('RBLD');
+    ACAPI_Automate('ZOOM');
+    return ok;
+}

@@ -1,0 +1,102 @@
+// The DXF importer: the ENTITIES section of an ASCII drawing read into survey
+// points and break lines. The user picks the layers to read and those whose
+// lines become break lines; vertices that meet are merged, a break-line
+// segment crossing one stored before it is left out, and each DXF layer
+// becomes a host layer of its name.
+#pragma once
+
+#include "addon/Errors.hpp"
+#include "framework/core/VF_String.hpp"
+#include "import/base/BaseFile.hpp"
+#include "import/dxf/DXFPairs.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DXFFileLayer {
+    VF_String name;
+    std::string key;  // the name's bytes with ASCII letters in lower case
+    bool import = false;
+    bool breakLines = false;
+    long hostLayer = 0;
+};
+
+struct DXFFilePoint {
+    double x = 0, y = 0, z = 0;
+    long layer = 0;
+    long group = 0;  // a vertex's group; a POINT's 0, or -1 once it lies on a vertex
+};
+
+struct DXFFileConstraint {
+    double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+    long layer = 0;
+    long group = 0;
+};
+
+class DXFFileCls : public BaseFileCls {
+public:
+    DXFFileCls();
+    ~DXFFileCls() override;
+
+    // The reading with its dialogs (layers, results). False on failure with
+    // `code` set when the user is to be told (the reason is in the report).
+    bool ReadFile(bool& cancelled, CodeErrs& code);
+    bool CreatePointsConstraints();
+
+    // --- host-free parts, also for tests and benchmarks ---
+    // Parses the drawing and lists the layers of its supported entities.
+    bool Parse(std::string_view bytes, std::string& error);
+    // Stores the entities of the imported layers with the options held.
+    void ReadEntities();
+    // Empties what ReadEntities stored (the counts and the extent too).
+    void ClearRead();
+
+    // Stores of the format as specified: every vertex and segment compared
+    // with all stored ones. Off (the default), hash grids give the same
+    // result in time that grows with the data, not its square.
+    bool plainStores = false;
+
+    std::int16_t breakPen;
+    std::int32_t breakLineType;
+    std::int32_t breakLayer;
+    double vertexDistance;
+    long segmentsRead;
+    long segmentsRetained;
+    double scale;
+    bool metric;
+    std::vector<DXFFileLayer> layers;
+    std::vector<DXFFilePoint> points;
+    std::vector<DXFFilePoint> vertices;
+    std::vector<DXFFileConstraint> segments;
+    bool grouping;
+    long groupCounter;
+
+    // The final group of a vertex or segment group number.
+    long GroupOf(long group) const;
+
+private:
+    struct Index;
+    using V3 = std::array<double, 3>;
+
+    bool LayersCreate(std::string& error);
+    void ReadPoint(const V3& p, long layer);
+    void ReadLine(const V3& a, const V3& b, long layer);
+    void Read3DFace(const std::vector<V3>& corners, long layer);
+    void StoreVtxs(std::vector<V3>& vtxs, long layer, bool closed, bool breakLines);
+    // Thins the list: the shortest segment below the vertex distance loses a
+    // vertex until none is left; true when the list is degenerate.
+    bool FilterPolyline(std::vector<V3>& vtxs, bool closed);
+    // Stores a vertex or merges it with a stored one (whose coordinates it
+    // then takes).
+    void StoreConstraintCo(DXFFilePoint& v);
+    void StoreConstraint(const DXFFileConstraint& s);
+    void CutPointsOfConstraints();
+    long NewGroup();
+    void Join(long from, long to);
+
+    std::vector<DXFFile::Entity> entities_;
+    std::vector<long> groupParent_;
+    Index* index_ = nullptr;
+};

@@ -1,0 +1,725 @@
+#include "terrain/Terrain.hpp"
+
+#include "addon/Layer.hpp"
+#include "addon/Main.hpp"
+#include "addon/Notify.hpp"
+#include "addon/UserData.hpp"
+#include "dialogs/ConvertMeshDlg.hpp"
+#include "dialogs/DlgBase.hpp"
+#include "dialogs/TerrainDlg.hpp"
+#include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_Language.hpp"
+#include "framework/core/VF_Selection.hpp"
+#include "framework/core/VF_UniString.hpp"
+#include "framework/geometry/Mesh.hpp"
+#include "framework/ui/VF_Dialog.hpp"
+#include "host/api/Selectors.hpp"
+#include "host/api/types/ApiDatabase.hpp"
+#include "host/gsroot/Memory.hpp"
+#include "objects/base/BaseIDLP.hpp"
+#include "terrain/HatchPointTools.hpp"
+#include "terrain/TerrainCommon.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+using namespace TerrainCommon;
+
+namespace {
+
+constexpr double kTol = 1e-7;
+constexpr double kMatchTol = 5e-5;
+constexpr double kAbsent = 1.79769313486231e308;
+
+template <class T>
+T** NewHandle(std::size_t count)
+{
+    auto h = reinterpret_cast<T**>(BMAllocateHandle(static_cast<GSSize>(std::max<std::size_t>(count, 1) * sizeof(T)),
+                                                    0, 0));
+    if (h != nullptr)
+        std::memset(*h, 0, std::max<std::size_t>(count, 1) * sizeof(T));
+    return h;
+}
+
+// The outline's edges by horizontal bands: a point is tested only against the
+// edges whose height range (widened by the tolerance) reaches its band.
+class OutlineIndex {
+public:
+    explicit OutlineIndex(const VF_List<API_Coord3D>& poly) : poly_(poly)
+    {
+        const long n = poly.GetCount();
+        if (n < 2)
+            return;
+        y0_ = y1_ = poly[0].y;
+        for (long i = 0; i < n; ++i) {
+            y0_ = std::min(y0_, poly[i].y);
+            y1_ = std::max(y1_, poly[i].y);
+        }
+        bands_.resize(static_cast<std::size_t>(std::max<long>(1, n)));
+        step_ = (y1_ - y0_) / static_cast<double>(bands_.size());
+        for (long i = 0; i + 1 < n; ++i) {
+            const double a = std::min(poly[i].y, poly[i + 1].y) - kTol, b = std::max(poly[i].y, poly[i + 1].y) + kTol;
+            for (std::size_t k = Band(a); k <= Band(b); ++k)
+                bands_[k].push_back(i);
+        }
+    }
+    // 1 inside, 0 on an edge, -1 outside.
+    int Where(double x, double y) const
+    {
+        if (bands_.empty() || y < y0_ - kTol || y > y1_ + kTol)
+            return -1;
+        bool inside = false;
+        for (long i : bands_[Band(y)]) {
+            const API_Coord3D& a = poly_[i];
+            const API_Coord3D& b = poly_[i + 1];
+            if (std::hypot(x - a.x, y - a.y) + std::hypot(x - b.x, y - b.y) - std::hypot(a.x - b.x, a.y - b.y) < kTol)
+                return 0;
+            if ((a.y > y) != (b.y > y)) {
+                const double xc = a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x);
+                if (xc > x)
+                    inside = !inside;
+            }
+        }
+        return inside ? 1 : -1;
+    }
+
+private:
+    std::size_t Band(double y) const
+    {
+        if (!(step_ > 0))
+            return 0;
+        const double k = std::floor((y - y0_) / step_);
+        if (k < 0)
+            return 0;
+        return std::min(static_cast<std::size_t>(k), bands_.size() - 1);
+    }
+    const VF_List<API_Coord3D>& poly_;
+    double y0_ = 0, y1_ = 0, step_ = 0;
+    std::vector<std::vector<long>> bands_;
+};
+
+std::uint64_t CellKey(std::int64_t cx, std::int64_t cy)
+{
+    return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(cy);
+}
+
+std::int64_t CellOf(double v, double size)
+{
+    const double c = std::floor(v / size);
+    return c > 4e15 ? static_cast<std::int64_t>(4e15) : c < -4e15 ? static_cast<std::int64_t>(-4e15)
+                                                                   : static_cast<std::int64_t>(c);
+}
+
+}  // namespace
+
+namespace TerrainDetail {
+
+constexpr double kCell = 1e-4;  // twice the matching tolerance
+
+PointMatcher::PointMatcher(const VF_List<API_Coord3D>& points) : points_(points)
+{
+    cells_.reserve(static_cast<std::size_t>(points.GetCount()));
+    for (long i = 0; i < points.GetCount(); ++i)
+        cells_.emplace_back(CellKey(CellOf(points[i].x, kCell), CellOf(points[i].y, kCell)), i);
+    std::sort(cells_.begin(), cells_.end());
+}
+
+long PointMatcher::Find(double x, double y) const
+{
+    const std::int64_t cx = CellOf(x, kCell), cy = CellOf(y, kCell);
+    long best = -1;
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+        for (std::int64_t dy = -1; dy <= 1; ++dy) {
+            const std::uint64_t key = CellKey(cx + dx, cy + dy);
+            auto it = std::lower_bound(cells_.begin(), cells_.end(), std::make_pair(key, -1L));
+            for (; it != cells_.end() && it->first == key; ++it) {
+                const API_Coord3D& p = points_[it->second];
+                if (std::fabs(p.x - x) < kMatchTol && std::fabs(p.y - y) < kMatchTol &&
+                    (best < 0 || it->second < best))
+                    best = it->second;
+            }
+        }
+    return best;
+}
+
+long PointMatcher::FindPlain(double x, double y) const
+{
+    for (long i = 0; i < points_.GetCount(); ++i)
+        if (std::fabs(points_[i].x - x) < kMatchTol && std::fabs(points_[i].y - y) < kMatchTol)
+            return i;
+    return -1;
+}
+
+}  // namespace TerrainDetail
+
+CodeErrs TerrainDepth::CheckDepth(API_Element&)
+{
+    hasContours = false;
+    return kErrNone;
+}
+
+CodeErrs TerrainDepth::CreateDepthWithTe(API_Element&)
+{
+    if (gradiente != 0)
+        VF_Dialog::ShowAlert(-3, Text(32520, kErrTitle), Text(kMessages, 35),
+                             VF_String("", VF_String::EncASCII));
+    return kErrNone;
+}
+
+TerrainCls::TerrainCls() : changes{} { record.Default(); }
+TerrainCls::~TerrainCls() = default;
+
+bool TerrainCls::CosInsideOutline(bool& someVertexFree)
+{
+    innerPoints.Reset();
+    someVertexFree = false;
+    const long n = outlineCoords.GetCount();
+    std::vector<bool> flagged(static_cast<std::size_t>(n), false);
+    std::vector<SurveyPoint> points;
+    SurveyPoints(points, true);
+    short phases = 1;
+    InitPrg(phases);
+    VF_String title = Text(kProgress, 4);
+    int steps = static_cast<int>(points.size());
+    SetPrgPhase(title, steps);
+    // The outline's vertices by cell, to find the first unflagged one at a point.
+    std::unordered_map<std::uint64_t, std::vector<long>> vertexCells;
+    const double cell = 1e-5;
+    for (long i = 0; i + 1 < n; ++i)
+        vertexCells[CellKey(CellOf(outlineCoords[i].x, cell), CellOf(outlineCoords[i].y, cell))].push_back(i);
+    const OutlineIndex index(outlineCoords);
+    int value = 0;
+    for (const SurveyPoint& sp : points) {
+        if ((++value & 1023) == 0)
+            ACAPI_Interface('SPRV', &value);
+        const double x = sp.pos.x, y = sp.pos.y;
+        long vertex = -1;
+        if (n > 1) {
+            const std::int64_t cx = CellOf(x, cell), cy = CellOf(y, cell);
+            for (std::int64_t dx = -1; dx <= 1; ++dx)
+                for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                    auto it = vertexCells.find(CellKey(cx + dx, cy + dy));
+                    if (it == vertexCells.end())
+                        continue;
+                    for (long i : it->second)
+                        if (!flagged[static_cast<std::size_t>(i)] && SamePlan(outlineCoords[i].x, outlineCoords[i].y, x, y) &&
+                            (vertex < 0 || i < vertex))
+                            vertex = i;
+                }
+        }
+        if (vertex >= 0) {
+            outlineCoords[vertex].z = sp.level;
+            flagged[static_cast<std::size_t>(vertex)] = true;
+            if (vertex == 0) {
+                outlineCoords[n - 1].z = sp.level;
+                flagged[static_cast<std::size_t>(n - 1)] = true;
+            }
+            continue;
+        }
+        if (index.Where(x, y) >= 0)
+            innerPoints.AddData({x, y, sp.level}, -1);
+    }
+    ACAPI_Interface('CPWD');
+    for (long i = 0; i < n; ++i)
+        if (!flagged[static_cast<std::size_t>(i)])
+            someVertexFree = true;
+    return !someVertexFree;
+}
+
+bool TerrainCls::ConstrsInsideOutline()
+{
+    segments.Reset();
+    const OutlineIndex index(outlineCoords);
+    VF_List<API_Element> lines;
+    gMain.GetEntities(EntConstraint, API_ElemType_Line, false, lines);
+    for (long i = 0; i < lines.GetCount(); ++i) {
+        const API_Element& e = lines[i];
+        if (!ACAPI_Element_Filter(e.header.guid, APIFilt_OnVisLayer | APIFilt_OnActFloor))
+            continue;
+        if (index.Where(e.line.begC.x, e.line.begC.y) < 0 || index.Where(e.line.endC.x, e.line.endC.y) < 0)
+            continue;
+        segments.AddData(VF_Segment3D{{e.line.begC.x, e.line.begC.y, -kAbsent}, {e.line.endC.x, e.line.endC.y, -kAbsent}},
+                         -1);
+    }
+    return true;
+}
+
+void TerrainCls::PointsOfConstraints()
+{
+    pointUsed.Reset();
+    for (long i = 0; i < innerPoints.GetCount(); ++i)
+        pointUsed.AddData(false, -1);
+    if (segments.IsEmpty())
+        return;
+    VF_List<VF_Segment3D> work = segments;
+    segments.Reset();
+    const TerrainDetail::PointMatcher inner(innerPoints);
+    const TerrainDetail::PointMatcher vertices(outlineCoords);
+    for (long s = 0; s < work.GetCount(); ++s) {
+        VF_Segment3D seg = work[s];
+        bool startFound = false, endFound = false;
+        long k = inner.Find(seg.start.x, seg.start.y);
+        if (k >= 0) {
+            seg.start = innerPoints[k];
+            pointUsed[k] = true;
+            startFound = true;
+        }
+        k = inner.Find(seg.end.x, seg.end.y);
+        if (k >= 0) {
+            seg.end = innerPoints[k];
+            pointUsed[k] = true;
+            endFound = true;
+        }
+        if (!startFound && (k = vertices.Find(seg.start.x, seg.start.y)) >= 0) {
+            seg.start = outlineCoords[k];
+            startFound = true;
+        }
+        if (!endFound && (k = vertices.Find(seg.end.x, seg.end.y)) >= 0) {
+            seg.end = outlineCoords[k];
+            endFound = true;
+        }
+        if (startFound && endFound)
+            segments.AddData(seg, -1);
+    }
+}
+
+void TerrainCls::FillMesh(API_Element& mesh) const
+{
+    mesh.header.layer = record.layer;
+    mesh.mesh.contPen = record.contourPen;
+    mesh.mesh.levelPen = record.ridgePen;
+    mesh.mesh.ltypeInd = record.lineType;
+    mesh.mesh.cutFillPen = record.fillPen;
+    mesh.mesh.cutFillBGPen = record.fillBkgPen;
+    mesh.mesh.overrideCutFillPen = record.penOverride == 1 || record.penOverride >= 3;
+    mesh.mesh.overrideCutFillBGPen = record.penOverride >= 2;
+    mesh.mesh.cutContPen = record.fillContourPen;
+    mesh.mesh.topMat = record.topMat;
+    mesh.mesh.sideMat = record.sideMat;
+    mesh.mesh.botMat = record.bottomMat;
+    mesh.mesh.overrideTopMat = record.topMatOverride == 1;
+    mesh.mesh.overrideSideMat = record.sideMatOverride == 1;
+    mesh.mesh.overrideBotMat = record.bottomMatOverride == 1;
+    mesh.mesh.display1 = record.show2D;
+    mesh.mesh.display2 = 1;
+    mesh.mesh.levelLineDisplay = record.show3D == 1 ? 2 : 0;
+}
+
+bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
+{
+    std::memset(&mesh, 0, sizeof mesh);
+    std::memset(&memo, 0, sizeof memo);
+    mesh.header.typeID = API_ElemType_Mesh;
+    if (ACAPI_Element_GetDefaults(&mesh, nullptr) != NoError)
+        return false;
+    mesh.header.floorInd = story_;
+    FillMesh(mesh);
+    mesh.mesh.level = -storyLevel_ - z;
+    const long m = segments.GetCount();
+    auto continues = [&](long i) {
+        return i + 1 < m && SamePlan(segments[i].end.x, segments[i].end.y, segments[i + 1].start.x,
+                                     segments[i + 1].start.y);
+    };
+    long levelCoords = 0, levelLines = 0;
+    for (long i = 0; i < m; ++i) {
+        if (continues(i)) {
+            levelCoords += 1;
+        } else {
+            levelCoords += 2;
+            levelLines += 1;
+        }
+    }
+    for (long i = 0; i < pointUsed.GetCount(); ++i)
+        if (!pointUsed[i]) {
+            levelCoords += 1;
+            levelLines += 1;
+        }
+    const long n = outlineCoords.GetCount();
+    memo.coords = NewHandle<API_Coord>(static_cast<std::size_t>(n + 1));
+    memo.pends = NewHandle<std::int32_t>(2);
+    memo.meshPolyZ = NewHandle<double>(static_cast<std::size_t>(n + 1));
+    memo.vertexIDs = NewHandle<std::uint32_t>(static_cast<std::size_t>(n + 1));
+    memo.meshLevelCoords = NewHandle<API_MeshLevelCoord>(static_cast<std::size_t>(levelCoords));
+    memo.meshLevelEnds = NewHandle<std::int32_t>(static_cast<std::size_t>(levelLines + 1));
+    if (memo.coords == nullptr || memo.pends == nullptr || memo.meshPolyZ == nullptr || memo.vertexIDs == nullptr ||
+        memo.meshLevelCoords == nullptr || memo.meshLevelEnds == nullptr) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    double lowest = kAbsent;
+    for (long i = 0; i < n; ++i) {
+        (*memo.coords)[i + 1] = {outlineCoords[i].x, outlineCoords[i].y};
+        (*memo.meshPolyZ)[i + 1] = outlineCoords[i].z;
+        (*memo.vertexIDs)[i + 1] = static_cast<std::uint32_t>(i + 1);
+        lowest = std::min(lowest, outlineCoords[i].z);
+    }
+    (*memo.vertexIDs)[0] = static_cast<std::uint32_t>(n - 1);
+    (*memo.vertexIDs)[n] = 1;
+    (*memo.pends)[0] = 0;
+    (*memo.pends)[1] = static_cast<std::int32_t>(n);
+    mesh.mesh.poly.nCoords = static_cast<std::int32_t>(n);
+    mesh.mesh.poly.nSubPolys = 1;
+    mesh.mesh.poly.nArcs = 0;
+    // The host keeps a leading 0 before the running ends of the level lines.
+    long k = 0, e = 0;
+    (*memo.meshLevelEnds)[0] = 0;
+    auto put = [&](const API_Coord3D& c) {
+        (*memo.meshLevelCoords)[k].c = c;
+        (*memo.meshLevelCoords)[k].vertexID = static_cast<std::int32_t>(k);
+        lowest = std::min(lowest, c.z);
+        ++k;
+    };
+    for (long i = 0; i < m; ++i) {
+        put(segments[i].start);
+        if (!continues(i)) {
+            put(segments[i].end);
+            (*memo.meshLevelEnds)[++e] = static_cast<std::int32_t>(k);
+        }
+    }
+    for (long i = 0; i < pointUsed.GetCount(); ++i)
+        if (!pointUsed[i]) {
+            put(innerPoints[i]);
+            (*memo.meshLevelEnds)[++e] = static_cast<std::int32_t>(k);
+        }
+    mesh.mesh.levelLines.nCoords = static_cast<std::int32_t>(levelCoords);
+    mesh.mesh.levelLines.nSubLines = static_cast<std::int32_t>(levelLines);
+    mesh.mesh.skirtLevel = 1.0 - lowest;
+    bool changed = false;
+    if (!Mesh::CheckSkirtLevel(mesh, &lowest, changed)) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    if (!record.id.IsEmpty())
+        memo.elemInfoString = new GS::UniString(VF_ToUniString(record.id));
+    mesh.mesh.flags = 0;
+    gIsCreating = true;
+    if (VF_Element::Create(mesh, &memo, true) != NoError)
+        return false;
+    ACAPI_Element_AttachObserver(mesh.header.guid, 0);
+    UserData ud;
+    ud.Reset();
+    ud.terrainGuid = mesh.header.guid;
+    ud.terrainStamp = mesh.header.modiStamp;
+    ud.terrainLevel = mesh.mesh.level;
+    if (!ud.LinkEntity(EntTerrain, mesh.header))
+        return false;
+    VF_Dialog::ShowAlert(-3, VF_String("", VF_String::EncASCII), VF_String("", VF_String::EncASCII),
+                         Text(kMessages, 33));
+    return true;
+}
+
+void TerrainCls::GetMinMaxZ(VF_List<API_Coord3D>& outline, double& zMin, double& zMax)
+{
+    zMin = kAbsent;
+    zMax = -kAbsent;
+    outlineCoords = outline;
+    bool free = false;
+    if (!CosInsideOutline(free))
+        return;
+    for (long i = 0; i < outlineCoords.GetCount(); ++i) {
+        zMin = std::min(zMin, outlineCoords[i].z);
+        zMax = std::max(zMax, outlineCoords[i].z);
+    }
+    for (long i = 0; i < innerPoints.GetCount(); ++i) {
+        zMin = std::min(zMin, innerPoints[i].z);
+        zMax = std::max(zMax, innerPoints[i].z);
+    }
+}
+
+bool TerrainCls::DlgHandleExit(short mode, long& locator, TerrainDepth* depth)
+{
+    ContourLineData contour = (mode >= 2 && depth != nullptr) ? depth->data : gMain.contourLineData;
+    double lo = depth != nullptr ? depth->zMin : 0, hi = depth != nullptr ? depth->zMax : 0;
+    short gradiente = (mode == 3 && depth != nullptr) ? depth->gradiente : 0;
+    CTerrainDlg dlg;
+    const bool ok = dlg.ShowDialog(&record, &contour, mode, locator, &lo, &hi, &gradiente);
+    if (ok) {
+        for (int i = 0; i < 19; ++i)
+            changes[i] = dlg.changes.flag[i];
+    } else if (!dlg.base.extraButton) {
+        return true;
+    }
+    if (depth != nullptr && mode >= 1) {
+        depth->data = contour;
+        depth->gradiente = dlg.gradiente;
+    }
+    gMain.SetContourLineData(contour);
+    return false;
+}
+
+void TerrainCls::Default()
+{
+    gDlgCmd = 1;
+    record = gMain.terrainData;
+    long locator = -1;
+    if (!DlgHandleExit(0, locator, nullptr))
+        gMain.SetTerrainData(record);
+}
+
+CodeErrs TerrainCls::CreateFromOutline(API_Element& hatch)
+{
+    long locator = -1;
+    UserData ud;
+    if (!ud.IsEntity(EntOutline, hatch.header, false))
+        return static_cast<CodeErrs>(18);
+    VF_List<API_Coord3D> vertices;
+    if (!CosFromHatch(hatch.header, vertices))
+        return kErrOperation;
+    const long read = vertices.GetCount();
+    RemoveCosNoPointEntities(vertices);
+    if (vertices.GetCount() < 4)
+        return static_cast<CodeErrs>(16);
+    // Without the current story's level the base level would be nonsense.
+    if (!CurrentStory(story_, &storyLevel_))
+        return kErrOperation;
+    record = gMain.terrainData;
+    TerrainDepth depth;
+    GetMinMaxZ(vertices, depth.zMin, depth.zMax);
+    // A vertex on no usable point (hidden, another story) leaves no height
+    // range: say so before the dialog, which could never accept it.
+    if (depth.zMin > depth.zMax)
+        return static_cast<CodeErrs>(19);
+    gDlgCmd = 2;
+    if (DlgHandleExit(1, locator, &depth))
+        return kErrNone;
+    gMain.SetTerrainData(record);
+    ACAPI_Element_DeselectAll();
+    CodeErrs code = kErrOperation;
+    API_Element mesh;
+    std::memset(&mesh, 0, sizeof mesh);
+    Undoable([&] {
+        code = kErrOperation;
+        if (vertices.GetCount() != read) {
+            GS::Array<API_Guid> old;
+            old.Push(hatch.header.guid);
+            HatchData h;
+            h.floorInd = hatch.header.floorInd;
+            h.layer = hatch.header.layer;
+            h.contourPen = hatch.hatch.contPen;
+            h.fillPen = hatch.hatch.fillPen;
+            h.fillBkgPen = hatch.hatch.fillBGPen;
+            h.fill = hatch.hatch.fillInd;
+            h.contourLineType = hatch.hatch.contLtype;
+            h.id = VF_Element::GetInfoString(hatch);
+            if (ACAPI_Element_Delete(old) != NoError)
+                return APIERR_GENERAL;
+            API_Element made;
+            UserData link;
+            link.Reset();
+            if (!CreateHatchSimple(vertices, h, made) || !link.LinkEntity(EntOutline, made.header))
+                return APIERR_GENERAL;
+        }
+        outlineCoords = vertices;
+        bool free = false;
+        if (!CosInsideOutline(free)) {
+            code = static_cast<CodeErrs>(19);
+            return APIERR_GENERAL;
+        }
+        ConstrsInsideOutline();
+        PointsOfConstraints();
+        double z = 0;
+        API_ElementMemo memo;
+        if (!CreateObj(z, mesh, memo))
+            return APIERR_GENERAL;
+        code = kErrNone;
+        return NoError;
+    });
+    if (code == kErrNone)
+        code = depth.CreateDepthWithTe(mesh);
+    return code;
+}
+
+void TerrainCls::EditGetSettings(VF_List<API_Element>& meshes)
+{
+    if (meshes.IsEmpty())
+        return;
+    const API_Element& m = meshes[0];
+    record.layer = m.header.layer;
+    record.lineType = m.mesh.ltypeInd;
+    record.contourPen = m.mesh.contPen;
+    record.ridgePen = m.mesh.levelPen;
+    record.show2D = static_cast<std::int16_t>(m.mesh.display1);
+    record.buildingMaterial = m.mesh.buildingMat;
+    record.fillPen = m.mesh.cutFillPen;
+    record.fillBkgPen = m.mesh.cutFillBGPen;
+    record.fillContourPen = m.mesh.cutContPen;
+    record.topMat = m.mesh.topMat;
+    record.sideMat = m.mesh.sideMat;
+    record.bottomMat = m.mesh.botMat;
+    record.topMatOverride = m.mesh.overrideTopMat ? 1 : 0;
+    record.sideMatOverride = m.mesh.overrideSideMat ? 1 : 0;
+    record.bottomMatOverride = m.mesh.overrideBotMat ? 1 : 0;
+    record.show3D = m.mesh.levelLineDisplay != 0 ? 1 : 0;
+    record.penOverride = static_cast<std::int16_t>((m.mesh.overrideCutFillPen ? 1 : 0) + (m.mesh.overrideCutFillBGPen ? 2 : 0));
+    record.id = VF_Element::GetInfoString(m);
+}
+
+bool TerrainCls::EditUpdSettings(VF_List<API_Element>& meshes)
+{
+    bool any = false;
+    for (unsigned char c : changes)
+        any = any || c != 0;
+    if (!any)
+        return true;
+    ACAPI_Element_DeselectAll();
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    auto mark = [](auto& field) { std::memset(&field, 0xFF, sizeof field); };
+    if (changes[0]) mark(mask.mesh.ltypeInd);
+    if (changes[1]) mark(mask.mesh.contPen);
+    if (changes[2]) mark(mask.mesh.levelPen);
+    if (changes[3]) mark(mask.mesh.display1);
+    if (changes[5]) mark(mask.mesh.cutFillPen);
+    if (changes[6]) mark(mask.mesh.cutFillBGPen);
+    if (changes[7]) mark(mask.mesh.cutContPen);
+    if (changes[8] || changes[16]) { mark(mask.mesh.topMat); mark(mask.mesh.overrideTopMat); }
+    if (changes[9] || changes[17]) { mark(mask.mesh.sideMat); mark(mask.mesh.overrideSideMat); }
+    if (changes[10] || changes[18]) { mark(mask.mesh.botMat); mark(mask.mesh.overrideBotMat); }
+    if (changes[11]) mark(mask.mesh.levelLineDisplay);
+    if (changes[13]) mark(mask.header.layer);
+    if (changes[14]) mark(mask.mesh.buildingMat);
+    if (changes[15]) { mark(mask.mesh.overrideCutFillPen); mark(mask.mesh.overrideCutFillBGPen); }
+    bool ok = true;
+    Undoable([&] {
+        for (long i = 0; i < meshes.GetCount() && ok; ++i) {
+            API_Element& m = meshes[i];
+            FillMesh(m);
+            m.mesh.buildingMat = record.buildingMaterial;
+            API_ElementMemo memo;
+            std::memset(&memo, 0, sizeof memo);
+            GS::Array<API_Guid> one;
+            one.Push(m.header.guid);
+            if (ACAPI_Element_GetMemo(m.header.guid, &memo, APIMemoMask_ElemInfoString) == NoError) {
+                delete memo.elemInfoString;
+                memo.elemInfoString = new GS::UniString(VF_ToUniString(record.id));
+                ok = ACAPI_Element_ChangeParameters(one, &m, &memo, &mask) == NoError;
+            } else {
+                ok = ACAPI_Element_ChangeParameters(one, &m, nullptr, &mask) == NoError;
+            }
+            ACAPI_DisposeElemMemoHdls(&memo);
+        }
+        return ok ? NoError : APIERR_GENERAL;
+    });
+    bool flag = false;
+    ACAPI_Automate('RBLD', &flag);
+    return ok;
+}
+
+CodeErrs TerrainCls::Edit(VF_List<API_Element>& meshes)
+{
+    if (meshes.IsEmpty())
+        return kErrNone;
+    API_WindowInfo w;
+    std::memset(&w, 0, sizeof w);
+    bool switched = false;
+    if (ACAPI_Database('GWIN', &w) == NoError && w.typeID == API_WindowType_3D) {
+        API_DatabaseInfo db;
+        std::memset(&db, 0, sizeof db);
+        db.typeID = API_WindowType_FloorPlan;
+        if (ACAPI_Database('CDAT', &db) != NoError)
+            return kErrNone;
+        switched = true;
+    }
+    auto back = [&] {
+        if (!switched)
+            return;
+        API_DatabaseInfo db;
+        std::memset(&db, 0, sizeof db);
+        db.typeID = API_WindowType_3D;
+        ACAPI_Database('CDAT', &db);
+    };
+    ACAPI_Element_DeselectAll();
+    TerrainDepth depth;
+    CodeErrs code = depth.CheckDepth(meshes[0]);
+    if (code != kErrNone) {
+        back();
+        return code;
+    }
+    gDlgCmd = 3;
+    EditGetSettings(meshes);
+    long locator = -1;
+    if (!DlgHandleExit(depth.hasContours ? 3 : 2, locator, &depth)) {
+        if (!EditUpdSettings(meshes))
+            code = kErrOperation;
+        else
+            code = depth.CreateDepthWithTe(meshes[0]);
+    }
+    back();
+    return code;
+}
+
+bool TerrainCls::UpdateObjects(VF_List<API_Element>& meshes, VF_List<bool>& changed)
+{
+    bool any = false;
+    for (long i = 0; i < changed.GetCount(); ++i)
+        any = any || changed[i];
+    if (!any)
+        return true;
+    VF_List<API_Element> objects;
+    for (Entities kind : {EntDigging, EntRoad, EntPaint, static_cast<Entities>(15), static_cast<Entities>(11),
+                          static_cast<Entities>(19)})
+        if (!gMain.GetEntities(kind, API_ElemType_Object, false, objects))
+            return false;
+    if (objects.IsEmpty())
+        return true;
+    BaseIDLP lp;
+    for (long m = 0; m < meshes.GetCount(); ++m) {
+        if (m >= changed.GetCount() || !changed[m])
+            continue;
+        for (long o = 0; o < objects.GetCount(); ++o) {
+            API_Guid terrain = APINULLGuid;
+            if (!lp.GetAttachTerrain(EntRoad, objects[o].header, terrain, false))
+                return false;
+            if (terrain == meshes[m].header.guid && !lp.SetMeshSkirtMaterLevel(objects[o], meshes[m], false, true))
+                return false;
+        }
+    }
+    return true;
+}
+
+CodeErrs TerrainCls::AttachMesh(API_Element& mesh, bool undoable)
+{
+    ConvertMeshDlg dlg;
+    if (!dlg.ShowDialog())
+        return kErrNone;
+    ACAPI_Element_AttachObserver(mesh.header.guid, 0);
+    CodeErrs code = kErrOperation;
+    auto body = [&]() -> GSErrCode {
+        UserData ud;
+        ud.Reset();
+        ud.terrainGuid = mesh.header.guid;
+        ud.terrainStamp = mesh.header.modiStamp;
+        ud.terrainLevel = mesh.mesh.level;
+        if (!ud.LinkEntity(EntTerrain, mesh.header))
+            return APIERR_GENERAL;
+        bool changed = false;
+        if (!Mesh::CheckSkirtLevel(mesh, nullptr, changed))
+            return APIERR_GENERAL;
+        if (changed) {
+            API_Element mask;
+            std::memset(&mask, 0, sizeof mask);
+            std::memset(&mask.mesh.skirtLevel, 0xFF, sizeof mask.mesh.skirtLevel);
+            GS::Array<API_Guid> one;
+            one.Push(mesh.header.guid);
+            if (ACAPI_Element_ChangeParameters(one, &mesh, nullptr, &mask) != NoError)
+                return APIERR_GENERAL;
+        }
+        VF_List<API_Element> meshes;
+        meshes.AddData(mesh, -1);
+        VF_List<bool> flags;
+        flags.AddData(changed, -1);
+        if (!UpdateObjects(meshes, flags))
+            return APIERR_GENERAL;
+        code = kErrNone;
+        return NoError;
+    };
+    if (undoable)
+        Undoable(body);
+    else
+        body();
+    if (code == kErrNone)
+        VF_Selection::SelectPriv(mesh.header, false);
+    return code;
+}

@@ -1,0 +1,80 @@
+// The terrain: one host mesh tagged with the add-on's record of kind 4,
+// whose outline is the terrain outline with the survey levels on its
+// vertices, whose level lines are the break lines chained end to end and
+// whose single-point level lines are the other survey points inside. The host
+// triangulates it. TerrainCls builds it from the outline, edits the settings
+// of existing terrains and turns a mesh of the user's into the terrain.
+#pragma once
+
+#include "addon/Errors.hpp"
+#include "framework/core/VF_List.hpp"
+#include "framework/geometry/VF_Segment3D.hpp"
+#include "host/api/types/ApiElements.hpp"
+#include "terrain/ContourLineData.hpp"
+#include "terrain/TerrainData.hpp"
+
+#include <vector>
+
+// What the terrain asks of its contour-line object: the height range for its
+// dialog, the depth-display choice, and the steps that will make and update
+// the contour object once it exists in this build.
+struct TerrainDepth {
+    double zMin = 0;
+    double zMax = 0;
+    short gradiente = 0;
+    bool hasContours = false;
+    ContourLineData data{};
+    // Loads the terrain's contour objects: none in this build.
+    CodeErrs CheckDepth(API_Element& mesh);
+    // After a new or edited terrain: a depth display asked for is refused
+    // with an alert of our own; the terrain stays as built.
+    CodeErrs CreateDepthWithTe(API_Element& mesh);
+};
+
+class TerrainCls {
+public:
+    TerrainCls();
+    ~TerrainCls();
+
+    CodeErrs CreateFromOutline(API_Element& hatch);
+    void Default();
+    CodeErrs Edit(VF_List<API_Element>& meshes);
+    void EditGetSettings(VF_List<API_Element>& meshes);
+    bool EditUpdSettings(VF_List<API_Element>& meshes);
+    CodeErrs AttachMesh(API_Element& mesh, bool undoable);
+    bool UpdateObjects(VF_List<API_Element>& meshes, VF_List<bool>& changed);
+
+    bool CosInsideOutline(bool& someVertexFree);
+    bool ConstrsInsideOutline();
+    void PointsOfConstraints();
+    bool CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo);
+    void GetMinMaxZ(VF_List<API_Coord3D>& outline, double& zMin, double& zMax);
+    bool DlgHandleExit(short mode, long& locator, TerrainDepth* depth);
+
+    TerrainData record;
+    unsigned char changes[19];
+    VF_List<API_Coord3D> outlineCoords;
+    VF_List<API_Coord3D> innerPoints;
+    VF_List<VF_Segment3D> segments;
+    VF_List<bool> pointUsed;
+
+private:
+    void FillMesh(API_Element& mesh) const;
+    double storyLevel_ = 0;
+    std::int16_t story_ = 0;
+};
+
+namespace TerrainDetail {
+// The first entry of `points` within 5e-5 of (x, y) in x and in y, or -1:
+// through a grid, with the same answer as a scan in list order.
+class PointMatcher {
+public:
+    explicit PointMatcher(const VF_List<API_Coord3D>& points);
+    long Find(double x, double y) const;
+    long FindPlain(double x, double y) const;
+
+private:
+    const VF_List<API_Coord3D>& points_;
+    std::vector<std::pair<std::uint64_t, long>> cells_;  // sorted by cell
+};
+}  // namespace TerrainDetail

@@ -1,0 +1,45 @@
+// Running the independent readers the import tests compare with.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace ImportOracle {
+
+namespace fs = std::filesystem;
+
+inline const fs::path kData = fs::path(LANTOVA_SOURCE_DIR) / "../shared/data";
+
+inline std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline std::string Run(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        status = -1;
+        return out;
+    }
+    char buf[65536];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    status = pclose(pipe);
+    return out;
+}
+
+inline bool Python(const char* module)
+{
+    int status = 0;
+    Run(std::string("/usr/bin/python3 -c 'import ") + module + "' 2>/dev/null", status);
+    return status == 0;
+}
+
+}  // namespace ImportOracle

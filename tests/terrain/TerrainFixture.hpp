@@ -1,0 +1,96 @@
+// The add-on loaded in a fresh host, with the helpers of the terrain tests:
+// survey points and break lines made through the add-on's own creation
+// functions (or its commands), the outline drawn as a rectangle and the
+// terrain built through the palette commands.
+#pragma once
+
+#include "addon/Main.hpp"
+#include "addon/Notify.hpp"
+#include "addon/UserData.hpp"
+#include "framework/geometry/Mesh.hpp"
+#include "host/api/ApiUndo.hpp"
+#include "host/answers/Answers.hpp"
+#include "terrain/Constraint.hpp"
+#include "terrain/Point.hpp"
+#include "terrain/TerrainCommon.hpp"
+#include "tests/addon/AddonFixture.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TerrainFixture : public AddonFixture {
+protected:
+    void SetUp() override
+    {
+        AddonFixture::SetUp();
+        Load();
+        // The built-in defaults, as the preferences would give them.
+        gMain.pointData.Default();
+        gMain.terrainData.Default();
+        gMain.constraintData.layer = 1;
+        gMain.outlineData.layer = 1;
+    }
+
+    // A survey point made as the point command makes it, one undo step.
+    API_Guid Point(double x, double y, double level, std::int32_t layer = 1)
+    {
+        PointData r = gMain.pointData;
+        r.level = level;
+        r.layer = layer;
+        API_Guid g = APINULLGuid;
+        ACAPI_CallUndoableCommand("point", [&] {
+            return CreateSurveyPoint({x, y}, r, 0, &g) ? NoError : APIERR_GENERAL;
+        });
+        Host().EndAction();
+        return g;
+    }
+    void Line(double x0, double y0, double x1, double y1)
+    {
+        ConstraintData r = gMain.constraintData;
+        ACAPI_CallUndoableCommand("line", [&] {
+            return CreateBreakLine({x0, y0}, {x1, y1}, r, 0) ? NoError : APIERR_GENERAL;
+        });
+        Host().EndAction();
+    }
+    // The outline command with a rectangle from (x0, y0) to (x1, y1).
+    void RectOutline(double x0, double y0, double x1, double y1)
+    {
+        HostScript::ExpectDialog(32546, {HostScript::Act::Choose(9), HostScript::Act::Click(1)});
+        HostScript::ExpectPoint(x0, y0);
+        HostScript::ExpectPolygon({{false, {x1, y1, 0}}});
+        gMain.Outline();
+        Host().EndAction();
+    }
+    // The terrain command, confirmed, with the alert that the terrain was built.
+    void BuildTerrain(bool expectBuilt = true)
+    {
+        HostScript::ExpectDialog(32547, {HostScript::Act::Click(1)});
+        if (expectBuilt)
+            HostScript::ExpectAlert(1, -3);
+        gMain.Terrain();
+        Host().EndAction();
+    }
+    std::vector<API_Element> Elements(Entities kind, API_ElemTypeID type)
+    {
+        VF_List<API_Element> list;
+        gMain.GetEntities(kind, type, false, list);
+        std::vector<API_Element> out;
+        for (long i = 0; i < list.GetCount(); ++i)
+            out.push_back(list[i]);
+        return out;
+    }
+    // A fingerprint of the whole project: every element's record, memo and
+    // user data, so that "nothing changed" can be checked exactly.
+    std::string Snapshot()
+    {
+        std::string s;
+        for (const auto& [order, rec] : Host().Project().elements) {
+            s.append(reinterpret_cast<const char*>(&rec.elem.header.guid), sizeof(API_Guid));
+            s.append(reinterpret_cast<const char*>(&rec.elem.header.modiStamp), sizeof(std::uint64_t));
+            if (rec.userData)
+                s.append(rec.userData->bytes.begin(), rec.userData->bytes.end());
+        }
+        return s;
+    }
+};

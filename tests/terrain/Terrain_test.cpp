@@ -1,0 +1,229 @@
+// The terrain built end to end through the commands, checked against sites
+// whose surface is known in closed form, and the automatic outline against a
+// brute-force walk along the drawn rectangle.
+#include "tests/terrain/TerrainFixture.hpp"
+
+#include "host/model/ProjectStore.hpp"
+#include "terrain/HatchPointTools.hpp"
+#include "terrain/Outline.hpp"
+#include "terrain/Terrain.hpp"
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+using HostScript::Act::Click;
+
+class TerrainTest : public TerrainFixture {
+protected:
+    // Survey points on a 10 m grid over 100 x 60 m with levels f.
+    void Grid(const std::function<double(double, double)>& f, const std::vector<double>& xs)
+    {
+        for (double x : xs)
+            for (double y = 0; y <= 60; y += 10)
+                Point(x, y, f(x, y));
+    }
+    static std::vector<double> Columns()
+    {
+        std::vector<double> xs;
+        for (double x = 0; x <= 100; x += 10)
+            xs.push_back(x);
+        return xs;
+    }
+    API_Element TheMesh()
+    {
+        const std::vector<API_Element> meshes = Elements(EntTerrain, API_ElemType_Mesh);
+        EXPECT_EQ(meshes.size(), 1u);
+        return meshes.empty() ? API_Element{} : meshes[0];
+    }
+    // The largest deviation of the mesh from f at random points inside.
+    double Deviation(const API_Element& mesh, const std::function<double(double, double)>& f, int count,
+                     double x0 = 0.5, double x1 = 99.5)
+    {
+        EXPECT_TRUE(InitMesh(mesh));
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> ux(x0, x1), uy(0.5, 59.5);
+        double worst = 0;
+        for (int i = 0; i < count; ++i) {
+            const API_Coord p{ux(rng), uy(rng)};
+            double z = 0;
+            EXPECT_TRUE(ZInMesh(mesh.header.guid, p, z)) << p.x << " " << p.y;
+            worst = std::max(worst, std::fabs(z - f(p.x, p.y)));
+        }
+        return worst;
+    }
+};
+
+TEST_F(TerrainTest, PlaneSiteReachesTheMeshUnchanged)
+{
+    auto f = [](double x, double y) { return 100 + 0.05 * x - 0.02 * y; };
+    Grid(f, Columns());
+    RectOutline(-2, -2, 102, 62);
+    ASSERT_EQ(Elements(EntOutline, API_ElemType_Hatch).size(), 1u);
+    BuildTerrain();
+    const API_Element mesh = TheMesh();
+    EXPECT_DOUBLE_EQ(mesh.mesh.skirtLevel, 1 - f(0, 60));  // one metre below the lowest point
+    EXPECT_DOUBLE_EQ(mesh.mesh.level, 0.0);  // minus the story's level
+    API_ElementMemo memo{};
+    ASSERT_EQ(ACAPI_Element_GetMemo(mesh.header.guid, &memo), NoError);
+    for (std::int32_t i = 1; i <= mesh.mesh.poly.nCoords; ++i) {
+        const API_Coord c = (*memo.coords)[i];
+        EXPECT_EQ((*memo.meshPolyZ)[i], f(c.x, c.y));
+    }
+    // The 45 inner points are single-point level lines at their levels.
+    EXPECT_EQ(mesh.mesh.levelLines.nSubLines, 45);
+    for (std::int32_t i = 0; i < mesh.mesh.levelLines.nCoords; ++i) {
+        const API_Coord3D c = (*memo.meshLevelCoords)[i].c;
+        EXPECT_EQ(c.z, f(c.x, c.y));
+    }
+    ACAPI_DisposeElemMemoHdls(&memo);
+    EXPECT_LT(Deviation(mesh, f, 200), 1e-9);
+    UserData ud;
+    EXPECT_TRUE(ud.IsEntity(EntTerrain, mesh.header, false));
+}
+
+TEST_F(TerrainTest, RidgeKeepsItsCreaseOnlyWithTheBreakLines)
+{
+    auto f = [](double x, double) { return 100 + 0.1 * std::fabs(x - 50); };
+    // The crease carries points only every 30 m: without break lines the
+    // triangulation may bridge it between the columns at 40 and 60.
+    std::vector<double> xs;
+    for (double x = 0; x <= 100; x += 10)
+        if (x != 50)
+            xs.push_back(x);
+    for (bool withLines : {true, false}) {
+        SCOPED_TRACE(withLines ? "break lines" : "no break lines");
+        if (!withLines) {
+            TearDown();
+            SetUp();
+        }
+        Grid(f, xs);
+        for (double y = 0; y <= 60; y += 30)
+            Point(50, y, f(50, y));
+        if (withLines) {
+            Line(50, 0, 50, 30);
+            Line(50, 30, 50, 60);
+        }
+        RectOutline(-2, -2, 102, 62);
+        BuildTerrain();
+        const API_Element mesh = TheMesh();
+        const double dev = Deviation(mesh, f, 300, 40.5, 59.5);
+        if (withLines) {
+            EXPECT_LT(dev, 1e-9);
+            // 73 points, 32 on the outline; of the 41 inside (50, 30) is on the
+            // chain: 40 single points and one chain of three.
+            EXPECT_EQ(mesh.mesh.levelLines.nSubLines, 41);
+            EXPECT_EQ(mesh.mesh.levelLines.nCoords, 43);
+        } else {
+            EXPECT_GT(dev, 0.1);
+        }
+    }
+}
+
+// The outline a brute-force walk gives: along each edge of the clockwise
+// rectangle, the points within the half-width of it in the edge's order,
+// each taken by the first edge that reaches it.
+std::vector<API_Coord> BruteOutline(const std::vector<API_Coord>& points, const std::vector<API_Coord>& path,
+                                    double half)
+{
+    std::vector<API_Coord> out;
+    std::vector<bool> taken(points.size(), false);
+    for (std::size_t e = 0; e + 1 < path.size(); ++e) {
+        const API_Coord a = path[e], b = path[e + 1];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        std::vector<std::pair<double, std::size_t>> near;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const double t = ((points[i].x - a.x) * (b.x - a.x) + (points[i].y - a.y) * (b.y - a.y)) / len;
+            const double d = std::fabs((points[i].x - a.x) * (b.y - a.y) - (points[i].y - a.y) * (b.x - a.x)) / len;
+            if (!taken[i] && d <= half + 1e-9 && t >= -half && t <= len + half) {
+                near.push_back({t, i});
+                taken[i] = true;
+            }
+        }
+        std::sort(near.begin(), near.end());
+        for (const auto& [t, i] : near)
+            out.push_back(points[i]);
+    }
+    return out;
+}
+
+TEST_F(TerrainTest, AutomaticOutlineOfARectangleEqualsTheBruteForceWalk)
+{
+    std::vector<API_Coord> points;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> jitter(-0.4, 0.4);
+    for (double x = 0; x <= 100; x += 10)
+        for (double y = 0; y <= 60; y += 10) {
+            // Inner points move; the boundary stays straight so the walk is exact.
+            const bool edge = x == 0 || x == 100 || y == 0 || y == 60;
+            const API_Coord p{x + (edge ? 0 : jitter(rng)), y + (edge ? 0 : jitter(rng))};
+            points.push_back(p);
+            Point(p.x, p.y, 100);
+        }
+    RectOutline(-2, -2, 102, 62);
+    const std::vector<API_Element> outlines = Elements(EntOutline, API_ElemType_Hatch);
+    ASSERT_EQ(outlines.size(), 1u);
+    API_Elem_Head head = outlines[0].header;
+    VF_List<API_Coord> got;
+    ASSERT_TRUE(CosFromHatch(head, got));
+    // The rectangle becomes the points' bounding box, clockwise; the band is
+    // half the default width, the diagonal over 25, on each side.
+    const std::vector<API_Coord> path = {{0, 0}, {0, 60}, {100, 60}, {100, 0}, {0, 0}};
+    const double half = std::hypot(100, 60) / 25 / 2;
+    const std::vector<API_Coord> expected = BruteOutline(points, path, half);
+    ASSERT_EQ(got.GetCount(), static_cast<long>(expected.size()) + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(got[static_cast<long>(i)].x, expected[i].x) << i;
+        EXPECT_EQ(got[static_cast<long>(i)].y, expected[i].y) << i;
+    }
+}
+
+TEST_F(TerrainTest, ASavedAndReopenedProjectHoldsTheSameTerrain)
+{
+    auto f = [](double x, double y) { return 50 + 0.03 * x + 0.01 * y * y / 60; };
+    Grid(f, Columns());
+    Line(30, 0, 30, 30);
+    Line(30, 30, 60, 60);
+    RectOutline(-2, -2, 102, 62);
+    BuildTerrain();
+    const API_Element before = TheMesh();
+    auto memoText = [](const API_Element& m) {
+        API_ElementMemo memo{};
+        EXPECT_EQ(ACAPI_Element_GetMemo(m.header.guid, &memo), NoError);
+        std::string s;
+        s.append(reinterpret_cast<const char*>(*memo.coords), sizeof(API_Coord) * (m.mesh.poly.nCoords + 1));
+        s.append(reinterpret_cast<const char*>(*memo.meshPolyZ), sizeof(double) * (m.mesh.poly.nCoords + 1));
+        for (std::int32_t i = 0; i < m.mesh.levelLines.nCoords; ++i)
+            s.append(reinterpret_cast<const char*>(&(*memo.meshLevelCoords)[i].c), sizeof(API_Coord3D));
+        s.append(reinterpret_cast<const char*>(*memo.meshLevelEnds),
+                 sizeof(std::int32_t) * (m.mesh.levelLines.nSubLines + 1));
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return s;
+    };
+    const std::string memoBefore = memoText(before);
+    std::string error;
+    ASSERT_TRUE(Host().UserSaveProject("Site", error)) << error;
+    ASSERT_TRUE(Host().UserOpenProject(HostModel::ProjectFilePath("Site"), error)) << error;
+    const API_Element after = TheMesh();
+    EXPECT_EQ(memoText(after), memoBefore);
+    EXPECT_EQ(after.mesh.skirtLevel, before.mesh.skirtLevel);
+    EXPECT_EQ(after.mesh.level, before.mesh.level);
+    ASSERT_TRUE(InitMesh(after));
+    double z = 0;
+    ASSERT_TRUE(ZInMesh(after.header.guid, {10, 10}, z));
+    EXPECT_NEAR(z, f(10, 10), 1e-9);
+    EXPECT_EQ(Elements(EntPoint, API_ElemType_Hotspot).size(), 77u);
+    EXPECT_EQ(Elements(EntConstraint, API_ElemType_Line).size(), 2u);
+}
+
+TEST(OutlineAngleTest, TheAngularWindowWrapsAroundNorth)
+{
+    const double deg = 3.141592653589793 / 180;
+    EXPECT_TRUE(OutlineDetail::InAngularWindow(5 * deg, 355 * deg, 15 * deg));
+    EXPECT_TRUE(OutlineDetail::InAngularWindow(355 * deg, 5 * deg, 15 * deg));
+    EXPECT_FALSE(OutlineDetail::InAngularWindow(5 * deg, 340 * deg, 15 * deg));
+    EXPECT_TRUE(OutlineDetail::InAngularWindow(90 * deg, 100 * deg, 15 * deg));
+}
+
+}  // namespace
