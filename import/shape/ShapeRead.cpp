@@ -1,6 +1,7 @@
 #include "import/shape/ShapeRead.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -36,10 +37,14 @@ public:
     {
         if (left < 8)
             return false;
-        std::uint64_t u = 0;
-        for (int i = 7; i >= 0; --i)
-            u = (u << 8) | p[i];
-        std::memcpy(&v, &u, 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, p, 8);
+        } else {
+            std::uint64_t u = 0;
+            for (int i = 7; i >= 0; --i)
+                u = (u << 8) | p[i];
+            std::memcpy(&v, &u, 8);
+        }
         Skip(8);
         return true;
     }
@@ -49,8 +54,15 @@ public:
         if (n < 0 || std::uint64_t(n) * 8 > left)
             return false;
         out.resize(std::size_t(n));
-        for (auto& d : out)
-            Double(d);
+        if constexpr (std::endian::native == std::endian::little) {
+            // One block: the file's doubles are little-endian like ours.
+            if (n > 0)
+                std::memcpy(out.data(), p, std::size_t(n) * 8);
+            Skip(std::size_t(n) * 8);
+        } else {
+            for (auto& d : out)
+                Double(d);
+        }
         return true;
     }
     bool Longs(std::int32_t n, std::vector<std::int32_t>& out)
@@ -67,9 +79,16 @@ public:
         if (n < 0 || std::uint64_t(n) * 16 > left)
             return false;
         out.resize(std::size_t(n));
-        for (auto& pt : out) {
-            Double(pt.x);
-            Double(pt.y);
+        static_assert(sizeof(GISPoint) == 16);
+        if constexpr (std::endian::native == std::endian::little) {
+            if (n > 0)
+                std::memcpy(static_cast<void*>(out.data()), p, std::size_t(n) * 16);
+            Skip(std::size_t(n) * 16);
+        } else {
+            for (auto& pt : out) {
+                Double(pt.x);
+                Double(pt.y);
+            }
         }
         return true;
     }
@@ -214,6 +233,16 @@ SHPReadResult GISCls::ReadSHPBytes(const std::uint8_t* data, std::size_t size)
     // Positions in 64-bit arithmetic: a content length near the 32-bit limit
     // must not wrap the next record's start.
     std::uint64_t pos = 100;
+    // Room for the records the first one's length suggests, never more than
+    // the smallest records could fill.
+    if (size >= 108) {
+        Cursor first(data + 100, 8);
+        std::int32_t number = 0, words = 0;
+        first.BE32(number);
+        first.BE32(words);
+        const std::uint64_t each = 8 + (words > 2 ? std::uint64_t(words) * 2 : 4);
+        records.reserve(std::size_t(std::min<std::uint64_t>((size - 100) / each + 1, (size - 100) / 12 + 1)));
+    }
     while (pos < size) {
         if (size - pos < 8)
             break;  // a partial record header at the end: the file simply ends
@@ -250,6 +279,11 @@ SHPReadResult GISCls::ReadSHPBytes(const std::uint8_t* data, std::size_t size)
 
 std::string CutBlanks(const char* begin, std::size_t length)
 {
+    return std::string(CutBlanksView(begin, length));
+}
+
+std::string_view CutBlanksView(const char* begin, std::size_t length)
+{
     std::size_t b = 0, e = length;
     while (b < e && begin[b] == ' ')
         ++b;
@@ -262,13 +296,14 @@ std::string CutBlanks(const char* begin, std::size_t length)
         while (e > b && begin[e - 1] == ' ')
             --e;
     }
-    return std::string(begin + b, e - b);
+    return std::string_view(begin + b, e - b);
 }
 
 DBFReadResult DBFTable::ReadDBFBytes(const std::uint8_t* data, std::size_t size)
 {
     fields.clear();
-    cells.clear();
+    cellBytes.clear();
+    cellStart.assign(1, 0);
     recordCount = 0;
     if (size < 32)
         return DBFReadResult::Unreadable;
@@ -306,12 +341,15 @@ DBFReadResult DBFTable::ReadDBFBytes(const std::uint8_t* data, std::size_t size)
     // Only the records the file holds whole, whatever the header states.
     const std::uint64_t fit = (size - headerLength) / recordLength;
     recordCount = std::int64_t(std::min<std::uint64_t>(statedRecordCount, fit));
-    cells.reserve(std::size_t(recordCount) * fields.size());
+    cellStart.reserve(std::size_t(recordCount) * fields.size() + 1);
+    cellBytes.reserve(std::size_t(recordCount) * recordLength);
     for (std::int64_t r = 0; r < recordCount; ++r) {
         const char* rec = reinterpret_cast<const char*>(data + headerLength + std::uint64_t(r) * recordLength);
         std::size_t off = 1;
         for (const auto& f : fields) {
-            cells.push_back(CutBlanks(rec + off, std::size_t(f.length)));
+            const std::string_view cell = CutBlanksView(rec + off, std::size_t(f.length));
+            cellBytes.append(cell.data(), cell.size());
+            cellStart.push_back(cellBytes.size());
             off += std::size_t(f.length);
         }
     }

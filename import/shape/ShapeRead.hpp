@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct GISPoint {
@@ -86,10 +87,12 @@ public:
 
     std::int64_t RecordCount() const { return recordCount; }
     std::size_t FieldCount() const { return fields.size(); }
-    // The cell's bytes without leading and trailing blanks; no code-page conversion.
-    const std::string& Cell(std::int64_t record, std::size_t field) const
+    // The cell's bytes without leading and trailing blanks; no code-page
+    // conversion. Valid while the table lives.
+    std::string_view Cell(std::int64_t record, std::size_t field) const
     {
-        return cells[static_cast<std::size_t>(record) * fields.size() + field];
+        const std::size_t i = static_cast<std::size_t>(record) * fields.size() + field;
+        return std::string_view(cellBytes).substr(cellStart[i], cellStart[i + 1] - cellStart[i]);
     }
 
     std::uint16_t headerLength = 0;
@@ -100,8 +103,11 @@ public:
 
 private:
     std::int64_t recordCount = 0;
-    std::vector<std::string> cells;
+    // Every cell in one buffer, cell i from cellStart[i] to cellStart[i + 1].
+    std::string cellBytes;
+    std::vector<std::uint64_t> cellStart;
 };
 
 // Removes leading and trailing blanks.
 std::string CutBlanks(const char* begin, std::size_t length);
+std::string_view CutBlanksView(const char* begin, std::size_t length);

@@ -55,9 +55,9 @@ double RingArea(const std::vector<SHPCoord3>& c)
     return 0.5 * a;
 }
 
-bool NumberOf(const std::string& text, double& v)
+bool NumberOf(std::string_view text, double& v)
 {
-    std::string t = text.empty() ? "0" : text;
+    std::string t = text.empty() ? std::string("0") : std::string(text);
     const char* b = t.c_str();
     if (*b == '+')
         ++b;

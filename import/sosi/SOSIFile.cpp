@@ -120,6 +120,8 @@ void SOSIFileCls::Reset()
     layers.clear();
     failedPrims = 0;
     createdElements = 0;
+    locatorIndex = -1;
+    worksheets.clear();
 }
 
 bool SOSIFileCls::ReadFiles(const std::vector<VF_Location>& locations, std::string& error)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "import/base/BaseFile.hpp"
+#include "host/api/types/ApiDatabase.hpp"
 #include "import/sosi/SOSIRead.hpp"
 
 #include <string>
@@ -32,7 +33,23 @@ public:
     // that failed are counted in `failedPrims` and reported.
     bool CreateData(bool& created);
 
+    // --- worksheets and the coordinate locator ---
+    // Finds the worksheet of that reference ID (renaming it when its name
+    // differs) or makes it, and makes it current; `existed` tells which.
+    bool CreateWorkSheet(bool& existed, const std::string& ref, const std::string& name);
+    // The worksheets that hold a locator (none in drawing mode).
+    void FillWorksheets();
+    // The origin the locator of a listed worksheet gives: its world
+    // coordinates less its plan position; (0, 0) without one.
+    API_Coord GetWSObjOffset(std::size_t index);
+    // 1 when a worksheet has both, 0 when none has, -1 when they cannot be listed.
+    static int WorksheetExist(const std::string& ref, const std::string& name);
+    // SOSI-09 -> SOSI-10, A99 -> A100, WS -> WS-01, 007 -> 008.
+    static std::string WorksheetNewRefID(const std::string& ref);
+
     SOSIReader reader;
+    long locatorIndex;  // library index of "SOSI_COORDINATE_LOCATOR", -1 unknown
+    std::vector<API_WindowInfo> worksheets;
     short importMode;   // 0 terrain input, 2 drawing (1, the objects, is not built here)
     bool groupElements;
     std::int16_t breakPen;

@@ -133,8 +133,8 @@ CellKey KeyOf(const SOSIPoint3& p, double cell)
 void ThinShortest(std::vector<SOSIPoint3>& pts, double d, bool closed)
 {
     const long n = long(pts.size());
-    if (n < 3)
-        return;
+    if (n < 3 || !(d > 0.0))
+        return;  // no segment is shorter than a distance of zero
     std::vector<long> next(n), prev(n);
     for (long i = 0; i < n; ++i) {
         next[i] = i + 1 < n ? i + 1 : -1;
@@ -422,6 +422,7 @@ void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, std::vect
     if (prim.firstRow < 0 || prim.firstRow > prim.lastRow || prim.lastRow >= long(file.rows.size()))
         return;
     bool coordFlag = false, objUnit = false;
+    cos.reserve(std::size_t(prim.lastRow - prim.firstRow));
     auto coordinate = [&](const std::vector<std::string_view>& w, std::size_t from) {
         if (w.size() < from + 2)
             return;

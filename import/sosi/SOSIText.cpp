@@ -238,6 +238,7 @@ SOSIText DecodeSOSIBytes(const std::uint8_t* data, std::size_t size)
                                           "\" is not known; its letters were guessed.");
     }
     out.charset = set;
+    out.rows.reserve(std::size_t(std::count_if(data, data + size, [](std::uint8_t c) { return c == '\n' || c == '\r'; })) + 1);
     std::string raw, row;
     SplitRows(data, size, [&](std::size_t b, std::size_t e) {
         row.clear();

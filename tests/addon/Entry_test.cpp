@@ -207,11 +207,11 @@ TEST_F(EntryTest, FirstCommandCountsTheGisSubtypeParametersOnce)
 {
     Load();
     HostUser::ChooseMenu(32501, 1);
-    EXPECT_EQ(gNFixParams, 5);  // A, B and the three inherited fields of library/GIS_SUBTYPE.gsm
+    EXPECT_EQ(gNFixParams, 9);  // A, B, the three inherited fields and the four every GIS object carries (library/GIS_SUBTYPE.gsm)
     HostCalls::ClearLog();
     HostUser::ChooseMenu(32501, 1);
     EXPECT_TRUE(HostCalls::CallsNamed("ACAPI_Goodies 'OPAR'").empty());
-    EXPECT_EQ(gNFixParams, 5);
+    EXPECT_EQ(gNFixParams, 9);
 }
 
 TEST_F(EntryTest, AboutShowsTheVersionAndOffersTheUserGuide)
