@@ -608,17 +608,27 @@ private:
             }
             return v->info().top;
         };
+        // Sized once for the top, the skirt and the bottom: growing arrays of
+        // millions of entries would copy them and touch fresh memory again.
+        // Without crossings the boundary runs along the contours.
+        std::size_t contourNodes = 16;
+        for (const auto& ids : contourIds_)
+            contourNodes += ids.size();
         const std::size_t faces = cdt_.number_of_faces();
-        body.vertices.reserve(cdt_.number_of_vertices() + 16);
-        std::vector<std::uint32_t> corners;
-        corners.reserve(3 * faces);
+        body.vertices.reserve(cdt_.number_of_vertices() + contourNodes);
+        body.faces.reserve(faces + contourNodes, 3 * faces + 5 * contourNodes);
         std::unordered_map<std::uint32_t, std::uint32_t> next;  // boundary edge a -> b, inside on the left
         bool pinched = false;
         for (auto f = cdt_.finite_faces_begin(); f != cdt_.finite_faces_end(); ++f) {
             if (!f->info().InDomain())
                 continue;
-            corners.insert(corners.end(), {topIndex(f->vertex(0)), topIndex(f->vertex(1)), topIndex(f->vertex(2))});
+            const std::uint32_t a = topIndex(f->vertex(0)), b = topIndex(f->vertex(1)), c = topIndex(f->vertex(2));
+            body.faces.AddTriangle(a, b, c);
             for (int i = 0; i < 3; ++i) {
+                // Without crossings only the outline's constrained edges divide
+                // the inside from the outside: other neighbours need no look.
+                if (simple_ && !f->is_constrained(i))
+                    continue;
                 CDT::Face_handle n = f->neighbor(i);
                 if (!cdt_.is_infinite(n) && n->info().InDomain())
                     continue;
@@ -629,8 +639,6 @@ private:
         // the skirt and the bottom are added.
         cdt_.clear();
         std::vector<double>().swap(h_);
-        body.faces.AddTriangles(corners);
-        std::vector<std::uint32_t>().swap(corners);
         result_.topTriangles = body.faces.size();
         if (body.faces.empty())
             return;
