@@ -619,11 +619,18 @@ private:
         body.faces.reserve(faces + contourNodes, 3 * faces + 5 * contourNodes);
         std::unordered_map<std::uint32_t, std::uint32_t> next;  // boundary edge a -> b, inside on the left
         bool pinched = false;
+        // Triangles pass to the body in batches that stay in cache.
+        constexpr std::size_t kBatch = 3 * 4096;
+        std::vector<std::uint32_t> corners;
+        corners.reserve(kBatch);
         for (auto f = cdt_.finite_faces_begin(); f != cdt_.finite_faces_end(); ++f) {
             if (!f->info().InDomain())
                 continue;
-            const std::uint32_t a = topIndex(f->vertex(0)), b = topIndex(f->vertex(1)), c = topIndex(f->vertex(2));
-            body.faces.AddTriangle(a, b, c);
+            corners.insert(corners.end(), {topIndex(f->vertex(0)), topIndex(f->vertex(1)), topIndex(f->vertex(2))});
+            if (corners.size() == kBatch) {
+                body.faces.AddTriangles(corners);
+                corners.clear();
+            }
             for (int i = 0; i < 3; ++i) {
                 // Without crossings only the outline's constrained edges divide
                 // the inside from the outside: other neighbours need no look.
@@ -635,6 +642,7 @@ private:
                 pinched |= !next.emplace(topIndex(f->vertex(CDT::ccw(i))), topIndex(f->vertex(CDT::cw(i)))).second;
             }
         }
+        body.faces.AddTriangles(corners);
         // The triangulation is no longer needed: give its memory back before
         // the skirt and the bottom are added.
         cdt_.clear();
