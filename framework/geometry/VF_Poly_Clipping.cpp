@@ -816,7 +816,7 @@ void Clipper::DropEndingEdges(double yb)
             }
         } else {
             edge->xt = edge->top.y == yt_ ? edge->top.x : edge->bot.x + edge->dx * (yt_ - edge->bot.y);
-            crossingFree_ = crossingFree_ && edge->xt >= lastXt;
+            crossingFree_ &= edge->xt >= lastXt;
             lastXt = edge->xt;
         }
     }
