@@ -170,7 +170,8 @@ struct Scratch {
     Arena<Crossing> crossingArena;
     Arena<SortedEdge> sortedArena;
 
-    // Empties every list, keeping the storage of up to about 64 MB.
+    // Empties every list, keeping the storage of up to 2^18 records of each
+    // kind (some tens of MB) for the next operation.
     void Reset()
     {
         constexpr std::size_t kKeep = std::size_t{1} << 18;
