@@ -170,7 +170,8 @@ struct Scratch {
     Arena<Crossing> crossingArena;
     Arena<SortedEdge> sortedArena;
 
-    // Empties every list, keeping the storage of up to about 64 MB.
+    // Empties every list, keeping the storage of up to 2^18 records of each
+    // kind (some tens of MB) for the next operation.
     void Reset()
     {
         constexpr std::size_t kKeep = std::size_t{1} << 18;
@@ -816,7 +817,7 @@ void Clipper::DropEndingEdges(double yb)
             }
         } else {
             edge->xt = edge->top.y == yt_ ? edge->top.x : edge->bot.x + edge->dx * (yt_ - edge->bot.y);
-            crossingFree_ = crossingFree_ && edge->xt >= lastXt;
+            crossingFree_ &= edge->xt >= lastXt;
             lastXt = edge->xt;
         }
     }
@@ -849,71 +850,49 @@ void Clipper::EmitAtCrossing(EdgeNode* a, EdgeNode* b, double ix, double iy)
                 (!a->bundle[kAbove][t] && !b->bundle[kAbove][t] && a->bside[t] && b->bside[t]);
     const int a0 = a->bundle[kAbove][kClip], a1 = a->bundle[kAbove][kSubj];
     const int b0 = b->bundle[kAbove][kClip], b1 = b->bundle[kAbove][kSubj];
-    switch (VertexClass(in[kClip], in[kSubj], in[kClip] ^ b0, in[kSubj] ^ b1, in[kClip] ^ a0, in[kSubj] ^ a1,
-                        in[kClip] ^ b0 ^ a0, in[kSubj] ^ b1 ^ a1)) {
+    const int vclass = VertexClass(in[kClip], in[kSubj], in[kClip] ^ b0, in[kSubj] ^ b1, in[kClip] ^ a0,
+                                   in[kSubj] ^ a1, in[kClip] ^ b0 ^ a0, in[kSubj] ^ b1 ^ a1);
+    auto add = [&](bool right, PolyNode* poly) { right ? AddRight(poly, ix, iy) : AddLeft(poly, ix, iy); };
+    switch (vclass) {
     case kEMN:
     case kIMN:
         AddLocalMin(a, ix, iy);
         b->outp[kAbove] = a->outp[kAbove];
         break;
     case kERI:
+    case kILI:  // a's contour goes on along b
         if (p != nullptr) {
-            AddRight(p, ix, iy);
+            add(vclass == kERI, p);
             b->outp[kAbove] = p;
             a->outp[kAbove] = nullptr;
         }
         break;
     case kELI:
+    case kIRI:  // b's contour goes on along a
         if (q != nullptr) {
-            AddLeft(q, ix, iy);
+            add(vclass == kIRI, q);
             a->outp[kAbove] = q;
             b->outp[kAbove] = nullptr;
         }
         break;
     case kEMX:
-        if (p != nullptr && q != nullptr) {
-            AddLeft(p, ix, iy);
-            MergeRight(p, q);
-            a->outp[kAbove] = nullptr;
-            b->outp[kAbove] = nullptr;
-        }
-        break;
-    case kILI:
-        if (p != nullptr) {
-            AddLeft(p, ix, iy);
-            b->outp[kAbove] = p;
-            a->outp[kAbove] = nullptr;
-        }
-        break;
-    case kIRI:
-        if (q != nullptr) {
-            AddRight(q, ix, iy);
-            a->outp[kAbove] = q;
-            b->outp[kAbove] = nullptr;
-        }
-        break;
     case kIMX:
-        if (p != nullptr && q != nullptr) {
-            AddRight(p, ix, iy);
-            MergeLeft(p, q);
-            a->outp[kAbove] = nullptr;
-            b->outp[kAbove] = nullptr;
-        }
-        break;
-    case kIMM:
-        if (p != nullptr && q != nullptr) {
-            AddRight(p, ix, iy);
-            MergeLeft(p, q);
-            AddLocalMin(a, ix, iy);
-            b->outp[kAbove] = a->outp[kAbove];
-        }
-        break;
     case kEMM:
+    case kIMM:  // the two contours join; at a maximum and minimum a new one starts
         if (p != nullptr && q != nullptr) {
-            AddLeft(p, ix, iy);
-            MergeRight(p, q);
-            AddLocalMin(a, ix, iy);
-            b->outp[kAbove] = a->outp[kAbove];
+            const bool internal = vclass == kIMX || vclass == kIMM;
+            add(internal, p);
+            if (internal)
+                MergeLeft(p, q);
+            else
+                MergeRight(p, q);
+            if (vclass == kEMM || vclass == kIMM) {
+                AddLocalMin(a, ix, iy);
+                b->outp[kAbove] = a->outp[kAbove];
+            } else {
+                a->outp[kAbove] = nullptr;
+                b->outp[kAbove] = nullptr;
+            }
         }
         break;
     default:

@@ -608,29 +608,45 @@ private:
             }
             return v->info().top;
         };
+        // Sized once for the top, the skirt and the bottom: growing arrays of
+        // millions of entries would copy them and touch fresh memory again.
+        // Without crossings the boundary runs along the contours.
+        std::size_t contourNodes = 16;
+        for (const auto& ids : contourIds_)
+            contourNodes += ids.size();
         const std::size_t faces = cdt_.number_of_faces();
-        body.vertices.reserve(cdt_.number_of_vertices() + 16);
-        std::vector<std::uint32_t> corners;
-        corners.reserve(3 * faces);
+        body.vertices.reserve(cdt_.number_of_vertices() + contourNodes);
+        body.faces.reserve(faces + contourNodes, 3 * faces + 5 * contourNodes);
         std::unordered_map<std::uint32_t, std::uint32_t> next;  // boundary edge a -> b, inside on the left
         bool pinched = false;
+        // Triangles pass to the body in batches that stay in cache.
+        constexpr std::size_t kBatch = 3 * 4096;
+        std::vector<std::uint32_t> corners;
+        corners.reserve(kBatch);
         for (auto f = cdt_.finite_faces_begin(); f != cdt_.finite_faces_end(); ++f) {
             if (!f->info().InDomain())
                 continue;
             corners.insert(corners.end(), {topIndex(f->vertex(0)), topIndex(f->vertex(1)), topIndex(f->vertex(2))});
+            if (corners.size() == kBatch) {
+                body.faces.AddTriangles(corners);
+                corners.clear();
+            }
             for (int i = 0; i < 3; ++i) {
+                // Without crossings only the outline's constrained edges divide
+                // the inside from the outside: other neighbours need no look.
+                if (simple_ && !f->is_constrained(i))
+                    continue;
                 CDT::Face_handle n = f->neighbor(i);
                 if (!cdt_.is_infinite(n) && n->info().InDomain())
                     continue;
                 pinched |= !next.emplace(topIndex(f->vertex(CDT::ccw(i))), topIndex(f->vertex(CDT::cw(i)))).second;
             }
         }
+        body.faces.AddTriangles(corners);
         // The triangulation is no longer needed: give its memory back before
         // the skirt and the bottom are added.
         cdt_.clear();
         std::vector<double>().swap(h_);
-        body.faces.AddTriangles(corners);
-        std::vector<std::uint32_t>().swap(corners);
         result_.topTriangles = body.faces.size();
         if (body.faces.empty())
             return;
