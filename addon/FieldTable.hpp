@@ -9,7 +9,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <type_traits>
+#include <utility>
 
 enum class FieldType { Shrt, Attr, Lng, Dbl, Str };
 
@@ -27,41 +30,40 @@ struct FieldDef {
 template <class T>
 using FieldSpan = std::span<const FieldDef<T>>;
 
-template <class T>
-constexpr FieldDef<T> FShrt(short no, std::int16_t T::*m)
+// The slot of a definition that holds the member of a field of type K.
+template <FieldType K, class T>
+constexpr auto SlotOf()
 {
-    FieldDef<T> f{no, FieldType::Shrt};
-    f.s = m;
+    if constexpr (K == FieldType::Shrt)
+        return &FieldDef<T>::s;
+    else if constexpr (K == FieldType::Attr)
+        return &FieldDef<T>::a;
+    else if constexpr (K == FieldType::Lng)
+        return &FieldDef<T>::l;
+    else if constexpr (K == FieldType::Dbl)
+        return &FieldDef<T>::d;
+    else
+        return &FieldDef<T>::t;
+}
+
+template <FieldType K, class T, class V>
+constexpr FieldDef<T> MakeField(short no, V T::*m)
+{
+    FieldDef<T> f{no, K};
+    f.*SlotOf<K, T>() = m;
     return f;
 }
+
 template <class T>
-constexpr FieldDef<T> FAttr(short no, std::int32_t T::*m)
-{
-    FieldDef<T> f{no, FieldType::Attr};
-    f.a = m;
-    return f;
-}
+constexpr FieldDef<T> FShrt(short no, std::int16_t T::*m) { return MakeField<FieldType::Shrt>(no, m); }
 template <class T>
-constexpr FieldDef<T> FLng(short no, std::int64_t T::*m)
-{
-    FieldDef<T> f{no, FieldType::Lng};
-    f.l = m;
-    return f;
-}
+constexpr FieldDef<T> FAttr(short no, std::int32_t T::*m) { return MakeField<FieldType::Attr>(no, m); }
 template <class T>
-constexpr FieldDef<T> FDbl(short no, double T::*m)
-{
-    FieldDef<T> f{no, FieldType::Dbl};
-    f.d = m;
-    return f;
-}
+constexpr FieldDef<T> FLng(short no, std::int64_t T::*m) { return MakeField<FieldType::Lng>(no, m); }
 template <class T>
-constexpr FieldDef<T> FStr(short no, VF_String T::*m)
-{
-    FieldDef<T> f{no, FieldType::Str};
-    f.t = m;
-    return f;
-}
+constexpr FieldDef<T> FDbl(short no, double T::*m) { return MakeField<FieldType::Dbl>(no, m); }
+template <class T>
+constexpr FieldDef<T> FStr(short no, VF_String T::*m) { return MakeField<FieldType::Str>(no, m); }
 
 namespace Fields {
 
@@ -80,66 +82,46 @@ const FieldDef<T>* Find(FieldSpan<T> table, short no, FieldType type)
     return nullptr;
 }
 
-template <class T>
-std::int16_t GetShrt(const T& r, FieldSpan<T> table, short no)
+// The value of field `no` when the table has it with type K; zero or the
+// empty text otherwise.
+template <FieldType K, class T>
+auto Get(const T& r, FieldSpan<T> table, short no)
 {
-    const FieldDef<T>* f = Find(table, no, FieldType::Shrt);
-    return f != nullptr ? r.*(f->s) : 0;
+    using V = std::remove_reference_t<decltype(r.*(std::declval<FieldDef<T>>().*SlotOf<K, T>()))>;
+    const FieldDef<T>* f = Find(table, no, K);
+    if constexpr (K == FieldType::Str)
+        return std::cref(f != nullptr ? r.*(f->*SlotOf<K, T>()) : EmptyText());
+    else
+        return f != nullptr ? r.*(f->*SlotOf<K, T>()) : V{};
 }
-template <class T>
-void SetShrt(T& r, FieldSpan<T> table, short no, std::int16_t v)
+// Sets field `no` when the table has it with type K.
+template <FieldType K, class T, class V>
+void Set(T& r, FieldSpan<T> table, short no, const V& v)
 {
-    if (const FieldDef<T>* f = Find(table, no, FieldType::Shrt))
-        r.*(f->s) = v;
+    if (const FieldDef<T>* f = Find(table, no, K))
+        r.*(f->*SlotOf<K, T>()) = v;
 }
+
 template <class T>
-std::int32_t GetAttr(const T& r, FieldSpan<T> table, short no)
-{
-    const FieldDef<T>* f = Find(table, no, FieldType::Attr);
-    return f != nullptr ? r.*(f->a) : 0;
-}
+std::int16_t GetShrt(const T& r, FieldSpan<T> table, short no) { return Get<FieldType::Shrt>(r, table, no); }
 template <class T>
-void SetAttr(T& r, FieldSpan<T> table, short no, std::int32_t v)
-{
-    if (const FieldDef<T>* f = Find(table, no, FieldType::Attr))
-        r.*(f->a) = v;
-}
+void SetShrt(T& r, FieldSpan<T> table, short no, std::int16_t v) { Set<FieldType::Shrt>(r, table, no, v); }
 template <class T>
-std::int64_t GetLng(const T& r, FieldSpan<T> table, short no)
-{
-    const FieldDef<T>* f = Find(table, no, FieldType::Lng);
-    return f != nullptr ? r.*(f->l) : 0;
-}
+std::int32_t GetAttr(const T& r, FieldSpan<T> table, short no) { return Get<FieldType::Attr>(r, table, no); }
 template <class T>
-void SetLng(T& r, FieldSpan<T> table, short no, std::int64_t v)
-{
-    if (const FieldDef<T>* f = Find(table, no, FieldType::Lng))
-        r.*(f->l) = v;
-}
+void SetAttr(T& r, FieldSpan<T> table, short no, std::int32_t v) { Set<FieldType::Attr>(r, table, no, v); }
 template <class T>
-double GetDbl(const T& r, FieldSpan<T> table, short no)
-{
-    const FieldDef<T>* f = Find(table, no, FieldType::Dbl);
-    return f != nullptr ? r.*(f->d) : 0.0;
-}
+std::int64_t GetLng(const T& r, FieldSpan<T> table, short no) { return Get<FieldType::Lng>(r, table, no); }
 template <class T>
-void SetDbl(T& r, FieldSpan<T> table, short no, double v)
-{
-    if (const FieldDef<T>* f = Find(table, no, FieldType::Dbl))
-        r.*(f->d) = v;
-}
+void SetLng(T& r, FieldSpan<T> table, short no, std::int64_t v) { Set<FieldType::Lng>(r, table, no, v); }
 template <class T>
-const VF_String& GetStr(const T& r, FieldSpan<T> table, short no)
-{
-    const FieldDef<T>* f = Find(table, no, FieldType::Str);
-    return f != nullptr ? r.*(f->t) : EmptyText();
-}
+double GetDbl(const T& r, FieldSpan<T> table, short no) { return Get<FieldType::Dbl>(r, table, no); }
 template <class T>
-void SetStr(T& r, FieldSpan<T> table, short no, const VF_String& v)
-{
-    if (const FieldDef<T>* f = Find(table, no, FieldType::Str))
-        r.*(f->t) = v;
-}
+void SetDbl(T& r, FieldSpan<T> table, short no, double v) { Set<FieldType::Dbl>(r, table, no, v); }
+template <class T>
+const VF_String& GetStr(const T& r, FieldSpan<T> table, short no) { return Get<FieldType::Str>(r, table, no).get(); }
+template <class T>
+void SetStr(T& r, FieldSpan<T> table, short no, const VF_String& v) { Set<FieldType::Str>(r, table, no, v); }
 
 // Every field zero, every text empty.
 template <class T>

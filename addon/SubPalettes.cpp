@@ -1,6 +1,8 @@
 #include "addon/SubPalettes.hpp"
 
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "addon/AddonState.hpp"
@@ -15,7 +17,7 @@ namespace {
 
 constexpr const char* kManual = "Pal_Manual.jpg";
 
-const SubPltButton kInputs[] = {
+constexpr SubPltButton kInputs[] = {
     {&Main::ImportTXT, "Pal_TXT.jpg"},       {&Main::ImportDXF, "Pal_DXF.jpg"},
     {&Main::ImportSHAPE, "Pal_SHP.jpg"},     {&Main::MeshAC, "Pal_MeshAC.jpg"},
     {&Main::Points, "Pal_Point.jpg"},        {&Main::Constraints, "Pal_Constr.jpg"},
@@ -23,24 +25,20 @@ const SubPltButton kInputs[] = {
     {&Main::ContourLines, "Pal_CL.jpg"},     {&Main::SlopeRanges, "Pal_Slopes.jpg"},
     {&Main::ExportTXT, "Pal_ExpTxt.jpg"},    {nullptr, kManual},
 };
-const SubPltButton kInputsSOSI[] = {
-    {&Main::ImportTXT, "Pal_TXT.jpg"},       {&Main::ImportDXF, "Pal_DXF.jpg"},
-    {&Main::ImportSHAPE, "Pal_SHP.jpg"},     {&Main::MeshAC, "Pal_MeshAC.jpg"},
-    {&Main::ImportSOSI, "Pal_SOSI.jpg"},     {&Main::Points, "Pal_Point.jpg"},
-    {&Main::Constraints, "Pal_Constr.jpg"},  {&Main::Outline, "Pal_Outline.jpg"},
-    {&Main::Terrain, "Pal_Mesh.jpg"},        {&Main::ContourLines, "Pal_CL.jpg"},
-    {&Main::SlopeRanges, "Pal_Slopes.jpg"},  {&Main::ExportTXT, "Pal_ExpTxt.jpg"},
-    {nullptr, kManual},
-};
-const SubPltButton kInputsASC[] = {
-    {&Main::ImportTXT, "Pal_TXT.jpg"},       {&Main::ImportDXF, "Pal_DXF.jpg"},
-    {&Main::ImportSHAPE, "Pal_SHP.jpg"},     {&Main::MeshAC, "Pal_MeshAC.jpg"},
-    {&Main::ImportASC, "Pal_ASC.jpg"},       {&Main::Points, "Pal_Point.jpg"},
-    {&Main::Constraints, "Pal_Constr.jpg"},  {&Main::Outline, "Pal_Outline.jpg"},
-    {&Main::Terrain, "Pal_Mesh.jpg"},        {&Main::ContourLines, "Pal_CL.jpg"},
-    {&Main::SlopeRanges, "Pal_Slopes.jpg"},  {&Main::ExportTXT, "Pal_ExpTxt.jpg"},
-    {nullptr, kManual},
-};
+// The input palettes of the editions with one more importer: it follows the
+// first four buttons of the common input palette.
+constexpr std::array<SubPltButton, std::size(kInputs) + 1> InputsWith(SubPltButton importer)
+{
+    std::array<SubPltButton, std::size(kInputs) + 1> out{};
+    for (std::size_t i = 0, o = 0; i < std::size(kInputs); ++i) {
+        if (i == 4)
+            out[o++] = importer;
+        out[o++] = kInputs[i];
+    }
+    return out;
+}
+constexpr auto kInputsSOSI = InputsWith({&Main::ImportSOSI, "Pal_SOSI.jpg"});
+constexpr auto kInputsASC = InputsWith({&Main::ImportASC, "Pal_ASC.jpg"});
 const SubPltButton kEarths[] = {
     {&Main::Polygon, "Pal_Poly.jpg"},        {&Main::Hatch, "Pal_Hatch.jpg"},
     {&Main::Plateaus, "Pal_Plateau.jpg"},    {&Main::Roads, "Pal_Road.jpg"},
@@ -70,11 +68,16 @@ constexpr short Count(const SubPltButton (&)[N])
 {
     return static_cast<short>(N);
 }
+template <std::size_t N>
+constexpr short Count(const std::array<SubPltButton, N>&)
+{
+    return static_cast<short>(N);
+}
 
 const SubPltDef kFamily[kSubPltCount] = {
     {32401, Count(kInputs), kInputs, SubPltPlace::Beside},
-    {32407, Count(kInputsSOSI), kInputsSOSI, SubPltPlace::Beside},
-    {32575, Count(kInputsASC), kInputsASC, SubPltPlace::Beside},
+    {32407, Count(kInputsSOSI), kInputsSOSI.data(), SubPltPlace::Beside},
+    {32575, Count(kInputsASC), kInputsASC.data(), SubPltPlace::Beside},
     {32402, Count(kEarths), kEarths, SubPltPlace::Beside},
     {32403, Count(kUrbans), kUrbans, SubPltPlace::Beside},
     {32404, Count(kSettings), kSettings, SubPltPlace::Beside},

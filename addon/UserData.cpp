@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 
 namespace {
@@ -46,6 +47,60 @@ constexpr char kCodes[] = {0,   '1', '2', '3', '5', '4', 'C', 'D', '6', '7', '8'
                            'E', 'F', 'G', 'H', 0,   'I', 'M', 'N', 'O', 'P', 'R', 'S'};
 
 bool HasRecord(Entities kind) { return kind >= kFirstEntity && kind <= kLastEntity && kind != EntNoKind; }
+
+// The text fields of each kind's current record, in writing order: where a
+// field lies, the member written there and the member it is read back into.
+// They are the same member except for the ditch, whose own identifier is
+// written to the object field and read back as the object identifier.
+struct TextField {
+    Field field;
+    VF_String UserData::*written;
+    VF_String UserData::*read;
+};
+constexpr TextField Text(Field f, VF_String UserData::*m) { return {f, m, m}; }
+
+constexpr TextField kContourLineFields[] = {Text(kContourLine, &UserData::contourLineID),
+                                            Text(kAttachTerrain, &UserData::attachTerrainID)};
+constexpr TextField kBandFields[] = {Text(kResult, &UserData::resultID), Text(kFill, &UserData::fillID),
+                                     Text(kCut, &UserData::cutID), Text(kAttachTerrain, &UserData::attachTerrainID)};
+constexpr TextField kRoadFields[] = {Text(kResult, &UserData::resultID), Text(kFill, &UserData::fillID),
+                                     Text(kCut, &UserData::cutID), Text(kAttachTerrain, &UserData::attachTerrainID),
+                                     Text(kObject, &UserData::objectID)};
+constexpr TextField kRailwayFields[] = {Text(kResult, &UserData::resultID), Text(kFill, &UserData::fillID),
+                                        Text(kCut, &UserData::cutID), Text(kAttachTerrain, &UserData::attachTerrainID),
+                                        Text(kRailway, &UserData::railwayID)};
+constexpr TextField kPaintFields[] = {Text(kPaintId, &UserData::paintID), Text(kAttachTerrain, &UserData::attachTerrainID)};
+constexpr TextField kAttachedFields[] = {Text(kAttachTerrain, &UserData::attachTerrainID)};
+constexpr TextField kSectionFields[] = {Text(kObject, &UserData::objectID)};
+constexpr TextField kDitchFields[] = {Text(kResult, &UserData::resultID), Text(kCut, &UserData::cutID),
+                                      Text(kAttachTerrain, &UserData::attachTerrainID),
+                                      {kObject, &UserData::ditchID, &UserData::objectID}};
+constexpr TextField kCurbFields[] = {Text(kResult, &UserData::curbID), Text(kAttachTerrain, &UserData::attachTerrainID)};
+
+// Points and terrains have their own writers and readers; break lines,
+// outlines, markers and slope ranges hold the code alone.
+std::span<const TextField> TextFields(Entities kind)
+{
+    switch (kind) {
+    case EntContourLine: return kContourLineFields;
+    case EntRoad: return kRoadFields;
+    case EntRailway: return kRailwayFields;
+    case EntDigging:
+    case EntSideWalk:
+    case EntBand19: return kBandFields;
+    case EntPaint: return kPaintFields;
+    case EntBuilding:
+    case EntWall:
+    case EntBasin:
+    case EntObstacle:
+    case EntBridge:
+    case EntGradient: return kAttachedFields;
+    case EntSection: return kSectionFields;
+    case EntDitch: return kDitchFields;
+    case EntCurb: return kCurbFields;
+    default: return {};
+    }
+}
 
 // The bytes of a field that lie inside the record, up to its first zero: a
 // record from a project file may be short, long or unterminated.
@@ -235,50 +290,9 @@ void UserData::WriteRecord(Entities kind, char* record) const
         WriteNumber(record, kTerrainLevel, terrainLevel);
         break;
     }
-    case EntContourLine:
-        WriteText(record, kContourLine, contourLineID);
-        WriteText(record, kAttachTerrain, attachTerrainID);
-        break;
-    case EntRoad:
-    case EntDigging:
-    case EntSideWalk:
-    case EntBand19:
-    case EntRailway:
-        WriteText(record, kResult, resultID);
-        WriteText(record, kFill, fillID);
-        WriteText(record, kCut, cutID);
-        WriteText(record, kAttachTerrain, attachTerrainID);
-        if (kind == EntRoad)
-            WriteText(record, kObject, objectID);
-        if (kind == EntRailway)
-            WriteText(record, kRailway, railwayID);
-        break;
-    case EntPaint:
-        WriteText(record, kPaintId, paintID);
-        WriteText(record, kAttachTerrain, attachTerrainID);
-        break;
-    case EntBuilding:
-    case EntWall:
-    case EntBasin:
-    case EntObstacle:
-    case EntBridge:
-    case EntGradient:
-        WriteText(record, kAttachTerrain, attachTerrainID);
-        break;
-    case EntSection:
-        WriteText(record, kObject, objectID);
-        break;
-    case EntDitch:
-        WriteText(record, kResult, resultID);
-        WriteText(record, kCut, cutID);
-        WriteText(record, kAttachTerrain, attachTerrainID);
-        WriteText(record, kObject, ditchID);
-        break;
-    case EntCurb:
-        WriteText(record, kResult, curbID);
-        WriteText(record, kAttachTerrain, attachTerrainID);
-        break;
-    default:  // break line, outline, markers, slope range: the code alone
+    default:
+        for (const TextField& f : TextFields(kind))
+            WriteText(record, f.field, this->*f.written);
         break;
     }
 }
@@ -313,50 +327,9 @@ void UserData::ReadFields(Entities kind, char const* bytes, std::size_t size, bo
         offsetY = ReadNumber(bytes, size, kOffsetY);
         terrainLevel = ReadNumber(bytes, size, kTerrainLevel);
         break;
-    case EntContourLine:
-        contourLineID = ReadText(bytes, size, kContourLine);
-        attachTerrainID = ReadText(bytes, size, kAttachTerrain);
-        break;
-    case EntRoad:
-    case EntDigging:
-    case EntSideWalk:
-    case EntBand19:
-    case EntRailway:
-        resultID = ReadText(bytes, size, kResult);
-        fillID = ReadText(bytes, size, kFill);
-        cutID = ReadText(bytes, size, kCut);
-        attachTerrainID = ReadText(bytes, size, kAttachTerrain);
-        if (kind == EntRoad)
-            objectID = ReadText(bytes, size, kObject);
-        if (kind == EntRailway)
-            railwayID = ReadText(bytes, size, kRailway);
-        break;
-    case EntPaint:
-        paintID = ReadText(bytes, size, kPaintId);
-        attachTerrainID = ReadText(bytes, size, kAttachTerrain);
-        break;
-    case EntBuilding:
-    case EntWall:
-    case EntBasin:
-    case EntObstacle:
-    case EntBridge:
-    case EntGradient:
-        attachTerrainID = ReadText(bytes, size, kAttachTerrain);
-        break;
-    case EntSection:
-        objectID = ReadText(bytes, size, kObject);
-        break;
-    case EntDitch:
-        resultID = ReadText(bytes, size, kResult);
-        cutID = ReadText(bytes, size, kCut);
-        attachTerrainID = ReadText(bytes, size, kAttachTerrain);
-        objectID = ReadText(bytes, size, kObject);
-        break;
-    case EntCurb:
-        curbID = ReadText(bytes, size, kResult);
-        attachTerrainID = ReadText(bytes, size, kAttachTerrain);
-        break;
     default:
+        for (const TextField& f : TextFields(kind))
+            this->*f.read = ReadText(bytes, size, f.field);
         break;
     }
 }

@@ -51,51 +51,48 @@ void GetEntitiesOfSurveyPoints(benchmark::State& state)
 }
 BENCHMARK(GetEntitiesOfSurveyPoints)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The floor under the query: listing and reading every hotspot...
-void BareListingAndReads(benchmark::State& state)
+// Lists every hotspot and reads each one, with its user data when asked;
+// answers how many were read.
+long ListAndReadHotspots(bool withUserData)
+{
+    GS::Array<API_Guid> guids;
+    VF_Elements::GetElemsOfType(guids, API_ElemType_Hotspot, nullptr);
+    long read = 0;
+    for (GS::USize i = 0; i < guids.GetSize(); ++i) {
+        API_Element e;
+        std::memset(&e, 0, sizeof e);
+        e.header.guid = guids[i];
+        if (ACAPI_Element_Get(&e) != NoError)
+            continue;
+        if (!withUserData) {
+            ++read;
+            continue;
+        }
+        API_UserData ud;
+        std::memset(&ud, 0, sizeof ud);
+        if (ACAPI_Element_GetUserData(&e.header, &ud) == NoError) {
+            ++read;
+            BMKillHandle(ud.dataHdl);
+        }
+    }
+    return read;
+}
+
+void ListingBench(benchmark::State& state, bool withUserData)
 {
     SimHost host;
     AddSurveyPoints(host, state.range(0));
-    for (auto _ : state) {
-        GS::Array<API_Guid> guids;
-        VF_Elements::GetElemsOfType(guids, API_ElemType_Hotspot, nullptr);
-        long read = 0;
-        for (GS::USize i = 0; i < guids.GetSize(); ++i) {
-            API_Element e;
-            std::memset(&e, 0, sizeof e);
-            e.header.guid = guids[i];
-            read += ACAPI_Element_Get(&e) == NoError;
-        }
-        benchmark::DoNotOptimize(read);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ListAndReadHotspots(withUserData));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// The floor under the query: listing and reading every hotspot...
+void BareListingAndReads(benchmark::State& state) { ListingBench(state, false); }
 BENCHMARK(BareListingAndReads)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // ... and with their user data as well.
-void ListingWithUserDataReads(benchmark::State& state)
-{
-    SimHost host;
-    AddSurveyPoints(host, state.range(0));
-    for (auto _ : state) {
-        GS::Array<API_Guid> guids;
-        VF_Elements::GetElemsOfType(guids, API_ElemType_Hotspot, nullptr);
-        long read = 0;
-        for (GS::USize i = 0; i < guids.GetSize(); ++i) {
-            API_Element e;
-            std::memset(&e, 0, sizeof e);
-            e.header.guid = guids[i];
-            API_UserData ud;
-            std::memset(&ud, 0, sizeof ud);
-            if (ACAPI_Element_Get(&e) == NoError && ACAPI_Element_GetUserData(&e.header, &ud) == NoError) {
-                ++read;
-                BMKillHandle(ud.dataHdl);
-            }
-        }
-        benchmark::DoNotOptimize(read);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+void ListingWithUserDataReads(benchmark::State& state) { ListingBench(state, true); }
 BENCHMARK(ListingWithUserDataReads)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // An outline of `vertices` points on a circle through the survey-point grid.
@@ -111,7 +108,8 @@ VF_List<API_Coord> Outline(long vertices, double radius, double centre)
 }
 
 // args: outline vertices, survey points
-void RemoveCosIndexed(benchmark::State& state)
+template <bool Indexed>
+void RemoveCos(benchmark::State& state)
 {
     SimHost host;
     AddSurveyPoints(host, state.range(1));
@@ -119,24 +117,16 @@ void RemoveCosIndexed(benchmark::State& state)
     const VF_List<API_Coord> outline = Outline(state.range(0), side * 0.45, side * 0.5);
     for (auto _ : state) {
         VF_List<API_Coord> l = outline;
-        RemoveCosNoPointEntities(l);
+        if constexpr (Indexed)
+            RemoveCosNoPointEntities(l);
+        else
+            HatchPointDetail::RemoveCosNoPointEntitiesPlain(l);
         benchmark::DoNotOptimize(l.GetCount());
     }
 }
+void RemoveCosIndexed(benchmark::State& state) { RemoveCos<true>(state); }
+void RemoveCosPlainOnATenth(benchmark::State& state) { RemoveCos<false>(state); }
 BENCHMARK(RemoveCosIndexed)->Args({1000, 100000})->Unit(benchmark::kMillisecond);
-
-void RemoveCosPlainOnATenth(benchmark::State& state)
-{
-    SimHost host;
-    AddSurveyPoints(host, state.range(1));
-    const double side = std::sqrt(static_cast<double>(state.range(1)));
-    const VF_List<API_Coord> outline = Outline(state.range(0), side * 0.45, side * 0.5);
-    for (auto _ : state) {
-        VF_List<API_Coord> l = outline;
-        HatchPointDetail::RemoveCosNoPointEntitiesPlain(l);
-        benchmark::DoNotOptimize(l.GetCount());
-    }
-}
 BENCHMARK(RemoveCosPlainOnATenth)->Args({100, 10000})->Unit(benchmark::kMillisecond);
 
 // n short selected lines scattered over a square, a few of them crossing.

@@ -5,7 +5,7 @@
 #include "framework/core/VF_Attribute.hpp"
 #include "framework/ui/VF_DialogDraw.hpp"
 #include "host/dg/NewDisplay.hpp"
-#include "host/model/Project.hpp"
+#include "host/script/SimHost.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -17,20 +17,8 @@ namespace {
 API_LinetypeType AddLineType(API_LtypTypeID type, std::vector<API_DashItems> dashes, std::vector<API_LineItems> items,
                              double period)
 {
-    HostModel::AttrRec rec;
-    rec.name = type == API_LtypDashed ? u"bench dashed" : u"bench symbol";
-    rec.attr.header.typeID = API_AttrType_Linetype;
-    rec.attr.linetype.type = type;
-    rec.attr.linetype.height = 1.0;
-    rec.attr.linetype.period = period;
-    rec.attr.linetype.defineScale = 1.0;
-    rec.dashItems = std::move(dashes);
-    rec.lineItems = std::move(items);
-    auto& attrs = HostModel::TheProject().attributes;
-    const API_AttributeIndex index = attrs.Add(API_AttrType_Linetype, rec);
-    API_LinetypeType lt = attrs.Get(API_AttrType_Linetype, index)->attr.linetype;
-    lt.head.index = index;
-    return lt;
+    return SimHost::AddLineType(type, 1.0, std::move(dashes), std::move(items), period, 0, 1.0,
+                                type == API_LtypDashed ? u"bench dashed" : u"bench symbol");
 }
 
 DG::ListBoxUpdateEventArg Cell()
@@ -43,35 +31,35 @@ DG::ListBoxUpdateEventArg Cell()
 // of 4 items end before the 400-pixel cell does.
 std::vector<API_DashItems> Dashes() { return {{0.1, 0.3}, {0.1, 0.3}}; }
 
-void LineTypePreviewDashed(benchmark::State& state)
+// Draws the line type's preview into one cell per iteration; `counter`
+// counts the drawing operations of the last pass.
+void PreviewCell(benchmark::State& state, const API_LinetypeType& lt, const char* counter)
 {
-    HostModel::NewProject();
-    const API_LinetypeType lt = AddLineType(API_LtypDashed, Dashes(), {}, 0);
     const DG::ListBoxUpdateEventArg cell = Cell();
     for (auto _ : state) {
         HostDrawing::ClearDisplayLists();
         benchmark::DoNotOptimize(VF_Attribute::DlgLineTypePreview(cell, lt, nullptr));
     }
-    state.counters["lines"] = static_cast<double>(HostDrawing::DisplayList(1, 1, 1, 1).size());
+    state.counters[counter] = static_cast<double>(HostDrawing::DisplayList(1, 1, 1, 1).size());
+}
+
+void LineTypePreviewDashed(benchmark::State& state)
+{
+    SimHost host;
+    PreviewCell(state, AddLineType(API_LtypDashed, Dashes(), {}, 0), "lines");
 }
 BENCHMARK(LineTypePreviewDashed);
 
 void LineTypePreviewSymbol(benchmark::State& state)
 {
-    HostModel::NewProject();
+    SimHost host;
     API_LineItems tick{};
     tick.itemType = API_LtypItem_Separator;
     API_LineItems circle{};
     circle.itemType = API_LtypItem_Circle;
     circle.itemBegPos = {0.5, 0};
     circle.itemRadius = 0.2;
-    const API_LinetypeType lt = AddLineType(API_LtypSymbol, {}, {tick, circle}, 1.0);
-    const DG::ListBoxUpdateEventArg cell = Cell();
-    for (auto _ : state) {
-        HostDrawing::ClearDisplayLists();
-        benchmark::DoNotOptimize(VF_Attribute::DlgLineTypePreview(cell, lt, nullptr));
-    }
-    state.counters["ops"] = static_cast<double>(HostDrawing::DisplayList(1, 1, 1, 1).size());
+    PreviewCell(state, AddLineType(API_LtypSymbol, {}, {tick, circle}, 1.0), "ops");
 }
 BENCHMARK(LineTypePreviewSymbol);
 

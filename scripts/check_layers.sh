@@ -2,22 +2,44 @@
 # Checks the layers of host/: a folder includes only folders below it in this
 # order (lowest first). Prints every include that points upwards; exits 1 when
 # there is one.
+#
+# Also checks that the framework's tests reach the host through its interface
+# only: the test facade host/script/SimHost.hpp, the API headers (host/api,
+# host/api/types) and the host headers the framework or the add-on include
+# themselves, never a component's Hooks.hpp or another internal header.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-order=(gsroot api/types os io geometry library model model3d answers dg api script app)
-rank() {
-  local i
-  for i in "${!order[@]}"; do [ "${order[$i]}" = "$1" ] && { echo "$i"; return; }; done
-  echo -1
-}
+order="gsroot api/types os io geometry library model model3d answers dg api script app"
 status=0
+
+# One pass over every include; the layer of a path is its folder under host/
+# (api/types counts as a layer of its own).
+grep -rnE '^#include "host/' host --include='*.cpp' --include='*.hpp' | awk -v order="$order" '
+function layer(p) { sub(/^host\//, "", p); if (p ~ /^api\/types\//) return "api/types"; sub(/\/.*/, "", p); return p }
+BEGIN { n = split(order, o, " "); for (i = 1; i <= n; i++) rank[o[i]] = i }
+{
+    file = substr($0, 1, index($0, ":") - 1)
+    match($0, /"host\/[^"]*"/)
+    inc = substr($0, RSTART + 1, RLENGTH - 2)
+    from = layer(file); to = layer(inc)
+    if (!(from in rank) || !(to in rank) || rank[to] > rank[from]) {
+        print file " includes host/" to " (above host/" from ")"
+        bad = 1
+    }
+}
+END { exit bad }' || status=1
+
+# The host headers a framework test may include.
+allowed=$( {
+  grep -rhoE '^#include "host/[^"]+"' framework addon --include='*.cpp' --include='*.hpp' | sed -E 's/#include "(.*)"/\1/'
+  ls host/api/*.hpp host/api/types/*.hpp
+  echo host/script/SimHost.hpp
+} | grep -v '/Hooks\.hpp$' | sort -u )
 while IFS=: read -r file _ inc; do
-  from=$(echo "$file" | sed -E 's#^host/(api/types|[a-z0-9]+)/.*#\1#')
-  to=$(echo "$inc" | sed -E 's#.*"host/(api/types|[a-z0-9]+)/.*#\1#')
-  rf=$(rank "$from"); rt=$(rank "$to")
-  if [ "$rf" -lt 0 ] || [ "$rt" -lt 0 ] || [ "$rt" -gt "$rf" ]; then
-    echo "$file includes host/$to (above host/$from)"
+  header=$(echo "$inc" | sed -E 's/.*"(host\/[^"]+)".*/\1/')
+  if ! grep -qxF "$header" <<<"$allowed"; then
+    echo "$file includes $header (tests of the framework use host/script/SimHost.hpp and the API headers)"
     status=1
   fi
-done < <(grep -rnE '^#include "host/' host --include='*.cpp' --include='*.hpp')
+done < <(grep -rnE '^#include "host/' tests/framework --include='*.cpp' --include='*.hpp' || true)
 exit $status

@@ -9,6 +9,7 @@
 #include "host/api/ApiLibPart.hpp"
 #include "host/api/types/CallLog.hpp"
 #include "host/api/types/Report.hpp"
+#include "host/dg/PictureCodecs.hpp"
 #include "host/gsroot/Clock.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/gsroot/Memory.hpp"
@@ -115,6 +116,27 @@ std::vector<std::string> SimHost::TearDownProblems() const
 }
 
 HostModel::Project& SimHost::Project() { return HostModel::TheProject(); }
+
+API_LinetypeType SimHost::AddLineType(API_LtypTypeID type, double height, std::vector<API_DashItems> dashes,
+                                      std::vector<API_LineItems> items, double period, std::int32_t flags,
+                                      double defineScale, const char16_t* name)
+{
+    HostModel::AttrRec rec;
+    rec.name = name;
+    rec.attr.header.typeID = API_AttrType_Linetype;
+    rec.attr.header.flags = flags;
+    rec.attr.linetype.type = type;
+    rec.attr.linetype.height = height;
+    rec.attr.linetype.period = period;
+    rec.attr.linetype.defineScale = defineScale;
+    rec.dashItems = std::move(dashes);
+    rec.lineItems = std::move(items);
+    auto& attrs = Project().attributes;
+    const API_AttributeIndex index = attrs.Add(API_AttrType_Linetype, rec);
+    API_LinetypeType lt = attrs.Get(API_AttrType_Linetype, index)->attr.linetype;
+    lt.head.index = index;
+    return lt;
+}
 
 void SimHost::AddStory(std::int16_t index, double level, const char* name)
 {
@@ -287,6 +309,18 @@ const SimHost::DialogItemState* SimHost::DialogItem(short dialId, short item)
 }
 const std::vector<SimHost::ModalRun>& SimHost::ModalRuns() { return HostDialogs::ModalRuns(); }
 
+std::vector<unsigned char> SimHost::GreyPng(std::uint32_t width, std::uint32_t height, unsigned char value)
+{
+    HostPictures::Raster raster;
+    raster.width = width;
+    raster.height = height;
+    raster.bgra.assign(static_cast<std::size_t>(width) * height * 4, value);
+    std::vector<unsigned char> png;
+    if (!HostPictures::EncodePng(raster, png))
+        png.clear();
+    return png;
+}
+
 API_Guid SimHost::AddObject(std::int32_t libInd, double x, double y, API_AttributeIndex layer)
 {
     API_Element e{};
@@ -336,6 +370,8 @@ void SimHost::SetWindow(API_WindowTypeID kind, const API_Guid& databaseId)
 }
 
 void SimHost::RefuseLayerFlagChanges(bool on) { HostModel::gRefuseLayerFlagChanges = on; }
+
+void SimHost::PlaceObjectsWithoutLibrary() { HostModel::SetLibraryHooks({}); }
 
 void SimHost::EndAction() { HostModel::Notify::Deliver(); }
 

@@ -22,6 +22,24 @@
 #include "host/model/Project.hpp"
 #include "host/model/ShapePrims.hpp"
 
+// What a test reaches beside the SimHost class comes in with it: the scripted
+// user's answer queue and actions, the violation log, the library manager's
+// folders, and each component's test hooks (loaders, failure injection,
+// recorders). A test includes this header and the API headers, nothing else
+// of the host.
+#include "host/answers/Answers.hpp"
+#include "host/api/Hooks.hpp"
+#include "host/dg/Hooks.hpp"
+#include "host/gsroot/Hooks.hpp"
+#include "host/gsroot/Violations.hpp"
+#include "host/io/Hooks.hpp"
+#include "host/library/Hooks.hpp"
+#include "host/library/Library.hpp"
+#include "host/model/Hooks.hpp"
+#include "host/model3d/Hooks.hpp"
+#include "host/os/Hooks.hpp"
+#include "host/script/UserActions.hpp"
+
 class SimHost {
 public:
     SimHost();
@@ -44,7 +62,8 @@ public:
     const std::string& Home() const { return home_; }
 
     // --- Fixtures (no undo step needed, no notifications) ---
-    HostModel::Project& Project();
+    // The project of the run (the host has one at a time).
+    static HostModel::Project& Project();
     void AddStory(std::int16_t index, double level, const char* name = "");
     API_AttributeIndex AddLayer(const char* name, std::int32_t flags = 0);
     void SetLayerFlags(API_AttributeIndex layer, std::int32_t flags);
@@ -73,6 +92,12 @@ public:
                      std::int16_t platformSign = 0x6D6D);
     void AddSolidLink(const API_Guid& target, const API_Guid& op, API_SolidOperationID operation,
                       std::uint32_t flags, GSTime time, std::uint32_t subTime);
+    // A line type appended to the attribute table, as the host answers it
+    // (its index set).
+    static API_LinetypeType AddLineType(API_LtypTypeID type, double height, std::vector<API_DashItems> dashes,
+                                        std::vector<API_LineItems> items = {}, double period = 0,
+                                        std::int32_t flags = 0, double defineScale = 1.0,
+                                        const char16_t* name = u"preview");
     void Select(const std::vector<API_Guid>& guids);
     void SetWindow(API_WindowTypeID kind, const API_Guid& databaseId = APINULLGuid);
     // The number of element records the project holds.
@@ -97,6 +122,10 @@ public:
     static const DialogItemState* DialogItem(short dialId, short item);
     static const std::vector<ModalRun>& ModalRuns();
 
+    // A PNG file's bytes: a `width` by `height` picture of one grey `value`
+    // (every channel, opaque), encoded by the host's own codec.
+    static std::vector<unsigned char> GreyPng(std::uint32_t width, std::uint32_t height, unsigned char value);
+
     // --- The add-on ---
     // The load sequence with these entry points (the runner loads the
     // plug-in's through the same routine).
@@ -105,6 +134,9 @@ public:
 
     // --- Switches ---
     void RefuseLayerFlagChanges(bool on);
+    // Placed objects may name any library index, loaded or not (the
+    // library manager's defaults and checks are not consulted).
+    void PlaceObjectsWithoutLibrary();
 
     // --- User actions ---
     // The end of a top-level action: the notification batch is delivered.

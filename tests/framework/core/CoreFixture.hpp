@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/gsroot/Memory.hpp"
-#include "host/gsroot/Hooks.hpp"
+#include "host/script/SimHost.hpp"
 
 #include <gtest/gtest.h>
 

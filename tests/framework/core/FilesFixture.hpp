@@ -4,14 +4,13 @@
 #pragma once
 
 #include "CoreFixture.hpp"
+#include "host/script/SimHost.hpp"
 
 #include "framework/core/VF_AddonSettings.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "host/api/ApiEnvironment.hpp"
 #include "host/api/types/Report.hpp"
 #include "host/io/FileSystem.hpp"
-#include "host/io/Hooks.hpp"
-#include "host/api/Hooks.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -8,8 +8,6 @@
 #include "host/api/ApiUndo.hpp"
 #include "host/api/types/CallLog.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/gsroot/Violations.hpp"
-#include "host/model/ElementOps.hpp"
 #include "host/script/SimHost.hpp"
 
 #include <gtest/gtest.h>
@@ -25,7 +23,7 @@ protected:
         host_ = std::make_unique<SimHost>();
         // Placed objects may name any library index: the tests here place
         // parts without loading a library.
-        HostModel::SetLibraryHooks({});
+        host_->PlaceObjectsWithoutLibrary();
         HostCalls::ClearInjections();
         HostCalls::ClearLog();
     }

@@ -1,9 +1,8 @@
 #include "framework/core/VF_Attribute.hpp"
-#include "host/answers/Answers.hpp"
+#include "host/script/SimHost.hpp"
 #include "tests/framework/core/ProjectFixture.hpp"
 #include "framework/core/VF_Location.hpp"
 #include "host/api/ApiSave.hpp"
-#include "host/gsroot/Violations.hpp"
 #include "tests/framework/core/TextHelpers.hpp"
 
 namespace {

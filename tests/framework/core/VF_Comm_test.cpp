@@ -1,8 +1,7 @@
 #include "FilesFixture.hpp"
+#include "host/script/SimHost.hpp"
 
 #include "framework/core/VF_Comm.hpp"
-#include "host/io/Hooks.hpp"
-#include "host/api/Hooks.hpp"
 
 namespace {
 

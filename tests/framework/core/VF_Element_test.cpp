@@ -1,10 +1,10 @@
 #include "framework/core/VF_Element.hpp"
+#include "host/script/SimHost.hpp"
 #include "framework/core/VF_Params.hpp"
 #include "framework/core/quendra.hpp"
 #include "tests/framework/core/ParamBlock.hpp"
 #include "tests/framework/core/ProjectFixture.hpp"
 #include "tests/framework/core/TextHelpers.hpp"
-#include "host/gsroot/Hooks.hpp"
 
 #include <cmath>
 

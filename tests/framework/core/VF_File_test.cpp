@@ -1,8 +1,8 @@
 #include "FilesFixture.hpp"
+#include "host/script/SimHost.hpp"
 
 #include "framework/core/VF_File.hpp"
 #include "framework/core/VF_Location.hpp"
-#include "host/io/Hooks.hpp"
 #include "host/io/IOErrors.hpp"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "framework/core/VF_General.hpp"
+#include "host/script/SimHost.hpp"
 #include "host/os/Launch.hpp"
 #include "tests/framework/core/ProjectFixture.hpp"
 #include "tests/framework/core/TextHelpers.hpp"
-#include "host/os/Hooks.hpp"
 
 #include <cstdio>
 #include <filesystem>

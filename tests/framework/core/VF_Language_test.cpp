@@ -1,9 +1,9 @@
 #include "FilesFixture.hpp"
+#include "host/script/SimHost.hpp"
 
 #include "framework/core/VF_AddonConfig.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "host/dg/Resources.hpp"
-#include "host/dg/Hooks.hpp"
 
 namespace {
 

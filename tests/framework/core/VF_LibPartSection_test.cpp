@@ -1,11 +1,10 @@
 #include "framework/core/VF_LibPartSection.hpp"
+#include "host/script/SimHost.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "host/gsroot/Violations.hpp"
-#include "host/gsroot/Hooks.hpp"
 
 namespace {
 

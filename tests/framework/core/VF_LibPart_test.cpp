@@ -1,9 +1,8 @@
 #include "framework/core/VF_General.hpp"
+#include "host/script/SimHost.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_Library.hpp"
-#include "host/answers/Answers.hpp"
 #include "tests/host/library/LibraryFixture.hpp"
-#include "host/library/Hooks.hpp"
 
 using namespace LibFixture;
 

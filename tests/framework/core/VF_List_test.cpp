@@ -1,7 +1,7 @@
 #include "framework/core/VF_List.hpp"
+#include "host/script/SimHost.hpp"
 
 #include "tests/framework/core/CoreFixture.hpp"
-#include "host/gsroot/Hooks.hpp"
 
 #include <algorithm>
 #include <functional>

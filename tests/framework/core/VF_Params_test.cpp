@@ -1,8 +1,8 @@
 #include "framework/core/VF_Params.hpp"
+#include "host/script/SimHost.hpp"
 #include "tests/framework/core/CoreFixture.hpp"
 #include "tests/framework/core/ParamBlock.hpp"
 #include "tests/framework/core/TextHelpers.hpp"
-#include "host/gsroot/Hooks.hpp"
 
 #include <cmath>
 #include <string>

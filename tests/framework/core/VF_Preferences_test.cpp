@@ -1,7 +1,7 @@
 #include "FilesFixture.hpp"
+#include "host/script/SimHost.hpp"
 
 #include "framework/core/VF_Preferences.hpp"
-#include "host/io/Hooks.hpp"
 #include "host/io/IOErrors.hpp"
 
 #include <cstdio>

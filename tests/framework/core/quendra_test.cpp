@@ -1,4 +1,5 @@
 #include "framework/core/ObjectData.hpp"
+#include "host/script/SimHost.hpp"
 #include "framework/core/quendra.hpp"
 #include "host/api/types/Report.hpp"
 #include "tests/framework/core/CoreFixture.hpp"
@@ -110,7 +111,6 @@ TEST_F(VFQuendraTest, ReportWithAlertTakesPercentSignsLiterally)
 }  // namespace
 
 #include "tests/framework/core/ProjectFixture.hpp"
-#include "host/gsroot/Hooks.hpp"
 
 namespace {
 

@@ -10,9 +10,7 @@
 #include "host/api/ApiUndo.hpp"
 #include "host/api/types/CallLog.hpp"
 #include "host/api/types/Report.hpp"
-#include "host/model3d/ElementBodies.hpp"
 #include "host/script/SimHost.hpp"
-#include "host/model3d/Hooks.hpp"
 
 namespace {
 
@@ -200,9 +198,9 @@ TEST_F(MeshTest, FacesAreReadAgainOnlyWhenTheTerrainOrItsOperatorsChange)
     EXPECT_LT(2 * again, first) << "a second query reads the body and its vertex table only";
 
     // The terrain changes: a level point is raised.
-    HostModel::ElementRec* rec = HostModel::TheProject().Find(terrain.header.guid);
+    HostModel::ElementRec* rec = host->Project().Find(terrain.header.guid);
     rec->memo.meshLevelCoords[0].c.z += 1;
-    rec->elem.header.modiStamp = HostModel::TheProject().NextStamp();
+    rec->elem.header.modiStamp = host->Project().NextStamp();
     EXPECT_NEAR(heights(again)[0], Plane(3, 2.5) + 1, 1e-9);
 
     // An operator is linked; the terrain's own record is unchanged.

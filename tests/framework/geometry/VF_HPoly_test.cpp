@@ -1,4 +1,5 @@
 #include "framework/geometry/VF_HPoly.hpp"
+#include "host/script/SimHost.hpp"
 #include "framework/geometry/VF_Poly2DAC.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "host/gsroot/Memory.hpp"
-#include "host/gsroot/Hooks.hpp"
 
 namespace {
 

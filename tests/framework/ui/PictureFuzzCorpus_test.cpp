@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "framework/ui/VF_AddonUpdate.hpp"
+#include "host/script/SimHost.hpp"
 #include "framework/ui/VF_Bitmap.hpp"
 #include "framework/ui/VF_Image.hpp"
-#include "host/gsroot/Hooks.hpp"
 #include "host/gsroot/Memory.hpp"
 
 namespace {

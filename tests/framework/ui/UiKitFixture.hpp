@@ -4,15 +4,13 @@
 #pragma once
 
 #include "framework/core/VF_AddonSettings.hpp"
+#include "host/script/SimHost.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_String.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/io/FileSystem.hpp"
 #include "host/os/Launch.hpp"
 #include "tests/host/script/UiFixture.hpp"
-#include "host/dg/Hooks.hpp"
-#include "host/io/Hooks.hpp"
-#include "host/os/Hooks.hpp"
 
 class UiKitFixture : public UiFixture {
 protected:

@@ -8,15 +8,11 @@
 #include "framework/ui/VF_AddonUpdate.hpp"
 #include "host/api/Menus.hpp"
 #include "host/dg/DG.hpp"
-#include "host/dg/DialogManager.hpp"
-#include "host/dg/Hooks.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/gsroot/Clock.hpp"
 #include "host/os/HttpStream.hpp"
-#include "host/os/Hooks.hpp"
 #include "host/os/Launch.hpp"
 #include "host/os/RunLoop.hpp"
-#include "host/answers/Answers.hpp"
 #include "host/script/SimHost.hpp"
 #include "tests/framework/ui/LoopbackHttpServer.hpp"
 
@@ -159,16 +155,16 @@ TEST_F(UpdateCheckTest, NewerDateOfTheMatchingLineShowsTheUpdate)
     Versions(kVersions);
     ASSERT_TRUE(VF_AddonUpdate_CheckForUpdate(0, true, own, VF_String()));
     const short id = kVF_AddonUpdate_Dialog;
-    ASSERT_TRUE(HostDialogs::IsOpen(id));
+    ASSERT_TRUE(SimHost::DialogOpen(id));
     EXPECT_FALSE(DGIsItemVisible(id, 5));  // checking
     HostRunLoop::RunUntilIdle();
-    ASSERT_TRUE(HostDialogs::IsOpen(id));
+    ASSERT_TRUE(SimHost::DialogOpen(id));
     EXPECT_TRUE(DGIsItemVisible(id, 5));
     EXPECT_TRUE(DGIsItemEnabled(id, 5));
     EXPECT_FALSE(DGIsItemVisible(id, 7));  // no library
     EXPECT_EQ(DGGetItemText(id, 4).ToCStr(GS::CC_UTF8), "A newer version is available.");
     ASSERT_TRUE(HostDialogs::Click(id, 5));
-    EXPECT_FALSE(HostDialogs::IsOpen(id));
+    EXPECT_FALSE(SimHost::DialogOpen(id));
     ASSERT_EQ(HostLaunch::URLs().size(), 1u);
     EXPECT_EQ(HostLaunch::URLs()[0], base + "/update_plugins/updates.htm?acver=25&lang=1&addon=LantovaPlus");
 }
@@ -183,7 +179,7 @@ TEST_F(UpdateCheckTest, UpToDateShowsOnlyWhenAsked)
     ASSERT_TRUE(VF_AddonUpdate_CheckForUpdate(0, true, own, T("TRB_Library")));
     HostRunLoop::RunUntilIdle();
     const short id = kVF_AddonUpdate_Dialog;
-    ASSERT_TRUE(HostDialogs::IsOpen(id));
+    ASSERT_TRUE(SimHost::DialogOpen(id));
     EXPECT_FALSE(DGIsItemEnabled(id, 5));
     EXPECT_TRUE(DGIsItemVisible(id, 7));
     EXPECT_EQ(DGGetItemText(id, 4).ToCStr(GS::CC_UTF8), "LantovaPlus is up to date.");
@@ -207,7 +203,7 @@ TEST_F(UpdateCheckTest, AutomaticCheckWaitsFourteenDays)
     }
     // The time of the started download was stored.
     EXPECT_EQ(VF_AddonSettings_GetLong(VF_AddonSettings_Own, T("LastUpdateCheck_250"), true), now);
-    ASSERT_TRUE(HostDialogs::IsOpen(kVF_AddonUpdate_Dialog));  // newer: shown even unasked
+    ASSERT_TRUE(SimHost::DialogOpen(kVF_AddonUpdate_Dialog));  // newer: shown even unasked
     DGModelessClose(kVF_AddonUpdate_Dialog);
 }
 

@@ -2,9 +2,7 @@
 
 #include "host/script/SimHost.hpp"
 #include "host/os/ModifierKeys.hpp"
-#include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
-#include "host/os/Hooks.hpp"
 
 #include <gmock/gmock.h>
 

@@ -1,9 +1,10 @@
 #include "framework/core/VF_Attribute.hpp"
+#include "host/script/SimHost.hpp"
+
+#include <memory>
 #include "framework/ui/VF_DialogDraw.hpp"
-#include "host/gsroot/Hooks.hpp"
 #include "host/dg/NewDisplay.hpp"
 #include "host/gsroot/Memory.hpp"
-#include "host/model/Project.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <cmath>
@@ -28,21 +29,7 @@ API_LinetypeType AddLineType(API_LtypTypeID type, double height, std::vector<API
                              std::vector<API_LineItems> items = {}, double period = 0, std::int32_t flags = 0,
                              double defineScale = 1.0)
 {
-    HostModel::AttrRec rec;
-    rec.name = u"preview";
-    rec.attr.header.typeID = API_AttrType_Linetype;
-    rec.attr.header.flags = flags;
-    rec.attr.linetype.type = type;
-    rec.attr.linetype.height = height;
-    rec.attr.linetype.period = period;
-    rec.attr.linetype.defineScale = defineScale;
-    rec.dashItems = std::move(dashes);
-    rec.lineItems = std::move(items);
-    auto& attrs = HostModel::TheProject().attributes;
-    const API_AttributeIndex index = attrs.Add(API_AttrType_Linetype, rec);
-    API_LinetypeType lt = attrs.Get(API_AttrType_Linetype, index)->attr.linetype;
-    lt.head.index = index;
-    return lt;
+    return SimHost::AddLineType(type, height, std::move(dashes), std::move(items), period, flags, defineScale);
 }
 
 API_LineItems Item(API_LtypItemID kind, double p, double len, API_Coord beg, API_Coord end = {0, 0}, double r = 0)
@@ -72,16 +59,18 @@ protected:
     void SetUp() override
     {
         UiKitFixture::SetUp();
-        HostModel::NewProject();
+        host_ = std::make_unique<SimHost>();
         handles_ = HostMemory::LiveHandles();
     }
     void TearDown() override
     {
         EXPECT_EQ(HostMemory::LiveHandles(), handles_) << "definition handles left";
         EXPECT_EQ(HostDrawing::OpenContexts(), 0);
+        host_.reset();
         UiKitFixture::TearDown();
     }
     std::size_t handles_ = 0;
+    std::unique_ptr<SimHost> host_;
 };
 
 TEST_F(DialogDrawTest, PenSwatchFillsTheCellWithTheTruncatedColourAndFramesItInBlack)

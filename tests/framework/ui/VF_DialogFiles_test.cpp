@@ -1,8 +1,7 @@
 #include "framework/ui/VF_Dialog.hpp"
+#include "host/script/SimHost.hpp"
 #include "framework/ui/VF_DialogFiles.hpp"
-#include "host/answers/Answers.hpp"
 #include "host/dg/FileDialog.hpp"
-#include "host/library/Library.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 #include "tests/host/library/LibraryFixture.hpp"
 

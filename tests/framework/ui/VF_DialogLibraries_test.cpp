@@ -1,7 +1,6 @@
 #include "framework/ui/VF_Dialog.hpp"
+#include "host/script/SimHost.hpp"
 #include "framework/ui/VF_DialogLibraries.hpp"
-#include "host/answers/Answers.hpp"
-#include "host/library/Library.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 #include "tests/host/library/LibraryFixture.hpp"
 

@@ -1,8 +1,8 @@
 #include "framework/ui/VF_DialogParsListBox.hpp"
-#include "host/answers/Answers.hpp"
-#include "host/dg/DialogManager.hpp"
+#include "host/script/SimHost.hpp"
+
+#include <memory>
 #include "host/dg/UserControls.hpp"
-#include "host/model/Project.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 using namespace HostScript;
@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         UiKitFixture::SetUp();
-        HostModel::NewProject();
+        host_ = std::make_unique<SimHost>();
         HostResources::DialogResource def;
         def.number = kDlg;
         def.width = 400;
@@ -92,8 +92,10 @@ protected:
     void TearDown() override
     {
         gBox = VF_Dialog_ParsListBox();
+        host_.reset();
         UiKitFixture::TearDown();
     }
+    std::unique_ptr<SimHost> host_;
 };
 
 TEST_F(ParsListBoxTest, RowsShowTheirValuesAndTheSelectedRowGetsItsControl)
@@ -114,7 +116,7 @@ TEST_F(ParsListBoxTest, RowsShowTheirValuesAndTheSelectedRowGetsItsControl)
                         Act::ListSelect(kList, 2),
                         Act::Run([](short id) {
                             EXPECT_EQ(DGGetItemValLong(id, kInt), 7);
-                            EXPECT_EQ(HostDialogs::FindItem(id, kList)->tabs[4].dialItem, kInt);
+                            EXPECT_EQ(SimHost::DialogItem(id, kList)->tabs[4].dialItem, kInt);
                         }),
                         Act::Run([](short id) { DGShowItem(id, kInt); }), Act::TypeLong(kInt, 12),
                         Act::Run([](short id) {
@@ -122,7 +124,7 @@ TEST_F(ParsListBoxTest, RowsShowTheirValuesAndTheSelectedRowGetsItsControl)
                             EXPECT_EQ(U8(DGListGetTabItemText(id, kList, 2, 5)), "12");
                         }),
                         Act::ListSelect(kList, 3),
-                        Act::Run([](short id) { EXPECT_EQ(HostDialogs::FindItem(id, kList)->tabs[3].dialItem, kPen); }),
+                        Act::Run([](short id) { EXPECT_EQ(SimHost::DialogItem(id, kList)->tabs[3].dialItem, kPen); }),
                         Act::Redraw(kList), Act::Click(1)});
     DGModalDialog(0, kDlg, 0, Callback, 0);
     // The pen row's swatch: a 16-pixel square filled with the pen's colour.

@@ -1,9 +1,7 @@
 #include "framework/core/VF_LibPart.hpp"
+#include "host/script/SimHost.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "framework/ui/VF_DialogLibraries.hpp"
-#include "host/answers/Answers.hpp"
-#include "host/dg/DialogManager.hpp"
-#include "host/library/Library.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 #include "tests/host/library/LibraryFixture.hpp"
 
@@ -51,7 +49,7 @@ protected:
     static std::vector<std::string> Listed(short id)
     {
         std::vector<std::string> out;
-        for (const auto& e : HostDialogs::FindItem(id, 4)->viewItems)
+        for (const auto& e : SimHost::DialogItem(id, 4)->viewItems)
             out.push_back(U8(e.text));
         return out;
     }
@@ -61,7 +59,7 @@ protected:
 TEST_F(PickerTest, TheInitialPartIsShownAndOKHandsItBack)
 {
     ExpectDialog(kVF_DlgSelectLibPart, {Act::Run([](short id) {
-                                            EXPECT_EQ(U8(HostDialogs::Find(id)->title), "Choose a library folder");
+                                            EXPECT_EQ(U8(SimHost::Dialog(id)->title), "Choose a library folder");
                                             EXPECT_EQ(Listed(id), (std::vector<std::string>{"Fir", "Pine"}));
                                             EXPECT_EQ(DGListViewGetSelected(id, 4), 1);
                                             EXPECT_TRUE(DGIsItemEnabled(id, 1));

@@ -1,8 +1,7 @@
 #include "framework/ui/VF_Dialog.hpp"
+#include "host/script/SimHost.hpp"
 #include "framework/ui/VF_DialogProgress.hpp"
 #include "host/api/ModelessWindows.hpp"
-#include "host/dg/DialogManager.hpp"
-#include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <functional>
@@ -22,7 +21,7 @@ int Step(void* user, void* dialog)
     return run->step(*static_cast<VF_Dialog_PrgCncl*>(dialog), ++run->calls);
 }
 
-const HostDialogs::Item& Bar(short dialId) { return *HostDialogs::FindItem(dialId, 5); }
+const SimHost::DialogItemState& Bar(short dialId) { return *SimHost::DialogItem(dialId, 5); }
 
 class ProgressTest : public UiKitFixture {};
 
@@ -106,7 +105,7 @@ TEST_F(ProgressTest, ShortPhaseListsAreNeverReadPastTheirEnd)
     std::vector<std::string> shown;
     run.step = [&](VF_Dialog_PrgCncl& d, int) {
         d.goOn = true;
-        shown.push_back(U8(HostDialogs::FindItem(d.dialId, 3)->text) + "|" + U8(HostDialogs::FindItem(d.dialId, 4)->text));
+        shown.push_back(U8(SimHost::DialogItem(d.dialId, 3)->text) + "|" + U8(SimHost::DialogItem(d.dialId, 4)->text));
         return 0;
     };
     VF_Dialog_PrgCncl dlg;
@@ -141,15 +140,15 @@ TEST_F(ProgressTest, ModelessPhasesWindowShowsEachPhaseAndAnswersThePalettesClos
     prg.Open(names, steps, true, true);
     ASSERT_EQ(prg.dialId, kVF_DlgPrg);
     EXPECT_EQ(sDlgPrg, &prg);
-    EXPECT_EQ(U8(HostDialogs::Find(kVF_DlgPrg)->title), "Import");
-    EXPECT_EQ(U8(HostDialogs::FindItem(kVF_DlgPrg, 1)->text), "Points");
-    EXPECT_EQ(HostDialogs::FindItem(kVF_DlgPrg, 3)->max, 32767);
+    EXPECT_EQ(U8(SimHost::Dialog(kVF_DlgPrg)->title), "Import");
+    EXPECT_EQ(U8(SimHost::DialogItem(kVF_DlgPrg, 1)->text), "Points");
+    EXPECT_EQ(SimHost::DialogItem(kVF_DlgPrg, 3)->max, 32767);
     prg.PhaseUpd();
-    EXPECT_EQ(U8(HostDialogs::FindItem(kVF_DlgPrg, 2)->text), "Step 2/2");
-    EXPECT_EQ(HostDialogs::FindItem(kVF_DlgPrg, 3)->max, 10);
+    EXPECT_EQ(U8(SimHost::DialogItem(kVF_DlgPrg, 2)->text), "Step 2/2");
+    EXPECT_EQ(SimHost::DialogItem(kVF_DlgPrg, 3)->max, 10);
     // The host closes it through its palette message.
     EXPECT_EQ(HostPalettes::SendMessage(kVF_DlgPrg, APIPalMsg_Close), NoError);
-    EXPECT_FALSE(HostDialogs::IsOpen(kVF_DlgPrg));
+    EXPECT_FALSE(SimHost::DialogOpen(kVF_DlgPrg));
     EXPECT_EQ(prg.dialId, 0);
     prg.Close();
     EXPECT_EQ(sDlgPrg, nullptr);
@@ -163,21 +162,21 @@ TEST_F(ProgressTest, WaitBarOpenedTwiceOnlySetsTheNewMaximum)
     bar.text = S("Reading the survey");
     bar.Open(100L, S("Survey"), 0u);
     ASSERT_EQ(bar.dialId, kVF_DlgWaitBar);
-    EXPECT_EQ(U8(HostDialogs::Find(kVF_DlgWaitBar)->title), "Survey");
-    EXPECT_EQ(U8(HostDialogs::FindItem(kVF_DlgWaitBar, 2)->text), "Reading the survey");
+    EXPECT_EQ(U8(SimHost::Dialog(kVF_DlgWaitBar)->title), "Survey");
+    EXPECT_EQ(U8(SimHost::DialogItem(kVF_DlgWaitBar, 2)->text), "Reading the survey");
     bar.Open(250L, S("Other"), 0u);
     EXPECT_EQ(bar.dialId, kVF_DlgWaitBar);
-    EXPECT_EQ(U8(HostDialogs::Find(kVF_DlgWaitBar)->title), "Survey");
-    EXPECT_EQ(HostDialogs::FindItem(kVF_DlgWaitBar, 1)->max, 250);
+    EXPECT_EQ(U8(SimHost::Dialog(kVF_DlgWaitBar)->title), "Survey");
+    EXPECT_EQ(SimHost::DialogItem(kVF_DlgWaitBar, 1)->max, 250);
     bar.Close();
-    EXPECT_FALSE(HostDialogs::IsOpen(kVF_DlgWaitBar));
+    EXPECT_FALSE(SimHost::DialogOpen(kVF_DlgWaitBar));
     EXPECT_EQ(sDlgWaitBar, nullptr);
 
     VF_Dialog_WaitText wait;
     wait.Open(static_cast<short>(kVF_FrameworkStrings + 1), 7, 0u);  // full list number
-    EXPECT_EQ(U8(HostDialogs::Find(kVF_DlgWaitText)->title), "About");
+    EXPECT_EQ(U8(SimHost::Dialog(kVF_DlgWaitText)->title), "About");
     wait.Close();
-    EXPECT_FALSE(HostDialogs::IsOpen(kVF_DlgWaitText));
+    EXPECT_FALSE(SimHost::DialogOpen(kVF_DlgWaitText));
 }
 
 }  // namespace

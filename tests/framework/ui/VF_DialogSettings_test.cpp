@@ -2,8 +2,6 @@
 #include "framework/core/VF_Params.hpp"
 #include "framework/core/VF_Selection.hpp"
 #include "framework/ui/VF_Dialog.hpp"
-#include "host/gsroot/Hooks.hpp"
-#include "host/answers/Answers.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/script/SimHost.hpp"
 #include "tests/host/library/LibraryFixture.hpp"

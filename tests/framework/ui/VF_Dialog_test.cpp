@@ -1,8 +1,7 @@
 #include "framework/ui/VF_Dialog.hpp"
+#include "host/script/SimHost.hpp"
 
-#include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
-#include "host/dg/Hooks.hpp"
 
 #include <gmock/gmock.h>
 

@@ -1,9 +1,7 @@
 #include "framework/ui/VF_DlgLanguage.hpp"
 
 #include "host/script/SimHost.hpp"
-#include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
-#include "host/dg/Hooks.hpp"
 
 using namespace HostScript;
 

@@ -1,9 +1,8 @@
 #include "framework/core/VF_General.hpp"
+#include "host/script/SimHost.hpp"
 #include "framework/ui/VF_ToolsPlt.hpp"
 
-#include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
-#include "host/os/Hooks.hpp"
 
 #include <filesystem>
 #include <fstream>

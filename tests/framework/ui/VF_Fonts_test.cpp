@@ -1,8 +1,7 @@
 #include "framework/ui/VF_Fonts.hpp"
-#include "host/dg/Hooks.hpp"
-#include "host/dg/DialogManager.hpp"
-#include "host/model/Project.hpp"
-#include "host/answers/Answers.hpp"
+#include "host/script/SimHost.hpp"
+
+#include <memory>
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <cstring>
@@ -20,7 +19,7 @@ struct FontDef {
 // Replaces the project's fonts; the default text element uses font `def` (by index).
 void SetFonts(std::initializer_list<FontDef> fonts, API_AttributeIndex def)
 {
-    auto& attrs = HostModel::TheProject().attributes;
+    auto& attrs = SimHost::Project().attributes;
     attrs.tables[API_AttrType_Font].clear();
     for (const FontDef& f : fonts) {
         HostModel::AttrRec rec;
@@ -31,7 +30,7 @@ void SetFonts(std::initializer_list<FontDef> fonts, API_AttributeIndex def)
             rec.name.push_back(static_cast<char16_t>(*c));
         attrs.Add(API_AttrType_Font, rec);
     }
-    HostModel::TheProject().defaults[{API_ElemType_Text, 0}].elem.text.font = def;
+    SimHost::Project().defaults[{API_ElemType_Text, 0}].elem.text.font = def;
 }
 
 std::vector<std::string> Names()
@@ -47,15 +46,17 @@ protected:
     void SetUp() override
     {
         UiKitFixture::SetUp();
-        HostModel::NewProject();
+        host_ = std::make_unique<SimHost>();
         VF_Fonts::fFonts.Reset();
         VF_Fonts::fDefFontIdx = -1;
     }
     void TearDown() override
     {
         VF_Fonts::fFonts.Reset();
+        host_.reset();
         UiKitFixture::TearDown();
     }
+    std::unique_ptr<SimHost> host_;
 };
 
 TEST_F(FontsTest, LoadSortsIgnoringCaseDropsDuplicatesAndSkipsFlaggedFonts)

@@ -1,10 +1,9 @@
 #include "framework/ui/VF_GraphicInput.hpp"
+#include "host/script/SimHost.hpp"
 
 #include "host/os/ModifierKeys.hpp"
 #include "host/gsroot/TextEncoding.hpp"
-#include "host/answers/Answers.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
-#include "host/dg/Hooks.hpp"
 
 #include <cstring>
 #include <string>

@@ -5,15 +5,12 @@
 #include <zlib.h>
 
 #include "framework/ui/VF_Bitmap.hpp"
+#include "host/script/SimHost.hpp"
 #include "framework/ui/VF_Image.hpp"
-#include "host/dg/Hooks.hpp"
-#include "host/gsroot/Hooks.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/dg/DG.hpp"
-#include "host/dg/PictureCodecs.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/io/FileSystem.hpp"
-#include "host/io/Hooks.hpp"
 #include "host/io/IOErrors.hpp"
 #include "tests/framework/ui/GdalPictures.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
@@ -320,11 +317,8 @@ namespace {
 
 TEST_F(ImageTest, PreviewsDrawScaledIntoTheirItems)
 {
-    HostPictures::Raster r;
-    r.width = 50, r.height = 25;
-    r.bgra.assign(50 * 25 * 4, 200);
-    std::vector<unsigned char> png;
-    ASSERT_TRUE(HostPictures::EncodePng(r, png));
+    const std::vector<unsigned char> png = SimHost::GreyPng(50, 25, 200);
+    ASSERT_FALSE(png.empty());
     API_PictureHandle pic{APIPictForm_Default, 0, Handle(png)};
     DGUpdateData data{{10, 20, 110, 70}, 0, 0, false};
     DG::UserItemUpdateEventArg arg(32101, 3, data);

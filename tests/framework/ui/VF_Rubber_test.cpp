@@ -1,7 +1,9 @@
 #include "framework/ui/VF_GraphicInput.hpp"
+#include "host/script/SimHost.hpp"
+
+#include <memory>
 #include "framework/ui/VF_Rubber.hpp"
 #include "host/dg/NewDisplay.hpp"
-#include "host/model/Project.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <array>
@@ -38,16 +40,18 @@ protected:
     void SetUp() override
     {
         UiKitFixture::SetUp();
-        HostModel::NewProject();
-        HostModel::TheProject().zoomBox = API_Box{0, 0, 40, 30};  // scale 1.0
+        host_ = std::make_unique<SimHost>();
+        SimHost::Project().zoomBox = API_Box{0, 0, 40, 30};  // scale 1.0
         VF_RubberData_Reset();
         gUserCalls = 0;
     }
     void TearDown() override
     {
         VF_RubberData_Reset();
+        host_.reset();
         UiKitFixture::TearDown();
     }
+    std::unique_ptr<SimHost> host_;
 };
 
 TEST_F(RubberTest, RubberLineRunsFromTheStartPointAndChainsTheUserCallback)
@@ -101,7 +105,7 @@ TEST_F(RubberTest, GlyphsAreScaledByTheWindowAndCollapseWithoutOne)
     ASSERT_EQ(plus.size(), 2u);
     EXPECT_NEAR(plus[0][0], 10.55, 1e-12);
     EXPECT_NEAR(plus[0][1], 21, 1e-12);
-    HostModel::TheProject().zoomBox = API_Box{0, 0, 80, 30};  // scale 2
+    SimHost::Project().zoomBox = API_Box{0, 0, 80, 30};  // scale 2
     plus = Plan(Call(VF_Cursor_Plus, 10, 20));
     EXPECT_NEAR(plus[1][3], 22.5, 1e-12);
     EXPECT_EQ(Call(VF_Cursor_ArrowUp, 0, 0).lines.size(), 7u);
@@ -110,7 +114,7 @@ TEST_F(RubberTest, GlyphsAreScaledByTheWindowAndCollapseWithoutOne)
     gRubberData.secondLineThick = 4;
     EXPECT_EQ(Call(VF_Cursor_Parallel, 0, 0).lines[1].lineThick, 4);
 
-    HostModel::TheProject().zoomBox = API_Box{5, 5, 5, 9};  // no width: scale 0
+    SimHost::Project().zoomBox = API_Box{5, 5, 5, 9};  // no width: scale 0
     for (VF_RubberProc glyph : {VF_Cursor_Plus, VF_Cursor_NumberTwo, VF_Cursor_PolyOpen})
         for (const auto& l : Plan(Call(glyph, 10, 20)))
             EXPECT_EQ(l, (std::array<double, 4>{10, 20, 10, 20}));

@@ -3,9 +3,7 @@
 #include "host/api/Menus.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/script/SimHost.hpp"
-#include "host/script/UserActions.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
-#include "host/dg/Hooks.hpp"
 
 #include <gmock/gmock.h>
 
@@ -195,9 +193,9 @@ TEST_F(ToolsPltTest, DestroyingAnOpenPaletteClosesItsDialogFirst)
         TestPlt plt(kPalette, 71);
         plt.DoOpen(nullptr);
         DGEnableMessage(kPalette, 0, DGMsg_Idle, 1);
-        ASSERT_TRUE(HostDialogs::IsOpen(kPalette));
+        ASSERT_TRUE(SimHost::DialogOpen(kPalette));
     }
-    EXPECT_FALSE(HostDialogs::IsOpen(kPalette));
+    EXPECT_FALSE(SimHost::DialogOpen(kPalette));
     EXPECT_FALSE(HostPalettes::IsRegistered(kPalette));
     // The next action's idle message and a host message find no palette to call.
     HostDialogs::IdleModeless();

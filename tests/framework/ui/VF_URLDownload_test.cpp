@@ -5,7 +5,6 @@
 
 #include "framework/core/VF_General.hpp"
 #include "host/gsroot/Clock.hpp"
-#include "host/io/Hooks.hpp"
 #include "host/io/IOErrors.hpp"
 #include "host/os/HttpStream.hpp"
 #include "host/os/RunLoop.hpp"

@@ -6,13 +6,11 @@
 #include "framework/core/VF_Selection.hpp"
 #include "framework/ui/VF_Image.hpp"
 #include "framework/ui/VF_Window.hpp"
-#include "host/gsroot/Hooks.hpp"
 #include "host/api/Api3DWindow.hpp"
 #include "host/api/types/ApiDatabase.hpp"
 #include "host/api/types/CallLog.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Memory.hpp"
-#include "host/gsroot/Violations.hpp"
 #include "host/script/SimHost.hpp"
 #include "tests/framework/ui/GdalPictures.hpp"
 
