@@ -85,7 +85,9 @@ std::string GuidText(const API_Guid& g)
 
 // The result of a drawing step: remembered for "select last", a refusal is a
 // script error.
-void Drawn(Session& s, const API_Guid& g, GSErrCode err, const char* what)
+// The error is taken by reference: the call that sets it is an argument too,
+// and arguments are evaluated in no fixed order.
+void Drawn(Session& s, const API_Guid& g, const GSErrCode& err, const char* what)
 {
     if (g == APINULLGuid)
         s.ScriptError(std::string("the host refused the ") + what + " (error " + std::to_string(err) + ")");
@@ -366,35 +368,35 @@ bool ParseUser(const Args& a, Step& step, std::string& reason)
     const double deg = M_PI / 180.0;
     if (verb == "hotspot" && need(2)) {
         step = [v](Session& s) {
-            GSErrCode e;
+            GSErrCode e = NoError;
             Drawn(s, s.Host().UserDrawHotspot({v[0], v[1]}, &e), e, "hotspot");
         };
         return true;
     }
     if (verb == "line" && need(4)) {
         step = [v](Session& s) {
-            GSErrCode e;
+            GSErrCode e = NoError;
             Drawn(s, s.Host().UserDrawLine({v[0], v[1]}, {v[2], v[3]}, &e), e, "line");
         };
         return true;
     }
     if (verb == "polyline" && numeric && v.size() >= 4 && v.size() % 2 == 0) {
         step = [v](Session& s) {
-            GSErrCode e;
+            GSErrCode e = NoError;
             Drawn(s, s.Host().UserDrawPolyline(Pairs(v), &e), e, "polyline");
         };
         return true;
     }
     if (verb == "arc" && need(5) && v[2] > 0) {
         step = [v, deg](Session& s) {
-            GSErrCode e;
+            GSErrCode e = NoError;
             Drawn(s, s.Host().UserDrawArc({v[0], v[1]}, v[2], v[3] * deg, v[4] * deg, &e), e, "arc");
         };
         return true;
     }
     if (verb == "circle" && need(3) && v[2] > 0) {
         step = [v](Session& s) {
-            GSErrCode e;
+            GSErrCode e = NoError;
             Drawn(s, s.Host().UserDrawArc({v[0], v[1]}, v[2], 0, 2 * M_PI, &e), e, "circle");
         };
         return true;
@@ -407,7 +409,7 @@ bool ParseUser(const Args& a, Step& step, std::string& reason)
         for (std::size_t i = 3; i < a.size(); ++i)
             text += (i > 3 ? " " : "") + a[i];
         step = [x, y, text](Session& s) {
-            GSErrCode e;
+            GSErrCode e = NoError;
             Drawn(s, s.Host().UserDrawText({x, y}, text, &e), e, "text");
         };
         return true;
@@ -415,7 +417,7 @@ bool ParseUser(const Args& a, Step& step, std::string& reason)
     if ((verb == "hatch" || verb == "slab") && numeric && v.size() >= 6 && v.size() % 2 == 0) {
         const bool slab = verb == "slab";
         step = [v, slab](Session& s) {
-            GSErrCode e;
+            GSErrCode e = NoError;
             const API_Guid g = slab ? s.Host().UserDrawSlab(Pairs(v), &e) : s.Host().UserDrawHatch(Pairs(v), &e);
             Drawn(s, g, e, slab ? "slab" : "fill");
         };
@@ -429,7 +431,7 @@ bool ParseUser(const Args& a, Step& step, std::string& reason)
                 c.push_back({v[i], v[i + 1]});
                 z.push_back(v[i + 2]);
             }
-            GSErrCode e;
+            GSErrCode e = NoError;
             Drawn(s, s.Host().UserDrawMesh(c, z, &e), e, "mesh");
         };
         return true;
@@ -439,7 +441,7 @@ bool ParseUser(const Args& a, Step& step, std::string& reason)
         if (v.size() == 3 && !Int(a[3], 1, 2147483647L, lib))
             return Fail(reason, "the library index is a whole number from 1");
         step = [v, lib](Session& s) {
-            GSErrCode e;
+            GSErrCode e = NoError;
             Drawn(s, s.Host().UserPlaceObject({v[0], v[1]}, static_cast<std::int32_t>(lib), &e), e, "object");
         };
         return true;

@@ -401,10 +401,11 @@ TEST_F(PrefsLPTest, EveryKindRoundTripsThroughThePart)
         ASSERT_TRUE(RunKind(lp, kind, 1));
         for (const auto& [index, j] : last) {
             const Row& r = kRows[j];
-            if (r.type == 'T' || r.type == 'F')
+            if (r.type == 'T' || r.type == 'F') {
                 EXPECT_EQ(Text(r.name), "v" + std::to_string(j)) << r.name;
-            else if (r.type != 'C')
+            } else if (r.type != 'C') {
                 EXPECT_DOUBLE_EQ(Real(r.name), ValueOf(r, j)) << r.name;
+            }
         }
         // Reading into a cleared record gives every field its parameter.
         for (int j = 0; j < static_cast<int>(std::size(kRows)); ++j)

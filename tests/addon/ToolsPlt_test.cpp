@@ -339,8 +339,9 @@ TEST_F(ToolsPltTest, CoordResetForgetsTheTerrainAndShowsZeros)
     EXPECT_LT(gCToolsPlt.teBox.zMax, -1e308);
     EXPECT_EQ(HostCalls::CallsNamed("ACAPI_Interface 'INCA'").size(), 1u);
     EXPECT_EQ(DGGetItemValLong(kToolsPltDialog, 8), 0);
-    for (short item : {10, 12, 14})
+    for (short item : {10, 12, 14}) {
         EXPECT_EQ(ItemText(kToolsPltDialog, item), "0.0000");
+    }
     // Hidden: the terrain is forgotten, the dialog is left alone.
     DGHideModelessDialog(kToolsPltDialog);
     HostCalls::ClearLog();
@@ -350,9 +351,11 @@ TEST_F(ToolsPltTest, CoordResetForgetsTheTerrainAndShowsZeros)
 
 TEST_F(ToolsPltTest, EveryLanguagesMenuNamesItsFirstItemByThePalettesVisibility)
 {
-    for (short l = 0; l < 7; ++l)
-        if (!HostMenus::IsRegistered(static_cast<short>(32500 + l)))
+    for (short l = 0; l < 7; ++l) {
+        if (!HostMenus::IsRegistered(static_cast<short>(32500 + l))) {
             ASSERT_EQ(ACAPI_Register_Menu(static_cast<short>(32500 + l), 0, 0, 0), NoError);
+        }
+    }
     HostResources::UsePlaceholderStrings(true);
     gCToolsPlt.DoUpdate();
     for (short l = 0; l < 7; ++l) {

@@ -131,8 +131,9 @@ TEST_F(UserDataTest, ReadersGiveBackWhatEachKindStores)
             EXPECT_EQ(nonEmpty, stored);
             // No other kind recognises the record.
             for (int k = 1; k <= 24; ++k)
-                if (k != row.kind)
+                if (k != row.kind) {
                     EXPECT_FALSE(r.IsEntity(static_cast<Entities>(k), e.header, false)) << k;
+                }
         }
         // The ditch's identifier comes back as the road-identifier member.
         API_Element e = Element(Object());

@@ -96,8 +96,9 @@ TEST(ShapeReadOracle, EverySampleAgreesWithShpdump)
             const auto& r = gis.records[i];
             EXPECT_EQ(int(r.points.size()), expected[i].first) << "shape " << i;
             EXPECT_EQ(int(r.partStarts.size()), expected[i].second) << "shape " << i;
-            if (SHPTypeHasZ(r.shapeType))
+            if (SHPTypeHasZ(r.shapeType)) {
                 EXPECT_EQ(r.z.size(), r.points.size());
+            }
         }
         ++compared;
     }
@@ -133,8 +134,9 @@ TEST(ShapeReadOracle, NamedSamples)
             points += gis.records[i].shapeType == 11 ? 1 : 0;
         }
         EXPECT_EQ(nulls, c.nulls);
-        if (c.points)
+        if (c.points) {
             EXPECT_EQ(points, c.points);
+        }
     }
 }
 

@@ -155,8 +155,9 @@ protected:
                     r.setNum(record, 77);
             ASSERT_FALSE(read(h, record)) << rows[skip].name;
             for (const Row<Rec>& r : rows)
-                if (r.type == 'n')
+                if (r.type == 'n') {
                     EXPECT_EQ(r.getNum(record), 77) << "missing " << rows[skip].name << ", field of " << r.name;
+                }
             ACAPI_DisposeAddParHdl(&h);
         }
     }
