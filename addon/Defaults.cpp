@@ -17,6 +17,7 @@
 #include "host/api/types/Report.hpp"
 #include "host/io/FileSystem.hpp"
 #include "objects/base/PrefsLP.hpp"
+#include "objects/terrain/LocalizatorLP.hpp"
 
 namespace {
 
@@ -24,13 +25,6 @@ constexpr const char* kPrefsPart = "ZR_PREFS";
 constexpr const char* kLocalizatorPart = "ZR_Localizator";
 // The defaults could not be stored or loaded.
 constexpr CodeErrs kErrPrefs = static_cast<CodeErrs>(49);
-
-// The localizator part's one parameter: the interface language plus one.
-class LocalizatorLP : public BaseLP {
-public:
-    explicit LocalizatorLP(API_AddParType** handle) : BaseLP(handle) {}
-    const char* ParamName(long index) override { return index == 3 ? "language" : BaseLP::ParamName(index); }
-};
 
 enum Kind {
     kPoint, kConstraint, kOutline, kContour, kTerrain, kPlateau, kRoad, kSection, kSidewalk, kBasin, kBuilding,
@@ -405,10 +399,10 @@ void Main::UpdLocalizator(short previousLanguage)
     LocalizatorLP lp(reinterpret_cast<API_AddParType**>(section.data));
     const short language = static_cast<short>(gVF_Language + 1);
     short held = 0;
-    if (!lp.ShrtPar(held, 3, 0) || held == language)
+    if (!lp.ShrtPar(held, LocalizatorLP::kLanguage, 0) || held == language)
         return;
     short written = language;
-    if (!lp.ShrtPar(written, 3, 1))
+    if (!lp.ShrtPar(written, LocalizatorLP::kLanguage, 1))
         return;
     // Placed parts show the new language only once the model is rebuilt.
     if (VF_LibPart::SectionUpd(index, section, nullptr, nullptr)) {

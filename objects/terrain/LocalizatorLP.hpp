@@ -1,4 +1,4 @@
-// The localizator library part: it holds the interface language.
+// The localizator library part: it holds the interface language plus one.
 #pragma once
 
 #include "objects/base/BaseLP.hpp"
