@@ -12,6 +12,7 @@
 #include "host/api/types/ApiElements.hpp"
 #include "host/api/types/ApiParams.hpp"
 #include "host/dg/DG.hpp"
+#include "host/dg/Pictures.hpp"
 #include "host/io/FileTypes.hpp"
 
 struct VF_Dialog_SaveOnActiveLibrariesType;
@@ -90,6 +91,11 @@ public:
     // A library part of the loaded libraries (only descendants of `subtype`
     // when given), chosen in a folder tree; index and name go in and out.
     static bool SelectLibPartFromLoadedLibraries(long* index, VF_String* name, char* subtype, bool followAncestry);
+    // A picture file of the loaded libraries, of one format (0 BMP, 1 GIF,
+    // 2 JPEG, 3 PICT, 4 TIFF, 5 PNG) or any (-1); index and name go in and
+    // out, and the picture, when asked for, is read from its file as PICT
+    // (the caller frees its handle).
+    static bool SelectImageFromLoadedLibraries(long* index, VF_String* name, API_PictureHandle* picture, long kind);
 
     // The sentence shown when a document cannot be opened.
     static VF_String SetPrefixString(VF_String const& subject, bool firstForm, VF_String const& leadIn,

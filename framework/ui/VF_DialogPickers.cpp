@@ -3,9 +3,11 @@
 // of the chosen folder as an icon list.
 #include <string>
 
+#include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_Library.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "framework/ui/VF_DialogLibraries.hpp"
+#include "framework/ui/VF_Image.hpp"
 #include "host/dg/Resources.hpp"
 
 namespace {
@@ -135,9 +137,49 @@ void TakeResult(short dialId, bool confirmed)
     }
 }
 
+// A list-view item asks to be drawn: the entry's preview, or in picture mode
+// the picture file itself.
+void DrawEntry(short dialId, short item, DGMessageData msgData)
+{
+    const auto* data = reinterpret_cast<const DGUpdateData*>(msgData);
+    if (item != kList || data == nullptr || sDlgSelTree < 0 || sDlgSelTree >= sDlgTreeFolders.GetCount())
+        return;
+    const auto& entries = sDlgTreeFolders[sDlgSelTree].entries;
+    if (data->row < 1 || data->row > entries.GetCount())
+        return;
+    DG::ListViewUpdateEventArg arg(dialId, item, data->row, data->rect);
+    VF_Image::DlgPreview(&arg, entries[data->row - 1].index, sDlgSelectData.imageMode);
+}
+
+// Runs a picker on the request already in sDlgSelectData; true when the user
+// chose an entry, whose index and name are then handed back.
+bool RunPicker(short resource, long* index, VF_String* name)
+{
+    State() = PickerState();
+    const short result =
+        DGModalDialog(ACAPI_GetOwnResModule(), resource, ACAPI_GetOwnResModule(), VF_Dialog_SelectLibPartCallBack, 0);
+    const bool ok = result == 1 || State().chosenByDoubleClick;
+    sDlgSelectData.subtype = nullptr;
+    if (!ok)
+        return false;
+    if (index != nullptr)
+        *index = State().resultIndex;
+    if (name != nullptr)
+        *name = State().resultName;
+    return true;
+}
+
+// The request of a new picker: what the caller gives, nothing else.
+void NewRequest(long* index, VF_String* name)
+{
+    sDlgSelectData = VF_Dialog_SelectData();
+    sDlgSelectData.index = index != nullptr ? *index : 0;
+    sDlgSelectData.name = name != nullptr ? *name : VF_String("", VF_String::EncPlatform);
+}
+
 }  // namespace
 
-short VF_Dialog_SelectLibPartCallBack(short message, short dialId, short item, DGUserData, DGMessageData)
+short VF_Dialog_SelectLibPartCallBack(short message, short dialId, short item, DGUserData, DGMessageData msgData)
 {
     switch (message) {
     case DGMsg_Init: Init(dialId); return 0;
@@ -145,6 +187,7 @@ short VF_Dialog_SelectLibPartCallBack(short message, short dialId, short item, D
     case DGMsg_Close:
         TakeResult(dialId, item == kOK || State().chosenByDoubleClick);
         return 0;
+    case DGMsg_Update: DrawEntry(dialId, item, msgData); return 0;
     case DGMsg_DoubleClick:
         if (item == kList && SelectedEntry(dialId) != nullptr) {
             State().chosenByDoubleClick = true;
@@ -188,23 +231,31 @@ bool VF_Dialog::SelectLibPartFromLoadedLibraries(long* index, VF_String* name, c
 {
     if (index == nullptr && name == nullptr)
         return false;
-    sDlgSelectData = VF_Dialog_SelectData();
-    sDlgSelectData.index = index != nullptr ? *index : 0;
-    sDlgSelectData.name = name != nullptr ? *name : VF_String("", VF_String::EncPlatform);
+    NewRequest(index, name);
     sDlgSelectData.subtype = subtype;
     sDlgSelectData.followAncestry = followAncestry;
     sDlgSelectData.imageMode = false;
     sDlgSelectData.imageKind = -1;
-    State() = PickerState();
-    const short result = DGModalDialog(ACAPI_GetOwnResModule(), kVF_DlgSelectLibPart, ACAPI_GetOwnResModule(),
-                                       VF_Dialog_SelectLibPartCallBack, 0);
-    const bool ok = result == 1 || State().chosenByDoubleClick;
-    sDlgSelectData.subtype = nullptr;
-    if (!ok)
+    return RunPicker(kVF_DlgSelectLibPart, index, name);
+}
+
+bool VF_Dialog::SelectImageFromLoadedLibraries(long* index, VF_String* name, API_PictureHandle* picture, long kind)
+{
+    if (index == nullptr && name == nullptr && picture == nullptr)
+        return false;
+    NewRequest(index, name);
+    sDlgSelectData.imageMode = true;
+    sDlgSelectData.imageKind = kind;
+    long chosen = 0;
+    if (!RunPicker(kVF_DlgSelectImage, &chosen, name))
         return false;
     if (index != nullptr)
-        *index = State().resultIndex;
-    if (name != nullptr)
-        *name = State().resultName;
-    return true;
+        *index = chosen;
+    if (picture == nullptr)
+        return true;
+    *picture = API_PictureHandle{};
+    VF_Location file;
+    if (!VF_LibPart::Location(chosen, file))
+        return false;
+    return VF_Image::ReadFromFile(file, *picture, true);
 }

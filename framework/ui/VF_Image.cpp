@@ -394,3 +394,42 @@ bool VF_Image::DlgPreview(short dialId, short item, API_PictureHandle& picture)
     DGSetItemImage(dialId, item, DG::Image(picture.pictHdl));
     return true;
 }
+
+namespace {
+
+// The picture of a library part: its preview, or with `fromFile` the part's
+// own file read as a picture.
+bool PartPicture(long libIndex, bool fromFile, API_PictureHandle& picture)
+{
+    picture = API_PictureHandle{};
+    if (libIndex < 1)
+        return false;
+    if (!fromFile)
+        return VF_Image::ReadFromLibPart(libIndex, picture);
+    VF_Location file;
+    return VF_LibPart::Location(libIndex, file) && VF_Image::ReadFromFile(file, picture, false);
+}
+
+}  // namespace
+
+bool VF_Image::DlgPreview(DG::UserItemUpdateEventArg* arg, long const& libIndex, bool fromFile)
+{
+    API_PictureHandle picture;
+    if (arg == nullptr || !PartPicture(libIndex, fromFile, picture))
+        return false;
+    const DGRect& r = arg->GetRect();
+    VF_Rect rect{r.top, r.left, static_cast<short>(r.bottom - 1), static_cast<short>(r.right - 1)};
+    DlgPreview(arg, rect, picture, VF_Dialog_UserItem);
+    BMKillHandle(picture.pictHdl);
+    return true;
+}
+
+bool VF_Image::DlgPreview(DG::ListViewUpdateEventArg* arg, long const& libIndex, bool fromFile)
+{
+    API_PictureHandle picture;
+    if (arg == nullptr || !PartPicture(libIndex, fromFile, picture))
+        return false;
+    DlgPreview(arg, picture);
+    BMKillHandle(picture.pictHdl);
+    return true;
+}

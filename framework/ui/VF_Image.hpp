@@ -61,4 +61,9 @@ public:
     static bool DlgPreview(DG::ListViewUpdateEventArg* arg, API_PictureHandle& picture);
     // Makes a picture the image of a dialog picture item; the handle stays the caller's.
     static bool DlgPreview(short dialId, short item, API_PictureHandle& picture);
+    // Draws the preview picture of the library part at `libIndex` (with
+    // `fromFile`: the part's own picture file) into a user item or a list-view
+    // item; false when there is nothing to draw.
+    static bool DlgPreview(DG::UserItemUpdateEventArg* arg, long const& libIndex, bool fromFile);
+    static bool DlgPreview(DG::ListViewUpdateEventArg* arg, long const& libIndex, bool fromFile);
 };

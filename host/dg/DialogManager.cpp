@@ -507,12 +507,26 @@ bool Resize(short dialId, short dx, short dy)
 
 bool Redraw(short dialId, short item)
 {
-    Item* it = Target("redraw", dialId, item, {DGItemKind::UserItem, DGItemKind::ListBox}, true);
+    Item* it = Target("redraw", dialId, item, {DGItemKind::UserItem, DGItemKind::ListBox, DGItemKind::ListView}, true);
     if (it == nullptr)
         return false;
     if (it->kind == DGItemKind::UserItem) {
         DGUpdateData data{it->rect, 0, 0, false};
         Send(dialId, DGMsg_Update, item, reinterpret_cast<DGMessageData>(&data));
+        return true;
+    }
+    if (it->kind == DGItemKind::ListView) {
+        // Owner-drawn list-view items each get an update over their image
+        // (row: the item's position from 1).
+        const short imageWidth = it->imageWidth, imageHeight = it->imageHeight;
+        const short count = static_cast<short>(it->viewItems.size());
+        for (short pos = 1; pos <= count && IsOpen(dialId); ++pos) {
+            const Item* now = FindItem(dialId, item);
+            if (now == nullptr || pos > static_cast<short>(now->viewItems.size()) || !now->viewItems[pos - 1].ownerDraw)
+                continue;
+            DGUpdateData data{{0, 0, imageWidth, imageHeight}, pos, 0, false};
+            Send(dialId, DGMsg_Update, item, reinterpret_cast<DGMessageData>(&data));
+        }
         return true;
     }
     // Owner-drawn list cells each get an update.
