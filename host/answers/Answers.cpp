@@ -348,6 +348,17 @@ void Reset()
     AlertLog().clear();
 }
 
+namespace {
+std::function<void(const API_Coord3D&)>& Watch()
+{
+    static std::function<void(const API_Coord3D&)> watch;
+    return watch;
+}
+}  // namespace
+
+void SetCursorWatch(std::function<void(const API_Coord3D&)> watch) { Watch() = std::move(watch); }
+const std::function<void(const API_Coord3D&)>& CursorWatch() { return Watch(); }
+
 const std::vector<AlertRecord>& Alerts() { return AlertLog(); }
 std::vector<AlertRecord>& MutableAlerts() { return AlertLog(); }
 

@@ -179,6 +179,11 @@ std::size_t Pending();
 void CheckDrained(const std::string& context);
 void Reset();
 
+// Called after the rubber callback at each scripted cursor position, with
+// that position (a session's watched items are read there); none by default.
+void SetCursorWatch(std::function<void(const API_Coord3D&)> watch);
+const std::function<void(const API_Coord3D&)>& CursorWatch();
+
 // Alerts shown so far, with their texts (UTF-8) and the answer given.
 struct AlertRecord {
     short kind;

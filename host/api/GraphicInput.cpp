@@ -52,6 +52,8 @@ void MoveCursor(const HostScript::Answer& a, RubberLineInfoProc rubber, const AP
         rubber(&info);
         HostDrawing::EndRubberInvocation();
         S().inRubber = false;
+        if (const auto& watch = HostScript::CursorWatch())
+            watch(c);
     }
 }
 

@@ -326,6 +326,7 @@ int Main(int argc, char** argv)
     host.UserNewProject();
 
     std::vector<std::string> scriptErrors;
+    std::vector<std::string> readings;
     if (!o.script.empty()) {
         HostSession::Session session(host, fs::path(o.script).parent_path().string());
         session.onLanguage = [](int language) {
@@ -337,6 +338,7 @@ int Main(int argc, char** argv)
         if (session.Parse(scriptText, scriptErrors)) {
             session.Run();
             scriptErrors = session.ScriptErrors();
+            readings = session.Readings();
         } else {
             std::printf("the script does not parse; nothing was run\n");
         }
@@ -374,6 +376,11 @@ int Main(int argc, char** argv)
                       std::to_string(ph.steps) + "\n";
     }
     report += screen;
+    if (!readings.empty()) {
+        report += "== readings (" + std::to_string(readings.size()) + ")\n";
+        for (const std::string& r : readings)
+            report += r + "\n";
+    }
     report += "== report window\n";
     for (const HostReport::Line& l : HostReport::Lines())
         report += l.text + "\n";

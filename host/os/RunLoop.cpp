@@ -14,6 +14,7 @@ struct RunLoopTimer {
     void* info = nullptr;
     bool scheduled = false;
     bool valid = true;
+    std::uint64_t order = 0;  // when it was scheduled: later timers have higher numbers
 };
 
 }  // namespace OS
@@ -24,6 +25,7 @@ struct LoopState {
     std::vector<OS::RunLoopTimer*> timers;  // scheduled ones
     HostRunLoop::StreamDriver driver{};
     long steps = 0;
+    std::uint64_t scheduledCount = 0;
     bool jumpWhenStalled = false;
     int stalledPolls = 0;
 };
@@ -51,19 +53,27 @@ void Unschedule(OS::RunLoopTimer* t)
     t->scheduled = false;
 }
 
-// The earliest scheduled timer, or null.
-OS::RunLoopTimer* NextTimer()
+constexpr std::uint64_t kAnyTimer = std::numeric_limits<std::uint64_t>::max();
+
+bool StreamsActive() { return Loop().driver.active != nullptr && Loop().driver.active(); }
+
+// The earliest scheduled timer among those scheduled up to `last`, or null.
+// While a transfer runs every timer counts: a transfer started by a callback
+// of this very run needs its own time-out.
+OS::RunLoopTimer* NextTimer(std::uint64_t last = kAnyTimer)
 {
+    if (last != kAnyTimer && StreamsActive())
+        last = kAnyTimer;
     OS::RunLoopTimer* best = nullptr;
     for (OS::RunLoopTimer* t : Loop().timers)
-        if (t->valid && (best == nullptr || t->fireTime < best->fireTime))
+        if (t->valid && t->order <= last && (best == nullptr || t->fireTime < best->fireTime))
             best = t;
     return best;
 }
 
-bool FireDue()
+bool FireDue(std::uint64_t last)
 {
-    OS::RunLoopTimer* t = NextTimer();
+    OS::RunLoopTimer* t = NextTimer(last);
     if (t == nullptr || t->fireTime > NowSeconds())
         return false;
     Unschedule(t);
@@ -73,16 +83,14 @@ bool FireDue()
     return true;
 }
 
-void JumpToNextTimer()
+void JumpToNextTimer(std::uint64_t last)
 {
-    if (OS::RunLoopTimer* t = NextTimer()) {
+    if (OS::RunLoopTimer* t = NextTimer(last)) {
         const double now = NowSeconds();
         if (t->fireTime > now)
             HostClock::AdvanceMs(static_cast<std::uint64_t>((t->fireTime - now) * 1000.0 + 0.5));
     }
 }
-
-bool StreamsActive() { return Loop().driver.active != nullptr && Loop().driver.active(); }
 
 }  // namespace
 
@@ -103,6 +111,7 @@ void RunLoopAddTimer(RunLoopTimer* t)
 {
     if (t != nullptr && t->valid && !t->scheduled) {
         t->scheduled = true;
+        t->order = ++Loop().scheduledCount;
         Loop().timers.push_back(t);
     }
 }
@@ -131,12 +140,13 @@ void RunLoopTimerRelease(RunLoopTimer* t)
 
 }  // namespace OS
 
-namespace HostRunLoop {
+namespace {
 
-bool Step()
+bool StepUpTo(std::uint64_t last)
 {
+    using namespace HostRunLoop;
     ++Loop().steps;
-    if (FireDue())
+    if (FireDue(last))
         return true;
     const StreamDriver& d = Loop().driver;
     if (d.deliver != nullptr && d.deliver())
@@ -150,22 +160,32 @@ bool Step()
         Loop().stalledPolls = moved ? 0 : Loop().stalledPolls + 1;
         if (Loop().jumpWhenStalled && Loop().stalledPolls >= kStalledPolls) {
             Loop().stalledPolls = 0;
-            JumpToNextTimer();
+            JumpToNextTimer(last);
         }
         return true;
     }
-    if (NextTimer() != nullptr) {
-        JumpToNextTimer();
+    if (NextTimer(last) != nullptr) {
+        JumpToNextTimer(last);
         return true;
     }
     return false;
 }
 
+}  // namespace
+
+namespace HostRunLoop {
+
+bool Step() { return StepUpTo(kAnyTimer); }
+
 long RunUntilIdle(long maxSteps, long maxRealMs)
 {
+    // Only what is scheduled now runs: a timer that schedules another one
+    // (a repeating timer) fires once here and leaves its successor to the
+    // next turn, instead of spinning the clock until the real-time limit.
+    const std::uint64_t last = Loop().scheduledCount;
     const auto start = std::chrono::steady_clock::now();
     long n = 0;
-    while (n < maxSteps && Step()) {
+    while (n < maxSteps && StepUpTo(last)) {
         ++n;
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(maxRealMs))
             break;

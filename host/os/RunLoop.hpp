@@ -30,8 +30,10 @@ namespace HostRunLoop {
 // One step: fires due timers, lets running transfers progress and delivers at
 // most one event per scheduled stream. False when nothing is scheduled.
 bool Step();
-// Steps until nothing is scheduled, or `maxSteps` steps, or `maxRealMs` of
-// real time have passed; answers the steps run.
+// Steps until nothing scheduled before the call is left, or `maxSteps` steps,
+// or `maxRealMs` of real time have passed; answers the steps run. Timers
+// scheduled during the call wait for the next call, unless a transfer is
+// running (its time-out may be among them).
 long RunUntilIdle(long maxSteps = 10000000, long maxRealMs = 30000);
 long StepCount();
 bool Idle();

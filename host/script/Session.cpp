@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
 #include "host/api/ModelessWindows.hpp"
+#include "host/dg/DialogManager.hpp"
 #include "host/gsroot/Clock.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/library/Library.hpp"
@@ -14,6 +16,7 @@
 #include "host/model/ElementTypes.hpp"
 #include "host/model/ProjectStore.hpp"
 #include "host/os/ModifierKeys.hpp"
+#include "host/os/RunLoop.hpp"
 #include "host/gsroot/TextEncoding.hpp"
 #include "host/api/ApiEnvironment.hpp"
 #include "host/api/Hooks.hpp"
@@ -281,6 +284,13 @@ bool ParsePalette(const Args& a, Step& step, std::string& reason)
         };
         return true;
     }
+    if (verb == "toggle" && a.size() == 3) {
+        step = [d, it](Session& s) {
+            if (!HostUser::PaletteToggle(d, it))
+                s.ScriptError("palette " + std::to_string(d) + " has no check box " + std::to_string(it));
+        };
+        return true;
+    }
     if (verb == "type") {
         std::string text;
         for (std::size_t i = 3; i < a.size(); ++i)
@@ -307,7 +317,8 @@ bool ParsePalette(const Args& a, Step& step, std::string& reason)
         };
         return true;
     }
-    return Fail(reason, "palette actions: click <item> [mods], type <item> <text>, real <item> <value>, pick <item> <value>");
+    return Fail(reason, "palette actions: click <item> [mods], toggle <item>, type <item> <text>, real <item> <value>, "
+                        "pick <item> <value>");
 }
 
 // --- selection ------------------------------------------------------------------------------
@@ -554,6 +565,27 @@ bool ParseStory(const Args& a, Step& step, std::string& reason)
     return true;
 }
 
+bool ParseWatch(const Args& a, Step& step, std::string& reason)
+{
+    if (a.size() == 1 && a[0] == "off") {
+        step = [](Session& s) { s.Watch(0, {}); };
+        return true;
+    }
+    long dial;
+    if (a.size() < 2 || a.size() > 17 || !Int(a[0], 1, 32767, dial))
+        return Fail(reason, "watch takes a dialog number and up to 16 item numbers, or off");
+    std::vector<short> items;
+    for (std::size_t i = 1; i < a.size(); ++i) {
+        long item;
+        if (!Int(a[i], 1, 32767, item))
+            return Fail(reason, "watch takes item numbers from 1");
+        items.push_back(static_cast<short>(item));
+    }
+    const short d = static_cast<short>(dial);
+    step = [d, items](Session& s) { s.Watch(d, items); };
+    return true;
+}
+
 }  // namespace
 
 const std::vector<Command>& Commands()
@@ -563,13 +595,14 @@ const std::vector<Command>& Commands()
         {"project", "project new [reset] | open <file> | save [<name>] | saveas <file> | close", ParseProject},
         {"library", "library add <folder>", ParseLibrary},
         {"menu", "menu <resource> <item>", ParseMenu},
-        {"palette", "palette <dialog> click|type|real|pick <item> ... | message <kind>", ParsePalette},
+        {"palette", "palette <dialog> click|toggle|type|real|pick <item> ... | message <kind>", ParsePalette},
         {"select", "select all | none | last | type <number>", ParseSelect},
         {"user", "user <action> ...", ParseUser},
         {"undo", "undo", [](const Args& a, Step& s, std::string& r) { return ParseUndoRedo(a, s, r, true); }},
         {"redo", "redo", [](const Args& a, Step& s, std::string& r) { return ParseUndoRedo(a, s, r, false); }},
         {"window", "window plan | 3d | section [n] | worksheet [n]", ParseWindow},
         {"story", "story <index>", ParseStory},
+        {"watch", "watch <dialog> <item> ... | off", ParseWatch},
     };
     return table;
 }
@@ -664,11 +697,41 @@ bool Session::Parse(const std::string& text, std::vector<std::string>& errors)
     return true;
 }
 
+void Session::Watch(short dialId, std::vector<short> items)
+{
+    watchedDialog_ = dialId;
+    watchedItems_ = std::move(items);
+}
+
 void Session::Run()
 {
+    // Readings are taken only while this session runs.
+    struct WatchScope {
+        explicit WatchScope(Session& s)
+        {
+            HostScript::SetCursorWatch([&s](const API_Coord3D& c) {
+                if (s.watchedItems_.empty())
+                    return;
+                char head[128];
+                std::snprintf(head, sizeof head, "cursor %.6g %.6g %.6g:", c.x, c.y, c.z);
+                std::string line = head;
+                for (short item : s.watchedItems_) {
+                    const HostDialogs::Item* it = HostDialogs::FindItem(s.watchedDialog_, item);
+                    line += " " + std::to_string(s.watchedDialog_) + "/" + std::to_string(item) + " " +
+                            (it != nullptr ? "\"" + std::string(it->text.ToCStr(GS::CC_UTF8)) + "\"" : "(none)");
+                }
+                s.readings_.push_back(line);
+            });
+        }
+        ~WatchScope() { HostScript::SetCursorWatch({}); }
+    } scope(*this);
     for (Entry& e : steps_) {
         line_ = e.line;
         e.step(*this);
+        // Between two user actions the host's event loop runs: what the
+        // step scheduled (a download's events, its time-out) is delivered
+        // before the next one.
+        HostRunLoop::RunUntilIdle();
     }
     std::string reason;
     if (!answers_.Finish(&reason))

@@ -6,6 +6,7 @@
 //   menu <resource> <item>
 //   palette <dialog> click <item> [shift|control|option|command ...]
 //   palette <dialog> type <item> <text ...> | real <item> <value> | pick <item> <value>
+//   palette <dialog> toggle <item>                    (a check box of the palette)
 //   palette <dialog> message close|hidebegin|hideend|disablebegin|disableend
 //   select all | none | last | type <type number>
 //   user hotspot <x> <y> | line <x1> <y1> <x2> <y2> | polyline <x> <y> <x> <y> ...
@@ -18,6 +19,8 @@
 //   undo | redo
 //   window plan | 3d | section [<n>] | worksheet [<n>]   (n-th of its kind, from 1)
 //   story <index>
+//   watch <dialog> <item> ... | off   (the items' texts are read at every scripted
+//                                     cursor position: the session's readings)
 // and the answers of the scripted user (see SessionAnswers.hpp), queued in
 // the order written and consumed by the next command. Paths are relative to
 // the script's folder. A line that does not parse is named and nothing runs;
@@ -61,6 +64,10 @@ public:
     const std::vector<std::string>& ScriptErrors() const { return errors_; }
     int Line() const { return line_; }
     const std::string& LastDrawn() const { return lastDrawn_; }
+    // One line per scripted cursor position while items are watched:
+    // "cursor <x> <y> <z>: <dialog>/<item> \"<text>\" ...".
+    const std::vector<std::string>& Readings() const { return readings_; }
+    void Watch(short dialId, std::vector<short> items);
     void SetLastDrawn(const std::string& guidText) { lastDrawn_ = guidText; }
 
     // What the runner adds: the interface language is written where the
@@ -78,6 +85,9 @@ private:
     std::vector<std::string> errors_;
     int line_ = 0;
     std::string lastDrawn_;
+    short watchedDialog_ = 0;
+    std::vector<short> watchedItems_;
+    std::vector<std::string> readings_;
 
 public:
     // The live parser of answer lines (queues as it reads).

@@ -190,6 +190,14 @@ bool AnswerParser::Line(const std::string& line, std::string* error)
         ExpectAlert(button, w.size() == 3 ? std::optional<short>(kind) : std::nullopt);
         return true;
     }
+    if (verb == "cursor") {
+        API_Coord3D c{0.0, 0.0, 0.0};
+        if ((w.size() != 3 && w.size() != 4) || !ToDouble(w[1], c.x) || !ToDouble(w[2], c.y) ||
+            (w.size() == 4 && !ToDouble(w[3], c.z)))
+            return Fail(error, line, "cursor takes finite coordinates");
+        cursor_.push_back(c);
+        return true;
+    }
     if (verb == "point" || verb == "line") {
         double x, y, z = 0.0;
         const bool hasZ = w.size() == 4;
@@ -197,11 +205,12 @@ bool AnswerParser::Line(const std::string& line, std::string* error)
             (hasZ && !ToDouble(w[3], z)))
             return Fail(error, line, verb + " takes finite coordinates");
         if (verb == "line")
-            ExpectLine(x, y);
+            ExpectLine(x, y, std::move(cursor_));
         else if (hasZ)
-            ExpectPoint3D(x, y, z);
+            ExpectPoint3D(x, y, z, std::move(cursor_));
         else
-            ExpectPoint(x, y);
+            ExpectPoint(x, y, std::move(cursor_));
+        cursor_.clear();
         return true;
     }
     if (verb == "polygon") {
@@ -222,11 +231,13 @@ bool AnswerParser::Line(const std::string& line, std::string* error)
         }
         if (steps.empty())
             return Fail(error, line, "polygon takes at least one vertex");
-        ExpectPolygon(std::move(steps));
+        ExpectPolygon(std::move(steps), std::move(cursor_));
+        cursor_.clear();
         return true;
     }
     if (verb == "cancel" && w.size() == 1) {
-        ExpectCancel();
+        ExpectCancel(std::move(cursor_));
+        cursor_.clear();
         return true;
     }
     if (verb == "inputerror") {
@@ -258,6 +269,12 @@ bool AnswerParser::Line(const std::string& line, std::string* error)
 
 bool AnswerParser::Finish(std::string* error)
 {
+    if (!cursor_.empty()) {
+        cursor_.clear();
+        if (error != nullptr)
+            *error = "a cursor line has no point, line, polygon or cancel after it";
+        return false;
+    }
     if (!inDialog_)
         return true;
     inDialog_ = false;

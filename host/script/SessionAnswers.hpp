@@ -5,6 +5,8 @@
 //   alert <button> [<kind>]
 //   point <x> <y> [<z>]
 //   line <x> <y>
+//   cursor <x> <y> [<z>]               the cursor passes there during the next
+//                                      point, line, polygon or cancel answer
 //   cancel                             a cancelled point, line or polygon input
 //   inputerror <code>                  decimal or 0x hex
 //   colour <r> <g> <b>                 16-bit components; "colour cancel"
@@ -51,6 +53,7 @@ private:
     short resource_ = 0;
     bool autoCancel_ = false;
     std::vector<DialogAction> actions_;
+    std::vector<API_Coord3D> cursor_;  // positions waiting for their input answer
 };
 
 }  // namespace HostScript

@@ -4,6 +4,7 @@ Python's json module) and plan.svg (read with xml.etree), and that the same
 session gives the same bytes twice and after a reopen."""
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -123,6 +124,25 @@ def fake(runner, package, refusing, sessions, work):
     assert "broken.json" in p.stdout and "byte" in p.stdout, p.stdout
 
 
+def check_readout(report):
+    """The readout over the example's terrain on the plane z = 100 + 0.1 x +
+    0.05 y with the outline (0, 0)-(40, 30): X and Y are the cursor's, Z the
+    plane's inside the outline and the cursor's own outside it."""
+    lines = report.split("== readings (", 1)
+    assert len(lines) == 2, "the readout session printed no readings\n" + report
+    readings = [l for l in lines[1].splitlines()[1:] if l.startswith("cursor ")]
+    assert len(readings) == 4, readings
+    for r in readings:
+        head, items = r.split(":", 1)
+        x, y, z = (float(v) for v in head.split()[1:])
+        shown = dict(re.findall(r'32400/(\d+) "([^"]*)"', items))
+        inside = 0 < x < 40 and 0 < y < 30
+        want = {"10": x, "12": y, "14": 100 + 0.1 * x + 0.05 * y if inside else z}
+        for item, value in want.items():
+            if item not in shown or abs(float(shown[item]) - value) > 5e-5:
+                sys.exit(f"FAIL: readout item {item} at ({x}, {y}) shows {shown.get(item)}, expected {value:.4f}")
+
+
 def examples(runner, package, folder, work):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -145,6 +165,8 @@ def examples(runner, package, folder, work):
                 sys.exit(f"FAIL: example {name} wrote different {f} twice")
         if name == "palettes.session":
             assert "palette 32400" in p.stdout and "shown" in p.stdout, p.stdout
+        if name == "terrain_readout.session":
+            check_readout(p.stdout)
 
 
 def nohost(plugin):

@@ -3,9 +3,12 @@
 #include "host/api/types/Report.hpp"
 #include "host/model/Notifications.hpp"
 #include "host/model/Undo.hpp"
+#include "host/os/RunLoop.hpp"
 #include "host/script/AddonLoader.hpp"
 #include "host/script/Session.hpp"
 #include "tests/host/model/HostDbFixture.hpp"
+
+#include <chrono>
 
 namespace {
 
@@ -51,6 +54,26 @@ TEST_F(SessionTest, ALineThatDoesNotParseIsNamedAndNothingRuns)
     EXPECT_NE(errors[1].find("line 3"), std::string::npos) << errors[1];
     EXPECT_NE(errors[2].find("dialog 5"), std::string::npos) << errors[2];
     EXPECT_TRUE(host->Project().elements.empty());
+}
+
+TEST_F(SessionTest, CursorAndWatchLinesAreChecked)
+{
+    const struct {
+        const char* script;
+        const char* named;
+    } cases[] = {
+        {"cursor 1 2\n", "cursor line has no point"},  // nothing consumes the position
+        {"cursor 1\npoint 1 1\n", "cursor takes"},
+        {"cursor 1 2 nan\ncancel\n", "cursor takes"},
+        {"watch 32400\n", "watch takes"},
+        {"watch 32400 0\n", "watch takes"},
+        {"palette 32400 toggle\n", "item number"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> errors = Play(c.script);
+        ASSERT_EQ(errors.size(), 1u) << c.script;
+        EXPECT_NE(errors[0].find(c.named), std::string::npos) << errors[0];
+    }
 }
 
 TEST_F(SessionTest, EveryDrawingToolMakesOneUndoStepAndOneNewEvent)
@@ -211,6 +234,36 @@ TEST_F(SessionTest, TheLoadSequenceCallsTheEntryPointsInOrder)
     HostAddon::EntryPoints missing = entry;
     missing.freeData = nullptr;
     EXPECT_FALSE(host->LoadAddon(missing).loaded);
+}
+
+// A repeating timer (a timer whose callback schedules the next one) fires
+// once between two steps and never holds the session up.
+struct Ticks {
+    int count = 0;
+    bool repeat = true;
+};
+
+void Tick(OS::RunLoopTimer* timer, void* info)
+{
+    auto* t = static_cast<Ticks*>(info);
+    ++t->count;
+    OS::RunLoopTimerRelease(timer);
+    if (t->repeat)
+        OS::RunLoopAddTimer(OS::RunLoopTimerCreate(OS::AbsoluteTimeGetCurrent() + 0.5, Tick, t));
+}
+
+TEST_F(SessionTest, TheEventLoopRunsBetweenStepsAndARepeatingTimerDoesNotSpinIt)
+{
+    Ticks ticks;
+    OS::RunLoopAddTimer(OS::RunLoopTimerCreate(OS::AbsoluteTimeGetCurrent() + 0.5, Tick, &ticks));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Play("user hotspot 1 1\nuser hotspot 2 2\nuser line 0 0 1 1\n").empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(ticks.count, 3);  // one turn after each step
+    EXPECT_EQ(Count(API_ElemType_Hotspot), 2u);
+    ticks.repeat = false;
+    HostRunLoop::RunUntilIdle();
+    EXPECT_TRUE(HostRunLoop::Idle());
 }
 
 }  // namespace
