@@ -2,6 +2,8 @@
 
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/ui/VF_Image.hpp"
+#include "host/dg/NewDisplay.hpp"
+#include "host/script/SimHost.hpp"
 #include "tests/host/library/LibraryFixture.hpp"
 
 namespace {
@@ -38,6 +40,9 @@ protected:
         WritePart(folder / "UnendedGiff.gsm", Id(0xA3), kRootId, "A length 0 - 1 \"\"\n",
                   "--- GIFF 0 0 base64\n" + Base64("vnd/GIF without its end") + "\n");
         WritePart(folder / "Plain.gsm", Id(0xA4), kRootId);
+        const std::vector<unsigned char> png = SimHost::GreyPng(50, 25, 200);  // 50 x 25 pixels
+        WritePart(folder / "Grey.gsm", Id(0xA5), kRootId, "A length 0 - 1 \"\"\n",
+                  "--- PICT 0 0 base64\n" + Base64(std::string(png.begin(), png.end())) + "\n");
         HostLibrary::SetEmbeddedFolder(Home() / "projects" / "P" / "rfs");
         ASSERT_EQ(HostLibrary::AddActiveFolder(folder), NoError);
     }
@@ -63,6 +68,25 @@ TEST_F(ImageLibPartTest, PreviewsFromPictAndGiffSections)
     EXPECT_EQ(pic.pictHdl, nullptr);
     EXPECT_FALSE(VF_Image::ReadFromLibPart(Index("Plain"), pic));
     EXPECT_FALSE(VF_Image::ReadFromLibPart(0, pic));
+}
+
+TEST_F(ImageLibPartTest, APartPreviewIsDrawnIntoAUserItemOnePixelInside)
+{
+    HostPictures::ClearDrawnImages();
+    DGUpdateData data{{10, 20, 110, 70}, 0, 0, false};  // left, top, right, bottom
+    DG::UserItemUpdateEventArg arg(32101, 3, data);
+    EXPECT_TRUE(VF_Image::DlgPreview(&arg, Index("Grey"), false));
+    ASSERT_EQ(HostPictures::DrawnImages().size(), 1u);
+    const HostDrawnImage& d = HostPictures::DrawnImages()[0];
+    EXPECT_DOUBLE_EQ(d.scaleX, 99.0 / 50);
+    EXPECT_DOUBLE_EQ(d.scaleY, 49.0 / 25);
+    EXPECT_DOUBLE_EQ(d.x, 10);
+    EXPECT_DOUBLE_EQ(d.y, 20);
+    // No part, a part without a preview, no update: false and nothing drawn.
+    EXPECT_FALSE(VF_Image::DlgPreview(&arg, 0L, false));
+    EXPECT_FALSE(VF_Image::DlgPreview(&arg, Index("Plain"), false));
+    EXPECT_FALSE(VF_Image::DlgPreview(static_cast<DG::UserItemUpdateEventArg*>(nullptr), Index("Grey"), false));
+    EXPECT_EQ(HostPictures::DrawnImages().size(), 1u);
 }
 
 }  // namespace
