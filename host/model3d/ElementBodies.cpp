@@ -24,11 +24,11 @@ struct OwnEntry {
     bool hasBody = false;
     Body body;
     // A mesh's body: its first `topFaces` faces are the top triangles, its
-    // bottom lies at `zBottom`; `index` finds top triangles in plan, made at
-    // the first need.
+    // bottom lies at `zBottom`; `index` finds top triangles in plan, made with
+    // the body (trusted ones).
     std::size_t topFaces = 0;
     double zBottom = 0.0;
-    mutable std::unique_ptr<TopIndex> index;
+    std::unique_ptr<TopIndex> index;
 };
 
 struct ResultEntry {
@@ -179,6 +179,10 @@ const OwnEntry& Own(const HostModel::ElementRec& rec)
         e.hasBody = true;
     } else if (rec.elem.header.typeID == API_ElemType_Mesh) {
         e.hasBody = MeshOwnBody(rec, e);
+        // Indexed with the body: a probe under the cursor then finds its
+        // triangles at once, from the first move on.
+        if (e.hasBody && e.body.trusted && e.topFaces > 0)
+            e.index = std::make_unique<TopIndex>(e.body, e.topFaces);
     } else if (rec.elem.header.typeID == API_ElemType_Slab) {
         e.hasBody = SlabOwnBody(rec, e.body);
     } else {
@@ -232,7 +236,7 @@ bool ProbeShortcut(const OwnEntry& own, const std::vector<const HostModel::Eleme
             holes.yMin = std::min(holes.yMin, q.y), holes.yMax = std::max(holes.yMax, q.y);
         }
     if (!own.index)
-        own.index = std::make_unique<TopIndex>(own.body, own.topFaces);
+        return false;
     // Every triangle that meets the holes' box is taken, so the patch's own
     // walls stay clear of the holes. Two rims meeting at a vertex: a wider box.
     Body patch;
