@@ -2,6 +2,7 @@
 
 #include "addon/AddonState.hpp"
 #include "addon/ToolsPlt.hpp"
+#include "framework/geometry/Mesh.hpp"
 
 GSErrCode Notify_Project_Proc(API_NotifyEventID notifID, std::int32_t)
 {
@@ -10,7 +11,11 @@ GSErrCode Notify_Project_Proc(API_NotifyEventID notifID, std::int32_t)
         // The palette closes with the project.
         gCToolsPlt.DoClose();
         gCToolsPltClose = true;
+        Mesh::ProjectChanged();
         break;
+    case APINotify_New:
+    case APINotify_NewAndReset:
+    case APINotify_Open: Mesh::ProjectChanged(); break;
     case APINotify_ChangeWindow:
         if (!gCToolsPltClose)
             gCToolsPlt.DoWindowSetup();

@@ -483,14 +483,26 @@ bool Mesh::DebugReports()
 // ---------------------------------------------------------------------------
 // Heights from the faces
 
+namespace {
+
+void ForgetFaces()
+{
+    gFaces = FaceSource{};
+    polys.Clear();
+    gIndex.cells.clear();
+    gIndex.built = 0;
+}
+
+}  // namespace
+
+void Mesh::ProjectChanged()
+{
+    ForgetFaces();
+}
+
 bool InitMesh(API_Element meshElem)
 {
-    auto forget = [] {
-        gFaces = FaceSource{};
-        polys.Clear();
-        gIndex.cells.clear();
-        gIndex.built = 0;
-    };
+    auto forget = [] { ForgetFaces(); };
     FaceSource src;
     const bool stamped = ReadStamps(meshElem.header.guid, src);
     API_ElemInfo3D info;

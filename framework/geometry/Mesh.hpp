@@ -71,6 +71,11 @@ public:
     static void SetDebugReports(bool on);
     static bool DebugReports();
 
+    // The project closed, or another one opened: the faces kept from the last
+    // query belong to it. A new project may repeat its element GUIDs and
+    // stamps, so the cache cannot tell by itself.
+    static void ProjectChanged();
+
 private:
     bool ReadVerticesOf(const API_Elem_Head& head, bool timings);
 };

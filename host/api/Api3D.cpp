@@ -24,13 +24,12 @@ GSErrCode CalcBounds(void* par1, void* par2, void*)
     auto* box = static_cast<API_Box3D*>(par2);
     if (head == nullptr || box == nullptr)
         return APIERR_BADPARS;
-    Model3D::ResultBody r;
-    if (!Model3D::ElementResult(head->guid, r)) {
+    bool hasBody = false;
+    Model3D::Box3 b;
+    if (!Model3D::ElementBox(head->guid, hasBody, b))
         return HostModel::TheProject().WasDeleted(head->guid) ? APIERR_DELETED : APIERR_BADID;
-    }
-    if (!r.hasBody || r.body.vertices.empty())
+    if (!hasBody)
         return APIERR_NO3D;
-    const Model3D::Box3 b = Model3D::BoundingBox(r.body);
     *box = API_Box3D{b.xMin, b.yMin, b.zMin, b.xMax, b.yMax, b.zMax};
     return NoError;
 }

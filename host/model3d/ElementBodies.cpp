@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 
@@ -13,6 +14,7 @@
 #include "host/model3d/MeshBody.hpp"
 #include "host/model3d/SolidOps.hpp"
 #include "host/model3d/Hooks.hpp"
+#include "host/model3d/TopPatch.hpp"
 
 namespace Model3D {
 namespace {
@@ -21,6 +23,12 @@ struct OwnEntry {
     std::string key;
     bool hasBody = false;
     Body body;
+    // A mesh's body: its first `topFaces` faces are the top triangles, its
+    // bottom lies at `zBottom`; `index` finds top triangles in plan, made with
+    // the body (trusted ones).
+    std::size_t topFaces = 0;
+    double zBottom = 0.0;
+    std::unique_ptr<TopIndex> index;
 };
 
 struct ResultEntry {
@@ -28,17 +36,29 @@ struct ResultEntry {
     ResultBody result;
     ComponentBody view;
     bool viewMade = false;
+    Box3 box;
+    bool boxMade = false;
+};
+
+// The element's last two results: a probe links an operator, reads the
+// result and unlinks it again, and the result without the probe is wanted
+// again at once.
+struct ResultSlots {
+    ResultEntry slot[2];
+    int last = 0;
 };
 
 struct State {
     std::unordered_map<GS::Guid, OwnEntry> own;
-    std::unordered_map<GS::Guid, ResultEntry> results;
+    std::unordered_map<GS::Guid, ResultSlots> results;
     std::unordered_map<GS::Guid, Body> scripted;
     std::uint64_t scriptedVersion = 0;
     bool naturalOrder = false;
     std::int32_t current = 0;
     const ComponentBody* currentView = nullptr;
     std::vector<std::string> notes;
+    bool probeShortcut = true;
+    std::size_t probeShortcuts = 0;
 };
 
 State& S()
@@ -97,8 +117,9 @@ std::vector<std::vector<Point2>> PlanContours(const HostModel::MemoData& m)
     return out;
 }
 
-bool MeshOwnBody(const HostModel::ElementRec& rec, Body& body)
+bool MeshOwnBody(const HostModel::ElementRec& rec, OwnEntry& own)
 {
+    Body& body = own.body;
     const API_MeshType& mesh = rec.elem.mesh;
     const HostModel::MemoData& m = rec.memo;
     MeshInput in;
@@ -125,6 +146,8 @@ bool MeshOwnBody(const HostModel::ElementRec& rec, Body& body)
         return false;
     }
     body = std::move(r.body);
+    own.topFaces = r.topTriangles;
+    own.zBottom = in.baseZ - in.skirt;
     return true;
 }
 
@@ -148,12 +171,18 @@ const OwnEntry& Own(const HostModel::ElementRec& rec)
         return e;
     e.key = key;
     e.body = Body{};
+    e.topFaces = 0;
+    e.index.reset();
     auto it = S().scripted.find(g);
     if (it != S().scripted.end()) {
         e.body = it->second;
         e.hasBody = true;
     } else if (rec.elem.header.typeID == API_ElemType_Mesh) {
-        e.hasBody = MeshOwnBody(rec, e.body);
+        e.hasBody = MeshOwnBody(rec, e);
+        // Indexed with the body: a probe under the cursor then finds its
+        // triangles at once, from the first move on.
+        if (e.hasBody && e.body.trusted && e.topFaces > 0)
+            e.index = std::make_unique<TopIndex>(e.body, e.topFaces);
     } else if (rec.elem.header.typeID == API_ElemType_Slab) {
         e.hasBody = SlabOwnBody(rec, e.body);
     } else {
@@ -176,6 +205,65 @@ Operation OperationOf(API_SolidOperationID op)
     }
 }
 
+// A probe: the last operator is a slab subtracted downwards whose outline
+// frames the whole terrain above its top, so that only the terrain under the
+// slab's holes is left. The triangles near the holes, closed into a patch,
+// then give the same solid as the whole terrain: the rest of the terrain lies
+// under the slab, whatever the operators before it did. False when the case
+// does not apply or the patch cannot be used; `r` is then left alone.
+bool ProbeShortcut(const OwnEntry& own, const std::vector<const HostModel::ElementRec*>& ops,
+                   const std::vector<HostModel::SolidLink>& links, const std::vector<OperatorBody>& operators,
+                   SolidResult& r)
+{
+    if (!S().probeShortcut || own.topFaces == 0 || !own.body.trusted || !own.body.heightField || ops.empty())
+        return false;
+    const HostModel::ElementRec& slab = *ops.back();
+    if (links.back().operation != APISolid_SubtractDown || slab.elem.header.typeID != API_ElemType_Slab ||
+        S().scripted.count(HostModel::ToGS(slab.elem.header.guid)) != 0 || operators.back().body == nullptr ||
+        operators.back().body->faces.empty())
+        return false;
+    const auto contours = PlanContours(slab.memo);
+    if (contours.size() < 2)
+        return false;
+    const Box3 box = BoundingBox(own.body);
+    const double slabTop = StoryLevel(slab.elem.header.floorInd) + slab.elem.slab.level;
+    if (!(slabTop >= box.zMax) || !ContourFramesBox(contours[0], {box.xMin, box.yMin, box.xMax, box.yMax}))
+        return false;
+    PlanBox holes{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (std::size_t c = 1; c < contours.size(); ++c)
+        for (const Point2& q : contours[c]) {
+            holes.xMin = std::min(holes.xMin, q.x), holes.xMax = std::max(holes.xMax, q.x);
+            holes.yMin = std::min(holes.yMin, q.y), holes.yMax = std::max(holes.yMax, q.y);
+        }
+    if (!own.index)
+        return false;
+    // Every triangle that meets the holes' box is taken, so the patch's own
+    // walls stay clear of the holes. Two rims meeting at a vertex: a wider box.
+    Body patch;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::vector<std::uint32_t> triangles = own.index->Meeting(holes);
+        if (triangles.empty())
+            return false;
+        if (PatchBody(own.body, triangles, own.zBottom, patch))
+            break;
+        patch = Body{};
+        for (std::uint32_t f : triangles)
+            for (std::uint32_t v : own.body.faces[f].contours[0]) {
+                const Point3& q = own.body.vertices[v];
+                holes.xMin = std::min(holes.xMin, q.x), holes.xMax = std::max(holes.xMax, q.x);
+                holes.yMin = std::min(holes.yMin, q.y), holes.yMax = std::max(holes.yMax, q.y);
+            }
+    }
+    if (patch.faces.empty())
+        return false;
+    SolidResult cut = ApplySolidOperations(patch, operators, &box);
+    if (!cut.ok)
+        return false;
+    r = std::move(cut);
+    ++S().probeShortcuts;
+    return true;
+}
+
 ResultEntry* Result(const API_Guid& guid)
 {
     ForgetOtherProjects();
@@ -183,8 +271,8 @@ ResultEntry* Result(const API_Guid& guid)
     const HostModel::ElementRec* rec = p.Find(guid);
     if (rec == nullptr)
         return nullptr;
-    ResultEntry& e = S().results[HostModel::ToGS(guid)];
-    const OwnEntry& own = InModel(*rec) ? Own(*rec) : OwnEntry{};
+    static const OwnEntry kNoBody;
+    const OwnEntry& own = InModel(*rec) ? Own(*rec) : kNoBody;
     std::string key = OwnKey(*rec);
     std::vector<const HostModel::ElementRec*> ops;
     std::vector<HostModel::SolidLink> links;
@@ -202,8 +290,14 @@ ResultEntry* Result(const API_Guid& guid)
             ops.push_back(op);
             links.push_back(l);
         }
-    if (e.key == key && !key.empty())
-        return &e;
+    ResultSlots& slots = S().results[HostModel::ToGS(guid)];
+    for (int k : {slots.last, 1 - slots.last})
+        if (slots.slot[k].key == key && !key.empty()) {
+            slots.last = k;
+            return &slots.slot[k];
+        }
+    slots.last = 1 - slots.last;
+    ResultEntry& e = slots.slot[slots.last];
     e = ResultEntry{};
     e.key = key;
     if (!own.hasBody)
@@ -222,7 +316,9 @@ ResultEntry* Result(const API_Guid& guid)
     }
     for (std::size_t k = 0; k < ops.size(); ++k)
         operators.push_back({OperationOf(links[k].operation), &opBodies[k]});
-    SolidResult r = ApplySolidOperations(own.body, operators);
+    SolidResult r;
+    if (!ProbeShortcut(own, ops, links, operators, r))
+        r = ApplySolidOperations(own.body, operators);
     for (const std::string& n : r.notes)
         Note("solid operations: " + n);
     e.result.body = std::move(r.body);
@@ -246,6 +342,20 @@ bool ElementResult(const API_Guid& guid, ResultBody& out)
         e->result.measured = true;
     }
     out = e->result;
+    return true;
+}
+
+bool ElementBox(const API_Guid& guid, bool& hasBody, Box3& box)
+{
+    ResultEntry* e = Result(guid);
+    if (e == nullptr)
+        return false;
+    if (!e->boxMade) {
+        e->box = BoundingBox(e->result.body);
+        e->boxMade = true;
+    }
+    hasBody = e->result.hasBody && !e->result.body.vertices.empty();
+    box = e->box;
     return true;
 }
 
@@ -370,9 +480,20 @@ void SetNaturalVertexOrder(bool on)
 {
     S().currentView = nullptr;
     if (S().naturalOrder != on)
-        for (auto& [g, e] : S().results)
-            e.viewMade = false;
+        for (auto& [g, slots] : S().results)
+            for (ResultEntry& e : slots.slot)
+                e.viewMade = false;
     S().naturalOrder = on;
+}
+
+void SetProbeShortcut(bool on)
+{
+    S().probeShortcut = on;
+}
+
+std::size_t ProbeShortcutsTaken()
+{
+    return S().probeShortcuts;
 }
 
 void ClearCache()

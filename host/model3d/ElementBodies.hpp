@@ -40,6 +40,9 @@ struct ResultBody {
 // The element's body after its links; hasBody false when it has none.
 // Unknown elements answer false.
 bool ElementResult(const API_Guid& guid, ResultBody& out);
+// The bounding box of the element's body after its links, without measuring
+// or copying it; hasBody false when it has no body or an empty one.
+bool ElementBox(const API_Guid& guid, bool& hasBody, Box3& box);
 
 // First and last body index of the element (first > last when it has none).
 bool BodyRange(const API_Guid& guid, std::int32_t& first, std::int32_t& last);

@@ -2,6 +2,7 @@
 // body cache and the notes on what the model left out.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ void ClearScriptedBodies();
 void SetNaturalVertexOrder(bool on);
 // Drops every cached body and the current body.
 void ClearCache();
+// The probe shortcut (a downward cut keeping only small holes of the plan
+// works on the terrain's triangles near the holes): on by default; how many
+// results took it since the process started.
+void SetProbeShortcut(bool on);
+std::size_t ProbeShortcutsTaken();
 // Notes of the 3D model (left-out points and operators); taken by tests.
 std::vector<std::string> TakeNotes();
 

@@ -364,12 +364,12 @@ bool Gather(SMesh& group, Box3& groupBox, SMesh& part, const Box3& partBox)
 // and all additions in another, two passes over the terrain instead of one per
 // operator. False when the operators do not allow it or a boolean fails;
 // `touched` tells whether `current` may have changed by then.
-bool ApplyGrouped(const Body& target, const std::vector<OperatorBody>& operators, SMesh& current,
+bool ApplyGrouped(const Box3& targetBox, const std::vector<OperatorBody>& operators, SMesh& current,
                   std::vector<std::string>& notes, bool& touched)
 {
     if (operators.size() < 2)
         return false;
-    Box3 box = BoundingBox(target);
+    Box3 box = targetBox;
     for (const OperatorBody& op : operators)
         if (op.body && !op.body->faces.empty() && op.operation == Operation::Add)
             box.Add(BoundingBox(*op.body));
@@ -411,9 +411,10 @@ bool ApplyGrouped(const Body& target, const std::vector<OperatorBody>& operators
 
 }  // namespace
 
-SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorBody>& operators)
+SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorBody>& operators, const Box3* reach)
 {
     SolidResult result;
+    const Box3 reachBox = reach ? *reach : BoundingBox(target);
     try {
         SMesh current;
         if (std::string why = ToMesh(target, current); !why.empty()) {
@@ -425,7 +426,7 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
         bool grouped = false, touched = false;
         try {
             std::vector<std::string> notes;
-            grouped = ApplyGrouped(target, operators, current, notes, touched);
+            grouped = ApplyGrouped(reachBox, operators, current, notes, touched);
             if (grouped)
                 result.notes = std::move(notes);
         } catch (const std::exception&) {
@@ -438,7 +439,7 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
                 current.clear();
                 ToMesh(target, current);
             }
-            Box3 targetBox = BoundingBox(target);
+            Box3 targetBox = reachBox;
             for (std::size_t k = 0; k < operators.size(); ++k) {
                 const OperatorBody& op = operators[k];
                 if (!op.body || op.body->faces.empty())

@@ -29,8 +29,11 @@ struct SolidResult {
     double area = 0.0;
 };
 
-// Applies the operators to the target in the given order.
-SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorBody>& operators);
+// Applies the operators to the target in the given order. Subtracted operators
+// are swept 1 m beyond the target's box, or beyond `reach` when given (a part
+// of a larger target sweeps as far as the whole would).
+SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorBody>& operators,
+                                 const Box3* reach = nullptr);
 
 struct Measures {
     bool ok = false;

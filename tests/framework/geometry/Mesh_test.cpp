@@ -24,9 +24,8 @@ protected:
         Model3D::ClearCache();
         Model3D::SetNaturalVertexOrder(false);
         Mesh::SetDebugReports(false);
-        // Every run repeats the same guids and stamps: a face cache left by an
-        // earlier test would pass for this test's terrain.
-        polys.Clear();
+        // A new host is a new project, which the add-on passes on.
+        Mesh::ProjectChanged();
     }
     void TearDown() override
     {
@@ -220,4 +219,13 @@ TEST_F(MeshTest, FacesAreReadAgainOnlyWhenTheTerrainOrItsOperatorsChange)
     const std::vector<double> z2 = heights(again);
     EXPECT_TRUE(std::isnan(z2[1])) << "the terrain under the operator is gone";
     EXPECT_NEAR(z2[2], Plane(7, 6), 1e-9);
+
+    // Another project may repeat the GUIDs, the stamps and the vertices.
+    heights(again);
+    Mesh::ProjectChanged();
+    std::size_t afterChange = 0;
+    const std::vector<double> z3 = heights(afterChange);
+    EXPECT_TRUE(std::isnan(z3[1]));
+    EXPECT_EQ(z3[2], z2[2]);
+    EXPECT_GT(afterChange, 2 * again) << "the faces are read again";
 }
