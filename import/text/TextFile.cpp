@@ -236,45 +236,46 @@ void TextFileCls::ReadBytes(std::string_view bytes, const Progress& progress)
     if (headerRow && reader.Next(line))
         rows = std::max(rows - 1, 0L);
 
-    // Phase 3: the rows with enough fields for the layout are the data rows.
+    // Phase 3: the rows with enough fields for the layout are the data rows;
+    // they are only counted here, so no list of them takes memory.
     std::string_view fields[8];
     const std::size_t need = static_cast<std::size_t>(columns.needed);
-    std::vector<std::string_view> dataRows;
-    dataRows.reserve(static_cast<std::size_t>(rows));
+    const std::size_t dataStart = reader.Pos();
+    const long long linesBefore = reader.Line();
+    const auto dataRow = [&](std::string_view& row) {
+        if (row.size() < 2)
+            return false;
+        while (!row.empty() && row.front() == ' ')
+            row.remove_prefix(1);
+        return TextFile::SplitRow(row, rule, fields, need) >= need;
+    };
+    long total = 0;
     ask(3, 0, rows);
     for (long row = 1; reader.Next(line); ++row) {
         if ((row & 1023) == 0 && !ask(3, row, rows))
             break;
-        if (line.size() < 2)
-            continue;
-        while (!line.empty() && line.front() == ' ')
-            line.remove_prefix(1);
-        if (TextFile::SplitRow(line, rule, fields, need) >= need)
-            dataRows.push_back(line);
+        total += dataRow(line);
     }
+    const std::size_t dataEnd = reader.Pos();
 
     // Phase 4: the numbers, codes and comments of the data rows.
-    const long total = static_cast<long>(dataRows.size());
     ask(4, 0, total);
-    points.reserve(dataRows.size());
+    points.reserve(static_cast<std::size_t>(total));
     if (columns.code >= 0 || columns.comment >= 0)
-        texts.Reserve(dataRows.size() * ((columns.code >= 0) + (columns.comment >= 0)), 0);
-    for (long k = 0; k < total; ++k) {
-        if ((k & 1023) == 1023 && !ask(4, k, total))
+        texts.Reserve(static_cast<std::size_t>(total) * ((columns.code >= 0) + (columns.comment >= 0)), 0);
+    TextFile::LineReader data(bytes.substr(0, dataEnd));
+    data.Skip(dataStart, linesBefore);
+    for (long k = 0; k < total && data.Next(line);) {
+        if (!dataRow(line))
+            continue;
+        if ((++k & 1023) == 0 && !ask(4, k, total))
             break;
-        const std::string_view row = dataRows[static_cast<std::size_t>(k)];
-        TextFile::SplitRow(row, rule, fields, need);
         ImportPoint p;
         double z = 0.0;
         if (!TextFile::ReadNumber(fields[columns.x], p.x) || !TextFile::ReadNumber(fields[columns.y], p.y) ||
             (columns.z >= 0 && !TextFile::ReadNumber(fields[columns.z], z))) {
-            if (rowsSkipped++ == 0) {
-                // The file's line number: the lines that end before this one, plus one.
-                std::size_t start = static_cast<std::size_t>(row.data() - bytes.data());
-                while (start > 0 && bytes[start - 1] == ' ')
-                    --start;
-                firstSkippedLine = CountRows(bytes.substr(0, start), {}) + 1;
-            }
+            if (rowsSkipped++ == 0)
+                firstSkippedLine = static_cast<long>(data.Line());
             continue;
         }
         p.x *= unitFactor;
@@ -289,7 +290,6 @@ void TextFileCls::ReadBytes(std::string_view bytes, const Progress& progress)
     }
     pointsRead = static_cast<long>(points.size());
     ask(4, total, total);
-    dataRows = {};
 
     // Phase 5.
     FilterPoints(EvenChunks(points.size(), kChunk), progress);
