@@ -13,12 +13,12 @@
 #include "host/api/types/ApiDatabase.hpp"
 #include "host/api/types/Report.hpp"
 #include "host/gsroot/Memory.hpp"
+#include "import/base/CellIndex.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 double UnitFactor(short code)
 {
@@ -526,81 +526,28 @@ void SortByX(ImportPoint* first, ImportPoint* last, const ImportTexts& texts)
     });
 }
 
-// The kept points of a sweep in a hash grid of cells of size d: one flat
-// table of cell heads and a chain of the points in each cell, so a point
-// looks at the cells around it instead of at every point within d in X.
-class KeptCells {
-public:
-    explicit KeptCells(std::size_t points)
-    {
-        std::size_t size = 16;
-        while (size < points * 2)
-            size *= 2;
-        keys_.assign(size, 0);
-        heads_.assign(size, kNone);
-        mask_ = size - 1;
-        next_.reserve(points);
-    }
-    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-    // The first kept point of the cell, kNone when none.
-    std::uint32_t Head(std::uint64_t key) const
-    {
-        for (std::size_t i = Slot(key);; i = (i + 1) & mask_) {
-            if (heads_[i] == kNone)
-                return kNone;
-            if (keys_[i] == key)
-                return heads_[i];
-        }
-    }
-    std::uint32_t Next(std::uint32_t kept) const { return next_[kept]; }
-    // Adds point `kept` (the next number of the kept points) to the cell.
-    void Add(std::uint64_t key, std::uint32_t kept)
-    {
-        std::size_t i = Slot(key);
-        while (heads_[i] != kNone && keys_[i] != key)
-            i = (i + 1) & mask_;
-        next_.push_back(heads_[i]);
-        keys_[i] = key;
-        heads_[i] = kept;
-    }
-
-private:
-    std::size_t Slot(std::uint64_t key) const { return static_cast<std::size_t>((key ^ (key >> 29)) * 0xBF58476D1CE4E5B9ull >> 24) & mask_; }
-    std::vector<std::uint64_t> keys_;
-    std::vector<std::uint32_t> heads_;
-    std::vector<std::uint32_t> next_;
-    std::size_t mask_ = 0;
-};
-
 // The sweep over points sorted by X: a point is dropped when a kept point
 // before it lies within d in X and in Y. The kept points move to the front;
 // answers how many were kept.
 std::size_t Sweep(ImportPoint* pts, std::size_t n, double d)
 {
-    KeptCells cells(n);
-    // Far-out cells share the edge cell: slower there, never wrong.
-    // Two cells may share a key: their chains merge, slower, never wrong.
-    const auto cellOf = [d](double v) { return static_cast<std::int64_t>(std::clamp(std::floor(v / d), -4e18, 4e18)); };
-    const auto key = [](std::int64_t ix, std::int64_t iy) {
-        return (static_cast<std::uint64_t>(ix) * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(iy);
-    };
+    // The kept points in a hash grid of cells of size d: a point looks at the
+    // cells around it instead of at every point within d in X.
+    CellIndex cells(n / 4 + 16);
     std::size_t kept = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const double x = pts[k].x, y = pts[k].y;
-        const std::int64_t ix = cellOf(x), iy = cellOf(y);
-        bool near = false;
+        const std::int64_t ix = CellIndex::CellOf(x, d), iy = CellIndex::CellOf(y, d);
+        const auto near = [&](std::uint32_t r) { return std::fabs(x - pts[r].x) <= d && std::fabs(y - pts[r].y) <= d; };
+        bool found = false;
         // Kept points lie at smaller or equal X: never in the column to the right.
-        for (std::int64_t dx = -1; dx <= 0 && !near; ++dx)
-            for (std::int64_t dy = -1; dy <= 1 && !near; ++dy)
-                for (std::uint32_t r = cells.Head(key(ix + dx, iy + dy)); r != KeptCells::kNone; r = cells.Next(r))
-                    if (std::fabs(x - pts[r].x) <= d && std::fabs(y - pts[r].y) <= d) {
-                        near = true;
-                        break;
-                    }
-        if (near)
+        for (std::int64_t dx = -1; dx <= 0 && !found; ++dx)
+            for (std::int64_t dy = -1; dy <= 1 && !found; ++dy)
+                found = cells.Any(CellIndex::Key(ix + dx, iy + dy), near);
+        if (found)
             continue;
         pts[kept] = pts[k];
-        cells.Add(key(ix, iy), static_cast<std::uint32_t>(kept));
+        cells.Add(CellIndex::Key(ix, iy), static_cast<std::uint32_t>(kept));
         ++kept;
     }
     return kept;
