@@ -160,6 +160,26 @@ TEST(TextFile, FieldsWithoutNumbersAreSkippedAndCountedNotReadAsHuge)
     EXPECT_EQ(u.rowsSkipped, 0);
 }
 
+// The reading reports its phases in order, each started with its own count:
+// rows (20 parts), the rows less the header, the data rows, the filter's steps.
+TEST(TextFile, PhasesReportRowsFieldsInterpretationAndFilterInOrder)
+{
+    TextFileCls t;
+    Reader(t, 3, 2, ';');
+    t.headerRow = true;
+    t.nearDistance = 0.5;
+    std::vector<std::pair<int, long>> starts;
+    t.ReadBytes("X;Y;Z\r\n1;2;3\n\nshort\n4;5;6\r7;x;9", [&](int phase, long done, long total) {
+        if (done == 0)
+            starts.emplace_back(phase, total);
+        return true;
+    });
+    EXPECT_EQ(starts, (std::vector<std::pair<int, long>>{{2, 20}, {3, 5}, {4, 3}, {5, 1}}));
+    EXPECT_EQ(t.points.size(), 2u);
+    EXPECT_EQ(t.rowsSkipped, 1);
+    EXPECT_EQ(t.firstSkippedLine, 6);
+}
+
 TEST(TextFile, NearFilter)
 {
     TextFileCls t;
