@@ -40,10 +40,15 @@ fs::path Folder()
     return dir;
 }
 
+// The whole file in one read, as the importers read it in a few large ones.
 std::string Slurp(const fs::path& p)
 {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes(fs::file_size(p), '\0');
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (f == nullptr || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+        std::abort();
+    std::fclose(f);
+    return bytes;
 }
 
 const fs::path& GridFile()
@@ -84,10 +89,10 @@ const fs::path& CsvFile()
     return p;
 }
 
-// Contours of the terrain every 0.25 m, traced along rows of a fine sampling:
-// each crossing of a level between two samples gives a vertex; a contour's
-// vertices follow each other along the sweep (a stand-in good enough for the
-// readers, which do not care about the shape).
+// Contours of a wavy hill every 0.25 m: closed rings of growing radius that
+// never cross, each cut into polylines of at most 500 vertices that share
+// their end vertices, as contour drawings come; drawing units mm, about 1.5
+// million vertices.
 const fs::path& ContourFile()
 {
     static const fs::path p = [] {
@@ -97,21 +102,20 @@ const fs::path& ContourFile()
         char buf[128];
         long vertices = 0;
         for (int level = 0; vertices < 1500000; ++level) {
-            const double z = 175 + level * 0.25;
-            std::vector<std::pair<double, double>> pts;
-            for (int r = 0; r < 2000 && pts.size() < 20000; r += 2)
-                for (int c = 0; c + 1 < 2000; ++c) {
-                    const double a = Terrain(c, r) - z, b = Terrain(c + 1, r) - z;
-                    if ((a < 0) != (b < 0))
-                        pts.push_back({c + a / (a - b), r});
-                }
-            if (pts.size() < 2)
-                continue;
-            for (std::size_t s = 0; s + 1 < pts.size(); s += 500) {
-                const std::size_t e = std::min(pts.size(), s + 501);
-                out << "0\nLWPOLYLINE\n8\nCONTOURS\n90\n" << (e - s) << "\n70\n0\n38\n" << z << "\n";
+            const double z = 400 - level * 0.25;
+            const double r0 = 20 + level * 2.0;  // metres
+            const int n = std::max(16, static_cast<int>(2 * M_PI * r0 / 1.2));
+            std::vector<std::pair<double, double>> ring(static_cast<std::size_t>(n) + 1);
+            for (int k = 0; k <= n; ++k) {
+                const double t = 2 * M_PI * (k % n) / n;
+                const double r = r0 * (1 + 0.08 * std::sin(5 * t + level * 0.01));
+                ring[static_cast<std::size_t>(k)] = {500000 + r * std::cos(t), 6000000 + r * std::sin(t)};
+            }
+            for (std::size_t s = 0; s + 1 < ring.size(); s += 499) {
+                const std::size_t e = std::min(ring.size(), s + 500);
+                out << "0\nLWPOLYLINE\n8\nCONTOURS\n90\n" << (e - s) << "\n70\n0\n38\n" << z * 1000 << "\n";
                 for (std::size_t k = s; k < e; ++k) {
-                    std::snprintf(buf, sizeof buf, "10\n%.4f\n20\n%.4f\n", pts[k].first * 1000, pts[k].second * 1000);
+                    std::snprintf(buf, sizeof buf, "10\n%.1f\n20\n%.1f\n", ring[k].first * 1000, ring[k].second * 1000);
                     out << buf;
                 }
                 vertices += static_cast<long>(e - s);
@@ -255,17 +259,13 @@ void ExportWriting(benchmark::State& state)
         [&] {
             ExportCls e;
             e.file = VF_Location(VF_String(ours.c_str(), VF_String::EncUTF8));
-            std::vector<std::string> lines;
-            lines.reserve(v.size());
-            std::string line;
-            for (const auto& p : v) {
-                line.clear();
-                e.AppendLine(line, p[0], p[1], p[2]);
-                lines.push_back(line);
-            }
-            if (!e.WriteData(lines))
+            std::string text;
+            text.reserve(v.size() * 40);
+            for (const auto& p : v)
+                e.AppendLine(text, p[0], p[1], p[2]);
+            if (!e.WriteData(text))
                 std::abort();
-            return lines.size();
+            return text.size();
         },
         [&] {
             GDALDriver* mem = GetGDALDriverManager()->GetDriverByName("MEM");

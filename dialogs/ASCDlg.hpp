@@ -11,6 +11,9 @@ class ASCFileCls;
 
 class CASCDlg {
 public:
+    static constexpr short kWidth = 480;
+    static constexpr short kHeight = 582;
+
     CDlgBase base;
     ASCFile::ASCFileCls* importer = nullptr;
 

@@ -10,8 +10,6 @@
 namespace {
 
 constexpr short kDialog = 32570;
-constexpr short kWidth = 350;
-constexpr short kHeight = 643;
 
 enum Item : short {
     kGroup = 9, kInvertGroup = 10, kLayers = 11, kScale = 14, kMetric = 15, kImperial = 16, kNear = 20, kVertex = 22,
@@ -34,8 +32,7 @@ bool CDXFDlg::ShowDialog(void* target)
         return false;
     allLayers = true;
     allBreakLines = true;
-    return DGModalDialog(ACAPI_GetOwnResModule(), kDialog, ACAPI_GetOwnResModule(), CDXFDlg_CallBack,
-                         reinterpret_cast<long long>(this)) == 1;
+    return DlgFrame::RunModal(kDialog, CDXFDlg_CallBack, this);
 }
 
 void CDXFDlg::UpdateState(long layer, short row)
@@ -186,29 +183,5 @@ void CDXFDlg::MsgTrack(short item)
 
 short CDXFDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
-    auto* dlg = reinterpret_cast<CDXFDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->base.dialId = dialId;
-        dlg->SetItems();
-        DlgFrame::InitFrame(dlg->base, kWidth, kHeight);
-        return 0;
-    case DGMsg_Close:
-        if (item == 1)
-            dlg->GetItems();
-        dlg->base.dialId = 0;
-        return item;
-    case DGMsg_Click:
-        return dlg->MsgClick(item, messageData);
-    case DGMsg_Change:
-        dlg->MsgChange(item);
-        return 0;
-    case DGMsg_Track:
-        dlg->MsgTrack(item);
-        return 0;
-    default:
-        return 0;
-    }
+    return SettingsDlgCallBack<CDXFDlg>(message, dialId, item, userData, messageData);
 }

@@ -10,6 +10,9 @@ class DXFFileCls;
 
 class CDXFDlg {
 public:
+    static constexpr short kWidth = 350;
+    static constexpr short kHeight = 643;
+
     CDlgBase base;
     DXFFileCls* importer = nullptr;
     bool allLayers = true;      // what the "all layers" buttons apply next

@@ -90,10 +90,11 @@ bool RunModal(short resource, short (*callback)(short, short, short, long long, 
 }  // namespace DlgFrame
 
 // The callback every settings dialog shares: the dialog object D keeps its
-// CDlgBase in `base` and answers SetItems, GetItems (on OK), MsgClick,
-// MsgChange and MsgTrack; D::kWidth and D::kHeight give its client size.
+// CDlgBase in `base` and answers SetItems, GetItems (on OK) and MsgClick
+// (with the message's data when it takes it), and MsgChange and MsgTrack
+// where it has them; D::kWidth and D::kHeight give its client size.
 template <class D>
-short SettingsDlgCallBack(short message, short dialId, short item, long long userData, long long)
+short SettingsDlgCallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
     auto* dlg = reinterpret_cast<D*>(userData);
     if (dlg == nullptr)
@@ -110,12 +111,17 @@ short SettingsDlgCallBack(short message, short dialId, short item, long long use
         dlg->base.dialId = 0;
         return item;
     case 4:  // click
-        return dlg->MsgClick(item);
+        if constexpr (requires { dlg->MsgClick(item, messageData); })
+            return dlg->MsgClick(item, messageData);
+        else
+            return dlg->MsgClick(item);
     case 6:  // change
-        dlg->MsgChange(item);
+        if constexpr (requires { dlg->MsgChange(item); })
+            dlg->MsgChange(item);
         return 0;
     case 7:  // track
-        dlg->MsgTrack(item);
+        if constexpr (requires { dlg->MsgTrack(item); })
+            dlg->MsgTrack(item);
         return 0;
     default:
         return 0;

@@ -8,8 +8,6 @@
 namespace {
 
 constexpr short kDialog = 32567;
-constexpr short kWidth = 415;
-constexpr short kHeight = 293;
 
 enum Item : short { kName = 6, kXFirst = 9, kYFirst = 10, kOutline = 13, kAll = 14, kExtra = 15 };
 
@@ -20,8 +18,7 @@ bool CExpDlg::ShowDialog(void* target)
     exporter = static_cast<ExportCls*>(target);
     if (exporter == nullptr)
         return false;
-    return DGModalDialog(ACAPI_GetOwnResModule(), kDialog, ACAPI_GetOwnResModule(), CExpDlg_CallBack,
-                         reinterpret_cast<long long>(this)) == 1;
+    return DlgFrame::RunModal(kDialog, CExpDlg_CallBack, this);
 }
 
 void CExpDlg::SetItems()
@@ -61,25 +58,7 @@ short CExpDlg::MsgClick(short item)
     }
 }
 
-short CExpDlg_CallBack(short message, short dialId, short item, long long userData, long long)
+short CExpDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
-    auto* dlg = reinterpret_cast<CExpDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->base.dialId = dialId;
-        dlg->SetItems();
-        DlgFrame::InitFrame(dlg->base, kWidth, kHeight);
-        return 0;
-    case DGMsg_Close:
-        if (item == 1)
-            dlg->GetItems();
-        dlg->base.dialId = 0;
-        return item;
-    case DGMsg_Click:
-        return dlg->MsgClick(item);
-    default:
-        return 0;
-    }
+    return SettingsDlgCallBack<CExpDlg>(message, dialId, item, userData, messageData);
 }

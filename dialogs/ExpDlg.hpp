@@ -8,6 +8,9 @@ class ExportCls;
 
 class CExpDlg {
 public:
+    static constexpr short kWidth = 415;
+    static constexpr short kHeight = 293;
+
     CDlgBase base;
     ExportCls* exporter = nullptr;
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "dialogs/DlgBase.hpp"
+#include "dialogs/PtDlg.hpp"
+#include "import/base/BaseFile.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/dg/DG.hpp"
@@ -132,6 +134,98 @@ void DeselectClicked(short dialId, short item, short row)
         DGListDeselectItem(dialId, item, row);
     DGRedrawItem(dialId, item);
     DGSetFocus(dialId, -1);
+}
+
+void SetRowItems(short d, const RowItems& items, const PointFileCls& f)
+{
+    DGSetCheckBoxState(d, items.swap, f.swapXY);
+    FillUnits(d, items.unit, f.unit);
+    FillPopup(d, items.decimal, {13, 14});
+    if (f.decimalMark == 1 || f.decimalMark == 2)
+        DGPopUpSelectItem(d, items.decimal, static_cast<short>(f.decimalMark));
+    DGHideItem(d, items.blanks);
+    DGHideItem(d, items.other);
+    FillPopup(d, items.separator, {16, 17, 18, 19});
+    if (f.separatorMode >= 1 && f.separatorMode <= 4)
+        DGPopUpSelectItem(d, items.separator, static_cast<short>(f.separatorMode));
+    if (f.separatorMode == 3) {
+        DGSetItemValLong(d, items.blanks, static_cast<long>(static_cast<std::int32_t>(f.blankCount)));
+        DGShowItem(d, items.blanks);
+    } else if (f.separatorMode == 4) {
+        const char sep[2] = {f.separator, 0};
+        DGSetItemText(d, items.other, VF_ToUniString(VF_String(sep, VF_String::EncPlatform)));
+        DGShowItem(d, items.other);
+    }
+}
+
+void GetRowItems(short d, const RowItems& items, PointFileCls& f)
+{
+    f.swapXY = DGGetCheckBoxState(d, items.swap);
+    f.unit = UnitOfEntry(DGPopUpGetSelected(d, items.unit));
+    f.decimalMark = DGPopUpGetSelected(d, items.decimal) == 1 ? 1 : 2;
+    f.separator = '\t';
+    switch (DGPopUpGetSelected(d, items.separator)) {
+    case 1: f.separatorMode = 1; break;
+    case 2: f.separatorMode = 2; f.separator = ';'; break;
+    case 3: f.separatorMode = 3; f.blankCount = DGGetItemValLong(d, items.blanks); break;
+    default: f.separatorMode = 4; f.separator = TypedSeparator(d, items.other); break;
+    }
+}
+
+void SeparatorChanged(short d, const RowItems& items)
+{
+    const short entry = DGPopUpGetSelected(d, items.separator);
+    DGHideItem(d, items.blanks);
+    DGHideItem(d, items.other);
+    if (entry == 3)
+        DGShowItem(d, items.blanks);
+    else if (entry != 1 && entry != 2)
+        DGShowItem(d, items.other);
+}
+
+void SetPointItems(short d, const PointItems& items, PointFileCls& f)
+{
+    DGSetItemValDouble(d, items.near, f.nearDistance);
+    DGSetItemText(d, items.prefix, VF_ToUniString(f.pointData.codePrefix));
+    DGSetItemValLong(d, items.penEdit, f.pointData.pen);
+    DGSetItemValLong(d, items.pen, f.pointData.pen);
+    DGSetItemValLong(d, items.layer, f.pointData.layer);
+    UpdatePointCodeNum(d, items.number, 0, kPointCodeShow, f.pointData);
+    DGSetCheckBoxState(d, items.numbering, f.ownNumbering);
+    if (!f.ownNumbering)
+        for (short item : {items.codeLabel, items.prefix, items.number})
+            DGDisableItem(d, item);
+}
+
+void GetPointItems(short d, const PointItems& items, PointFileCls& f)
+{
+    f.nearDistance = DGGetItemValDouble(d, items.near);
+    f.ownNumbering = DGGetCheckBoxState(d, items.numbering);
+    f.pointData.layer = static_cast<std::int32_t>(DGGetItemValLong(d, items.layer));
+    f.pointData.pen = static_cast<std::int16_t>(DGGetItemValLong(d, items.penEdit));
+    if (f.ownNumbering)
+        UpdatePointCodeNum(d, items.number, items.prefix, kPointCodeRead, f.pointData);
+}
+
+bool PointItemChanged(short d, const PointItems& items, short item, PointFileCls& f)
+{
+    if (item == items.numbering) {
+        for (short it : {items.codeLabel, items.prefix, items.number})
+            DGSetItemEnable(d, it, DGGetCheckBoxState(d, items.numbering));
+    } else if (item == items.number) {
+        UpdatePointCodeNum(d, items.number, 0, kPointCodeNormalise, f.pointData);
+    } else if (item == items.penEdit) {
+        DGSetItemValLong(d, items.pen, DGGetItemValLong(d, items.penEdit));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void PointItemTracked(short d, const PointItems& items, short item)
+{
+    if (item == items.pen)
+        DGSetItemValLong(d, items.penEdit, DGGetItemValLong(d, items.pen));
 }
 
 }  // namespace ImportDlg

@@ -8,7 +8,34 @@
 
 #include "framework/core/VF_String.hpp"
 
+class PointFileCls;
+
 namespace ImportDlg {
+
+// The items of the row options the text and grid dialogs share.
+struct RowItems {
+    short swap, unit, decimal, separator, blanks, other;
+};
+// The items of the survey points' settings they share.
+struct PointItems {
+    short near, numbering, codeLabel, prefix, number, penEdit, pen, layer;
+};
+
+// Sets the row options' items from the importer (the blank count or the
+// typed separator shown only in their modes).
+void SetRowItems(short dialId, const RowItems& items, const PointFileCls& importer);
+// Reads them back.
+void GetRowItems(short dialId, const RowItems& items, PointFileCls& importer);
+// The separator chosen: the blank count or the typed separator shown as its
+// mode asks.
+void SeparatorChanged(short dialId, const RowItems& items);
+// Sets the point settings' items from the importer.
+void SetPointItems(short dialId, const PointItems& items, PointFileCls& importer);
+// Reads them back.
+void GetPointItems(short dialId, const PointItems& items, PointFileCls& importer);
+// A change or track message on a point settings' item; false for others.
+bool PointItemChanged(short dialId, const PointItems& items, short item, PointFileCls& importer);
+void PointItemTracked(short dialId, const PointItems& items, short item);
 
 // Fills the unit pop-up (three units, a separator line, two more) and
 // selects the entry of the code.

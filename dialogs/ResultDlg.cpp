@@ -11,8 +11,6 @@
 namespace {
 
 constexpr short kDialog = 32569;
-constexpr short kWidth = 510;
-constexpr short kHeight = 390;
 
 enum Item : short {
     kRead = 7, kKept = 9, kDropped = 11, kMany = 12, kFew1 = 13, kFew2 = 14, kBack = 15, kFromOffset = 18,
@@ -38,8 +36,7 @@ bool CResultDlg::ShowDialog(void* target)
     importer = static_cast<BaseFileCls*>(target);
     if (importer == nullptr)
         return false;
-    return DGModalDialog(ACAPI_GetOwnResModule(), kDialog, ACAPI_GetOwnResModule(), CResultDlg_CallBack,
-                         reinterpret_cast<long long>(this)) == 1;
+    return DlgFrame::RunModal(kDialog, CResultDlg_CallBack, this);
 }
 
 void CResultDlg::SetBoxes()
@@ -186,28 +183,7 @@ void CResultDlg::MsgChange(short item)
     }
 }
 
-short CResultDlg_CallBack(short message, short dialId, short item, long long userData, long long)
+short CResultDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
-    auto* dlg = reinterpret_cast<CResultDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->base.dialId = dialId;
-        dlg->SetItems();
-        DlgFrame::InitFrame(dlg->base, kWidth, kHeight);
-        return 0;
-    case DGMsg_Close:
-        if (item == 1)
-            dlg->GetItems();
-        dlg->base.dialId = 0;
-        return item;
-    case DGMsg_Click:
-        return dlg->MsgClick(item);
-    case DGMsg_Change:
-        dlg->MsgChange(item);
-        return 0;
-    default:
-        return 0;
-    }
+    return SettingsDlgCallBack<CResultDlg>(message, dialId, item, userData, messageData);
 }

@@ -10,6 +10,9 @@ class BaseFileCls;
 
 class CResultDlg {
 public:
+    static constexpr short kWidth = 510;
+    static constexpr short kHeight = 390;
+
     CDlgBase base;
     BaseFileCls* importer = nullptr;
 

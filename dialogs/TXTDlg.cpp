@@ -13,8 +13,6 @@
 namespace {
 
 constexpr short kDialog = 32568;
-constexpr short kWidth = 590;
-constexpr short kHeight = 612;
 
 enum Item : short {
     kRaw = 6, kList = 8, kHeader = 11, kSwap = 12, kUnit = 14, kLayout = 16, kDecimal = 18, kSeparator = 20,
@@ -25,6 +23,9 @@ enum Item : short {
 // Layout codes by pop-up entry.
 constexpr int kLayouts[7] = {3, 1, 2, 4, 5, 6, 7};
 
+constexpr ImportDlg::RowItems kRowItems{kSwap, kUnit, kDecimal, kSeparator, kBlanks, kOther};
+constexpr ImportDlg::PointItems kPointItems{kNear, kNumbering, kCodeLabel, kPrefix, kNumber, kPenEdit, kPen, kLayer};
+
 void Label(short d, short item, long index) { DGSetItemText(d, item, VF_ToUniString(DlgFrame::GetString(32540, index))); }
 
 }  // namespace
@@ -34,8 +35,7 @@ bool CTXTDlg::ShowDialog(void* target)
     importer = static_cast<TextFileCls*>(target);
     if (importer == nullptr)
         return false;
-    return DGModalDialog(ACAPI_GetOwnResModule(), kDialog, ACAPI_GetOwnResModule(), CTXTDlg_CallBack,
-                         reinterpret_cast<long long>(this)) == 1;
+    return DlgFrame::RunModal(kDialog, CTXTDlg_CallBack, this);
 }
 
 int CTXTDlg::GetFormat() const
@@ -59,8 +59,6 @@ void CTXTDlg::SetItems()
     DGRichEditSetFont(d, kRaw, GS::UniString("Courier New", GS::CC_UTF8), 12);
     DGListSetItemHeight(d, kList, 15);
     DGSetCheckBoxState(d, kHeader, t.headerRow);
-    DGSetCheckBoxState(d, kSwap, t.swapXY);
-    ImportDlg::FillUnits(d, kUnit, t.unit);
     ImportDlg::FillPopup(d, kLayout, {10, 8, 9, 204, 205, 206, 209});
     switch (t.layout) {
     case 1: DGPopUpSelectItem(d, kLayout, 2); break;
@@ -69,32 +67,8 @@ void CTXTDlg::SetItems()
     case 4: case 5: case 6: case 7: DGPopUpSelectItem(d, kLayout, static_cast<short>(t.layout)); break;
     default: break;
     }
-    ImportDlg::FillPopup(d, kDecimal, {13, 14});
-    if (t.decimalMark == 1 || t.decimalMark == 2)
-        DGPopUpSelectItem(d, kDecimal, static_cast<short>(t.decimalMark));
-    DGHideItem(d, kBlanks);
-    DGHideItem(d, kOther);
-    ImportDlg::FillPopup(d, kSeparator, {16, 17, 18, 19});
-    if (t.separatorMode >= 1 && t.separatorMode <= 4)
-        DGPopUpSelectItem(d, kSeparator, static_cast<short>(t.separatorMode));
-    if (t.separatorMode == 3) {
-        DGSetItemValLong(d, kBlanks, static_cast<long>(static_cast<std::int32_t>(t.blankCount)));
-        DGShowItem(d, kBlanks);
-    } else if (t.separatorMode == 4) {
-        const char sep[2] = {t.separator, 0};
-        DGSetItemText(d, kOther, VF_ToUniString(VF_String(sep, VF_String::EncPlatform)));
-        DGShowItem(d, kOther);
-    }
-    DGSetItemValDouble(d, kNear, t.nearDistance);
-    DGSetItemText(d, kPrefix, VF_ToUniString(t.pointData.codePrefix));
-    DGSetItemValLong(d, kPenEdit, t.pointData.pen);
-    DGSetItemValLong(d, kPen, t.pointData.pen);
-    DGSetItemValLong(d, kLayer, t.pointData.layer);
-    UpdatePointCodeNum(d, kNumber, 0, kPointCodeShow, t.pointData);
-    DGSetCheckBoxState(d, kNumbering, t.ownNumbering);
-    if (!t.ownNumbering)
-        for (short item : {kCodeLabel, kPrefix, kNumber})
-            DGDisableItem(d, item);
+    ImportDlg::SetRowItems(d, kRowItems, t);
+    ImportDlg::SetPointItems(d, kPointItems, t);
     UpdPreview(true, true);
 }
 
@@ -103,24 +77,10 @@ void CTXTDlg::GetItems()
     const short d = base.dialId;
     TextFileCls& t = *importer;
     t.headerRow = DGGetCheckBoxState(d, kHeader);
-    t.swapXY = DGGetCheckBoxState(d, kSwap);
-    t.unit = ImportDlg::UnitOfEntry(DGPopUpGetSelected(d, kUnit));
     if (const int layout = GetFormat(); layout != 0)
         t.layout = layout;
-    t.decimalMark = DGPopUpGetSelected(d, kDecimal) == 1 ? 1 : 2;
-    t.separator = '\t';
-    switch (DGPopUpGetSelected(d, kSeparator)) {
-    case 1: t.separatorMode = 1; break;
-    case 2: t.separatorMode = 2; t.separator = ';'; break;
-    case 3: t.separatorMode = 3; t.blankCount = DGGetItemValLong(d, kBlanks); break;
-    default: t.separatorMode = 4; t.separator = ImportDlg::TypedSeparator(d, kOther); break;
-    }
-    t.nearDistance = DGGetItemValDouble(d, kNear);
-    t.ownNumbering = DGGetCheckBoxState(d, kNumbering);
-    t.pointData.layer = static_cast<std::int32_t>(DGGetItemValLong(d, kLayer));
-    t.pointData.pen = static_cast<std::int16_t>(DGGetItemValLong(d, kPenEdit));
-    if (t.ownNumbering)
-        UpdatePointCodeNum(d, kNumber, kPrefix, kPointCodeRead, t.pointData);
+    ImportDlg::GetRowItems(d, kRowItems, t);
+    ImportDlg::GetPointItems(d, kPointItems, t);
 }
 
 void CTXTDlg::UpdPreview(bool init, bool rawText)
@@ -232,58 +192,17 @@ void CTXTDlg::MsgChange(short item)
         UpdPreview(false, false);
         break;
     case kLayout: case kBlanks: case kOther: UpdPreview(false, false); break;
-    case kSeparator: {
-        const short entry = DGPopUpGetSelected(d, kSeparator);
-        DGHideItem(d, kBlanks);
-        DGHideItem(d, kOther);
-        if (entry == 3)
-            DGShowItem(d, kBlanks);
-        else if (entry != 1 && entry != 2)
-            DGShowItem(d, kOther);
+    case kSeparator:
+        ImportDlg::SeparatorChanged(d, kRowItems);
         UpdPreview(false, false);
         break;
-    }
-    case kNumbering:
-        for (short it : {kCodeLabel, kPrefix, kNumber})
-            DGSetItemEnable(d, it, DGGetCheckBoxState(d, kNumbering));
-        break;
-    case kNumber: UpdatePointCodeNum(d, kNumber, 0, kPointCodeNormalise, importer->pointData); break;
-    case kPenEdit: DGSetItemValLong(d, kPen, DGGetItemValLong(d, kPenEdit)); break;
-    default: break;
+    default: ImportDlg::PointItemChanged(d, kPointItems, item, *importer); break;
     }
 }
 
-void CTXTDlg::MsgTrack(short item)
-{
-    if (item == kPen)
-        DGSetItemValLong(base.dialId, kPenEdit, DGGetItemValLong(base.dialId, kPen));
-}
+void CTXTDlg::MsgTrack(short item) { ImportDlg::PointItemTracked(base.dialId, kPointItems, item); }
 
 short CTXTDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
-    auto* dlg = reinterpret_cast<CTXTDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->base.dialId = dialId;
-        dlg->SetItems();
-        DlgFrame::InitFrame(dlg->base, kWidth, kHeight);
-        return 0;
-    case DGMsg_Close:
-        if (item == 1)
-            dlg->GetItems();
-        dlg->base.dialId = 0;
-        return item;
-    case DGMsg_Click:
-        return dlg->MsgClick(item, messageData);
-    case DGMsg_Change:
-        dlg->MsgChange(item);
-        return 0;
-    case DGMsg_Track:
-        dlg->MsgTrack(item);
-        return 0;
-    default:
-        return 0;
-    }
+    return SettingsDlgCallBack<CTXTDlg>(message, dialId, item, userData, messageData);
 }

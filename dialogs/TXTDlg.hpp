@@ -9,6 +9,9 @@ class TextFileCls;
 
 class CTXTDlg {
 public:
+    static constexpr short kWidth = 590;
+    static constexpr short kHeight = 612;
+
     CDlgBase base;
     TextFileCls* importer = nullptr;
 

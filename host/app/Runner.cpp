@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/api/Hooks.hpp"
 #include "host/api/Progress.hpp"
 #include "host/api/types/Report.hpp"
 #include "host/api/ApiLibPart.hpp"
@@ -50,6 +52,7 @@ struct Options {
     unsigned long seed = 1;
     int language = -1;
     std::string encoding;
+    std::string edition;
     bool realClock = false;
     bool help = false;
     bool version = false;
@@ -85,7 +88,7 @@ int ParseOptions(int argc, char** argv, Options& o)
             o.version = true;
             continue;
         }
-        static const char* valued[] = {"--addon", "--home", "--script", "--out", "--seed", "--language", "--encoding", "--clock"};
+        static const char* valued[] = {"--addon", "--home", "--script", "--out", "--seed", "--language", "--encoding", "--clock", "--edition"};
         bool known = false;
         for (const char* v : valued)
             known = known || a == v;
@@ -109,6 +112,14 @@ int ParseOptions(int argc, char** argv, Options& o)
             o.language = static_cast<int>(n);
         } else if (a == "--encoding") {
             o.encoding = v;
+        } else if (a == "--edition") {
+            const std::size_t len = std::strlen(v);
+            bool letters = len >= 1 && len <= 7;
+            for (std::size_t k = 0; k < len; ++k)
+                letters = letters && std::isupper(static_cast<unsigned char>(v[k]));
+            if (!letters)
+                return UsageError("--edition takes a code of 1 to 7 capital letters (INT, AUT ...)");
+            o.edition = v;
         } else if (a == "--clock") {
             if (std::strcmp(v, "fixed") != 0 && std::strcmp(v, "real") != 0)
                 return UsageError("--clock takes fixed or real");
@@ -177,6 +188,7 @@ const char* Usage()
 {
     return "Usage: lantova-host --addon <package> [--home <folder>] [--script <session>] [--out <folder>]\n"
            "                    [--seed <n>] [--language <0-6>] [--encoding <name>] [--clock fixed|real]\n"
+           "                    [--edition <code>]\n"
            "       lantova-host --help | --version\n"
            "\n"
            "  --addon     the add-on package: a folder holding LantovaPlus.so (and resources/, library/,\n"
@@ -189,6 +201,7 @@ const char* Usage()
            "              (0 ita, 1 int, 2 fra, 3 ger, 4 spa, 5 jap, 6 rus)\n"
            "  --encoding  the application text encoding: macroman (default), cp1252, latin1, utf8, ascii\n"
            "  --clock     fixed (default: the virtual clock starts at 0) or real\n"
+           "  --edition   the host's edition, its language code (default INT; AUT has the grid import)\n"
            "\n"
            "Exit: 0 a clean session; 1 violations or script errors; 2 the add-on cannot be loaded\n"
            "or the command line is wrong.\n";
@@ -311,6 +324,8 @@ int Main(int argc, char** argv)
         return 0;
     }
 
+    if (!o.edition.empty())
+        HostEnvironment::SetLanguageCode(o.edition);
     std::printf("== loading the add-on\n");
     const HostAddon::LoadResult load = host.LoadAddon(entry);
     if (!load.loaded) {

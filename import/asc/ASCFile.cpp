@@ -1,10 +1,6 @@
 #include "import/asc/ASCFile.hpp"
 
-#include "addon/Errors.hpp"
 #include "dialogs/ASCDlg.hpp"
-#include "dialogs/DlgBase.hpp"
-#include "framework/core/VF_Progress.hpp"
-#include "host/api/types/Report.hpp"
 #include "import/text/TextRows.hpp"
 
 #include <algorithm>
@@ -13,7 +9,6 @@ namespace ASCFile {
 
 namespace {
 
-constexpr std::size_t kHeadBytes = 64 * 1024;
 constexpr std::size_t kPreviewRow = 1024;
 
 std::string_view TrimBlanks(std::string_view s)
@@ -28,13 +23,12 @@ std::string_view TrimBlanks(std::string_view s)
 }  // namespace
 
 ASCFileCls::ASCFileCls()
-    : guessPending(true), unit(0), ownNumbering(false), swapXY(false), decimalMark(1), separatorMode(3), separator('\t'),
-      blankCount(1), columns(0), rows(0), lowerLeftX(0), lowerLeftY(0), cellSize(0), hasNoData(false), noData(0)
+    : columns(0), rows(0), lowerLeftX(0), lowerLeftY(0), cellSize(0), hasNoData(false), noData(0)
 {
+    separatorMode = 3;
+    blankCount = 1;
     nearDistance = 1.0;
 }
-
-void ASCFileCls::Reset() { points.clear(); }
 
 void ASCFileCls::InitConfig()
 {
@@ -110,9 +104,11 @@ void ASCFileCls::ReadFile5Rows(std::vector<std::string>& out)
 bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std::string& error)
 {
     points.clear();
+    texts.Clear();
     pointsRead = 0;
     pointsRetained = 0;
     ResetExtent();
+    const auto ask = [&](int phase, long done, long total) { return !progress || progress(phase, done, total); };
     // The grid reader splits at blanks, TABs and semicolons and reads a
     // decimal point: another separator or a decimal comma is turned into
     // those first.
@@ -129,9 +125,59 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
         }
         bytes = converted;
     }
+
+    // Phase 2: the rows; phase 3: the lines that hold a value or a header key.
+    const long lines = CountRows(bytes, progress);
+    ask(3, 0, lines);
+    long dataRows = 0;
+    {
+        TextFile::LineReader reader(bytes);
+        std::string_view line;
+        for (long row = 1; reader.Next(line); ++row) {
+            dataRows += !TrimBlanks(line).empty();
+            if ((row & 1023) == 0)
+                ask(3, row, lines);
+        }
+    }
+
+    // Phase 4: the header and the values, each valid one a point.
+    ask(4, 0, dataRows);
     Grid grid;
-    if (!ReadGrid(bytes, FileName(), grid, error))
+    std::int64_t nrows = 0, ncols = 1;
+    double x0 = 0, y0 = 0, cell = 0;
+    const double f = GetUdmUnitFactor();
+    const bool swap = swapXY;
+    bool started = false;
+    std::vector<std::size_t> chunkEnds;  // here: where each chunk starts
+    const bool ok = ReadGridValues(bytes, FileName(), grid, error, [&](std::int64_t n, double z) {
+        if (!started) {
+            started = true;
+            nrows = grid.nrows;
+            ncols = grid.ncols;
+            x0 = grid.xllCorner;
+            y0 = grid.yllCorner;
+            cell = grid.cellSize;
+            points.reserve(static_cast<std::size_t>(std::min<std::int64_t>(nrows * ncols, static_cast<std::int64_t>(bytes.size() / 2 + 1))));
+        }
+        const std::int64_t row = n / ncols, col = n - row * ncols;
+        // Chunks by grid row, as the rows come.
+        const std::size_t chunk = static_cast<std::size_t>(row / kChunkRows);
+        while (chunkEnds.size() < chunk + 1)
+            chunkEnds.push_back(points.size());
+        ImportPoint p;
+        p.x = (x0 + static_cast<double>(col) * cell) * f;
+        p.y = (y0 + static_cast<double>(nrows - 1 - row) * cell) * f;
+        p.z = z * f;
+        if (swap)
+            std::swap(p.x, p.y);
+        Widen(p.x, p.y);
+        points.push_back(p);
+    }, [&](long long line) { return (line & 63) != 0 || ask(4, static_cast<long>(line), dataRows); });
+    if (!ok) {
+        points.clear();
+        ResetExtent();
         return false;
+    }
     columns = grid.ncols;
     rows = grid.nrows;
     lowerLeftX = grid.xllCorner;
@@ -139,89 +185,25 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
     cellSize = grid.cellSize;
     hasNoData = grid.hasNoData;
     noData = grid.noData;
-    const double f = GetUdmUnitFactor();
-    // Chunks by grid row, as the rows come.
-    std::vector<std::vector<ImportPoint>> chunks;
-    const std::size_t n = grid.cells.size();
-    const std::size_t perChunk = static_cast<std::size_t>(std::min<std::int64_t>(grid.nrows, kChunkRows) * grid.ncols);
-    for (std::size_t k = 0; k < n; ++k) {
-        const GridCell& c = grid.cells[k];
-        const std::size_t chunk = static_cast<std::size_t>(c.row / kChunkRows);
-        if (chunk >= chunks.size()) {
-            chunks.resize(chunk + 1);
-            chunks[chunk].reserve(std::min(perChunk, n - k));
-        }
-        ImportPoint p;
-        p.x = (grid.xllCorner + static_cast<double>(c.col) * grid.cellSize) * f;
-        p.y = (grid.yllCorner + static_cast<double>(grid.nrows - 1 - c.row) * grid.cellSize) * f;
-        p.z = c.z * f;
-        if (swapXY)
-            std::swap(p.x, p.y);
-        Widen(p.x, p.y);
-        chunks[chunk].push_back(std::move(p));
-        if ((k & 65535) == 0 && progress && !progress(static_cast<long>(k), static_cast<long>(n)))
-            break;
-    }
-    for (const auto& chunk : chunks)
-        pointsRead += static_cast<long>(chunk.size());
-    const bool dropped = FilterNear(chunks, nearDistance, points, {});
-    pointsRetained = static_cast<long>(points.size());
-    if (dropped) {
-        ResetExtent();
-        for (const auto& p : points)
-            Widen(p.x, p.y);
-    }
+    pointsRead = static_cast<long>(points.size());
+    ask(4, dataRows, dataRows);
+
+    // Phase 5: chunk k holds grid rows k x kChunkRows onwards.
+    chunkEnds.push_back(points.size());
+    chunkEnds.erase(chunkEnds.begin());
+    FilterPoints(chunkEnds, progress);
     return true;
 }
 
-bool ASCFileCls::ReadFile(bool& cancelled)
+bool ASCFileCls::ShowOptions()
 {
-    cancelled = false;
-    pointsRead = 0;
-    pointsRetained = 0;
-    ResetExtent();
-    std::string error;
-    const auto fail = [&]() {
-        CloseFile();
-        ClosePrg();
-        if (!error.empty())
-            ACAPI_WriteReport("%s", false, error.c_str());
-        Errors(static_cast<CodeErrs>(8));
-        return false;
-    };
-    if (!OpenFile(error) || !ReadHead(kHeadBytes, head, error))
-        return fail();
-    guessPending = true;
     CASCDlg dlg;
-    if (!dlg.ShowDialog(this)) {
-        cancelled = true;
-        CloseFile();
-        return true;
-    }
-    short phases = 5;
-    InitPrg(phases);
-    VF_String name = DlgFrame::GetString(32540, 166);
-    int steps = 20;
-    SetPrgPhase(name, steps);
-    std::string bytes;
-    const bool read = ReadAll(bytes, 20, [](int part) {
-        SetPrgValue(part);
-        return true;
-    }, error);
-    CloseFile();
-    if (!read)
-        return fail();
-    name = DlgFrame::GetString(32540, 167);
-    SetPrgPhase(name, steps);
-    if (!ReadBytes(bytes, [](long done, long) {
-            SetPrgValue(done);
-            return !PrgCancelled();
-        }, error))
-        return fail();
-    ClosePrg();
-    return true;
+    return dlg.ShowDialog(this);
 }
 
-bool ASCFileCls::CreatePoints() { return CreateSurveyPoints(*this, points, ownNumbering); }
+bool ASCFileCls::Interpret(std::string_view bytes, const Progress& progress, std::string& error)
+{
+    return ReadBytes(bytes, progress, error);
+}
 
 }  // namespace ASCFile

@@ -166,7 +166,8 @@ bool ReadHeader(std::string_view bytes, const std::string& fileName, Grid& grid,
     return true;
 }
 
-bool ReadGrid(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error)
+bool ReadGridValues(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error,
+                    const std::function<void(std::int64_t, double)>& cell, const std::function<bool(long long)>& line)
 {
     grid = Grid();
     error.clear();
@@ -175,12 +176,10 @@ bool ReadGrid(std::string_view bytes, const std::string& fileName, Grid& grid, s
         return false;
     std::string_view text;
 
-    // Values: a stream row by row from the top. The cells kept never outnumber
-    // the fields in the file, so memory follows the file, not the header.
+    // Values: a stream row by row from the top.
     const std::int64_t expected = grid.ncols * grid.nrows;
-    // A value takes two bytes at least: room for all without growing.
-    grid.cells.reserve(static_cast<std::size_t>(std::min<std::int64_t>(expected, static_cast<std::int64_t>(bytes.size() / 2 + 1))));
     std::int64_t n = 0;
+    bool stopped = false;
     while (cursor.NextLine(text)) {
         std::string_view field;
         while (NextField(text, field)) {
@@ -190,14 +189,31 @@ bool ReadGrid(std::string_view bytes, const std::string& fileName, Grid& grid, s
             if (n == expected)
                 return Fail(fileName, cursor.Line(), "long grid: more than ncols x nrows = " + std::to_string(expected) + " values", grid, error);
             if (!grid.hasNoData || z != grid.noData)
-                grid.cells.push_back({n / grid.ncols, n % grid.ncols, z});
+                cell(n, z);
             ++n;
         }
+        if (line && !line(cursor.Line())) {
+            stopped = true;
+            break;
+        }
     }
-    if (n < expected)
+    if (n < expected && !stopped)
         return Fail(fileName, 0, "short grid: " + std::to_string(n) + " values of ncols x nrows = " + std::to_string(expected), grid, error);
     grid.cellsRead = n;
     return true;
+}
+
+bool ReadGrid(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error)
+{
+    // The cells kept never outnumber the values in the file, so memory
+    // follows the file, not the header.
+    std::vector<GridCell> cells;
+    const bool ok = ReadGridValues(bytes, fileName, grid, error, [&](std::int64_t n, double z) {
+        cells.push_back({n / grid.ncols, n % grid.ncols, z});
+    }, {});
+    if (ok)
+        grid.cells = std::move(cells);
+    return ok;
 }
 
 }  // namespace ASCFile

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,15 @@ inline constexpr std::int64_t kMaxGridCells = std::int64_t{1} << 31;
 // fault returns false with `error` naming the file and the fault; `grid` is
 // then left empty.
 bool ReadGrid(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error);
+
+// The same reading without keeping the cells: `cell` gets each valid value
+// with its place in the grid (rows from the top, n = row x ncols + column)
+// and `line`, when given, the number of each line read; false from `line`
+// stops the reading early, which is no fault (the short-grid check is then
+// left out). `grid.cellsRead` counts the values read.
+bool ReadGridValues(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error,
+                    const std::function<void(std::int64_t n, double z)>& cell,
+                    const std::function<bool(long long line)>& line);
 
 // The header alone (the options preview): the same rules and faults; where
 // the values begin goes to `dataStart`.

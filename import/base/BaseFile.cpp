@@ -1,5 +1,6 @@
 #include "import/base/BaseFile.hpp"
 
+#include "addon/Errors.hpp"
 #include "addon/Main.hpp"
 #include "addon/Notify.hpp"
 #include "addon/UserData.hpp"
@@ -12,12 +13,12 @@
 #include "host/api/types/ApiDatabase.hpp"
 #include "host/api/types/Report.hpp"
 #include "host/gsroot/Memory.hpp"
+#include "import/base/CellIndex.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 double UnitFactor(short code)
 {
@@ -323,7 +324,8 @@ std::vector<int> PhaseSteps(long count, long per)
     return steps;
 }
 
-bool CreateSurveyPoints(BaseFileCls& importer, const std::vector<ImportPoint>& points, bool ownNumbering)
+bool CreateSurveyPoints(BaseFileCls& importer, const std::vector<ImportPoint>& points, const ImportTexts& texts,
+                        bool ownNumbering)
 {
     ImportElementMaker maker;
     if (!maker.Init(importer.pointData.pen, importer.pointData.layer, 0, 0))
@@ -350,9 +352,11 @@ bool CreateSurveyPoints(BaseFileCls& importer, const std::vector<ImportPoint>& p
                 const ImportPoint& pt = points[index];
                 if (importer.Clipped(pt.x, pt.y))
                     continue;
+                const std::string_view codeText = texts.Get(pt.code);
+                const std::string_view commentText = texts.Get(pt.comment);
                 const VF_String code = ownNumbering ? settings.codePrefix
-                                                    : VF_String(pt.code.c_str(), static_cast<unsigned>(pt.code.size()), VF_String::EncPlatform);
-                const VF_String comment(pt.comment.c_str(), static_cast<unsigned>(pt.comment.size()), VF_String::EncPlatform);
+                                                    : VF_String(codeText.data(), static_cast<unsigned>(codeText.size()), VF_String::EncPlatform);
+                const VF_String comment(commentText.data(), static_cast<unsigned>(commentText.size()), VF_String::EncPlatform);
                 if (!maker.Point(pt.x, pt.y, pt.z, settings.layer, code, ownNumbering, settings.codeNumber, comment)) {
                     // The rest of this phase is given up; the next phases still run.
                     ok = false;
@@ -380,118 +384,225 @@ bool CreateSurveyPoints(BaseFileCls& importer, const std::vector<ImportPoint>& p
 }
 
 // ---------------------------------------------------------------------------
+// The text and grid importers' reading
+
+namespace {
+
+// Bytes of the file the options dialog previews: enough for its rows.
+constexpr std::size_t kHeadBytes = 64 * 1024;
+
+VF_String CountedPhase(long index, long count)
+{
+    const VF_String blank(" ", VF_String::EncASCII);
+    return DlgFrame::GetString(32540, index) + blank + VF_String(std::to_string(count).c_str(), VF_String::EncASCII) +
+           blank + DlgFrame::GetString(32540, 51);
+}
+
+}  // namespace
+
+void PointFileCls::Reset()
+{
+    points.clear();
+    texts.Clear();
+}
+
+bool PointFileCls::CreatePoints() { return CreateSurveyPoints(*this, points, texts, ownNumbering); }
+
+bool PointFileCls::ReadFile(bool& cancelled)
+{
+    cancelled = false;
+    pointsRead = 0;
+    pointsRetained = 0;
+    ResetExtent();
+    std::string error;
+    bool progressOpen = false;
+    const auto fail = [&]() {
+        CloseFile();
+        if (progressOpen)
+            ClosePrg();
+        if (!error.empty())
+            ACAPI_WriteReport("%s", false, error.c_str());
+        Errors(static_cast<CodeErrs>(8));
+        return false;
+    };
+    if (!OpenFile(error) || !ReadHead(kHeadBytes, head, error))
+        return fail();
+    guessPending = true;
+    if (!ShowOptions()) {
+        cancelled = true;
+        CloseFile();
+        return true;
+    }
+    short phases = 5;
+    InitPrg(phases);
+    progressOpen = true;
+    VF_String name = DlgFrame::GetString(32540, 166);
+    int steps = 20;
+    SetPrgPhase(name, steps);
+    std::string bytes;
+    const bool read = ReadAll(bytes, 20, [](int part) {
+        SetPrgValue(part);
+        return true;
+    }, error);
+    CloseFile();
+    if (!read)
+        return fail();
+    int current = 1;
+    const bool ok = Interpret(bytes, [&](int phase, long done, long total) {
+        if (phase != current) {
+            current = phase;
+            VF_String phaseName;
+            switch (phase) {
+            case 2: phaseName = DlgFrame::GetString(32540, 224); break;
+            case 3: phaseName = CountedPhase(227, total); break;
+            case 4: phaseName = CountedPhase(167, total); break;
+            default: phaseName = DlgFrame::GetString(32540, 228); break;
+            }
+            int phaseSteps = static_cast<int>(std::clamp<long>(total, 0, 0x7fffffff));
+            SetPrgPhase(phaseName, phaseSteps);
+        }
+        SetPrgValue(done);
+        return !PrgCancelled();
+    }, error);
+    if (!ok)
+        return fail();
+    ClosePrg();
+    ReportSkipped();
+    return true;
+}
+
+long PointFileCls::CountRows(std::string_view bytes, const Progress& progress)
+{
+    constexpr long kParts = 20;
+    if (progress)
+        progress(2, 0, kParts);
+    const std::size_t n = bytes.size();
+    const std::size_t part = (n + kParts - 1) / kParts;
+    const char* d = bytes.data();
+    long rows = 0;
+    for (long k = 0; k < kParts; ++k) {
+        const std::size_t first = std::min(n, static_cast<std::size_t>(k) * part);
+        const std::size_t last = std::min(n, first + part);
+        for (std::size_t i = first; i < last; ++i)
+            rows += d[i] == '\n' || (d[i] == '\r' && (i + 1 == n || d[i + 1] != '\n'));
+        if (progress)
+            progress(2, k + 1, kParts);
+    }
+    if (n > 0 && d[n - 1] != '\n' && d[n - 1] != '\r')
+        ++rows;
+    return rows;
+}
+
+void PointFileCls::FilterPoints(const std::vector<std::size_t>& chunkEnds, const Progress& progress)
+{
+    const long steps = FilterSteps(chunkEnds, nearDistance);
+    if (steps > 0 && progress)
+        progress(5, 0, steps);
+    const bool dropped = FilterNear(points, chunkEnds, texts, nearDistance, [&](long done, long all) {
+        if (progress)
+            progress(5, done, all);
+    });
+    pointsRetained = static_cast<long>(points.size());
+    if (dropped) {
+        ResetExtent();
+        for (const auto& p : points)
+            Widen(p.x, p.y);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The near filter
 
 namespace {
 
 // Sorts by X, then by code: a strict weak ordering, so every sort agrees.
 // Points equal in both keep their file order.
-void SortByX(std::vector<ImportPoint>& pts)
+void SortByX(ImportPoint* first, ImportPoint* last, const ImportTexts& texts)
 {
-    std::vector<std::pair<double, std::uint32_t>> order(pts.size());
-    for (std::size_t i = 0; i < pts.size(); ++i)
-        order[i] = {pts[i].x, static_cast<std::uint32_t>(i)};
-    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return pts[a.second].code < pts[b.second].code;
+    std::stable_sort(first, last, [&](const ImportPoint& a, const ImportPoint& b) {
+        if (a.x != b.x)
+            return a.x < b.x;
+        return a.code != b.code && texts.Get(a.code) < texts.Get(b.code);
     });
-    std::vector<ImportPoint> sorted;
-    sorted.reserve(pts.size());
-    for (const auto& o : order)
-        sorted.push_back(std::move(pts[o.second]));
-    pts.swap(sorted);
 }
 
 // The sweep over points sorted by X: a point is dropped when a kept point
-// before it lies within d in X and in Y. The kept points sit in a hash grid
-// of cells of size d, so each point looks at the nine cells around it
-// instead of at every point within d in X. True when any was dropped.
-bool Sweep(std::vector<ImportPoint>& pts, double d)
+// before it lies within d in X and in Y. The kept points move to the front;
+// answers how many were kept.
+std::size_t Sweep(ImportPoint* pts, std::size_t n, double d)
 {
-    const std::size_t n = pts.size();
-    std::vector<char> keep(n, 0);
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
-    cells.reserve(n / 2 + 1);
-    // Far-out cells share the edge cell: slower there, never wrong.
-    const auto cellOf = [d](double v) { return static_cast<std::int64_t>(std::clamp(std::floor(v / d), -4e18, 4e18)); };
-    const auto key = [](std::int64_t ix, std::int64_t iy) {
-        return (static_cast<std::uint64_t>(ix) * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(iy);
-    };
-    bool dropped = false;
+    // The kept points in a hash grid of cells of size d: a point looks at the
+    // cells around it instead of at every point within d in X.
+    CellIndex cells(n / 4 + 16);
+    std::size_t kept = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const double x = pts[k].x, y = pts[k].y;
-        const std::int64_t ix = cellOf(x), iy = cellOf(y);
-        bool near = false;
-        for (std::int64_t dx = -1; dx <= 1 && !near; ++dx)
-            for (std::int64_t dy = -1; dy <= 1 && !near; ++dy) {
-                const auto it = cells.find(key(ix + dx, iy + dy));
-                if (it == cells.end())
-                    continue;
-                for (std::uint32_t r : it->second)
-                    if (std::fabs(x - pts[r].x) <= d && std::fabs(y - pts[r].y) <= d) {
-                        near = true;
-                        break;
-                    }
-            }
-        if (near) {
-            dropped = true;
+        const std::int64_t ix = CellIndex::CellOf(x, d), iy = CellIndex::CellOf(y, d);
+        const auto near = [&](std::uint32_t r) { return std::fabs(x - pts[r].x) <= d && std::fabs(y - pts[r].y) <= d; };
+        bool found = false;
+        // Kept points lie at smaller or equal X: never in the column to the right.
+        for (std::int64_t dx = -1; dx <= 0 && !found; ++dx)
+            for (std::int64_t dy = -1; dy <= 1 && !found; ++dy)
+                found = cells.Any(CellIndex::Key(ix + dx, iy + dy), near);
+        if (found)
             continue;
-        }
-        keep[k] = 1;
-        cells[key(ix, iy)].push_back(static_cast<std::uint32_t>(k));
+        pts[kept] = pts[k];
+        cells.Add(CellIndex::Key(ix, iy), static_cast<std::uint32_t>(kept));
+        ++kept;
     }
-    if (dropped) {
-        std::size_t w = 0;
-        for (std::size_t k = 0; k < n; ++k)
-            if (keep[k]) {
-                if (w != k)
-                    pts[w] = std::move(pts[k]);
-                ++w;
-            }
-        pts.resize(w);
-    }
-    return dropped;
+    return kept;
 }
 
 }  // namespace
 
-bool FilterNear(std::vector<std::vector<ImportPoint>>& chunks, double d, std::vector<ImportPoint>& out,
-                const std::function<void(long, long)>& step)
+std::vector<std::size_t> EvenChunks(std::size_t count, std::size_t size)
+{
+    std::vector<std::size_t> ends;
+    size = std::max<std::size_t>(size, 1);
+    for (std::size_t end = size; end < count; end += size)
+        ends.push_back(end);
+    if (count > 0)
+        ends.push_back(count);
+    return ends;
+}
+
+long FilterSteps(const std::vector<std::size_t>& chunkEnds, double d)
+{
+    if (!(std::fabs(d) >= 1e-7) || chunkEnds.empty())
+        return 0;
+    return static_cast<long>(chunkEnds.size() + (chunkEnds.size() >= 2 ? 1 : 0));
+}
+
+bool FilterNear(std::vector<ImportPoint>& points, const std::vector<std::size_t>& chunkEnds, const ImportTexts& texts,
+                double d, const std::function<void(long, long)>& step)
 {
     d = std::fabs(d);
-    out.clear();
-    std::size_t total = 0;
-    for (const auto& chunk : chunks)
-        total += chunk.size();
-    out.reserve(total);
-    const auto gather = [&]() {
-        for (auto& chunk : chunks)
-            for (auto& p : chunk)
-                out.push_back(std::move(p));
-        chunks.clear();
-    };
-    if (!(d >= 1e-7)) {
-        gather();
+    if (!(d >= 1e-7) || points.empty())
         return false;
-    }
-    const bool several = chunks.size() >= 2;
-    const long steps = static_cast<long>(chunks.size()) + (several ? 1 : 0);
+    const long steps = FilterSteps(chunkEnds, d);
+    const std::size_t n = points.size();
     long done = 0;
-    bool dropped = false;
-    for (auto& chunk : chunks) {
-        SortByX(chunk);
-        dropped = Sweep(chunk, d) || dropped;
+    // Each chunk by itself; its kept points close up behind the earlier ones.
+    std::size_t kept = 0, first = 0;
+    for (std::size_t end : chunkEnds) {
+        end = std::clamp(end, first, n);
+        ImportPoint* p = points.data() + first;
+        SortByX(p, p + (end - first), texts);
+        const std::size_t k = Sweep(p, end - first, d);
+        std::copy(p, p + k, points.data() + kept);
+        kept += k;
+        first = end;
         if (step)
             step(++done, steps);
     }
-    gather();
-    if (several) {
+    if (chunkEnds.size() >= 2) {
         // Near points that fell into different chunks.
-        SortByX(out);
-        dropped = Sweep(out, d) || dropped;
+        SortByX(points.data(), points.data() + kept, texts);
+        kept = Sweep(points.data(), kept, d);
         if (step)
             step(++done, steps);
     }
+    const bool dropped = kept < n;
+    points.resize(kept);
     return dropped;
 }

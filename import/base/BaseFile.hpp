@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The project's coordinate offset: a point read at (x, y) is placed at
@@ -30,11 +31,52 @@ inline constexpr double kExtentStart = 1.79769313486231e308;
 // Metres per file unit: 0 m, 1 cm, 2 mm, 3 ft, 4 in; any other code 1.
 double UnitFactor(short code);
 
-// One survey point read from a text file or a grid, in metres.
+// The codes and comments of the points read, bytes of the platform encoding
+// held end to end in one buffer: a point carries only their numbers, so a
+// million points make no million small strings. Text 0 is the empty one.
+class ImportTexts {
+public:
+    using Id = std::uint32_t;
+    Id Add(std::string_view text)
+    {
+        if (text.empty() || ends_.size() >= kMaxTexts)
+            return 0;
+        bytes_.append(text);
+        ends_.push_back(bytes_.size());
+        return static_cast<Id>(ends_.size());
+    }
+    std::string_view Get(Id id) const
+    {
+        if (id == 0 || id > ends_.size())
+            return {};
+        const std::size_t begin = id >= 2 ? ends_[id - 2] : 0;
+        return std::string_view(bytes_).substr(begin, ends_[id - 1] - begin);
+    }
+    std::string Text(Id id) const { return std::string(Get(id)); }
+    void Clear()
+    {
+        bytes_.clear();
+        ends_.clear();
+    }
+    // A small table is kept as it is; a large one is given back.
+    void Reserve(std::size_t texts, std::size_t bytes)
+    {
+        ends_.reserve(texts);
+        bytes_.reserve(bytes);
+    }
+
+private:
+    static constexpr std::size_t kMaxTexts = 0xFFFFFFFFu;
+    std::string bytes_;
+    std::vector<std::size_t> ends_;
+};
+
+// One survey point read from a text file or a grid, in metres, with the
+// numbers of its code and comment in the importer's texts.
 struct ImportPoint {
     double x = 0, y = 0, z = 0;
-    std::string code;     // bytes of the platform encoding
-    std::string comment;
+    ImportTexts::Id code = 0;
+    ImportTexts::Id comment = 0;
 };
 
 enum FileKind : short { kFileNone = -1, kFileText = 0, kFileGrid = 1, kFileDXF = 2, kFileSOSI = 3 };
@@ -115,6 +157,53 @@ private:
     std::unique_ptr<IO::File> file_;
 };
 
+// What the text and grid importers share: the row options of their dialogs,
+// the file's first bytes for the preview, the points read with their texts,
+// and the frame of their reading in five progress phases: 1 the file read in
+// 20 parts, 2 rows, 3 fields, 4 interpretation, 5 the near filter.
+class PointFileCls : public BaseFileCls {
+public:
+    static constexpr long kChunk = 200000;
+
+    void Reset() override;
+    // The points as survey points (see CreateSurveyPoints).
+    bool CreatePoints();
+    // The whole reading with the options dialog: false after a reported
+    // failure (error 8), true otherwise with `cancelled` set on a cancel.
+    bool ReadFile(bool& cancelled);
+
+    // Phases 2 to 5 report through this: a phase starts with done 0 and its
+    // step count as total; false from it cancels (the points read so far
+    // are kept and filtered). No host call but this one.
+    using Progress = std::function<bool(int phase, long done, long total)>;
+
+    bool guessPending = true;
+    short unit = 0;
+    bool ownNumbering = false;
+    bool swapXY = false;
+    int decimalMark = 1;
+    int separatorMode = 1;
+    char separator = '\t';
+    long blankCount = 3;
+    std::string head;                 // the first bytes of the file, for the preview
+    std::vector<ImportPoint> points;  // after filtering, in creation order
+    ImportTexts texts;
+
+protected:
+    // The options dialog: true to read, false when the user cancelled.
+    virtual bool ShowOptions() = 0;
+    // Phases 2 to 5 over the file's bytes; false with the reason in `error`
+    // when the file is malformed (nothing is kept then).
+    virtual bool Interpret(std::string_view bytes, const Progress& progress, std::string& error) = 0;
+
+    // Phase 2: the file's lines (ends CR, LF or CR LF; a last line without
+    // an end counts), counted in 20 parts.
+    static long CountRows(std::string_view bytes, const Progress& progress);
+    // Phase 5: the near filter over `points` in the chunks given by their
+    // ends; the extent then follows the points kept.
+    void FilterPoints(const std::vector<std::size_t>& chunkEnds, const Progress& progress);
+};
+
 // The host elements the importers make. Prepared once per creation step:
 // the default hotspot and 2D line, the story, the pens and line type.
 class ImportElementMaker {
@@ -145,15 +234,22 @@ VF_String ImportUndoName();
 // progress phases of at most 100000 points, one undoable step, clip and
 // offset, own numbering modulo 100000, the point settings back into the
 // settings store. True when no creation failed.
-bool CreateSurveyPoints(BaseFileCls& importer, const std::vector<ImportPoint>& points, bool ownNumbering);
+bool CreateSurveyPoints(BaseFileCls& importer, const std::vector<ImportPoint>& points, const ImportTexts& texts,
+                        bool ownNumbering);
 
-// The near filter of the text and grid importers, d its distance. Each chunk
-// is sorted by X, then by code, and swept: a point within d in X and in Y of
-// an earlier kept point is dropped; with several chunks the kept points are
-// swept once more together. Below 1e-7 nothing is dropped and the file order
-// stays. The chunks are emptied into `out`; true when any point was dropped.
-bool FilterNear(std::vector<std::vector<ImportPoint>>& chunks, double d, std::vector<ImportPoint>& out,
-                const std::function<void(long done, long steps)>& step);
+// The near filter of the text and grid importers, d its distance. The points
+// come in chunks, chunk k ending before chunkEnds[k] (the last end is the
+// number of points). Each chunk is sorted by X, then by code, and swept: a
+// point within d in X and in Y of an earlier kept point is dropped; with
+// several chunks the kept points are swept once more together. Below 1e-7
+// nothing is dropped and the file order stays. Works in place; true when any
+// point was dropped.
+bool FilterNear(std::vector<ImportPoint>& points, const std::vector<std::size_t>& chunkEnds, const ImportTexts& texts,
+                double d, const std::function<void(long done, long steps)>& step);
+// The number of steps FilterNear reports.
+long FilterSteps(const std::vector<std::size_t>& chunkEnds, double d);
+// Chunks of `size` points each, the last one shorter.
+std::vector<std::size_t> EvenChunks(std::size_t count, std::size_t size);
 
 // The phases of `count` steps of at most `per` each: their step counts.
 std::vector<int> PhaseSteps(long count, long per);

@@ -12,6 +12,7 @@
 #include "host/api/Selectors.hpp"
 #include "host/api/types/ApiAttributes.hpp"
 #include "host/api/types/Report.hpp"
+#include "import/base/CellIndex.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -40,12 +41,8 @@ bool Supported(const std::string& type)
 
 double Plan(double ax, double ay, double bx, double by) { return std::hypot(bx - ax, by - ay); }
 
-std::uint64_t CellKey(std::int64_t ix, std::int64_t iy)
-{
-    return (static_cast<std::uint64_t>(ix) * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(iy);
-}
-
-std::int64_t CellOf(double v, double size) { return static_cast<std::int64_t>(std::clamp(std::floor(v / size), -4e18, 4e18)); }
+constexpr auto CellKey = CellIndex::Key;
+constexpr auto CellOf = CellIndex::CellOf;
 
 bool Cross(const DXFFileConstraint& a, const DXFFileConstraint& b)
 {
@@ -59,15 +56,32 @@ bool Cross(const DXFFileConstraint& a, const DXFFileConstraint& b)
 
 // The hash grids behind the stores.
 struct DXFFileCls::Index {
-    double vertexCell = 2 * kMeet;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> vertices;
+    // Vertices meet within kMeet: a cell much larger than that sends nearly
+    // every look-up to one cell.
+    double vertexCell = 200 * kMeet;
+    CellIndex vertices;
     double pointCell = 0;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> points;
+    CellIndex points;
     double segmentCell = 1;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> segments;
+    CellIndex segments;
     std::vector<std::uint32_t> bigSegments;  // too long for the grid: looked at every time
     std::vector<std::uint32_t> stamp;
     std::uint32_t round = 0;
+
+    explicit Index(std::size_t expected) : vertices(expected), points(expected / 8), segments(expected) {}
+    // The vertices stored in the cells within kMeet of (x, y), with a margin
+    // for rounding: `f` answers true to stop.
+    template <class F>
+    bool AnyVertexNear(double x, double y, F&& f) const
+    {
+        const std::int64_t x0 = CellOf(x - 2 * kMeet, vertexCell), x1 = CellOf(x + 2 * kMeet, vertexCell);
+        const std::int64_t y0 = CellOf(y - 2 * kMeet, vertexCell), y1 = CellOf(y + 2 * kMeet, vertexCell);
+        for (std::int64_t gx = x0; gx <= x1; ++gx)
+            for (std::int64_t gy = y0; gy <= y1; ++gy)
+                if (vertices.Any(CellKey(gx, gy), f))
+                    return true;
+        return false;
+    }
 };
 
 DXFFileCls::DXFFileCls()
@@ -146,7 +160,13 @@ void DXFFileCls::ClearRead()
 void DXFFileCls::ReadEntities()
 {
     ClearRead();
-    index_ = new Index();
+    std::size_t expected = 0;
+    for (const auto& e : entities_)
+        expected += e.points.size();
+    index_ = new Index(expected);
+    // Room for every vertex and segment at once: growing copies them all.
+    vertices.reserve(expected);
+    segments.reserve(expected);
     const double f = scale * (metric ? 0.001 : 0.0254);
     std::unordered_map<std::string, long> layerOf;
     for (std::size_t i = 0; i < layers.size(); ++i)
@@ -205,15 +225,12 @@ void DXFFileCls::ReadPoint(const V3& p, long layer)
                     return;
         } else {
             const std::int64_t ix = CellOf(p[0], index_->pointCell), iy = CellOf(p[1], index_->pointCell);
+            const auto near = [&](std::uint32_t k) { return Plan(points[k].x, points[k].y, p[0], p[1]) < d; };
             for (std::int64_t dx = -1; dx <= 1; ++dx)
-                for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                    const auto c = index_->points.find(CellKey(ix + dx, iy + dy));
-                    if (c != index_->points.end())
-                        for (std::uint32_t k : c->second)
-                            if (Plan(points[k].x, points[k].y, p[0], p[1]) < d)
-                                return;
-                }
-            index_->points[CellKey(ix, iy)].push_back(static_cast<std::uint32_t>(points.size()));
+                for (std::int64_t dy = -1; dy <= 1; ++dy)
+                    if (index_->points.Any(CellKey(ix + dx, iy + dy), near))
+                        return;
+            index_->points.Add(CellKey(ix, iy), static_cast<std::uint32_t>(points.size()));
         }
     }
     points.push_back({p[0], p[1], p[2], layer, 0});
@@ -368,18 +385,13 @@ void DXFFileCls::StoreConstraintCo(DXFFilePoint& v)
                 break;
             }
     } else {
-        const double c = index_->vertexCell;
-        const std::int64_t ix = CellOf(v.x, c), iy = CellOf(v.y, c);
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const auto it = index_->vertices.find(CellKey(ix + dx, iy + dy));
-                if (it == index_->vertices.end())
-                    continue;
-                for (std::uint32_t k : it->second)
-                    if ((found < 0 || static_cast<long>(k) < found) && std::fabs(vertices[k].x - v.x) < kMeet &&
-                        std::fabs(vertices[k].y - v.y) < kMeet)
-                        found = static_cast<long>(k);
-            }
+        // The first stored of the vertices that meet it.
+        index_->AnyVertexNear(v.x, v.y, [&](std::uint32_t k) {
+            if ((found < 0 || static_cast<long>(k) < found) && std::fabs(vertices[k].x - v.x) < kMeet &&
+                std::fabs(vertices[k].y - v.y) < kMeet)
+                found = static_cast<long>(k);
+            return false;
+        });
     }
     if (found >= 0) {
         const DXFFilePoint& s = vertices[found];
@@ -391,8 +403,8 @@ void DXFFileCls::StoreConstraintCo(DXFFilePoint& v)
         return;
     }
     if (!plainStores)
-        index_->vertices[CellKey(CellOf(v.x, index_->vertexCell), CellOf(v.y, index_->vertexCell))].push_back(
-            static_cast<std::uint32_t>(vertices.size()));
+        index_->vertices.Add(CellKey(CellOf(v.x, index_->vertexCell), CellOf(v.y, index_->vertexCell)),
+                             static_cast<std::uint32_t>(vertices.size()));
     vertices.push_back(v);
     ++pointsRetained;
     Widen(v.x, v.y);
@@ -434,13 +446,9 @@ void DXFFileCls::StoreConstraint(const DXFFileConstraint& s)
                     return;
         } else {
             for (std::int64_t gx = x0; gx <= x1; ++gx)
-                for (std::int64_t gy = y0; gy <= y1; ++gy) {
-                    const auto it = ix.segments.find(CellKey(gx, gy));
-                    if (it != ix.segments.end())
-                        for (std::uint32_t k : it->second)
-                            if (crosses(k))
-                                return;
-                }
+                for (std::int64_t gy = y0; gy <= y1; ++gy)
+                    if (ix.segments.Any(CellKey(gx, gy), crosses))
+                        return;
         }
         const std::uint32_t id = static_cast<std::uint32_t>(segments.size());
         ix.stamp.push_back(0);
@@ -449,7 +457,7 @@ void DXFFileCls::StoreConstraint(const DXFFileConstraint& s)
         else
             for (std::int64_t gx = x0; gx <= x1; ++gx)
                 for (std::int64_t gy = y0; gy <= y1; ++gy)
-                    ix.segments[CellKey(gx, gy)].push_back(id);
+                    ix.segments.Add(CellKey(gx, gy), id);
     }
     segments.push_back(s);
     ++segmentsRetained;
@@ -468,18 +476,9 @@ void DXFFileCls::CutPointsOfConstraints()
                     break;
                 }
         } else {
-            const double c = index_->vertexCell;
-            const std::int64_t ix = CellOf(p.x, c), iy = CellOf(p.y, c);
-            for (std::int64_t dx = -1; dx <= 1 && !on; ++dx)
-                for (std::int64_t dy = -1; dy <= 1 && !on; ++dy) {
-                    const auto it = index_->vertices.find(CellKey(ix + dx, iy + dy));
-                    if (it != index_->vertices.end())
-                        for (std::uint32_t k : it->second)
-                            if (std::fabs(vertices[k].x - p.x) < kMeet && std::fabs(vertices[k].y - p.y) < kMeet) {
-                                on = true;
-                                break;
-                            }
-                }
+            on = index_->AnyVertexNear(p.x, p.y, [&](std::uint32_t k) {
+                return std::fabs(vertices[k].x - p.x) < kMeet && std::fabs(vertices[k].y - p.y) < kMeet;
+            });
         }
         if (on) {
             p.group = -1;

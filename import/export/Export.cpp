@@ -48,10 +48,9 @@ void ExportCls::AppendLine(std::string& out, double x, double y, double z) const
     }
 }
 
-bool ExportCls::FillData(std::vector<std::string>& lines)
+bool ExportCls::FillData(std::string& text)
 {
-    lines.clear();
-    std::string line;
+    text.clear();
     if (allVertices) {
         // The body's vertices are in the model's absolute heights already:
         // the mesh's level is in them once.
@@ -59,12 +58,9 @@ bool ExportCls::FillData(std::vector<std::string>& lines)
         VF_List<API_Coord3D> vertices;
         if (!reader.GetVertexes(mesh, vertices) || vertices.GetCount() == 0)
             return false;
-        lines.reserve(static_cast<std::size_t>(vertices.GetCount()));
-        for (long i = 0; i < vertices.GetCount(); ++i) {
-            line.clear();
-            AppendLine(line, vertices[i].x, vertices[i].y, vertices[i].z);
-            lines.push_back(line);
-        }
+        text.reserve(static_cast<std::size_t>(vertices.GetCount()) * 40);
+        for (long i = 0; i < vertices.GetCount(); ++i)
+            AppendLine(text, vertices[i].x, vertices[i].y, vertices[i].z);
         return true;
     }
     API_ElementMemo memo;
@@ -77,31 +73,20 @@ bool ExportCls::FillData(std::vector<std::string>& lines)
     const long nCoords = mesh.mesh.poly.nCoords;
     if (memo.coords != nullptr && nCoords >= 3)
         for (long i = 1; i < nCoords; ++i) {
-            line.clear();
             const double z = memo.meshPolyZ != nullptr ? (*memo.meshPolyZ)[i] : 0.0;
-            AppendLine(line, (*memo.coords)[i].x, (*memo.coords)[i].y, z + level);
-            lines.push_back(line);
+            AppendLine(text, (*memo.coords)[i].x, (*memo.coords)[i].y, z + level);
         }
     if (memo.meshLevelCoords != nullptr)
         for (long i = 0; i < mesh.mesh.levelLines.nCoords; ++i) {
             const API_Coord3D& c = (*memo.meshLevelCoords)[i].c;
-            line.clear();
-            AppendLine(line, c.x, c.y, c.z + level);
-            lines.push_back(line);
+            AppendLine(text, c.x, c.y, c.z + level);
         }
     ACAPI_DisposeElemMemoHdls(&memo);
     return true;
 }
 
-bool ExportCls::WriteData(const std::vector<std::string>& lines)
+bool ExportCls::WriteData(const std::string& text)
 {
-    std::string text;
-    std::size_t size = 0;
-    for (const auto& l : lines)
-        size += l.size();
-    text.reserve(size);
-    for (const auto& l : lines)
-        text += l;
     // The emptying write: a shorter export leaves nothing of an older file.
     return VF_File::WriteBin(file, text.data(), static_cast<long>(text.size()), true, true) == 0;
 }
@@ -120,6 +105,6 @@ bool ExportCls::WriteFile(API_Element& element, bool& cancelled)
     if (ACAPI_Environment('GPRF', &prefs) != NoError)
         return false;
     decimals = prefs.lengthDecimals;
-    std::vector<std::string> lines;
-    return FillData(lines) && WriteData(lines);
+    std::string text;
+    return FillData(text) && WriteData(text);
 }

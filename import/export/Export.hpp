@@ -9,7 +9,6 @@
 #include "host/api/types/ApiElements.hpp"
 
 #include <string>
-#include <vector>
 
 class ExportCls {
 public:
@@ -23,11 +22,11 @@ public:
     // The export dialog, then the lines written. Cancelled in the dialog:
     // flag set, true.
     bool WriteFile(API_Element& mesh, bool& cancelled);
-    // The lines: every vertex of the mesh's 3D body, or the mesh's polygon
-    // and level points; false when they cannot be read.
-    bool FillData(std::vector<std::string>& lines);
-    // Writes the lines into the chosen file, emptied first.
-    bool WriteData(const std::vector<std::string>& lines);
+    // The lines, one text: every vertex of the mesh's 3D body, or the mesh's
+    // polygon and level points; false when they cannot be read.
+    bool FillData(std::string& text);
+    // Writes the text into the chosen file, emptied first.
+    bool WriteData(const std::string& text);
 
     // One line: the coordinates in the chosen order with the decimals.
     void AppendLine(std::string& out, double x, double y, double z) const;

@@ -13,8 +13,6 @@
 
 namespace {
 
-// Bytes of the file the options dialog previews: enough for its rows.
-constexpr std::size_t kHeadBytes = 64 * 1024;
 // A preview row longer than this is cut: a line without end must not fill
 // the dialog.
 constexpr std::size_t kPreviewRow = 1024;
@@ -51,12 +49,6 @@ VF_String Platform(std::string_view s)
     return VF_String(s.data(), static_cast<unsigned>(s.size()), VF_String::EncPlatform);
 }
 
-VF_String Phase(long list, long index, long count)
-{
-    const VF_String blank(" ", VF_String::EncASCII);
-    return DlgFrame::GetString(static_cast<short>(list), index) + blank +
-           VF_String(std::to_string(count).c_str(), VF_String::EncASCII) + blank + DlgFrame::GetString(32540, 51);
-}
 
 }  // namespace
 
@@ -78,18 +70,12 @@ TextLayoutColumns TextLayout(int layout, bool swap)
     return c;
 }
 
-TextFileCls::TextFileCls()
-    : guessPending(true), unit(0), ownNumbering(false), swapXY(false), headerRow(false), layout(1), decimalMark(1),
-      separatorMode(1), separator('\t'), blankCount(3), mostFrequentRun(0), unitFactor(0.0)
+TextFileCls::TextFileCls() : headerRow(false), layout(1), mostFrequentRun(0), unitFactor(0.0)
 {
     nearDistance = 0.1;
 }
 
-void TextFileCls::Reset()
-{
-    points.clear();
-    chunks_.clear();
-}
+void TextFileCls::Reset() { PointFileCls::Reset(); }
 
 void TextFileCls::InitBlanks(std::string_view row)
 {
@@ -227,7 +213,7 @@ void TextFileCls::InitConfig()
 void TextFileCls::ReadBytes(std::string_view bytes, const Progress& progress)
 {
     points.clear();
-    chunks_.clear();
+    texts.Clear();
     pointsRead = 0;
     pointsRetained = 0;
     rowsSkipped = 0;
@@ -241,137 +227,82 @@ void TextFileCls::ReadBytes(std::string_view bytes, const Progress& progress)
     rule.separator = separatorMode == 2 ? ';' : (separatorMode == 4 ? separator : '\t');
     rule.blankRuns = separatorMode == 3;
     rule.blankCount = blankCount;
+    const auto ask = [&](int phase, long done, long total) { return !progress || progress(phase, done, total); };
 
+    // Phase 2: the rows.
+    long rows = CountRows(bytes, progress);
     TextFile::LineReader reader(bytes);
     std::string_view line;
-    if (headerRow)
-        reader.Next(line);
+    if (headerRow && reader.Next(line))
+        rows = std::max(rows - 1, 0L);
+
+    // Phase 3: the rows with enough fields for the layout are the data rows;
+    // they are only counted here, so no list of them takes memory.
     std::string_view fields[8];
     const std::size_t need = static_cast<std::size_t>(columns.needed);
-    std::vector<ImportPoint> all;
-    all.reserve(std::min<std::size_t>(bytes.size() / 16 + 1, 1u << 24));
-    const long total = static_cast<long>(bytes.size());
-    long rows = 0;
-    while (reader.Next(line)) {
-        if ((++rows & 1023) == 0 && progress && !progress(3, static_cast<long>(reader.Pos()), total))
+    const std::size_t dataStart = reader.Pos();
+    const long long linesBefore = reader.Line();
+    const auto dataRow = [&](std::string_view& row) {
+        if (row.size() < 2)
+            return false;
+        while (!row.empty() && row.front() == ' ')
+            row.remove_prefix(1);
+        return TextFile::SplitRow(row, rule, fields, need) >= need;
+    };
+    long total = 0;
+    ask(3, 0, rows);
+    for (long row = 1; reader.Next(line); ++row) {
+        if ((row & 1023) == 0 && !ask(3, row, rows))
             break;
-        if (line.size() < 2)
+        total += dataRow(line);
+    }
+    const std::size_t dataEnd = reader.Pos();
+
+    // Phase 4: the numbers, codes and comments of the data rows.
+    ask(4, 0, total);
+    points.reserve(static_cast<std::size_t>(total));
+    if (columns.code >= 0 || columns.comment >= 0)
+        texts.Reserve(static_cast<std::size_t>(total) * ((columns.code >= 0) + (columns.comment >= 0)), 0);
+    TextFile::LineReader data(bytes.substr(0, dataEnd));
+    data.Skip(dataStart, linesBefore);
+    for (long k = 0; k < total && data.Next(line);) {
+        if (!dataRow(line))
             continue;
-        while (!line.empty() && line.front() == ' ')
-            line.remove_prefix(1);
-        const std::size_t n = TextFile::SplitRow(line, rule, fields, need);
-        if (n < need)
-            continue;
+        if ((++k & 1023) == 0 && !ask(4, k, total))
+            break;
         ImportPoint p;
         double z = 0.0;
         if (!TextFile::ReadNumber(fields[columns.x], p.x) || !TextFile::ReadNumber(fields[columns.y], p.y) ||
             (columns.z >= 0 && !TextFile::ReadNumber(fields[columns.z], z))) {
             if (rowsSkipped++ == 0)
-                firstSkippedLine = static_cast<long>(reader.Line());
+                firstSkippedLine = static_cast<long>(data.Line());
             continue;
         }
         p.x *= unitFactor;
         p.y *= unitFactor;
         p.z = z * unitFactor;
         if (columns.code >= 0)
-            p.code.assign(fields[columns.code]);
+            p.code = texts.Add(fields[columns.code]);
         if (columns.comment >= 0)
-            p.comment.assign(fields[columns.comment]);
+            p.comment = texts.Add(fields[columns.comment]);
         Widen(p.x, p.y);
-        all.push_back(std::move(p));
+        points.push_back(p);
     }
-    pointsRead = static_cast<long>(all.size());
-    // The points in chunks of kChunk, each filtered by itself first.
-    for (std::size_t first = 0; first < all.size(); first += kChunk) {
-        const std::size_t last = std::min(all.size(), first + kChunk);
-        chunks_.emplace_back(std::make_move_iterator(all.begin() + first), std::make_move_iterator(all.begin() + last));
-    }
-    ReadFileFilter(progress);
+    pointsRead = static_cast<long>(points.size());
+    ask(4, total, total);
+
+    // Phase 5.
+    FilterPoints(EvenChunks(points.size(), kChunk), progress);
 }
 
-void TextFileCls::ReadFileFilter(const Progress& progress)
+bool TextFileCls::ShowOptions()
 {
-    const bool dropped = FilterNear(chunks_, nearDistance, points, [&](long done, long all) {
-        if (progress)
-            progress(5, done, all);
-    });
-    pointsRetained = static_cast<long>(points.size());
-    if (dropped) {
-        ResetExtent();
-        for (const auto& p : points)
-            Widen(p.x, p.y);
-    }
-}
-
-bool TextFileCls::ReadFile(bool& cancelled)
-{
-    cancelled = false;
-    pointsRead = 0;
-    pointsRetained = 0;
-    ResetExtent();
-    std::string error;
-    const auto fail = [&]() {
-        CloseFile();
-        if (!error.empty())
-            ACAPI_WriteReport("%s", false, error.c_str());
-        Errors(static_cast<CodeErrs>(8));
-        return false;
-    };
-    if (!OpenFile(error) || !ReadHead(kHeadBytes, head, error))
-        return fail();
-    guessPending = true;
     CTXTDlg dlg;
-    const bool ok = dlg.ShowDialog(this);
-    if (!ok && !dlg.base.extraButton) {
-        cancelled = true;
-        CloseFile();
-        return true;
-    }
-    short phases = 5;
-    InitPrg(phases);
-    VF_String name = DlgFrame::GetString(32540, 166);
-    int steps = 20;
-    SetPrgPhase(name, steps);
-    std::string bytes;
-    const bool read = ReadAll(bytes, 20, [](int part) {
-        SetPrgValue(part);
-        return true;
-    }, error);
-    CloseFile();
-    if (!read) {
-        ClosePrg();
-        return fail();
-    }
-    // Rows, fields and interpretation run as one pass over the bytes; the
-    // phases keep their names, the pass reports its progress in phase 3.
-    name = DlgFrame::GetString(32540, 224);
-    SetPrgPhase(name, steps);
-    SetPrgValue(steps);
-    int total = static_cast<int>(std::min<std::size_t>(bytes.size(), 0x7fffffff));
-    name = DlgFrame::GetString(32540, 227);
-    SetPrgPhase(name, total);
-    bool phase5 = false;
-    ReadBytes(bytes, [&](int phase, long done, long all) {
-        if (phase == 3) {
-            SetPrgValue(done);
-            return !PrgCancelled();
-        }
-        if (!phase5) {
-            int n = static_cast<int>(all);
-            VF_String interpreted = Phase(32540, 167, pointsRead);
-            int one = 1;
-            SetPrgPhase(interpreted, one);
-            SetPrgValue(1);
-            VF_String filtering = DlgFrame::GetString(32540, 228);
-            SetPrgPhase(filtering, n);
-            phase5 = true;
-        }
-        SetPrgValue(done);
-        return true;
-    });
-    ClosePrg();
-    ReportSkipped();
+    return dlg.ShowDialog(this) || dlg.base.extraButton;
+}
+
+bool TextFileCls::Interpret(std::string_view bytes, const Progress& progress, std::string&)
+{
+    ReadBytes(bytes, progress);
     return true;
 }
-
-bool TextFileCls::CreatePoints() { return CreateSurveyPoints(*this, points, ownNumbering); }

@@ -7,7 +7,6 @@
 #include "framework/core/VF_List.hpp"
 #include "import/base/BaseFile.hpp"
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,18 +19,10 @@ struct TextLayoutColumns {
 // The columns of layout 1 to 7, with the swap applied; needed 0 for another code.
 TextLayoutColumns TextLayout(int layout, bool swap);
 
-class TextFileCls : public BaseFileCls {
+class TextFileCls : public PointFileCls {
 public:
-    static constexpr long kChunk = 200000;
-
     TextFileCls();
     void Reset() override;
-
-    // The whole reading with its options dialog. False after a failure that
-    // was reported (error 8); true otherwise, with `cancelled` set when the
-    // user cancelled the options.
-    bool ReadFile(bool& cancelled);
-    bool CreatePoints();
 
     // The options guess from the file's second line (only while pending).
     void InitConfig();
@@ -48,29 +39,17 @@ public:
     static void RowToData(const char* row, char separator, VF_List<VF_String>& fields);
 
     // Interprets and filters the file's bytes with the options held (no
-    // host call but `progress`, which answers false to cancel). The phases:
-    // 3 rows into points, 5 the filter.
-    using Progress = std::function<bool(int phase, long done, long total)>;
+    // host call but `progress`): phases 2 rows, 3 fields (the rows with
+    // enough fields for the layout become data rows), 4 interpretation,
+    // 5 the filter.
     void ReadBytes(std::string_view bytes, const Progress& progress);
-    void ReadFileFilter(const Progress& progress);
 
-    bool guessPending;
-    short unit;
-    bool ownNumbering;
-    bool swapXY;
     bool headerRow;
     int layout;
-    int decimalMark;
-    int separatorMode;
-    char separator;
-    long blankCount;
     long mostFrequentRun;
     double unitFactor;
-    std::vector<ImportPoint> points;  // after filtering, in creation order
 
-    // The first bytes of the file, kept for the options dialog's preview.
-    std::string head;
-
-private:
-    std::vector<std::vector<ImportPoint>> chunks_;
+protected:
+    bool ShowOptions() override;
+    bool Interpret(std::string_view bytes, const Progress& progress, std::string& error) override;
 };

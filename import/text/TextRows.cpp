@@ -31,6 +31,13 @@ bool LineReader::Next(std::string_view& line)
     return true;
 }
 
+void LineReader::Skip(std::size_t pos, long long linesBefore)
+{
+    pos_ = std::min(pos, bytes_.size());
+    haveLF_ = false;
+    line_ = linesBefore;
+}
+
 std::size_t SplitRow(std::string_view row, const SplitRule& rule, std::string_view* fields, std::size_t maxFields)
 {
     std::size_t n = 0;

@@ -25,6 +25,9 @@ class LineReader {
 public:
     explicit LineReader(std::string_view bytes) : bytes_(bytes) {}
     bool Next(std::string_view& line);
+    // Goes on from byte `pos`, where an earlier reader of the same bytes
+    // stood; the line numbers go on from there as if read.
+    void Skip(std::size_t pos, long long linesBefore);
     long long Line() const { return line_; }
     std::size_t Pos() const { return pos_; }
 

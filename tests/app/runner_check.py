@@ -150,8 +150,12 @@ def examples(runner, package, folder, work):
     assert found, "no examples"
     for name in found:
         out = os.path.join(work, name[:-8])
+        # A session may name the runner options it needs on a line
+        # "# runner: <options>" (a host edition, say), as its user would.
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            extra = [o for l in f if l.startswith("# runner:") for o in l[len("# runner:"):].split()]
         p = run(runner, "--addon", package, "--home", os.path.join(work, "home-" + name[:-8]), "--out", out,
-                "--script", os.path.join(folder, name))
+                "--script", os.path.join(folder, name), *extra)
         if p.returncode != 0:
             sys.exit(f"FAIL: example {name} exited {p.returncode}\n{p.stdout}\n{p.stderr}")
         json.loads(read(os.path.join(out, "project.json")))
@@ -159,7 +163,7 @@ def examples(runner, package, folder, work):
         # The same session twice: the same bytes.
         again = out + "-again"
         run(runner, "--addon", package, "--home", os.path.join(work, "again-" + name[:-8]), "--out", again,
-            "--script", os.path.join(folder, name), expect=0)
+            "--script", os.path.join(folder, name), *extra, expect=0)
         for f in ("project.json", "plan.svg"):
             if read(os.path.join(out, f)) != read(os.path.join(again, f)):
                 sys.exit(f"FAIL: example {name} wrote different {f} twice")

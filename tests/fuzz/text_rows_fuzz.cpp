@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         for (const auto& p : t.points)
             if (!(std::fabs(p.x) <= 1e15 && std::fabs(p.y) <= 1e15 && std::fabs(p.z) <= 1e15) || p.x < t.extent[0] ||
-                p.x > t.extent[2] || p.y < t.extent[1] || p.y > t.extent[3] || p.code.size() > size ||
-                p.comment.size() > size)
+                p.x > t.extent[2] || p.y < t.extent[1] || p.y > t.extent[3] || t.texts.Get(p.code).size() > size ||
+                t.texts.Get(p.comment).size() > size)
                 std::abort();
     }
     return 0;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/import/ImportOracle.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,29 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using ImportOracle::Slurp;
 
-std::string RunCommand(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        status = -1;
-        return out;
-    }
-    char buf[65536];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    status = pclose(pipe);
-    return out;
-}
 
-const fs::path kData = fs::path(LANTOVA_SOURCE_DIR) / "../shared/data";
+using ImportOracle::kData;
 
 TEST(ASCGrid, ReadsCornerHeaderAndSkipsNoData)
 {
@@ -188,7 +171,7 @@ TEST(ASCGrid, SharedGridsMatchGdal)
         std::string error;
         ASSERT_TRUE(ASCFile::ReadGrid(Slurp(copy), copy.string(), grid, error)) << error;
         int status = 0;
-        const std::string out = RunCommand("gdal_translate -q -of XYZ '" + copy.string() + "' /vsistdout/", status);
+        const std::string out = ImportOracle::Run("gdal_translate -q -of XYZ '" + copy.string() + "' /vsistdout/", status);
         ASSERT_EQ(status, 0);
         std::vector<std::array<double, 3>> gdal;
         for (const char* p = out.c_str();;) {
@@ -232,7 +215,7 @@ TEST(ASCGrid, SharedGridsMatchNumpy)
 {
     const fs::path check = kData / "oracles/asc_np_check.py";
     int status = 0;
-    RunCommand("/usr/bin/python3 -c 'import numpy, osgeo.gdal' 2>/dev/null", status);
+    ImportOracle::Run("/usr/bin/python3 -c 'import numpy, osgeo.gdal' 2>/dev/null", status);
     if (status != 0)
         GTEST_SKIP() << "numpy or GDAL's Python module missing: install python3-numpy and python3-gdal";
     // One run over every grid: the interpreter's start-up dominates.
@@ -240,7 +223,7 @@ TEST(ASCGrid, SharedGridsMatchNumpy)
     std::string command = "/usr/bin/python3 '" + check.string() + "'";
     for (const auto& path : grids)
         command += " '" + path.string() + "'";
-    std::istringstream lines(RunCommand(command, status));
+    std::istringstream lines(ImportOracle::Run(command, status));
     ASSERT_EQ(status, 0);
     std::string line;
     for (const auto& path : grids) {

@@ -34,9 +34,14 @@ TEST(ImportBase, PhasesOfAHundredThousand)
 
 class ImportBaseTest : public ImportFixture {};
 
-std::vector<ImportPoint> Three()
+// Three points with their codes and comments in `texts`.
+std::vector<ImportPoint> Three(ImportTexts& texts)
 {
-    return {{100, 200, 1.5, "A", "first"}, {110, 205, 2.5, "B", ""}, {130, 230, 3.5, "C", "x"}};
+    texts.Clear();
+    const auto point = [&](double x, double y, double z, const char* code, const char* comment) {
+        return ImportPoint{x, y, z, texts.Add(code), texts.Add(comment)};
+    };
+    return {point(100, 200, 1.5, "A", "first"), point(110, 205, 2.5, "B", ""), point(130, 230, 3.5, "C", "x")};
 }
 
 TEST_F(ImportBaseTest, PointsLandAtTheirCoordinatesLessTheOffsetWithTheirCodes)
@@ -45,7 +50,8 @@ TEST_F(ImportBaseTest, PointsLandAtTheirCoordinatesLessTheOffsetWithTheirCodes)
     importer.pointData.Default();
     importer.pointData.pen = 7;
     gOffset = {100, 200};
-    ASSERT_TRUE(CreateSurveyPoints(importer, Three(), false));
+    ImportTexts texts;
+    ASSERT_TRUE(CreateSurveyPoints(importer, Three(texts), texts, false));
     const auto made = Points();
     ASSERT_EQ(made.size(), 3u);
     EXPECT_DOUBLE_EQ(made[1].x, 10);
@@ -75,9 +81,10 @@ TEST_F(ImportBaseTest, ClipWindowKeepsItsBordersAndOwnNumberingWrapsAt100000)
     importer.clip[1] = 200;
     importer.clip[2] = 110;
     importer.clip[3] = 205;  // the second point lies on the corner
-    std::vector<ImportPoint> pts = Three();
-    pts.push_back({105, 201, 0, "D", ""});
-    ASSERT_TRUE(CreateSurveyPoints(importer, pts, true));
+    ImportTexts texts;
+    std::vector<ImportPoint> pts = Three(texts);
+    pts.push_back({105, 201, 0, texts.Add("D"), 0});
+    ASSERT_TRUE(CreateSurveyPoints(importer, pts, texts, true));
     const auto made = Points();
     ASSERT_EQ(made.size(), 3u);
     EXPECT_EQ(made[0].code, "P99998");
@@ -92,7 +99,8 @@ TEST_F(ImportBaseTest, AFailedCreationEndsThePhaseAndReportsFailure)
     BaseFileCls importer;
     importer.pointData.Default();
     HostCalls::InjectFailure("ACAPI_Element_Create", APIERR_GENERAL, 1, 1);
-    EXPECT_FALSE(CreateSurveyPoints(importer, Three(), false));
+    ImportTexts texts;
+    EXPECT_FALSE(CreateSurveyPoints(importer, Three(texts), texts, false));
     EXPECT_EQ(Points().size(), 1u);
     EXPECT_EQ(Host().Undo(), NoError);
     EXPECT_TRUE(Points().empty());
@@ -101,7 +109,7 @@ TEST_F(ImportBaseTest, AFailedCreationEndsThePhaseAndReportsFailure)
 TEST_F(ImportBaseTest, NothingToCreateSucceedsAndClearsTheCreatingFlag)
 {
     BaseFileCls importer;
-    EXPECT_TRUE(CreateSurveyPoints(importer, {}, false));
+    EXPECT_TRUE(CreateSurveyPoints(importer, {}, ImportTexts(), false));
     EXPECT_FALSE(static_cast<bool>(gIsCreating));
 }
 

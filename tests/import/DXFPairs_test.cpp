@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/import/ImportOracle.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,29 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kData = fs::path(LANTOVA_SOURCE_DIR) / "../shared/data";
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string RunCommand(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        status = -1;
-        return out;
-    }
-    char buf[65536];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    status = pclose(pipe);
-    return out;
-}
+using ImportOracle::kData;
+using ImportOracle::Slurp;
 
 std::string Entities(const std::string& body) { return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n"; }
 
@@ -162,7 +143,7 @@ TEST(DXFPairs, SeedCorpusReadsCleanly)
 TEST(DXFPairs, SharedDrawingsMatchEzdxf)
 {
     int status = 0;
-    RunCommand("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null", status);
+    ImportOracle::Run("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null", status);
     if (status != 0)
         GTEST_SKIP() << "ezdxf missing: install the python3-ezdxf package";
     std::vector<std::string> files;
@@ -183,7 +164,7 @@ TEST(DXFPairs, SharedDrawingsMatchEzdxf)
                           (kData / "oracles/dxf_dump_ezdxf.py").string() + "\")\n' 2>/dev/null";
     for (const auto& f : files)
         command += " '" + f + "'";
-    std::istringstream dump(RunCommand(command, status));
+    std::istringstream dump(ImportOracle::Run(command, status));
     ASSERT_EQ(status, 0);
     std::map<std::string, std::vector<DXFFile::Entity>> oracle;
     std::string line, current;

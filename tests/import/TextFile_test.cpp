@@ -111,8 +111,8 @@ TEST(TextFile, LayoutsUnitsAndSwap)
         EXPECT_NEAR(p.x, c.x, 1e-12) << c.row;
         EXPECT_NEAR(p.y, c.y, 1e-12) << c.row;
         EXPECT_NEAR(p.z, c.z, 1e-12) << c.row;
-        EXPECT_EQ(p.code, c.code) << c.row;
-        EXPECT_EQ(p.comment, c.comment) << c.row;
+        EXPECT_EQ(t.texts.Get(p.code), c.code) << c.row;
+        EXPECT_EQ(t.texts.Get(p.comment), c.comment) << c.row;
     }
 }
 
@@ -160,6 +160,26 @@ TEST(TextFile, FieldsWithoutNumbersAreSkippedAndCountedNotReadAsHuge)
     EXPECT_EQ(u.rowsSkipped, 0);
 }
 
+// The reading reports its phases in order, each started with its own count:
+// rows (20 parts), the rows less the header, the data rows, the filter's steps.
+TEST(TextFile, PhasesReportRowsFieldsInterpretationAndFilterInOrder)
+{
+    TextFileCls t;
+    Reader(t, 3, 2, ';');
+    t.headerRow = true;
+    t.nearDistance = 0.5;
+    std::vector<std::pair<int, long>> starts;
+    t.ReadBytes("X;Y;Z\r\n1;2;3\n\nshort\n4;5;6\r7;x;9", [&](int phase, long done, long total) {
+        if (done == 0)
+            starts.emplace_back(phase, total);
+        return true;
+    });
+    EXPECT_EQ(starts, (std::vector<std::pair<int, long>>{{2, 20}, {3, 5}, {4, 3}, {5, 1}}));
+    EXPECT_EQ(t.points.size(), 2u);
+    EXPECT_EQ(t.rowsSkipped, 1);
+    EXPECT_EQ(t.firstSkippedLine, 6);
+}
+
 TEST(TextFile, NearFilter)
 {
     TextFileCls t;
@@ -169,17 +189,17 @@ TEST(TextFile, NearFilter)
     EXPECT_EQ(t.points.size(), 2u);
     t.ReadBytes("0.05;0.08;0;B\n0;0;0;A\n", {});
     ASSERT_EQ(t.points.size(), 1u);
-    EXPECT_EQ(t.points[0].code, "A");  // first by X
+    EXPECT_EQ(t.texts.Get(t.points[0].code), "A");  // first by X
     EXPECT_EQ(t.pointsRead, 2);
     EXPECT_EQ(t.extent[2], 0);  // the extent of the kept points
     // Equal X: the code decides, whatever the file order.
     t.ReadBytes("5;0;0;B\n5;0;0;A\n", {});
     ASSERT_EQ(t.points.size(), 1u);
-    EXPECT_EQ(t.points[0].code, "A");
+    EXPECT_EQ(t.texts.Get(t.points[0].code), "A");
     t.nearDistance = 0;
     t.ReadBytes("2;0;0;A\n1;0;0;B\n1;0;0;B\n", {});
     ASSERT_EQ(t.points.size(), 3u);
-    EXPECT_EQ(t.points[0].code, "A");  // file order, duplicates kept
+    EXPECT_EQ(t.texts.Get(t.points[0].code), "A");  // file order, duplicates kept
 }
 
 // No two kept points within d in X and Y; every dropped point within d of a kept one.
@@ -200,17 +220,18 @@ void CheckFilterInvariants(const std::string& bytes, double d)
     };
     for (std::size_t i = 0; i < kept.points.size(); ++i)
         for (std::size_t j = i + 1; j < kept.points.size(); ++j)
-            ASSERT_FALSE(near(kept.points[i], kept.points[j])) << kept.points[i].code << " " << kept.points[j].code;
+            ASSERT_FALSE(near(kept.points[i], kept.points[j])) << kept.texts.Get(kept.points[i].code) << " "
+                                                               << kept.texts.Get(kept.points[j].code);
     std::size_t dropped = 0;
     for (const auto& p : all.points) {
         bool isKept = false, covered = false;
         for (const auto& k : kept.points) {
-            isKept = isKept || (k.code == p.code && k.x == p.x && k.y == p.y);
+            isKept = isKept || (kept.texts.Get(k.code) == all.texts.Get(p.code) && k.x == p.x && k.y == p.y);
             covered = covered || near(k, p);
         }
         if (!isKept) {
             ++dropped;
-            EXPECT_TRUE(covered) << p.code;
+            EXPECT_TRUE(covered) << all.texts.Get(p.code);
         }
     }
     EXPECT_EQ(dropped, all.points.size() - kept.points.size());
@@ -242,14 +263,15 @@ TEST(TextFile, PnezdFileMatchesAwk)
         while (!expected.empty() && (expected.back() == '\r' || expected.back() == ' '))
             expected.pop_back();
         char buf[256];
-        std::snprintf(buf, sizeof buf, "%s %.3f %.3f %.3f %s", p.code.c_str(), p.x, p.y, p.z, p.comment.c_str());
+        std::snprintf(buf, sizeof buf, "%s %.3f %.3f %.3f %s", t.texts.Text(p.code).c_str(), p.x, p.y, p.z,
+                      t.texts.Text(p.comment).c_str());
         std::string ours(buf);
         while (!ours.empty() && ours.back() == ' ')
             ours.pop_back();
         ASSERT_EQ(ours, expected);
     }
-    EXPECT_EQ(t.points[1080].comment, "TOP WALL 18\" WI");
-    EXPECT_EQ(t.points[1081].comment, "TOP WALL 18\" WI");
+    EXPECT_EQ(t.texts.Get(t.points[1080].comment), "TOP WALL 18\" WI");
+    EXPECT_EQ(t.texts.Get(t.points[1081].comment), "TOP WALL 18\" WI");
 }
 
 TEST(TextFile, DerivedFilesMatchNumpy)

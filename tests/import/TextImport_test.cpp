@@ -5,6 +5,7 @@
 
 #include "dialogs/ResultDlg.hpp"
 #include "host/api/types/ApiErrors.hpp"
+#include "host/dg/Resources.hpp"
 #include "host/io/Hooks.hpp"
 #include "host/io/IOErrors.hpp"
 #include "tests/import/ImportFixture.hpp"
@@ -180,6 +181,36 @@ TEST_F(TextImportTest, ResultDialogShowsLargeCountsInFullAndKeepsTheClipWindowSo
     EXPECT_DOUBLE_EQ(f.clip[2], 80);
     EXPECT_DOUBLE_EQ(f.clip[1], 50);  // beyond the extent: a window of no height on its edge
     EXPECT_DOUBLE_EQ(f.clip[3], 50);
+}
+
+// The clip pictures follow the clip flag, and they and the list icons of the
+// import dialogs are the add-on's own resources, sized to their items.
+TEST_F(TextImportTest, ClipPicturesFollowTheFlagAndTheImportImagesExist)
+{
+    BaseFileCls f;
+    f.extent[0] = f.extent[1] = 0;
+    f.extent[2] = f.extent[3] = 10;
+    const auto pictures = [](short first, short second) {
+        return Act::Run([first, second](short d) {
+            EXPECT_EQ(DGGetItemPicture(d, 28), first);
+            EXPECT_EQ(DGGetItemPicture(d, 29), second);
+        });
+    };
+    ExpectDialog(32569, {pictures(32535, 32536), Act::Toggle(19), pictures(32537, 32538), Act::Toggle(19),
+                         pictures(32535, 32536), Act::Click(2)});
+    CResultDlg dlg;
+    EXPECT_FALSE(dlg.ShowDialog(&f));
+    for (short picture = 32535; picture <= 32538; ++picture) {
+        const HostResources::ImageResource* image = HostResources::GetPicture(picture);
+        ASSERT_NE(image, nullptr) << picture;
+        EXPECT_EQ(image->width, 120) << picture;
+        EXPECT_EQ(image->height, 90) << picture;
+    }
+    for (short icon = 32713; icon <= 32715; ++icon) {
+        const HostResources::ImageResource* image = HostResources::GetIcon(icon);
+        ASSERT_NE(image, nullptr) << icon;
+        EXPECT_LE(image->height, 15) << icon;  // the list rows' height
+    }
 }
 
 }  // namespace
