@@ -157,6 +157,9 @@ public:
     void ImportTXT();
     void ImportDXF();
     void ImportSHAPE();
+    // The two shapefile imports: terrain data, GIS objects.
+    void SHAPEMesh();
+    void SHAPELoad();
     void ImportSOSI();
     void ImportASC();
     void ExportTXT();

@@ -18,6 +18,8 @@ void Main::HideOperators()
 
 void Main::Update() { NotInThisBuild("Update"); }
 void Main::ImportSHAPE() { ShapeImportCommand(); }
+void Main::SHAPEMesh() { ShapeMeshCommand(); }
+void Main::SHAPELoad() { ShapeLoadCommand(); }
 void Main::ImportSOSI() { NotInThisBuild("SOSI import"); }
 void Main::ContourLines() { NotInThisBuild("Contour lines"); }
 void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }

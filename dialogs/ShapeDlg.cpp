@@ -202,6 +202,53 @@ short CSHPPage::CallBack(short p, short message, short item)
     return 0;
 }
 
+// ---- what both option dialogs share -------------------------------------
+
+void HeightFieldNames(const std::vector<DBFFieldData>* fields, std::vector<std::string>& names)
+{
+    names.clear();
+    if (fields != nullptr)
+        for (const auto& f : *fields)
+            if (f.typeCode < 0)
+                names.push_back(f.name);
+    if (names.empty())
+        names.push_back("----");
+}
+
+void FillPopUp(short dialId, short item, const std::vector<std::string>& entries)
+{
+    DGSetItemFont(dialId, item, 4);
+    DGPopUpDeleteItem(dialId, item, DG_ALL_ROWS);
+    for (const auto& n : entries) {
+        DGPopUpInsertItem(dialId, item, DG_LIST_END);
+        DGPopUpSetItemText(dialId, item, DGPopUpGetItemCount(dialId, item), Lit(n.c_str()));
+    }
+    DGPopUpSelectItem(dialId, item, 1);
+}
+
+void ShowHeightField(short dialId, short box, short popUp)
+{
+    if (DGGetItemValLong(dialId, box) == 1)
+        DGShowItem(dialId, popUp);
+    else
+        DGHideItem(dialId, popUp);
+}
+
+void ReadHeightField(short d, short box, short popUp, const std::vector<DBFFieldData>* fields, SHPLoadData& r)
+{
+    r.heightsFromTable = DGGetItemValLong(d, box) == 1;
+    if (!r.heightsFromTable)
+        return;
+    const std::string chosen = DGPopUpGetItemText(d, popUp, DGPopUpGetSelected(d, popUp)).ToCStr(GS::CC_UTF8);
+    r.heightField = -1;
+    if (chosen != "----" && fields != nullptr)
+        for (std::size_t i = 0; i < fields->size(); ++i)
+            if ((*fields)[i].name == chosen) {
+                r.heightField = long(i);
+                break;
+            }
+}
+
 // ---- the terrain options -------------------------------------------------
 
 namespace {
@@ -215,17 +262,7 @@ void MeshGetItems(CSHPMeshDlg& dlg)
     r.filterDistance = DGGetItemValDouble(d, kFilter);
     r.breakLines = DGGetItemValLong(d, kBreak) == 1;
     r.thinPoints = DGGetItemValLong(d, kThin) == 1;
-    r.heightsFromTable = DGGetItemValLong(d, kHeights) == 1;
-    if (r.heightsFromTable) {
-        const std::string chosen = DGPopUpGetItemText(d, kHeightField, DGPopUpGetSelected(d, kHeightField)).ToCStr(GS::CC_UTF8);
-        r.heightField = -1;
-        if (chosen != "----" && dlg.fields != nullptr)
-            for (std::size_t i = 0; i < dlg.fields->size(); ++i)
-                if ((*dlg.fields)[i].name == chosen) {
-                    r.heightField = long(i);
-                    break;
-                }
-    }
+    ReadHeightField(d, kHeights, kHeightField, dlg.fields, r);
     dlg.page.GetItems(dlg.pageId);
 }
 
@@ -254,12 +291,7 @@ short CSHPMeshDlg_CallBack(short message, short dialId, short item, long long us
         DGSetItemText(dialId, kBreak, Str(32540, 192));
         DGSetItemText(dialId, kThin, Str(32540, 193));
         DGSetItemText(dialId, kHeights, Str(32540, 173));
-        DGSetItemFont(dialId, kHeightField, 4);
-        for (const auto& n : dlg->heightNames) {
-            DGPopUpInsertItem(dialId, kHeightField, DG_LIST_END);
-            DGPopUpSetItemText(dialId, kHeightField, DGPopUpGetItemCount(dialId, kHeightField), Lit(n.c_str()));
-        }
-        DGPopUpSelectItem(dialId, kHeightField, 1);
+        FillPopUp(dialId, kHeightField, dlg->heightNames);
         DGSetItemValDouble(dialId, kFilter, r.filterDistance);
         DGSetItemValLong(dialId, kBreak, r.breakLines ? 1 : 0);
         DGSetItemValLong(dialId, kThin, r.thinPoints ? 1 : 0);
@@ -292,12 +324,8 @@ short CSHPMeshDlg_CallBack(short message, short dialId, short item, long long us
     case DGMsg_Change:
         if ((item == kBreak || item == kThin) && DGGetItemValLong(dialId, kThin) == 1)
             DGSetItemValLong(dialId, kBreak, 0);
-        if (item == kHeights) {
-            if (DGGetItemValLong(dialId, kHeights) == 1)
-                DGShowItem(dialId, kHeightField);
-            else
-                DGHideItem(dialId, kHeightField);
-        }
+        if (item == kHeights)
+            ShowHeightField(dialId, kHeights, kHeightField);
         return 0;
     default:
         return 0;
@@ -311,15 +339,9 @@ bool CSHPMeshDlg::ShowDialog(void* record, const std::vector<DBFFieldData>* tabl
     data = static_cast<SHPLoadData*>(record);
     page.data = data;
     fields = tableFields;
-    heightNames.clear();
     if (data == nullptr)
         return false;
-    if (fields != nullptr)
-        for (const auto& f : *fields)
-            if (f.typeCode < 0)
-                heightNames.push_back(f.name);
-    if (heightNames.empty())
-        heightNames.push_back("----");
+    HeightFieldNames(fields, heightNames);
     return DGModalDialog(ACAPI_GetOwnResModule(), kMeshDialog, ACAPI_GetOwnResModule(), CSHPMeshDlg_CallBack,
                          reinterpret_cast<long long>(this)) == 1;
 }

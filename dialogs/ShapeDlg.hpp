@@ -47,5 +47,14 @@ public:
     const std::vector<DBFFieldData>* fields = nullptr;
 };
 
+// The numbers with decimals of the table, or "----" when there is none.
+void HeightFieldNames(const std::vector<DBFFieldData>* fields, std::vector<std::string>& names);
+// A pop-up (font code 4) with the entries, the first selected.
+void FillPopUp(short dialId, short item, const std::vector<std::string>& entries);
+// The height field pop-up shows while its check box is on.
+void ShowHeightField(short dialId, short box, short popUp);
+// The heights flag and, while it is set, the height field from the pop-up.
+void ReadHeightField(short dialId, short box, short popUp, const std::vector<DBFFieldData>* fields, SHPLoadData& r);
+
 short SHAPEChooseDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData);
 short CSHPMeshDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData);

@@ -336,9 +336,24 @@ bool ChooseRadio(short dialId, short item)
     return true;
 }
 
+// A pop-up placed over a tab field of a visible, enabled list shows in the
+// list's selected row, whatever its own visibility.
+bool ShownInList(short dialId, short item)
+{
+    Dialog* d = FindOpen(dialId);
+    if (d == nullptr)
+        return false;
+    for (const Item& list : d->items)
+        if (list.visible && list.enabled)
+            for (const TabField& f : list.tabs)
+                if (f.dialItem == item)
+                    return true;
+    return false;
+}
+
 bool ChoosePopup(short dialId, short item, short entry)
 {
-    Item* it = Target("choosePopup", dialId, item, {DGItemKind::PopUp});
+    Item* it = Target("choosePopup", dialId, item, {DGItemKind::PopUp}, ShownInList(dialId, item));
     if (it == nullptr)
         return false;
     if (entry < 1 || entry > static_cast<short>(it->entries.size())) {

@@ -10,6 +10,7 @@
 
 #include "host/api/types/ApiBase.hpp"
 #include "host/api/types/ApiErrors.hpp"
+#include "host/gsroot/Array.hpp"
 #include "host/gsroot/Memory.hpp"
 
 namespace Geometry {
@@ -69,5 +70,17 @@ const PolyArcRec* FindArc(const PolyArcRec* arcs, Int32 nArcs, Int32 beginVertex
 
 // Centre and radius of the arc over the chord a->b with the signed sweep.
 void ArcCentre(const API_Coord& a, const API_Coord& b, double sweep, API_Coord& centre, double& radius);
+
+// The regular polygons of `poly` by the even-odd rule: contours are cut where
+// they cross or touch themselves or one another, and each inside face becomes
+// an outline (counter-clockwise) with its holes (clockwise); parts below
+// 1e-10 m² are dropped. The caller frees each result. APIERR_IRREGULARPOLY
+// when nothing regular remains; APIERR_NOTSUPPORTED for a polygon with arcs.
+// `flags` and `holeHandling` are accepted for the caller's sake and not used.
+GSErrCode RegularizePolygon2DData(const Polygon2DData& poly, const bool* abort, Int32 flags, Int32 holeHandling,
+                                  GS::Array<Polygon2DData>* results);
+// Whether two polygons have the same contours, each the same vertices in the
+// same cyclic order, either way round, within 1e-7.
+bool SameContours(const Polygon2DData& a, const Polygon2DData& b);
 
 }  // namespace Geometry

@@ -333,6 +333,7 @@ DBFReadResult DBFTable::ReadDBFBytes(const std::uint8_t* data, std::size_t size)
         if (fieldOffset + std::uint32_t(f.length) > recordLength)
             break;
         fieldOffset += std::uint32_t(f.length);
+        f.column = std::int32_t(fields.size());
         fields.push_back(std::move(f));
     }
     if (fields.empty() || recordLength == 0 || headerLength > size)

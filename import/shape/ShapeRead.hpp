@@ -76,7 +76,8 @@ struct DBFFieldData {
     char typeChar = 'C';
     short typeCode = 1;  // 1 for every type but "N"; for "N" the negated decimal count
     short length = 0;
-    unsigned char selected = 0;
+    unsigned char selected = 0;  // included in a new GIS part
+    std::int32_t column = -1;    // its place in the file's records
 };
 
 enum class DBFReadResult { Ok, Unreadable };

@@ -2,7 +2,6 @@
 
 #include "addon/Errors.hpp"
 #include "addon/Main.hpp"
-#include "addon/NotInThisBuild.hpp"
 #include "dialogs/ShapeDlg.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "addon/Notify.hpp"
@@ -159,13 +158,19 @@ void ShapeCls::ComputeExtent()
 
 void ShapeCls::HeightsFromDBF()
 {
-    if (!hasTable || settings.heightField < 0 || std::size_t(settings.heightField) >= dbf.FieldCount())
+    if (!hasTable || settings.heightField < 0)
+        return;
+    // The dialogs may have reordered the fields: each keeps its column.
+    std::size_t column = std::size_t(settings.heightField);
+    if (column < tableFields.size() && tableFields[column].column >= 0)
+        column = std::size_t(tableFields[column].column);
+    if (column >= dbf.FieldCount())
         return;
     for (auto& s : shapes) {
         if (s.row < 0 || s.row >= dbf.RecordCount())
             continue;
         double z = 0.0;
-        if (!NumberOf(dbf.Cell(s.row, std::size_t(settings.heightField)), z))
+        if (!NumberOf(dbf.Cell(s.row, column), z))
             z = 0.0;
         s.position.z = z;
         for (auto& r : s.rings)
@@ -496,40 +501,70 @@ bool AskForSHPFile(VF_Location& chosen)
 
 }  // namespace
 
-void ShapeMeshCommand()
+ShapeFiles ReadShapeFiles(ShapeCls& s)
 {
-    if (!gMain.SwitchToPlan(true))
-        return;
     VF_Location shpLoc;
     if (!AskForSHPFile(shpLoc))
-        return;
+        return ShapeFiles::Cancelled;
     const VF_CString path = shpLoc.GetPOSIXPath().ToCStr(VF_String::EncUTF8);
     const std::string shpPath = path.Get() != nullptr ? path.Get() : "";
-    std::vector<std::uint8_t> shp, dbf;
+    const std::string stem = shpPath.substr(0, shpPath.size() - 3);
+    std::vector<std::uint8_t> shp, dbf, cpg;
     std::string error;
     bool ok = false;
     // The table beside it, in either case of its extension.
     for (const char* ext : {"dbf", "DBF"}) {
-        const std::string dbfPath = shpPath.substr(0, shpPath.size() - 3) + ext;
-        if (ReadWhole(VF_Location(VF_String(dbfPath.c_str(), VF_String::EncUTF8)), dbf, error)) {
+        if (ReadWhole(VF_Location(VF_String((stem + ext).c_str(), VF_String::EncUTF8)), dbf, error)) {
             ok = true;
             break;
         }
     }
-    ShapeCls s;
     if (!ok || !ReadWhole(shpLoc, shp, error) ||
         s.ReadBytes(shp.data(), shp.size(), dbf.data(), dbf.size()) == SHPReadResult::Unreadable) {
         if (!error.empty())
             ACAPI_WriteReport("%s", false, error.c_str());
         Errors(static_cast<CodeErrs>(8));
-        return;
+        return ShapeFiles::Failed;
     }
+    // The code page named beside the table, when there is one; a name longer
+    // than any code page's is not one.
+    std::string cpgError;
+    std::string cpgText;
+    for (const char* ext : {"cpg", "CPG"}) {
+        if (ReadWhole(VF_Location(VF_String((stem + ext).c_str(), VF_String::EncUTF8)), cpg, cpgError)) {
+            if (cpg.size() <= 64)
+                cpgText.assign(cpg.begin(), cpg.end());
+            break;
+        }
+    }
+    s.textEncoding = DBFTextEncoding(cpgText, s.dbf.languageId);
+    s.tableFields = s.dbf.fields;
+    for (auto& f : s.tableFields) {
+        // Field names are shown and matched with parameter descriptions as text.
+        if (f.name.empty())
+            continue;
+        const VF_String name(f.name.c_str(), static_cast<unsigned int>(f.name.size()), s.textEncoding);
+        const VF_CString utf8 = name.ToCStr(VF_String::EncUTF8);
+        if (utf8.Get() != nullptr)
+            f.name = utf8.Get();
+    }
+    s.settings.fields = &s.tableFields;
+    return ShapeFiles::Read;
+}
+
+void ShapeMeshCommand()
+{
+    if (!gMain.SwitchToPlan(true))
+        return;
+    ShapeCls s;
+    if (ReadShapeFiles(s) != ShapeFiles::Read)
+        return;
     s.DataToGISStructure(true);
     s.CheckPolys();
     s.ComputeExtent();
     s.settings.filterDistance = 25.0;
     CSHPMeshDlg dlg;
-    const bool confirmed = dlg.ShowDialog(&s.settings, &s.dbf.fields);
+    const bool confirmed = dlg.ShowDialog(&s.settings, &s.tableFields);
     if (!confirmed && !dlg.base.extraButton)
         return;
     gOffset = {s.settings.origin[0], s.settings.origin[1]};
@@ -552,7 +587,7 @@ void ShapeImportCommand()
     if (!choose.ShowDialog())
         return;
     if (choose.choice == 1)
-        ShapeMeshCommand();
+        gMain.SHAPEMesh();
     else
-        NotInThisBuild("Shapefile import as objects");
+        gMain.SHAPELoad();
 }

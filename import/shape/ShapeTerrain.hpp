@@ -4,6 +4,8 @@
 #pragma once
 
 #include "import/shape/ShapeRead.hpp"
+#include "framework/core/VF_String.hpp"
+#include "host/api/types/ApiParams.hpp"
 #include "terrain/PointData.hpp"
 
 #include <cstdint>
@@ -35,6 +37,19 @@ struct SHPEntityData {
 };
 
 struct SHPLoadData {
+    // The GIS parts of the loaded libraries, sorted by name.
+    std::vector<std::string> objectNames;
+    // Entry 0 asks for the field association; then the GIS parts whose
+    // parameters take every table field.
+    std::vector<std::string> fittingObjects;
+    // The table's fields as the dialogs show and order them (each keeps its
+    // column in the file).
+    std::vector<DBFFieldData>* fields = nullptr;
+    // Index into the fitting objects after the options dialog; into the
+    // object names after the association dialog.
+    long chosenObject = 0;
+    // 1 a new part, 2 an existing part by descriptions, 3 explicit associations.
+    long associationMode = 1;
     long shapeCount = 0;
     long validCount = 0;
     long selfIntersectCount = 0;
@@ -102,11 +117,52 @@ public:
     std::int32_t breakLineType = 0;
     std::int32_t breakLayer = 0;
     long createdPoints = 0, createdLines = 0, failed = 0;
+
+    // --- the import as GIS objects ---
+    // The command: the file, the options, the part, its settings, the objects.
+    void SHAPELoad();
+    // The fitting objects of the settings from the object names.
+    void GetGISObjectWithFields();
+    // Makes a new GIS part from the prototype (its library index) with one
+    // parameter per included field; `name` gets the part's name. False when
+    // cancelled or not made.
+    bool NewObject(std::string& name, long prototypeIndex);
+    // One object per usable line part and polygon ring with the part of
+    // `libIndex`; `dialogParams` are the values the user set for it.
+    void CreateData(long libIndex, API_AddParType** dialogParams);
+    bool CreateElems(const SHPPolyData& ring, long libIndex, API_AddParType** dialogParams, std::size_t shape,
+                     bool closed);
+    // The part's own parameters from the shape's row.
+    void StoreDataFromDBFFile(API_AddParType** params, long paramCount, std::size_t shape);
+    // Undoes the origin offset and marks what lies outside the clip window.
+    void CompensatingPolys();
+    // The decoded text of a cell.
+    VF_String CellText(std::int64_t row, std::size_t column) const;
+
+    std::vector<DBFFieldData> tableFields;
+    VF_String::Encoding textEncoding = VF_String::EncPlatform;
+    long createdObjects = 0, failedObjects = 0;
 };
 
+// The encoding of a table's texts from its code-page file (when there is one)
+// and its language byte: UTF-8, Windows-1252 or ISO-8859-1 where either names
+// one, else the platform's.
+VF_String::Encoding DBFTextEncoding(std::string_view cpg, std::uint8_t languageId);
+
+// A ring's regularity as the host sees it: `wrong` is 0 when the host's
+// regularisation gives back the ring itself, 1 otherwise. False when the ring
+// cannot be handed to the host.
+bool RegularizeRing(const SHPPolyData& ring, short& wrong);
+
 // The shapefile import command of the palette: the choice, then the import
-// as terrain data; the import as objects is not in this build.
+// as terrain data or as objects.
 void ShapeImportCommand();
+// The import as GIS objects.
+void ShapeLoadCommand();
+enum class ShapeFiles { Read, Cancelled, Failed };
+// Asks for the shapefile and reads it with its table (and the table's code
+// page); a failure has been reported.
+ShapeFiles ReadShapeFiles(ShapeCls& s);
 // The import as terrain data: the file, its table, the options dialog, the
 // creation.
 void ShapeMeshCommand();

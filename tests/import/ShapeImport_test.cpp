@@ -84,9 +84,10 @@ TEST_F(ShapeImportTest, ChoicesCancelAndOptionRules)
     // Cancel: nothing at all.
     ExpectDialog(32530, {Act::Click(2)});
     gMain.ImportSHAPE();
-    // Objects are not in this build: one alert names them.
+    // Objects: the file dialog follows; cancelling it ends the import.
+    Load();
     ExpectDialog(32530, {Act::Click(6)});
-    ExpectAlert(1);
+    ExpectFilesCancel();
     gMain.ImportSHAPE();
     // Options: the distance filter clears the break-line box; Cancel imports nothing.
     ExpectDialog(32530, {Act::Click(5)});
