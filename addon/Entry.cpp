@@ -25,6 +25,7 @@
 #include "host/api/types/ApiParams.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/dg/DG.hpp"
+#include "import/sosi/SOSIFile.hpp"
 
 API_Guid gRdSection = APINULLGuid;
 bool gIsACAustrian = false;
@@ -119,6 +120,7 @@ GSErrCode Initialize(void)
     ResetSubPalettes();
     gIsXYEdit = true;
     gSegmentation = SegmentationData{true, 1.0, 36};
+    SOSIResetKeptSettings();
     ResetMenuFirstCall();
     bool answered = false;
     if (VF_Comm::SuiteIsLoaded(answered))
@@ -155,6 +157,7 @@ GSErrCode Initialize(void)
 
 GSErrCode FreeData(void)
 {
+    SOSIResetKeptSettings();
     gCToolsPlt.DoClose();
     gCToolsPltClose = true;
     VF_Comm::AddOnFileDelete();

@@ -5,6 +5,7 @@
 #include "addon/Layer.hpp"
 #include "addon/NotInThisBuild.hpp"
 #include "import/shape/ShapeTerrain.hpp"
+#include "import/sosi/SOSILoad.hpp"
 
 void Main::HideOperators()
 {
@@ -20,7 +21,7 @@ void Main::Update() { NotInThisBuild("Update"); }
 void Main::ImportSHAPE() { ShapeImportCommand(); }
 void Main::SHAPEMesh() { ShapeMeshCommand(); }
 void Main::SHAPELoad() { ShapeLoadCommand(); }
-void Main::ImportSOSI() { NotInThisBuild("SOSI import"); }
+void Main::ImportSOSI() { SOSIImportCommand(); }
 void Main::ContourLines() { NotInThisBuild("Contour lines"); }
 void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }
 void Main::Polygon() { NotInThisBuild("Polygon"); }
@@ -44,5 +45,5 @@ void Main::Calculation() { NotInThisBuild("Volume calculation"); }
 void Main::Gravity() { NotInThisBuild("Gravity placement"); }
 void Main::Markers() { NotInThisBuild("Markers"); }
 void Main::Cameras() { NotInThisBuild("Cameras"); }
-void Main::SOSIObj() { NotInThisBuild("SOSI objects"); }
-void Main::SOSIImp() { NotInThisBuild("SOSI import in a worksheet"); }
+void Main::SOSIObj() { SOSIObjCommand(); }
+void Main::SOSIImp() { SOSIImpCommand(); }

@@ -127,6 +127,18 @@ GSErrCode ObjectSettings(void* p1, void*, void*)
     std::vector<HostLibrary::ParamDef> params;
     double sizeA = 0, sizeB = 0;
     HostLibrary::DefaultParams(*part, params, sizeA, sizeB);
+    // The tool's defaults hold this part already: the dialog opens on their
+    // values, as the user saw them last.
+    if (rec->typeID == API_ElemType_Object && defaults->elem.object.libInd == part->index &&
+        !defaults->memo.params.empty()) {
+        API_AddParType** current = nullptr;
+        std::vector<HostLibrary::ParamDef> kept;
+        if (HostModel::ParamsToHandle(defaults->memo.params, current) == NoError && current != nullptr &&
+            HostLibrary::HandleToParams(current, kept) == NoError)
+            params = kept;
+        if (current != nullptr)
+            ACAPI_DisposeAddParHdl(&current);
+    }
     if (!ApplyEdits(params, *a))
         return APIERR_CANCEL;
     for (const auto& p : params) {

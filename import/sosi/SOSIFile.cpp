@@ -104,6 +104,12 @@ SOSIFileCls::SOSIFileCls()
     Reset();
 }
 
+SOSIFileCls::~SOSIFileCls()
+{
+    if (objectParams_ != nullptr)
+        ACAPI_DisposeAddParHdl(&objectParams_);
+}
+
 void SOSIFileCls::Reset()
 {
     BaseFileCls::Reset();
@@ -121,7 +127,14 @@ void SOSIFileCls::Reset()
     failedPrims = 0;
     createdElements = 0;
     locatorIndex = -1;
+    objectIndex = -1;
     worksheets.clear();
+    worksheetTitles.clear();
+    locations.clear();
+    filesRead = false;
+    allTypes = false;
+    newWorksheet = false;
+    keepWorksheetContent = true;
 }
 
 bool SOSIFileCls::ReadFiles(const std::vector<VF_Location>& locations, std::string& error)
@@ -190,17 +203,21 @@ bool SOSIFileCls::Hotspot(const SOSIPoint3& p)
 
 bool SOSIFileCls::SurveyPoint(const SOSIPoint3& p)
 {
+    API_Guid guid = APINULLGuid;
     if (!maker_.Point(p.x, p.y, p.z, layer_, VF_String("", VF_String::EncASCII), false, pointData.codeNumber,
-                      VF_String("", VF_String::EncASCII)))
+                      VF_String("", VF_String::EncASCII), &guid))
         return false;
+    made_.push_back(guid);
     ++createdElements;
     return true;
 }
 
 bool SOSIFileCls::BreakLine(const SOSIPoint3& a, const SOSIPoint3& b)
 {
-    if (!maker_.Line(a.x, a.y, b.x, b.y, layer_))
+    API_Guid guid = APINULLGuid;
+    if (!maker_.Line(a.x, a.y, b.x, b.y, layer_, &guid))
         return false;
+    made_.push_back(guid);
     ++createdElements;
     return true;
 }
@@ -392,6 +409,9 @@ bool SOSIFileCls::CreatePrim(const SOSIData& rec)
         if (asBreakLines_)
             lineType_ = t->lineType;
     }
+    const bool arcKind = rec.typeCode >= kSOSIBue && rec.typeCode <= kSOSISirkelP;
+    if (importMode == 1 && !arcKind)
+        return ObjectOfRecord(rec);
     const auto& c = rec.coords;
     switch (rec.typeCode) {
     case kSOSIPunkt:
@@ -413,6 +433,7 @@ bool SOSIFileCls::CreatePrim(const SOSIData& rec)
         if (importMode != 0)
             return Polyline(c);
         const std::size_t n = rec.IsClosed() ? c.size() - 1 : c.size();
+        made_.clear();
         for (std::size_t i = 0; i < n; ++i)
             if (!SurveyPoint(c[i]))
                 return false;
@@ -420,6 +441,14 @@ bool SOSIFileCls::CreatePrim(const SOSIData& rec)
             for (std::size_t i = 0; i + 1 < c.size(); ++i)
                 if (!BreakLine(c[i], c[i + 1]))
                     return false;
+        // The points and break lines of one curve move together.
+        if (groupElements && made_.size() > 1) {
+            GS::Array<API_Guid> guids;
+            for (const API_Guid& g : made_)
+                guids.Push(g);
+            if (ACAPI_Element_Tool(guids, 'GRUP') != NoError)
+                return false;
+        }
         return true;
     }
     case kSOSIBue:
@@ -430,6 +459,8 @@ bool SOSIFileCls::CreatePrim(const SOSIData& rec)
         const bool circle = rec.typeCode >= kSOSISirkel;
         if (!(circle ? SOSIReader::CircleOf(rec, arc) : SOSIReader::ArcFromBUE(rec, arc)))
             return false;
+        if (importMode == 1)
+            return ArcObject(rec, arc);
         if (!InsideClip(arc.Points(36)))
             return true;
         return Arc(arc, circle);
@@ -465,6 +496,15 @@ bool SOSIFileCls::CreateData(bool& created)
     if (reader.data.empty())
         return true;
     CreateLayers();
+    bool clearSheet = false;
+    if (importMode == 2 && newWorksheet) {
+        const VF_CString ref = gMain.globalData.worksheetRef.ToCStr(VF_String::EncUTF8);
+        const VF_CString name = gMain.globalData.worksheetName.ToCStr(VF_String::EncUTF8);
+        bool existed = false;
+        if (!CreateWorkSheet(existed, ref.Get() != nullptr ? ref.Get() : "", name.Get() != nullptr ? name.Get() : ""))
+            return false;
+        clearSheet = existed && !keepWorksheetContent;
+    }
     if (!InitData())
         return false;
     const std::int64_t before = createdElements;
@@ -477,6 +517,12 @@ bool SOSIFileCls::CreateData(bool& created)
                          VF_String(std::to_string(count).c_str(), VF_String::EncASCII);
         int steps = static_cast<int>(std::min<long>(count, 0x7FFFFFFF));
         SetPrgPhase(name, steps);
+        if (clearSheet) {
+            // The user chose to replace what the worksheet held.
+            GS::Array<API_Guid> old;
+            if (ACAPI_Element_GetElemList(API_ElemType_None, &old) == NoError && old.GetSize() > 0)
+                ACAPI_Element_Delete(old);
+        }
         PrgStepper stepper(count);
         for (long i = 0; i < count; ++i) {
             if (!stepper.Step(i + 1))

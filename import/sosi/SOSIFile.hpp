@@ -7,6 +7,7 @@
 
 #include "import/base/BaseFile.hpp"
 #include "host/api/types/ApiDatabase.hpp"
+#include "host/api/types/ApiParams.hpp"
 #include "import/sosi/SOSIRead.hpp"
 
 #include <string>
@@ -17,10 +18,69 @@ struct SOSILayer {
     int index = 1;
 };
 
+// The display values every SOSI object of an import takes, kept from one
+// import to the next while the add-on runs.
+struct SOSIObjDefaults {
+    std::string stile, dato, objectType;
+    bool show2D = true;
+    short contPen = 4, fillPen = 4, backPen = 19, fillType = 65;
+    std::string detLevel3D, topSurfaceStyle;
+    short pen3D = 1, topMaterial = 18, sideMaterial = 18, bottomMaterial = 18;
+    bool shadow = false, oneMaterial = false;
+
+    SOSIObjDefaults() { Reset(); }
+    void Reset();
+};
+
+// Kept while the add-on runs: the object-type choices of earlier imports
+// (sorted by name), the object display values and the arc segmentation.
+extern std::vector<SOSIOType> gSOSIOTypes;
+extern SOSIObjDefaults gSOSIObjDefaults;
+extern long gNArcDiv;   // parts of an arc whose radius is above gRlim
+extern double gRlim;
+extern long gNArcDivR;  // parts of a smaller arc
+// The add-on's start and end: forget all of them.
+void SOSIResetKeptSettings();
+
+// One node of a SOSI object: plan X, Y, height and its status (-1 ends a contour).
+struct SOSINode {
+    double x = 0.0, y = 0.0, z = 0.0;
+    double status = 0.0;
+};
+
 class SOSIFileCls : public BaseFileCls {
 public:
     SOSIFileCls();
+    ~SOSIFileCls() override;
     void Reset() override;
+
+    // --- the import's steps ---
+    // The file dialog: several files in drawing mode, else one. Always true;
+    // `cancelled` tells whether the user chose nothing.
+    bool AskForFile(bool& cancelled);
+    // Reads the chosen files (not again when coming back from the results
+    // dialog), then the object-type dialog of the import mode. False when a
+    // file cannot be read (reported) or the dialog is cancelled (`cancelled`).
+    bool ReadFile(bool& cancelled);
+    // Converts the included types and measures them: counts, extent, clip
+    // window = extent, the worksheets with a locator.
+    void Prepare();
+    // Empties what Prepare made, for another pass through the type dialog.
+    void EmptyImported();
+    // The arc segmentation dialog when the data hold arcs, circles or splines.
+    bool CheckForArcs();
+    // The host's object settings on the SOSI object part; false on Cancel or
+    // failure (reported).
+    bool AskForObject();
+
+    // Kept choices of object types: applied to a list when a type dialog
+    // opens, and stored from the importer's list when one is confirmed.
+    static void GlobalsToLocal(std::vector<SOSIOType>& types);
+    void LocalToGlobals() const;
+
+    // The nodes of one object from its coordinates (separators end contours):
+    // closed, cleaned of doubled nodes and snapped as the object expects.
+    static std::vector<SOSINode> ObjectNodes(const std::vector<SOSIPoint3>& coords, API_Coord offset);
 
     // Reads and indexes the files in order; false with the reason (the file's
     // name and the fault) when one cannot be read.
@@ -49,8 +109,15 @@ public:
 
     SOSIReader reader;
     long locatorIndex;  // library index of "SOSI_COORDINATE_LOCATOR", -1 unknown
+    long objectIndex;   // library index of "SOSI OBJECT", -1 unknown
     std::vector<API_WindowInfo> worksheets;
-    short importMode;   // 0 terrain input, 2 drawing (1, the objects, is not built here)
+    std::vector<std::string> worksheetTitles;  // "reference - name" of each, UTF-8
+    short importMode;   // 0 terrain input, 1 library-part objects, 2 drawing
+    std::vector<VF_Location> locations;
+    bool filesRead;
+    bool allTypes;             // terrain mode: every type listed and kept, not only terrain types
+    bool newWorksheet;         // drawing goes into the worksheet named in the settings
+    bool keepWorksheetContent; // an existing worksheet keeps what it holds
     bool groupElements;
     std::int16_t breakPen;
     std::int32_t breakLineType;
@@ -74,11 +141,18 @@ private:
     bool Spline(const SOSIData& rec);
     bool Text(const SOSIData& rec);
     bool Hatch(const std::vector<SOSICos>& rings);
+    bool Object(const std::vector<SOSIPoint3>& coords, const std::string& objType);
+    bool ObjectOfRecord(const SOSIData& rec);
+    bool ArcObject(const SOSIData& rec, const SOSIArc& arc);
+    bool PrepareObjectTemplate();
 
     int layer_ = 1;
     std::int16_t pen_ = 1;
     std::int32_t lineType_ = 1;
     bool asBreakLines_ = false;
     API_Element hotspot_{}, line_{}, arc_{}, circle_{}, text_{}, polyline_{}, spline_{}, hatch_{};
+    API_Element object_{};
+    API_AddParType** objectParams_ = nullptr;  // the part's parameters as the settings step left them
     ImportElementMaker maker_;
+    std::vector<API_Guid> made_;  // the elements of the current curve
 };

@@ -136,6 +136,7 @@ bool SOSIFileCls::CreateWorkSheet(bool& existed, const std::string& ref, const s
 void SOSIFileCls::FillWorksheets()
 {
     worksheets.clear();
+    worksheetTitles.clear();
     if (importMode == 2 || locatorIndex < 0)
         return;
     API_WindowInfo current{};
@@ -149,8 +150,11 @@ void SOSIFileCls::FillWorksheets()
         if (ACAPI_Database('CDAT', &win) != NoError)
             continue;
         API_Element e{};
-        if (FirstLocator(locatorIndex, e))
+        if (FirstLocator(locatorIndex, e)) {
             worksheets.push_back(win);
+            const std::u16string title = GetText(w.ref) + u" - " + GetText(w.name);
+            worksheetTitles.push_back(GS::UniString::FromUTF16(title).ToCStr(GS::CC_UTF8));
+        }
     }
     ACAPI_Database('CDAT', &current);
 }

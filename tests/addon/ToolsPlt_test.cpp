@@ -212,7 +212,8 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
         // (cancelled here) or, for a mesh, do nothing without a selection.
         const std::map<std::string, short> built = {{"Pal_Point.jpg", 32555}, {"Pal_Constr.jpg", 32545},
                                                     {"Pal_Outline.jpg", 32546}, {"Pal_Mesh.jpg", 32547},
-                                                    {"Pal_MeshAC.jpg", 0}, {"Pal_SHP.jpg", 32530}};
+                                                    {"Pal_MeshAC.jpg", 0}, {"Pal_SHP.jpg", 32530},
+                                                    {"Pal_SOSI.jpg", 32538}};
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();

@@ -2,6 +2,7 @@
 // surfaces, sosijs where libfyba refuses a file, iconv for the character sets,
 // and hand-written files for what no sample holds.
 #include "import/sosi/SOSIRead.hpp"
+#include "tests/import/FybaDump.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Fyba::Group;
+using Fyba::ParseDump;
 
 const fs::path kSosi = fs::path(LANTOVA_SHARED_DIR) / "data/sosi/sosi.js";
 const fs::path kOracles = fs::path(LANTOVA_SHARED_DIR) / "data/oracles";
@@ -73,43 +76,6 @@ SOSIReader ReadPath(const fs::path& p)
     SOSIReader r;
     r.AddFile(p.filename().string(), reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     return r;
-}
-
-// One group of a dump: "#<number> <keyword> ..." then "x y [z|NA] ...".
-struct Group {
-    std::string keyword;
-    std::string header;
-    std::vector<std::vector<std::string>> points;
-};
-
-std::map<std::string, Group> ParseDump(const std::string& dump)
-{
-    std::map<std::string, Group> out;
-    std::istringstream in(dump);
-    std::string line;
-    Group* g = nullptr;
-    while (std::getline(in, line)) {
-        if (line.empty())
-            continue;
-        std::istringstream w(line);
-        if (line[0] == '#') {
-            std::string id, kw;
-            w >> id >> kw;
-            g = &out[id.substr(1)];
-            g->keyword = kw;
-            g->header = line;
-            continue;
-        }
-        if (!g)
-            continue;
-        std::vector<std::string> v;
-        std::string s;
-        while (w >> s)
-            v.push_back(s);
-        if (v.size() >= 2)
-            g->points.push_back(v);
-    }
-    return out;
 }
 
 const SOSIPrim* PrimOf(const SOSIFileData& f, const std::string& number, std::size_t& index)
