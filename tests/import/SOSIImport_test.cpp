@@ -17,6 +17,8 @@
 #include "tests/import/ImportFixture.hpp"
 #include "tests/import/ImportOracle.hpp"
 
+#include <cstring>
+#include <map>
 #include <set>
 
 using namespace HostScript;
@@ -134,7 +136,8 @@ TEST_F(SOSIImportTest, TerrainInputThroughTheDialogsInOneUndoStep)
                              EXPECT_EQ(DGListGetItemCount(d, 17), 3);
                              HostDialogs::Toggle(d, 34);
                          }),
-                         Act::Click(11), Act::Click(26), Act::TypeReal(22, 0.0), Act::Click(1)});
+                         // Button 31 ticks the grouping of each curve's elements.
+                         Act::Click(11), Act::Click(26), Act::TypeReal(22, 0.0), Act::Click(31), Act::Click(1)});
     ExpectDialog(kMeshResult, {Act::Run([](short d) {
                                    EXPECT_EQ(DGGetItemText(d, 8).ToCStr(GS::CC_UTF8), std::string("4"));
                                    EXPECT_TRUE(DGIsItemEnabled(d, 41));
@@ -153,6 +156,18 @@ TEST_F(SOSIImportTest, TerrainInputThroughTheDialogsInOneUndoStep)
     ASSERT_EQ(lines.size(), 6u);
     for (const auto& l : lines)
         EXPECT_TRUE(l.tagged);
+    // One group per curve; the lone top point is in none.
+    std::map<std::string, int> groups;
+    int ungrouped = 0;
+    for (const auto& [order, rec] : Host().Project().elements) {
+        const API_Guid g = rec.elem.header.groupGuid;
+        if (std::memcmp(&g, &APINULLGuid, sizeof g) == 0)
+            ++ungrouped;
+        else
+            ++groups[std::string(reinterpret_cast<const char*>(&g), sizeof g)];
+    }
+    EXPECT_EQ(ungrouped, 1);
+    EXPECT_EQ(groups.size(), 3u);
     EXPECT_EQ(Host().Undo(), NoError);
     EXPECT_TRUE(Host().Project().elements.empty());
 }
