@@ -11,6 +11,7 @@
 #include "host/api/Selectors.hpp"
 #include "host/dg/DG.hpp"
 #include "host/dg/DialogManager.hpp"
+#include "host/library/Library.hpp"
 #include "host/model/ParamBlock.hpp"
 #include "import/sosi/SOSIFile.hpp"
 #include "tests/import/FybaDump.hpp"
@@ -18,6 +19,7 @@
 #include "tests/import/ImportOracle.hpp"
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -419,7 +421,7 @@ TEST_F(SOSIImportTest, ObjectsModeMakesSOSIObjectsWithTheSettingsKept)
     EXPECT_EQ(TextParam(*objs[0], "dato"), "2024") << gSOSIObjDefaults.dato;
 }
 
-TEST_F(SOSIImportTest, ObjectsModeStopsWhenThePartLacksAParameterOrTheUserCancels)
+TEST_F(SOSIImportTest, ObjectsModeStopsWhenTheUserCancelsOrThePartLacksAParameter)
 {
     const std::string file = Scratch("o.sos", Sosi(".KURVE 1:\n..OBJTYPE A\n..NØ\n0 0\n0 100\n"));
     ExpectDialog(kChoose, {Act::Click(9)});
@@ -431,6 +433,27 @@ TEST_F(SOSIImportTest, ObjectsModeStopsWhenThePartLacksAParameterOrTheUserCancel
     CheckDrained("cancel");
     EXPECT_TRUE(Of(API_ElemType_Object).empty());
     EXPECT_TRUE(Alerts().empty());
+
+    // A part that lacks one of the display parameters, found before the
+    // add-on's own: alert 10 and no settings dialog.
+    const std::filesystem::path lib = std::filesystem::path(Host().Home()) / "older";
+    std::filesystem::create_directories(lib);
+    {
+        std::ifstream in(LANTOVA_SOURCE_DIR "/library/SOSI OBJECT.gsm");
+        std::ofstream out(lib / "SOSI OBJECT.gsm");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("use_1_material ", 0) != 0)
+                out << line << "\n";
+    }
+    ASSERT_EQ(HostLibrary::AddActiveFolder(lib), NoError);
+    ExpectDialog(kChoose, {Act::Click(9)});
+    ExpectFiles({file});
+    ExpectDialog(kGDL, {Act::Click(10), Act::Click(1)});
+    ExpectDialog(kResult, {Act::Click(1)});
+    ExpectAlert(1, -1);
+    gMain.ImportSOSI();
+    CheckDrained("lacking part");
+    EXPECT_TRUE(Of(API_ElemType_Object).empty());
 }
 
 // ---- drawing into a worksheet --------------------------------------------------------------
