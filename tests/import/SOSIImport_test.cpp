@@ -335,6 +335,41 @@ TEST_F(SOSIImportTest, ListButtonsColumnsAndEditorsFollowTheSelectedRow)
     EXPECT_TRUE(gSOSIOTypes.empty());  // Cancel keeps nothing
 }
 
+TEST_F(SOSIImportTest, TerrainListBreakLineAndLineTypeColumns)
+{
+    ExpectDialog(kChoose, {Act::Click(8)});
+    ExpectFiles({Scratch("t.sos", kTerrain)});
+    ExpectDialog(kMesh, {Act::Run([](short d) {
+                             auto placed = [d] { return HostDialogs::FindItem(d, 17)->tabs[9].dialItem; };
+                             // Not included: every flag column shows "does not apply".
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 17, 1, 2), 32715);
+                             HostDialogs::ListClickCell(d, 17, 1, 1);
+                             // Included without break lines: the line-type column
+                             // still does not apply, yet a click sets its flag.
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 17, 1, 2), 32714);
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 17, 1, 8), 32715);
+                             HostDialogs::ListClickCell(d, 17, 1, 8);
+                             EXPECT_EQ(placed(), 0);
+                             // Break lines on: the own line type shows set and its
+                             // control sits on the row.
+                             HostDialogs::ListClickCell(d, 17, 1, 2);
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 17, 1, 8), 32713);
+                             EXPECT_EQ(placed(), 8);
+                             // The all-line-types button sets the flag at its first
+                             // press (set here already) and clears it at the next.
+                             HostDialogs::Click(d, 28);
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 17, 1, 8), 32713);
+                             HostDialogs::Click(d, 28);
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 17, 1, 8), 32714);
+                             // Item 31 flips the group box, which the importer takes only on OK.
+                             HostDialogs::Click(d, 31);
+                             EXPECT_TRUE(DGGetCheckBoxState(d, 30));
+                         }),
+                         Act::Click(2)});
+    gMain.ImportSOSI();
+    CheckDrained("columns");
+}
+
 // ---- SOSI objects ------------------------------------------------------------------
 
 TEST(SOSIObjectNodes, ClosingDoublesSnappingAndStatus)
