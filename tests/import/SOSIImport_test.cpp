@@ -11,12 +11,16 @@
 #include "host/api/Selectors.hpp"
 #include "host/dg/DG.hpp"
 #include "host/dg/DialogManager.hpp"
+#include "host/library/Library.hpp"
 #include "host/model/ParamBlock.hpp"
 #include "import/sosi/SOSIFile.hpp"
 #include "tests/import/FybaDump.hpp"
 #include "tests/import/ImportFixture.hpp"
 #include "tests/import/ImportOracle.hpp"
 
+#include <cstring>
+#include <fstream>
+#include <map>
 #include <set>
 
 using namespace HostScript;
@@ -134,7 +138,8 @@ TEST_F(SOSIImportTest, TerrainInputThroughTheDialogsInOneUndoStep)
                              EXPECT_EQ(DGListGetItemCount(d, 17), 3);
                              HostDialogs::Toggle(d, 34);
                          }),
-                         Act::Click(11), Act::Click(26), Act::TypeReal(22, 0.0), Act::Click(1)});
+                         // Button 31 ticks the grouping of each curve's elements.
+                         Act::Click(11), Act::Click(26), Act::TypeReal(22, 0.0), Act::Click(31), Act::Click(1)});
     ExpectDialog(kMeshResult, {Act::Run([](short d) {
                                    EXPECT_EQ(DGGetItemText(d, 8).ToCStr(GS::CC_UTF8), std::string("4"));
                                    EXPECT_TRUE(DGIsItemEnabled(d, 41));
@@ -153,6 +158,18 @@ TEST_F(SOSIImportTest, TerrainInputThroughTheDialogsInOneUndoStep)
     ASSERT_EQ(lines.size(), 6u);
     for (const auto& l : lines)
         EXPECT_TRUE(l.tagged);
+    // One group per curve; the lone top point is in none.
+    std::map<std::string, int> groups;
+    int ungrouped = 0;
+    for (const auto& [order, rec] : Host().Project().elements) {
+        const API_Guid g = rec.elem.header.groupGuid;
+        if (std::memcmp(&g, &APINULLGuid, sizeof g) == 0)
+            ++ungrouped;
+        else
+            ++groups[std::string(reinterpret_cast<const char*>(&g), sizeof g)];
+    }
+    EXPECT_EQ(ungrouped, 1);
+    EXPECT_EQ(groups.size(), 3u);
     EXPECT_EQ(Host().Undo(), NoError);
     EXPECT_TRUE(Host().Project().elements.empty());
 }
@@ -318,6 +335,41 @@ TEST_F(SOSIImportTest, ListButtonsColumnsAndEditorsFollowTheSelectedRow)
     EXPECT_TRUE(gSOSIOTypes.empty());  // Cancel keeps nothing
 }
 
+TEST_F(SOSIImportTest, TerrainListBreakLineAndLineTypeColumns)
+{
+    ExpectDialog(kChoose, {Act::Click(8)});
+    ExpectFiles({Scratch("t.sos", kTerrain)});
+    ExpectDialog(kMesh, {Act::Run([](short d) {
+                             auto placed = [d] { return HostDialogs::FindItem(d, 17)->tabs[9].dialItem; };
+                             // Not included: every flag column shows "does not apply".
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 17, 1, 2), 32715);
+                             HostDialogs::ListClickCell(d, 17, 1, 1);
+                             // Included without break lines: the line-type column
+                             // still does not apply, yet a click sets its flag.
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 17, 1, 2), 32714);
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 17, 1, 8), 32715);
+                             HostDialogs::ListClickCell(d, 17, 1, 8);
+                             EXPECT_EQ(placed(), 0);
+                             // Break lines on: the own line type shows set and its
+                             // control sits on the row.
+                             HostDialogs::ListClickCell(d, 17, 1, 2);
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 17, 1, 8), 32713);
+                             EXPECT_EQ(placed(), 8);
+                             // The all-line-types button sets the flag at its first
+                             // press (set here already) and clears it at the next.
+                             HostDialogs::Click(d, 28);
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 17, 1, 8), 32713);
+                             HostDialogs::Click(d, 28);
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 17, 1, 8), 32714);
+                             // Item 31 flips the group box, which the importer takes only on OK.
+                             HostDialogs::Click(d, 31);
+                             EXPECT_TRUE(DGGetCheckBoxState(d, 30));
+                         }),
+                         Act::Click(2)});
+    gMain.ImportSOSI();
+    CheckDrained("columns");
+}
+
 // ---- SOSI objects ------------------------------------------------------------------
 
 TEST(SOSIObjectNodes, ClosingDoublesSnappingAndStatus)
@@ -404,7 +456,7 @@ TEST_F(SOSIImportTest, ObjectsModeMakesSOSIObjectsWithTheSettingsKept)
     EXPECT_EQ(TextParam(*objs[0], "dato"), "2024") << gSOSIObjDefaults.dato;
 }
 
-TEST_F(SOSIImportTest, ObjectsModeStopsWhenThePartLacksAParameterOrTheUserCancels)
+TEST_F(SOSIImportTest, ObjectsModeStopsWhenTheUserCancelsOrThePartLacksAParameter)
 {
     const std::string file = Scratch("o.sos", Sosi(".KURVE 1:\n..OBJTYPE A\n..NØ\n0 0\n0 100\n"));
     ExpectDialog(kChoose, {Act::Click(9)});
@@ -416,6 +468,27 @@ TEST_F(SOSIImportTest, ObjectsModeStopsWhenThePartLacksAParameterOrTheUserCancel
     CheckDrained("cancel");
     EXPECT_TRUE(Of(API_ElemType_Object).empty());
     EXPECT_TRUE(Alerts().empty());
+
+    // A part that lacks one of the display parameters, found before the
+    // add-on's own: alert 10 and no settings dialog.
+    const std::filesystem::path lib = std::filesystem::path(Host().Home()) / "older";
+    std::filesystem::create_directories(lib);
+    {
+        std::ifstream in(LANTOVA_SOURCE_DIR "/library/SOSI OBJECT.gsm");
+        std::ofstream out(lib / "SOSI OBJECT.gsm");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("use_1_material ", 0) != 0)
+                out << line << "\n";
+    }
+    ASSERT_EQ(HostLibrary::AddActiveFolder(lib), NoError);
+    ExpectDialog(kChoose, {Act::Click(9)});
+    ExpectFiles({file});
+    ExpectDialog(kGDL, {Act::Click(10), Act::Click(1)});
+    ExpectDialog(kResult, {Act::Click(1)});
+    ExpectAlert(1, -1);
+    gMain.ImportSOSI();
+    CheckDrained("lacking part");
+    EXPECT_TRUE(Of(API_ElemType_Object).empty());
 }
 
 // ---- drawing into a worksheet --------------------------------------------------------------
