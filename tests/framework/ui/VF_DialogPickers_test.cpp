@@ -1,5 +1,4 @@
 #include "framework/core/VF_LibPart.hpp"
-#include "host/library/PartFile.hpp"
 #include "host/script/SimHost.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "framework/ui/VF_DialogLibraries.hpp"
@@ -145,7 +144,7 @@ TEST_F(PickerTest, ListedPartsDrawTheirPreviewPictures)
     const fs::path parks = fs::path(HostHome::Path()) / "libs" / "Parks";
     WritePart(parks / "Fountain.gsm", Id(0x90), kRootId, "A length 0 - 1 \"\"\n",
               "--- PICT 0 0 base64\n" +
-                  HostLibrary::Base64Encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) +
+                  Base64(std::string(bytes.begin(), bytes.end())) +
                   "\n");
     WritePart(parks / "Kiosk.gsm", Id(0x91), kRootId);  // no preview: nothing drawn
     ASSERT_EQ(HostLibrary::AddActiveFolder(parks), NoError);
