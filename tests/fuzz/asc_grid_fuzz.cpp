@@ -1,6 +1,8 @@
 // fuzz-libs: lantova_addon framework_ui framework_geometry framework_core host
 // Fuzz entry point of the ESRI ASCII grid reader: any bytes give a grid whose
-// cells lie inside its header's bounds, or a clear error, never a crash.
+// cells lie inside its header's bounds, or a clear error, never a crash; the
+// grid importer agrees, its points no more than the cells and inside its extent.
+#include "import/asc/ASCFile.hpp"
 #include "import/asc/ASCGrid.hpp"
 
 #include <cstddef>
@@ -22,5 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (error.rfind("fuzz.asc: ", 0) != 0 || !grid.cells.empty()) {
         std::abort();
     }
+    ASCFile::ASCFileCls importer;
+    importer.nearDistance = size % 2 == 0 ? 0.0 : 0.5;
+    std::string why;
+    const bool read = importer.ReadBytes(bytes, {}, why);
+    if (read != error.empty() || importer.points.size() > grid.cells.size() ||
+        importer.pointsRetained != static_cast<long>(importer.points.size()))
+        std::abort();
+    for (const auto& p : importer.points)
+        if (p.x < importer.extent[0] || p.x > importer.extent[2] || p.y < importer.extent[1] || p.y > importer.extent[3])
+            std::abort();
     return 0;
 }
