@@ -250,8 +250,9 @@ TEST_F(ShapeObjectsTest, NewPartTakesTheIncludedFieldsAndEachRingItsOwnRow)
     for (int k = 0; k < 4; ++k) {
         const API_AddParType& r = (*params)[gNFixParams + k];
         EXPECT_STREQ(r.name, names[k]);
-        if (descs[k] != nullptr)
+        if (descs[k] != nullptr) {
             EXPECT_EQ(GS::UniString(r.uDescname, GS::USize(std::strlen(descs[k]))).ToCStr(GS::CC_UTF8), descs[k]);
+        }
     }
     ACAPI_DisposeAddParHdl(&params);
 
