@@ -344,25 +344,32 @@ bool ShapeCls::CreateElems(const SHPPolyData& ring, long libIndex, API_AddParTyp
     short wrong = 0;
     if (closed && (ring.coords.size() < 2 || !RegularizeRing(ring, wrong)))
         return false;
-    API_AddParType** params = nullptr;
-    double a = 0, b = 0;
-    long count = 0;
-    if (!VF_LibPart::Params(libIndex, &params, &a, &b, &count)) {
-        ACAPI_DisposeAddParHdl(&params);
-        return false;
-    }
-    count = std::min(count, ParamCount(params));
-    VF_Params target(params);
-    if (dialogParams != nullptr) {
-        VF_Params source(dialogParams);
-        for (long k = 0; k < std::min(count, gNFixParams); ++k) {
-            const std::string name((*params)[k].name, strnlen((*params)[k].name, sizeof(*params)[k].name));
-            if (name == "XYZ" || name == "quiota_base" || name == "language")
-                continue;
-            const VF_String n = FromUtf8(name);
-            source.CopyParamTo(target, n, n, false, false);
+    // The part's parameters with the user's settings, read once per import.
+    if (partParams == nullptr) {
+        double a = 0, b = 0;
+        long count = 0;
+        if (!VF_LibPart::Params(libIndex, &partParams, &a, &b, &count)) {
+            ACAPI_DisposeAddParHdl(&partParams);
+            return false;
+        }
+        count = std::min(count, ParamCount(partParams));
+        VF_Params target(partParams);
+        if (dialogParams != nullptr) {
+            VF_Params source(dialogParams);
+            for (long k = 0; k < std::min(count, gNFixParams); ++k) {
+                const std::string name((*partParams)[k].name, strnlen((*partParams)[k].name, sizeof(*partParams)[k].name));
+                if (name == "XYZ" || name == "quiota_base" || name == "language")
+                    continue;
+                const VF_String n = FromUtf8(name);
+                source.CopyParamTo(target, n, n, false, false);
+            }
         }
     }
+    API_AddParType** params = VF_Params(partParams).CopyParams();
+    if (params == nullptr)
+        return false;
+    const long count = ParamCount(params);
+    VF_Params target(params);
     const long rows = long(ring.coords.size()) + (closed ? 1 : 0);
     bool ok = target.ReDimArrayParam(VF_String("XYZ", VF_String::EncASCII), rows, 4, true) >= 0;
     const long xyz = target.GetParamIndex("XYZ");
@@ -437,6 +444,7 @@ void ShapeCls::CreateData(long libIndex, API_AddParType** dialogParams)
                 ++failedObjects;
         }
     }
+    ACAPI_DisposeAddParHdl(&partParams);
     ClosePrg();
 }
 

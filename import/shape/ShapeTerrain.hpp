@@ -142,6 +142,7 @@ public:
     std::vector<DBFFieldData> tableFields;
     VF_String::Encoding textEncoding = VF_String::EncPlatform;
     long createdObjects = 0, failedObjects = 0;
+    API_AddParType** partParams = nullptr;  // while the objects are made
 };
 
 // The encoding of a table's texts from its code-page file (when there is one)

@@ -250,8 +250,9 @@ TEST_F(ShapeObjectsTest, NewPartTakesTheIncludedFieldsAndEachRingItsOwnRow)
     for (int k = 0; k < 4; ++k) {
         const API_AddParType& r = (*params)[gNFixParams + k];
         EXPECT_STREQ(r.name, names[k]);
-        if (descs[k] != nullptr)
+        if (descs[k] != nullptr) {
             EXPECT_EQ(GS::UniString(r.uDescname, GS::USize(std::strlen(descs[k]))).ToCStr(GS::CC_UTF8), descs[k]);
+        }
     }
     ACAPI_DisposeAddParHdl(&params);
 
@@ -280,6 +281,40 @@ TEST_F(ShapeObjectsTest, NewPartTakesTheIncludedFieldsAndEachRingItsOwnRow)
     // The whole import is one undo step.
     EXPECT_EQ(Host().Undo(), NoError);
     EXPECT_TRUE(Objects().empty());
+}
+
+TEST_F(ShapeObjectsTest, ReorderedFieldsKeepTheirValuesAndHeightsComeFromTheTable)
+{
+    const std::string shp = Parcels();
+    ExpectDialog(32530, {Act::Click(6)});
+    ExpectFiles({shp});
+    // Heights from AREA, the one number with decimals.
+    ExpectDialog(32571, {Act::Toggle(10), Act::Run([](short d) {
+                             ASSERT_EQ(DGPopUpGetItemCount(d, 11), 1);
+                             EXPECT_EQ(Utf8Of(DGPopUpGetItemText(d, 11, 1)), "AREA");
+                         }),
+                         Act::Click(1)});
+    // Sorted by name, every field included: the part's parameters follow that order.
+    ExpectDialog(32533, {Act::Click(5), Act::Toggle(8), Act::Click(1)});
+    ExpectDialog(32534, {Act::Type(3, "Sorted"), Act::Click(1)});
+    ExpectObjectSettings(NextLibIndex());
+    gMain.ImportSHAPE();
+    API_AddParType** params = nullptr;
+    double a, b;
+    long count = 0;
+    ASSERT_TRUE(VF_LibPart::Params(VF_LibPart::Index("Sorted", API_LibTypeObject), &params, &a, &b, &count));
+    ASSERT_EQ(count, gNFixParams + 4);
+    EXPECT_STREQ((*params)[gNFixParams + 1].name, "R_1");  // AREA, NAME, POP after the title
+    EXPECT_STREQ((*params)[gNFixParams + 3].name, "I_1");
+    ACAPI_DisposeAddParHdl(&params);
+    const auto objects = Objects();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_DOUBLE_EQ(objects[0].Number("R_1"), 1.5);
+    EXPECT_EQ(objects[0].Text("T_1"), "Alpha");
+    EXPECT_EQ(objects[0].Number("I_1"), 12);
+    const auto xyz = objects[1].XYZ();
+    ASSERT_FALSE(xyz.empty());
+    EXPECT_DOUBLE_EQ(xyz[2], 2.25);  // the figure-eight's row
 }
 
 TEST_F(ShapeObjectsTest, ExistingPartsByDescriptionAndByChosenFields)
