@@ -6,10 +6,14 @@
 #include <cstring>
 
 void ForEachElementWithUserData(API_ElemTypeID type,
-                                const std::function<bool(API_Element&, const API_UserData&)>& visit)
+                                const std::function<bool(API_Element&, const API_UserData&)>& visit,
+                                std::uint32_t filterBits)
 {
     GS::Array<API_Guid> guids;
-    VF_Elements::GetElemsOfType(guids, type, nullptr);
+    VF_List<unsigned int> flags;
+    if (filterBits != 0)
+        flags.AddData(filterBits, -1);
+    VF_Elements::GetElemsOfType(guids, type, &flags);
     for (GS::USize i = 0; i < guids.GetSize(); ++i) {
         API_Element element;
         std::memset(&element, 0, sizeof element);

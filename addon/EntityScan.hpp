@@ -9,5 +9,8 @@
 // Calls visit(element, record) for every element of the type in the current
 // database that can be read and carries user data, in the host's order. The
 // record's handle is released after the call; visit answers false to stop.
+// `filterBits` (APIFilt_…) keep only the elements that pass all of them, as the
+// host's element list decides it.
 void ForEachElementWithUserData(API_ElemTypeID type,
-                                const std::function<bool(API_Element&, const API_UserData&)>& visit);
+                                const std::function<bool(API_Element&, const API_UserData&)>& visit,
+                                std::uint32_t filterBits = 0);

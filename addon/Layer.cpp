@@ -46,16 +46,20 @@ std::int32_t BitsOf(VF_LayerState const& s)
 }
 
 // The four state bits change; any other bit of the layer stays as it is.
-void WriteBits(API_Attribute& attr, VF_LayerState const& s)
+// A layer already in the wanted state is not written: the state is asked for
+// after every user action, and each write is an attribute change the host
+// keeps for undo.
+void WriteWord(API_Attribute& attr, std::int32_t flags)
 {
-    attr.header.flags = (attr.header.flags & ~kStateBits) | BitsOf(s);
+    if (attr.header.flags == flags)
+        return;
+    attr.header.flags = flags;
     ACAPI_Attribute_Modify(&attr, nullptr);
 }
 
-void WriteWord(API_Attribute& attr, std::int32_t flags)
+void WriteBits(API_Attribute& attr, VF_LayerState const& s)
 {
-    attr.header.flags = flags;
-    ACAPI_Attribute_Modify(&attr, nullptr);
+    WriteWord(attr, (attr.header.flags & ~kStateBits) | BitsOf(s));
 }
 
 void SaveAndOpen(std::int32_t layer, VF_List<LayerState>& states)

@@ -217,12 +217,14 @@ bool ConstraintNotifyCls::EditCmd(VF_List<API_Elem_Head>& heads, Notify& notify)
 {
     if (!InFloorPlan() || heads.IsEmpty())
         return true;
-    std::vector<SurveyPoint> points;
-    if (!SurveyPoints(points, false))
-        return false;
     std::vector<API_Element> lines;
     std::vector<long> index;
     Candidates(heads, lines, index);
+    if (lines.empty())
+        return true;
+    std::vector<SurveyPoint> points;
+    if (!SurveyPoints(points, false))
+        return false;
     for (API_Element& e : lines) {
         const bool begOn = PointAt(points, e.line.begC.x, e.line.begC.y) != nullptr;
         const bool endOn = PointAt(points, e.line.endC.x, e.line.endC.y) != nullptr;
@@ -250,12 +252,16 @@ bool ConstraintNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
 {
     if (!InFloorPlan() || heads.IsEmpty())
         return true;
-    std::vector<SurveyPoint> points;
-    if (!SurveyPoints(points, false))
-        return false;
     std::vector<API_Element> lines;
     std::vector<long> index;
     Candidates(heads, lines, index);
+    // Most batches copy no break line (each new survey point comes through
+    // here): the points are read only when a line needs them.
+    if (lines.empty())
+        return true;
+    std::vector<SurveyPoint> points;
+    if (!SurveyPoints(points, false))
+        return false;
     for (const API_Element& e : lines) {
         if (PointAt(points, e.line.begC.x, e.line.begC.y) != nullptr &&
             PointAt(points, e.line.endC.x, e.line.endC.y) != nullptr)

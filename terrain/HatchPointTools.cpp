@@ -67,7 +67,6 @@ public:
         return best < points_.size() ? &points_[best] : nullptr;
     }
 
-private:
     static std::int64_t Cell(double v)
     {
         const double c = std::floor(v * 1000.0);
@@ -78,8 +77,59 @@ private:
     {
         return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y);
     }
+
+private:
     const std::vector<SurveyPoint>& points_;
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
+};
+
+// The same answers when the coordinates are few and the points many: the
+// coordinates are indexed (each in its cell and the eight around it) and every
+// survey point is looked at once, in the host's order.
+class CoordIndex {
+public:
+    template <class C>
+    CoordIndex(const VF_List<C>& coords, const std::vector<SurveyPoint>& points)
+    {
+        std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells;
+        for (long i = 0; i < coords.GetCount(); ++i) {
+            const std::size_t q = found_.size();
+            found_.push_back({coords[i].x, coords[i].y, nullptr});
+            const std::int64_t cx = PointIndex::Cell(coords[i].x), cy = PointIndex::Cell(coords[i].y);
+            for (std::int64_t dx = -1; dx <= 1; ++dx)
+                for (std::int64_t dy = -1; dy <= 1; ++dy)
+                    cells[PointIndex::Key(cx + dx, cy + dy)].push_back(q);
+        }
+        for (const SurveyPoint& p : points) {
+            auto it = cells.find(PointIndex::Key(PointIndex::Cell(p.x), PointIndex::Cell(p.y)));
+            if (it == cells.end())
+                continue;
+            for (std::size_t q : it->second)
+                if (found_[q].point == nullptr && Near(p, found_[q].x, found_[q].y))
+                    found_[q].point = &p;
+        }
+        for (const Query& q : found_)
+            byPosition_.emplace(std::make_pair(q.x, q.y), q.point);
+    }
+    const SurveyPoint* Find(double x, double y) const
+    {
+        auto it = byPosition_.find(std::make_pair(x, y));
+        return it == byPosition_.end() ? nullptr : it->second;
+    }
+
+private:
+    struct Query {
+        double x, y;
+        const SurveyPoint* point;
+    };
+    struct PairHash {
+        std::size_t operator()(const std::pair<double, double>& p) const noexcept
+        {
+            return std::hash<double>()(p.first) * 31 ^ std::hash<double>()(p.second);
+        }
+    };
+    std::vector<Query> found_;
+    std::unordered_map<std::pair<double, double>, const SurveyPoint*, PairHash> byPosition_;
 };
 
 const SurveyPoint* FindPlain(const std::vector<SurveyPoint>& points, double x, double y)
@@ -217,6 +267,15 @@ bool CosFromHatch(API_Elem_Head& head, VF_List<API_Coord3D>& out) { return ReadH
 
 void RemoveCosNoPointEntities(VF_List<API_Coord>& coords) { RemoveIndexed(coords, false); }
 void RemoveCosNoPointEntities(VF_List<API_Coord3D>& coords) { RemoveIndexed(coords, true); }
+void RemoveCosNoPointEntities(VF_List<API_Coord3D>& coords, const std::vector<TerrainCommon::SurveyPoint>& read)
+{
+    std::vector<SurveyPoint> points;
+    points.reserve(read.size());
+    for (const TerrainCommon::SurveyPoint& p : read)
+        points.push_back({p.pos.x, p.pos.y, p.level});
+    const CoordIndex index(coords, points);
+    KeepOnPoints(coords, points, [&](double x, double y) { return index.Find(x, y); });
+}
 
 bool CreateHatchSimple(VF_List<API_Coord>& coords, HatchData& settings, API_Element& hatch)
 {

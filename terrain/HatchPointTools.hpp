@@ -7,6 +7,9 @@
 #include "framework/core/VF_String.hpp"
 #include "host/api/types/ApiElements.hpp"
 #include "terrain/OutlineData.hpp"
+#include "terrain/TerrainCommon.hpp"
+
+#include <vector>
 
 // The number padded with zeros to five characters; longer texts unchanged.
 VF_String PointCode(long number);
@@ -22,6 +25,9 @@ bool CosFromHatch(API_Elem_Head& head, VF_List<API_Coord3D>& out);
 // point. The 3D form gives every kept point the survey point's level.
 void RemoveCosNoPointEntities(VF_List<API_Coord>& coords);
 void RemoveCosNoPointEntities(VF_List<API_Coord3D>& coords);
+// The same against survey points the caller has read already (every tagged
+// hotspot, in the host's order, as TerrainCommon::AllSurveyPoints gives them).
+void RemoveCosNoPointEntities(VF_List<API_Coord3D>& coords, const std::vector<TerrainCommon::SurveyPoint>& points);
 
 // Creates a hatch through the coordinates with the settings; the element then
 // describes the new hatch.

@@ -2,6 +2,7 @@
 
 #include "addon/Layer.hpp"
 #include "addon/Main.hpp"
+#include "addon/EntityScan.hpp"
 #include "addon/Notify.hpp"
 #include "addon/UserData.hpp"
 #include "dialogs/ConvertMeshDlg.hpp"
@@ -128,11 +129,16 @@ PointMatcher::PointMatcher(const VF_List<API_Coord3D>& points) : points_(points)
 
 long PointMatcher::Find(double x, double y) const
 {
-    const std::int64_t cx = CellOf(x, kCell), cy = CellOf(y, kCell);
+    // A match lies within the tolerance, half a cell: only the cells that
+    // the square of the tolerance around (x, y) reaches (widened by far more
+    // than the rounding of survey coordinates) are looked at, mostly two by two.
+    constexpr double kReach = kMatchTol + 1e-6;
+    const std::int64_t x0 = CellOf(x - kReach, kCell), x1 = CellOf(x + kReach, kCell);
+    const std::int64_t y0 = CellOf(y - kReach, kCell), y1 = CellOf(y + kReach, kCell);
     long best = -1;
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-        for (std::int64_t dy = -1; dy <= 1; ++dy) {
-            const std::uint64_t key = CellKey(cx + dx, cy + dy);
+    for (std::int64_t cx = x0; cx <= x1; ++cx)
+        for (std::int64_t cy = y0; cy <= y1; ++cy) {
+            const std::uint64_t key = CellKey(cx, cy);
             auto it = std::lower_bound(cells_.begin(), cells_.end(), std::make_pair(key, -1L));
             for (; it != cells_.end() && it->first == key; ++it) {
                 const API_Coord3D& p = points_[it->second];
@@ -171,14 +177,21 @@ CodeErrs TerrainDepth::CreateDepthWithTe(API_Element&)
 TerrainCls::TerrainCls() : changes{} { record.Default(); }
 TerrainCls::~TerrainCls() = default;
 
+const std::vector<SurveyPoint>& TerrainCls::AllPoints()
+{
+    if (!allPointsRead_) {
+        AllSurveyPoints(allPoints_);
+        allPointsRead_ = true;
+    }
+    return allPoints_;
+}
+
 const std::vector<TerrainPointRead>& TerrainCls::PlanPoints()
 {
     if (!planPointsRead_) {
-        std::vector<SurveyPoint> points;
-        SurveyPoints(points, true);
-        planPoints_.reserve(points.size());
-        for (const SurveyPoint& p : points)
-            planPoints_.push_back({p.pos.x, p.pos.y, p.level});
+        for (const SurveyPoint& p : AllPoints())
+            if (p.readable && p.onPlan)
+                planPoints_.push_back({p.pos.x, p.pos.y, p.level});
         planPointsRead_ = true;
     }
     return planPoints_;
@@ -196,12 +209,22 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
     VF_String title = Text(kProgress, 4);
     int steps = static_cast<int>(points.size());
     SetPrgPhase(title, steps);
-    // The outline's vertices by cell, to find the first unflagged one at a point.
+    // The outline's vertices by cell, each in its own cell and the eight
+    // around it, so that a point looks in its own cell only to find the first
+    // unflagged vertex at it.
     std::unordered_map<std::uint64_t, std::vector<long>> vertexCells;
     const double cell = 1e-5;
-    for (long i = 0; i + 1 < n; ++i)
-        vertexCells[CellKey(CellOf(outlineCoords[i].x, cell), CellOf(outlineCoords[i].y, cell))].push_back(i);
+    for (long i = 0; i + 1 < n; ++i) {
+        const std::int64_t cx = CellOf(outlineCoords[i].x, cell), cy = CellOf(outlineCoords[i].y, cell);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                vertexCells[CellKey(cx + dx, cy + dy)].push_back(i);
+    }
     const OutlineIndex index(outlineCoords);
+    // Sized once for every point and cut to those inside at the end: the
+    // list grows by exact sizes only, and a copy would double the peak.
+    innerPoints.SetSize(static_cast<long>(points.size()), false);
+    long inside = 0;
     int value = 0;
     for (const TerrainPointRead& sp : points) {
         if ((++value & 1023) == 0)
@@ -209,17 +232,12 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
         const double x = sp.x, y = sp.y;
         long vertex = -1;
         if (n > 1) {
-            const std::int64_t cx = CellOf(x, cell), cy = CellOf(y, cell);
-            for (std::int64_t dx = -1; dx <= 1; ++dx)
-                for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                    auto it = vertexCells.find(CellKey(cx + dx, cy + dy));
-                    if (it == vertexCells.end())
-                        continue;
-                    for (long i : it->second)
-                        if (!flagged[static_cast<std::size_t>(i)] && SamePlan(outlineCoords[i].x, outlineCoords[i].y, x, y) &&
-                            (vertex < 0 || i < vertex))
-                            vertex = i;
-                }
+            auto it = vertexCells.find(CellKey(CellOf(x, cell), CellOf(y, cell)));
+            if (it != vertexCells.end())
+                for (long i : it->second)
+                    if (!flagged[static_cast<std::size_t>(i)] && SamePlan(outlineCoords[i].x, outlineCoords[i].y, x, y) &&
+                        (vertex < 0 || i < vertex))
+                        vertex = i;
         }
         if (vertex >= 0) {
             outlineCoords[vertex].z = sp.level;
@@ -230,9 +248,10 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
             }
             continue;
         }
-        if (index.Where(x, y) >= 0)
-            innerPoints.AddData({x, y, sp.level}, -1);
+        if (index.Where(x, y) >= 0 && inside < innerPoints.GetCount())
+            innerPoints[inside++] = {x, y, sp.level};
     }
+    innerPoints.SetSize(inside, true);
     ACAPI_Interface('CPWD');
     for (long i = 0; i < n; ++i)
         if (!flagged[static_cast<std::size_t>(i)])
@@ -244,33 +263,38 @@ bool TerrainCls::ConstrsInsideOutline()
 {
     segments.Reset();
     const OutlineIndex index(outlineCoords);
-    VF_List<API_Element> lines;
-    gMain.GetEntities(EntConstraint, API_ElemType_Line, false, lines);
-    for (long i = 0; i < lines.GetCount(); ++i) {
-        const API_Element& e = lines[i];
-        if (!ACAPI_Element_Filter(e.header.guid, APIFilt_OnVisLayer | APIFilt_OnActFloor))
-            continue;
-        if (index.Where(e.line.begC.x, e.line.begC.y) < 0 || index.Where(e.line.endC.x, e.line.endC.y) < 0)
-            continue;
-        segments.AddData(VF_Segment3D{{e.line.begC.x, e.line.begC.y, -kAbsent}, {e.line.endC.x, e.line.endC.y, -kAbsent}},
-                         -1);
-    }
+    // The break lines on shown layers of the current story, filtered by the
+    // host as it lists them.
+    std::vector<VF_Segment3D> inside;
+    ForEachElementWithUserData(
+        API_ElemType_Line,
+        [&](API_Element& e, const API_UserData& data) {
+            if (!UserData::IsKind(EntConstraint, data))
+                return true;
+            if (index.Where(e.line.begC.x, e.line.begC.y) < 0 || index.Where(e.line.endC.x, e.line.endC.y) < 0)
+                return true;
+            inside.push_back(
+                VF_Segment3D{{e.line.begC.x, e.line.begC.y, -kAbsent}, {e.line.endC.x, e.line.endC.y, -kAbsent}});
+            return true;
+        },
+        APIFilt_OnVisLayer | APIFilt_OnActFloor);
+    segments.SetSize(static_cast<long>(inside.size()), false);
+    for (std::size_t i = 0; i < inside.size() && static_cast<long>(i) < segments.GetCount(); ++i)
+        segments[static_cast<long>(i)] = inside[i];
     return true;
 }
 
 void TerrainCls::PointsOfConstraints()
 {
-    pointUsed.Reset();
-    for (long i = 0; i < innerPoints.GetCount(); ++i)
-        pointUsed.AddData(false, -1);
+    pointUsed.SetSize(innerPoints.GetCount(), false);
     if (segments.IsEmpty())
         return;
-    VF_List<VF_Segment3D> work = segments;
-    segments.Reset();
     const TerrainDetail::PointMatcher inner(innerPoints);
     const TerrainDetail::PointMatcher vertices(outlineCoords);
-    for (long s = 0; s < work.GetCount(); ++s) {
-        VF_Segment3D seg = work[s];
+    // Kept segments move forward in place; the list is cut once at the end.
+    long kept = 0;
+    for (long s = 0; s < segments.GetCount(); ++s) {
+        VF_Segment3D seg = segments[s];
         bool startFound = false, endFound = false;
         long k = inner.Find(seg.start.x, seg.start.y);
         if (k >= 0) {
@@ -293,8 +317,9 @@ void TerrainCls::PointsOfConstraints()
             endFound = true;
         }
         if (startFound && endFound)
-            segments.AddData(seg, -1);
+            segments[kept++] = seg;
     }
+    segments.SetSize(kept, true);
 }
 
 void TerrainCls::FillMesh(API_Element& mesh) const
@@ -480,7 +505,7 @@ CodeErrs TerrainCls::CreateFromOutline(API_Element& hatch)
     if (!CosFromHatch(hatch.header, vertices))
         return kErrOperation;
     const long read = vertices.GetCount();
-    RemoveCosNoPointEntities(vertices);
+    RemoveCosNoPointEntities(vertices, AllPoints());
     if (vertices.GetCount() < 4)
         return static_cast<CodeErrs>(16);
     // Without the current story's level the base level would be nonsense.
@@ -531,6 +556,10 @@ CodeErrs TerrainCls::CreateFromOutline(API_Element& hatch)
         }
         ConstrsInsideOutline();
         PointsOfConstraints();
+        // The points read for this command are in the mesh's lists now.
+        std::vector<SurveyPoint>().swap(allPoints_);
+        std::vector<TerrainPointRead>().swap(planPoints_);
+        allPointsRead_ = planPointsRead_ = false;
         double z = 0;
         API_ElementMemo memo;
         if (!CreateObj(z, mesh, memo))

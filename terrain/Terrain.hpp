@@ -11,6 +11,7 @@
 #include "framework/geometry/VF_Segment3D.hpp"
 #include "host/api/types/ApiElements.hpp"
 #include "terrain/ContourLineData.hpp"
+#include "terrain/TerrainCommon.hpp"
 #include "terrain/TerrainData.hpp"
 
 #include <vector>
@@ -64,9 +65,13 @@ public:
 
 private:
     void FillMesh(API_Element& mesh) const;
-    // The survey points of the plan, read once per command: the dialog in
-    // between changes none of them.
+    // The survey points, read once per command (the dialog in between
+    // changes none of them): all of them for the outline's vertices, and
+    // those of the plan for the terrain.
+    const std::vector<TerrainCommon::SurveyPoint>& AllPoints();
     const std::vector<struct TerrainPointRead>& PlanPoints();
+    std::vector<TerrainCommon::SurveyPoint> allPoints_;
+    bool allPointsRead_ = false;
     std::vector<struct TerrainPointRead> planPoints_;
     bool planPointsRead_ = false;
     double storyLevel_ = 0;

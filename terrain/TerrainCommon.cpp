@@ -60,13 +60,13 @@ bool MakeInStep(const std::function<bool()>& make)
     return made;
 }
 
-bool SurveyPoints(std::vector<SurveyPoint>& out, bool planFilters)
+void AllSurveyPoints(std::vector<SurveyPoint>& out)
 {
     out.clear();
     // The plan filters (a shown layer, the current story) decided once per
     // layer and story rather than asked of the host for every point.
     std::int16_t story = 0;
-    const bool storyKnown = !planFilters || CurrentStory(story);
+    const bool storyKnown = CurrentStory(story);
     std::unordered_map<std::int32_t, bool> shown;
     auto layerShown = [&](std::int32_t layer) {
         auto it = shown.find(layer);
@@ -81,13 +81,22 @@ bool SurveyPoints(std::vector<SurveyPoint>& out, bool planFilters)
     };
     UserData ud;
     ForEachElementWithUserData(API_ElemType_Hotspot, [&](API_Element& e, const API_UserData& record) {
-        if (planFilters && (!storyKnown || e.header.floorInd != story || !layerShown(e.header.layer)))
+        if (!UserData::IsKind(EntPoint, record))
             return true;
-        if (!ud.IsEntity(EntPoint, record))
-            return true;
-        out.push_back({e.hotspot.pos, ud.level, e.header.guid, e.header.floorInd});
+        SurveyPoint p{e.hotspot.pos, 0.0, e.header.guid, e.header.floorInd};
+        p.readable = ud.IsEntity(EntPoint, record);
+        if (p.readable)
+            p.level = ud.level;
+        p.onPlan = storyKnown && e.header.floorInd == story && layerShown(e.header.layer);
+        out.push_back(p);
         return true;
     });
+}
+
+bool SurveyPoints(std::vector<SurveyPoint>& out, bool planFilters)
+{
+    AllSurveyPoints(out);
+    std::erase_if(out, [&](const SurveyPoint& p) { return !p.readable || (planFilters && !p.onPlan); });
     return true;
 }
 

@@ -68,10 +68,17 @@ struct SurveyPoint {
     double level;
     API_Guid guid;
     std::int16_t story;
+    bool onPlan = false;    // on a shown layer of the current story
+    bool readable = true;   // its record reads whole (else level 0)
 };
 // The survey points of the current database in the host's order; with
 // `planFilters` only those on a shown layer of the current story.
 bool SurveyPoints(std::vector<SurveyPoint>& out, bool planFilters);
+// Every hotspot tagged as a survey point, in one pass over the project: also
+// those whose record does not read whole (`readable` false, level 0), each
+// marked whether it lies on the plan. A command that needs several views of
+// the points reads them once through this.
+void AllSurveyPoints(std::vector<SurveyPoint>& out);
 // The first survey point within 1e-7 of the position in x and y, or null.
 const SurveyPoint* PointAt(const std::vector<SurveyPoint>& points, double x, double y);
 // True when the picked neighbour is a hotspot that carries the survey-point record.

@@ -414,17 +414,12 @@ GS::Array<API_Guid> GuidsOf(VF_List<T>& list, Head head)
 void VF_Elements::GetElemsOfType(GS::Array<API_Guid>& guids, API_ElemTypeID type, VF_List<unsigned int>* flags)
 {
     guids.Clear();
-    GS::Array<API_Guid> all;
-    ACAPI_Element_GetElemList(type, &all, API_VariationGeneric, 0);
-    for (const API_Guid& guid : all) {
-        if (!ACAPI_Element_Filter(guid, 0))
-            continue;
-        bool keep = true;
-        for (long k = 0; flags != nullptr && k < flags->GetCount() && keep; ++k)
-            keep = ACAPI_Element_Filter(guid, (*flags)[k]);
-        if (keep)
-            guids.Push(guid);
-    }
+    // Every filter must pass, so the host applies them together while it
+    // lists the elements instead of being asked once per element and filter.
+    std::uint32_t bits = 0;
+    for (long k = 0; flags != nullptr && k < flags->GetCount(); ++k)
+        bits |= (*flags)[k];
+    ACAPI_Element_GetElemList(type, &guids, API_VariationGeneric, bits);
 }
 
 GSErrCode VF_Elements::ToolCommand(VF_List<API_Elem_Head>* heads, API_ToolCmdID const& cmd)

@@ -39,7 +39,7 @@ GSErrCode CalcBounds(void* par1, void* par2, void*)
 GSErrCode ACAPI_Element_Get3DInfo(const API_Elem_Head& head, API_ElemInfo3D* info)
 {
     const char* name = "ACAPI_Element_Get3DInfo";
-    HOSTAPI_ENTER(name, HostApi::GuidText(head.guid));
+    HOSTAPI_ENTER_GUID(name, &head.guid);
     if (info == nullptr)
         return Done(name, APIERR_BADPARS);
     std::int32_t first = 0, last = -1;
@@ -123,7 +123,7 @@ GSErrCode ACAPI_Element_GetQuantities(const API_Guid& guid, const API_QuantityPa
                                       const API_QuantitiesMask* mask)
 {
     const char* name = "ACAPI_Element_GetQuantities";
-    HOSTAPI_ENTER(name, HostApi::GuidText(guid));
+    HOSTAPI_ENTER_GUID(name, &guid);
     if (quantities == nullptr || quantities->elements == nullptr)
         return Done(name, APIERR_BADPARS);
     Model3D::ResultBody r;

@@ -79,7 +79,7 @@ bool PassesFilter(const ElementRec& r, std::uint32_t flags)
 GSErrCode ACAPI_Element_Get(API_Element* element)
 {
     const char* name = "ACAPI_Element_Get";
-    HOSTAPI_ENTER(name, element ? HostApi::GuidText(element->header.guid) : "null");
+    HOSTAPI_ENTER_GUID(name, element ? &element->header.guid : nullptr);
     if (element == nullptr)
         return Done(name, APIERR_BADPARS);
     const ElementRec* rec = nullptr;
@@ -92,7 +92,7 @@ GSErrCode ACAPI_Element_Get(API_Element* element)
 GSErrCode ACAPI_Element_GetMemo(const API_Guid& guid, API_ElementMemo* memo, std::uint64_t mask)
 {
     const char* name = "ACAPI_Element_GetMemo";
-    HOSTAPI_ENTER(name, HostApi::GuidText(guid));
+    HOSTAPI_ENTER_GUID(name, &guid);
     if (memo == nullptr)
         return Done(name, APIERR_BADPARS);
     const ElementRec* rec = nullptr;
@@ -124,7 +124,7 @@ GSErrCode ACAPI_Element_Change(API_Element* element, const API_Element* mask, co
                                std::uint64_t memoMask, bool /*withDelete*/)
 {
     const char* name = "ACAPI_Element_Change";
-    HOSTAPI_ENTER(name, element ? HostApi::GuidText(element->header.guid) : "null");
+    HOSTAPI_ENTER_GUID(name, element ? &element->header.guid : nullptr);
     if (element == nullptr)
         return Done(name, APIERR_BADPARS);
     ElementRec* rec = nullptr;
@@ -242,7 +242,7 @@ bool ACAPI_Element_Filter(const API_Guid& guid, std::uint32_t filterBits, API_El
                           const API_Guid&)
 {
     const char* name = "ACAPI_Element_Filter";
-    if (HostCalls::Enter(name, HostApi::GuidText(guid)) != NoError)
+    if (HostApi::EnterGuid(name, &guid) != NoError)
         return false;
     const ElementRec* rec = TheProject().Find(guid);
     const bool ok = rec != nullptr && (variation == API_VariationGeneric || rec->elem.header.variationID == variation) &&
@@ -306,7 +306,7 @@ GSErrCode ACAPI_Element_UnIdToGuid(const API_Guid& databaseId, std::uint32_t unI
 GSErrCode ACAPI_Element_GuidToUnId(const API_Guid& guid, std::uint32_t* unId)
 {
     const char* name = "ACAPI_Element_GuidToUnId";
-    HOSTAPI_ENTER(name, HostApi::GuidText(guid));
+    HOSTAPI_ENTER_GUID(name, &guid);
     const ElementRec* rec = TheProject().Find(guid);
     if (unId == nullptr || rec == nullptr)
         return Done(name, unId == nullptr ? APIERR_BADPARS : APIERR_BADID);
@@ -512,7 +512,7 @@ GSErrCode UserDataTarget(const API_Elem_Head* head, ElementRec*& rec, const char
 GSErrCode ACAPI_Element_GetUserData(const API_Elem_Head* head, API_UserData* userData, std::uint32_t)
 {
     const char* name = "ACAPI_Element_GetUserData";
-    HOSTAPI_ENTER(name, head ? HostApi::GuidText(head->guid) : "null");
+    HOSTAPI_ENTER_GUID(name, head ? &head->guid : nullptr);
     if (userData == nullptr)
         return Done(name, APIERR_BADPARS);
     ElementRec* rec = nullptr;
@@ -535,7 +535,7 @@ GSErrCode ACAPI_Element_GetUserData(const API_Elem_Head* head, API_UserData* use
 GSErrCode ACAPI_Element_SetUserData(const API_Elem_Head* head, const API_UserData* userData)
 {
     const char* name = "ACAPI_Element_SetUserData";
-    HOSTAPI_ENTER(name, head ? HostApi::GuidText(head->guid) : "null");
+    HOSTAPI_ENTER_GUID(name, head ? &head->guid : nullptr);
     ElementRec* rec = nullptr;
     if (GSErrCode err = UserDataTarget(head, rec, name))
         return Done(name, err);
@@ -564,7 +564,7 @@ GSErrCode ACAPI_Element_SetUserData(const API_Elem_Head* head, const API_UserDat
 GSErrCode ACAPI_Element_DeleteUserData(const API_Elem_Head* head)
 {
     const char* name = "ACAPI_Element_DeleteUserData";
-    HOSTAPI_ENTER(name, head ? HostApi::GuidText(head->guid) : "null");
+    HOSTAPI_ENTER_GUID(name, head ? &head->guid : nullptr);
     ElementRec* rec = nullptr;
     if (GSErrCode err = UserDataTarget(head, rec, name))
         return Done(name, err);
@@ -580,7 +580,7 @@ GSErrCode ACAPI_Element_DeleteUserData(const API_Elem_Head* head)
 GSErrCode ACAPI_Element_AttachObserver(const API_Guid& guid, std::uint32_t)
 {
     const char* name = "ACAPI_Element_AttachObserver";
-    HOSTAPI_ENTER(name, HostApi::GuidText(guid));
+    HOSTAPI_ENTER_GUID(name, &guid);
     const ElementRec* found = nullptr;
     if (GSErrCode err = LookupForRead(guid, found, name))
         return Done(name, err);
@@ -591,7 +591,7 @@ GSErrCode ACAPI_Element_AttachObserver(const API_Guid& guid, std::uint32_t)
 GSErrCode ACAPI_Element_DetachObserver(const API_Guid& guid)
 {
     const char* name = "ACAPI_Element_DetachObserver";
-    HOSTAPI_ENTER(name, HostApi::GuidText(guid));
+    HOSTAPI_ENTER_GUID(name, &guid);
     const ElementRec* found = nullptr;
     if (GSErrCode err = LookupForRead(guid, found, name))
         return Done(name, err);

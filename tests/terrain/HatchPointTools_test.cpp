@@ -100,14 +100,22 @@ TEST_F(HatchPointToolsTest, IndexedMatchingAgreesWithTheScan)
     VF_List<API_Coord3D> a;
     for (int i = 0; i < 300; ++i)
         a.AddData({grid(rng) * 0.5 + (i % 3 == 0 ? 4e-8 : 0), grid(rng) * 0.5, 0}, -1);
-    VF_List<API_Coord3D> b = a;
+    VF_List<API_Coord3D> b = a, c = a;
     RemoveCosNoPointEntities(a);
     HatchPointDetail::RemoveCosNoPointEntitiesPlain(b);
+    // The form that takes the points read once by the caller.
+    std::vector<TerrainCommon::SurveyPoint> read;
+    TerrainCommon::AllSurveyPoints(read);
+    RemoveCosNoPointEntities(c, read);
     ASSERT_EQ(a.GetCount(), b.GetCount());
+    ASSERT_EQ(c.GetCount(), b.GetCount());
     ASSERT_GT(a.GetCount(), 10);
     for (long i = 0; i < a.GetCount(); ++i) {
         EXPECT_EQ(a[i].x, b[i].x);
         EXPECT_EQ(a[i].z, b[i].z);
+        EXPECT_EQ(c[i].x, b[i].x);
+        EXPECT_EQ(c[i].y, b[i].y);
+        EXPECT_EQ(c[i].z, b[i].z);
     }
 }
 

@@ -12,6 +12,18 @@ namespace HostApi {
 
 std::string GuidText(const API_Guid& guid);
 
+// Logs a call about one element: its GUID is kept as bytes and turned into
+// text only when the log is read, "null" when there is none.
+inline GSErrCode EnterGuid(const char* name, const API_Guid* guid)
+{
+    if (guid == nullptr)
+        return HostCalls::Enter(name, "null");
+    HostCalls::GuidDetail detail;
+    static_assert(sizeof detail.bytes == sizeof *guid);
+    __builtin_memcpy(detail.bytes, guid, sizeof detail.bytes);
+    return HostCalls::Enter(name, detail);
+}
+
 inline GSErrCode Done(const char* name, GSErrCode result)
 {
     HostCalls::Leave(name, result);
@@ -24,4 +36,10 @@ inline GSErrCode Done(const char* name, GSErrCode result)
     do {                                                           \
         if (GSErrCode injected_ = HostCalls::Enter(name, detail))  \
             return injected_;                                      \
+    } while (false)
+
+#define HOSTAPI_ENTER_GUID(name, guidPtr)                               \
+    do {                                                                \
+        if (GSErrCode injected_ = HostApi::EnterGuid(name, guidPtr))    \
+            return injected_;                                           \
     } while (false)

@@ -6,6 +6,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "host/gsroot/Guid.hpp"
+
 namespace HostCalls {
 
 namespace {
@@ -18,15 +20,19 @@ struct Injection {
     std::function<bool(const std::string&)> predicate;
 };
 
-// One logged call. A text detail points into the arena (`a` is its length); a
-// numeric detail keeps its format and numbers.
+enum DetailKind : std::uint32_t { kText, kNumeric, kGuid };
+
+// One logged call, 32 bytes: a log of millions of element reads stays small.
+// A text detail points into the arena (`a` is its length); a numeric detail
+// keeps its format and numbers; a GUID keeps its bytes in `a` and `b`.
 struct Entry {
-    std::uint32_t name = 0;
+    std::uint32_t name : 30 = 0;
+    std::uint32_t kind : 2 = kText;
     GSErrCode result = NoError;
     const char* text = nullptr;  // the text, or the format of a numeric detail
     long long a = 0, b = 0;
-    bool numeric = false;
 };
+static_assert(sizeof(Entry) == 32, "a log entry stays 32 bytes");
 
 class CallLog {
 public:
@@ -84,8 +90,17 @@ public:
 
     static std::string Detail(const Entry& e)
     {
-        if (!e.numeric)
+        if (e.kind == kText)
             return std::string(e.text, static_cast<std::size_t>(e.a));
+        if (e.kind == kGuid) {
+            GS::Guid guid;
+            static_assert(sizeof guid == 16);
+            std::memcpy(static_cast<void*>(&guid), &e.a, 8);
+            std::memcpy(reinterpret_cast<char*>(&guid) + 8, &e.b, 8);
+            char text[37];
+            guid.ConvertToString(text);
+            return text;
+        }
         char buf[96];
         std::snprintf(buf, sizeof buf, e.text, e.a, e.b);
         return buf;
@@ -185,7 +200,16 @@ GSErrCode Enter(std::string_view name, const NumberDetail& detail)
     e.text = detail.format;
     e.a = detail.a;
     e.b = detail.b;
-    e.numeric = true;
+    e.kind = kNumeric;
+    return Logged(name, e);
+}
+
+GSErrCode Enter(std::string_view name, const GuidDetail& detail)
+{
+    Entry& e = TheLog().Append();
+    std::memcpy(&e.a, detail.bytes, 8);
+    std::memcpy(&e.b, detail.bytes + 8, 8);
+    e.kind = kGuid;
     return Logged(name, e);
 }
 

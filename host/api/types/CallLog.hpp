@@ -32,10 +32,18 @@ struct NumberDetail {
     long long b = 0;
 };
 
+// A detail that is one GUID: its 16 bytes, read as the GUID's text
+// ("XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX") only when the log is read or an
+// injection looks at it. The element calls name their element this way.
+struct GuidDetail {
+    unsigned char bytes[16];
+};
+
 // Logs the call and answers the injected error for it, or NoError.
 // Usage: if (GSErrCode e = HostCalls::Enter("ACAPI_X", detail)) return e;
 GSErrCode Enter(std::string_view name, std::string_view detail = {});
 GSErrCode Enter(std::string_view name, const NumberDetail& detail);
+GSErrCode Enter(std::string_view name, const GuidDetail& detail);
 // Records the result of the last entered call with that name.
 void Leave(std::string_view name, GSErrCode result);
 

@@ -2,6 +2,8 @@
 // log stores it.
 #include "host/api/types/CallLog.hpp"
 
+#include "host/api/types/ApiEnter.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +37,23 @@ TEST_F(CallLogTest, NumberDetailsReadAsTextAndInjectionsSeeThem)
     EXPECT_EQ(calls[0].detail, "kind 3, index 7");
     EXPECT_EQ(calls[1].detail, "kind 3, index 8");
     EXPECT_EQ(calls[1].result, APIERR_BADINDEX);
+}
+
+TEST_F(CallLogTest, ElementCallsReadTheirGuidAsTextAndInjectionsSeeIt)
+{
+    GS::Guid g;
+    ASSERT_TRUE(g.ConvertFromString("0123ABCD-4567-89EF-0A1B-2C3D4E5F6071"));
+    const API_Guid guid = GSGuid2APIGuid(g);
+    HostCalls::InjectFailure("Get", APIERR_BADID, 0, 1, [](const std::string& detail) {
+        return detail == "0123ABCD-4567-89EF-0A1B-2C3D4E5F6071";
+    });
+    EXPECT_EQ(HostApi::EnterGuid("Get", nullptr), NoError);
+    EXPECT_EQ(HostApi::EnterGuid("Get", &guid), APIERR_BADID);
+    const auto calls = HostCalls::CallsNamed("Get");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].detail, "null");
+    EXPECT_EQ(calls[1].detail, HostApi::GuidText(guid));
+    EXPECT_EQ(calls[1].result, APIERR_BADID);
 }
 
 TEST_F(CallLogTest, LongAndManyEntriesKeepTheirTextAndResults)
