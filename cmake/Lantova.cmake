@@ -103,3 +103,17 @@ function(lantova_plugin target source outdir)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()
+
+# GEOS's C API as a test oracle: linked when installed; otherwise the tests
+# that need it skip, and configure says which ones (`what`) and how to get it.
+function(lantova_geos_oracle target what)
+  find_library(LANTOVA_GEOS_C_LIB geos_c)
+  find_path(LANTOVA_GEOS_C_INCLUDE geos_c.h)
+  if(LANTOVA_GEOS_C_LIB AND LANTOVA_GEOS_C_INCLUDE)
+    target_link_libraries(${target} PRIVATE ${LANTOVA_GEOS_C_LIB})
+    target_include_directories(${target} PRIVATE ${LANTOVA_GEOS_C_INCLUDE})
+    target_compile_definitions(${target} PRIVATE LANTOVA_HAVE_GEOS=1)
+  else()
+    message(STATUS "GEOS C library not found: ${what} will skip (apt install libgeos-dev)")
+  endif()
+endfunction()

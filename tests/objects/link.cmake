@@ -1,11 +1,2 @@
-# GEOS (C API) is the oracle of the site-object base's cut polygons; without
-# it those tests skip with a message.
-find_library(LANTOVA_GEOS_C_LIB geos_c)
-find_path(LANTOVA_GEOS_C_INCLUDE geos_c.h)
-if(LANTOVA_GEOS_C_LIB AND LANTOVA_GEOS_C_INCLUDE)
-  target_link_libraries(${name} PRIVATE ${LANTOVA_GEOS_C_LIB})
-  target_include_directories(${name} PRIVATE ${LANTOVA_GEOS_C_INCLUDE})
-  target_compile_definitions(${name} PRIVATE LANTOVA_HAVE_GEOS=1)
-else()
-  message(STATUS "GEOS C library not found: the cut polygon tiling test will skip (apt install libgeos-dev)")
-endif()
+# GEOS is the oracle of the site-object base's cut polygons.
+lantova_geos_oracle(${name} "the cut polygon tiling test")
