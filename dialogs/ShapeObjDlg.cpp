@@ -449,25 +449,7 @@ void ShapeAssociateDlg::MsgChange(short item)
 
 short ShapeAssociateDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    auto* dlg = reinterpret_cast<ShapeAssociateDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->dialId = dialId;
-        dlg->SetItems();
-        DGSetDialogClientSize(dialId, 1020, 477, 0, true);
-        DGSetFocus(dialId, -1);
-        return 0;
-    case DGMsg_Close:
-        if (item == 1)
-            dlg->GetItems();
-        dlg->dialId = 0;
-        return item;
-    case DGMsg_Click: return dlg->MsgClick(item, msgData);
-    case DGMsg_Change: dlg->MsgChange(item); return 0;
-    default: return 0;
-    }
+    return PlainDlgCallBack<ShapeAssociateDlg, 1020, 477>(message, dialId, item, userData, msgData);
 }
 
 bool ShapeAssociateDlg::ShowDialog(void* record)
@@ -477,8 +459,7 @@ bool ShapeAssociateDlg::ShowDialog(void* record)
     data = static_cast<SHPLoadData*>(record);
     if (data == nullptr)
         return false;
-    return DGModalDialog(ACAPI_GetOwnResModule(), kAssociateDialog, ACAPI_GetOwnResModule(),
-                         ShapeAssociateDlg_CallBack, reinterpret_cast<long long>(this)) == 1;
+    return DlgFrame::RunModal(kAssociateDialog, ShapeAssociateDlg_CallBack, this);
 }
 
 // ---- the new part's name ---------------------------------------------------------
