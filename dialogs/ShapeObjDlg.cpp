@@ -43,61 +43,25 @@ void LoadGetItems(CSHPLoadDlg& dlg)
 
 short CSHPLoadDlg_CallBack(short message, short dialId, short item, long long userData, long long)
 {
-    auto* dlg = reinterpret_cast<CSHPLoadDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    if (dialId != kLoadDialog) {
-        if (dlg->pageId != 0 && dlg->pageId == dialId)
-            dlg->page.CallBack(dialId, message, item);
-        return 0;
-    }
-    SHPLoadData& r = *dlg->data;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->base.dialId = dialId;
-        dlg->pageId = DGTabControlGetTabPageId(dialId, 3, 1);
-        DGSetDialogTitle(dialId, Str(32550, 5));
-        DGSetItemText(dialId, 1, Str(32710, 64));
-        DGSetItemText(dialId, 2, Str(32710, 5));
-        DGSetItemText(dialId, 4, Str(32540, 170));
-        DGSetItemText(dialId, 6, Str(32540, 171));
-        DGSetItemText(dialId, 8, Str(32540, 172));
-        DGSetItemText(dialId, kHeights, Str(32540, 173));
-        FillPopUp(dialId, kObject, r.fittingObjects);
-        FillPopUp(dialId, kHeightField, dlg->heightNames);
-        DGSetItemValDouble(dialId, kFilter, r.filterDistance);
-        DGSetItemValLong(dialId, kHeights, r.heightsFromTable ? 1 : 0);
+    auto init = [](CSHPLoadDlg& dlg, short d) {
+        const SHPLoadData& r = *dlg.data;
+        DGSetItemText(d, 4, Str(32540, 170));
+        DGSetItemText(d, 6, Str(32540, 171));
+        DGSetItemText(d, 8, Str(32540, 172));
+        DGSetItemText(d, kHeights, Str(32540, 173));
+        FillPopUp(d, kObject, r.fittingObjects);
+        FillPopUp(d, kHeightField, dlg.heightNames);
+        DGSetItemValDouble(d, kFilter, r.filterDistance);
+        DGSetItemValLong(d, kHeights, r.heightsFromTable ? 1 : 0);
         if (!r.heightsFromTable)
-            DGHideItem(dialId, kHeightField);
-        if (dlg->pageId != 0)
-            dlg->page.SetItems(dlg->pageId);
-        DlgFrame::InitFrame(dlg->base, 400, 532);
-        return 0;
-    case DGMsg_Close:
-        if (item == 1)
-            LoadGetItems(*dlg);
-        dlg->base.dialId = 0;
-        dlg->pageId = 0;
-        return item;
-    case DGMsg_Click:
-        if (item == 1)
-            return 1;
-        if (item == kAccept) {
-            LoadGetItems(*dlg);
-            return dlg->base.ExtraButton();
-        }
-        if (item == 2) {
-            dlg->base.extraButton = false;
-            return 2;
-        }
-        return 0;
-    case DGMsg_Change:
-        if (item == kHeights)
-            ShowHeightField(dialId, kHeights, kHeightField);
-        return 0;
-    default:
-        return 0;
-    }
+            DGHideItem(d, kHeightField);
+    };
+    auto change = [](short d, short changed) {
+        if (changed == kHeights)
+            ShowHeightField(d, kHeights, kHeightField);
+    };
+    return SHPOptionsCallBack<CSHPLoadDlg>(kLoadDialog, 400, 532, message, dialId, item, userData, init, LoadGetItems,
+                                           change);
 }
 
 bool CSHPLoadDlg::ShowDialog(void* record)
