@@ -253,7 +253,7 @@ void ReadHeightField(short d, short box, short popUp, const std::vector<DBFField
 
 namespace {
 
-enum : short { kFilter = 7, kBreak = 8, kThin = 9, kHeights = 10, kHeightField = 11, kAccept = 12 };
+enum : short { kFilter = 7, kBreak = 8, kThin = 9, kHeights = 10, kHeightField = 11 };
 
 void MeshGetItems(CSHPMeshDlg& dlg)
 {

@@ -27,7 +27,7 @@ std::string Utf8(const GS::UniString& s) { return s.ToCStr(GS::CC_UTF8); }
 
 namespace {
 
-enum : short { kObject = 7, kFilter = 9, kHeights = 10, kHeightField = 11, kAccept = 12 };
+enum : short { kObject = 7, kFilter = 9, kHeights = 10, kHeightField = 11 };
 
 void LoadGetItems(CSHPLoadDlg& dlg)
 {
