@@ -90,6 +90,13 @@ bool RunModal(short resource, short (*callback)(short, short, short, long long, 
                          reinterpret_cast<long long>(self)) == 1;
 }
 
+void InitPlain(short dialId, short width, short height)
+{
+    if (width != 0)
+        DGSetDialogClientSize(dialId, width, height, 0, true);
+    DGSetFocus(dialId, -1);
+}
+
 void InitFrame(CDlgBase& base, short width, short height)
 {
     DGSetDialogClientSize(base.dialId, width, height, 0, true);

@@ -87,6 +87,9 @@ short SettingsClick(CDlgBase& base, short item, short layerItem, short extraItem
 // Runs the add-on's modal dialog `resource` with `self` as its user data;
 // true when it closed with OK (item 1).
 bool RunModal(short resource, short (*callback)(short, short, short, long long, long long), void* self);
+// Opens a dialog that keeps no saved position: the client size when `width`
+// is not 0, then the focus on the first item.
+void InitPlain(short dialId, short width, short height);
 }  // namespace DlgFrame
 
 // The callback every settings dialog shares: the dialog object D keeps its
@@ -122,6 +125,58 @@ short SettingsDlgCallBack(short message, short dialId, short item, long long use
     case 7:  // track
         if constexpr (requires { dlg->MsgTrack(item); })
             dlg->MsgTrack(item);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// The callback of a dialog without a saved position: the dialog object D keeps
+// its own `dialId` and answers SetItems and, where it has them, GetItems (on
+// OK), MsgClick (with the message's data when it takes it), MsgChange,
+// MsgTrack, MsgResize and MsgUpdate. A dialog without MsgClick closes on OK
+// and Cancel only. Width and Height give its client size; 0 leaves the size
+// of the resource.
+template <class D, short Width = 0, short Height = 0>
+short PlainDlgCallBack(short message, short dialId, short item, long long userData, long long messageData)
+{
+    auto* dlg = reinterpret_cast<D*>(userData);
+    if (dlg == nullptr)
+        return 0;
+    switch (message) {
+    case 1:  // initialise
+        dlg->dialId = dialId;
+        dlg->SetItems();
+        DlgFrame::InitPlain(dialId, Width, Height);
+        return 0;
+    case 3:  // close
+        if constexpr (requires { dlg->GetItems(); })
+            if (item == 1)
+                dlg->GetItems();
+        dlg->dialId = 0;
+        return item;
+    case 4:  // click
+        if constexpr (requires { dlg->MsgClick(item, messageData); })
+            return dlg->MsgClick(item, messageData);
+        else if constexpr (requires { dlg->MsgClick(item); })
+            return dlg->MsgClick(item);
+        else
+            return (item == 1 || item == 2) ? item : 0;
+    case 6:  // change
+        if constexpr (requires { dlg->MsgChange(item); })
+            dlg->MsgChange(item);
+        return 0;
+    case 7:  // track
+        if constexpr (requires { dlg->MsgTrack(item); })
+            dlg->MsgTrack(item);
+        return 0;
+    case 13:  // resize
+        if constexpr (requires { dlg->MsgResize(messageData); })
+            dlg->MsgResize(messageData);
+        return 0;
+    case 16:  // update
+        if constexpr (requires { dlg->MsgUpdate(item, messageData); })
+            dlg->MsgUpdate(item, messageData);
         return 0;
     default:
         return 0;

@@ -92,68 +92,9 @@ const SOSIDlg::Layout kMeshLayout{32543, 675, 595, 17, 6, 7, 8, 9, 10, 5, {11, 1
                                   {28, 29}, 18, 20, 22, 24, 25, 32, 30, 31, 34, 35, 33,
                                   1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12};
 
-short SOSIDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
-{
-    auto* dlg = reinterpret_cast<SOSIDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->dialId = dialId;
-        dlg->SetItems();
-        DGSetFocus(dialId, -1);
-        return 0;
-    case DGMsg_Close:
-        if (item == 1)
-            dlg->GetItems();
-        dlg->dialId = 0;
-        return item;
-    case DGMsg_Click:
-        return dlg->MsgClick(item, msgData);
-    case DGMsg_Change:
-        dlg->MsgChange(item);
-        return 0;
-    case DGMsg_Track:
-        dlg->MsgTrack(item);
-        return 0;
-    case DGMsg_Resize:
-        dlg->MsgResize(msgData);
-        return 0;
-    case DGMsg_Update:
-        dlg->MsgUpdate(item, msgData);
-        return 0;
-    default:
-        return 0;
-    }
-}
-
 }  // namespace
 
 // ---- the choice --------------------------------------------------------------
-
-namespace {
-short SOSIChooseDlg_CallBack(short message, short dialId, short item, long long userData, long long)
-{
-    auto* dlg = reinterpret_cast<SOSIChooseDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->dialId = dialId;
-        dlg->SetItems();
-        DGSetDialogClientSize(dialId, 500, 181, 0, true);
-        DGSetFocus(dialId, -1);
-        return 0;
-    case DGMsg_Close:
-        dlg->dialId = 0;
-        return item;
-    case DGMsg_Click:
-        return dlg->MsgClick(item);
-    default:
-        return 0;
-    }
-}
-}  // namespace
 
 void SOSIChooseDlg::SetItems()
 {
@@ -191,8 +132,7 @@ short SOSIChooseDlg::MsgClick(short item)
 
 bool SOSIChooseDlg::ShowDialog()
 {
-    return DGModalDialog(ACAPI_GetOwnResModule(), 32538, ACAPI_GetOwnResModule(), SOSIChooseDlg_CallBack,
-                         reinterpret_cast<long long>(this)) == 1;
+    return DlgFrame::RunModal(32538, PlainDlgCallBack<SOSIChooseDlg, 500, 181>, this);
 }
 
 // ---- the object-type lists -----------------------------------------------------
@@ -223,8 +163,7 @@ bool SOSIDlg::ShowDialog(void* target)
         return false;
     types = importer->reader.oTypes;
     SOSIFileCls::GlobalsToLocal(types);
-    return DGModalDialog(ACAPI_GetOwnResModule(), lay.resource, ACAPI_GetOwnResModule(), SOSIDlg_CallBack,
-                         reinterpret_cast<long long>(this)) == 1;
+    return DlgFrame::RunModal(lay.resource, PlainDlgCallBack<SOSIDlg>, this);
 }
 
 SOSIOType* SOSIDlg::Selected()
@@ -687,31 +626,6 @@ void SOSI2DDlg::MsgResize(long long msgData)
 // ---- the results -------------------------------------------------------------------
 
 namespace {
-short SOSIResultDlg_CallBack(short message, short dialId, short item, long long userData, long long)
-{
-    auto* dlg = reinterpret_cast<SOSIResultDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->dialId = dialId;
-        dlg->SetItems();
-        DGSetFocus(dialId, -1);
-        return 0;
-    case DGMsg_Close:
-        if (item == 1)
-            dlg->GetItems();
-        dlg->dialId = 0;
-        return item;
-    case DGMsg_Click:
-        return dlg->MsgClick(item);
-    case DGMsg_Change:
-        dlg->MsgChange(item);
-        return 0;
-    default:
-        return 0;
-    }
-}
 
 void Count(short d, short item, long value)
 {
@@ -726,8 +640,7 @@ bool SOSIResultDlg::ShowDialog(void* target)
         return false;
     savedX = importer->origin.x;
     savedY = importer->origin.y;
-    return DGModalDialog(ACAPI_GetOwnResModule(), resource_, ACAPI_GetOwnResModule(), SOSIResultDlg_CallBack,
-                         reinterpret_cast<long long>(this)) == 1;
+    return DlgFrame::RunModal(resource_, PlainDlgCallBack<SOSIResultDlg>, this);
 }
 
 void SOSIResultDlg::SetBoxes()
@@ -964,45 +877,12 @@ void SOSIStyleBoxes(const VF_String& style, bool& bold, bool& italic)
     italic = s != "normale" && s != "grassetto";
 }
 
-namespace {
-short SOSILocSettsDlg_CallBack(short message, short dialId, short item, long long userData, long long)
-{
-    auto* dlg = reinterpret_cast<SOSILocSettsDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->dialId = dialId;
-        dlg->SetItems();
-        DGSetDialogClientSize(dialId, 420, 363, 0, true);
-        DGSetFocus(dialId, -1);
-        return 0;
-    case DGMsg_Close:
-        if (item == 1)
-            dlg->GetItems();
-        dlg->dialId = 0;
-        return item;
-    case DGMsg_Click:
-        return (item == 1 || item == 2) ? item : 0;
-    case DGMsg_Change:
-        dlg->MsgChange(item);
-        return 0;
-    case DGMsg_Track:
-        dlg->MsgTrack(item);
-        return 0;
-    default:
-        return 0;
-    }
-}
-}  // namespace
-
 bool SOSILocSettsDlg::ShowDialog(void* record)
 {
     data = static_cast<SOSICoLPData*>(record);
     if (data == nullptr)
         return false;
-    return DGModalDialog(ACAPI_GetOwnResModule(), 32541, ACAPI_GetOwnResModule(), SOSILocSettsDlg_CallBack,
-                         reinterpret_cast<long long>(this)) == 1;
+    return DlgFrame::RunModal(32541, PlainDlgCallBack<SOSILocSettsDlg, 420, 363>, this);
 }
 
 void SOSILocSettsDlg::SetItems()

@@ -253,7 +253,7 @@ void ReadHeightField(short d, short box, short popUp, const std::vector<DBFField
 
 namespace {
 
-enum : short { kFilter = 7, kBreak = 8, kThin = 9, kHeights = 10, kHeightField = 11, kAccept = 12 };
+enum : short { kFilter = 7, kBreak = 8, kThin = 9, kHeights = 10, kHeightField = 11 };
 
 void MeshGetItems(CSHPMeshDlg& dlg)
 {
@@ -270,66 +270,29 @@ void MeshGetItems(CSHPMeshDlg& dlg)
 
 short CSHPMeshDlg_CallBack(short message, short dialId, short item, long long userData, long long)
 {
-    auto* dlg = reinterpret_cast<CSHPMeshDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    if (dialId != kMeshDialog) {
-        if (dlg->pageId != 0 && dlg->pageId == dialId)
-            dlg->page.CallBack(dialId, message, item);
-        return 0;
-    }
-    SHPLoadData& r = *dlg->data;
-    switch (message) {
-    case DGMsg_Init: {
-        dlg->base.dialId = dialId;
-        dlg->pageId = DGTabControlGetTabPageId(dialId, 3, 1);
-        DGSetDialogTitle(dialId, Str(32550, 5));
-        DGSetItemText(dialId, 1, Str(32710, 64));
-        DGSetItemText(dialId, 2, Str(32710, 5));
-        DGSetItemText(dialId, 4, Str(32540, 191));
-        DGSetItemText(dialId, 6, Str(32540, 172));
-        DGSetItemText(dialId, kBreak, Str(32540, 192));
-        DGSetItemText(dialId, kThin, Str(32540, 193));
-        DGSetItemText(dialId, kHeights, Str(32540, 173));
-        FillPopUp(dialId, kHeightField, dlg->heightNames);
-        DGSetItemValDouble(dialId, kFilter, r.filterDistance);
-        DGSetItemValLong(dialId, kBreak, r.breakLines ? 1 : 0);
-        DGSetItemValLong(dialId, kThin, r.thinPoints ? 1 : 0);
-        DGSetItemValLong(dialId, kHeights, r.heightsFromTable ? 1 : 0);
+    auto init = [](CSHPMeshDlg& dlg, short d) {
+        const SHPLoadData& r = *dlg.data;
+        DGSetItemText(d, 4, Str(32540, 191));
+        DGSetItemText(d, 6, Str(32540, 172));
+        DGSetItemText(d, kBreak, Str(32540, 192));
+        DGSetItemText(d, kThin, Str(32540, 193));
+        DGSetItemText(d, kHeights, Str(32540, 173));
+        FillPopUp(d, kHeightField, dlg.heightNames);
+        DGSetItemValDouble(d, kFilter, r.filterDistance);
+        DGSetItemValLong(d, kBreak, r.breakLines ? 1 : 0);
+        DGSetItemValLong(d, kThin, r.thinPoints ? 1 : 0);
+        DGSetItemValLong(d, kHeights, r.heightsFromTable ? 1 : 0);
         if (!r.heightsFromTable)
-            DGHideItem(dialId, kHeightField);
-        if (dlg->pageId != 0)
-            dlg->page.SetItems(dlg->pageId);
-        DlgFrame::InitFrame(dlg->base, 400, 525);
-        return 0;
-    }
-    case DGMsg_Close:
-        if (item == 1)
-            MeshGetItems(*dlg);
-        dlg->base.dialId = 0;
-        dlg->pageId = 0;
-        return item;
-    case DGMsg_Click:
-        if (item == 1)
-            return 1;
-        if (item == kAccept) {
-            MeshGetItems(*dlg);
-            return dlg->base.ExtraButton();
-        }
-        if (item == 2) {
-            dlg->base.extraButton = false;
-            return 2;
-        }
-        return 0;
-    case DGMsg_Change:
-        if ((item == kBreak || item == kThin) && DGGetItemValLong(dialId, kThin) == 1)
-            DGSetItemValLong(dialId, kBreak, 0);
-        if (item == kHeights)
-            ShowHeightField(dialId, kHeights, kHeightField);
-        return 0;
-    default:
-        return 0;
-    }
+            DGHideItem(d, kHeightField);
+    };
+    auto change = [](short d, short changed) {
+        if ((changed == kBreak || changed == kThin) && DGGetItemValLong(d, kThin) == 1)
+            DGSetItemValLong(d, kBreak, 0);
+        if (changed == kHeights)
+            ShowHeightField(d, kHeights, kHeightField);
+    };
+    return SHPOptionsCallBack<CSHPMeshDlg>(kMeshDialog, 400, 525, message, dialId, item, userData, init, MeshGetItems,
+                                           change);
 }
 
 bool CSHPMeshDlg::ShowDialog(void* record, const std::vector<DBFFieldData>* tableFields)

@@ -5,6 +5,7 @@
 
 #include "dialogs/DlgBase.hpp"
 #include "framework/core/VF_String.hpp"
+#include "host/dg/DG.hpp"
 
 #include <string>
 #include <vector>
@@ -58,3 +59,56 @@ void ReadHeightField(short dialId, short box, short popUp, const std::vector<DBF
 
 short SHAPEChooseDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData);
 short CSHPMeshDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData);
+
+// The callback both shapefile option dialogs share. D keeps its CDlgBase in
+// `base`, its window page in `page` on tab 1 of item 3 with the id `pageId`.
+// `init(dlg, dialId)` fills the dialog's own items, `get(dlg)` reads them and
+// the page's back (on OK and on the accept button, item 12, which keeps the
+// position), `change(dialId, item)` answers a change of the dialog's own items.
+template <class D, class Init, class Get, class Change>
+short SHPOptionsCallBack(short dialog, short width, short height, short message, short dialId, short item,
+                         long long userData, Init init, Get get, Change change)
+{
+    auto* dlg = reinterpret_cast<D*>(userData);
+    if (dlg == nullptr)
+        return 0;
+    if (dialId != dialog) {
+        if (dlg->pageId != 0 && dlg->pageId == dialId)
+            dlg->page.CallBack(dialId, message, item);
+        return 0;
+    }
+    switch (message) {
+    case DGMsg_Init:
+        dlg->base.dialId = dialId;
+        dlg->pageId = DGTabControlGetTabPageId(dialId, 3, 1);
+        DlgFrame::SetCommonTexts(dialId, 5);
+        init(*dlg, dialId);
+        if (dlg->pageId != 0)
+            dlg->page.SetItems(dlg->pageId);
+        DlgFrame::InitFrame(dlg->base, width, height);
+        return 0;
+    case DGMsg_Close:
+        if (item == 1)
+            get(*dlg);
+        dlg->base.dialId = 0;
+        dlg->pageId = 0;
+        return item;
+    case DGMsg_Click:
+        if (item == 1)
+            return 1;
+        if (item == 12) {
+            get(*dlg);
+            return dlg->base.ExtraButton();
+        }
+        if (item == 2) {
+            dlg->base.extraButton = false;
+            return 2;
+        }
+        return 0;
+    case DGMsg_Change:
+        change(dialId, item);
+        return 0;
+    default:
+        return 0;
+    }
+}

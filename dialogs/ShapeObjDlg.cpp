@@ -27,7 +27,7 @@ std::string Utf8(const GS::UniString& s) { return s.ToCStr(GS::CC_UTF8); }
 
 namespace {
 
-enum : short { kObject = 7, kFilter = 9, kHeights = 10, kHeightField = 11, kAccept = 12 };
+enum : short { kObject = 7, kFilter = 9, kHeights = 10, kHeightField = 11 };
 
 void LoadGetItems(CSHPLoadDlg& dlg)
 {
@@ -43,61 +43,25 @@ void LoadGetItems(CSHPLoadDlg& dlg)
 
 short CSHPLoadDlg_CallBack(short message, short dialId, short item, long long userData, long long)
 {
-    auto* dlg = reinterpret_cast<CSHPLoadDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    if (dialId != kLoadDialog) {
-        if (dlg->pageId != 0 && dlg->pageId == dialId)
-            dlg->page.CallBack(dialId, message, item);
-        return 0;
-    }
-    SHPLoadData& r = *dlg->data;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->base.dialId = dialId;
-        dlg->pageId = DGTabControlGetTabPageId(dialId, 3, 1);
-        DGSetDialogTitle(dialId, Str(32550, 5));
-        DGSetItemText(dialId, 1, Str(32710, 64));
-        DGSetItemText(dialId, 2, Str(32710, 5));
-        DGSetItemText(dialId, 4, Str(32540, 170));
-        DGSetItemText(dialId, 6, Str(32540, 171));
-        DGSetItemText(dialId, 8, Str(32540, 172));
-        DGSetItemText(dialId, kHeights, Str(32540, 173));
-        FillPopUp(dialId, kObject, r.fittingObjects);
-        FillPopUp(dialId, kHeightField, dlg->heightNames);
-        DGSetItemValDouble(dialId, kFilter, r.filterDistance);
-        DGSetItemValLong(dialId, kHeights, r.heightsFromTable ? 1 : 0);
+    auto init = [](CSHPLoadDlg& dlg, short d) {
+        const SHPLoadData& r = *dlg.data;
+        DGSetItemText(d, 4, Str(32540, 170));
+        DGSetItemText(d, 6, Str(32540, 171));
+        DGSetItemText(d, 8, Str(32540, 172));
+        DGSetItemText(d, kHeights, Str(32540, 173));
+        FillPopUp(d, kObject, r.fittingObjects);
+        FillPopUp(d, kHeightField, dlg.heightNames);
+        DGSetItemValDouble(d, kFilter, r.filterDistance);
+        DGSetItemValLong(d, kHeights, r.heightsFromTable ? 1 : 0);
         if (!r.heightsFromTable)
-            DGHideItem(dialId, kHeightField);
-        if (dlg->pageId != 0)
-            dlg->page.SetItems(dlg->pageId);
-        DlgFrame::InitFrame(dlg->base, 400, 532);
-        return 0;
-    case DGMsg_Close:
-        if (item == 1)
-            LoadGetItems(*dlg);
-        dlg->base.dialId = 0;
-        dlg->pageId = 0;
-        return item;
-    case DGMsg_Click:
-        if (item == 1)
-            return 1;
-        if (item == kAccept) {
-            LoadGetItems(*dlg);
-            return dlg->base.ExtraButton();
-        }
-        if (item == 2) {
-            dlg->base.extraButton = false;
-            return 2;
-        }
-        return 0;
-    case DGMsg_Change:
-        if (item == kHeights)
-            ShowHeightField(dialId, kHeights, kHeightField);
-        return 0;
-    default:
-        return 0;
-    }
+            DGHideItem(d, kHeightField);
+    };
+    auto change = [](short d, short changed) {
+        if (changed == kHeights)
+            ShowHeightField(d, kHeights, kHeightField);
+    };
+    return SHPOptionsCallBack<CSHPLoadDlg>(kLoadDialog, 400, 532, message, dialId, item, userData, init, LoadGetItems,
+                                           change);
 }
 
 bool CSHPLoadDlg::ShowDialog(void* record)
@@ -449,25 +413,7 @@ void ShapeAssociateDlg::MsgChange(short item)
 
 short ShapeAssociateDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    auto* dlg = reinterpret_cast<ShapeAssociateDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->dialId = dialId;
-        dlg->SetItems();
-        DGSetDialogClientSize(dialId, 1020, 477, 0, true);
-        DGSetFocus(dialId, -1);
-        return 0;
-    case DGMsg_Close:
-        if (item == 1)
-            dlg->GetItems();
-        dlg->dialId = 0;
-        return item;
-    case DGMsg_Click: return dlg->MsgClick(item, msgData);
-    case DGMsg_Change: dlg->MsgChange(item); return 0;
-    default: return 0;
-    }
+    return PlainDlgCallBack<ShapeAssociateDlg, 1020, 477>(message, dialId, item, userData, msgData);
 }
 
 bool ShapeAssociateDlg::ShowDialog(void* record)
@@ -477,8 +423,7 @@ bool ShapeAssociateDlg::ShowDialog(void* record)
     data = static_cast<SHPLoadData*>(record);
     if (data == nullptr)
         return false;
-    return DGModalDialog(ACAPI_GetOwnResModule(), kAssociateDialog, ACAPI_GetOwnResModule(),
-                         ShapeAssociateDlg_CallBack, reinterpret_cast<long long>(this)) == 1;
+    return DlgFrame::RunModal(kAssociateDialog, ShapeAssociateDlg_CallBack, this);
 }
 
 // ---- the new part's name ---------------------------------------------------------
