@@ -2,6 +2,7 @@
 // on a tilted plane, constraints, and the solid operations.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <ostream>
 
 #include <cmath>
@@ -352,4 +353,77 @@ TEST(SolidOperations, OverlappingCutsApartFromTheFillsMatchTheClosedForm)
     ASSERT_EQ(r.notes.size(), 1u);
     EXPECT_NE(r.notes[0].find("operator 3"), std::string::npos);
     EXPECT_EQ(CheckClosedBody(r.body), "");
+}
+
+namespace {
+
+// FNV-1a over everything a mesh body hands on: vertex bits, faces contour by
+// contour, the count of top triangles, the trust flag and the notes.
+std::uint64_t Fingerprint(const MeshBuildResult& r)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::uint64_t v) {
+        for (int i = 0; i < 8; ++i, v >>= 8)
+            h = (h ^ (v & 0xFF)) * 1099511628211ull;
+    };
+    for (const Point3& p : r.body.vertices)
+        for (double d : {p.x, p.y, p.z})
+            mix(std::bit_cast<std::uint64_t>(d));
+    for (FaceView f : r.body.faces) {
+        mix(f.contours.size());
+        for (ContourView c : f.contours) {
+            mix(c.size());
+            for (std::uint32_t i : c)
+                mix(i);
+        }
+    }
+    mix(r.topTriangles);
+    mix(r.body.trusted);
+    for (const std::string& n : r.notes)
+        for (char ch : n)
+            mix(static_cast<unsigned char>(ch));
+    return h;
+}
+
+// A terrain with a hole, scattered points (some near-duplicates of others,
+// some outside), and level lines that either keep clear of each other or cross.
+MeshInput MixedTerrain(bool crossingLines)
+{
+    MeshInput in;
+    in.baseZ = 3;
+    in.skirt = 4;
+    in.contours.push_back({{0, 0, 1}, {60, 0, 2}, {70, 40, 3}, {30, 55, 2}, {-5, 35, 1}});
+    in.contours.push_back({{20, 20, 1}, {20, 28, 1}, {28, 28, 1}, {28, 20, 1}});
+    std::uint64_t s = 12345;
+    auto next = [&s] {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(s >> 11) / static_cast<double>(1ull << 53);
+    };
+    for (int i = 0; i < 400; ++i) {
+        const double x = -10 + 90 * next(), y = -5 + 65 * next();
+        in.levelLines.push_back({{x, y, 2 + std::sin(x / 7) + std::cos(y / 5)}});
+        if (i % 37 == 0)
+            in.levelLines.push_back({{x + 4e-8, y - 3e-8, 9}});
+    }
+    in.levelLines.push_back({{5, 10, 4}, {15, 12, 4.5}, {25, 11, 5}});
+    in.levelLines.push_back({{40, 30, 6}, {50, 35, 6}});
+    if (crossingLines)
+        in.levelLines.push_back({{10, 5, 7}, {12, 30, 7}, {45, 45, 8}});
+    return in;
+}
+
+}  // namespace
+
+// The body of a fixed input, bit for bit: a change meant only to make the
+// build faster must leave this unchanged.
+TEST(MeshBodyBuild, FixedInputsGiveTheSameBodyBitForBit)
+{
+    const MeshBuildResult simple = BuildMeshBody(MixedTerrain(false));
+    const MeshBuildResult crossing = BuildMeshBody(MixedTerrain(true));
+    ASSERT_TRUE(simple.ok) << simple.error;
+    ASSERT_TRUE(crossing.ok) << crossing.error;
+    EXPECT_EQ(CheckClosedBody(simple.body), "");
+    EXPECT_EQ(CheckClosedBody(crossing.body), "");
+    EXPECT_EQ(Fingerprint(simple), 7603836574943615705u);
+    EXPECT_EQ(Fingerprint(crossing), 17129112654713091073u);
 }
