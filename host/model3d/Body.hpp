@@ -72,17 +72,19 @@ public:
     Contours contours;
 };
 
-// The faces of a body in three flat arrays: every contour's vertex indices one
-// after the other, where each contour ends, where each face's contours end. A
-// terrain of millions of triangles costs no allocation per face.
+// The faces of a body in flat arrays: every contour's vertex indices one after
+// the other, where each contour ends, where each face's contours end. A body
+// that starts with triangles (a terrain's top) keeps no ends for them: the
+// first `tris_` faces are single contours of three. A terrain of millions of
+// triangles costs no allocation per face and no bookkeeping per triangle.
 class FaceList {
 public:
-    std::size_t size() const { return faceEnds_.size(); }
-    bool empty() const { return faceEnds_.empty(); }
+    std::size_t size() const { return tris_ + faceEnds_.size(); }
+    bool empty() const { return size() == 0; }
     FaceView operator[](std::size_t f) const
     {
-        const std::uint32_t first = f == 0 ? 0 : faceEnds_[f - 1];
-        return FaceView(FaceView::Contours(this, first, faceEnds_[f]));
+        const auto first = static_cast<std::uint32_t>(f == 0 ? 0 : FaceEnd(f - 1));
+        return FaceView(FaceView::Contours(this, first, static_cast<std::uint32_t>(FaceEnd(f))));
     }
     FaceView back() const { return (*this)[size() - 1]; }
 
@@ -121,24 +123,23 @@ public:
     }
     void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c)
     {
-        indices_.push_back(a);
-        indices_.push_back(b);
-        indices_.push_back(c);
-        contourEnds_.push_back(static_cast<std::uint32_t>(indices_.size()));
-        EndFace();
+        const std::uint32_t corners[3] = {a, b, c};
+        AddTriangles(corners);
     }
     // Many triangles at once: `corners` holds three vertex indices for each.
     void AddTriangles(std::span<const std::uint32_t> corners)
     {
         const std::size_t n = corners.size() / 3;
-        const auto base = static_cast<std::uint32_t>(indices_.size());
-        const auto contours = static_cast<std::uint32_t>(contourEnds_.size());
         indices_.insert(indices_.end(), corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(3 * n));
-        contourEnds_.resize(contourEnds_.size() + n);
-        faceEnds_.resize(faceEnds_.size() + n);
+        if (contourEnds_.empty() && faceEnds_.empty()) {
+            tris_ += n;  // still in the leading run of triangles
+            return;
+        }
+        const auto contours = static_cast<std::uint32_t>(ContourCount());
+        const auto base = static_cast<std::uint32_t>(indices_.size() - 3 * n);
         for (std::size_t i = 0; i < n; ++i) {
-            contourEnds_[contours + i] = base + static_cast<std::uint32_t>(3 * (i + 1));
-            faceEnds_[faceEnds_.size() - n + i] = contours + static_cast<std::uint32_t>(i + 1);
+            contourEnds_.push_back(base + static_cast<std::uint32_t>(3 * (i + 1)));
+            faceEnds_.push_back(contours + static_cast<std::uint32_t>(i + 1));
         }
     }
     // Building a face contour by contour: AddContour for each, then EndFace.
@@ -147,38 +148,50 @@ public:
         indices_.insert(indices_.end(), c.begin(), c.end());
         contourEnds_.push_back(static_cast<std::uint32_t>(indices_.size()));
     }
-    void EndFace() { faceEnds_.push_back(static_cast<std::uint32_t>(contourEnds_.size())); }
+    void EndFace() { faceEnds_.push_back(static_cast<std::uint32_t>(ContourCount())); }
     void pop_back()
     {
+        if (faceEnds_.empty()) {
+            --tris_;
+            indices_.resize(3 * tris_);
+            return;
+        }
         faceEnds_.pop_back();
-        contourEnds_.resize(faceEnds_.empty() ? 0 : faceEnds_.back());
-        indices_.resize(contourEnds_.empty() ? 0 : contourEnds_.back());
+        contourEnds_.resize(faceEnds_.empty() ? 0 : faceEnds_.back() - tris_);
+        indices_.resize(contourEnds_.empty() ? 3 * tris_ : contourEnds_.back());
     }
     void clear()
     {
         indices_.clear();
         contourEnds_.clear();
         faceEnds_.clear();
+        tris_ = 0;
     }
     void reserve(std::size_t faces, std::size_t indices)
     {
-        faceEnds_.reserve(faces);
-        contourEnds_.reserve(faces);
+        // Triangles come first or not at all: ends are kept for the faces
+        // after them only, so only the indices are worth reserving in full.
+        (void)faces;
         indices_.reserve(indices);
     }
 
 private:
     friend class FaceView::Contours;
+    std::size_t ContourCount() const { return tris_ + contourEnds_.size(); }
+    // One past the last contour of face `f`, and one past the last index of contour `c`.
+    std::size_t FaceEnd(std::size_t f) const { return f < tris_ ? f + 1 : faceEnds_[f - tris_]; }
+    std::size_t ContourEnd(std::size_t c) const { return c < tris_ ? 3 * (c + 1) : contourEnds_[c - tris_]; }
     std::vector<std::uint32_t> indices_;
-    std::vector<std::uint32_t> contourEnds_;
-    std::vector<std::uint32_t> faceEnds_;
+    std::vector<std::uint32_t> contourEnds_;  // of the contours after the leading triangles
+    std::vector<std::uint32_t> faceEnds_;     // of the faces after the leading triangles
+    std::size_t tris_ = 0;
 };
 
 inline ContourView FaceView::Contours::operator[](std::size_t i) const
 {
     const std::size_t c = first_ + i;
-    const std::uint32_t begin = c == 0 ? 0 : list_->contourEnds_[c - 1];
-    return ContourView(list_->indices_.data() + begin, list_->contourEnds_[c] - begin);
+    const std::size_t begin = c == 0 ? 0 : list_->ContourEnd(c - 1);
+    return ContourView(list_->indices_.data() + begin, list_->ContourEnd(c) - begin);
 }
 
 struct Body {

@@ -4,7 +4,6 @@
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #include <CGAL/spatial_sort.h>
 
@@ -26,22 +25,43 @@ struct VInfo {
     std::int32_t id = -1;           // -1: made by the triangulation where two constraints cross
     std::uint32_t top = 0xFFFFFFFFu;  // the body's vertex, once it has one
 };
-struct FInfo {
-    int nesting = -1;
-    bool InDomain() const { return nesting % 2 == 1; }
+// Which side of the outline and holes a face lies on: -1 not yet known, else
+// the parity of the constraints crossed on the way in from the outside.
+struct FMark {
+    std::int8_t nesting = -1;
+    bool InDomain() const { return nesting == 1; }
+};
+// The plain constrained face with its mark in the bytes the face leaves over:
+// a terrain has millions of faces, and a wider face costs memory and time in
+// every pass over them.
+template <class Gt, class Fb0 = CGAL::Constrained_triangulation_face_base_2<Gt>>
+class MarkedFace : public Fb0 {
+public:
+    template <class Tds2>
+    struct Rebind_TDS {
+        using Other = MarkedFace<Gt, typename Fb0::template Rebind_TDS<Tds2>::Other>;
+    };
+    using Fb0::Fb0;
+    FMark& info() { return mark_; }
+    const FMark& info() const { return mark_; }
+
+private:
+    FMark mark_;
 };
 using Vb = CGAL::Triangulation_vertex_base_with_info_2<VInfo, K>;
-using Fbi = CGAL::Triangulation_face_base_with_info_2<FInfo, K>;
-using Fb = CGAL::Constrained_triangulation_face_base_2<K, Fbi>;
+using Fb = MarkedFace<K>;
 using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_predicates_tag>;
+static_assert(sizeof(CDT::Face) ==
+                  sizeof(CGAL::Triangulation_data_structure_2<Vb, CGAL::Constrained_triangulation_face_base_2<K>>::Face),
+              "the mark should fit in the face's padding");
 
 constexpr double kMergeTolerance = 1e-7;
 
 // Nesting levels from the infinite face inwards across constrained edges:
 // odd levels lie inside the outline and outside every hole. Regions are taken
 // in the order they are reached (breadth first), so a level is the number of
-// constraints crossed on the way in.
+// constraints crossed on the way in; only its parity is kept.
 void MarkNesting(CDT& cdt)
 {
     if (cdt.dimension() < 2)
@@ -51,7 +71,7 @@ void MarkNesting(CDT& cdt)
     std::vector<CDT::Edge> border;
     std::size_t nextBorder = 0;
     std::vector<CDT::Face_handle> stack;
-    auto flood = [&](CDT::Face_handle start, int level) {
+    auto flood = [&](CDT::Face_handle start, std::int8_t level) {
         if (start->info().nesting != -1)
             return;
         start->info().nesting = level;
@@ -73,11 +93,26 @@ void MarkNesting(CDT& cdt)
         }
     };
     flood(cdt.infinite_face(), 0);
+    // Where every constraint has the outside on one side (an outline without
+    // holes, the common case), every region not reached yet lies one crossing
+    // in: marking them in storage order spares a flood through the whole
+    // inside in scattered order.
+    bool oneIn = true;
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end() && oneIn; ++f)
+        if (f->info().nesting == -1)
+            for (int i = 0; i < 3; ++i)
+                oneIn &= !f->is_constrained(i) || f->neighbor(i)->info().nesting == 0;
+    if (oneIn) {
+        for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
+            if (f->info().nesting == -1)
+                f->info().nesting = 1;
+        return;
+    }
     while (nextBorder < border.size()) {
         const CDT::Edge e = border[nextBorder++];
         CDT::Face_handle n = e.first->neighbor(e.second);
         if (n->info().nesting == -1)
-            flood(n, e.first->info().nesting + 1);
+            flood(n, static_cast<std::int8_t>(e.first->info().nesting ^ 1));
     }
 }
 
@@ -370,16 +405,31 @@ private:
                 simple_ = cdt_.is_edge(handle_[ids[i]], handle_[ids[(i + 1) % ids.size()]]);
     }
 
+    // A node is kept when a face inside has it as a corner. Only corners of
+    // faces outside can fail that, and there are few of those: the pass over
+    // the faces reads no vertex of the faces inside.
     void KeepByDomain()
     {
-        keep_.assign(pos_.size(), 0);
+        keep_.assign(pos_.size(), 1);
+        for (auto f = cdt_.finite_faces_begin(); f != cdt_.finite_faces_end(); ++f) {
+            if (f->info().InDomain())
+                continue;
+            for (int i = 0; i < 3; ++i) {
+                const CDT::Vertex_handle v = f->vertex(i);
+                char& keep = keep_[static_cast<std::size_t>(v->info().id)];
+                if (!keep)
+                    continue;
+                auto c = cdt_.incident_faces(v), done = c;
+                bool inside = false;
+                do
+                    inside = c->info().InDomain();
+                while (!inside && ++c != done);
+                keep = inside;
+            }
+        }
         for (const auto& ids : contourIds_)
             for (std::uint32_t id : ids)
                 keep_[id] = 1;
-        for (auto f = cdt_.finite_faces_begin(); f != cdt_.finite_faces_end(); ++f)
-            if (f->info().InDomain())
-                for (int i = 0; i < 3; ++i)
-                    keep_[static_cast<std::size_t>(f->vertex(i)->info().id)] = 1;
         NoteOutside();
     }
 
@@ -555,7 +605,7 @@ private:
                     const bool outlineEdge = f->is_constrained(i) && !cdt_.is_infinite(a) && !cdt_.is_infinite(b) &&
                                              outlineEdges.count(key(static_cast<std::uint32_t>(a->info().id),
                                                                     static_cast<std::uint32_t>(b->info().id)));
-                    f->info().nesting = n->info().nesting + (outlineEdge ? 1 : 0);
+                    f->info().nesting = static_cast<std::int8_t>(n->info().nesting ^ (outlineEdge ? 1 : 0));
                 }
                 if (f->info().nesting < 0)
                     still.push_back(f);
