@@ -640,6 +640,19 @@ private:
         return in;
     }
 
+    // Stage 0 fetches a face's corners, stage 1 the heights of those of them
+    // not numbered yet (their corners fetched at stage 0 some faces before).
+    void Prefetch(CDT::Finite_faces_iterator f, int stage) const
+    {
+        for (int i = 0; i < 3; ++i) {
+            const CDT::Vertex_handle v = f->vertex(i);
+            if (stage == 0)
+                __builtin_prefetch(&*v);
+            else if (v->info().top == kNone)
+                __builtin_prefetch(&h_[static_cast<std::size_t>(v->info().id)]);
+        }
+    }
+
     void BuildBody()
     {
         Body& body = result_.body;
@@ -673,7 +686,21 @@ private:
         constexpr std::size_t kBatch = 3 * 4096;
         std::vector<std::uint32_t> corners;
         corners.reserve(kBatch);
-        for (auto f = cdt_.finite_faces_begin(); f != cdt_.finite_faces_end(); ++f) {
+        // The faces lie in storage order, their corners scattered: fetch the
+        // corners some faces ahead, and the heights of corners not numbered
+        // yet a little later, so that the misses overlap.
+        constexpr int kFar = 16, kNear = 8;
+        const auto end = cdt_.finite_faces_end();
+        auto far = cdt_.finite_faces_begin(), near = far;
+        for (int k = 0; k < kFar && far != end; ++k, ++far)
+            Prefetch(far, 0);
+        for (int k = 0; k < kNear && near != end; ++k)
+            ++near;
+        for (auto f = cdt_.finite_faces_begin(); f != end; ++f) {
+            if (far != end)
+                Prefetch(far++, 0);
+            if (near != end)
+                Prefetch(near++, 1);
             if (!f->info().InDomain())
                 continue;
             corners.insert(corners.end(), {topIndex(f->vertex(0)), topIndex(f->vertex(1)), topIndex(f->vertex(2))});
