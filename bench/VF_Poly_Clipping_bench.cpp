@@ -88,6 +88,8 @@ void Clip(benchmark::State& state, Shape shape, VF_Poly_Clipping op, bool survey
 
 void BM_SmoothUnion(benchmark::State& s) { Clip(s, Shape::kSmooth, VF_Poly_Clipping_Union); }
 void BM_SmoothDifference(benchmark::State& s) { Clip(s, Shape::kSmooth, VF_Poly_Clipping_Difference); }
+void BM_SmoothWithHolesDifference(benchmark::State& s) { Clip(s, Shape::kSmoothWithHoles, VF_Poly_Clipping_Difference); }
+void BM_SmoothSurveyUnion(benchmark::State& s) { Clip(s, Shape::kSmooth, VF_Poly_Clipping_Union, true); }
 void BM_SmoothWithHolesSurveyDifference(benchmark::State& s)
 {
     Clip(s, Shape::kSmoothWithHoles, VF_Poly_Clipping_Difference, true);
@@ -99,6 +101,9 @@ void BM_SpikyDifference(benchmark::State& s) { Clip(s, Shape::kSpiky, VF_Poly_Cl
 
 BENCHMARK(BM_SmoothUnion)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_SmoothDifference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SmoothWithHolesDifference)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SmoothSurveyUnion)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_SmoothWithHolesSurveyDifference)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_SpikyUnion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
