@@ -351,7 +351,8 @@ std::vector<std::pair<API_Coord3D, bool>> KeepContour(const ReadContour& c, cons
         for (std::size_t i = (from + 1) % n; i != to; i = (i + 1) % n) {
             run += step(i);
             const double t = length > 0 ? run / length : 0;
-            kept.push_back({{c.pts[i].x, c.pts[i].y, hit[from]->level + (hit[to]->level - hit[from]->level) * t}, true});
+            const double level = hit[from]->level + (hit[to]->level - hit[from]->level) * t;
+            kept.push_back({{c.pts[i].x, c.pts[i].y, level}, true});
         }
     };
     std::size_t last = 0;

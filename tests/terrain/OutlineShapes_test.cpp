@@ -119,7 +119,8 @@ TEST_F(OutlineShapesTest, RectangleAroundCollinearPointsMakesNothing)
 TEST_F(OutlineShapesTest, OutlineHatchWithAnArcAndAHoleBuildsTheTerrainItEncloses)
 {
     gSegmentation = SegmentationData{true, 1.0, 8};
-    const std::vector<API_Coord> vertices = {{0, 0}, {0, 40}, {60, 40}, {60, 0}, {20, 15}, {30, 15}, {30, 25}, {20, 25}};
+    const std::vector<API_Coord> vertices = {{0, 0},   {0, 40},  {60, 40}, {60, 0},
+                                             {20, 15}, {30, 15}, {30, 25}, {20, 25}};
     const std::vector<API_Coord> inner = {{10, 10}, {10, 30}, {45, 10}, {45, 30}, {50, 20}};
     for (const std::vector<API_Coord>* list : {&vertices, &inner})
         for (const API_Coord& p : *list)

@@ -111,7 +111,8 @@ protected:
                 GEOSCoordSeq_setXY_r(g, seq, static_cast<unsigned>(i), r[i].x, r[i].y);
             made.push_back(GEOSGeom_createLinearRing_r(g, seq));
         }
-        GEOSGeometry* poly = GEOSGeom_createPolygon_r(g, made[0], made.data() + 1, static_cast<unsigned>(made.size() - 1));
+        GEOSGeometry* poly =
+            GEOSGeom_createPolygon_r(g, made[0], made.data() + 1, static_cast<unsigned>(made.size() - 1));
         double area = 0;
         GEOSArea_r(g, poly, &area);
         GEOSGeom_destroy_r(g, poly);
