@@ -256,18 +256,24 @@ bool ReadContours(API_Elem_Head& head, bool firstOnly, std::vector<ReadContour>&
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
-    const long nCoords = e.hatch.poly.nCoords;
-    const long nContours = firstOnly ? std::min<long>(1, e.hatch.poly.nSubPolys) : e.hatch.poly.nSubPolys;
+    // Counts and indices are taken only as far as the memo's handles reach.
+    auto held = [](auto** h, std::size_t size) {
+        return h == nullptr ? 0L : static_cast<long>(BMGetHandleSize(reinterpret_cast<GSHandle>(h)) / size);
+    };
+    const long nCoords = std::min<long>(e.hatch.poly.nCoords, held(memo.coords, sizeof(API_Coord)) - 1);
+    const long wanted = firstOnly ? std::min<long>(1, e.hatch.poly.nSubPolys) : e.hatch.poly.nSubPolys;
+    const long nContours = std::min<long>(wanted, held(memo.pends, sizeof(std::int32_t)) - 1);
+    const long nArcs = std::min<long>(e.hatch.poly.nArcs, held(memo.parcs, sizeof(API_PolyArc)));
     // The arcs by the index of their first point; an arc spans one edge.
     std::map<long, double> arcs;
-    for (long j = 0; memo.parcs != nullptr && j < e.hatch.poly.nArcs; ++j) {
+    for (long j = 0; memo.parcs != nullptr && j < nArcs; ++j) {
         const API_PolyArc& a = (*memo.parcs)[j];
         if (a.endIndex == a.begIndex + 1 && std::fabs(a.arcAngle) > 1e-9)
             arcs[a.begIndex] = a.arcAngle;
     }
     if (memo.coords != nullptr && memo.pends != nullptr) {
         for (long k = 1; k <= nContours; ++k) {
-            const long begin = (*memo.pends)[k - 1] + 1;
+            const long begin = std::max<long>((*memo.pends)[k - 1] + 1, 1);
             const long end = std::min<long>((*memo.pends)[k], nCoords);
             ReadContour c;
             for (long i = begin; i < end; ++i) {
