@@ -92,10 +92,48 @@ bool RunModal(short resource, short (*callback)(short, short, short, long long, 
 void InitPlain(short dialId, short width, short height);
 }  // namespace DlgFrame
 
+namespace DlgFrame {
+// The messages both callbacks below answer alike: a click goes to MsgClick
+// (with the message's data when it takes it; without one OK and Cancel close),
+// a change to MsgChange, a track to MsgTrack, a resize to MsgResize and an
+// update to MsgUpdate, each where D has it; any other message answers 0.
+template <class D>
+short DispatchItems(D* dlg, short message, short item, long long messageData)
+{
+    switch (message) {
+    case 4:  // click
+        if constexpr (requires { dlg->MsgClick(item, messageData); })
+            return dlg->MsgClick(item, messageData);
+        else if constexpr (requires { dlg->MsgClick(item); })
+            return dlg->MsgClick(item);
+        else
+            return (item == 1 || item == 2) ? item : 0;
+    case 6:  // change
+        if constexpr (requires { dlg->MsgChange(item); })
+            dlg->MsgChange(item);
+        return 0;
+    case 7:  // track
+        if constexpr (requires { dlg->MsgTrack(item); })
+            dlg->MsgTrack(item);
+        return 0;
+    case 13:  // resize
+        if constexpr (requires { dlg->MsgResize(messageData); })
+            dlg->MsgResize(messageData);
+        return 0;
+    case 16:  // update
+        if constexpr (requires { dlg->MsgUpdate(item, messageData); })
+            dlg->MsgUpdate(item, messageData);
+        return 0;
+    default:
+        return 0;
+    }
+}
+}  // namespace DlgFrame
+
 // The callback every settings dialog shares: the dialog object D keeps its
 // CDlgBase in `base` and answers SetItems, GetItems (on OK) and MsgClick
-// (with the message's data when it takes it), and MsgChange and MsgTrack
-// where it has them; D::kWidth and D::kHeight give its client size.
+// (with the message's data when it takes it), and MsgChange, MsgTrack and
+// MsgUpdate where it has them; D::kWidth and D::kHeight give its client size.
 template <class D>
 short SettingsDlgCallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
@@ -113,21 +151,8 @@ short SettingsDlgCallBack(short message, short dialId, short item, long long use
             dlg->GetItems();
         dlg->base.dialId = 0;
         return item;
-    case 4:  // click
-        if constexpr (requires { dlg->MsgClick(item, messageData); })
-            return dlg->MsgClick(item, messageData);
-        else
-            return dlg->MsgClick(item);
-    case 6:  // change
-        if constexpr (requires { dlg->MsgChange(item); })
-            dlg->MsgChange(item);
-        return 0;
-    case 7:  // track
-        if constexpr (requires { dlg->MsgTrack(item); })
-            dlg->MsgTrack(item);
-        return 0;
     default:
-        return 0;
+        return DlgFrame::DispatchItems(dlg, message, item, messageData);
     }
 }
 
@@ -155,31 +180,8 @@ short PlainDlgCallBack(short message, short dialId, short item, long long userDa
                 dlg->GetItems();
         dlg->dialId = 0;
         return item;
-    case 4:  // click
-        if constexpr (requires { dlg->MsgClick(item, messageData); })
-            return dlg->MsgClick(item, messageData);
-        else if constexpr (requires { dlg->MsgClick(item); })
-            return dlg->MsgClick(item);
-        else
-            return (item == 1 || item == 2) ? item : 0;
-    case 6:  // change
-        if constexpr (requires { dlg->MsgChange(item); })
-            dlg->MsgChange(item);
-        return 0;
-    case 7:  // track
-        if constexpr (requires { dlg->MsgTrack(item); })
-            dlg->MsgTrack(item);
-        return 0;
-    case 13:  // resize
-        if constexpr (requires { dlg->MsgResize(messageData); })
-            dlg->MsgResize(messageData);
-        return 0;
-    case 16:  // update
-        if constexpr (requires { dlg->MsgUpdate(item, messageData); })
-            dlg->MsgUpdate(item, messageData);
-        return 0;
     default:
-        return 0;
+        return DlgFrame::DispatchItems(dlg, message, item, messageData);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "dialogs/TerrainDlg.hpp"
 
 #include "addon/Errors.hpp"
+#include "framework/core/VF_Attribute.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/dg/DG.hpp"
+#include "host/dg/NewDisplay.hpp"
 #include "host/dg/UserControls.hpp"
 
 namespace {
@@ -12,6 +14,8 @@ constexpr short kDialog = 32547;
 constexpr short kLineType = 8, kShow2D = 9, kHide2D = 10, kContourPenEdit = 12, kContourPen = 13;
 constexpr short kRidgePenEdit = 15, kRidgePen = 16, kTopMat = 21, kSideMat = 22, kShow3D = 23, kHide3D = 24;
 constexpr short kHighest = 28, kMiddle2 = 31, kUseMiddle2 = 33, kMiddle1 = 35, kUseMiddle1 = 37, kLowest = 39;
+constexpr short kSwatchHighest = 29, kSwatchMiddle2 = 32, kSwatchMiddle1 = 36, kSwatchLowest = 40;
+constexpr short kSwatches[4] = {kSwatchHighest, kSwatchMiddle2, kSwatchMiddle1, kSwatchLowest};
 constexpr short kGradienteLabel = 41, kGradiente = 42, kLayer = 45, kIdLabel = 46, kId = 47, kExtra = 48;
 
 void Label(short d, short item, short list, long index)
@@ -41,6 +45,8 @@ bool CTerrainDlg::ShowDialog(void* terrain, void* contourRecord, short openerMod
     mode = openerMode;
     work = *data;
     contourWork = *contour;
+    for (int i = 0; i < 4; ++i)
+        colours[i] = contour->depthColour[i];
     lowest = mode > 0 && low != nullptr ? *low : 0;
     highest = mode > 0 && high != nullptr ? *high : 0;
     gradiente = mode == 3 && gradienteFlag != nullptr ? *gradienteFlag : 0;
@@ -107,13 +113,14 @@ void CTerrainDlg::SetItems()
             DGSetItemMinDouble(d, item, lowest);
             DGSetItemMaxDouble(d, item, highest);
         }
-    if (contourWork.useMiddle2 == 0)
+    if (contourWork.useMiddle2 == 0) {
+        DGDisableItem(d, kSwatchMiddle2);
         DGDisableItem(d, kMiddle2);
+    }
     if (contourWork.useMiddle1 == 0) {
         DGSetItemValLong(d, kUseMiddle2, 0);
-        DGDisableItem(d, kUseMiddle2);
-        DGDisableItem(d, kMiddle2);
-        DGDisableItem(d, kMiddle1);
+        for (short item : {kUseMiddle2, kSwatchMiddle2, kMiddle2, kSwatchMiddle1, kMiddle1})
+            DGDisableItem(d, item);
     }
 }
 
@@ -155,6 +162,13 @@ void CTerrainDlg::ReadDepth()
     const short d = base.dialId;
     contourWork.useMiddle2 = static_cast<std::int16_t>(DGGetItemValLong(d, kUseMiddle2) == 1);
     contourWork.useMiddle1 = static_cast<std::int16_t>(DGGetItemValLong(d, kUseMiddle1) == 1);
+    // An intermediate level not in use keeps its old level and colour.
+    contourWork.depthColour[0] = colours[0];
+    if (contourWork.useMiddle2)
+        contourWork.depthColour[1] = colours[1];
+    if (contourWork.useMiddle1)
+        contourWork.depthColour[2] = colours[2];
+    contourWork.depthColour[3] = colours[3];
     if (mode >= 1) {
         contourWork.depthHighest = DGGetItemValDouble(d, kHighest);
         if (contourWork.useMiddle2)
@@ -166,18 +180,40 @@ void CTerrainDlg::ReadDepth()
     }
 }
 
+namespace {
+
+void SetColourIfChg(ChangeFlags<27>& flags, short id, API_RGBColor& field, const API_RGBColor& value)
+{
+    // Any component that is not exactly the same is a change.
+    if (field.f_red != value.f_red || field.f_green != value.f_green || field.f_blue != value.f_blue) {
+        field = value;
+        flags.Set(id);
+    }
+}
+
+}  // namespace
+
 void CTerrainDlg::FillChgItems()
 {
     SetIntIfChg(contourChanges, 13, contour->useMiddle2, contourWork.useMiddle2);
     SetIntIfChg(contourChanges, 12, contour->useMiddle1, contourWork.useMiddle1);
-    if (mode == 0)
-        return;
-    SetDblIfChg(contourChanges, 17, contour->depthHighest, contourWork.depthHighest, false);
-    if (contourWork.useMiddle2)
-        SetDblIfChg(contourChanges, 16, contour->middle2, contourWork.middle2, false);
-    if (contourWork.useMiddle1)
-        SetDblIfChg(contourChanges, 15, contour->middle1, contourWork.middle1, false);
-    SetDblIfChg(contourChanges, 14, contour->depthLowest, contourWork.depthLowest, false);
+    const bool levels = mode != 0;
+    if (levels)
+        SetDblIfChg(contourChanges, 17, contour->depthHighest, contourWork.depthHighest, false);
+    SetColourIfChg(contourChanges, 18, contour->depthColour[0], contourWork.depthColour[0]);
+    if (contourWork.useMiddle2) {
+        if (levels)
+            SetDblIfChg(contourChanges, 16, contour->middle2, contourWork.middle2, false);
+        SetColourIfChg(contourChanges, 19, contour->depthColour[1], contourWork.depthColour[1]);
+    }
+    if (contourWork.useMiddle1) {
+        if (levels)
+            SetDblIfChg(contourChanges, 15, contour->middle1, contourWork.middle1, false);
+        SetColourIfChg(contourChanges, 20, contour->depthColour[2], contourWork.depthColour[2]);
+    }
+    if (levels)
+        SetDblIfChg(contourChanges, 14, contour->depthLowest, contourWork.depthLowest, false);
+    SetColourIfChg(contourChanges, 21, contour->depthColour[3], contourWork.depthColour[3]);
 }
 
 void CTerrainDlg::GetItems()
@@ -198,8 +234,23 @@ void CTerrainDlg::GetItems()
     FillChgItems();
 }
 
+API_RGBColor* CTerrainDlg::SwatchColour(short item)
+{
+    for (int i = 0; i < 4; ++i)
+        if (kSwatches[i] == item)
+            return &colours[i];
+    return nullptr;
+}
+
 short CTerrainDlg::MsgClick(short item)
 {
+    // A swatch opens the host's colour picker on its colour; the dialog
+    // stays open, and a cancelled picker leaves the colour as it was.
+    if (API_RGBColor* colour = SwatchColour(item)) {
+        if (VF_Dialog::SystemColor(*colour, nullptr))
+            DGRedrawItem(base.dialId, item);
+        return 0;
+    }
     // OK also needs depth levels that rise.
     const short r = DlgFrame::SettingsClick(base, item, kLayer, kExtra, [&] {
         ReadTerrain();
@@ -211,20 +262,27 @@ short CTerrainDlg::MsgClick(short item)
 void CTerrainDlg::MsgChange(short item)
 {
     const short d = base.dialId;
-    if (item == kContourPenEdit)
+    const bool levels = mode >= 1 && mode <= 3;
+    if (item == kContourPenEdit) {
         DlgFrame::CopyValue(d, kContourPenEdit, kContourPen);
-    else if (item == kRidgePenEdit)
+    } else if (item == kRidgePenEdit) {
         DlgFrame::CopyValue(d, kRidgePenEdit, kRidgePen);
-    else if (item == kUseMiddle2 && mode >= 1)
-        Enable(d, kMiddle2, DGGetItemValLong(d, kUseMiddle2) == 1);
-    else if (item == kUseMiddle1) {
+    } else if (item == kUseMiddle2 && (levels || mode == 0)) {
+        const bool on = DGGetItemValLong(d, kUseMiddle2) == 1;
+        Enable(d, kSwatchMiddle2, on);
+        if (levels)
+            Enable(d, kMiddle2, on);
+    } else if (item == kUseMiddle1 && (levels || mode == 0)) {
         const bool on = DGGetItemValLong(d, kUseMiddle1) == 1;
         if (!on)
             DGSetItemValLong(d, kUseMiddle2, 0);
+        const bool second = on && DGGetItemValLong(d, kUseMiddle2) == 1;
         Enable(d, kUseMiddle2, on);
-        if (mode >= 1) {
+        Enable(d, kSwatchMiddle1, on);
+        Enable(d, kSwatchMiddle2, second);
+        if (levels) {
             Enable(d, kMiddle1, on);
-            Enable(d, kMiddle2, on && DGGetItemValLong(d, kUseMiddle2) == 1);
+            Enable(d, kMiddle2, second);
         }
     }
 }
@@ -236,6 +294,16 @@ void CTerrainDlg::MsgTrack(short item)
         DlgFrame::CopyValue(d, kContourPen, kContourPenEdit);
     else if (item == kRidgePen)
         DlgFrame::CopyValue(d, kRidgePen, kRidgePenEdit);
+}
+
+void CTerrainDlg::MsgUpdate(short item, long long msgData)
+{
+    const auto* data = reinterpret_cast<const DGUpdateData*>(msgData);
+    const API_RGBColor* colour = SwatchColour(item);
+    if (data == nullptr || colour == nullptr)
+        return;
+    const DG::UserItemUpdateEventArg arg(base.dialId, item, *data);
+    VF_Attribute::DlgPenPreview(arg, *colour, nullptr);
 }
 
 short CTerrainDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)

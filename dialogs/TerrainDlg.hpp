@@ -19,6 +19,9 @@ public:
     TerrainData work;
     ContourLineData* contour = nullptr;
     ChangeFlags<27> contourChanges;
+    // The depth colours as the swatches edit them: highest level, second and
+    // first intermediate level, lowest level.
+    API_RGBColor colours[4]{};
     double lowest = 0, highest = 0;
     short gradiente = 0;
     ContourLineData contourWork{};
@@ -31,12 +34,15 @@ public:
     short MsgClick(short item);
     void MsgChange(short item);
     void MsgTrack(short item);
+    void MsgUpdate(short item, long long msgData);
     bool DepthCorrectLevels();
     void FillChgItems();
 
 private:
     void ReadTerrain();
     void ReadDepth();
+    // The colour a swatch item shows, or null for any other item.
+    API_RGBColor* SwatchColour(short item);
 };
 
 short CTerrainDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData);

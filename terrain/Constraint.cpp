@@ -1,6 +1,8 @@
 #include "terrain/Constraint.hpp"
 
+#include "addon/Coords.hpp"
 #include "addon/Main.hpp"
+#include "addon/ToolsPlt.hpp"
 #include "addon/UserData.hpp"
 #include "dialogs/ConstrDlg.hpp"
 #include "dialogs/DlgBase.hpp"
@@ -90,8 +92,15 @@ bool ConstraintCls::Input(API_Coord3D& begin, API_Coord3D& end, bool beginGiven,
         if (!haveBegin) {
             API_Neig neig;
             std::memset(&neig, 0, sizeof neig);
-            const GSErrCode err = VF_User_Input_Point(begin, neig, Text(kPrompts, 8), &cursors,
-                                                      nullptr, nullptr, nullptr, -1, nullptr, nullptr, true);
+            // The readout's height probes need an undoable step; it keeps nothing.
+            gCToolsPlt.CoordHdl();
+            GSErrCode err = NoError;
+            Undoable([&] {
+                err = VF_User_Input_Point(begin, neig, Text(kPrompts, 8), &cursors, nullptr, nullptr, nullptr, -1,
+                                          CoordsRubber, nullptr, true);
+                return NoError;
+            });
+            gCToolsPlt.CoordReset();
             if (err != NoError) {
                 if (err != APIERR_CANCEL)
                     code = static_cast<CodeErrs>(12);
@@ -110,7 +119,13 @@ bool ConstraintCls::Input(API_Coord3D& begin, API_Coord3D& end, bool beginGiven,
         API_GetLineType line;
         VF_GraphicInput_LineInit(line, begin, Text(kPrompts, 9), &cursors, false, nullptr, nullptr,
                                  -1);
-        const GSErrCode err = ACAPI_Interface('ILIN', &line, nullptr);
+        gCToolsPlt.CoordHdl();
+        GSErrCode err = NoError;
+        Undoable([&] {
+            err = ACAPI_Interface('ILIN', &line, reinterpret_cast<void*>(CoordsRubber));
+            return NoError;
+        });
+        gCToolsPlt.CoordReset();
         if (err != NoError) {
             if (err != APIERR_CANCEL)
                 code = static_cast<CodeErrs>(13);

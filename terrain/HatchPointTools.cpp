@@ -3,10 +3,15 @@
 #include "addon/EntityScan.hpp"
 #include "addon/UserData.hpp"
 #include "framework/core/VF_Element.hpp"
+#include "framework/geometry/SegmentTools.hpp"
+#include "framework/geometry/VF_Arc.hpp"
 #include "framework/geometry/VF_Poly.hpp"
+#include "framework/geometry/VF_PolyElement.hpp"
+#include "host/gsroot/Memory.hpp"
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -184,17 +189,15 @@ void RemovePlain(VF_List<C>& coords, bool withLevels)
     KeepOnPoints(coords, points, [&](double x, double y) { return FindPlain(points, x, y); });
 }
 
-template <class C>
-bool CreateHatch(VF_List<C>& coords, HatchData& settings, API_Element& hatch)
+// A hatch element with the host's defaults and the settings' story, layer,
+// pens, fill and line type; false when the host gives no defaults.
+bool HatchFromSettings(const HatchData& settings, API_Element& hatch)
 {
     std::memset(&hatch, 0, sizeof hatch);
     hatch.header.typeID = API_ElemType_Hatch;
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
-    if (ACAPI_Element_GetDefaults(&hatch, &memo) != NoError) {
-        ACAPI_DisposeElemMemoHdls(&memo);
-        return false;
-    }
+    const bool ok = ACAPI_Element_GetDefaults(&hatch, &memo) == NoError;
     ACAPI_DisposeElemMemoHdls(&memo);
     hatch.header.floorInd = settings.floorInd;
     hatch.header.layer = settings.layer;
@@ -203,10 +206,11 @@ bool CreateHatch(VF_List<C>& coords, HatchData& settings, API_Element& hatch)
     hatch.hatch.fillBGPen = settings.fillBkgPen;
     hatch.hatch.fillInd = settings.fill;
     hatch.hatch.contLtype = settings.contourLineType;
-    VF_Poly poly;
-    for (long i = 0; i < coords.GetCount(); ++i)
-        poly.AddEdge(coords[i].x, coords[i].y, true, kTol);
-    poly.GetElementAndMemo(hatch, memo);
+    return ok;
+}
+
+bool CreateWithId(API_Element& hatch, API_ElementMemo& memo, const HatchData& settings)
+{
     if (!settings.id.IsEmpty()) {
         memo.elemInfoString = new GS::UniString();
         const VF_CString c = settings.id.ToCStr(VF_String::EncUTF8);
@@ -216,9 +220,31 @@ bool CreateHatch(VF_List<C>& coords, HatchData& settings, API_Element& hatch)
 }
 
 template <class C>
-bool ReadHatch(API_Elem_Head& head, VF_List<C>& out)
+bool CreateHatch(VF_List<C>& coords, HatchData& settings, API_Element& hatch)
 {
-    out.Reset();
+    if (!HatchFromSettings(settings, hatch))
+        return false;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    VF_Poly poly;
+    for (long i = 0; i < coords.GetCount(); ++i)
+        poly.AddEdge(coords[i].x, coords[i].y, true, kTol);
+    poly.GetElementAndMemo(hatch, memo);
+    return CreateWithId(hatch, memo, settings);
+}
+
+// One contour of a hatch as read: its points without the closing one, and
+// for each whether it is a chord point of an arc.
+struct ReadContour {
+    std::vector<API_Coord> pts;
+    std::vector<bool> added;
+};
+
+// The hatch's contours (only the outer one with `firstOnly`), each arc cut
+// into chords by gSegmentation.
+bool ReadContours(API_Elem_Head& head, bool firstOnly, std::vector<ReadContour>& out)
+{
+    out.clear();
     API_Element e;
     std::memset(&e, 0, sizeof e);
     e.header.guid = head.guid;
@@ -230,24 +256,136 @@ bool ReadHatch(API_Elem_Head& head, VF_List<C>& out)
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
+    // Counts and indices are taken only as far as the memo's handles reach.
+    auto held = [](auto** h, std::size_t size) {
+        return h == nullptr ? 0L : static_cast<long>(BMGetHandleSize(reinterpret_cast<GSHandle>(h)) / size);
+    };
+    const long nCoords = std::min<long>(e.hatch.poly.nCoords, held(memo.coords, sizeof(API_Coord)) - 1);
+    const long wanted = firstOnly ? std::min<long>(1, e.hatch.poly.nSubPolys) : e.hatch.poly.nSubPolys;
+    const long nContours = std::min<long>(wanted, held(memo.pends, sizeof(std::int32_t)) - 1);
+    const long nArcs = std::min<long>(e.hatch.poly.nArcs, held(memo.parcs, sizeof(API_PolyArc)));
+    // The arcs by the index of their first point; an arc spans one edge.
+    std::map<long, double> arcs;
+    for (long j = 0; memo.parcs != nullptr && j < nArcs; ++j) {
+        const API_PolyArc& a = (*memo.parcs)[j];
+        if (a.endIndex == a.begIndex + 1 && std::fabs(a.arcAngle) > 1e-9)
+            arcs[a.begIndex] = a.arcAngle;
+    }
     if (memo.coords != nullptr && memo.pends != nullptr) {
-        const long nCoords = e.hatch.poly.nCoords;
-        const long end = std::min<long>((*memo.pends)[1], nCoords);
-        for (long i = 1; i < end; ++i) {
-            C c{};
-            c.x = (*memo.coords)[i].x;
-            c.y = (*memo.coords)[i].y;
-            out.AddData(c, -1);
+        for (long k = 1; k <= nContours; ++k) {
+            const long begin = std::max<long>((*memo.pends)[k - 1] + 1, 1);
+            const long end = std::min<long>((*memo.pends)[k], nCoords);
+            ReadContour c;
+            for (long i = begin; i < end; ++i) {
+                const API_Coord a = (*memo.coords)[i];
+                c.pts.push_back(a);
+                c.added.push_back(false);
+                auto arc = arcs.find(i);
+                if (arc == arcs.end())
+                    continue;
+                VF_Arc va;
+                va.Set(a, (*memo.coords)[i + 1], arc->second);
+                VF_List<VF_Segment2D> chords;
+                ArcToSegms(va, chords);
+                for (long h = 0; h + 1 < chords.GetCount(); ++h) {
+                    c.pts.push_back(chords[h].end);
+                    c.added.push_back(true);
+                }
+            }
+            if (k == 1 || !c.pts.empty())
+                out.push_back(std::move(c));
         }
     }
     ACAPI_DisposeElemMemoHdls(&memo);
-    if (out.GetCount() > 0) {
-        const C first = out[0];
-        const C last = out[out.GetCount() - 1];
-        if (std::fabs(first.x - last.x) >= kTol || std::fabs(first.y - last.y) >= kTol)
-            out.AddData(first, -1);
-    }
     return true;
+}
+
+template <class C>
+void AppendClosed(const std::vector<API_Coord>& pts, VF_List<C>& out)
+{
+    for (const API_Coord& p : pts) {
+        C c{};
+        c.x = p.x;
+        c.y = p.y;
+        out.AddData(c, -1);
+    }
+    if (!pts.empty() && !RepeatsInPlan(pts.front(), pts.back()))
+        out.AddData(out[out.GetCount() - static_cast<long>(pts.size())], -1);
+}
+
+template <class C>
+bool ReadHatch(API_Elem_Head& head, VF_List<C>& out)
+{
+    out.Reset();
+    std::vector<ReadContour> contours;
+    if (!ReadContours(head, true, contours))
+        return false;
+    if (!contours.empty())
+        AppendClosed(contours[0].pts, out);
+    return true;
+}
+
+// The kept points of one contour: its vertices on survey points, and the
+// chord points of each arc whose two ends are kept, levels running evenly
+// along the arc (those marked true).
+std::vector<std::pair<API_Coord3D, bool>> KeepContour(const ReadContour& c, const CoordIndex& index)
+{
+    std::size_t n = c.pts.size();
+    // A contour stored with its first point again at the end: once is enough.
+    if (n > 1 && !c.added.back() && RepeatsInPlan(c.pts.front(), c.pts.back()))
+        --n;
+    std::vector<std::pair<API_Coord3D, bool>> kept;
+    std::vector<const SurveyPoint*> hit(n, nullptr);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!c.added[i])
+            hit[i] = index.Find(c.pts[i].x, c.pts[i].y);
+    auto step = [&](std::size_t i) {
+        const std::size_t prev = (i + n - 1) % n;
+        return std::hypot(c.pts[i].x - c.pts[prev].x, c.pts[i].y - c.pts[prev].y);
+    };
+    // The chord points after vertex `from` up to vertex `to` (cyclic).
+    auto arcRun = [&](std::size_t from, std::size_t to) {
+        if (hit[from] == nullptr || hit[to] == nullptr)
+            return;
+        double length = 0;
+        for (std::size_t i = (from + 1) % n;; i = (i + 1) % n) {
+            length += step(i);
+            if (i == to)
+                break;
+        }
+        double run = 0;
+        for (std::size_t i = (from + 1) % n; i != to; i = (i + 1) % n) {
+            run += step(i);
+            const double t = length > 0 ? run / length : 0;
+            const double level = hit[from]->level + (hit[to]->level - hit[from]->level) * t;
+            kept.push_back({{c.pts[i].x, c.pts[i].y, level}, true});
+        }
+    };
+    std::size_t last = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (c.added[i])
+            continue;
+        if (any && i != last + 1)
+            arcRun(last, i);
+        if (hit[i] != nullptr)
+            kept.push_back({{hit[i]->x, hit[i]->y, hit[i]->level}, false});
+        last = i;
+        any = true;
+    }
+    if (any && last + 1 != n)
+        arcRun(last, 0);
+    return kept;
+}
+
+template <class T>
+T** NewHandle(long count)
+{
+    const long n = std::max<long>(count, 1);
+    auto h = reinterpret_cast<T**>(BMAllocateHandle(static_cast<GSSize>(n * static_cast<long>(sizeof(T))), 0, 0));
+    if (h != nullptr)
+        std::memset(*h, 0, static_cast<std::size_t>(n) * sizeof(T));
+    return h;
 }
 
 }  // namespace
@@ -264,6 +402,57 @@ VF_String PointCode(long number)
 
 bool CosFromHatch(API_Elem_Head& head, VF_List<API_Coord>& out) { return ReadHatch(head, out); }
 bool CosFromHatch(API_Elem_Head& head, VF_List<API_Coord3D>& out) { return ReadHatch(head, out); }
+
+bool OutlineOnSurveyPoints(API_Elem_Head& head, const std::vector<TerrainCommon::SurveyPoint>& read,
+                           OutlineContours& out, long& count)
+{
+    out.coords.Reset();
+    out.ends.clear();
+    out.levelGiven.clear();
+    count = 0;
+    std::vector<ReadContour> contours;
+    if (!ReadContours(head, false, contours))
+        return false;
+    VF_List<API_Coord> vertices;
+    for (const ReadContour& c : contours) {
+        VF_List<API_Coord> closed;
+        AppendClosed(c.pts, closed);
+        count += closed.GetCount();
+        for (std::size_t i = 0; i < c.pts.size(); ++i)
+            if (!c.added[i])
+                vertices.AddData(c.pts[i], -1);
+    }
+    std::vector<SurveyPoint> points;
+    points.reserve(read.size());
+    for (const TerrainCommon::SurveyPoint& p : read)
+        points.push_back({p.pos.x, p.pos.y, p.level});
+    const CoordIndex index(vertices, points);
+    for (std::size_t k = 0; k < contours.size(); ++k) {
+        if (contours[k].pts.empty()) {
+            if (k == 0)
+                return true;
+            continue;
+        }
+        const std::vector<std::pair<API_Coord3D, bool>> kept = KeepContour(contours[k], index);
+        if (kept.size() < 3) {
+            if (k == 0) {
+                out.coords.Reset();
+                out.ends.clear();
+                out.levelGiven.clear();
+                return true;
+            }
+            continue;
+        }
+        for (const auto& [p, given] : kept) {
+            out.coords.AddData(p, -1);
+            out.levelGiven.push_back(given);
+        }
+        out.coords.AddData(kept[0].first, -1);
+        out.levelGiven.push_back(kept[0].second);
+        out.ends.push_back(out.coords.GetCount());
+    }
+    return true;
+}
 
 void RemoveCosNoPointEntities(VF_List<API_Coord>& coords) { RemoveIndexed(coords, false); }
 void RemoveCosNoPointEntities(VF_List<API_Coord3D>& coords) { RemoveIndexed(coords, true); }
@@ -284,6 +473,49 @@ bool CreateHatchSimple(VF_List<API_Coord>& coords, HatchData& settings, API_Elem
 bool CreateHatchSimple(VF_List<API_Coord3D>& coords, HatchData& settings, API_Element& hatch)
 {
     return CreateHatch(coords, settings, hatch);
+}
+
+bool CreateHatchSimple(const OutlineContours& outline, HatchData& settings, API_Element& hatch)
+{
+    if (!HatchFromSettings(settings, hatch))
+        return false;
+    const long n = outline.coords.GetCount();
+    const long contours = static_cast<long>(outline.ends.size());
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    memo.coords = NewHandle<API_Coord>(n + 1);
+    memo.pends = NewHandle<std::int32_t>(contours + 1);
+    memo.vertexIDs = NewHandle<std::uint32_t>(n + 1);
+    memo.edgeIDs = NewHandle<std::uint32_t>(n + 1);
+    memo.contourIDs = NewHandle<std::uint32_t>(contours + 1);
+    if (memo.coords == nullptr || memo.pends == nullptr || memo.vertexIDs == nullptr || memo.edgeIDs == nullptr ||
+        memo.contourIDs == nullptr) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    // Vertex and edge identifiers run over the contours; each closing point
+    // repeats its contour's first identifier.
+    long begin = 0;
+    std::uint32_t id = 0;
+    for (long k = 0; k < contours; ++k) {
+        const long end = outline.ends[static_cast<std::size_t>(k)];
+        const std::uint32_t first = id + 1;
+        for (long i = begin; i < end; ++i) {
+            (*memo.coords)[i + 1] = {outline.coords[i].x, outline.coords[i].y};
+            const std::uint32_t v = i + 1 == end ? first : ++id;
+            (*memo.vertexIDs)[i + 1] = v;
+            (*memo.edgeIDs)[i + 1] = v;
+        }
+        (*memo.pends)[k + 1] = static_cast<std::int32_t>(end);
+        (*memo.contourIDs)[k + 1] = static_cast<std::uint32_t>(k + 1);
+        begin = end;
+    }
+    (*memo.vertexIDs)[0] = id;
+    hatch.hatch.poly.nCoords = static_cast<std::int32_t>(n);
+    hatch.hatch.poly.nSubPolys = static_cast<std::int32_t>(contours);
+    hatch.hatch.poly.nArcs = 0;
+    VF_ResizeEdgeTables(memo, n + 1);
+    return CreateWithId(hatch, memo, settings);
 }
 
 namespace HatchPointDetail {

@@ -160,6 +160,37 @@ bool InAngularWindow(double theta, double phi, double half)
         d += kTwoPi;
     return std::fabs(d) <= half + 1e-12;
 }
+
+std::vector<API_Coord> ClockwiseHull(std::vector<API_Coord> points)
+{
+    std::sort(points.begin(), points.end(),
+              [](const API_Coord& a, const API_Coord& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    points.erase(std::unique(points.begin(), points.end(), Same), points.end());
+    if (points.size() < 3)
+        return {};
+    // Andrew's monotone chain; a turn must be clearly left to keep a point.
+    auto cross = [](const API_Coord& o, const API_Coord& a, const API_Coord& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<API_Coord> hull(2 * points.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= kTol * kTol)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= kTol * kTol)
+            --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);  // the last repeats the first
+    if (hull.size() < 3)
+        return {};
+    // Counter-clockwise from the lowest-left point; the outline runs clockwise.
+    std::reverse(hull.begin() + 1, hull.end());
+    return hull;
+}
 }  // namespace OutlineDetail
 
 bool OutlineSash::SortSashX(OutlineSash* a, OutlineSash* b, void*) { return a->local.x < b->local.x; }
@@ -335,6 +366,11 @@ bool OutlineCls::InputRect()
     }
     if (found < 2)
         return false;
+    rectPoints_.clear();
+    for (const SurveyPoint& p : points)
+        if (storyKnown_ && p.story == story_ &&
+            (OnPolygonEdge(p.pos, path) || VF_Poly::CoordInside(path, p.pos, kTol) != -1))
+            rectPoints_.push_back(p.pos);
     path.Reset();
     path.AddData({x0, y0}, -1);
     path.AddData({x0, y1}, -1);
@@ -344,10 +380,15 @@ bool OutlineCls::InputRect()
     return true;
 }
 
-CodeErrs OutlineCls::Create()
+namespace {
+
+// The outline hatch through `coords` with the record's settings, on the
+// current story (-32768 when unknown), tagged as the terrain outline.
+template <class Coords>
+CodeErrs MakeOutlineHatch(const OutlineData& record, bool storyKnown, std::int16_t story, Coords& coords)
 {
     HatchData h;
-    h.floorInd = storyKnown_ ? story_ : static_cast<std::int16_t>(-32768);
+    h.floorInd = storyKnown ? story : static_cast<std::int16_t>(-32768);
     h.layer = record.layer;
     h.contourPen = record.contourPen;
     h.fillPen = record.fillPen;
@@ -356,12 +397,21 @@ CodeErrs OutlineCls::Create()
     h.contourLineType = record.contourLineType;
     h.id = record.id;
     API_Element hatch;
-    if (!CreateHatchSimple(outline, h, hatch))
+    if (!CreateHatchSimple(coords, h, hatch))
         return kErrOperation;
     UserData ud;
     ud.Reset();
     return ud.LinkEntity(EntOutline, hatch.header) ? kErrNone : kErrOperation;
 }
+
+}  // namespace
+
+CodeErrs OutlineCls::Create(const OutlineContours& contours)
+{
+    return MakeOutlineHatch(record, storyKnown_, story_, contours);
+}
+
+CodeErrs OutlineCls::Create() { return MakeOutlineHatch(record, storyKnown_, story_, outline); }
 
 CodeErrs OutlineCls::InputCreate()
 {
@@ -466,9 +516,16 @@ CodeErrs OutlineCls::Edit(API_Elem_Head& existing)
     gDlgCmd = 3;
     if (DlgHandleExit(false, true))
         return kErrNone;
-    if (!CosFromHatch(existing, outline))
+    // Every contour, holes too, keeps its points on survey points.
+    std::vector<SurveyPoint> points;
+    SurveyPoints(points, false);
+    OutlineContours contours;
+    long read = 0;
+    if (!OutlineOnSurveyPoints(existing, points, contours, read))
         return kErrOperation;
-    RemoveCosNoPointEntities(outline);
+    outline.Reset();
+    for (long i = 0; i < (contours.ends.empty() ? 0 : contours.ends[0]); ++i)
+        outline.AddData({contours.coords[i].x, contours.coords[i].y}, -1);
     storyKnown_ = CurrentStory(story_);
     if (!storyKnown_)
         return kErrOperation;
@@ -482,7 +539,7 @@ CodeErrs OutlineCls::Edit(API_Elem_Head& existing)
         old.Push(existing.guid);
         if (ACAPI_Element_Delete(old) != NoError)
             return APIERR_GENERAL;
-        result = Create();
+        result = Create(contours);
         return result == kErrNone ? NoError : APIERR_GENERAL;
     });
     if (result == kErrNone) {
@@ -647,17 +704,19 @@ CodeErrs OutlineCls::Compute(API_Elem_Head* src)
                        VF_Poly::CoordInside(innerParallel, p, kTol) != 1))
             candidates.AddData(p, -1);
     }
-    if (candidates.GetCount() < 3) {
-        ACAPI_Interface('CPWD');
-        return static_cast<CodeErrs>(16);
+    outline.Reset();
+    if (candidates.GetCount() >= 3) {
+        steps = static_cast<int>(path.GetCount());
+        SetPrgPhase(title, steps);
+        ComputeSashes();
     }
-    steps = static_cast<int>(path.GetCount());
-    SetPrgPhase(title, steps);
-    ComputeSashes();
     ACAPI_Interface('CPWD');
     Close(outerParallel);
     Close(innerParallel);
-    if (outline.IsEmpty())
+    // Fewer than three vertices enclose nothing. A rectangle whose points do
+    // not all lie near the edges of their bounding box (three points, one of
+    // them inside) still has an outline: the hull of its points.
+    if (outline.GetCount() < 3 && !RectangleHull())
         return static_cast<CodeErrs>(16);
     outline.AddData(outline[0], -1);
     if (Create() != kErrNone)
@@ -669,6 +728,17 @@ CodeErrs OutlineCls::Compute(API_Elem_Head* src)
             return kErrOperation;
     }
     return kErrNone;
+}
+
+bool OutlineCls::RectangleHull()
+{
+    if (polygonMode)
+        return false;
+    const std::vector<API_Coord> hull = OutlineDetail::ClockwiseHull(rectPoints_);
+    outline.Reset();
+    for (const API_Coord& c : hull)
+        outline.AddData(c, -1);
+    return outline.GetCount() >= 3;
 }
 
 // ---- rubber-line feedback ----

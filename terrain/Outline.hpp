@@ -33,6 +33,8 @@ public:
     void DefaultWidth();
     void HatchSettings();
     CodeErrs Create();
+    // The same from contours with holes (editing keeps an outline's holes).
+    CodeErrs Create(const struct OutlineContours& contours);
     CodeErrs Compute(API_Elem_Head* source);
     void ComputeParal(bool inner);
     void ComputeParalEdge(API_Coord const& p, API_Coord const& c, API_Coord const& n, short index, bool inner);
@@ -51,8 +53,13 @@ public:
     VF_List<API_Coord> outline;
 
 private:
+    // The outline when the band along the rectangle finds fewer than three
+    // vertices: the convex hull of the survey points inside the rectangle.
+    bool RectangleHull();
+
     std::int16_t story_ = 0;
     bool storyKnown_ = false;
+    std::vector<API_Coord> rectPoints_;  // the survey points the rectangle took
 };
 
 // The rubber-line feedback of the outline input (the host calls them while
@@ -75,4 +82,7 @@ void SetInputWidth(double width);
 // True when the angle phi lies in the window of half-width `half` around
 // theta, both in [0, 2pi): compared by their wrapped difference.
 bool InAngularWindow(double theta, double phi, double half);
+// The convex hull of the points, clockwise in the plan from its lowest-left
+// point, without collinear or repeated points (1e-7).
+std::vector<API_Coord> ClockwiseHull(std::vector<API_Coord> points);
 }  // namespace OutlineDetail

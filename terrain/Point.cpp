@@ -1,7 +1,9 @@
 #include "terrain/Point.hpp"
 
 #include "addon/Main.hpp"
+#include "addon/Coords.hpp"
 #include "addon/Notify.hpp"
+#include "addon/ToolsPlt.hpp"
 #include "addon/UserData.hpp"
 #include "dialogs/DlgBase.hpp"
 #include "dialogs/PtDlg.hpp"
@@ -56,8 +58,17 @@ bool PointCls::Input(CodeErrs& code)
         API_Neig neig;
         std::memset(&neig, 0, sizeof neig);
         inputPoint = {0, 0, 0};
-        const GSErrCode err = VF_User_Input_Point(inputPoint, neig, Text(kPrompts, 7), nullptr,
-                                                  nullptr, nullptr, nullptr, -1, nullptr, nullptr, true);
+        // The palette's readout shows the terrain's height under the cursor.
+        // Its height probes are elements of a moment: the input runs as an
+        // undoable step of its own, which keeps nothing.
+        gCToolsPlt.CoordHdl();
+        GSErrCode err = NoError;
+        Undoable([&] {
+            err = VF_User_Input_Point(inputPoint, neig, Text(kPrompts, 7), nullptr, nullptr, nullptr, nullptr, -1,
+                                      CoordsRubber, nullptr, true);
+            return NoError;
+        });
+        gCToolsPlt.CoordReset();
         if (err != NoError) {
             if (err != APIERR_CANCEL)
                 code = static_cast<CodeErrs>(12);

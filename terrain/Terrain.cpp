@@ -48,7 +48,8 @@ T** NewHandle(std::size_t count)
 // edges whose height range (widened by the tolerance) reaches its band.
 class OutlineIndex {
 public:
-    explicit OutlineIndex(const VF_List<API_Coord3D>& poly) : poly_(poly)
+    // `ends`: the index after each contour's closing point; none: one contour.
+    OutlineIndex(const VF_List<API_Coord3D>& poly, const std::vector<long>& ends) : poly_(poly)
     {
         const long n = poly.GetCount();
         if (n < 2)
@@ -60,7 +61,13 @@ public:
         }
         bands_.resize(static_cast<std::size_t>(std::max<long>(1, n)));
         step_ = (y1_ - y0_) / static_cast<double>(bands_.size());
+        std::vector<bool> last(static_cast<std::size_t>(n), false);
+        for (long e : ends)
+            if (e >= 1 && e <= n)
+                last[static_cast<std::size_t>(e - 1)] = true;
         for (long i = 0; i + 1 < n; ++i) {
+            if (last[static_cast<std::size_t>(i)])
+                continue;  // no edge from one contour to the next
             const double a = std::min(poly[i].y, poly[i + 1].y) - kTol, b = std::max(poly[i].y, poly[i + 1].y) + kTol;
             for (std::size_t k = Band(a); k <= Band(b); ++k)
                 bands_[k].push_back(i);
@@ -202,7 +209,18 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
     innerPoints.Reset();
     someVertexFree = false;
     const long n = outlineCoords.GetCount();
+    // Points on an arc have their level already; each contour's first vertex
+    // gives its level to the contour's closing point.
     std::vector<bool> flagged(static_cast<std::size_t>(n), false);
+    std::vector<long> closingOf(static_cast<std::size_t>(n), -1);
+    for (long i = 0; i < n && static_cast<std::size_t>(i) < levelGiven.size(); ++i)
+        flagged[static_cast<std::size_t>(i)] = levelGiven[static_cast<std::size_t>(i)];
+    long begin = 0;
+    for (long e : contourEnds.empty() ? std::vector<long>{n} : contourEnds) {
+        if (e > begin && e <= n)
+            closingOf[static_cast<std::size_t>(begin)] = e - 1;
+        begin = e;
+    }
     const std::vector<TerrainPointRead>& points = PlanPoints();
     short phases = 1;
     InitPrg(phases);
@@ -214,13 +232,19 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
     // unflagged vertex at it.
     std::unordered_map<std::uint64_t, std::vector<long>> vertexCells;
     const double cell = 1e-5;
-    for (long i = 0; i + 1 < n; ++i) {
+    std::vector<bool> closing(static_cast<std::size_t>(n), false);
+    for (long c : closingOf)
+        if (c >= 0)
+            closing[static_cast<std::size_t>(c)] = true;
+    for (long i = 0; i < n; ++i) {
+        if (closing[static_cast<std::size_t>(i)] || flagged[static_cast<std::size_t>(i)])
+            continue;
         const std::int64_t cx = CellOf(outlineCoords[i].x, cell), cy = CellOf(outlineCoords[i].y, cell);
         for (std::int64_t dx = -1; dx <= 1; ++dx)
             for (std::int64_t dy = -1; dy <= 1; ++dy)
                 vertexCells[CellKey(cx + dx, cy + dy)].push_back(i);
     }
-    const OutlineIndex index(outlineCoords);
+    const OutlineIndex index(outlineCoords, contourEnds);
     // Sized once for every point and cut to those inside at the end: the
     // list grows by exact sizes only, and a copy would double the peak.
     innerPoints.SetSize(static_cast<long>(points.size()), false);
@@ -242,9 +266,10 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
         if (vertex >= 0) {
             outlineCoords[vertex].z = sp.level;
             flagged[static_cast<std::size_t>(vertex)] = true;
-            if (vertex == 0) {
-                outlineCoords[n - 1].z = sp.level;
-                flagged[static_cast<std::size_t>(n - 1)] = true;
+            const long close = closingOf[static_cast<std::size_t>(vertex)];
+            if (close >= 0) {
+                outlineCoords[close].z = sp.level;
+                flagged[static_cast<std::size_t>(close)] = true;
             }
             continue;
         }
@@ -262,7 +287,7 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
 bool TerrainCls::ConstrsInsideOutline()
 {
     segments.Reset();
-    const OutlineIndex index(outlineCoords);
+    const OutlineIndex index(outlineCoords, contourEnds);
     // The break lines on shown layers of the current story, filtered by the
     // host as it lists them.
     std::vector<VF_Segment3D> inside;
@@ -374,8 +399,9 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
             levelLines += 1;
         }
     const long n = outlineCoords.GetCount();
+    const std::vector<long> ends = contourEnds.empty() ? std::vector<long>{n} : contourEnds;
     memo.coords = NewHandle<API_Coord>(static_cast<std::size_t>(n + 1));
-    memo.pends = NewHandle<std::int32_t>(2);
+    memo.pends = NewHandle<std::int32_t>(ends.size() + 1);
     memo.meshPolyZ = NewHandle<double>(static_cast<std::size_t>(n + 1));
     memo.vertexIDs = NewHandle<std::uint32_t>(static_cast<std::size_t>(n + 1));
     memo.meshLevelCoords = NewHandle<API_MeshLevelCoord>(static_cast<std::size_t>(levelCoords));
@@ -389,15 +415,23 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
     for (long i = 0; i < n; ++i) {
         (*memo.coords)[i + 1] = {outlineCoords[i].x, outlineCoords[i].y};
         (*memo.meshPolyZ)[i + 1] = outlineCoords[i].z;
-        (*memo.vertexIDs)[i + 1] = static_cast<std::uint32_t>(i + 1);
         lowest = std::min(lowest, outlineCoords[i].z);
     }
-    (*memo.vertexIDs)[0] = static_cast<std::uint32_t>(n - 1);
-    (*memo.vertexIDs)[n] = 1;
+    // Vertex identifiers run over the contours (the outer one, then the
+    // holes); each closing vertex repeats its contour's first.
+    std::uint32_t id = 0;
+    long begin = 0;
     (*memo.pends)[0] = 0;
-    (*memo.pends)[1] = static_cast<std::int32_t>(n);
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        const std::uint32_t first = id + 1;
+        for (long i = begin; i < ends[k]; ++i)
+            (*memo.vertexIDs)[i + 1] = i + 1 == ends[k] ? first : ++id;
+        (*memo.pends)[k + 1] = static_cast<std::int32_t>(ends[k]);
+        begin = ends[k];
+    }
+    (*memo.vertexIDs)[0] = id;
     mesh.mesh.poly.nCoords = static_cast<std::int32_t>(n);
-    mesh.mesh.poly.nSubPolys = 1;
+    mesh.mesh.poly.nSubPolys = static_cast<std::int32_t>(ends.size());
     mesh.mesh.poly.nArcs = 0;
     // The host keeps a leading 0 before the running ends of the level lines.
     long k = 0, e = 0;
@@ -501,13 +535,16 @@ CodeErrs TerrainCls::CreateFromOutline(API_Element& hatch)
     UserData ud;
     if (!ud.IsEntity(EntOutline, hatch.header, false))
         return static_cast<CodeErrs>(18);
-    VF_List<API_Coord3D> vertices;
-    if (!CosFromHatch(hatch.header, vertices))
+    // Every contour (holes too), arcs cut into chords, on survey points.
+    OutlineContours outline;
+    long read = 0;
+    if (!OutlineOnSurveyPoints(hatch.header, AllPoints(), outline, read))
         return kErrOperation;
-    const long read = vertices.GetCount();
-    RemoveCosNoPointEntities(vertices, AllPoints());
+    VF_List<API_Coord3D>& vertices = outline.coords;
     if (vertices.GetCount() < 4)
         return static_cast<CodeErrs>(16);
+    contourEnds = outline.ends;
+    levelGiven = outline.levelGiven;
     // Without the current story's level the base level would be nonsense.
     if (!CurrentStory(story_, &storyLevel_))
         return kErrOperation;
@@ -545,7 +582,7 @@ CodeErrs TerrainCls::CreateFromOutline(API_Element& hatch)
             API_Element made;
             UserData link;
             link.Reset();
-            if (!CreateHatchSimple(vertices, h, made) || !link.LinkEntity(EntOutline, made.header))
+            if (!CreateHatchSimple(outline, h, made) || !link.LinkEntity(EntOutline, made.header))
                 return APIERR_GENERAL;
         }
         outlineCoords = vertices;

@@ -62,6 +62,11 @@ public:
     VF_List<API_Coord3D> innerPoints;
     VF_List<VF_Segment3D> segments;
     VF_List<bool> pointUsed;
+    // The contours of outlineCoords, the outer one first (for each the index
+    // after its closing point; none: one contour), and per outline point
+    // whether its level is given already (points on an arc).
+    std::vector<long> contourEnds;
+    std::vector<bool> levelGiven;
 
 private:
     void FillMesh(API_Element& mesh) const;

@@ -1,7 +1,10 @@
 #include "addon/UserData.hpp"
+#include "framework/geometry/SegmentationData.hpp"
 #include "terrain/HatchPointTools.hpp"
 #include "tests/addon/StoreFixture.hpp"
 
+#include <cmath>
+#include <numbers>
 #include <random>
 
 namespace {
@@ -52,6 +55,39 @@ TEST_F(HatchPointToolsTest, HatchContourComesBackClosedOnce)
     missing.guid = APINULLGuid;
     EXPECT_FALSE(CosFromHatch(missing, out));
     EXPECT_EQ(out.GetCount(), 0);
+}
+
+TEST_F(HatchPointToolsTest, ArcsOfTheOuterContourComeAsChordsAndHolesStayOut)
+{
+    // 0 ... 4 x 0 ... 3, its right edge an arc of 90 degrees bulging east, and
+    // a hole.
+    const SegmentationData saved = gSegmentation;
+    gSegmentation = SegmentationData{true, 1.0, 6};
+    API_Element e;
+    std::memset(&e, 0, sizeof e);
+    e.header.typeID = API_ElemType_Hatch;
+    e.header.layer = 1;
+    HostModel::MemoData memo;
+    memo.coords = {{0, 0}, {0, 0}, {0, 3}, {4, 3}, {4, 0}, {0, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 1}};
+    memo.pends = {0, 5, 9};
+    memo.parcs = {{3, 4, -std::numbers::pi / 2}};
+    e.hatch.poly = {9, 2, 1, 0};
+    API_Element hatch = Element(host.AddElement(e, memo));
+    VF_List<API_Coord> out;
+    ASSERT_TRUE(CosFromHatch(hatch.header, out));
+    gSegmentation = saved;
+    // Four corners, five chord points after (4, 3), the closing point.
+    ASSERT_EQ(out.GetCount(), 10);
+    EXPECT_EQ(out[2].x, 4);
+    EXPECT_EQ(out[2].y, 3);
+    EXPECT_EQ(out[8].x, 4);
+    EXPECT_EQ(out[8].y, 0);
+    const double r = 1.5 / std::sin(std::numbers::pi / 4);
+    for (long i = 3; i <= 8; ++i) {
+        EXPECT_NEAR(std::hypot(out[i].x - 2.5, out[i].y - 1.5), r, 1e-12) << i;
+        EXPECT_GT(out[i].x, 4 - 1e-12);
+        EXPECT_LT(out[i].y, out[i - 1].y);
+    }
 }
 
 TEST_F(HatchPointToolsTest, KeepsThePointsOnSurveyPointsAndClosesAgain)

@@ -15,7 +15,12 @@
 #include "terrain/TerrainCommon.hpp"
 #include "tests/addon/AddonFixture.hpp"
 
+#include <cmath>
 #include <functional>
+
+#ifdef LANTOVA_HAVE_GEOS
+#include <geos_c.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -80,6 +85,41 @@ protected:
             out.push_back(list[i]);
         return out;
     }
+    // The plan area of the top triangles of the mesh InitMesh read last.
+    static double TopArea()
+    {
+        double top = 0;
+        for (GS::USize f = 0; f < polys.GetSize(); ++f) {
+            const auto& o = polys[f].outline;
+            for (GS::USize i = 0; i < o.GetSize(); ++i) {
+                const API_Coord3D& a = o[i];
+                const API_Coord3D& b = o[(i + 1) % o.GetSize()];
+                top += (a.x * b.y - b.x * a.y) / 2;
+            }
+        }
+        return std::fabs(top);
+    }
+#ifdef LANTOVA_HAVE_GEOS
+    // GEOS's area of the polygon of closed rings: the shell, then the holes.
+    static double GeosArea(const std::vector<std::vector<API_Coord>>& rings)
+    {
+        GEOSContextHandle_t g = GEOS_init_r();
+        std::vector<GEOSGeometry*> made;
+        for (const std::vector<API_Coord>& r : rings) {
+            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(g, static_cast<unsigned>(r.size()), 2);
+            for (std::size_t i = 0; i < r.size(); ++i)
+                GEOSCoordSeq_setXY_r(g, seq, static_cast<unsigned>(i), r[i].x, r[i].y);
+            made.push_back(GEOSGeom_createLinearRing_r(g, seq));
+        }
+        GEOSGeometry* poly =
+            GEOSGeom_createPolygon_r(g, made[0], made.data() + 1, static_cast<unsigned>(made.size() - 1));
+        double area = 0;
+        GEOSArea_r(g, poly, &area);
+        GEOSGeom_destroy_r(g, poly);
+        GEOS_finish_r(g);
+        return area;
+    }
+#endif
     // A fingerprint of the whole project: every element's record, memo and
     // user data, so that "nothing changed" can be checked exactly.
     std::string Snapshot()

@@ -214,26 +214,11 @@ TEST_F(TopoSessionTest, SurveyedSiteBuildsATerrainTrueToItsPointsAndLines)
 void TopoSessionTest::CheckArea(const VF_List<API_Coord>& outline)
 {
 #ifdef LANTOVA_HAVE_GEOS
-    double top = 0;
-    for (GS::USize f = 0; f < polys.GetSize(); ++f) {
-        const auto& o = polys[f].outline;
-        for (GS::USize i = 0; i < o.GetSize(); ++i) {
-            const API_Coord3D& a = o[i];
-            const API_Coord3D& b = o[(i + 1) % o.GetSize()];
-            top += (a.x * b.y - b.x * a.y) / 2;
-        }
-    }
-    GEOSContextHandle_t g = GEOS_init_r();
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(g, static_cast<unsigned>(outline.GetCount()), 2);
+    std::vector<API_Coord> ring;
     for (long i = 0; i < outline.GetCount(); ++i)
-        GEOSCoordSeq_setXY_r(g, seq, static_cast<unsigned>(i), outline[i].x, outline[i].y);
-    GEOSGeometry* ring = GEOSGeom_createLinearRing_r(g, seq);
-    GEOSGeometry* poly = GEOSGeom_createPolygon_r(g, ring, nullptr, 0);
-    double area = 0;
-    GEOSArea_r(g, poly, &area);
-    GEOSGeom_destroy_r(g, poly);
-    GEOS_finish_r(g);
-    EXPECT_NEAR(std::fabs(top), area, 1e-6 * area);
+        ring.push_back(outline[i]);
+    const double area = GeosArea({ring});
+    EXPECT_NEAR(TopArea(), area, 1e-6 * area);
 #else
     (void)outline;
     std::printf("SKIPPED area check: it needs GEOS (Debian package libgeos-dev)\n");
