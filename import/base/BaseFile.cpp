@@ -493,6 +493,25 @@ long PointFileCls::CountRows(std::string_view bytes, const Progress& progress)
     return rows;
 }
 
+void PointFileCls::GuessRowOptions(std::string_view row, char blankSeparator)
+{
+    decimalMark = row.find('.') != std::string_view::npos ? 1 : (row.find(',') != std::string_view::npos ? 2 : 1);
+    const auto count = [&](char c) { return std::count(row.begin(), row.end(), c); };
+    if (count('\t') >= 2) {
+        separatorMode = 1;
+        separator = '\t';
+    } else if (count(';') >= 2) {
+        separatorMode = 2;
+        separator = ';';
+    } else if (count(' ') >= 2) {
+        separatorMode = 3;
+        separator = blankSeparator;
+    } else {
+        separatorMode = 1;
+        separator = '\t';
+    }
+}
+
 void PointFileCls::FilterPoints(const std::vector<std::size_t>& chunkEnds, const Progress& progress)
 {
     const long steps = FilterSteps(chunkEnds, nearDistance);

@@ -189,6 +189,13 @@ public:
     std::vector<ImportPoint> points;  // after filtering, in creation order
     ImportTexts texts;
 
+    // The guess of the decimal mark and the separator from a data row: a
+    // '.' (else a ',') sets the mark; two or more TABs, else semicolons,
+    // else blanks set the separator, the blanks' mode taking
+    // `blankSeparator` as its separator; TAB and '.' when the row tells
+    // nothing.
+    void GuessRowOptions(std::string_view row, char blankSeparator);
+
 protected:
     // The options dialog: true to read, false when the user cancelled.
     virtual bool ShowOptions() = 0;
