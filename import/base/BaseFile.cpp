@@ -552,7 +552,8 @@ std::size_t Sweep(ImportPoint* pts, std::size_t n, double d)
 {
     // The kept points in a hash grid of cells of size d: a point looks at the
     // cells around it instead of at every point within d in X.
-    CellIndex cells(n / 4 + 16);
+    // Sized once for every point kept: no table grows during the sweep.
+    CellIndex cells(n, n);
     std::size_t kept = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const double x = pts[k].x, y = pts[k].y;
