@@ -1,5 +1,7 @@
 #include "import/dxf/DXFPairs.hpp"
 
+#include "import/base/Decimal.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -82,7 +84,7 @@ bool ParseCoordinate(std::string_view value, double& out)
         return false;
     if (value.front() == '+')
         value.remove_prefix(1);
-    auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
+    auto [ptr, ec] = ImportNumbers::ReadDecimal(value.data(), value.data() + value.size(), out);
     return ec == std::errc() && ptr == value.data() + value.size() && std::isfinite(out) && std::fabs(out) <= kMaxCoordinate;
 }
 
