@@ -4,7 +4,9 @@
 // CSV driver, a contour drawing of about 1.5 million LWPOLYLINE vertices
 // through its DXF driver, and a million vertices written by its XYZ driver.
 // The inputs are made here from one synthetic terrain. Counters: ours_ms,
-// gdal_ms, ratio_vs_gdal, and our peak heap per input byte.
+// gdal_ms, ratio_vs_gdal, and our peak heap per input byte; the contour
+// drawing also ours_parse_ms (reading the file and its pairs) and
+// ours_stores_ms (the vertex and segment stores).
 #include "SideBySide.hpp"
 
 #include "import/asc/ASCFile.hpp"
@@ -15,6 +17,7 @@
 #include <gdal/gdal_priv.h>
 #include <gdal/ogrsf_frmts.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -222,13 +225,18 @@ void ContourReading(benchmark::State& state)
     Side(
         state, f,
         [&] {
+            const auto t0 = std::chrono::steady_clock::now();
             auto d = std::make_unique<DXFFileCls>();
             std::string error;
             if (!d->Parse(Slurp(f), error))
                 std::abort();
             for (auto& l : d->layers)
                 l.import = l.breakLines = true;
+            const auto t1 = std::chrono::steady_clock::now();
             d->ReadEntities();
+            const auto t2 = std::chrono::steady_clock::now();
+            state.counters["ours_parse_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+            state.counters["ours_stores_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();
             return d;
         },
         [&] {

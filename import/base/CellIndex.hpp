@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "import/base/LargeVector.hpp"
+
 // A window of cells ix0..ix1 x iy0..iy1, taken as a plain array when it
 // holds no more than `most` heads.
 struct CellWindow {
@@ -130,7 +132,7 @@ private:
         std::size_t size = 16;
         while (size < wanted)
             size *= 2;
-        std::vector<Slot> slots(size);
+        LargeVector<Slot> slots(size);
         slots_.swap(slots);
         mask_ = size - 1;
         for (const Slot& s : slots)
@@ -138,9 +140,9 @@ private:
                 slots_[Find(s.Key())] = s;
     }
 
-    std::vector<Slot> slots_;
-    std::vector<Node> nodes_;
-    std::vector<std::uint32_t> dense_;
+    LargeVector<Slot> slots_;
+    LargeVector<Node> nodes_;
+    LargeVector<std::uint32_t> dense_;
     std::uint32_t x0_ = 0, y0_ = 0, width_ = 0, height_ = 0;
     std::size_t used_ = 0;
     std::size_t mask_ = 0;

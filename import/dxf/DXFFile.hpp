@@ -8,6 +8,7 @@
 #include "addon/Errors.hpp"
 #include "framework/core/VF_String.hpp"
 #include "import/base/BaseFile.hpp"
+#include "import/base/LargeVector.hpp"
 #include "import/dxf/DXFPairs.hpp"
 
 #include <array>
@@ -69,9 +70,9 @@ public:
     double scale;
     bool metric;
     std::vector<DXFFileLayer> layers;
-    std::vector<DXFFilePoint> points;
-    std::vector<DXFFilePoint> vertices;
-    std::vector<DXFFileConstraint> segments;
+    LargeVector<DXFFilePoint> points;
+    LargeVector<DXFFilePoint> vertices;
+    LargeVector<DXFFileConstraint> segments;
     bool grouping;
     long groupCounter;
 
