@@ -5,8 +5,9 @@
 // through its DXF driver, and a million vertices written by its XYZ driver.
 // The inputs are made here from one synthetic terrain. Counters: ours_ms,
 // gdal_ms, ratio_vs_gdal, and our peak heap per input byte; the contour
-// drawing also ours_parse_ms (reading the file and its pairs) and
-// ours_stores_ms (the vertex and segment stores).
+// drawing also ours_file_ms (the file into memory), ours_parse_ms (that and
+// its pairs read into entities) and ours_stores_ms (the vertex and segment
+// stores).
 #include "SideBySide.hpp"
 
 #include "import/asc/ASCFile.hpp"
@@ -43,10 +44,12 @@ fs::path Folder()
     return dir;
 }
 
-// The whole file in one read, as the importers read it in a few large ones.
-std::string Slurp(const fs::path& p)
+// The whole file in one read, as the importers read it in a few large ones
+// (the DXF importer into large pages).
+template <class Bytes = std::string>
+Bytes Slurp(const fs::path& p)
 {
-    std::string bytes(fs::file_size(p), '\0');
+    Bytes bytes(fs::file_size(p), '\0');
     std::FILE* f = std::fopen(p.c_str(), "rb");
     if (f == nullptr || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
         std::abort();
@@ -228,11 +231,15 @@ void ContourReading(benchmark::State& state)
             const auto t0 = std::chrono::steady_clock::now();
             auto d = std::make_unique<DXFFileCls>();
             std::string error;
-            if (!d->Parse(Slurp(f), error))
+            LargeBytes bytes = Slurp<LargeBytes>(f);
+            const auto tr = std::chrono::steady_clock::now();
+            if (!d->Parse(bytes, error))
                 std::abort();
+            bytes = LargeBytes();
             for (auto& l : d->layers)
                 l.import = l.breakLines = true;
             const auto t1 = std::chrono::steady_clock::now();
+            state.counters["ours_file_ms"] = std::chrono::duration<double, std::milli>(tr - t0).count();
             d->ReadEntities();
             const auto t2 = std::chrono::steady_clock::now();
             state.counters["ours_parse_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();

@@ -167,7 +167,8 @@ bool BaseFileCls::ReadHead(std::size_t count, std::string& out, std::string& err
     return true;
 }
 
-bool BaseFileCls::ReadAll(std::string& out, int parts, const std::function<bool(int)>& step, std::string& error)
+template <class Bytes>
+bool BaseFileCls::ReadInto(Bytes& out, int parts, const std::function<bool(int)>& step, std::string& error)
 {
     out.clear();
     if (file_ == nullptr) {
@@ -210,6 +211,16 @@ bool BaseFileCls::ReadAll(std::string& out, int parts, const std::function<bool(
     }
     out.resize(done);
     return true;
+}
+
+bool BaseFileCls::ReadAll(std::string& out, int parts, const std::function<bool(int)>& step, std::string& error)
+{
+    return ReadInto(out, parts, step, error);
+}
+
+bool BaseFileCls::ReadAll(LargeBytes& out, int parts, const std::function<bool(int)>& step, std::string& error)
+{
+    return ReadInto(out, parts, step, error);
 }
 
 void BaseFileCls::ReportSkipped() const

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <new>
+#include <string>
 #include <vector>
 
 #if defined(__linux__)
@@ -61,3 +62,6 @@ struct LargeAllocator {
 
 template <class T>
 using LargeVector = std::vector<T, ImportMemory::LargeAllocator<T>>;
+
+// The bytes of a file read whole.
+using LargeBytes = std::basic_string<char, std::char_traits<char>, ImportMemory::LargeAllocator<char>>;

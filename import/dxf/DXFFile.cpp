@@ -455,13 +455,22 @@ void DXFFileCls::StoreConstraint(const DXFFileConstraint& s)
                     return;
         } else {
             // A stored segment lies in every cell its box touches: it is
-            // compared in one of them only, the first both boxes share.
+            // compared in one of them only, the first both boxes share (in
+            // the first column or row of this one's, any; further on, only
+            // where the stored one's box starts). Boxes apart by more than
+            // rounding cannot cross.
+            const double sx0 = std::min(s.x1, s.x2) - 1e-6, sx1 = std::max(s.x1, s.x2) + 1e-6;
+            const double sy0 = std::min(s.y1, s.y2) - 1e-6, sy1 = std::max(s.y1, s.y2) + 1e-6;
             for (std::int64_t gx = x0; gx <= x1; ++gx)
                 for (std::int64_t gy = y0; gy <= y1; ++gy) {
                     const auto crosses = [&](std::uint32_t k) {
                         const DXFFileConstraint& t = segments[k];
-                        return std::max(x0, CellOf(std::min(t.x1, t.x2), c)) == gx &&
-                               std::max(y0, CellOf(std::min(t.y1, t.y2), c)) == gy && Cross(s, t);
+                        const double tx0 = std::min(t.x1, t.x2), ty0 = std::min(t.y1, t.y2);
+                        if ((gx != x0 && CellOf(tx0, c) != gx) || (gy != y0 && CellOf(ty0, c) != gy))
+                            return false;
+                        if (tx0 > sx1 || ty0 > sy1 || std::max(t.x1, t.x2) < sx0 || std::max(t.y1, t.y2) < sy0)
+                            return false;
+                        return Cross(s, t);
                     };
                     if (ix.segments.Any(CellKey(gx, gy), crosses))
                         return;
@@ -541,7 +550,7 @@ bool DXFFileCls::ReadFile(bool& cancelled, CodeErrs& code)
     cancelled = false;
     code = kErrNone;
     std::string error;
-    std::string bytes;
+    LargeBytes bytes;
     const auto fail = [&]() {
         CloseFile();
         ClosePrg();
@@ -565,7 +574,7 @@ bool DXFFileCls::ReadFile(bool& cancelled, CodeErrs& code)
     ClosePrg();
     if (!read || !Parse(bytes, error))
         return fail();
-    bytes = std::string();
+    bytes = LargeBytes();
     OriginFromOffset();
     for (;;) {
         CDXFDlg dlg;

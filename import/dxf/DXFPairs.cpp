@@ -141,6 +141,9 @@ bool Convert(const Gathered& g, const std::string& fileName, std::vector<Entity>
     double elevation = 0;
     std::array<double, 3> corner[4] = {};
     bool hasCorner[4] = {};
+    if (g.type == "LWPOLYLINE" || g.type == "SPLINE")
+        e.points.reserve(static_cast<std::size_t>(
+            std::count_if(g.pairs.begin(), g.pairs.end(), [](const Pair& p) { return p.code == 10; })));
     for (const Pair& p : g.pairs) {
         double v = 0;
         switch (p.code) {
@@ -239,7 +242,8 @@ bool ReadEntities(std::string_view bytes, const std::string& fileName, std::vect
         if (!inEntities || current.type.empty())
             return true;
         const bool ok = Convert(current, fileName, entities, polyline, error);
-        current = Gathered();
+        current.type.clear();
+        current.pairs.clear();  // its room serves the next entity
         return ok;
     };
     while (reader.Next(p)) {
