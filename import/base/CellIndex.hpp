@@ -3,9 +3,9 @@
 // per cell, so millions of cells cost a few arrays. Over a window of cells
 // known beforehand, not much larger than the cells expected, the heads lie in
 // one plain array, row by row, so a walk along a line stays in memory already
-// read; elsewhere (or with no window) they lie in a hash table whose cells of
-// a 4 x 4 block take neighbouring slots. Two cells that share a key share a
-// chain: slower, never wrong, as every user checks the numbers it finds.
+// read; elsewhere (or with no window) they lie in a hash table. Two cells
+// that share a key share a chain: slower, never wrong, as every user checks
+// the numbers it finds.
 #pragma once
 
 #include <cmath>
@@ -120,9 +120,10 @@ private:
     // The slot of the key, or the empty slot where it would go.
     std::size_t Find(std::uint64_t key) const
     {
-        const std::uint64_t block = (key >> 34 << 32) | ((key & 0xFFFFFFFFull) >> 2);
-        const std::uint64_t h = ((block ^ (block >> 29)) * 0xBF58476D1CE4E5B9ull) >> 20;
-        std::size_t i = static_cast<std::size_t>((h << 4) | ((key >> 30) & 0xC) | (key & 3)) & mask_;
+        std::uint64_t h = key;
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+        std::size_t i = static_cast<std::size_t>(h ^ (h >> 31)) & mask_;
         while (slots_[i].head != kNone && slots_[i].Key() != key)
             i = (i + 1) & mask_;
         return i;
