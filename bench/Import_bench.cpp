@@ -4,7 +4,10 @@
 // CSV driver, a contour drawing of about 1.5 million LWPOLYLINE vertices
 // through its DXF driver, and a million vertices written by its XYZ driver.
 // The inputs are made here from one synthetic terrain. Counters: ours_ms,
-// gdal_ms, ratio_vs_gdal, and our peak heap per input byte.
+// gdal_ms, ratio_vs_gdal, and our peak heap per input byte; the contour
+// drawing also ours_file_ms (the file into memory), ours_parse_ms (that and
+// its pairs read into entities) and ours_stores_ms (the vertex and segment
+// stores).
 #include "SideBySide.hpp"
 
 #include "import/asc/ASCFile.hpp"
@@ -15,11 +18,13 @@
 #include <gdal/gdal_priv.h>
 #include <gdal/ogrsf_frmts.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,10 +45,12 @@ fs::path Folder()
     return dir;
 }
 
-// The whole file in one read, as the importers read it in a few large ones.
-std::string Slurp(const fs::path& p)
+// The whole file in one read, as the importers read it in a few large ones
+// (the DXF importer into large pages).
+template <class Bytes = std::string>
+Bytes Slurp(const fs::path& p)
 {
-    std::string bytes(fs::file_size(p), '\0');
+    Bytes bytes(fs::file_size(p), '\0');
     std::FILE* f = std::fopen(p.c_str(), "rb");
     if (f == nullptr || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
         std::abort();
@@ -51,57 +58,70 @@ std::string Slurp(const fs::path& p)
     return bytes;
 }
 
-const fs::path& GridFile()
+// Each input is made once per size and kept for the run.
+template <class Make>
+const fs::path& Made(std::map<long, fs::path>& made, long size, Make&& make)
 {
-    static const fs::path p = [] {
-        const fs::path f = Folder() / "grid.asc";
+    auto it = made.find(size);
+    if (it == made.end())
+        it = made.emplace(size, make(size)).first;
+    return it->second;
+}
+
+// A square grid of n x n cells.
+const fs::path& GridFile(long n = 1000)
+{
+    static std::map<long, fs::path> made;
+    return Made(made, n, [](long n) {
+        const fs::path f = Folder() / ("grid_" + std::to_string(n) + ".asc");
         std::ofstream out(f);
-        out << "ncols 1000\nnrows 1000\nxllcorner 500000\nyllcorner 6000000\ncellsize 1\nNODATA_value -9999\n";
+        out << "ncols " << n << "\nnrows " << n << "\nxllcorner 500000\nyllcorner 6000000\ncellsize 1\nNODATA_value -9999\n";
         char buf[32];
-        for (int r = 0; r < 1000; ++r) {
+        for (long r = 0; r < n; ++r) {
             std::string row;
-            for (int c = 0; c < 1000; ++c) {
-                std::snprintf(buf, sizeof buf, "%.3f ", Terrain(c, 1000 - r));
+            for (long c = 0; c < n; ++c) {
+                std::snprintf(buf, sizeof buf, "%.3f ", Terrain(c, n - r));
                 row += buf;
             }
             row.back() = '\n';
             out << row;
         }
         return f;
-    }();
-    return p;
+    });
 }
 
-const fs::path& CsvFile()
+// `rows` points on rows of 1000.
+const fs::path& CsvFile(long rows)
 {
-    static const fs::path p = [] {
-        const fs::path f = Folder() / "points.csv";
+    static std::map<long, fs::path> made;
+    return Made(made, rows, [](long rows) {
+        const fs::path f = Folder() / ("points_" + std::to_string(rows) + ".csv");
         std::ofstream out(f);
         out << "X,Y,Z\n";
         char buf[96];
-        for (int i = 0; i < 1000000; ++i) {
+        for (long i = 0; i < rows; ++i) {
             const double x = 500000 + (i % 1000) * 1.013, y = 6000000 + (i / 1000) * 0.987;
             std::snprintf(buf, sizeof buf, "%.3f,%.3f,%.3f\n", x, y, Terrain(x - 500000, y - 6000000));
             out << buf;
         }
         return f;
-    }();
-    return p;
+    });
 }
 
 // Contours of a wavy hill every 0.25 m: closed rings of growing radius that
 // never cross, each cut into polylines of at most 500 vertices that share
-// their end vertices, as contour drawings come; drawing units mm, about 1.5
-// million vertices.
-const fs::path& ContourFile()
+// their end vertices, as contour drawings come; drawing units mm, about
+// `wanted` vertices.
+const fs::path& ContourFile(long wanted)
 {
-    static const fs::path p = [] {
-        const fs::path f = Folder() / "contours.dxf";
+    static std::map<long, fs::path> made;
+    return Made(made, wanted, [](long wanted) {
+        const fs::path f = Folder() / ("contours_" + std::to_string(wanted) + ".dxf");
         std::ofstream out(f);
         out << "0\nSECTION\n2\nENTITIES\n";
         char buf[128];
         long vertices = 0;
-        for (int level = 0; vertices < 1500000; ++level) {
+        for (int level = 0; vertices < wanted; ++level) {
             const double z = 400 - level * 0.25;
             const double r0 = 20 + level * 2.0;  // metres
             const int n = std::max(16, static_cast<int>(2 * M_PI * r0 / 1.2));
@@ -123,8 +143,7 @@ const fs::path& ContourFile()
         }
         out << "0\nENDSEC\n0\nEOF\n";
         return f;
-    }();
-    return p;
+    });
 }
 
 double PerInputByte(const SideBySide::Run& r, const fs::path& input)
@@ -161,8 +180,9 @@ void Side(benchmark::State& state, const fs::path& input, Ours&& ours, Gdal&& gd
 
 void GridReading(benchmark::State& state)
 {
-    const fs::path f = GridFile();
-    const double near = state.range(0) / 1000.0;
+    const long n = state.range(0);
+    const fs::path f = GridFile(n);
+    const double near = state.range(1) / 1000.0;
     Side(
         state, f,
         [&] {
@@ -176,19 +196,21 @@ void GridReading(benchmark::State& state)
         },
         [&] {
             GDALDataset* ds = static_cast<GDALDataset*>(GDALOpen(f.c_str(), GA_ReadOnly));
-            std::vector<float> v(1000000);
-            if (ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 1000, 1000, v.data(), 1000, 1000, GDT_Float32, 0, 0) != CE_None)
+            std::vector<float> v(static_cast<std::size_t>(n * n));
+            if (ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, n, n, v.data(), n, n, GDT_Float32, 0, 0) != CE_None)
                 std::abort();
             GDALClose(ds);
             return v;
         });
 }
-BENCHMARK(GridReading)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3);
+// Cells a side, near distance in mm.
+BENCHMARK(GridReading)->Args({1000, 0})->Args({1000, 1000})->Args({500, 0})->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3);
 
 void TextReading(benchmark::State& state)
 {
-    const fs::path f = CsvFile();
-    const double near = state.range(0) / 1000.0;
+    const long rows = state.range(0);
+    const fs::path f = CsvFile(rows);
+    const double near = state.range(1) / 1000.0;
     Side(
         state, f,
         [&] {
@@ -199,7 +221,7 @@ void TextReading(benchmark::State& state)
             t->headerRow = true;
             t->nearDistance = near;
             t->ReadBytes(Slurp(f), {});
-            if (t->points.size() < 100000)
+            if (t->points.size() < static_cast<std::size_t>(rows / 10))
                 std::abort();
             return t;
         },
@@ -207,28 +229,38 @@ void TextReading(benchmark::State& state)
             GDALDataset* ds = static_cast<GDALDataset*>(GDALOpenEx(f.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
             OGRLayer* layer = ds->GetLayer(0);
             std::vector<std::array<double, 3>> pts;
-            pts.reserve(1000000);
+            pts.reserve(static_cast<std::size_t>(rows));
             for (auto& feature : layer)
                 pts.push_back({feature->GetFieldAsDouble(0), feature->GetFieldAsDouble(1), feature->GetFieldAsDouble(2)});
             GDALClose(ds);
             return pts;
         });
 }
-BENCHMARK(TextReading)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3);
+// Rows, near distance in mm.
+BENCHMARK(TextReading)->Args({1000000, 0})->Args({1000000, 100})->Args({500000, 100})->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3);
 
 void ContourReading(benchmark::State& state)
 {
-    const fs::path f = ContourFile();
+    const fs::path f = ContourFile(state.range(0));
     Side(
         state, f,
         [&] {
+            const auto t0 = std::chrono::steady_clock::now();
             auto d = std::make_unique<DXFFileCls>();
             std::string error;
-            if (!d->Parse(Slurp(f), error))
+            LargeBytes bytes = Slurp<LargeBytes>(f);
+            const auto tr = std::chrono::steady_clock::now();
+            if (!d->Parse(bytes, error))
                 std::abort();
+            bytes = LargeBytes();
             for (auto& l : d->layers)
                 l.import = l.breakLines = true;
+            const auto t1 = std::chrono::steady_clock::now();
+            state.counters["ours_file_ms"] = std::chrono::duration<double, std::milli>(tr - t0).count();
             d->ReadEntities();
+            const auto t2 = std::chrono::steady_clock::now();
+            state.counters["ours_parse_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+            state.counters["ours_stores_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();
             return d;
         },
         [&] {
@@ -245,7 +277,8 @@ void ContourReading(benchmark::State& state)
             return pts;
         });
 }
-BENCHMARK(ContourReading)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3);
+// Vertices about.
+BENCHMARK(ContourReading)->Arg(1500000)->Arg(750000)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3);
 
 void ExportWriting(benchmark::State& state)
 {

@@ -70,22 +70,9 @@ void CASCDlg::UpdPreview(bool init, bool rawText)
     a.ReadFile5Rows(rows);
     if (rawText)
         ImportDlg::SetRawText(d, kRaw, rows);
-    char sep = a.separator;
-    if (!init) {
-        switch (DGPopUpGetSelected(d, kSeparator)) {
-        case 1: sep = '\t'; break;
-        case 2: sep = ';'; break;
-        case 3: sep = ' '; break;
-        default: sep = ImportDlg::TypedSeparator(d, kOther); break;
-        }
-    }
-    bool found = false;
-    for (const std::string& row : rows)
-        found = found || (sep != 0 && row.find(sep) != std::string::npos);
-    if (!found) {
-        ImportDlg::FillRawList(d, kList, rows);
+    const char sep = init ? a.separator : ImportDlg::SelectedSeparator(d, kRowItems, ' ');
+    if (ImportDlg::ShowUnsplit(d, kList, rows, sep))
         return;
-    }
     const bool swap = DGGetCheckBoxState(d, kSwap);
     const double f = a.GetUdmUnitFactor();
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -105,41 +92,12 @@ void CASCDlg::UpdPreview(bool init, bool rawText)
 
 short CASCDlg::MsgClick(short item, long long data)
 {
-    switch (item) {
-    case 1:
-        return DlgFrame::CheckLayerItem(base.dialId, kLayer);
-    case 2:
-        base.extraButton = false;
-        return 2;
-    case kList: {
-        const auto* click = reinterpret_cast<const DGListClickData*>(data);
-        ImportDlg::DeselectClicked(base.dialId, kList, click != nullptr ? click->row : 0);
-        return 0;
-    }
-    default:
-        return 0;
-    }
+    return ImportDlg::Clicked(base, item, data, kList, kLayer, -1, [] {});
 }
 
 void CASCDlg::MsgChange(short item)
 {
-    const short d = base.dialId;
-    switch (item) {
-    case kSwap:
-        UpdPreview(false, false);
-        DGSetFocus(d, -1);
-        break;
-    case kUnit:
-        importer->unit = ImportDlg::UnitOfEntry(DGPopUpGetSelected(d, kUnit));
-        UpdPreview(false, false);
-        break;
-    case kSeparator:
-        ImportDlg::SeparatorChanged(d, kRowItems);
-        UpdPreview(false, false);
-        break;
-    case kBlanks: case kOther: UpdPreview(false, false); break;
-    default: ImportDlg::PointItemChanged(d, kPointItems, item, *importer); break;
-    }
+    ImportDlg::ItemChanged(base.dialId, kRowItems, kPointItems, item, *importer, [this] { UpdPreview(false, false); });
 }
 
 void CASCDlg::MsgTrack(short item) { ImportDlg::PointItemTracked(base.dialId, kPointItems, item); }

@@ -9,6 +9,7 @@
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/dg/DG.hpp"
+#include "host/dg/UserControls.hpp"
 
 namespace ImportDlg {
 
@@ -181,6 +182,56 @@ void SeparatorChanged(short d, const RowItems& items)
         DGShowItem(d, items.blanks);
     else if (entry != 1 && entry != 2)
         DGShowItem(d, items.other);
+}
+
+char SelectedSeparator(short d, const RowItems& items, char blankSeparator)
+{
+    switch (DGPopUpGetSelected(d, items.separator)) {
+    case 1: return '\t';
+    case 2: return ';';
+    case 3: return blankSeparator;
+    default: return TypedSeparator(d, items.other);
+    }
+}
+
+bool ShowUnsplit(short d, short listItem, const std::vector<std::string>& rows, char sep)
+{
+    for (const std::string& row : rows)
+        if (sep != 0 && row.find(sep) != std::string::npos)
+            return false;
+    FillRawList(d, listItem, rows);
+    return true;
+}
+
+bool ItemChanged(short d, const RowItems& rows, const PointItems& points, short item, PointFileCls& f,
+                 const std::function<void()>& preview)
+{
+    if (item == rows.swap) {
+        preview();
+        DGSetFocus(d, -1);
+    } else if (item == rows.unit) {
+        f.unit = UnitOfEntry(DGPopUpGetSelected(d, rows.unit));
+        preview();
+    } else if (item == rows.separator) {
+        SeparatorChanged(d, rows);
+        preview();
+    } else if (item == rows.blanks || item == rows.other) {
+        preview();
+    } else {
+        return PointItemChanged(d, points, item, f);
+    }
+    return true;
+}
+
+short Clicked(CDlgBase& base, short item, long long data, short listItem, short layerItem, short extraItem,
+              const std::function<void()>& read)
+{
+    if (item == listItem) {
+        const auto* click = reinterpret_cast<const DGListClickData*>(data);
+        DeselectClicked(base.dialId, listItem, click != nullptr ? click->row : 0);
+        return 0;
+    }
+    return DlgFrame::SettingsClick(base, item, layerItem, extraItem, read);
 }
 
 void SetPointItems(short d, const PointItems& items, PointFileCls& f)

@@ -3,12 +3,14 @@
 // they are (blanks and TABs made visible) and the rows split into columns.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/core/VF_String.hpp"
 
 class PointFileCls;
+struct CDlgBase;
 
 namespace ImportDlg {
 
@@ -29,6 +31,21 @@ void GetRowItems(short dialId, const RowItems& items, PointFileCls& importer);
 // The separator chosen: the blank count or the typed separator shown as its
 // mode asks.
 void SeparatorChanged(short dialId, const RowItems& items);
+// The separator the pop-up selects (the blank mode's being
+// `blankSeparator`), for the preview.
+char SelectedSeparator(short dialId, const RowItems& items, char blankSeparator);
+// No preview row holds `sep`: the rows are shown as they are, and true.
+bool ShowUnsplit(short dialId, short listItem, const std::vector<std::string>& rows, char sep);
+// A change on a row option or a point setting: the importer or the items
+// follow, `preview` redraws the preview where the row options changed;
+// false for other items.
+bool ItemChanged(short dialId, const RowItems& rows, const PointItems& points, short item, PointFileCls& importer,
+                 const std::function<void()>& preview);
+// The clicks the text and grid dialogs answer alike: OK, Cancel, the extra
+// button (`extraItem`, after `read`) and a click on the preview list; 0 for
+// others.
+short Clicked(CDlgBase& base, short item, long long data, short listItem, short layerItem, short extraItem,
+              const std::function<void()>& read);
 // Sets the point settings' items from the importer.
 void SetPointItems(short dialId, const PointItems& items, PointFileCls& importer);
 // Reads them back.

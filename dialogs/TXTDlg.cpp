@@ -96,23 +96,15 @@ void CTXTDlg::UpdPreview(bool init, bool rawText)
     int mode = t.separatorMode;
     if (!init) {
         mode = DGPopUpGetSelected(d, kSeparator);
-        switch (mode) {
-        case 1: sep = '\t'; break;
-        case 2: sep = ';'; break;
-        case 3: sep = '\t'; t.blankCount = DGGetItemValLong(d, kBlanks); break;
-        default: sep = ImportDlg::TypedSeparator(d, kOther); break;
-        }
+        sep = ImportDlg::SelectedSeparator(d, kRowItems, '\t');
+        if (mode == 3)
+            t.blankCount = DGGetItemValLong(d, kBlanks);
     }
     if (mode == 3)
         for (std::string& row : rows)
             row = TextFile::BlanksToTab(row, t.blankCount);
-    bool found = false;
-    for (const std::string& row : rows)
-        found = found || (sep != 0 && row.find(sep) != std::string::npos);
-    if (!found) {
-        ImportDlg::FillRawList(d, kList, rows);
+    if (ImportDlg::ShowUnsplit(d, kList, rows, sep))
         return;
-    }
     const int layout = GetFormat();
     const bool swap = DGGetCheckBoxState(d, kSwap);
     const double factor = UnitFactor(t.unit);
@@ -159,45 +151,15 @@ void CTXTDlg::UpdPreview(bool init, bool rawText)
 
 short CTXTDlg::MsgClick(short item, long long data)
 {
-    switch (item) {
-    case 1:
-        return DlgFrame::CheckLayerItem(base.dialId, kLayer);
-    case 2:
-        base.extraButton = false;
-        return 2;
-    case kList:
-        ImportDlg::DeselectClicked(base.dialId, kList, reinterpret_cast<const DGListClickData*>(data) != nullptr
-                                                           ? reinterpret_cast<const DGListClickData*>(data)->row
-                                                           : 0);
-        return 0;
-    case kExtra:
-        GetItems();
-        return base.ExtraButton();
-    default:
-        return 0;
-    }
+    return ImportDlg::Clicked(base, item, data, kList, kLayer, kExtra, [this] { GetItems(); });
 }
 
 void CTXTDlg::MsgChange(short item)
 {
-    const short d = base.dialId;
-    switch (item) {
-    case kHeader: UpdPreview(false, false); break;
-    case kSwap:
+    if (item == kHeader || item == kLayout)
         UpdPreview(false, false);
-        DGSetFocus(d, -1);
-        break;
-    case kUnit:
-        importer->unit = ImportDlg::UnitOfEntry(DGPopUpGetSelected(d, kUnit));
-        UpdPreview(false, false);
-        break;
-    case kLayout: case kBlanks: case kOther: UpdPreview(false, false); break;
-    case kSeparator:
-        ImportDlg::SeparatorChanged(d, kRowItems);
-        UpdPreview(false, false);
-        break;
-    default: ImportDlg::PointItemChanged(d, kPointItems, item, *importer); break;
-    }
+    else
+        ImportDlg::ItemChanged(base.dialId, kRowItems, kPointItems, item, *importer, [this] { UpdPreview(false, false); });
 }
 
 void CTXTDlg::MsgTrack(short item) { ImportDlg::PointItemTracked(base.dialId, kPointItems, item); }

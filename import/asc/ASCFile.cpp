@@ -34,9 +34,6 @@ void ASCFileCls::InitConfig()
 {
     if (!guessPending)
         return;
-    separator = 0;
-    decimalMark = 0;
-    separatorMode = 0;
     blankCount = 1;
     // The first data row: the first line after the header (six lines when
     // the header cannot be read).
@@ -53,27 +50,7 @@ void ASCFileCls::InitConfig()
         for (int k = 0; k < 7 && reader.Next(row); ++k) {
         }
     }
-    if (row.find('.') != std::string_view::npos)
-        decimalMark = 1;
-    else if (row.find(',') != std::string_view::npos)
-        decimalMark = 2;
-    const auto count = [&](char c) { return std::count(row.begin(), row.end(), c); };
-    if (count('\t') >= 2) {
-        separatorMode = 1;
-        separator = '\t';
-    } else if (count(';') >= 2) {
-        separatorMode = 2;
-        separator = ';';
-    } else if (count(' ') >= 2) {
-        separatorMode = 3;
-        separator = ' ';
-    }
-    if (separatorMode == 0) {
-        separatorMode = 1;
-        separator = '\t';
-    }
-    if (decimalMark == 0)
-        decimalMark = 1;
+    GuessRowOptions(row, ' ');
     guessPending = false;
 }
 

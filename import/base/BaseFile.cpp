@@ -167,7 +167,8 @@ bool BaseFileCls::ReadHead(std::size_t count, std::string& out, std::string& err
     return true;
 }
 
-bool BaseFileCls::ReadAll(std::string& out, int parts, const std::function<bool(int)>& step, std::string& error)
+template <class Bytes>
+bool BaseFileCls::ReadInto(Bytes& out, int parts, const std::function<bool(int)>& step, std::string& error)
 {
     out.clear();
     if (file_ == nullptr) {
@@ -210,6 +211,16 @@ bool BaseFileCls::ReadAll(std::string& out, int parts, const std::function<bool(
     }
     out.resize(done);
     return true;
+}
+
+bool BaseFileCls::ReadAll(std::string& out, int parts, const std::function<bool(int)>& step, std::string& error)
+{
+    return ReadInto(out, parts, step, error);
+}
+
+bool BaseFileCls::ReadAll(LargeBytes& out, int parts, const std::function<bool(int)>& step, std::string& error)
+{
+    return ReadInto(out, parts, step, error);
 }
 
 void BaseFileCls::ReportSkipped() const
@@ -493,6 +504,25 @@ long PointFileCls::CountRows(std::string_view bytes, const Progress& progress)
     return rows;
 }
 
+void PointFileCls::GuessRowOptions(std::string_view row, char blankSeparator)
+{
+    decimalMark = row.find('.') != std::string_view::npos ? 1 : (row.find(',') != std::string_view::npos ? 2 : 1);
+    const auto count = [&](char c) { return std::count(row.begin(), row.end(), c); };
+    if (count('\t') >= 2) {
+        separatorMode = 1;
+        separator = '\t';
+    } else if (count(';') >= 2) {
+        separatorMode = 2;
+        separator = ';';
+    } else if (count(' ') >= 2) {
+        separatorMode = 3;
+        separator = blankSeparator;
+    } else {
+        separatorMode = 1;
+        separator = '\t';
+    }
+}
+
 void PointFileCls::FilterPoints(const std::vector<std::size_t>& chunkEnds, const Progress& progress)
 {
     const long steps = FilterSteps(chunkEnds, nearDistance);
@@ -533,7 +563,8 @@ std::size_t Sweep(ImportPoint* pts, std::size_t n, double d)
 {
     // The kept points in a hash grid of cells of size d: a point looks at the
     // cells around it instead of at every point within d in X.
-    CellIndex cells(n / 4 + 16);
+    // Sized once for every point kept: no table grows during the sweep.
+    CellIndex cells(n, n);
     std::size_t kept = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const double x = pts[k].x, y = pts[k].y;

@@ -11,6 +11,7 @@
 #include "framework/core/VF_String.hpp"
 #include "host/api/types/ApiElements.hpp"
 #include "host/io/File.hpp"
+#include "import/base/LargeVector.hpp"
 #include "terrain/PointData.hpp"
 
 #include <cstdint>
@@ -111,6 +112,8 @@ public:
     // (false from it stops the reading and answers false with no error).
     // A read that fails: false with the reason.
     bool ReadAll(std::string& out, int parts, const std::function<bool(int)>& step, std::string& error);
+    // The same into a buffer of large pages, for files of many megabytes.
+    bool ReadAll(LargeBytes& out, int parts, const std::function<bool(int)>& step, std::string& error);
     // The name of the chosen file (its last part), for messages.
     std::string FileName() const;
 
@@ -154,6 +157,8 @@ protected:
     void ReportSkipped() const;
 
 private:
+    template <class Bytes>
+    bool ReadInto(Bytes& out, int parts, const std::function<bool(int)>& step, std::string& error);
     std::unique_ptr<IO::File> file_;
 };
 
@@ -188,6 +193,13 @@ public:
     std::string head;                 // the first bytes of the file, for the preview
     std::vector<ImportPoint> points;  // after filtering, in creation order
     ImportTexts texts;
+
+    // The guess of the decimal mark and the separator from a data row: a
+    // '.' (else a ',') sets the mark; two or more TABs, else semicolons,
+    // else blanks set the separator, the blanks' mode taking
+    // `blankSeparator` as its separator; TAB and '.' when the row tells
+    // nothing.
+    void GuessRowOptions(std::string_view row, char blankSeparator);
 
 protected:
     // The options dialog: true to read, false when the user cancelled.

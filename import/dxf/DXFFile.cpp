@@ -54,21 +54,42 @@ bool Cross(const DXFFileConstraint& a, const DXFFileConstraint& b)
 
 }  // namespace
 
-// The hash grids behind the stores.
+// The grids behind the stores: their cells about a segment's length, so a
+// cell holds few vertices and segments, and those of a line fall into
+// neighbouring cells.
 struct DXFFileCls::Index {
-    // Vertices meet within kMeet: a cell much larger than that sends nearly
-    // every look-up to one cell.
-    double vertexCell = 200 * kMeet;
+    double vertexCell = 1;
     CellIndex vertices;
     double pointCell = 0;
     CellIndex points;
     double segmentCell = 1;
     CellIndex segments;
     std::vector<std::uint32_t> bigSegments;  // too long for the grid: looked at every time
-    std::vector<std::uint32_t> stamp;
-    std::uint32_t round = 0;
 
-    explicit Index(std::size_t expected) : vertices(expected), points(expected / 8), segments(expected) {}
+    // Over the extent x0..x1, y0..y1 of the drawing: `vertices` vertices,
+    // `segments` segments of mean length `length`, `points` POINTs.
+    Index(double x0, double y0, double x1, double y1, std::size_t vertices, std::size_t segments, double length,
+          std::size_t points, double near)
+        : vertexCell(Cell(x0, y0, x1, y1, length)), vertices(Make(x0, y0, x1, y1, vertexCell, vertices, vertices)),
+          pointCell(std::max(near, 1e-9)), points(points / 4 + 16, points),
+          segmentCell(vertexCell), segments(Make(x0, y0, x1, y1, segmentCell, segments, segments * 5 / 2))
+    {
+    }
+    // About twice the mean segment, never so small that the drawing spans more than
+    // 2^14 cells a side, nor much smaller than the distance at which vertices
+    // meet.
+    static double Cell(double x0, double y0, double x1, double y1, double length)
+    {
+        const double span = std::max(x1 - x0, y1 - y0);
+        return std::max({length > 0 ? 2 * length : 1.0, span > 0 ? span / 16384 : 1.0, 200 * kMeet});
+    }
+    static CellIndex Make(double x0, double y0, double x1, double y1, double cell, std::size_t cells, std::size_t numbers)
+    {
+        CellIndex::Window w;
+        if (x0 <= x1 && y0 <= y1)
+            w = {CellOf(x0, cell), CellOf(y0, cell), CellOf(x1, cell), CellOf(y1, cell), 4 * cells + 4096};
+        return CellIndex(cells, numbers, w);
+    }
     // The vertices stored in the cells within kMeet of (x, y), with a margin
     // for rounding: `f` answers true to stop.
     template <class F>
@@ -99,14 +120,14 @@ long DXFFileCls::GroupOf(long group) const
     return group;
 }
 
-long DXFFileCls::NewGroup()
+std::int32_t DXFFileCls::NewGroup()
 {
     if (!grouping)
         return 0;
     ++groupCounter;
     groupParent_.resize(groupCounter + 1);
     groupParent_[groupCounter] = groupCounter;
-    return groupCounter;
+    return static_cast<std::int32_t>(groupCounter);
 }
 
 void DXFFileCls::Join(long from, long to)
@@ -163,7 +184,6 @@ void DXFFileCls::ReadEntities()
     std::size_t expected = 0;
     for (const auto& e : entities_)
         expected += e.points.size();
-    index_ = new Index(expected);
     // Room for every vertex and segment at once: growing copies them all.
     vertices.reserve(expected);
     segments.reserve(expected);
@@ -171,11 +191,11 @@ void DXFFileCls::ReadEntities()
     std::unordered_map<std::string, long> layerOf;
     for (std::size_t i = 0; i < layers.size(); ++i)
         layerOf.emplace(layers[i].key, static_cast<long>(i));
-    // The segment grid's cell: about the mean segment, never so small that
-    // the drawing spans more than 2^14 cells a side.
+    // The extent, the mean segment and the POINTs, for the grids.
     double length = 0, xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
-    std::size_t count = 0;
-    for (const auto& e : entities_)
+    std::size_t count = 0, pointCount = 0;
+    for (const auto& e : entities_) {
+        pointCount += e.type == "POINT";
         for (std::size_t k = 0; k < e.points.size(); ++k) {
             const double x = e.points[k][0] * f, y = e.points[k][1] * f;
             xMin = std::min(xMin, x), yMin = std::min(yMin, y), xMax = std::max(xMax, x), yMax = std::max(yMax, y);
@@ -184,9 +204,8 @@ void DXFFileCls::ReadEntities()
                 ++count;
             }
         }
-    const double span = std::max(xMax - xMin, yMax - yMin);
-    index_->segmentCell = std::max({count ? length / count : 1.0, span > 0 ? span / 16384 : 1.0, 1e-6});
-    index_->pointCell = std::max(nearDistance, 1e-9);
+    }
+    index_ = new Index(xMin, yMin, xMax, yMax, expected, count, count ? length / count : 1.0, pointCount, nearDistance);
 
     for (const auto& e : entities_) {
         if (e.invisible || !Supported(e.type))
@@ -194,7 +213,7 @@ void DXFFileCls::ReadEntities()
         const auto it = layerOf.find(LowerKey(e.layer));
         if (it == layerOf.end() || !layers[it->second].import)
             continue;
-        const long layer = it->second;
+        const auto layer = static_cast<std::int32_t>(it->second);
         std::vector<V3> v(e.points.size());
         for (std::size_t k = 0; k < v.size(); ++k)
             v[k] = {e.points[k][0] * f, e.points[k][1] * f, e.points[k][2] * f};
@@ -214,7 +233,7 @@ void DXFFileCls::ReadEntities()
     CutPointsOfConstraints();
 }
 
-void DXFFileCls::ReadPoint(const V3& p, long layer)
+void DXFFileCls::ReadPoint(const V3& p, std::int32_t layer)
 {
     ++pointsRead;
     const double d = nearDistance;
@@ -238,7 +257,7 @@ void DXFFileCls::ReadPoint(const V3& p, long layer)
     ++pointsRetained;
 }
 
-void DXFFileCls::ReadLine(const V3& a, const V3& b, long layer)
+void DXFFileCls::ReadLine(const V3& a, const V3& b, std::int32_t layer)
 {
     pointsRead += 2;
     if (Plan(a[0], a[1], b[0], b[1]) < vertexDistance) {
@@ -246,7 +265,7 @@ void DXFFileCls::ReadLine(const V3& a, const V3& b, long layer)
         StoreConstraintCo(v);
         return;
     }
-    const long group = NewGroup();
+    const std::int32_t group = NewGroup();
     DXFFilePoint va{a[0], a[1], a[2], layer, group};
     DXFFilePoint vb{b[0], b[1], b[2], layer, group};
     StoreConstraintCo(va);
@@ -257,13 +276,13 @@ void DXFFileCls::ReadLine(const V3& a, const V3& b, long layer)
         StoreConstraint({va.x, va.y, va.z, vb.x, vb.y, vb.z, layer, group});
 }
 
-void DXFFileCls::Read3DFace(const std::vector<V3>& c, long layer)
+void DXFFileCls::Read3DFace(const std::vector<V3>& c, std::int32_t layer)
 {
     pointsRead += 4;
     const bool triangle = std::fabs(c[2][0] - c[3][0]) < 1e-7 && std::fabs(c[2][1] - c[3][1]) < 1e-7 &&
                           std::fabs(c[2][2] - c[3][2]) < 1e-7;
     const std::size_t n = triangle ? 3 : 4;
-    const long group = NewGroup();
+    const std::int32_t group = NewGroup();
     std::vector<DXFFilePoint> v;
     for (std::size_t k = 0; k < n; ++k) {
         DXFFilePoint p{c[k][0], c[k][1], c[k][2], layer, group};
@@ -348,7 +367,7 @@ bool DXFFileCls::FilterPolyline(std::vector<V3>& v, bool closed)
     return v.size() <= 1;
 }
 
-void DXFFileCls::StoreVtxs(std::vector<V3>& v, long layer, bool closed, bool breakLines)
+void DXFFileCls::StoreVtxs(std::vector<V3>& v, std::int32_t layer, bool closed, bool breakLines)
 {
     if (closed)
         v.push_back(v.front());
@@ -358,7 +377,7 @@ void DXFFileCls::StoreVtxs(std::vector<V3>& v, long layer, bool closed, bool bre
         StoreConstraintCo(p);
         return;
     }
-    const long group = NewGroup();
+    const std::int32_t group = NewGroup();
     const std::size_t stored = closed ? v.size() - 1 : v.size();
     std::vector<DXFFilePoint> merged(v.size());
     for (std::size_t k = 0; k < stored; ++k) {
@@ -427,31 +446,37 @@ void DXFFileCls::StoreConstraint(const DXFFileConstraint& s)
         const std::int64_t x0 = CellOf(std::min(s.x1, s.x2), c), x1 = CellOf(std::max(s.x1, s.x2), c);
         const std::int64_t y0 = CellOf(std::min(s.y1, s.y2), c), y1 = CellOf(std::max(s.y1, s.y2), c);
         const bool big = static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) > 4096;
-        if (++ix.round == 0) {
-            std::fill(ix.stamp.begin(), ix.stamp.end(), 0);
-            ix.round = 1;
-        }
-        const auto crosses = [&](std::uint32_t k) {
-            if (ix.stamp[k] == ix.round)
-                return false;
-            ix.stamp[k] = ix.round;
-            return Cross(s, segments[k]);
-        };
         for (std::uint32_t k : ix.bigSegments)
-            if (crosses(k))
+            if (Cross(s, segments[k]))
                 return;
         if (big) {
             for (std::uint32_t k = 0; k < segments.size(); ++k)
-                if (crosses(k))
+                if (Cross(s, segments[k]))
                     return;
         } else {
+            // A stored segment lies in every cell its box touches: it is
+            // compared in one of them only, the first both boxes share (in
+            // the first column or row of this one's, any; further on, only
+            // where the stored one's box starts). Boxes apart by more than
+            // rounding cannot cross.
+            const double sx0 = std::min(s.x1, s.x2) - 1e-6, sx1 = std::max(s.x1, s.x2) + 1e-6;
+            const double sy0 = std::min(s.y1, s.y2) - 1e-6, sy1 = std::max(s.y1, s.y2) + 1e-6;
             for (std::int64_t gx = x0; gx <= x1; ++gx)
-                for (std::int64_t gy = y0; gy <= y1; ++gy)
+                for (std::int64_t gy = y0; gy <= y1; ++gy) {
+                    const auto crosses = [&](std::uint32_t k) {
+                        const DXFFileConstraint& t = segments[k];
+                        const double tx0 = std::min(t.x1, t.x2), ty0 = std::min(t.y1, t.y2);
+                        if ((gx != x0 && CellOf(tx0, c) != gx) || (gy != y0 && CellOf(ty0, c) != gy))
+                            return false;
+                        if (tx0 > sx1 || ty0 > sy1 || std::max(t.x1, t.x2) < sx0 || std::max(t.y1, t.y2) < sy0)
+                            return false;
+                        return Cross(s, t);
+                    };
                     if (ix.segments.Any(CellKey(gx, gy), crosses))
                         return;
+                }
         }
         const std::uint32_t id = static_cast<std::uint32_t>(segments.size());
-        ix.stamp.push_back(0);
         if (big)
             ix.bigSegments.push_back(id);
         else
@@ -525,7 +550,7 @@ bool DXFFileCls::ReadFile(bool& cancelled, CodeErrs& code)
     cancelled = false;
     code = kErrNone;
     std::string error;
-    std::string bytes;
+    LargeBytes bytes;
     const auto fail = [&]() {
         CloseFile();
         ClosePrg();
@@ -549,7 +574,7 @@ bool DXFFileCls::ReadFile(bool& cancelled, CodeErrs& code)
     ClosePrg();
     if (!read || !Parse(bytes, error))
         return fail();
-    bytes = std::string();
+    bytes = LargeBytes();
     OriginFromOffset();
     for (;;) {
         CDXFDlg dlg;

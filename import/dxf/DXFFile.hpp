@@ -8,9 +8,11 @@
 #include "addon/Errors.hpp"
 #include "framework/core/VF_String.hpp"
 #include "import/base/BaseFile.hpp"
+#include "import/base/LargeVector.hpp"
 #include "import/dxf/DXFPairs.hpp"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,16 +25,17 @@ struct DXFFileLayer {
     long hostLayer = 0;
 };
 
+// Millions of these are held at once: 32-bit numbers keep them small.
 struct DXFFilePoint {
     double x = 0, y = 0, z = 0;
-    long layer = 0;
-    long group = 0;  // a vertex's group; a POINT's 0, or -1 once it lies on a vertex
+    std::int32_t layer = 0;
+    std::int32_t group = 0;  // a vertex's group; a POINT's 0, or -1 once it lies on a vertex
 };
 
 struct DXFFileConstraint {
     double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
-    long layer = 0;
-    long group = 0;
+    std::int32_t layer = 0;
+    std::int32_t group = 0;
 };
 
 class DXFFileCls : public BaseFileCls {
@@ -67,9 +70,9 @@ public:
     double scale;
     bool metric;
     std::vector<DXFFileLayer> layers;
-    std::vector<DXFFilePoint> points;
-    std::vector<DXFFilePoint> vertices;
-    std::vector<DXFFileConstraint> segments;
+    LargeVector<DXFFilePoint> points;
+    LargeVector<DXFFilePoint> vertices;
+    LargeVector<DXFFileConstraint> segments;
     bool grouping;
     long groupCounter;
 
@@ -81,10 +84,10 @@ private:
     using V3 = std::array<double, 3>;
 
     bool LayersCreate(std::string& error);
-    void ReadPoint(const V3& p, long layer);
-    void ReadLine(const V3& a, const V3& b, long layer);
-    void Read3DFace(const std::vector<V3>& corners, long layer);
-    void StoreVtxs(std::vector<V3>& vtxs, long layer, bool closed, bool breakLines);
+    void ReadPoint(const V3& p, std::int32_t layer);
+    void ReadLine(const V3& a, const V3& b, std::int32_t layer);
+    void Read3DFace(const std::vector<V3>& corners, std::int32_t layer);
+    void StoreVtxs(std::vector<V3>& vtxs, std::int32_t layer, bool closed, bool breakLines);
     // Thins the list: the shortest segment below the vertex distance loses a
     // vertex until none is left; true when the list is degenerate.
     bool FilterPolyline(std::vector<V3>& vtxs, bool closed);
@@ -93,7 +96,7 @@ private:
     void StoreConstraintCo(DXFFilePoint& v);
     void StoreConstraint(const DXFFileConstraint& s);
     void CutPointsOfConstraints();
-    long NewGroup();
+    std::int32_t NewGroup();
     void Join(long from, long to);
 
     std::vector<DXFFile::Entity> entities_;

@@ -1,5 +1,7 @@
 #include "import/dxf/DXFPairs.hpp"
 
+#include "import/base/Decimal.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -82,7 +84,7 @@ bool ParseCoordinate(std::string_view value, double& out)
         return false;
     if (value.front() == '+')
         value.remove_prefix(1);
-    auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
+    auto [ptr, ec] = ImportNumbers::ReadDecimal(value.data(), value.data() + value.size(), out);
     return ec == std::errc() && ptr == value.data() + value.size() && std::isfinite(out) && std::fabs(out) <= kMaxCoordinate;
 }
 
@@ -139,6 +141,9 @@ bool Convert(const Gathered& g, const std::string& fileName, std::vector<Entity>
     double elevation = 0;
     std::array<double, 3> corner[4] = {};
     bool hasCorner[4] = {};
+    if (g.type == "LWPOLYLINE" || g.type == "SPLINE")
+        e.points.reserve(static_cast<std::size_t>(
+            std::count_if(g.pairs.begin(), g.pairs.end(), [](const Pair& p) { return p.code == 10; })));
     for (const Pair& p : g.pairs) {
         double v = 0;
         switch (p.code) {
@@ -237,7 +242,8 @@ bool ReadEntities(std::string_view bytes, const std::string& fileName, std::vect
         if (!inEntities || current.type.empty())
             return true;
         const bool ok = Convert(current, fileName, entities, polyline, error);
-        current = Gathered();
+        current.type.clear();
+        current.pairs.clear();  // its room serves the next entity
         return ok;
     };
     while (reader.Next(p)) {

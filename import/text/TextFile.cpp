@@ -154,9 +154,6 @@ void TextFileCls::InitConfig()
     if (!guessPending)
         return;
     layout = 0;
-    decimalMark = 0;
-    separatorMode = 0;
-    separator = 0;
     blankCount = 3;
     TextFile::LineReader reader(head);
     std::string_view first, second;
@@ -164,49 +161,28 @@ void TextFileCls::InitConfig()
         second = TrimBlanks(second);
     else
         second = {};
-    if (second.find('.') != std::string_view::npos)
-        decimalMark = 1;
-    else if (second.find(',') != std::string_view::npos)
-        decimalMark = 2;
-    const auto count = [&](char c) { return std::count(second.begin(), second.end(), c); };
-    if (count('\t') >= 2) {
-        separatorMode = 1;
-        separator = '\t';
-    } else if (count(';') >= 2) {
-        separatorMode = 2;
-        separator = ';';
-    } else if (count(' ') >= 2) {
-        separatorMode = 3;
-        separator = '\t';
+    GuessRowOptions(second, '\t');
+    if (separatorMode == 3)
         InitBlanks(second);
+    const std::string row = BlanksToTAB(second);
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(row.find(separator, start), row.size());
+        fields.push_back(std::string_view(row).substr(start, end - start));
+        if (end == row.size())
+            break;
+        start = end + 1;
     }
-    if (separatorMode != 0) {
-        const std::string row = BlanksToTAB(second);
-        std::vector<std::string_view> fields;
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t end = std::min(row.find(separator, start), row.size());
-            fields.push_back(std::string_view(row).substr(start, end - start));
-            if (end == row.size())
-                break;
-            start = end + 1;
-        }
-        const bool number = !fields.empty() && IsNumber(fields[0]);
-        if (fields.size() == 3)
-            layout = number ? 3 : 0;
-        else if (fields.size() == 4)
-            layout = number ? 1 : 2;
-        else if (fields.size() >= 5)
-            layout = number ? 7 : 6;
-    }
-    if (separatorMode == 0) {
-        separatorMode = 1;
-        separator = '\t';
-    }
+    const bool number = !fields.empty() && IsNumber(fields[0]);
+    if (fields.size() == 3)
+        layout = number ? 3 : 0;
+    else if (fields.size() == 4)
+        layout = number ? 1 : 2;
+    else if (fields.size() >= 5)
+        layout = number ? 7 : 6;
     if (layout == 0)
         layout = 3;
-    if (decimalMark == 0)
-        decimalMark = 1;
     guessPending = false;
 }
 

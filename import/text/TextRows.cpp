@@ -1,5 +1,7 @@
 #include "import/text/TextRows.hpp"
 
+#include "import/base/Decimal.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -124,7 +126,7 @@ bool ReadNumber(std::string_view field, double& value)
         }
         buf[n++] = c;
     }
-    auto [ptr, ec] = std::from_chars(buf, buf + n, value);
+    auto [ptr, ec] = ImportNumbers::ReadDecimal(buf, buf + n, value);
     (void)ptr;
     return ec == std::errc() && std::isfinite(value) && std::fabs(value) <= kMaxValue;
 }

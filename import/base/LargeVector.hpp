@@ -1,0 +1,67 @@
+// Vectors for the importers' arrays of millions of entries (vertices,
+// segments, the chains of their grids). A block of 4 MiB or more starts on a
+// 2 MiB boundary and, where the system offers it, asks for large pages: the
+// first write to fresh memory then costs one page fault per 2 MiB instead of
+// one per 4 KiB, and on a virtual machine those faults took most of the time
+// of reading a large drawing. Smaller blocks come from the usual allocator.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <string>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace ImportMemory {
+
+inline constexpr std::size_t kLargePage = std::size_t{2} << 20;
+inline constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
+
+inline void* AllocateBytes(std::size_t bytes)
+{
+    if (bytes < kLargeBlock)
+        return ::operator new(bytes);
+    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* p = ::operator new(rounded, std::align_val_t(kLargePage));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, rounded, MADV_HUGEPAGE);  // a hint: refused, the block works as it is
+#endif
+    return p;
+}
+
+inline void FreeBytes(void* p, std::size_t bytes)
+{
+    if (bytes < kLargeBlock)
+        ::operator delete(p);
+    else
+        ::operator delete(p, std::align_val_t(kLargePage));
+}
+
+template <class T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <class U>
+    LargeAllocator(const LargeAllocator<U>&) noexcept
+    {
+    }
+    // The vector never asks for more than its max_size(): no product overflows.
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateBytes(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeBytes(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const LargeAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+}  // namespace ImportMemory
+
+template <class T>
+using LargeVector = std::vector<T, ImportMemory::LargeAllocator<T>>;
+
+// The bytes of a file read whole.
+using LargeBytes = std::basic_string<char, std::char_traits<char>, ImportMemory::LargeAllocator<char>>;
