@@ -1,9 +1,10 @@
 // Shapefile and SOSI reading beside GDAL on the same generated files in the
 // same run: a million PointZ records with their table, PolyLineZ with 1.5
 // million vertices, and a SOSI contour file of about a million points in
-// ISO 8859-10 (through GDAL's SOSI driver). Our side reads the bytes and
-// builds its records; GDAL's side reads every feature's geometry (and
-// fields). bytes_per_input_byte: our records' heap peak over the file size.
+// ISO 8859-10 (through GDAL's SOSI driver). Our side reads the files (the
+// shapefiles in large blocks) and builds its records; GDAL's side reads every
+// feature's geometry (and fields). bytes_per_input_byte: our heap peak over
+// the input files' size.
 #include "SideBySide.hpp"
 
 #include "import/shape/ShapeRead.hpp"
@@ -177,6 +178,18 @@ std::vector<std::uint8_t> Bytes(const fs::path& p)
     return out;
 }
 
+// Hands `read` a source over the file and its length.
+template <typename Read>
+void FileSource(const fs::path& p, Read&& read)
+{
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (f == nullptr)
+        return;
+    const SHPByteSource src = [f](std::uint8_t* into, std::size_t max) { return std::fread(into, 1, max, f); };
+    read(src, std::uint64_t(fs::file_size(p)));
+    std::fclose(f);
+}
+
 // Every feature's geometry (and fields) through GDAL; the sum keeps it honest.
 double GdalRead(const fs::path& p, bool fields)
 {
@@ -221,26 +234,17 @@ void Shapes(benchmark::State& state, std::int32_t type, long records, long perRe
     const fs::path shp = base.string() + ".shp", dbfPath = base.string() + ".dbf";
     const double inputBytes = double(fs::file_size(shp) + (type == 11 ? fs::file_size(dbfPath) : 0));
     double peak = 0;
-    SideBySide::Compare(
-        state, "gdal",
-        [&] {
-            const auto bytes = Bytes(shp);
-            auto gis = std::make_unique<GISCls>();
-            gis->ReadSHPBytes(bytes.data(), bytes.size());
-            auto table = std::make_unique<DBFTable>();
-            if (type == 11) {
-                const auto t = Bytes(dbfPath);
-                table->ReadDBFBytes(t.data(), t.size());
-            }
-            return std::make_pair(std::move(gis), std::move(table));
-        },
-        [&] { return GdalRead(shp, type == 11); }, false);
-    const auto run = SideBySide::Measure([&] {
-        const auto bytes = Bytes(shp);
+    // Ours reads the files in large blocks, as the import does.
+    auto ours = [&] {
         auto gis = std::make_unique<GISCls>();
-        gis->ReadSHPBytes(bytes.data(), bytes.size());
-        return gis;
-    });
+        FileSource(shp, [&](const SHPByteSource& src, std::uint64_t size) { gis->ReadSHP(src, size); });
+        auto table = std::make_unique<DBFTable>();
+        if (type == 11)
+            FileSource(dbfPath, [&](const SHPByteSource& src, std::uint64_t size) { table->ReadDBF(src, size); });
+        return std::make_pair(std::move(gis), std::move(table));
+    };
+    SideBySide::Compare(state, "gdal", ours, [&] { return GdalRead(shp, type == 11); }, false);
+    const auto run = SideBySide::Measure(ours);
     peak = run.peakBytes;
     state.counters["bytes_per_input_byte"] = peak / inputBytes;
 }
