@@ -212,6 +212,13 @@ short SOSITypeOfKeyword(std::string_view k)
 std::vector<std::string_view> SOSIWords(std::string_view row)
 {
     std::vector<std::string_view> out;
+    SOSIWords(row, out);
+    return out;
+}
+
+void SOSIWords(std::string_view row, std::vector<std::string_view>& out)
+{
+    out.clear();
     std::size_t i = 0;
     while (i < row.size()) {
         while (i < row.size() && row[i] == ' ')
@@ -222,7 +229,6 @@ std::vector<std::string_view> SOSIWords(std::string_view row)
         if (i > b)
             out.push_back(row.substr(b, i - b));
     }
-    return out;
 }
 
 bool SOSINumber(std::string_view w, double& value)
@@ -304,7 +310,7 @@ void SOSIReader::AddFile(const std::string& name, const std::uint8_t* bytes, std
     files.back().charset = text.charset;
 }
 
-void SOSIReader::AddRows(const std::string& name, std::vector<std::string> rows)
+void SOSIReader::AddRows(const std::string& name, SOSIRows rows)
 {
     files.emplace_back();
     SOSIFileData& f = files.back();
@@ -340,13 +346,14 @@ void SOSIReader::ExtractData(SOSIFileData& file)
     std::unordered_set<std::string> known;
     for (const auto& t : oTypes)
         known.insert(t.name);
+    std::vector<std::string_view> w, ow;
     long r = 0;
     while (r < n) {
-        auto w = SOSIWords(file.rows[r]);
+        SOSIWords(file.rows[r], w);
         if (header && !w.empty() && w[0] == ".HODE") {
             ++r;
             while (r < n) {
-                w = SOSIWords(file.rows[r]);
+                SOSIWords(file.rows[r], w);
                 if (!w.empty() && IsPrimWord(w[0]))
                     break;
                 double v = 0.0;
@@ -381,7 +388,7 @@ void SOSIReader::ExtractData(SOSIFileData& file)
         // that ran on would give an untyped primitive the next one's type.
         long k = r + 1;
         for (; k < n; ++k) {
-            const auto ow = SOSIWords(file.rows[k]);
+            SOSIWords(file.rows[k], ow);
             if (!ow.empty() && IsPrimWord(ow[0]))
                 break;
             if (ow.size() == 2 && ow[0] == "..OBJTYPE" && prim.objType.empty())
@@ -442,8 +449,9 @@ void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, std::vect
             return;
         cos.push_back(p);
     };
+    std::vector<std::string_view> w;
     for (long r = prim.firstRow + 1; r <= prim.lastRow; ++r) {
-        const auto w = SOSIWords(file.rows[r]);
+        SOSIWords(file.rows[r], w);
         if (w.empty())
             continue;
         const std::string_view k = w[0];

@@ -57,7 +57,7 @@ struct SOSIPrim {
 struct SOSIFileData {
     std::string name;
     SOSICharset charset = SOSICharset::Guessed;
-    std::vector<std::string> rows;
+    SOSIRows rows;
     double originX = 0.0, originY = 0.0;
     double minX = 0.0, minY = 0.0;
     double maxX = 0.0, maxY = 0.0;
@@ -122,6 +122,8 @@ bool SOSIIsTerrainType(std::string_view objType);
 // Splits a row into words at blanks; runs of blanks are one separator, tabs are
 // part of words.
 std::vector<std::string_view> SOSIWords(std::string_view row);
+// The same into `out`, whose room is reused from row to row.
+void SOSIWords(std::string_view row, std::vector<std::string_view>& out);
 
 // A word as a number: '.' or ',' as decimal mark, finite values only.
 bool SOSINumber(std::string_view word, double& value);
@@ -155,7 +157,7 @@ public:
     // Decodes and indexes one file, appending it to the file list; its object
     // types join the list (sorted again).
     void AddFile(const std::string& name, const std::uint8_t* bytes, std::size_t size);
-    void AddRows(const std::string& name, std::vector<std::string> rows);
+    void AddRows(const std::string& name, SOSIRows rows);
 
     SOSIOType* FindType(std::string_view name);
     void IncludeAll(bool include = true);

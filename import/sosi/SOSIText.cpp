@@ -1,6 +1,7 @@
 #include "import/sosi/SOSIText.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -93,14 +94,68 @@ const char* Nordic(std::uint8_t b)
     }
 }
 
-std::string Trim(const std::string& s)
+std::string_view Trim(std::string_view s)
 {
-    std::size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return s.substr(b, e - b);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+// The UTF-8 form of every byte of an 8-bit character set, made once.
+struct ByteForms {
+    char utf8[256][4];
+    std::uint8_t length[256];
+};
+
+ByteForms FormsOf(SOSICharset set)
+{
+    ByteForms f{};
+    for (int b = 0; b < 256; ++b) {
+        std::string one;
+        AppendUTF8(one, Decode8(set, std::uint8_t(b)));
+        std::memcpy(f.utf8[b], one.data(), one.size());
+        f.length[b] = std::uint8_t(one.size());
+    }
+    return f;
+}
+
+const ByteForms& Forms(SOSICharset set)
+{
+    static const ByteForms latin1 = FormsOf(SOSICharset::ISO8859_1), nordic = FormsOf(SOSICharset::ISO8859_10),
+                           western = FormsOf(SOSICharset::CP1252), dos = FormsOf(SOSICharset::CP865);
+    switch (set) {
+    case SOSICharset::ISO8859_10: return nordic;
+    case SOSICharset::CP865: return dos;
+    case SOSICharset::CP1252:
+    case SOSICharset::Guessed: return western;
+    default: return latin1;
+    }
+}
+
+// Appends the bytes decoded: runs of ASCII as they are, every other byte by
+// its form.
+void AppendDecoded(std::string& out, const std::uint8_t* p, std::size_t n, const ByteForms& forms)
+{
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t j = i;
+        while (j < n && p[j] < 0x80)
+            ++j;
+        out.append(reinterpret_cast<const char*>(p) + i, j - i);
+        if (j < n) {
+            out.append(forms.utf8[p[j]], forms.length[p[j]]);
+            ++j;
+        }
+        i = j;
+    }
+}
+
+// At least two characters: no UTF-8 character takes more than four bytes.
+bool TwoCharacters(std::string_view s)
+{
+    return s.size() >= 8 || UTF8Length(s) >= 2;
 }
 
 // Calls `row(begin, end)` for each row of the bytes.
@@ -156,6 +211,12 @@ bool IsValidUTF8(const std::uint8_t* s, std::size_t n)
 {
     std::size_t i = 0;
     while (i < n) {
+        // Eight ASCII bytes at a time: most of a file is digits and blanks.
+        std::uint64_t eight = 0;
+        while (i + 8 <= n && (std::memcpy(&eight, s + i, 8), (eight & 0x8080808080808080ull) == 0))
+            i += 8;
+        if (i >= n)
+            break;
         const std::uint8_t c = s[i];
         if (c < 0x80) {
             ++i;
@@ -214,11 +275,11 @@ SOSIText DecodeSOSIBytes(const std::uint8_t* data, std::size_t size)
         SplitRows(data, size, [&](std::size_t b, std::size_t e) {
             if (found)
                 return;
-            const std::string row = Trim(std::string(reinterpret_cast<const char*>(data) + b, e - b));
-            if (row.rfind("..TEGNSETT", 0) == 0 && (row.size() == 10 || row[10] == ' ')) {
+            const std::string_view row = Trim(std::string_view(reinterpret_cast<const char*>(data) + b, e - b));
+            if (row.starts_with("..TEGNSETT") && (row.size() == 10 || row[10] == ' ')) {
                 found = true;
-                label = Trim(row.substr(10));
-                label = label.substr(0, label.find(' '));
+                const std::string_view value = Trim(row.substr(10));
+                label = std::string(value.substr(0, value.find(' ')));
             }
         });
         const std::string key = Upper(label);
@@ -238,37 +299,40 @@ SOSIText DecodeSOSIBytes(const std::uint8_t* data, std::size_t size)
                                           "\" is not known; its letters were guessed.");
     }
     out.charset = set;
-    out.rows.reserve(std::size_t(std::count_if(data, data + size, [](std::uint8_t c) { return c == '\n' || c == '\r'; })) + 1);
-    std::string raw, row;
+    out.rows.reserve(
+        std::size_t(std::count_if(data, data + size, [](std::uint8_t c) { return c == '\n' || c == '\r'; })) + 1,
+        size);
+    std::string& text = out.rows.Text();
     SplitRows(data, size, [&](std::size_t b, std::size_t e) {
-        row.clear();
+        // Blanks are 0x20 in every set read: trimmed before decoding.
+        while (b < e && data[b] == ' ')
+            ++b;
+        while (e > b && data[e - 1] == ' ')
+            --e;
         const std::uint8_t* p = data + b;
-        const std::size_t n = e - b;
+        const std::size_t n = e - b, start = text.size();
         if (set == SOSICharset::UTF8) {
-            row.assign(reinterpret_cast<const char*>(p), n);
+            text.append(reinterpret_cast<const char*>(p), n);
         } else if (set == SOSICharset::Guessed) {
-            raw.clear();
             for (std::size_t i = 0; i < n; ++i) {
                 if (const char* m = Nordic(p[i]))
-                    raw += m;
+                    text += m;
                 else
-                    raw += char(p[i]);
+                    text += char(p[i]);
             }
-            if (IsValidUTF8(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size())) {
-                row.swap(raw);
-            } else {
-                // Not UTF-8 even after the mapping: the row's own bytes in the
-                // platform's Western code page, not the mapped ones.
-                for (std::size_t i = 0; i < n; ++i)
-                    AppendUTF8(row, Decode8(SOSICharset::CP1252, p[i]));
+            // Not UTF-8 even after the mapping: the row's own bytes in the
+            // platform's Western code page, not the mapped ones.
+            if (!IsValidUTF8(reinterpret_cast<const std::uint8_t*>(text.data()) + start, text.size() - start)) {
+                text.resize(start);
+                AppendDecoded(text, p, n, Forms(SOSICharset::CP1252));
             }
         } else {
-            for (std::size_t i = 0; i < n; ++i)
-                AppendUTF8(row, Decode8(set, p[i]));
+            AppendDecoded(text, p, n, Forms(set));
         }
-        std::string t = Trim(row);
-        if (UTF8Length(t) >= 2)
-            out.rows.push_back(std::move(t));
+        if (TwoCharacters(std::string_view(text).substr(start)))
+            out.rows.Keep();
+        else
+            out.rows.Drop();
     });
     return out;
 }

@@ -526,7 +526,7 @@ TEST(SOSIRead, CharacterSetsWithoutAndAgainstTheirLabels)
         SOSIReader r = ReadText(c.bytes);
         const auto& rows = r.files[0].rows;
         ASSERT_FALSE(rows.empty());
-        EXPECT_EQ(rows.back(), c.row);
+        EXPECT_EQ(rows[rows.size() - 1], c.row);
         EXPECT_EQ(!r.report.empty(), c.note);
     }
 }
