@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -202,6 +202,17 @@ private:
     void ApplyInOffset();
     double TypeDistance(const std::string& objType) const;  // < 0 when none
 
-    std::multimap<double, SOSIPoint3> punkts_;  // stored PUNKT first coordinates by X
+    // A stored PUNKT lies closer than `d` in plan.
+    bool NearPunkt(const SOSIPoint3& p, double d) const;
+    void AddPunkt(const SOSIPoint3& p);
+    // The stored PUNKT first coordinates, and for each distance they were
+    // tested with a grid of cells of that size over them, made when first
+    // asked for: the distances are few (the types' own and the import's).
+    std::vector<SOSIPoint3> punkts_;
+    struct PunktGrid {
+        double cell = 0.0;
+        std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells;
+    };
+    mutable std::vector<PunktGrid> punktGrids_;
     std::vector<std::pair<long, std::string>> plainRefs_;  // file, number
 };
