@@ -114,76 +114,6 @@ constexpr std::uint64_t kMaxListSize = std::numeric_limits<std::uint32_t>::max()
 
 }  // namespace
 
-// The file's bytes a stretch at a time: from memory as they are, or from a
-// source through one buffer filled in large blocks. The buffer grows only while
-// the source keeps delivering, so a stated length cannot make it allocate more
-// than the file holds.
-class SHPWindow {
-public:
-    SHPWindow(const std::uint8_t* data, std::size_t size) : p_(data), avail_(size) {}
-    explicit SHPWindow(const SHPByteSource& source) : source_(&source) {}
-
-    const std::uint8_t* Data() const { return p_; }
-    std::size_t Available() const { return avail_; }
-    void Consume(std::size_t n)
-    {
-        p_ += n;
-        avail_ -= n;
-    }
-
-    // Makes `n` bytes available at Data(); false when the file ends first.
-    bool Need(std::uint64_t n)
-    {
-        if (avail_ >= n)
-            return true;
-        if (source_ == nullptr || ended_)
-            return false;
-        if (avail_ > 0 && p_ != buf_.data())
-            std::memmove(buf_.data(), p_, avail_);
-        while (avail_ < n) {
-            if (avail_ == buf_.size())
-                buf_.resize(std::max<std::size_t>(kBlock, buf_.size() * 2));
-            const std::size_t got = (*source_)(buf_.data() + avail_, buf_.size() - avail_);
-            if (got == 0) {
-                ended_ = true;
-                break;
-            }
-            avail_ += std::min(got, buf_.size() - avail_);
-        }
-        p_ = buf_.data();
-        return avail_ >= n;
-    }
-
-    // Appends up to `n` bytes to `out`: those at hand, then straight from the
-    // source in blocks.
-    void Drain(std::uint64_t n, std::vector<char>& out)
-    {
-        const std::size_t now = std::size_t(std::min<std::uint64_t>(n, avail_));
-        out.insert(out.end(), reinterpret_cast<const char*>(p_), reinterpret_cast<const char*>(p_) + now);
-        Consume(now);
-        n -= now;
-        while (n > 0 && source_ != nullptr && !ended_) {
-            const std::size_t at = out.size();
-            const std::size_t want = std::size_t(std::min<std::uint64_t>(n, kBlock * 8));
-            if (out.capacity() < at + want)
-                out.reserve(std::max(at + want, out.capacity() * 2));
-            out.resize(at + want);
-            const std::size_t got = std::min((*source_)(reinterpret_cast<std::uint8_t*>(out.data() + at), want), want);
-            out.resize(at + got);
-            ended_ = got == 0;
-            n -= got;
-        }
-    }
-
-private:
-    static constexpr std::size_t kBlock = std::size_t(1) << 20;
-    const SHPByteSource* source_ = nullptr;
-    std::vector<std::uint8_t> buf_;
-    const std::uint8_t* p_ = nullptr;
-    std::size_t avail_ = 0;
-    bool ended_ = false;
-};
-
 // Appends one record's content to the reader's lists; a malformed record
 // leaves them as they were.
 class SHPRecordReader {
@@ -302,19 +232,7 @@ void GISCls::Add(std::int32_t recordNumber, std::int32_t shapeType, std::span<co
     firstPart_.push_back(std::uint32_t(partStarts_.size()));
 }
 
-SHPReadResult GISCls::ReadSHPBytes(const std::uint8_t* data, std::size_t size)
-{
-    SHPWindow w(data, size);
-    return Read(w, size);
-}
-
-SHPReadResult GISCls::ReadSHP(const SHPByteSource& source, std::uint64_t sizeHint)
-{
-    SHPWindow w(source);
-    return Read(w, sizeHint);
-}
-
-SHPReadResult GISCls::Read(SHPWindow& w, std::uint64_t sizeHint)
+SHPReadResult GISCls::Read(SHPWindow&& w, std::uint64_t sizeHint)
 {
     Init();
     if (!w.Need(100))
@@ -420,19 +338,7 @@ std::string_view CutBlanksView(const char* begin, std::size_t length)
     return std::string_view(begin + b, e - b);
 }
 
-DBFReadResult DBFTable::ReadDBFBytes(const std::uint8_t* data, std::size_t size)
-{
-    SHPWindow w(data, size);
-    return Read(w, size);
-}
-
-DBFReadResult DBFTable::ReadDBF(const SHPByteSource& source, std::uint64_t sizeHint)
-{
-    SHPWindow w(source);
-    return Read(w, sizeHint);
-}
-
-DBFReadResult DBFTable::Read(SHPWindow& w, std::uint64_t sizeHint)
+DBFReadResult DBFTable::Read(SHPWindow&& w, std::uint64_t sizeHint)
 {
     fields.clear();
     fieldOffset_.clear();

@@ -4,15 +4,15 @@
 // may be cut short or lie about their counts and lengths.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class SHPWindow;
 
 // Shape type codes as stored.
 bool SHPTypeHasZ(std::int32_t type);
@@ -26,6 +26,76 @@ struct GISPoint {
 // Hands out a file's bytes in order: puts up to `max` bytes at `into` and
 // returns how many, 0 at the end of the file or when reading fails.
 using SHPByteSource = std::function<std::size_t(std::uint8_t* into, std::size_t max)>;
+
+// The file's bytes a stretch at a time: from memory as they are, or from a
+// source through one buffer filled in large blocks. The buffer grows only while
+// the source keeps delivering, so a stated length cannot make it allocate more
+// than the file holds.
+class SHPWindow {
+public:
+    SHPWindow(const std::uint8_t* data, std::size_t size) : p_(data), avail_(size) {}
+    explicit SHPWindow(const SHPByteSource& source) : source_(&source) {}
+
+    const std::uint8_t* Data() const { return p_; }
+    std::size_t Available() const { return avail_; }
+    void Consume(std::size_t n)
+    {
+        p_ += n;
+        avail_ -= n;
+    }
+
+    // Makes `n` bytes available at Data(); false when the file ends first.
+    bool Need(std::uint64_t n)
+    {
+        if (avail_ >= n)
+            return true;
+        if (source_ == nullptr || ended_)
+            return false;
+        if (avail_ > 0 && p_ != buf_.data())
+            std::memmove(buf_.data(), p_, avail_);
+        while (avail_ < n) {
+            if (avail_ == buf_.size())
+                buf_.resize(std::max<std::size_t>(kBlock, buf_.size() * 2));
+            const std::size_t got = (*source_)(buf_.data() + avail_, buf_.size() - avail_);
+            if (got == 0) {
+                ended_ = true;
+                break;
+            }
+            avail_ += std::min(got, buf_.size() - avail_);
+        }
+        p_ = buf_.data();
+        return avail_ >= n;
+    }
+
+    // Appends up to `n` bytes to `out`: those at hand, then straight from the
+    // source in blocks.
+    void Drain(std::uint64_t n, std::vector<char>& out)
+    {
+        const std::size_t now = std::size_t(std::min<std::uint64_t>(n, avail_));
+        out.insert(out.end(), reinterpret_cast<const char*>(p_), reinterpret_cast<const char*>(p_) + now);
+        Consume(now);
+        n -= now;
+        while (n > 0 && source_ != nullptr && !ended_) {
+            const std::size_t at = out.size();
+            const std::size_t want = std::size_t(std::min<std::uint64_t>(n, kBlock * 8));
+            if (out.capacity() < at + want)
+                out.reserve(std::max(at + want, out.capacity() * 2));
+            out.resize(at + want);
+            const std::size_t got = std::min((*source_)(reinterpret_cast<std::uint8_t*>(out.data() + at), want), want);
+            out.resize(at + got);
+            ended_ = got == 0;
+            n -= got;
+        }
+    }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t(1) << 20;
+    const SHPByteSource* source_ = nullptr;
+    std::vector<std::uint8_t> buf_;
+    const std::uint8_t* p_ = nullptr;
+    std::size_t avail_ = 0;
+    bool ended_ = false;
+};
 
 // One record of the main file as GISCls hands it out. Its points and part
 // starts lie in the reader's file-wide lists, one buffer each, so that a
@@ -58,10 +128,13 @@ public:
     // Reads the whole main file. Records are read until the file ends, a record
     // runs past the end of the file or its content length would not move on; the
     // records read before stay. Measures are passed over: nothing uses them.
-    SHPReadResult ReadSHPBytes(const std::uint8_t* data, std::size_t size);
+    SHPReadResult ReadSHPBytes(const std::uint8_t* data, std::size_t size) { return Read({data, size}, size); }
     // The same from a source read in large blocks; `sizeHint` is the file's
     // length (0 when not known), which sizes the lists once.
-    SHPReadResult ReadSHP(const SHPByteSource& source, std::uint64_t sizeHint);
+    SHPReadResult ReadSHP(const SHPByteSource& source, std::uint64_t sizeHint)
+    {
+        return Read(SHPWindow(source), sizeHint);
+    }
 
     void Init();
 
@@ -100,7 +173,7 @@ public:
 
 private:
     friend class SHPRecordReader;
-    SHPReadResult Read(SHPWindow& w, std::uint64_t sizeHint);
+    SHPReadResult Read(SHPWindow&& w, std::uint64_t sizeHint);
 
     // One entry per record; the first-point and first-part lists hold one
     // more, the end of the last record.
@@ -133,9 +206,12 @@ enum class DBFReadResult { Ok, Unreadable };
 
 class DBFTable {
 public:
-    DBFReadResult ReadDBFBytes(const std::uint8_t* data, std::size_t size);
+    DBFReadResult ReadDBFBytes(const std::uint8_t* data, std::size_t size) { return Read({data, size}, size); }
     // The same from a source read in large blocks; `sizeHint` as for GISCls::ReadSHP.
-    DBFReadResult ReadDBF(const SHPByteSource& source, std::uint64_t sizeHint);
+    DBFReadResult ReadDBF(const SHPByteSource& source, std::uint64_t sizeHint)
+    {
+        return Read(SHPWindow(source), sizeHint);
+    }
 
     std::int64_t RecordCount() const { return recordCount; }
     std::size_t FieldCount() const { return fields.size(); }
@@ -154,7 +230,7 @@ public:
     std::vector<DBFFieldData> fields;
 
 private:
-    DBFReadResult Read(SHPWindow& w, std::uint64_t sizeHint);
+    DBFReadResult Read(SHPWindow&& w, std::uint64_t sizeHint);
 
     std::int64_t recordCount = 0;
     // The records as stored, in one buffer; cells are cut out when asked for.
