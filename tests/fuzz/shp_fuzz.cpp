@@ -3,9 +3,11 @@
 // without touching anything past them, and every record kept must be sound.
 #include "import/shape/ShapeRead.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -31,5 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (auto t : gis.PartTypes(r))
             sum = sum + t;
     }
+    // Read again from a source handing out 7 bytes at a time, without the
+    // length: the same records, however the file is cut into blocks.
+    std::size_t pos = 0;
+    GISCls blocks;
+    blocks.ReadSHP(
+        [&](std::uint8_t* into, std::size_t max) {
+            const std::size_t n = std::min({std::size_t(7), max, size - pos});
+            std::memcpy(into, file.data() + pos, n);
+            pos += n;
+            return n;
+        },
+        0);
+    if (blocks.RecordCount() != gis.RecordCount() || blocks.skippedRecords != gis.skippedRecords ||
+        blocks.truncated != gis.truncated)
+        std::abort();
     return 0;
 }
