@@ -1,9 +1,11 @@
 // Shapefile and SOSI reading beside GDAL on the same generated files in the
 // same run: a million PointZ records with their table, PolyLineZ with 1.5
 // million vertices, and a SOSI contour file of about a million points in
-// ISO 8859-10 (through GDAL's SOSI driver). Our side reads the bytes and
-// builds its records; GDAL's side reads every feature's geometry (and
-// fields). bytes_per_input_byte: our records' heap peak over the file size.
+// ISO 8859-10 (through GDAL's SOSI driver). Our side reads the files (the
+// shapefiles in large blocks) and builds its records; GDAL's side reads every
+// feature's geometry (and fields). bytes_per_input_byte: our heap peak over
+// the input files' size (for SOSI with the file's bytes read whole), and
+// bytes_per_input_byte_tenth the same on files a tenth as large.
 #include "SideBySide.hpp"
 
 #include "import/shape/ShapeRead.hpp"
@@ -142,17 +144,18 @@ void WriteShapefile(const fs::path& base, std::int32_t type, long records, long 
     std::ofstream(base.string() + ".dbf", std::ios::binary).write(dbf.data(), long(dbf.size()));
 }
 
-// About a million contour points in ISO 8859-10, in metres with unit 0.01.
-fs::path WriteSosi()
+// About a million contour points (1000 contours of 1000) in ISO 8859-10, in
+// metres with unit 0.01.
+fs::path WriteSosi(int contours = 1000)
 {
-    const fs::path p = Folder() / "contours.sos";
+    const fs::path p = Folder() / (contours == 1000 ? "contours.sos" : "contours_" + std::to_string(contours) + ".sos");
     if (fs::exists(p))
         return p;
     std::string s = ".HODE\r\n..TEGNSETT ISO8859-10\r\n..TRANSPAR\r\n...KOORDSYS 22\r\n...ORIGO-N\xD8 0 0\r\n"
                     "...ENHET 0.01\r\n..OMR\xC5" "DE\r\n...MIN-N\xD8 0 0\r\n...MAX-N\xD8 100000 100000\r\n"
                     "..SOSI-VERSJON 4.0\r\n..SOSI-NIV\xC5 2\r\n";
     char row[64];
-    for (int c = 0; c < 1000; ++c) {
+    for (int c = 0; c < contours; ++c) {
         std::snprintf(row, sizeof row, ".KURVE %d:\r\n", c + 1);
         s += row;
         s += "..OBJTYPE H\xF8ydekurve\r\n";
@@ -175,6 +178,18 @@ std::vector<std::uint8_t> Bytes(const fs::path& p)
     std::ifstream in(p, std::ios::binary);
     in.read(reinterpret_cast<char*>(out.data()), std::streamsize(out.size()));
     return out;
+}
+
+// Hands `read` a source over the file and its length.
+template <typename Read>
+void FileSource(const fs::path& p, Read&& read)
+{
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (f == nullptr)
+        return;
+    const SHPByteSource src = [f](std::uint8_t* into, std::size_t max) { return std::fread(into, 1, max, f); };
+    read(src, std::uint64_t(fs::file_size(p)));
+    std::fclose(f);
 }
 
 // Every feature's geometry (and fields) through GDAL; the sum keeps it honest.
@@ -212,6 +227,28 @@ double GdalRead(const fs::path& p, bool fields)
     return sum;
 }
 
+// Our reading of the shapefile (and its table) in large blocks.
+auto ReadShapes(const fs::path& shp, const fs::path& dbfPath, bool table)
+{
+    auto gis = std::make_unique<GISCls>();
+    FileSource(shp, [&](const SHPByteSource& src, std::uint64_t size) { gis->ReadSHP(src, size); });
+    auto dbf = std::make_unique<DBFTable>();
+    if (table)
+        FileSource(dbfPath, [&](const SHPByteSource& src, std::uint64_t size) { dbf->ReadDBF(src, size); });
+    return std::make_pair(std::move(gis), std::move(dbf));
+}
+
+// Our heap peak over the input size, on the files of `base` (made when missing).
+double MemoryPerInputByte(const fs::path& base, std::int32_t type, long records, long perRecord)
+{
+    const bool table = type == 11;
+    if (!fs::exists(base.string() + ".shp"))
+        WriteShapefile(base, type, records, perRecord, table);
+    const fs::path shp = base.string() + ".shp", dbfPath = base.string() + ".dbf";
+    const double inputBytes = double(fs::file_size(shp) + (table ? fs::file_size(dbfPath) : 0));
+    return SideBySide::Measure([&] { return ReadShapes(shp, dbfPath, table); }).peakBytes / inputBytes;
+}
+
 void Shapes(benchmark::State& state, std::int32_t type, long records, long perRecord)
 {
     GDALAllRegister();
@@ -219,64 +256,42 @@ void Shapes(benchmark::State& state, std::int32_t type, long records, long perRe
     if (!fs::exists(base.string() + ".shp"))
         WriteShapefile(base, type, records, perRecord, type == 11);
     const fs::path shp = base.string() + ".shp", dbfPath = base.string() + ".dbf";
-    const double inputBytes = double(fs::file_size(shp) + (type == 11 ? fs::file_size(dbfPath) : 0));
-    double peak = 0;
     SideBySide::Compare(
-        state, "gdal",
-        [&] {
-            const auto bytes = Bytes(shp);
-            auto gis = std::make_unique<GISCls>();
-            gis->ReadSHPBytes(bytes.data(), bytes.size());
-            auto table = std::make_unique<DBFTable>();
-            if (type == 11) {
-                const auto t = Bytes(dbfPath);
-                table->ReadDBFBytes(t.data(), t.size());
-            }
-            return std::make_pair(std::move(gis), std::move(table));
-        },
+        state, "gdal", [&] { return ReadShapes(shp, dbfPath, type == 11); },
         [&] { return GdalRead(shp, type == 11); }, false);
-    const auto run = SideBySide::Measure([&] {
-        const auto bytes = Bytes(shp);
-        auto gis = std::make_unique<GISCls>();
-        gis->ReadSHPBytes(bytes.data(), bytes.size());
-        return gis;
-    });
-    peak = run.peakBytes;
-    state.counters["bytes_per_input_byte"] = peak / inputBytes;
+    state.counters["bytes_per_input_byte"] = MemoryPerInputByte(base, type, records, perRecord);
+    // A tenth of the records: what is fixed per file shows against what grows.
+    state.counters["bytes_per_input_byte_tenth"] =
+        MemoryPerInputByte(Folder() / (type == 11 ? "points_tenth" : "lines_tenth"), type, records / 10, perRecord);
 }
 
 void BM_PointZWithTable(benchmark::State& state) { Shapes(state, 11, 1000000, 1); }
 void BM_PolyLineZ(benchmark::State& state) { Shapes(state, 13, 1500, 1000); }
 
+// Our reading of a SOSI file: the bytes, the index, every contour's records.
+std::unique_ptr<SOSIReader> ReadSosi(const fs::path& p)
+{
+    const auto bytes = Bytes(p);
+    auto r = std::make_unique<SOSIReader>();
+    r->mode = 2;
+    r->lineDistance = 0.0;
+    r->AddFile(p.filename().string(), bytes.data(), bytes.size());
+    r->IncludeAll();
+    r->ImportData();
+    return r;
+}
+
 void BM_SosiContours(benchmark::State& state)
 {
     GDALAllRegister();
     const fs::path p = WriteSosi();
-    const double inputBytes = double(fs::file_size(p));
-    SideBySide::Compare(
-        state, "gdal",
-        [&] {
-            const auto bytes = Bytes(p);
-            auto r = std::make_unique<SOSIReader>();
-            r->mode = 2;
-            r->lineDistance = 0.0;
-            r->AddFile("contours.sos", bytes.data(), bytes.size());
-            r->IncludeAll();
-            r->ImportData();
-            return r;
-        },
-        [&] { return GdalRead(p, false); }, false);
-    const auto run = SideBySide::Measure([&] {
-        const auto bytes = Bytes(p);
-        auto r = std::make_unique<SOSIReader>();
-        r->mode = 2;
-        r->lineDistance = 0.0;
-        r->AddFile("contours.sos", bytes.data(), bytes.size());
-        r->IncludeAll();
-        r->ImportData();
-        return r;
-    });
-    state.counters["bytes_per_input_byte"] = run.peakBytes / inputBytes;
+    SideBySide::Compare(state, "gdal", [&] { return ReadSosi(p); }, [&] { return GdalRead(p, false); }, false);
+    for (int contours : {1000, 100}) {
+        const fs::path f = WriteSosi(contours);
+        const double peak = SideBySide::Measure([&] { return ReadSosi(f); }).peakBytes;
+        state.counters[contours == 1000 ? "bytes_per_input_byte" : "bytes_per_input_byte_tenth"] =
+            peak / double(fs::file_size(f));
+    }
 }
 
 }  // namespace

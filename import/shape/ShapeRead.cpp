@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -48,47 +49,33 @@ public:
         Skip(8);
         return true;
     }
-    bool Box(GISBox& b) { return Double(b.xmin) && Double(b.ymin) && Double(b.xmax) && Double(b.ymax); }
-    bool Doubles(std::int32_t n, std::vector<double>& out)
+    // The bounding box of a record: the points say it again.
+    bool SkipBox()
     {
-        if (n < 0 || std::uint64_t(n) * 8 > left)
+        if (left < 32)
             return false;
-        out.resize(std::size_t(n));
-        if constexpr (std::endian::native == std::endian::little) {
-            // One block: the file's doubles are little-endian like ours.
-            if (n > 0)
-                std::memcpy(out.data(), p, std::size_t(n) * 8);
-            Skip(std::size_t(n) * 8);
-        } else {
-            for (auto& d : out)
-                Double(d);
-        }
+        Skip(32);
         return true;
     }
-    bool Longs(std::int32_t n, std::vector<std::int32_t>& out)
+    void Swapped(double& d) { Double(d); }
+    void Swapped(GISPoint& pt) { Double(pt.x), Double(pt.y); }
+    void Swapped(std::int32_t& v) { LE32(v); }
+    // Appends n little-endian values of type T (doubles, points of two
+    // doubles, 32-bit integers) in one block.
+    template <typename T>
+    bool Append(std::int64_t n, std::vector<T>& out)
     {
-        if (n < 0 || std::uint64_t(n) * 4 > left)
+        if (n < 0 || std::uint64_t(n) * sizeof(T) > left)
             return false;
-        out.resize(std::size_t(n));
-        for (auto& v : out)
-            LE32(v);
-        return true;
-    }
-    bool Points(std::int32_t n, std::vector<GISPoint>& out)
-    {
-        if (n < 0 || std::uint64_t(n) * 16 > left)
-            return false;
-        out.resize(std::size_t(n));
-        static_assert(sizeof(GISPoint) == 16);
+        const std::size_t at = out.size();
+        out.resize(at + std::size_t(n));
         if constexpr (std::endian::native == std::endian::little) {
             if (n > 0)
-                std::memcpy(static_cast<void*>(out.data()), p, std::size_t(n) * 16);
-            Skip(std::size_t(n) * 16);
+                std::memcpy(static_cast<void*>(out.data() + at), p, std::size_t(n) * sizeof(T));
+            Skip(std::size_t(n) * sizeof(T));
         } else {
-            for (auto& pt : out) {
-                Double(pt.x);
-                Double(pt.y);
-            }
+            for (std::size_t i = at; i < out.size(); ++i)
+                Swapped(out[i]);
         }
         return true;
     }
@@ -103,98 +90,105 @@ private:
     std::size_t left;
 };
 
-enum class RecordRead { Ok, Malformed };
+bool IsPointType(std::int32_t t) { return t == 1 || t == 11 || t == 21; }
+bool IsMultiPointType(std::int32_t t) { return t == 8 || t == 18 || t == 28; }
+bool IsPartsType(std::int32_t t) { return t == 3 || t == 5 || t == 13 || t == 15 || t == 23 || t == 25 || t == 31; }
 
 // Part starts must begin at 0, rise strictly and stay inside the point list, or
 // a later split into parts would index outside it.
-bool PartStartsValid(const GISRecord& r)
+bool PartStartsValid(std::span<const std::int32_t> starts, std::uint32_t pointCount)
 {
-    const std::int64_t n = std::int64_t(r.points.size());
-    for (std::size_t i = 0; i < r.partStarts.size(); ++i) {
-        const std::int32_t s = r.partStarts[i];
-        if (s < 0 || s >= n)
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::int32_t s = starts[i];
+        if (s < 0 || std::uint32_t(s) >= pointCount)
             return false;
-        if (i == 0 ? s != 0 : s <= r.partStarts[i - 1])
+        if (i == 0 ? s != 0 : s <= starts[i - 1])
             return false;
     }
     return true;
 }
 
-// Reads the z block, then the measure block when the content still holds it:
-// many writers leave the optional measures out of z records.
-bool ReadZM(Cursor& c, GISRecord& r, bool withZ)
-{
-    const std::int32_t n = std::int32_t(r.points.size());
-    if (withZ && !(c.Double(r.zmin) && c.Double(r.zmax) && c.Doubles(n, r.z)))
-        return false;
-    if (c.Left() >= 16 + std::uint64_t(n) * 8) {
-        c.Double(r.mmin);
-        c.Double(r.mmax);
-        c.Doubles(n, r.m);
-        r.hasM = true;
-    }
-    return true;
-}
-
-RecordRead ReadContent(Cursor& c, GISRecord& r)
-{
-    std::int32_t nParts = 0, nPoints = 0;
-    switch (r.shapeType) {
-        case 0:
-            return RecordRead::Ok;
-        case 1:
-        case 11:
-        case 21: {
-            GISPoint pt;
-            if (!(c.Double(pt.x) && c.Double(pt.y)))
-                return RecordRead::Malformed;
-            r.points.push_back(pt);
-            r.box = {pt.x, pt.y, pt.x, pt.y};
-            if (r.shapeType == 11) {
-                r.z.resize(1);
-                if (!c.Double(r.z[0]))
-                    return RecordRead::Malformed;
-                r.zmin = r.zmax = r.z[0];
-            }
-            if (r.shapeType != 1 && c.Left() >= 8) {
-                r.m.resize(1);
-                c.Double(r.m[0]);
-                r.mmin = r.mmax = r.m[0];
-                r.hasM = true;
-            }
-            return RecordRead::Ok;
-        }
-        case 8:
-        case 18:
-        case 28:
-            if (!(c.Box(r.box) && c.LE32(nPoints) && c.Points(nPoints, r.points)))
-                return RecordRead::Malformed;
-            if (r.shapeType != 8 && !ReadZM(c, r, r.shapeType == 18))
-                return RecordRead::Malformed;
-            return RecordRead::Ok;
-        case 3:
-        case 5:
-        case 13:
-        case 15:
-        case 23:
-        case 25:
-        case 31:
-            if (!(c.Box(r.box) && c.LE32(nParts) && c.LE32(nPoints) && c.Longs(nParts, r.partStarts)))
-                return RecordRead::Malformed;
-            if (r.shapeType == 31 && !c.Longs(nParts, r.partTypes))
-                return RecordRead::Malformed;
-            if (!c.Points(nPoints, r.points) || !PartStartsValid(r))
-                return RecordRead::Malformed;
-            if (r.shapeType != 3 && r.shapeType != 5 &&
-                !ReadZM(c, r, r.shapeType == 13 || r.shapeType == 15 || r.shapeType == 31))
-                return RecordRead::Malformed;
-            return RecordRead::Ok;
-        default:
-            return RecordRead::Malformed;
-    }
-}
+// The lists hold 32-bit positions: 4 G points are 64 GB of coordinates, far
+// beyond any file we could hold.
+constexpr std::uint64_t kMaxListSize = std::numeric_limits<std::uint32_t>::max();
 
 }  // namespace
+
+// Appends one record's content to the reader's lists; a malformed record
+// leaves them as they were.
+class SHPRecordReader {
+public:
+    explicit SHPRecordReader(GISCls& gis) : g(gis) {}
+
+    bool Read(Cursor& c, std::int32_t type)
+    {
+        const std::size_t points = g.points_.size(), parts = g.partStarts_.size();
+        if (Content(c, type))
+            return true;
+        g.points_.resize(points);
+        g.partStarts_.resize(parts);
+        Cut(g.partTypes_, parts);
+        Cut(g.z_, points);
+        return false;
+    }
+
+    // z and part types run beside the points (part starts) once any record
+    // has them: the ones before get zeros.
+    template <typename T>
+    static void Beside(std::vector<T>& v, std::size_t first)
+    {
+        v.resize(first);
+    }
+    template <typename T>
+    static void Cut(std::vector<T>& v, std::size_t first)
+    {
+        v.resize(std::min(v.size(), first));
+    }
+
+private:
+    bool Content(Cursor& c, std::int32_t t)
+    {
+        std::int32_t nParts = 0, nPoints = 0;
+        const std::size_t first = g.points_.size();
+        if (t == 0)
+            return true;
+        if (IsPointType(t))
+            return c.Append(1, g.points_) && (t != 11 || Values(c, first, 1));
+        if (IsMultiPointType(t))
+            return c.SkipBox() && c.LE32(nPoints) && c.Append(nPoints, g.points_) && (t != 18 || Z(c, first, nPoints));
+        if (!IsPartsType(t))
+            return false;
+        const std::size_t firstPart = g.partStarts_.size();
+        if (!(c.SkipBox() && c.LE32(nParts) && c.LE32(nPoints) && c.Append(nParts, g.partStarts_)))
+            return false;
+        if (t == 31) {
+            Beside(g.partTypes_, firstPart);
+            if (!c.Append(nParts, g.partTypes_))
+                return false;
+        }
+        if (!c.Append(nPoints, g.points_))
+            return false;
+        if (!PartStartsValid({g.partStarts_.data() + firstPart, std::size_t(nParts)}, std::uint32_t(nPoints)))
+            return false;
+        return !SHPTypeHasZ(t) || Z(c, first, nPoints);
+    }
+
+    // The z block: its range, then the values. The measure block after it is
+    // optional in real files and not kept.
+    bool Z(Cursor& c, std::size_t first, std::int32_t n)
+    {
+        double range = 0;
+        return c.Double(range) && c.Double(range) && Values(c, first, n);
+    }
+
+    bool Values(Cursor& c, std::size_t first, std::int32_t n)
+    {
+        Beside(g.z_, first);
+        return c.Append(n, g.z_);
+    }
+
+    GISCls& g;
+};
 
 bool SHPTypeHasZ(std::int32_t type)
 {
@@ -209,17 +203,41 @@ bool SHPTypeHasM(std::int32_t type)
 void GISCls::Init()
 {
     header = {};
-    records.clear();
+    numbers_.clear();
+    types_.clear();
+    firstPoint_.assign(1, 0);
+    firstPart_.assign(1, 0);
+    points_.clear();
+    z_.clear();
+    partStarts_.clear();
+    partTypes_.clear();
     skippedRecords = 0;
     truncated = false;
 }
 
-SHPReadResult GISCls::ReadSHPBytes(const std::uint8_t* data, std::size_t size)
+void GISCls::Add(std::int32_t recordNumber, std::int32_t shapeType, std::span<const GISPoint> pts,
+                 std::span<const double> zs, std::span<const std::int32_t> starts)
+{
+    if (!zs.empty()) {
+        SHPRecordReader::Beside(z_, points_.size());
+        z_.insert(z_.end(), zs.begin(), zs.end());
+    }
+    points_.insert(points_.end(), pts.begin(), pts.end());
+    if (!z_.empty())
+        z_.resize(points_.size());
+    partStarts_.insert(partStarts_.end(), starts.begin(), starts.end());
+    numbers_.push_back(recordNumber);
+    types_.push_back(std::uint8_t(shapeType));
+    firstPoint_.push_back(std::uint32_t(points_.size()));
+    firstPart_.push_back(std::uint32_t(partStarts_.size()));
+}
+
+SHPReadResult GISCls::Read(SHPWindow&& w, std::uint64_t sizeHint)
 {
     Init();
-    if (size < 100)
+    if (!w.Need(100))
         return SHPReadResult::Unreadable;
-    Cursor h(data, 100);
+    Cursor h(w.Data(), 100);
     std::int32_t reserved = 0;
     h.BE32(header.fileCode);
     for (int i = 0; i < 5; ++i)
@@ -229,52 +247,73 @@ SHPReadResult GISCls::ReadSHPBytes(const std::uint8_t* data, std::size_t size)
     h.LE32(header.shapeType);
     for (double& b : header.bounds)
         h.Double(b);
+    w.Consume(100);
 
-    // Positions in 64-bit arithmetic: a content length near the 32-bit limit
-    // must not wrap the next record's start.
-    std::uint64_t pos = 100;
-    // Room for the records the first one's length suggests, never more than
-    // the smallest records could fill.
-    if (size >= 108) {
-        Cursor first(data + 100, 8);
+    // Room for as many records as the first one's size suggests: files hold
+    // records of one type, mostly alike. Never more than the file can fill.
+    if (sizeHint > 100 && w.Need(8)) {
+        Cursor first(w.Data(), 8);
         std::int32_t number = 0, words = 0;
         first.BE32(number);
         first.BE32(words);
-        const std::uint64_t each = 8 + (words > 2 ? std::uint64_t(words) * 2 : 4);
-        records.reserve(std::size_t(std::min<std::uint64_t>((size - 100) / each + 1, (size - 100) / 12 + 1)));
+        const std::uint64_t content = words > 2 ? std::uint64_t(words) * 2 : 4;
+        const std::uint64_t records = std::min((sizeHint - 100) / (8 + content) + 1, (sizeHint - 100) / 12 + 1);
+        std::int32_t type = 0, nParts = 0, nPoints = 1;
+        if (w.Need(8 + 44)) {
+            Cursor c(w.Data() + 8, 44);
+            c.LE32(type);
+            if (IsMultiPointType(type)) {
+                c.Skip(32);
+                c.LE32(nPoints);
+            } else if (IsPartsType(type)) {
+                c.Skip(32);
+                c.LE32(nParts);
+                c.LE32(nPoints);
+            }
+        }
+        const std::uint64_t points = std::min(records * std::uint64_t(std::max(nPoints, 0)), sizeHint / 16);
+        const std::uint64_t parts = std::min(records * std::uint64_t(std::max(nParts, 0)), sizeHint / 4);
+        numbers_.reserve(std::size_t(records));
+        types_.reserve(std::size_t(records));
+        firstPoint_.reserve(std::size_t(records) + 1);
+        firstPart_.reserve(std::size_t(records) + 1);
+        points_.reserve(std::size_t(points));
+        partStarts_.reserve(std::size_t(parts));
+        if (SHPTypeHasZ(type))
+            z_.reserve(std::size_t(points));
     }
-    while (pos < size) {
-        if (size - pos < 8)
-            break;  // a partial record header at the end: the file simply ends
-        Cursor rh(data + pos, 8);
+
+    SHPRecordReader reader(*this);
+    while (w.Need(8)) {  // a partial record header at the end: the file simply ends
+        Cursor rh(w.Data(), 8);
         std::int32_t number = 0, contentWords = 0;
         rh.BE32(number);
         rh.BE32(contentWords);
         // A content length below zero would never move on; treat the rest as lost.
-        if (contentWords < 0) {
-            truncated = true;
-            break;
-        }
-        const std::uint64_t contentBytes = std::uint64_t(contentWords) * 2;
-        if (contentBytes > size - pos - 8) {
+        const std::uint64_t contentBytes = std::uint64_t(std::max(contentWords, 0)) * 2;
+        if (contentWords < 0 || !w.Need(8 + contentBytes) || points_.size() + contentBytes / 16 > kMaxListSize ||
+            partStarts_.size() + contentBytes / 4 > kMaxListSize) {
             truncated = true;  // the record runs past the end of the file
             break;
         }
-        GISRecord r;
-        r.recordNumber = number;
-        Cursor c(data + pos + 8, std::size_t(contentBytes));
-        if (contentBytes >= 4) {
-            c.LE32(r.shapeType);
-            if (ReadContent(c, r) == RecordRead::Ok)
-                records.push_back(std::move(r));
-            else
-                ++skippedRecords;
+        Cursor c(w.Data() + 8, std::size_t(contentBytes));
+        std::int32_t type = 0;  // too short for a shape type: a null shape
+        if (contentBytes < 4 || (c.LE32(type), reader.Read(c, type))) {
+            numbers_.push_back(number);
+            types_.push_back(std::uint8_t(type));
+            firstPoint_.push_back(std::uint32_t(points_.size()));
+            firstPart_.push_back(std::uint32_t(partStarts_.size()));
         } else {
-            records.push_back(std::move(r));  // too short for a shape type: a null shape
+            ++skippedRecords;
         }
-        pos += 8 + contentBytes;
+        w.Consume(std::size_t(8 + contentBytes));
     }
-    return records.empty() && skippedRecords == 0 && !truncated ? SHPReadResult::NoShapes : SHPReadResult::Ok;
+    // Records without z after the last with z still run beside.
+    if (!z_.empty())
+        z_.resize(points_.size());
+    if (!partTypes_.empty())
+        partTypes_.resize(partStarts_.size());
+    return numbers_.empty() && skippedRecords == 0 && !truncated ? SHPReadResult::NoShapes : SHPReadResult::Ok;
 }
 
 std::string CutBlanks(const char* begin, std::size_t length)
@@ -299,14 +338,15 @@ std::string_view CutBlanksView(const char* begin, std::size_t length)
     return std::string_view(begin + b, e - b);
 }
 
-DBFReadResult DBFTable::ReadDBFBytes(const std::uint8_t* data, std::size_t size)
+DBFReadResult DBFTable::Read(SHPWindow&& w, std::uint64_t sizeHint)
 {
     fields.clear();
-    cellBytes.clear();
-    cellStart.assign(1, 0);
+    fieldOffset_.clear();
+    rows_.clear();
     recordCount = 0;
-    if (size < 32)
+    if (!w.Need(32))
         return DBFReadResult::Unreadable;
+    const std::uint8_t* data = w.Data();
     statedRecordCount = std::uint32_t(data[4]) | std::uint32_t(data[5]) << 8 | std::uint32_t(data[6]) << 16 |
                         std::uint32_t(data[7]) << 24;
     headerLength = std::uint16_t(data[8] | data[9] << 8);
@@ -316,8 +356,11 @@ DBFReadResult DBFTable::ReadDBFBytes(const std::uint8_t* data, std::size_t size)
     // A descriptor is read only when it lies wholly inside the stated header
     // and the file: some writers end the header with a terminator one byte past
     // the last descriptor, and the bytes after it are record data.
+    const bool wholeHeader = w.Need(headerLength);
+    const std::size_t header = std::min<std::size_t>(headerLength, w.Available());
+    data = w.Data();
     std::uint32_t fieldOffset = 1;  // byte 0 of a record is the deletion flag
-    for (std::uint64_t off = 32; off + 32 <= headerLength && off + 32 <= size; off += 32) {
+    for (std::size_t off = 32; off + 32 <= header; off += 32) {
         const std::uint8_t* d = data + off;
         if (d[0] == 0x0D)
             break;
@@ -332,27 +375,21 @@ DBFReadResult DBFTable::ReadDBFBytes(const std::uint8_t* data, std::size_t size)
         // A field reaching past the record would read the next record's bytes.
         if (fieldOffset + std::uint32_t(f.length) > recordLength)
             break;
+        fieldOffset_.push_back(fieldOffset);
         fieldOffset += std::uint32_t(f.length);
         f.column = std::int32_t(fields.size());
         fields.push_back(std::move(f));
     }
-    if (fields.empty() || recordLength == 0 || headerLength > size)
+    if (fields.empty() || recordLength == 0 || !wholeHeader)
         return DBFReadResult::Ok;
 
     // Only the records the file holds whole, whatever the header states.
-    const std::uint64_t fit = (size - headerLength) / recordLength;
-    recordCount = std::int64_t(std::min<std::uint64_t>(statedRecordCount, fit));
-    cellStart.reserve(std::size_t(recordCount) * fields.size() + 1);
-    cellBytes.reserve(std::size_t(recordCount) * recordLength);
-    for (std::int64_t r = 0; r < recordCount; ++r) {
-        const char* rec = reinterpret_cast<const char*>(data + headerLength + std::uint64_t(r) * recordLength);
-        std::size_t off = 1;
-        for (const auto& f : fields) {
-            const std::string_view cell = CutBlanksView(rec + off, std::size_t(f.length));
-            cellBytes.append(cell.data(), cell.size());
-            cellStart.push_back(cellBytes.size());
-            off += std::size_t(f.length);
-        }
-    }
+    w.Consume(headerLength);
+    std::uint64_t stated = std::uint64_t(statedRecordCount) * recordLength;
+    if (sizeHint > headerLength)
+        rows_.reserve(std::size_t(std::min(stated, sizeHint - headerLength)));
+    w.Drain(stated, rows_);
+    recordCount = std::int64_t(rows_.size() / recordLength);
+    rows_.resize(std::size_t(recordCount) * recordLength);
     return DBFReadResult::Ok;
 }

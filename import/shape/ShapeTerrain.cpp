@@ -12,11 +12,13 @@
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/api/types/Report.hpp"
+#include "host/io/File.hpp"
 #include "import/base/BaseFile.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 
 double gShapeH = 1.79769313486231e308;
@@ -77,24 +79,29 @@ void ShapeCls::DataToGISStructure(bool withPoints)
 {
     shapes.clear();
     auto take = [&](std::int32_t type) {
-        for (const GISRecord& r : gis.records) {
+        for (std::size_t i = 0; i < gis.RecordCount(); ++i) {
+            const GISRecord r = gis.Record(i);
             if (r.shapeType != type)
                 continue;
             SHPEntityData e;
             e.type = type;
             e.row = std::int64_t(r.recordNumber) - 1;  // the record number, not the list position
-            const bool hasZ = !r.z.empty();
+            const auto pts = gis.Points(r);
+            const auto z = gis.Z(r);
+            const bool hasZ = !z.empty();
             if (type == 1 || type == 11) {
-                if (r.points.empty())
+                if (pts.empty())
                     continue;
-                e.position = {r.points[0].x, r.points[0].y, hasZ ? r.z[0] : 0.0};
+                e.position = {pts[0].x, pts[0].y, hasZ ? z[0] : 0.0};
             } else {
-                for (std::size_t j = 0; j < r.partStarts.size(); ++j) {
-                    const std::size_t from = std::size_t(r.partStarts[j]);
-                    const std::size_t to = j + 1 < r.partStarts.size() ? std::size_t(r.partStarts[j + 1]) : r.points.size();
+                const auto starts = gis.PartStarts(r);
+                for (std::size_t j = 0; j < starts.size(); ++j) {
+                    const std::size_t from = std::size_t(starts[j]);
+                    const std::size_t to = j + 1 < starts.size() ? std::size_t(starts[j + 1]) : pts.size();
                     SHPPolyData ring;
-                    for (std::size_t k = from; k < to && k < r.points.size(); ++k)
-                        ring.coords.push_back({r.points[k].x, r.points[k].y, hasZ ? r.z[k] : 0.0});
+                    ring.coords.reserve(to - from);
+                    for (std::size_t k = from; k < to && k < pts.size(); ++k)
+                        ring.coords.push_back({pts[k].x, pts[k].y, hasZ ? z[k] : 0.0});
                     if (!ring.coords.empty())
                         e.rings.push_back(std::move(ring));
                 }
@@ -486,6 +493,37 @@ bool ReadWhole(const VF_Location& loc, std::vector<std::uint8_t>& out, std::stri
     return ok;
 }
 
+// Hands `read` a source over the file in large blocks, and its length: the
+// readers keep what they need, not the file. False with a message when the
+// file cannot be opened or reading fails.
+bool ReadInBlocks(const VF_Location& loc, const std::function<void(const SHPByteSource&, std::uint64_t)>& read,
+                  std::string& error)
+{
+    const VF_CString path = loc.GetPOSIXPath().ToCStr(VF_String::EncUTF8);
+    const std::string name = path.Get() != nullptr ? path.Get() : "";
+    IO::File f(static_cast<IO::Location>(loc), IO::File::Fail);
+    std::uint64_t length = 0;
+    if (f.GetStatus() != NoError || f.Open(0) != NoError || f.GetDataLength(&length) != NoError) {
+        error = name.substr(name.rfind('/') + 1) + ": the file cannot be opened";
+        return false;
+    }
+    bool failed = false;
+    const SHPByteSource source = [&](std::uint8_t* into, std::size_t max) -> std::size_t {
+        std::uint32_t got = 0;
+        const auto want = static_cast<std::uint32_t>(std::min<std::size_t>(max, std::size_t(1) << 30));
+        if (f.ReadBin(reinterpret_cast<char*>(into), want, &got) != NoError) {
+            failed = true;
+            return 0;
+        }
+        return std::min<std::size_t>(got, want);
+    };
+    read(source, length);
+    f.Close();
+    if (failed)
+        error = name.substr(name.rfind('/') + 1) + ": reading failed";
+    return !failed;
+}
+
 // The open-file dialog until a ".shp" file is chosen; false on Cancel.
 bool AskForSHPFile(VF_Location& chosen)
 {
@@ -509,18 +547,24 @@ ShapeFiles ReadShapeFiles(ShapeCls& s)
     const VF_CString path = shpLoc.GetPOSIXPath().ToCStr(VF_String::EncUTF8);
     const std::string shpPath = path.Get() != nullptr ? path.Get() : "";
     const std::string stem = shpPath.substr(0, shpPath.size() - 3);
-    std::vector<std::uint8_t> shp, dbf, cpg;
+    std::vector<std::uint8_t> cpg;
     std::string error;
     bool ok = false;
     // The table beside it, in either case of its extension.
     for (const char* ext : {"dbf", "DBF"}) {
-        if (ReadWhole(VF_Location(VF_String((stem + ext).c_str(), VF_String::EncUTF8)), dbf, error)) {
+        if (ReadInBlocks(VF_Location(VF_String((stem + ext).c_str(), VF_String::EncUTF8)),
+                         [&](const SHPByteSource& source, std::uint64_t length) {
+                             s.hasTable = s.dbf.ReadDBF(source, length) == DBFReadResult::Ok;
+                         },
+                         error)) {
             ok = true;
             break;
         }
     }
-    if (!ok || !ReadWhole(shpLoc, shp, error) ||
-        s.ReadBytes(shp.data(), shp.size(), dbf.data(), dbf.size()) == SHPReadResult::Unreadable) {
+    SHPReadResult read = SHPReadResult::Unreadable;
+    if (!ok || !ReadInBlocks(shpLoc, [&](const SHPByteSource& source, std::uint64_t length) {
+            read = s.gis.ReadSHP(source, length);
+        }, error) || read == SHPReadResult::Unreadable) {
         if (!error.empty())
             ACAPI_WriteReport("%s", false, error.c_str());
         Errors(static_cast<CodeErrs>(8));

@@ -195,8 +195,26 @@ bool SOSIFileCls::Hotspot(const SOSIPoint3& p)
     e.header.layer = layer_;
     e.hotspot.pen = pen_;
     e.hotspot.pos = {p.x - gOffset.x, p.y - gOffset.y};
-    if (VF_Element::Create(e, nullptr, false) != NoError)
+    return Made(e, nullptr);
+}
+
+bool SOSIFileCls::Made(API_Element& e, API_ElementMemo* memo, bool filled)
+{
+    if (!filled) {
+        ACAPI_DisposeElemMemoHdls(memo);
         return false;
+    }
+    if (VF_Element::Create(e, memo, memo != nullptr) != NoError)
+        return false;
+    ++createdElements;
+    return true;
+}
+
+bool SOSIFileCls::Kept(bool made, const API_Guid& guid)
+{
+    if (!made)
+        return false;
+    made_.push_back(guid);
     ++createdElements;
     return true;
 }
@@ -204,22 +222,14 @@ bool SOSIFileCls::Hotspot(const SOSIPoint3& p)
 bool SOSIFileCls::SurveyPoint(const SOSIPoint3& p)
 {
     API_Guid guid = APINULLGuid;
-    if (!maker_.Point(p.x, p.y, p.z, layer_, VF_String("", VF_String::EncASCII), false, pointData.codeNumber,
-                      VF_String("", VF_String::EncASCII), &guid))
-        return false;
-    made_.push_back(guid);
-    ++createdElements;
-    return true;
+    return Kept(maker_.Point(p.x, p.y, p.z, layer_, VF_String("", VF_String::EncASCII), false, pointData.codeNumber,
+                      VF_String("", VF_String::EncASCII), &guid), guid);
 }
 
 bool SOSIFileCls::BreakLine(const SOSIPoint3& a, const SOSIPoint3& b)
 {
     API_Guid guid = APINULLGuid;
-    if (!maker_.Line(a.x, a.y, b.x, b.y, layer_, &guid))
-        return false;
-    made_.push_back(guid);
-    ++createdElements;
-    return true;
+    return Kept(maker_.Line(a.x, a.y, b.x, b.y, layer_, &guid), guid);
 }
 
 bool SOSIFileCls::Line(const SOSIPoint3& a, const SOSIPoint3& b)
@@ -229,10 +239,7 @@ bool SOSIFileCls::Line(const SOSIPoint3& a, const SOSIPoint3& b)
     e.line.pen = pen_;
     e.line.begC = {a.x - gOffset.x, a.y - gOffset.y};
     e.line.endC = {b.x - gOffset.x, b.y - gOffset.y};
-    if (VF_Element::Create(e, nullptr, false) != NoError)
-        return false;
-    ++createdElements;
-    return true;
+    return Made(e, nullptr);
 }
 
 bool SOSIFileCls::Polyline(const std::vector<SOSIPoint3>& pts)
@@ -250,14 +257,8 @@ bool SOSIFileCls::Polyline(const std::vector<SOSIPoint3>& pts)
     if (c.size() < 2)
         return false;
     API_ElementMemo memo{};
-    if (!PolygonMemo(e, memo, {c})) {
-        ACAPI_DisposeElemMemoHdls(&memo);
-        return false;
-    }
-    if (VF_Element::Create(e, &memo, true) != NoError)
-        return false;
-    ++createdElements;
-    return true;
+    const bool filled = PolygonMemo(e, memo, {c});
+    return Made(e, &memo, filled);
 }
 
 bool SOSIFileCls::Arc(const SOSIArc& arc, bool circle)
@@ -281,10 +282,7 @@ bool SOSIFileCls::Arc(const SOSIArc& arc, bool circle)
     e.arc.begAng = circle ? 0.0 : a0;
     e.arc.endAng = circle ? twoPi : a1;
     e.arc.whole = circle;
-    if (VF_Element::Create(e, nullptr, false) != NoError)
-        return false;
-    ++createdElements;
-    return true;
+    return Made(e, nullptr);
 }
 
 bool SOSIFileCls::Spline(const SOSIData& rec)
@@ -321,10 +319,7 @@ bool SOSIFileCls::Spline(const SOSIData& rec)
             ang = std::atan2(a.y - d.inY, a.x - d.inX);
         (*memo.bezierDirs)[i] = {inLen, outLen, ang};
     }
-    if (VF_Element::Create(e, &memo, true) != NoError)
-        return false;
-    ++createdElements;
-    return true;
+    return Made(e, &memo);
 }
 
 bool SOSIFileCls::Text(const SOSIData& rec)
@@ -353,10 +348,7 @@ bool SOSIFileCls::Text(const SOSIData& rec)
     if (memo.textContent == nullptr)
         return false;
     std::memcpy(*memo.textContent, content.c_str(), content.size() + 1);
-    if (VF_Element::Create(e, &memo, true) != NoError)
-        return false;
-    ++createdElements;
-    return true;
+    return Made(e, &memo);
 }
 
 bool SOSIFileCls::Hatch(const std::vector<SOSICos>& rings)
@@ -381,14 +373,8 @@ bool SOSIFileCls::Hatch(const std::vector<SOSICos>& rings)
     e.hatch.contPen = pen_;
     e.hatch.fillPen = pen_;
     API_ElementMemo memo{};
-    if (!PolygonMemo(e, memo, contours)) {
-        ACAPI_DisposeElemMemoHdls(&memo);
-        return false;
-    }
-    if (VF_Element::Create(e, &memo, true) != NoError)
-        return false;
-    ++createdElements;
-    return true;
+    const bool filled = PolygonMemo(e, memo, contours);
+    return Made(e, &memo, filled);
 }
 
 bool SOSIFileCls::CreatePrim(const SOSIData& rec)

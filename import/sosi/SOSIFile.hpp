@@ -129,6 +129,11 @@ public:
     long createdElements;
 
 private:
+    // Creates the element (the host takes its memo over) and counts it; a memo
+    // that could not be filled is thrown away instead.
+    bool Made(API_Element& e, API_ElementMemo* memo, bool filled = true);
+    // Counts an element the terrain maker made and keeps it with the curve's.
+    bool Kept(bool made, const API_Guid& guid);
     bool InitData();
     bool CreatePrim(const SOSIData& rec);
     bool InsideClip(const std::vector<SOSIPoint3>& pts) const;

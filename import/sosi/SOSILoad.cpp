@@ -437,14 +437,7 @@ bool SOSIFileCls::Object(const std::vector<SOSIPoint3>& coords, const std::strin
         for (long j = 0; ok && j < 4; ++j)
             ok = p.SetRealArrayParam(xyz, long(i), j, v[j]) >= 0;
     }
-    if (!ok) {
-        ACAPI_DisposeElemMemoHdls(&memo);
-        return false;
-    }
-    if (VF_Element::Create(e, &memo, true) != NoError)
-        return false;
-    ++createdElements;
-    return true;
+    return Made(e, &memo, ok);
 }
 
 bool SOSIFileCls::ArcObject(const SOSIData& rec, const SOSIArc& arc)

@@ -212,6 +212,13 @@ short SOSITypeOfKeyword(std::string_view k)
 std::vector<std::string_view> SOSIWords(std::string_view row)
 {
     std::vector<std::string_view> out;
+    SOSIWords(row, out);
+    return out;
+}
+
+void SOSIWords(std::string_view row, std::vector<std::string_view>& out)
+{
+    out.clear();
     std::size_t i = 0;
     while (i < row.size()) {
         while (i < row.size() && row[i] == ' ')
@@ -222,7 +229,6 @@ std::vector<std::string_view> SOSIWords(std::string_view row)
         if (i > b)
             out.push_back(row.substr(b, i - b));
     }
-    return out;
 }
 
 bool SOSINumber(std::string_view w, double& value)
@@ -304,7 +310,7 @@ void SOSIReader::AddFile(const std::string& name, const std::uint8_t* bytes, std
     files.back().charset = text.charset;
 }
 
-void SOSIReader::AddRows(const std::string& name, std::vector<std::string> rows)
+void SOSIReader::AddRows(const std::string& name, SOSIRows rows)
 {
     files.emplace_back();
     SOSIFileData& f = files.back();
@@ -340,13 +346,14 @@ void SOSIReader::ExtractData(SOSIFileData& file)
     std::unordered_set<std::string> known;
     for (const auto& t : oTypes)
         known.insert(t.name);
+    std::vector<std::string_view> w, ow;
     long r = 0;
     while (r < n) {
-        auto w = SOSIWords(file.rows[r]);
+        SOSIWords(file.rows[r], w);
         if (header && !w.empty() && w[0] == ".HODE") {
             ++r;
             while (r < n) {
-                w = SOSIWords(file.rows[r]);
+                SOSIWords(file.rows[r], w);
                 if (!w.empty() && IsPrimWord(w[0]))
                     break;
                 double v = 0.0;
@@ -381,7 +388,7 @@ void SOSIReader::ExtractData(SOSIFileData& file)
         // that ran on would give an untyped primitive the next one's type.
         long k = r + 1;
         for (; k < n; ++k) {
-            const auto ow = SOSIWords(file.rows[k]);
+            SOSIWords(file.rows[k], ow);
             if (!ow.empty() && IsPrimWord(ow[0]))
                 break;
             if (ow.size() == 2 && ow[0] == "..OBJTYPE" && prim.objType.empty())
@@ -442,8 +449,9 @@ void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, std::vect
             return;
         cos.push_back(p);
     };
+    std::vector<std::string_view> w;
     for (long r = prim.firstRow + 1; r <= prim.lastRow; ++r) {
-        const auto w = SOSIWords(file.rows[r]);
+        SOSIWords(file.rows[r], w);
         if (w.empty())
             continue;
         const std::string_view k = w[0];
@@ -575,10 +583,8 @@ void SOSIReader::GetPrim(SOSIPrim& prim, long fileIndex)
     case kSOSIPunkt: {
         const double d = own >= 0.0 ? own : pointDistance;
         if (d >= kTiny) {
-            const SOSIPoint3& p = cos[0];
-            for (auto it = punkts_.lower_bound(p.x - d); it != punkts_.end() && it->first <= p.x + d; ++it)
-                if (Plan2(it->second, p) < d * d)
-                    return;
+            if (NearPunkt(cos[0], d))
+                return;
         }
         break;
     }
@@ -606,7 +612,7 @@ void SOSIReader::GetPrim(SOSIPrim& prim, long fileIndex)
         }
     }
     if (t == kSOSIPunkt)
-        punkts_.emplace(rec.coords[0].x, rec.coords[0]);
+        AddPunkt(rec.coords[0]);
     for (const auto& num : st.plainRefs) {
         plainRefs_.emplace_back(fileIndex, num);
     }
@@ -618,6 +624,7 @@ void SOSIReader::ImportData()
 {
     data.clear();
     punkts_.clear();
+    punktGrids_.clear();
     plainRefs_.clear();
     examined = stored = rejectedArcs = 0;
     long selected = 0;
@@ -787,35 +794,52 @@ void SOSIReader::JoinCurves()
 void SOSIReader::MergeCurvesIntoSurfaces()
 {
     constexpr double tol = 0.001;
+    // The curves that may join, by the cells of their points: a surface looks
+    // only at the curves with a point in a cell beside one of its outer ring.
+    std::unordered_map<CellKey, std::vector<std::size_t>, CellHash> grid;
+    for (std::size_t j = 0; j < data.size(); ++j)
+        if (data[j].typeCode == kSOSIKurve && data[j].objType != "KantUtsnitt")
+            for (const auto& q : data[j].coords) {
+                auto& at = grid[KeyOf(q, tol)];
+                if (at.empty() || at.back() != j)
+                    at.push_back(j);
+            }
     std::vector<char> gone(data.size(), 0);
+    std::vector<std::size_t> near;
     for (auto& s : data) {
         if (s.typeCode != kSOSIFlate || s.rings.empty())
             continue;
-        std::unordered_set<CellKey, CellHash> cells;
         const SOSICos ring0 = s.rings.front();
-        for (const auto& p : ring0)
-            cells.insert(KeyOf(p, tol));
-        for (std::size_t j = 0; j < data.size(); ++j) {
-            SOSIData& c = data[j];
-            if (gone[j] || c.typeCode != kSOSIKurve || c.objType == "KantUtsnitt")
+        std::unordered_map<CellKey, std::vector<SOSIPoint3>, CellHash> ringCells;
+        near.clear();
+        for (const auto& p : ring0) {
+            const CellKey k = KeyOf(p, tol);
+            ringCells[k].push_back(p);
+            for (std::int64_t dx = -1; dx <= 1; ++dx)
+                for (std::int64_t dy = -1; dy <= 1; ++dy)
+                    for (std::int64_t dz = -1; dz <= 1; ++dz)
+                        if (auto it = grid.find({k.x + dx, k.y + dy, k.z + dz}); it != grid.end())
+                            near.insert(near.end(), it->second.begin(), it->second.end());
+        }
+        auto onRing = [&](const SOSIPoint3& q) {
+            const CellKey k = KeyOf(q, tol);
+            for (std::int64_t dx = -1; dx <= 1; ++dx)
+                for (std::int64_t dy = -1; dy <= 1; ++dy)
+                    for (std::int64_t dz = -1; dz <= 1; ++dz)
+                        if (auto it = ringCells.find({k.x + dx, k.y + dy, k.z + dz}); it != ringCells.end())
+                            for (const auto& p : it->second)
+                                if (Same3(p, q, tol))
+                                    return true;
+            return false;
+        };
+        // In file order, as a scan of every curve would take them.
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        for (std::size_t j : near) {
+            const SOSIData& c = data[j];
+            if (gone[j])
                 continue;
-            bool touches = false;
-            for (const auto& q : c.coords) {
-                const CellKey k = KeyOf(q, tol);
-                bool near = false;
-                for (std::int64_t dx = -1; dx <= 1 && !near; ++dx)
-                    for (std::int64_t dy = -1; dy <= 1 && !near; ++dy)
-                        for (std::int64_t dz = -1; dz <= 1 && !near; ++dz)
-                            near = cells.count({k.x + dx, k.y + dy, k.z + dz}) != 0;
-                if (near)
-                    for (const auto& p : ring0)
-                        if (Same3(p, q, tol)) {
-                            touches = true;
-                            break;
-                        }
-                if (touches)
-                    break;
-            }
+            const bool touches = std::any_of(c.coords.begin(), c.coords.end(), onRing);
             if (touches) {
                 s.rings.front().push_back(kSOSISeparator);
                 s.rings.front().insert(s.rings.front().end(), c.coords.begin(), c.coords.end());
@@ -926,16 +950,51 @@ void SOSIReader::FilterPoints(std::vector<SOSIPoint3>& cos, double d) const
             continue;
         kept[k].push_back(p);
         // Against the stored points.
-        bool nearPunkt = false;
-        for (auto it = punkts_.lower_bound(p.x - d); it != punkts_.end() && it->first <= p.x + d; ++it)
-            if (Plan2(it->second, p) < d2) {
-                nearPunkt = true;
-                break;
-            }
+        const bool nearPunkt = NearPunkt(p, d);
         if (!nearPunkt)
             out.push_back(p);
     }
     cos.swap(out);
+}
+
+namespace {
+
+// Cells of a plan grid in one key; cells that share a key only cost a test more.
+std::uint64_t PlanCell(std::int64_t cx, std::int64_t cy)
+{
+    return std::uint64_t(cx) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(cy);
+}
+
+}  // namespace
+
+bool SOSIReader::NearPunkt(const SOSIPoint3& p, double d) const
+{
+    if (punkts_.empty())
+        return false;
+    auto grid = std::find_if(punktGrids_.begin(), punktGrids_.end(), [&](const PunktGrid& g) { return g.cell == d; });
+    if (grid == punktGrids_.end()) {
+        PunktGrid g;
+        g.cell = d;
+        for (std::size_t i = 0; i < punkts_.size(); ++i)
+            g.cells[PlanCell(CellOf(punkts_[i].x, d), CellOf(punkts_[i].y, d))].push_back(i);
+        punktGrids_.push_back(std::move(g));
+        grid = punktGrids_.end() - 1;
+    }
+    const std::int64_t cx = CellOf(p.x, d), cy = CellOf(p.y, d);
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+        for (std::int64_t dy = -1; dy <= 1; ++dy)
+            if (auto it = grid->cells.find(PlanCell(cx + dx, cy + dy)); it != grid->cells.end())
+                for (std::size_t i : it->second)
+                    if (Plan2(punkts_[i], p) < d * d)
+                        return true;
+    return false;
+}
+
+void SOSIReader::AddPunkt(const SOSIPoint3& p)
+{
+    punkts_.push_back(p);
+    for (auto& g : punktGrids_)
+        g.cells[PlanCell(CellOf(p.x, g.cell), CellOf(p.y, g.cell))].push_back(punkts_.size() - 1);
 }
 
 void SOSIReader::ComputeBox()

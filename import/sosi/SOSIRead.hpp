@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +57,7 @@ struct SOSIPrim {
 struct SOSIFileData {
     std::string name;
     SOSICharset charset = SOSICharset::Guessed;
-    std::vector<std::string> rows;
+    SOSIRows rows;
     double originX = 0.0, originY = 0.0;
     double minX = 0.0, minY = 0.0;
     double maxX = 0.0, maxY = 0.0;
@@ -122,6 +122,8 @@ bool SOSIIsTerrainType(std::string_view objType);
 // Splits a row into words at blanks; runs of blanks are one separator, tabs are
 // part of words.
 std::vector<std::string_view> SOSIWords(std::string_view row);
+// The same into `out`, whose room is reused from row to row.
+void SOSIWords(std::string_view row, std::vector<std::string_view>& out);
 
 // A word as a number: '.' or ',' as decimal mark, finite values only.
 bool SOSINumber(std::string_view word, double& value);
@@ -155,7 +157,7 @@ public:
     // Decodes and indexes one file, appending it to the file list; its object
     // types join the list (sorted again).
     void AddFile(const std::string& name, const std::uint8_t* bytes, std::size_t size);
-    void AddRows(const std::string& name, std::vector<std::string> rows);
+    void AddRows(const std::string& name, SOSIRows rows);
 
     SOSIOType* FindType(std::string_view name);
     void IncludeAll(bool include = true);
@@ -200,6 +202,17 @@ private:
     void ApplyInOffset();
     double TypeDistance(const std::string& objType) const;  // < 0 when none
 
-    std::multimap<double, SOSIPoint3> punkts_;  // stored PUNKT first coordinates by X
+    // A stored PUNKT lies closer than `d` in plan.
+    bool NearPunkt(const SOSIPoint3& p, double d) const;
+    void AddPunkt(const SOSIPoint3& p);
+    // The stored PUNKT first coordinates, and for each distance they were
+    // tested with a grid of cells of that size over them, made when first
+    // asked for: the distances are few (the types' own and the import's).
+    std::vector<SOSIPoint3> punkts_;
+    struct PunktGrid {
+        double cell = 0.0;
+        std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells;
+    };
+    mutable std::vector<PunktGrid> punktGrids_;
     std::vector<std::pair<long, std::string>> plainRefs_;  // file, number
 };

@@ -1,81 +1,21 @@
 #include "import/sosi/SOSIText.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
-// Bytes 0xA0-0xFF.
-const char32_t kISO8859_10[96] = {
-    0x00A0, 0x0104, 0x0112, 0x0122, 0x012A, 0x0128, 0x0136, 0x00A7,
-    0x013B, 0x0110, 0x0160, 0x0166, 0x017D, 0x00AD, 0x016A, 0x014A,
-    0x00B0, 0x0105, 0x0113, 0x0123, 0x012B, 0x0129, 0x0137, 0x00B7,
-    0x013C, 0x0111, 0x0161, 0x0167, 0x017E, 0x2015, 0x016B, 0x014B,
-    0x0100, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x012E,
-    0x010C, 0x00C9, 0x0118, 0x00CB, 0x0116, 0x00CD, 0x00CE, 0x00CF,
-    0x00D0, 0x0145, 0x014C, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x0168,
-    0x00D8, 0x0172, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF,
-    0x0101, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x012F,
-    0x010D, 0x00E9, 0x0119, 0x00EB, 0x0117, 0x00ED, 0x00EE, 0x00EF,
-    0x00F0, 0x0146, 0x014D, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x0169,
-    0x00F8, 0x0173, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x0138,
+// The characters of the upper bytes of each 8-bit set, in byte order, as
+// UTF-8; every byte before `first` is its own code point (ISO 8859-1).
+struct UpperBytes {
+    int first;
+    std::string_view chars;
 };
 
-// Bytes 0x80-0xFF.
-const char32_t kCP1252[128] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7,
-    0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,
-    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
-    0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,
-    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7,
-    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
-    0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7,
-    0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF,
-    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7,
-    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,
-    0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7,
-    0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
-};
-
-// Bytes 0x80-0xFF.
-const char32_t kCP865[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00A4,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-
-char32_t Decode8(SOSICharset set, std::uint8_t b)
-{
-    if (b < 0x80)
-        return b;
-    switch (set) {
-    case SOSICharset::ISO8859_10:
-        return b < 0xA0 ? char32_t(b) : kISO8859_10[b - 0xA0];
-    case SOSICharset::CP865:
-        return kCP865[b - 0x80];
-    case SOSICharset::CP1252:
-    case SOSICharset::Guessed:
-        return kCP1252[b - 0x80];
-    default:
-        return b;  // ISO 8859-1 is the first 256 code points
-    }
-}
+constexpr UpperBytes kISO8859_10{0xA0, "\u00A0ĄĒĢĪĨĶ§ĻĐŠŦŽ\u00ADŪŊ°ąēģīĩķ·ļđšŧž―ūŋĀÁÂÃÄÅÆĮČÉĘËĖÍÎÏÐŅŌÓÔÕÖŨØŲÚÛÜÝÞßāáâãäåæįčéęëėíîïðņōóôõöũøųúûüýþĸ"};
+constexpr UpperBytes kCP1252{0x80, "€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ"};
+constexpr UpperBytes kCP865{0x80, "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜø£Ø₧ƒáíóúñÑªº¿⌐¬½¼¡«¤░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+                               "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0"};
 
 // The Nordic letters of the DOS code pages and of ISO 8859-1/-10 that old
 // files carry without a label; a row that reads as UTF-8 after this mapping is
@@ -93,14 +33,79 @@ const char* Nordic(std::uint8_t b)
     }
 }
 
-std::string Trim(const std::string& s)
+// Without its leading blanks.
+std::string_view Unindented(std::string_view s)
 {
-    std::size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return s.substr(b, e - b);
+    s.remove_prefix(std::min(s.find_first_not_of(' '), s.size()));
+    return s;
+}
+
+// The UTF-8 form of every byte of an 8-bit character set, made once.
+struct ByteForms {
+    char utf8[256][4];
+    std::uint8_t length[256];
+};
+
+ByteForms FormsOf(SOSICharset set)
+{
+    ByteForms f{};
+    for (int b = 0; b < 256; ++b) {
+        std::string one;
+        AppendUTF8(one, char32_t(b));
+        std::memcpy(f.utf8[b], one.data(), one.size());
+        f.length[b] = std::uint8_t(one.size());
+    }
+    const UpperBytes upper = set == SOSICharset::ISO8859_10 ? kISO8859_10
+                             : set == SOSICharset::CP865    ? kCP865
+                             : set == SOSICharset::ISO8859_1 || set == SOSICharset::UTF8 ? UpperBytes{256, {}}
+                                                                                          : kCP1252;
+    const std::string_view c = upper.chars;
+    for (std::size_t i = 0, b = std::size_t(upper.first); i < c.size() && b < 256; ++b) {
+        std::size_t n = 1;
+        while (i + n < c.size() && (std::uint8_t(c[i + n]) & 0xC0) == 0x80)
+            ++n;
+        std::memcpy(f.utf8[b], c.data() + i, n);
+        f.length[b] = std::uint8_t(n);
+        i += n;
+    }
+    return f;
+}
+
+const ByteForms& Forms(SOSICharset set)
+{
+    static const ByteForms latin1 = FormsOf(SOSICharset::ISO8859_1), nordic = FormsOf(SOSICharset::ISO8859_10),
+                           western = FormsOf(SOSICharset::CP1252), dos = FormsOf(SOSICharset::CP865);
+    switch (set) {
+    case SOSICharset::ISO8859_10: return nordic;
+    case SOSICharset::CP865: return dos;
+    case SOSICharset::CP1252:
+    case SOSICharset::Guessed: return western;
+    default: return latin1;
+    }
+}
+
+// Appends the bytes decoded: runs of ASCII as they are, every other byte by
+// its form.
+void AppendDecoded(std::string& out, const std::uint8_t* p, std::size_t n, const ByteForms& forms)
+{
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t j = i;
+        while (j < n && p[j] < 0x80)
+            ++j;
+        out.append(reinterpret_cast<const char*>(p) + i, j - i);
+        if (j < n) {
+            out.append(forms.utf8[p[j]], forms.length[p[j]]);
+            ++j;
+        }
+        i = j;
+    }
+}
+
+// At least two characters: no UTF-8 character takes more than four bytes.
+bool TwoCharacters(std::string_view s)
+{
+    return s.size() >= 8 || UTF8Length(s) >= 2;
 }
 
 // Calls `row(begin, end)` for each row of the bytes.
@@ -156,6 +161,12 @@ bool IsValidUTF8(const std::uint8_t* s, std::size_t n)
 {
     std::size_t i = 0;
     while (i < n) {
+        // Eight ASCII bytes at a time: most of a file is digits and blanks.
+        std::uint64_t eight = 0;
+        while (i + 8 <= n && (std::memcpy(&eight, s + i, 8), (eight & 0x8080808080808080ull) == 0))
+            i += 8;
+        if (i >= n)
+            break;
         const std::uint8_t c = s[i];
         if (c < 0x80) {
             ++i;
@@ -214,11 +225,11 @@ SOSIText DecodeSOSIBytes(const std::uint8_t* data, std::size_t size)
         SplitRows(data, size, [&](std::size_t b, std::size_t e) {
             if (found)
                 return;
-            const std::string row = Trim(std::string(reinterpret_cast<const char*>(data) + b, e - b));
-            if (row.rfind("..TEGNSETT", 0) == 0 && (row.size() == 10 || row[10] == ' ')) {
+            const std::string_view row = Unindented({reinterpret_cast<const char*>(data) + b, e - b});
+            if (row.starts_with("..TEGNSETT") && (row.size() == 10 || row[10] == ' ')) {
                 found = true;
-                label = Trim(row.substr(10));
-                label = label.substr(0, label.find(' '));
+                const std::string_view value = Unindented(row.substr(10));
+                label = std::string(value.substr(0, value.find(' ')));
             }
         });
         const std::string key = Upper(label);
@@ -238,37 +249,40 @@ SOSIText DecodeSOSIBytes(const std::uint8_t* data, std::size_t size)
                                           "\" is not known; its letters were guessed.");
     }
     out.charset = set;
-    out.rows.reserve(std::size_t(std::count_if(data, data + size, [](std::uint8_t c) { return c == '\n' || c == '\r'; })) + 1);
-    std::string raw, row;
+    out.rows.reserve(
+        std::size_t(std::count_if(data, data + size, [](std::uint8_t c) { return c == '\n' || c == '\r'; })) + 1,
+        size);
+    std::string& text = out.rows.Text();
     SplitRows(data, size, [&](std::size_t b, std::size_t e) {
-        row.clear();
+        // Blanks are 0x20 in every set read: trimmed before decoding.
+        while (b < e && data[b] == ' ')
+            ++b;
+        while (e > b && data[e - 1] == ' ')
+            --e;
         const std::uint8_t* p = data + b;
-        const std::size_t n = e - b;
+        const std::size_t n = e - b, start = text.size();
         if (set == SOSICharset::UTF8) {
-            row.assign(reinterpret_cast<const char*>(p), n);
+            text.append(reinterpret_cast<const char*>(p), n);
         } else if (set == SOSICharset::Guessed) {
-            raw.clear();
             for (std::size_t i = 0; i < n; ++i) {
                 if (const char* m = Nordic(p[i]))
-                    raw += m;
+                    text += m;
                 else
-                    raw += char(p[i]);
+                    text += char(p[i]);
             }
-            if (IsValidUTF8(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size())) {
-                row.swap(raw);
-            } else {
-                // Not UTF-8 even after the mapping: the row's own bytes in the
-                // platform's Western code page, not the mapped ones.
-                for (std::size_t i = 0; i < n; ++i)
-                    AppendUTF8(row, Decode8(SOSICharset::CP1252, p[i]));
+            // Not UTF-8 even after the mapping: the row's own bytes in the
+            // platform's Western code page, not the mapped ones.
+            if (!IsValidUTF8(reinterpret_cast<const std::uint8_t*>(text.data()) + start, text.size() - start)) {
+                text.resize(start);
+                AppendDecoded(text, p, n, Forms(SOSICharset::CP1252));
             }
         } else {
-            for (std::size_t i = 0; i < n; ++i)
-                AppendUTF8(row, Decode8(set, p[i]));
+            AppendDecoded(text, p, n, Forms(set));
         }
-        std::string t = Trim(row);
-        if (UTF8Length(t) >= 2)
-            out.rows.push_back(std::move(t));
+        if (TwoCharacters(std::string_view(text).substr(start)))
+            out.rows.Keep();
+        else
+            out.rows.Drop();
     });
     return out;
 }

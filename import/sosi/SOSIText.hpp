@@ -23,9 +23,69 @@ enum class SOSICharset {
     Guessed      // no usable label: the ten Nordic bytes mapped, else Windows-1252 per row
 };
 
+// Rows of text in one buffer: a file of a million short rows costs no million
+// allocations.
+class SOSIRows {
+public:
+    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    std::string_view operator[](std::size_t i) const
+    {
+        const std::size_t b = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(b, ends_[i] - b);
+    }
+    void reserve(std::size_t rows, std::size_t bytes)
+    {
+        ends_.reserve(rows);
+        bytes_.reserve(bytes);
+    }
+    void push_back(std::string_view row)
+    {
+        bytes_.append(row);
+        ends_.push_back(bytes_.size());
+    }
+    // Rows are written in place: open one, append to Text(), then keep or drop it.
+    std::string& Text() { return bytes_; }
+    void Keep() { ends_.push_back(bytes_.size()); }
+    void Drop() { bytes_.resize(ends_.empty() ? 0 : ends_.back()); }
+    bool operator==(const SOSIRows&) const = default;
+
+    class const_iterator {
+    public:
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        const_iterator(const SOSIRows* rows, std::size_t i) : rows_(rows), i_(i) {}
+        std::string_view operator*() const { return (*rows_)[i_]; }
+        const_iterator& operator++()
+        {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator t = *this;
+            ++i_;
+            return t;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        const SOSIRows* rows_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    using iterator = const_iterator;
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    std::string bytes_;
+    std::vector<std::size_t> ends_;  // row i ends at ends_[i], starts where row i - 1 ends
+};
+
 struct SOSIText {
     SOSICharset charset = SOSICharset::Guessed;
-    std::vector<std::string> rows;   // UTF-8, blanks trimmed at both ends, each at least 2 characters
+    SOSIRows rows;                   // UTF-8, blanks trimmed at both ends, each at least 2 characters
     std::vector<std::string> notes;  // report lines (an unknown or false label)
 };
 

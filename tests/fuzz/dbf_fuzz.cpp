@@ -3,9 +3,11 @@
 // touching anything past them, and every cell must be reachable.
 #include "import/shape/ShapeRead.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -19,5 +21,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             total += t.Cell(r, f).size();
     if (total > size)
         std::abort();
+    // Read again from a source handing out 13 bytes at a time, without the
+    // length: the same cells.
+    std::size_t pos = 0;
+    DBFTable blocks;
+    blocks.ReadDBF(
+        [&](std::uint8_t* into, std::size_t max) {
+            const std::size_t n = std::min({std::size_t(13), max, size - pos});
+            std::memcpy(into, file.data() + pos, n);
+            pos += n;
+            return n;
+        },
+        0);
+    if (blocks.RecordCount() != t.RecordCount() || blocks.FieldCount() != t.FieldCount())
+        std::abort();
+    for (std::int64_t r = 0; r < t.RecordCount(); ++r)
+        for (std::size_t f = 0; f < t.FieldCount(); ++f)
+            if (blocks.Cell(r, f) != t.Cell(r, f))
+                std::abort();
     return 0;
 }

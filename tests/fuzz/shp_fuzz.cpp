@@ -3,9 +3,11 @@
 // without touching anything past them, and every record kept must be sound.
 #include "import/shape/ShapeRead.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -14,12 +16,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> file(data, data + size);
     GISCls gis;
     gis.ReadSHPBytes(file.data(), file.size());
-    for (const auto& r : gis.records) {
-        for (auto s : r.partStarts)
-            if (s < 0 || std::size_t(s) >= r.points.size())
+    for (std::size_t i = 0; i < gis.RecordCount(); ++i) {
+        const GISRecord r = gis.Record(i);
+        const auto pts = gis.Points(r);
+        for (auto s : gis.PartStarts(r))
+            if (s < 0 || std::size_t(s) >= pts.size())
                 std::abort();
-        if (!r.z.empty() && r.z.size() != r.points.size())
+        if (SHPTypeHasZ(r.shapeType) && gis.Z(r).size() != pts.size())
             std::abort();
+        // Touch every value, so one lying outside the lists is seen.
+        volatile double sum = 0;
+        for (const auto& p : pts)
+            sum = sum + p.x + p.y;
+        for (double v : gis.Z(r))
+            sum = sum + v;
+        for (auto t : gis.PartTypes(r))
+            sum = sum + t;
     }
+    // Read again from a source handing out 7 bytes at a time, without the
+    // length: the same records, however the file is cut into blocks.
+    std::size_t pos = 0;
+    GISCls blocks;
+    blocks.ReadSHP(
+        [&](std::uint8_t* into, std::size_t max) {
+            const std::size_t n = std::min({std::size_t(7), max, size - pos});
+            std::memcpy(into, file.data() + pos, n);
+            pos += n;
+            return n;
+        },
+        0);
+    if (blocks.RecordCount() != gis.RecordCount() || blocks.skippedRecords != gis.skippedRecords ||
+        blocks.truncated != gis.truncated)
+        std::abort();
     return 0;
 }

@@ -391,6 +391,37 @@ TEST(SOSIReadOracle, RowsEqualIconvOfTheTrueCharacterSet)
     EXPECT_TRUE(ae);
 }
 
+// Every upper byte of each labelled set, one per row, as iconv decodes it.
+TEST(SOSIReadOracle, EveryUpperByteDecodesAsIconvDoes)
+{
+    if (!Have("iconv"))
+        GTEST_SKIP() << "iconv missing: install the Debian package libc-bin";
+    const std::pair<const char*, const char*> sets[] = {
+        {"ISO8859-1", "ISO-8859-1"}, {"ISO8859-10", "ISO-8859-10"}, {"ANSI", "CP1252"}, {"DOSN8", "CP865"}};
+    for (const auto& [label, set] : sets) {
+        SCOPED_TRACE(label);
+        std::string bytes;
+        for (int b = 0x80; b <= 0xFF; ++b)
+            bytes += std::string("..X ") + char(b) + "\n";
+        const fs::path file = Scratch() / "upper.sos";
+        std::ofstream(file, std::ios::binary) << bytes;
+        // Bytes the set leaves undefined come back without their character.
+        const std::string decoded = Shell(std::string("iconv -c -f ") + set + " -t UTF-8 '" + file.string() + "'");
+        const std::string text = std::string(".HODE\n..TEGNSETT ") + label + "\n" + bytes;
+        const SOSIReader r = ReadText(text);
+        ASSERT_EQ(r.files[0].rows.size(), 2u + 128u);
+        std::size_t at = 0;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const std::size_t end = decoded.find('\n', at);
+            ASSERT_NE(end, std::string::npos);
+            const std::string want = decoded.substr(at, end - at);
+            at = end + 1;
+            if (want != "..X ")
+                EXPECT_EQ(r.files[0].rows[std::size_t(b - 0x80 + 2)], want) << "byte " << b;
+        }
+    }
+}
+
 TEST(SOSIRead, OriginUnitAndCoordinatesOnTheFormatRow)
 {
     SOSIReader r = ReadPath(kSosi / "punktcoordinate.sos");
@@ -526,7 +557,7 @@ TEST(SOSIRead, CharacterSetsWithoutAndAgainstTheirLabels)
         SOSIReader r = ReadText(c.bytes);
         const auto& rows = r.files[0].rows;
         ASSERT_FALSE(rows.empty());
-        EXPECT_EQ(rows.back(), c.row);
+        EXPECT_EQ(rows[rows.size() - 1], c.row);
         EXPECT_EQ(!r.report.empty(), c.note);
     }
 }

@@ -88,16 +88,16 @@ TEST(ShapeReadOracle, EverySampleAgreesWithShpdump)
         // 3dpoints.shx states 8 shapes, yet the main file holds 22 sound records,
         // as many as its table has rows: the reader follows the main file.
         if (p.filename() == "3dpoints.shp") {
-            EXPECT_EQ(gis.records.size(), 22u);
+            EXPECT_EQ(gis.RecordCount(), 22u);
             continue;
         }
-        ASSERT_EQ(gis.records.size(), expected.size());
+        ASSERT_EQ(gis.RecordCount(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            const auto& r = gis.records[i];
-            EXPECT_EQ(int(r.points.size()), expected[i].first) << "shape " << i;
-            EXPECT_EQ(int(r.partStarts.size()), expected[i].second) << "shape " << i;
+            const GISRecord r = gis.Record(i);
+            EXPECT_EQ(int(gis.Points(r).size()), expected[i].first) << "shape " << i;
+            EXPECT_EQ(int(gis.PartStarts(r).size()), expected[i].second) << "shape " << i;
             if (SHPTypeHasZ(r.shapeType)) {
-                EXPECT_EQ(r.z.size(), r.points.size());
+                EXPECT_EQ(gis.Z(r).size(), gis.Points(r).size());
             }
         }
         ++compared;
@@ -125,13 +125,13 @@ TEST(ShapeReadOracle, NamedSamples)
             GTEST_SKIP() << "sample data missing";
         GISCls gis;
         ASSERT_EQ(gis.ReadSHPBytes(bytes.data(), bytes.size()), SHPReadResult::Ok);
-        EXPECT_EQ(gis.records.size(), c.records);
+        EXPECT_EQ(gis.RecordCount(), c.records);
         std::size_t nulls = 0, points = 0;
-        for (std::size_t i = 0; i < gis.records.size(); ++i) {
+        for (std::size_t i = 0; i < gis.RecordCount(); ++i) {
             // Null shapes keep their place, so a record's number stays its table row + 1.
-            EXPECT_EQ(gis.records[i].recordNumber, int(i) + 1);
-            nulls += gis.records[i].shapeType == 0;
-            points += gis.records[i].shapeType == 11 ? 1 : 0;
+            EXPECT_EQ(gis.Record(i).recordNumber, int(i) + 1);
+            nulls += gis.Record(i).shapeType == 0;
+            points += gis.Record(i).shapeType == 11 ? 1 : 0;
         }
         EXPECT_EQ(nulls, c.nulls);
         if (c.points) {
@@ -150,13 +150,13 @@ TEST(ShapeReadOracle, PyshpOddities)
     EXPECT_EQ(gis.ReadSHPBytes(header.data(), header.size()), SHPReadResult::NoShapes);
     // Ends in a partial record header: the records before it are all read.
     ASSERT_EQ(gis.ReadSHPBytes(tooLong.data(), tooLong.size()), SHPReadResult::Ok);
-    EXPECT_FALSE(gis.records.empty());
+    EXPECT_NE(gis.RecordCount(), 0u);
     const std::string py = RunCommand("python3 -c 'import shapefile; r=shapefile.Reader(\"" +
                                (kShp / "pyshp/root/corrupt_too_long.shp").string() +
                                "\"); print(len(r.shapes()))' 2>/dev/null");
     if (py.empty())
         GTEST_SKIP() << "pyshp missing: install the Debian package python3-pyshp";
-    EXPECT_EQ(gis.records.size(), std::size_t(std::stoul(py)));
+    EXPECT_EQ(gis.RecordCount(), std::size_t(std::stoul(py)));
 }
 
 // --- Hand-built main files for the malformed cases ---
@@ -250,7 +250,7 @@ TEST(ShapeReadMalformed, RecordsAreBoundedAndReadingMovesOn)
         GISCls gis;
         EXPECT_EQ(gis.ReadSHPBytes(c.file.data(), c.file.size()),
                   c.records || c.skipped || c.truncated ? SHPReadResult::Ok : SHPReadResult::NoShapes);
-        EXPECT_EQ(gis.records.size(), c.records);
+        EXPECT_EQ(gis.RecordCount(), c.records);
         EXPECT_EQ(gis.skippedRecords, c.skipped);
         EXPECT_EQ(gis.truncated, c.truncated);
     }
@@ -258,6 +258,37 @@ TEST(ShapeReadMalformed, RecordsAreBoundedAndReadingMovesOn)
     auto shortFile = Header();
     shortFile.resize(60);
     EXPECT_EQ(gis.ReadSHPBytes(shortFile.data(), shortFile.size()), SHPReadResult::Unreadable);
+}
+
+// Every record's points lie in one list shared by the file: z must stay beside
+// the points when records with and without z mix, around a refused record.
+TEST(ShapeReadMalformed, SharedListsStayInStep)
+{
+    auto b = Header();
+    Point(b, 1, 5);
+    Line(b, 2, 3, 3, {0, 2, 1}, 3);  // read whole, then refused for its part starts
+    PutBE(b, 3);                     // a z point with its measure
+    PutBE(b, 18);
+    PutLE(b, 11);
+    for (double v : {7.0, 8.0, 9.0, 10.0})
+        PutD(b, v);
+    Line(b, 4, 1, 2, {0}, 2);
+    GISCls gis;
+    ASSERT_EQ(gis.ReadSHPBytes(b.data(), b.size()), SHPReadResult::Ok);
+    ASSERT_EQ(gis.RecordCount(), 3u);
+    EXPECT_EQ(gis.skippedRecords, 1);
+    const GISRecord z = gis.Record(1);
+    ASSERT_EQ(gis.Points(z).size(), 1u);
+    EXPECT_EQ(gis.Points(z)[0].x, 7.0);
+    EXPECT_EQ(gis.Points(z)[0].y, 8.0);
+    ASSERT_EQ(gis.Z(z).size(), 1u);
+    EXPECT_EQ(gis.Z(z)[0], 9.0);
+    EXPECT_TRUE(gis.Z(gis.Record(0)).empty());
+    EXPECT_TRUE(gis.Z(gis.Record(2)).empty());
+    const auto line = gis.Points(gis.Record(2));
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_EQ(line[1].x, 1.0);
+    EXPECT_EQ(gis.PartStarts(gis.Record(2)).size(), 1u);
 }
 
 }  // namespace

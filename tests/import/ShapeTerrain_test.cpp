@@ -34,29 +34,26 @@ std::string Shell(const std::string& cmd)
     return out;
 }
 
-GISRecord Line(std::int32_t number, std::vector<std::vector<std::array<double, 3>>> parts, std::int32_t type = 13)
+void Line(GISCls& gis, std::int32_t number, std::vector<std::vector<std::array<double, 3>>> parts,
+          std::int32_t type = 13)
 {
-    GISRecord r;
-    r.recordNumber = number;
-    r.shapeType = type;
+    std::vector<GISPoint> pts;
+    std::vector<double> z;
+    std::vector<std::int32_t> starts;
     for (const auto& part : parts) {
-        r.partStarts.push_back(std::int32_t(r.points.size()));
+        starts.push_back(std::int32_t(pts.size()));
         for (const auto& p : part) {
-            r.points.push_back({p[0], p[1]});
-            r.z.push_back(p[2]);
+            pts.push_back({p[0], p[1]});
+            z.push_back(p[2]);
         }
     }
-    return r;
+    gis.Add(number, type, pts, z, starts);
 }
 
-GISRecord PointZ(std::int32_t number, double x, double y, double z)
+void PointZ(GISCls& gis, std::int32_t number, double x, double y, double z)
 {
-    GISRecord r;
-    r.recordNumber = number;
-    r.shapeType = 11;
-    r.points.push_back({x, y});
-    r.z.push_back(z);
-    return r;
+    const GISPoint p{x, y};
+    gis.Add(number, 11, {&p, 1}, {&z, 1});
 }
 
 class ShapeTerrainTest : public ImportFixture {
@@ -112,8 +109,8 @@ TEST_F(ShapeTerrainTest, BreakLinesStayInTheirPartAndRingAndCrossingsGo)
 {
     ShapeCls s;
     // A line of two parts, then a line crossing its first part.
-    s.gis.records.push_back(Line(1, {{{0, 0, 1}, {10, 0, 1}, {20, 0, 1}}, {{0, 5, 2}, {10, 5, 2}}}));
-    s.gis.records.push_back(Line(2, {{{5, -5, 3}, {5, 2, 3}, {6, 3, 3}}}));
+    Line(s.gis, 1, {{{0, 0, 1}, {10, 0, 1}, {20, 0, 1}}, {{0, 5, 2}, {10, 5, 2}}});
+    Line(s.gis, 2, {{{5, -5, 3}, {5, 2, 3}, {6, 3, 3}}});
     ASSERT_TRUE(Make(s, true));
     EXPECT_EQ(Points().size(), 8u);
     const auto lines = Lines();
@@ -129,7 +126,7 @@ TEST_F(ShapeTerrainTest, BreakLinesStayInTheirPartAndRingAndCrossingsGo)
 TEST_F(ShapeTerrainTest, ClipWindowBreaksTheLineAndTheOffsetMovesIt)
 {
     ShapeCls s;
-    s.gis.records.push_back(Line(1, {{{1000, 2000, 1}, {1005, 2010, 1}, {1500, 2500, 1}, {1006, 2011, 1}, {1007, 2012, 1}}}));
+    Line(s.gis, 1, {{{1000, 2000, 1}, {1005, 2010, 1}, {1500, 2500, 1}, {1006, 2011, 1}, {1007, 2012, 1}}});
     s.DataToGISStructure(true);
     s.CheckPolys();
     s.ComputeExtent();
@@ -159,7 +156,7 @@ TEST_F(ShapeTerrainTest, ThinningByHeightAndByPlanAndTheLowestHeight)
     for (const auto& c : cases) {
         Host().Project().elements.clear();
         ShapeCls s;
-        s.gis.records.push_back(Line(1, {{{0, 0, 112.5}, {c.step, 0, 112.5 + c.step}}}));
+        Line(s.gis, 1, {{{0, 0, 112.5}, {c.step, 0, 112.5 + c.step}}});
         s.DataToGISStructure(true);
         s.settings.thinPoints = true;
         s.settings.filterDistance = 1.0;
@@ -171,13 +168,13 @@ TEST_F(ShapeTerrainTest, ThinningByHeightAndByPlanAndTheLowestHeight)
     // Point shapes thin by plan distance only.
     Host().Project().elements.clear();
     ShapeCls p;
-    p.gis.records.push_back(PointZ(1, 0, 0, 0));
-    p.gis.records.push_back(PointZ(2, 0.5, 0, 500));
+    PointZ(p.gis, 1, 0, 0, 0);
+    PointZ(p.gis, 2, 0.5, 0, 500);
     ASSERT_TRUE(Make(p, false, 1.0));
     EXPECT_EQ(Points().size(), 1u);
     // An extent of no width does not divide by zero.
     ShapeCls flat;
-    flat.gis.records.push_back(Line(1, {{{3, 0, 0}, {3, 0, 0.1}, {3, 5, 0}}}));
+    Line(flat.gis, 1, {{{3, 0, 0}, {3, 0, 0.1}, {3, 5, 0}}});
     flat.DataToGISStructure(true);
     flat.settings.thinPoints = true;
     flat.settings.filterDistance = 1.0;
@@ -190,12 +187,11 @@ TEST_F(ShapeTerrainTest, RowsFollowRecordNumbersAndTinyRingsGoAlone)
 {
     ShapeCls s;
     // Record 2 was a null shape: record 3 keeps row 2.
-    s.gis.records.push_back(PointZ(1, 0, 0, 0));
-    s.gis.records.push_back(PointZ(3, 10, 0, 0));
-    GISRecord poly = Line(4, {{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 0, 0}},
-                              {{0, 0, 0}, {0.01, 0, 0}, {0.01, 0.01, 0}, {0, 0, 0}}},
-                          15);
-    s.gis.records.push_back(poly);
+    PointZ(s.gis, 1, 0, 0, 0);
+    PointZ(s.gis, 3, 10, 0, 0);
+    Line(s.gis, 4,
+         {{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 0, 0}}, {{0, 0, 0}, {0.01, 0, 0}, {0.01, 0.01, 0}, {0, 0, 0}}},
+         15);
     s.DataToGISStructure(true);
     s.CheckPolys();
     ASSERT_EQ(s.shapes.size(), 3u);
@@ -208,7 +204,7 @@ TEST_F(ShapeTerrainTest, RowsFollowRecordNumbersAndTinyRingsGoAlone)
 TEST_F(ShapeTerrainTest, AFailedCreationIsReportedWithError43)
 {
     ShapeCls s;
-    s.gis.records.push_back(Line(1, {{{0, 0, 1}, {10, 0, 1}}}));
+    Line(s.gis, 1, {{{0, 0, 1}, {10, 0, 1}}});
     HostCalls::InjectFailure("ACAPI_Element_Create", APIERR_GENERAL, 1, 1);
     HostScript::ExpectAlert(1, -1);
     EXPECT_FALSE(Make(s, true));
