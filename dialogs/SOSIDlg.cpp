@@ -403,19 +403,32 @@ short SOSIDlg::MsgClick(short item, long long msgData)
     return 0;
 }
 
+void SOSIDlg::PenChanged(short from, short to)
+{
+    const short d = dialId;
+    DlgFrame::CopyValue(d, from, to);
+    SOSIOType* t = Selected();
+    if (t == nullptr)
+        return;
+    const short row = DGListGetSelected(d, lay.list, 0);
+    t->pen = short(DGGetItemValLong(d, from));
+    DGListSetTabItemText(d, lay.list, row, lay.colPenNum, PenText(t->pen));
+    DGListRedrawItem(d, lay.list, row);
+}
+
+void SOSIDlg::DefaultPenChanged(short from, short to)
+{
+    DlgFrame::CopyValue(dialId, from, to);
+    UpdatePen();
+}
+
 void SOSIDlg::MsgChange(short item)
 {
     const short d = dialId;
     const short row = DGListGetSelected(d, lay.list, 0);
     SOSIOType* t = Selected();
     if (item == lay.penEdit) {
-        const long pen = DGGetItemValLong(d, lay.penEdit);
-        DGSetItemValLong(d, lay.penCtl, pen);
-        if (t != nullptr) {
-            t->pen = short(pen);
-            DGListSetTabItemText(d, lay.list, row, lay.colPenNum, PenText(t->pen));
-            DGListRedrawItem(d, lay.list, row);
-        }
+        PenChanged(lay.penEdit, lay.penCtl);
     } else if (item == lay.distEdit) {
         if (t != nullptr) {
             t->filterDistance = DGGetItemValDouble(d, lay.distEdit);
@@ -424,8 +437,7 @@ void SOSIDlg::MsgChange(short item)
     } else if (item == lay.list) {
         InstallEditors(row);
     } else if (item == lay.defPenEdit) {
-        DGSetItemValLong(d, lay.defPenCtl, DGGetItemValLong(d, lay.defPenEdit));
-        UpdatePen();
+        DefaultPenChanged(lay.defPenEdit, lay.defPenCtl);
     } else if (item != 0 && item == lay.allTypesBox) {
         importer->allTypes = DGGetCheckBoxState(d, item);
         InitList();
@@ -441,21 +453,14 @@ void SOSIDlg::MsgTrack(short item)
     const short row = DGListGetSelected(d, lay.list, 0);
     SOSIOType* t = Selected();
     if (item == lay.penCtl) {
-        const long pen = DGGetItemValLong(d, lay.penCtl);
-        DGSetItemValLong(d, lay.penEdit, pen);
-        if (t != nullptr) {
-            t->pen = short(pen);
-            DGListSetTabItemText(d, lay.list, row, lay.colPenNum, PenText(t->pen));
-            DGListRedrawItem(d, lay.list, row);
-        }
+        PenChanged(lay.penCtl, lay.penEdit);
     } else if (item == lay.ltCtl && Mesh()) {
         if (t != nullptr) {
             t->lineType = short(DGGetItemValLong(d, lay.ltCtl));
             DGListRedrawItem(d, lay.list, row);
         }
     } else if (item == lay.defPenCtl) {
-        DGSetItemValLong(d, lay.defPenEdit, DGGetItemValLong(d, lay.defPenCtl));
-        UpdatePen();
+        DefaultPenChanged(lay.defPenCtl, lay.defPenEdit);
     } else if (item != 0 && item == lay.defLType) {
         UpdateLType();
     }

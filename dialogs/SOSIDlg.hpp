@@ -65,6 +65,10 @@ public:
     void UpdateCB(std::size_t shownIndex, short row);
     void InstallEditors(short row);
     void UpdatePen();
+    // A pen typed in the edit or picked in the control goes to its partner and,
+    // for a type's pen, to the selected row.
+    void PenChanged(short from, short to);
+    void DefaultPenChanged(short from, short to);
     void UpdateLType();
     void Reset();
 

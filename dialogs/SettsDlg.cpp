@@ -37,47 +37,11 @@ void Buttons(short dialId, short hidden)
     DGHideItem(dialId, hidden);
 }
 
-template <class Dlg>
-bool Run(Dlg& dlg, short resId, DGDialCallBack callback)
-{
-    return DGModalDialog(ACAPI_GetOwnResModule(), resId, ACAPI_GetOwnResModule(), callback,
-                         reinterpret_cast<long long>(&dlg)) == 1;
-}
-
-// The messages the four dialogs answer alike; `restore` moves the dialog to
-// a position its object saved.
-template <class Dlg, class Close>
-short Dispatch(short message, short dialId, short item, long long userData, short width, short height,
-               bool restore, Close&& onClose)
-{
-    auto* dlg = reinterpret_cast<Dlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->base.dialId = dialId;
-        dlg->SetItems();
-        DGSetDialogClientSize(dialId, width, height, 0, true);
-        if (restore)
-            dlg->base.SetPos();
-        DGSetFocus(dialId, -1);
-        return 0;
-    case DGMsg_Close:
-        onClose(*dlg, item);
-        dlg->base.dialId = 0;
-        return item;
-    case DGMsg_Click:
-        return dlg->MsgClick(item);
-    default:
-        return 0;
-    }
-}
-
 }  // namespace
 
 // ---- settings ----
 
-bool CSettsDlg::ShowDialog() { return Run(*this, kSettsDialog, CSettsDlg_CallBack); }
+bool CSettsDlg::ShowDialog() { return DlgFrame::RunModal(kSettsDialog, CSettsDlg_CallBack, this); }
 
 void CSettsDlg::SetItems()
 {
@@ -115,14 +79,14 @@ short CSettsDlg::MsgClick(short item)
     }
 }
 
-short CSettsDlg_CallBack(short message, short dialId, short item, long long userData, long long)
+short CSettsDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return Dispatch<CSettsDlg>(message, dialId, item, userData, 340, 263, true, [](CSettsDlg&, short) {});
+    return SettingsDlgCallBack<CSettsDlg>(message, dialId, item, userData, msgData);
 }
 
 // ---- information ----
 
-bool CDlgInfos::ShowDialog() { return Run(*this, kInfosDialog, CDlgInfos_CallBack); }
+bool CDlgInfos::ShowDialog() { return DlgFrame::RunModal(kInfosDialog, CDlgInfos_CallBack, this); }
 
 void CDlgInfos::SetItems()
 {
@@ -143,14 +107,14 @@ void CDlgInfos::SetItems()
 
 short CDlgInfos::MsgClick(short item) { return item == 1 || item == 2 ? item : 0; }
 
-short CDlgInfos_CallBack(short message, short dialId, short item, long long userData, long long)
+short CDlgInfos_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return Dispatch<CDlgInfos>(message, dialId, item, userData, 390, 137, false, [](CDlgInfos&, short) {});
+    return SettingsDlgCallBack<CDlgInfos>(message, dialId, item, userData, msgData);
 }
 
 // ---- message ----
 
-bool CDamDlg::ShowDialog() { return Run(*this, kDamDialog, CDamDlg_CallBack); }
+bool CDamDlg::ShowDialog() { return DlgFrame::RunModal(kDamDialog, CDamDlg_CallBack, this); }
 
 void CDamDlg::SetItems()
 {
@@ -166,9 +130,9 @@ short CDamDlg::MsgClick(short item)
     return 0;
 }
 
-short CDamDlg_CallBack(short message, short dialId, short item, long long userData, long long)
+short CDamDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return Dispatch<CDamDlg>(message, dialId, item, userData, 260, 284, false, [](CDamDlg&, short) {});
+    return SettingsDlgCallBack<CDamDlg>(message, dialId, item, userData, msgData);
 }
 
 // ---- forced update ----
@@ -176,7 +140,7 @@ short CDamDlg_CallBack(short message, short dialId, short item, long long userDa
 bool CForceUpdDlg::ShowDialog()
 {
     dontAsk = false;
-    return Run(*this, kForceUpdDialog, CForceUpdDlg_CallBack);
+    return DlgFrame::RunModal(kForceUpdDialog, CForceUpdDlg_CallBack, this);
 }
 
 void CForceUpdDlg::SetItems()
@@ -204,10 +168,7 @@ short CForceUpdDlg::MsgClick(short item)
     }
 }
 
-short CForceUpdDlg_CallBack(short message, short dialId, short item, long long userData, long long)
+short CForceUpdDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return Dispatch<CForceUpdDlg>(message, dialId, item, userData, 380, 118, false, [](CForceUpdDlg& dlg, short closing) {
-        if (closing == 1)
-            dlg.GetItems();
-    });
+    return SettingsDlgCallBack<CForceUpdDlg>(message, dialId, item, userData, msgData);
 }

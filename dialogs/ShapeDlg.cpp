@@ -74,44 +74,33 @@ void SortClip(short p, short aItem, short bItem, short loItem, short hiItem, dou
 
 // ---- the choice ----------------------------------------------------------
 
-short SHAPEChooseDlg_CallBack(short message, short dialId, short item, long long userData, long long)
+void SHAPEChooseDlg::SetItems()
 {
-    auto* dlg = reinterpret_cast<SHAPEChooseDlg*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    switch (message) {
-    case DGMsg_Init:
-        dlg->dialId = dialId;
-        DGSetDialogTitle(dialId, Str(32540, 217));
-        DGSetItemText(dialId, 1, Str(32710, 64));
-        DGSetItemText(dialId, 2, Str(32710, 5));
-        DGSetItemText(dialId, 5, Str(32540, 215));
-        DGSetItemText(dialId, 6, Str(32540, 216));
-        DGHideItem(dialId, 1);
-        DGSetDialogClientSize(dialId, 390, 222, 0, true);
-        DGSetFocus(dialId, -1);
-        return 0;
-    case DGMsg_Close:
-        dlg->dialId = 0;
-        return item;
-    case DGMsg_Click:
-        if (item == 1 || item == 2)
-            return item;
-        if (item == 5 || item == 6) {
-            dlg->choice = item == 5 ? 1 : 2;
-            return 1;
-        }
-        return 0;
-    default:
-        return 0;
-    }
+    DGSetDialogTitle(dialId, Str(32540, 217));
+    DGSetItemText(dialId, 1, Str(32710, 64));
+    DGSetItemText(dialId, 2, Str(32710, 5));
+    DGSetItemText(dialId, 5, Str(32540, 215));
+    DGSetItemText(dialId, 6, Str(32540, 216));
+    DGHideItem(dialId, 1);
 }
 
-bool SHAPEChooseDlg::ShowDialog()
+short SHAPEChooseDlg::MsgClick(short item)
 {
-    return DGModalDialog(ACAPI_GetOwnResModule(), kChooseDialog, ACAPI_GetOwnResModule(), SHAPEChooseDlg_CallBack,
-                         reinterpret_cast<long long>(this)) == 1;
+    if (item == 1 || item == 2)
+        return item;
+    if (item == 5 || item == 6) {
+        choice = item == 5 ? 1 : 2;
+        return 1;
+    }
+    return 0;
 }
+
+short SHAPEChooseDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
+{
+    return PlainDlgCallBack<SHAPEChooseDlg, 390, 222>(message, dialId, item, userData, msgData);
+}
+
+bool SHAPEChooseDlg::ShowDialog() { return DlgFrame::RunModal(kChooseDialog, SHAPEChooseDlg_CallBack, this); }
 
 // ---- the window page -----------------------------------------------------
 

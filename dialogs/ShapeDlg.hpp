@@ -18,6 +18,8 @@ public:
     // True when a choice button closed it; `choice` then holds 1 (terrain
     // data) or 2 (objects).
     bool ShowDialog();
+    void SetItems();
+    short MsgClick(short item);
 
     short dialId = 0;
     short choice = 1;

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "framework/core/VF_Params.hpp"
+#include "host/api/types/ApiParams.hpp"
+
 namespace {
 
 GSHandle CopyHandle(GSHandle src)
@@ -13,6 +16,33 @@ GSHandle CopyHandle(GSHandle src)
     if (h != nullptr && n > 0)
         BNMoveMemory(*h, *src, static_cast<std::size_t>(n));
     return h;
+}
+
+// A parameter section's data is a parameter handle whose records own array and
+// value-list handles of their own: a byte copy would share them with a handle
+// its owner frees, so such data is copied and freed record by record.
+bool HoldsParams(unsigned int type, GSHandle data)
+{
+    return type == 'PARD' && data != nullptr &&
+           BMGetHandleSize(data) % static_cast<GSSize>(sizeof(API_AddParType)) == 0;
+}
+
+GSHandle CopySectionData(unsigned int type, GSHandle src)
+{
+    if (!HoldsParams(type, src))
+        return CopyHandle(src);
+    return reinterpret_cast<GSHandle>(VF_Params(reinterpret_cast<API_AddParType**>(src)).CopyParams());
+}
+
+void FreeSectionData(unsigned int type, GSHandle& data)
+{
+    if (HoldsParams(type, data)) {
+        auto** params = reinterpret_cast<API_AddParType**>(data);
+        ACAPI_DisposeAddParHdl(&params);
+    } else if (data != nullptr) {
+        BMKillHandle(data);
+    }
+    data = nullptr;
 }
 
 // The lines joined without separators; an empty text for a null result.
@@ -41,13 +71,13 @@ VF_LibPartSection::VF_LibPartSection(API_LibPartSection const& h, char** d, GS::
                                      double const& b_)
     : header(h), a(a_), b(b_), data(nullptr), text(nullptr)
 {
-    data = CopyHandle(d);
+    data = CopySectionData(header.sectType, d);
     if (t != nullptr)
         text = new GS::UniString(*t);
 }
 
 VF_LibPartSection::VF_LibPartSection(VF_LibPartSection const& other)
-    : header(other.header), a(other.a), b(other.b), data(CopyHandle(other.data)),
+    : header(other.header), a(other.a), b(other.b), data(CopySectionData(other.header.sectType, other.data)),
       text(other.text ? new GS::UniString(*other.text) : nullptr)
 {
 }
@@ -60,7 +90,7 @@ VF_LibPartSection& VF_LibPartSection::operator=(VF_LibPartSection const& other)
     header = other.header;
     a = other.a;
     b = other.b;
-    data = CopyHandle(other.data);
+    data = CopySectionData(header.sectType, other.data);
     if (other.text != nullptr)
         text = new GS::UniString(*other.text);
     return *this;
@@ -68,16 +98,14 @@ VF_LibPartSection& VF_LibPartSection::operator=(VF_LibPartSection const& other)
 
 VF_LibPartSection::~VF_LibPartSection()
 {
+    ClearData();  // before the header goes: its type says how the data is freed
     header = {};
     a = b = 0;
-    ClearData();
 }
 
 void VF_LibPartSection::ClearData()
 {
-    if (data != nullptr)
-        BMKillHandle(data);
-    data = nullptr;
+    FreeSectionData(header.sectType, data);
     delete text;
     text = nullptr;
 }
@@ -85,11 +113,11 @@ void VF_LibPartSection::ClearData()
 bool VF_LibPartSection::Set_BinData(unsigned int type, char** d, double const& a_, double const& b_, short subIdent,
                                     short version)
 {
+    ClearData();
     header = {type, subIdent, version};
     a = a_;
     b = b_;
-    ClearData();
-    data = CopyHandle(d);
+    data = CopySectionData(type, d);
     return data != nullptr;
 }
 
@@ -97,9 +125,8 @@ void VF_LibPartSection::CopyData(char** d, bool /*isParams*/)
 {
     if (d == nullptr)
         return;
-    if (data != nullptr)
-        BMKillHandle(data);
-    data = CopyHandle(d);
+    FreeSectionData(header.sectType, data);
+    data = CopySectionData(header.sectType, d);
 }
 
 bool VF_LibPartSection::SetText(VF_List<VF_String>& lines)
@@ -120,4 +147,4 @@ VF_String VF_LibPartSection::GetText()
     return VF_String();
 }
 
-char** VF_LibPartSection::GetDataCopy() { return CopyHandle(data); }
+char** VF_LibPartSection::GetDataCopy() { return CopySectionData(header.sectType, data); }

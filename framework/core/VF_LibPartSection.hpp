@@ -1,5 +1,7 @@
 // One section of a library part, owned by value: its header, the part's nominal
-// sizes, and its data handle and/or its text. Copies are deep. Lists of
+// sizes, and its data handle and/or its text. Copies are deep: a parameter
+// section's data is a parameter handle, copied with its arrays and value lists
+// (free a copy taken from it with ACAPI_DisposeAddParHdl). Lists of
 // sections are VF_List<VF_LibPartSection>, so the record holds only pointers
 // (no member points into the object) and moves as raw bytes.
 #pragma once
@@ -23,7 +25,8 @@ public:
 
     void ClearData();
     bool Set_BinData(unsigned int type, char** data, double const& a, double const& b, short subIdent, short version);
-    // Stores a copy of a handle (nothing when it is null); the flag changes nothing.
+    // Stores a copy of a handle (nothing when it is null); the section's type,
+    // not the flag, says whether it is a parameter handle.
     void CopyData(char** data, bool isParams);
     bool SetText(VF_List<VF_String>& lines);
     // The text; without one, the data bytes decoded with the platform encoding; a

@@ -74,8 +74,10 @@ void ArcCentre(const API_Coord& a, const API_Coord& b, double sweep, API_Coord& 
 // The regular polygons of `poly` by the even-odd rule: contours are cut where
 // they cross or touch themselves or one another, and each inside face becomes
 // an outline (counter-clockwise) with its holes (clockwise); parts below
-// 1e-10 m² are dropped. The caller frees each result. APIERR_IRREGULARPOLY
-// when nothing regular remains; APIERR_NOTSUPPORTED for a polygon with arcs.
+// 1e-10 m² are dropped. Arcs are cut where they meet other edges: an arc not
+// cut comes back whole, the pieces of a cut one as arcs about its centre (the
+// cut points lie within 0.1 mm of the arc). The caller frees each result.
+// APIERR_IRREGULARPOLY when nothing regular remains.
 // `flags` and `holeHandling` are accepted for the caller's sake and not used.
 GSErrCode RegularizePolygon2DData(const Polygon2DData& poly, const bool* abort, Int32 flags, Int32 holeHandling,
                                   GS::Array<Polygon2DData>* results);

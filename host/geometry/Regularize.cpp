@@ -1,5 +1,5 @@
-// Polygon regularisation: the contours' edges are cut at every crossing and
-// touching point, edges lying on one another cancel in pairs (even-odd), and
+// Polygon regularisation: the contours' edges (arcs as fine chords) are cut at
+// every crossing and touching point, edges lying on one another cancel in pairs (even-odd), and
 // the faces of the resulting plane graph that lie inside by the even-odd rule
 // become polygons, each an outline with its holes.
 #include "host/geometry/Polygon2DData.hpp"
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -49,6 +50,117 @@ std::vector<Ring> Contours(const Polygon2DData& p)
     return out;
 }
 
+// Arcs are cut as fine chords; each chord remembers its arc so that the
+// stretches of an arc that survive become arcs again, running around the same
+// centre. The chords stay within this distance of their arc.
+constexpr double kChordTolerance = 1e-4;
+constexpr int kMaxChords = 512;
+
+// A contour whose edge i (from vertex i to the next) came from arc tag[i], or
+// from a straight edge (-1).
+struct TaggedRing {
+    Ring pts;
+    std::vector<int> tag;
+};
+
+std::vector<TaggedRing> TaggedContours(const Polygon2DData& p, std::vector<API_Coord>& centres)
+{
+    std::vector<TaggedRing> out;
+    const API_Coord* v = *p.vertices;
+    const Int32* ends = *p.contourEnds;
+    const PolyArcRec* arcs = p.arcs != nullptr && p.nArcs > 0 ? *p.arcs : nullptr;
+    auto same = [](const API_Coord& a, const API_Coord& b) {
+        return std::fabs(a.x - b.x) < kEps && std::fabs(a.y - b.y) < kEps;
+    };
+    for (Int32 c = 1; c <= p.nContours; ++c) {
+        TaggedRing raw;
+        for (Int32 i = ends[c - 1] + 1; i < ends[c]; ++i) {
+            const PolyArcRec* arc = arcs != nullptr ? FindArc(arcs, p.nArcs, i) : nullptr;
+            const double sweep = arc != nullptr ? arc->arcAngle : 0.0;
+            API_Coord centre{};
+            double r = 0;
+            if (std::fabs(sweep) > 1e-5 && std::fabs(sweep) < 2 * std::numbers::pi && !same(v[i], v[i + 1]))
+                ArcCentre(v[i], v[i + 1], sweep, centre, r);
+            if (!(std::isfinite(r) && r > 0 && std::isfinite(centre.x) && std::isfinite(centre.y))) {
+                raw.pts.push_back(v[i]);
+                raw.tag.push_back(-1);
+                continue;
+            }
+            const int id = int(centres.size());
+            centres.push_back(centre);
+            const double step = std::min(std::numbers::pi / 18, 2 * std::acos(std::max(-1.0, 1 - kChordTolerance / r)));
+            const int k = std::clamp(int(std::ceil(std::fabs(sweep) / step)), 2, kMaxChords);
+            const double a0 = std::atan2(v[i].y - centre.y, v[i].x - centre.x);
+            for (int j = 0; j < k; ++j) {
+                const double a = a0 + sweep * j / k;
+                raw.pts.push_back(j == 0 ? v[i] : API_Coord{centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+                raw.tag.push_back(id);
+            }
+        }
+        // Vertices repeated in a row go; the edge after a dropped vertex is
+        // the one that remains.
+        TaggedRing ring;
+        for (std::size_t i = 0; i < raw.pts.size(); ++i) {
+            if (!ring.pts.empty() && same(ring.pts.back(), raw.pts[i])) {
+                ring.tag.back() = raw.tag[i];
+                continue;
+            }
+            ring.pts.push_back(raw.pts[i]);
+            ring.tag.push_back(raw.tag[i]);
+        }
+        while (ring.pts.size() > 1 && same(ring.pts.back(), ring.pts.front())) {
+            ring.pts.pop_back();
+            ring.tag.pop_back();
+        }
+        out.push_back(std::move(ring));
+    }
+    return out;
+}
+
+// The signed angle the stretch pts[from] .. pts[to] (indices taken round the
+// ring) turns about a centre: the sum over its chords, each well below pi.
+double SweepAlong(const Ring& pts, std::size_t from, std::size_t to, const API_Coord& c)
+{
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const API_Coord& a = pts[i % pts.size()];
+        const API_Coord& b = pts[(i + 1) % pts.size()];
+        const double ax = a.x - c.x, ay = a.y - c.y, bx = b.x - c.x, by = b.y - c.y;
+        sum += std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+    }
+    return sum;
+}
+
+// A contour with arcs: vertex i and the sweep of the edge that leaves it (0: straight).
+struct ArcRing {
+    Ring pts;
+    std::vector<double> sweep;
+};
+
+// Each stretch of chords of one arc becomes one arc. A contour that is one
+// arc's chords all round (a circle) becomes three arcs.
+ArcRing Rejoin(const TaggedRing& r, const std::vector<API_Coord>& centres)
+{
+    const std::size_t n = r.pts.size();
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < n; ++i)
+        if (r.tag[i] < 0 || r.tag[i] != r.tag[(i + n - 1) % n])
+            starts.push_back(i);
+    if (starts.empty())
+        starts = {0, n / 3, 2 * n / 3};
+    ArcRing out;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::size_t s = starts[k];
+        const std::size_t e = k + 1 < starts.size() ? starts[k + 1] : starts[0] + n;
+        double sweep = r.tag[s] < 0 ? 0.0 : SweepAlong(r.pts, s, e, centres[std::size_t(r.tag[s])]);
+        if (std::fabs(sweep) <= 1e-5)
+            sweep = 0;
+        out.pts.push_back(r.pts[s]);
+        out.sweep.push_back(sweep);
+    }
+    return out;
+}
+
 double Cross(const API_Coord& o, const API_Coord& a, const API_Coord& b)
 {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -57,6 +169,7 @@ double Cross(const API_Coord& o, const API_Coord& a, const API_Coord& b)
 struct Seg {
     API_Coord a, b;
     std::vector<double> cuts;  // parameters along a->b where it meets another edge
+    int tag = -1;              // the arc it is a chord of, or -1
 };
 
 // Parameters at which segment s meets segment t (crossing, touching, overlap
@@ -92,6 +205,7 @@ struct Graph {
     std::vector<API_Coord> nodes;
     std::map<std::pair<long long, long long>, int> index;
     std::map<std::pair<int, int>, int> edges;  // (lo, hi) -> multiplicity
+    std::map<std::pair<int, int>, int> tags;   // (lo, hi) -> the arc it came from
 
     int Node(const API_Coord& p)
     {
@@ -144,27 +258,36 @@ std::vector<std::vector<int>> SimpleLoops(const std::vector<int>& walk)
     return loops;
 }
 
-bool MakePolygon(const std::vector<Ring>& contours, Polygon2DData& out)
+bool MakePolygon(const std::vector<ArcRing>& contours, Polygon2DData& out)
 {
     InitPolygon2DData(&out, 0, 0, 0);
-    Int32 n = 0;
-    for (const Ring& r : contours)
-        n += Int32(r.size()) + 1;
+    Int32 n = 0, nArcs = 0;
+    for (const ArcRing& r : contours) {
+        n += Int32(r.pts.size()) + 1;
+        nArcs += Int32(std::count_if(r.sweep.begin(), r.sweep.end(), [](double s) { return s != 0; }));
+    }
     out.vertices = reinterpret_cast<API_Coord**>(BMAllocateHandle(GSSize((n + 1) * sizeof(API_Coord)), ALLCLEAR, 0));
     out.contourEnds =
         reinterpret_cast<Int32**>(BMAllocateHandle(GSSize((contours.size() + 1) * sizeof(Int32)), ALLCLEAR, 0));
-    if (out.vertices == nullptr || out.contourEnds == nullptr) {
+    if (nArcs > 0)
+        out.arcs = reinterpret_cast<PolyArcRec**>(BMAllocateHandle(GSSize((nArcs + 1) * sizeof(PolyArcRec)), ALLCLEAR, 0));
+    if (out.vertices == nullptr || out.contourEnds == nullptr || (nArcs > 0 && out.arcs == nullptr)) {
         FreePolygon2DData(&out);
         return false;
     }
-    Int32 k = 0;
+    Int32 k = 0, a = 0;
     for (std::size_t c = 0; c < contours.size(); ++c) {
-        for (const API_Coord& p : contours[c])
-            (*out.vertices)[++k] = p;
-        (*out.vertices)[++k] = contours[c].front();
+        const ArcRing& r = contours[c];
+        for (std::size_t i = 0; i < r.pts.size(); ++i) {
+            (*out.vertices)[++k] = r.pts[i];
+            if (r.sweep[i] != 0)
+                (*out.arcs)[++a] = {k, k + 1, r.sweep[i]};
+        }
+        (*out.vertices)[++k] = r.pts.front();
         (*out.contourEnds)[c + 1] = k;
     }
     out.nVertices = n;
+    out.nArcs = nArcs;
     out.nContours = Int32(contours.size());
     return OrientPolygon2DData(&out) == NoError;
 }
@@ -234,30 +357,30 @@ GSErrCode RegularizePolygon2DData(const Polygon2DData& poly, const bool* abort, 
 {
     if (results == nullptr || poly.vertices == nullptr || poly.contourEnds == nullptr || poly.nContours < 1)
         return APIERR_BADPARS;
-    // Arcs would have to be cut as arcs; this host cuts straight edges only.
-    if (poly.nArcs > 0)
-        return APIERR_NOTSUPPORTED;
-    std::vector<Ring> contours = Contours(poly);
+    if (poly.nArcs > 0 && poly.arcs == nullptr)
+        return APIERR_BADPARS;
+    std::vector<API_Coord> centres;
+    const std::vector<TaggedRing> contours = TaggedContours(poly, centres);
     std::vector<Seg> segs;
-    for (const Ring& r : contours)
-        for (std::size_t i = 0; r.size() >= 2 && i < r.size(); ++i)
-            segs.push_back({r[i], r[(i + 1) % r.size()], {}});
+    for (const TaggedRing& r : contours)
+        for (std::size_t i = 0; r.pts.size() >= 2 && i < r.pts.size(); ++i)
+            segs.push_back({r.pts[i], r.pts[(i + 1) % r.pts.size()], {}, r.tag[i]});
     bool repeated = false;
     {
         std::map<std::pair<long long, long long>, int> seen;
-        for (const Ring& r : contours)
-            for (const API_Coord& p : r)
+        for (const TaggedRing& r : contours)
+            for (const API_Coord& p : r.pts)
                 repeated = repeated || ++seen[{std::llround(p.x * 1e6), std::llround(p.y * 1e6)}] > 1;
     }
     if (abort != nullptr && *abort)
         return APIERR_CANCEL;
     const bool cut = Intersects(segs);
     bool allRegular = !cut && !repeated;
-    for (const Ring& r : contours)
-        allRegular = allRegular && r.size() >= 3 && std::fabs(SignedArea(r)) >= kMinArea;
+    for (const TaggedRing& r : contours)
+        allRegular = allRegular && r.pts.size() >= 3 && std::fabs(SignedArea(r.pts)) >= kMinArea;
     if (allRegular && contours.size() == 1) {
         Polygon2DData out;
-        if (!MakePolygon(contours, out))
+        if (!MakePolygon({Rejoin(contours[0], centres)}, out))
             return APIERR_MEMFULL;
         results->Push(out);
         return NoError;
@@ -273,8 +396,10 @@ GSErrCode RegularizePolygon2DData(const Polygon2DData& poly, const bool* abort, 
         int prev = -1;
         for (double u : s.cuts) {
             const int n = g.Node({s.a.x + u * (s.b.x - s.a.x), s.a.y + u * (s.b.y - s.a.y)});
-            if (prev >= 0 && prev != n)
+            if (prev >= 0 && prev != n) {
                 ++g.edges[{std::min(prev, n), std::max(prev, n)}];
+                g.tags[{std::min(prev, n), std::max(prev, n)}] = s.tag;
+            }
             prev = n;
         }
     }
@@ -297,12 +422,12 @@ GSErrCode RegularizePolygon2DData(const Polygon2DData& poly, const bool* abort, 
     // clockwise of u, so each bounded face is walked counter-clockwise.
     std::map<std::pair<int, int>, bool> used;
     struct Face {
-        Ring ring;
+        TaggedRing ring;
         double area;
-        std::vector<Ring> holes;
+        std::vector<TaggedRing> holes;
     };
     std::vector<Face> faces;
-    std::vector<Ring> outers;  // clockwise walks around a connected part
+    std::vector<TaggedRing> outers;  // clockwise walks around a connected part
     for (const auto& e : kept)
         for (const auto& start : {e, std::make_pair(e.second, e.first)}) {
             if (used[start])
@@ -319,10 +444,13 @@ GSErrCode RegularizePolygon2DData(const Polygon2DData& poly, const bool* abort, 
                 h = {h.second, nb[(k + nb.size() - 1) % nb.size()]};
             }
             for (const auto& loop : SimpleLoops(walk)) {
-                Ring r;
-                for (int n : loop)
-                    r.push_back(g.nodes[std::size_t(n)]);
-                const double a = SignedArea(r);
+                TaggedRing r;
+                for (std::size_t i = 0; i < loop.size(); ++i) {
+                    const int n = loop[i], m = loop[(i + 1) % loop.size()];
+                    r.pts.push_back(g.nodes[std::size_t(n)]);
+                    r.tag.push_back(g.tags[{std::min(n, m), std::max(n, m)}]);
+                }
+                const double a = SignedArea(r.pts);
                 if (std::fabs(a) < kMinArea)
                     continue;
                 if (a > 0)
@@ -346,7 +474,7 @@ GSErrCode RegularizePolygon2DData(const Polygon2DData& poly, const bool* abort, 
     };
     std::vector<bool> inside(faces.size());
     for (std::size_t f = 0; f < faces.size(); ++f) {
-        const Ring& r = faces[f].ring;
+        const Ring& r = faces[f].ring.pts;
         std::size_t best = 0;
         double bestLen = -1;
         for (std::size_t i = 0; i < r.size(); ++i) {
@@ -366,11 +494,11 @@ GSErrCode RegularizePolygon2DData(const Polygon2DData& poly, const bool* abort, 
     }
     // A part walked around from outside is a hole of the smallest face
     // holding it, when that face is inside.
-    for (const Ring& o : outers) {
+    for (const TaggedRing& o : outers) {
         long holder = -1;
         for (std::size_t f = 0; f < faces.size(); ++f)
-            if (PointInRing(faces[f].ring, o[0]) &&
-                std::fabs(faces[f].area) > std::fabs(SignedArea(o)) + kMinArea &&
+            if (PointInRing(faces[f].ring.pts, o.pts[0]) &&
+                std::fabs(faces[f].area) > std::fabs(SignedArea(o.pts)) + kMinArea &&
                 (holder < 0 || faces[f].area < faces[std::size_t(holder)].area))
                 holder = long(f);
         if (holder >= 0 && inside[std::size_t(holder)])
@@ -379,8 +507,9 @@ GSErrCode RegularizePolygon2DData(const Polygon2DData& poly, const bool* abort, 
     for (std::size_t f = 0; f < faces.size(); ++f) {
         if (!inside[f])
             continue;
-        std::vector<Ring> c{faces[f].ring};
-        c.insert(c.end(), faces[f].holes.begin(), faces[f].holes.end());
+        std::vector<ArcRing> c{Rejoin(faces[f].ring, centres)};
+        for (const TaggedRing& h : faces[f].holes)
+            c.push_back(Rejoin(h, centres));
         Polygon2DData p;
         if (!MakePolygon(c, p)) {
             for (auto& q : *results)

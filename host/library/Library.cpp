@@ -242,6 +242,13 @@ void SetBuiltInFolder(const fs::path& folder)
 
 const fs::path& BuiltInFolder() { return S().builtIn; }
 
+void NoteOnce(const std::string& line)
+{
+    const auto& notes = S().notes;
+    if (std::find(notes.begin(), notes.end(), line) == notes.end())
+        Note(line);
+}
+
 void Rescan()
 {
     State& s = S();

@@ -48,6 +48,8 @@ void SetBuiltInFolder(const fs::path& folder);
 const fs::path& BuiltInFolder();
 // Reads the folders again (after files changed on disk behind the host's back).
 void Rescan();
+// Writes a line to the notes and the report window, once per run.
+void NoteOnce(const std::string& line);
 
 // --- Parts ---
 // First match in the order embedded, active, built-in; case ignored. A part

@@ -63,21 +63,6 @@ std::vector<std::string_view> SplitLines(std::string_view text)
     return lines;
 }
 
-std::vector<std::string_view> Words(std::string_view s)
-{
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r'))
-            ++i;
-        std::size_t start = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r')
-            ++i;
-        if (i > start)
-            words.push_back(s.substr(start, i - start));
-    }
-    return words;
-}
 
 template <typename Int>
 bool ParseInt(std::string_view s, Int& out)
@@ -450,6 +435,22 @@ std::string TypeText(std::uint32_t type)
 
 }  // namespace
 
+std::vector<std::string_view> Words(std::string_view s)
+{
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r'))
+            ++i;
+        std::size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r')
+            ++i;
+        if (i > start)
+            words.push_back(s.substr(start, i - start));
+    }
+    return words;
+}
+
 bool IsTextSection(std::uint32_t type)
 {
     switch (type) {
@@ -458,6 +459,7 @@ bool IsTextSection(std::uint32_t type)
     case kSect2D:
     case kSect3D:
     case kSectBody:
+    case kSectSymbol:
     case SectionCode("1DSC"):
     case SectionCode("PRSC"):
     case SectionCode("UISC"):

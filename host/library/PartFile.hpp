@@ -24,6 +24,7 @@ constexpr std::uint32_t kSect3D = SectionCode("3DSC");
 constexpr std::uint32_t kSectPicture = SectionCode("PICT");
 constexpr std::uint32_t kSectGif = SectionCode("GIFF");
 constexpr std::uint32_t kSectBody = SectionCode("BODY");
+constexpr std::uint32_t kSectSymbol = SectionCode("SYMB");  // the 2D symbol, host-defined (Symbol.hpp)
 
 // Largest part file the reader accepts; real parts are a few kilobytes, and a
 // generated part with a saved 3D body stays well below this.
@@ -54,6 +55,8 @@ struct PartFile {
 };
 
 bool ParsePartFile(std::string_view text, PartFile& out, std::string& error);
+// The words of a line, split at spaces, tabs and carriage returns.
+std::vector<std::string_view> Words(std::string_view s);
 std::string WritePartFile(const PartFile& part);
 
 // One parameter line of the 'PARD' section.

@@ -12,6 +12,7 @@
 #include "host/gsroot/UniString.hpp"
 #include "host/library/Library.hpp"
 #include "host/library/StandIn.hpp"
+#include "host/library/Symbol.hpp"
 #include "host/model/Hooks.hpp"
 
 namespace HostShapePrims {
@@ -373,13 +374,22 @@ void PlacedPart(const API_Element& e, const API_ElementMemo& memo, FillLookup fi
     if (part == nullptr)
         return;
     const HostStandIn::Entry* standIn = HostStandIn::Find(part->name);
-    if (standIn == nullptr || standIn->draw2D == nullptr)
+    // Without a registered stand-in the part's own symbol section draws it.
+    const HostLibrary::Section* symbol =
+        standIn == nullptr ? part->data.FindFirst(HostLibrary::kSectSymbol) : nullptr;
+    if ((standIn == nullptr || standIn->draw2D == nullptr) && symbol == nullptr)
         return;
     const HostStandIn::Context probe(memo.params, e.object.xRatio, e.object.yRatio, 0.0, e.object.libInd);
     const HostStandIn::Context context(memo.params, e.object.xRatio, e.object.yRatio, probe.Number("ZZYZX"),
                                        e.object.libInd);
     PlacedSink sink(e.object, e.header.layer, fillOf, out);
-    standIn->draw2D(context, sink);
+    if (symbol == nullptr) {
+        standIn->draw2D(context, sink);
+        return;
+    }
+    std::string error;
+    if (!HostLibrary::DrawSymbol(symbol->bytes, context, sink, error))
+        HostLibrary::NoteOnce(part->file.filename().string() + ": " + error);
 }
 
 std::map<GS::Guid, PrimList>& Scripted()

@@ -476,16 +476,22 @@ bool ShapeCls::NewObject(std::string& name, long prototypeIndex)
     bool ok = sub >= 0 && VF_LibPart::Sections(prototypeIndex, sections, nullptr) &&
               VF_Library::GetEmbeddedLibraryLocation(library) == NoError;
     VF_LibPart::SectionRemove(sections, 'ANCS');
-    // The parameters come from the host afresh (each array its own); they
-    // take the place of the parameter section's data when the part is made.
+    // The prototype's parameters, grown below, take the place of the parameter
+    // section's data when the part is made.
     API_AddParType** params = nullptr;
     double a = 0, b = 0;
     long have = 0;
-    ok = ok && VF_LibPart::Params(prototypeIndex, &params, &a, &b, &have) && params != nullptr;
+    for (long i = 0; ok && params == nullptr && i < sections.GetCount(); ++i)
+        if (sections[i].header.sectType == 'PARD') {
+            params = reinterpret_cast<API_AddParType**>(sections[i].GetDataCopy());
+            a = sections[i].a;
+            b = sections[i].b;
+            have = ParamCount(params);
+        }
+    ok = ok && params != nullptr;
     if (ok) {
         // The fixed parameters stay; one parameter per entry follows, named
         // by its kind and a counter per kind.
-        have = std::min(have, ParamCount(params));
         const long keep = std::min(have, gNFixParams);
         for (long k = keep; k < have; ++k) {
             API_AddParType& r = (*params)[k];

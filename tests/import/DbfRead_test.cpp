@@ -1,6 +1,7 @@
 // The dBASE table reader against shapelib's dbfdump on every sample table, and
 // hand-built headers for the damaged cases.
 #include "import/shape/ShapeRead.hpp"
+#include "tests/import/ShapeOracle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kShp = fs::path(LANTOVA_SHARED_DIR) / "data/shp";
-
-std::vector<std::uint8_t> Bytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string RunCommand(const std::string& cmd)
-{
-    std::string out;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f)
-        return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    pclose(f);
-    return out;
-}
+using namespace ShapeOracle;
 
 std::string Trim(const std::string& s)
 {
@@ -49,7 +30,7 @@ std::string Trim(const std::string& s)
 
 TEST(DbfReadOracle, EveryTableAgreesWithDbfdump)
 {
-    if (RunCommand("command -v dbfdump 2>/dev/null").empty())
+    if (!HaveTool("dbfdump"))
         GTEST_SKIP() << "dbfdump missing: install the Debian package shapelib";
     std::vector<fs::path> files;
     if (fs::exists(kShp))
@@ -65,7 +46,7 @@ TEST(DbfReadOracle, EveryTableAgreesWithDbfdump)
         DBFTable t;
         ASSERT_EQ(t.ReadDBFBytes(bytes.data(), bytes.size()), DBFReadResult::Ok);
         // dbfdump -m -r: "Record: n", then "NAME: raw value" per field.
-        std::istringstream dump(RunCommand("dbfdump -m -r '" + p.string() + "' 2>&1"));
+        std::istringstream dump(Shell("dbfdump -m -r '" + p.string() + "' 2>&1"));
         std::string line;
         std::int64_t record = -1;
         std::size_t field = 0;

@@ -9,8 +9,10 @@
 #include "framework/core/VF_Params.hpp"
 #include "host/answers/Answers.hpp"
 #include "host/api/Selectors.hpp"
+#include "host/api/types/ApiShapePrims.hpp"
 #include "host/dg/DG.hpp"
 #include "host/dg/DialogManager.hpp"
+#include "host/dg/Resources.hpp"
 #include "host/library/Library.hpp"
 #include "host/model/ParamBlock.hpp"
 #include "import/sosi/SOSIFile.hpp"
@@ -54,6 +56,19 @@ struct Pars {
     }
     VF_Params P() const { return VF_Params(h); }
 };
+
+// The kinds of the primitives an element draws in plan.
+std::vector<int> PrimTypes(const API_Elem_Head& head)
+{
+    static std::vector<int> types;
+    types.clear();
+    EXPECT_EQ(ACAPI_Element_ShapePrims(head, +[](const API_PrimElement* p, const void*, const void*, const void*) {
+                  types.push_back(p->header.typeID);
+                  return GSErrCode(NoError);
+              }),
+              NoError);
+    return types;
+}
 
 double RealParam(const HostModel::ElementRec& rec, const char* name)
 {
@@ -134,6 +149,7 @@ TEST_F(SOSIImportTest, TerrainInputThroughTheDialogsInOneUndoStep)
                              const short rows = DGListGetItemCount(d, 17);
                              EXPECT_EQ(rows, 2);
                              EXPECT_EQ(DGListGetTabItemIcon(d, 17, 1, 1), 32716);
+                             EXPECT_EQ(DGGetItemPicture(d, 5), 32501);
                              HostDialogs::Toggle(d, 34);
                              EXPECT_EQ(DGListGetItemCount(d, 17), 3);
                              HostDialogs::Toggle(d, 34);
@@ -172,6 +188,24 @@ TEST_F(SOSIImportTest, TerrainInputThroughTheDialogsInOneUndoStep)
     EXPECT_EQ(groups.size(), 3u);
     EXPECT_EQ(Host().Undo(), NoError);
     EXPECT_TRUE(Host().Project().elements.empty());
+}
+
+// The terrain dialogs' pictures and the lists' "not imported" icon are the
+// add-on's own resources, no larger than the items that show them.
+TEST_F(SOSIImportTest, PicturesAndIconsFitTheirItems)
+{
+    for (short picture : {32501, 32524}) {
+        const HostResources::ImageResource* image = HostResources::GetPicture(picture);
+        ASSERT_NE(image, nullptr) << picture;
+        EXPECT_EQ(image->width, 60) << picture;  // the types dialog's item; the results dialog's is larger
+        EXPECT_EQ(image->height, 36) << picture;
+    }
+    for (short icon = 32713; icon <= 32716; ++icon) {
+        const HostResources::ImageResource* image = HostResources::GetIcon(icon);
+        ASSERT_NE(image, nullptr) << icon;
+        EXPECT_EQ(image->width, 16) << icon;
+        EXPECT_LE(image->height, 15) << icon;  // the list rows' height
+    }
 }
 
 TEST_F(SOSIImportTest, ContourFilterKeepsTheLevelsOfItsStep)
@@ -452,6 +486,7 @@ TEST_F(SOSIImportTest, ObjectsModeMakesSOSIObjectsWithTheSettingsKept)
     EXPECT_EQ(RealParam(*objs[2], "used_by_Lantova"), 1.0);
     // The arc in 8 parts (its radius is above the limit).
     EXPECT_EQ(Nodes(*objs[3]).size(), 9u);
+    EXPECT_EQ(PrimTypes(objs[3]->elem.header), std::vector<int>(8, API_PrimLineID));  // drawn node to node
     EXPECT_EQ(objs[3]->elem.header.layer, objs[1]->elem.header.layer);
     EXPECT_EQ(TextParam(*objs[0], "dato"), "2024") << gSOSIObjDefaults.dato;
 }
@@ -656,6 +691,9 @@ TEST_F(SOSIImportTest, LocatorIsPlacedOnceThenEditedThroughItsSettings)
     ASSERT_EQ(objs.size(), 1u);
     EXPECT_DOUBLE_EQ(objs[0]->elem.object.pos.x, 10.0);
     EXPECT_EQ(RealParam(*objs[0], "used_by_Lantova"), 1.0);
+    // It draws its marker: a ringed cross with a hotspot in the middle.
+    EXPECT_EQ(PrimTypes(objs[0]->elem.header),
+              (std::vector<int>{API_PrimArcID, API_PrimLineID, API_PrimLineID, API_PrimPointID}));
 
     // A second one in the same worksheet: alert 69.
     ExpectAlert(1, -1);

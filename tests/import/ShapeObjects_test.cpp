@@ -8,6 +8,7 @@
 #include "dialogs/ShapeObjDlg.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "host/answers/Answers.hpp"
+#include "host/api/types/ApiShapePrims.hpp"
 #include "host/dg/DG.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/model/ParamBlock.hpp"
@@ -273,6 +274,20 @@ TEST_F(ShapeObjectsTest, NewPartTakesTheIncludedFieldsAndEachRingItsOwnRow)
     }
     EXPECT_EQ(xyz[3], 0.0);
     EXPECT_EQ(xyz[23], -1.0);
+    // The new part draws the nodes in plan, one line from each row to the next.
+    static int lines;
+    lines = 0;
+    for (const auto& [order, rec] : Host().Project().elements)
+        if (rec.elem.header.typeID == API_ElemType_Object) {
+            ASSERT_EQ(ACAPI_Element_ShapePrims(rec.elem.header,
+                                               +[](const API_PrimElement* p, const void*, const void*, const void*) {
+                                                   lines += p->header.typeID == API_PrimLineID;
+                                                   return GSErrCode(NoError);
+                                               }),
+                      NoError);
+            break;
+        }
+    EXPECT_EQ(lines, 5);
     // The figure-eight is record 3: after the null record its row is the third.
     const MadeObject& eight = objects[1];
     EXPECT_EQ(eight.Text("T_1"), "Beta");

@@ -2,6 +2,7 @@
 // shapelib's own dump tools as the independent reading, and hand-built files
 // for the malformed cases none of the samples has.
 #include "import/shape/ShapeRead.hpp"
+#include "tests/import/ShapeOracle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,32 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kShp = fs::path(LANTOVA_SHARED_DIR) / "data/shp";
-
-std::vector<std::uint8_t> Bytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string RunCommand(const std::string& cmd)
-{
-    std::string out;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f)
-        return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    pclose(f);
-    return out;
-}
-
-bool HaveTool(const char* name)
-{
-    return RunCommand(std::string("command -v ") + name + " 2>/dev/null").size() > 0;
-}
+using namespace ShapeOracle;
 
 std::vector<fs::path> Files(const char* ext)
 {
@@ -69,7 +45,7 @@ TEST(ShapeReadOracle, EverySampleAgreesWithShpdump)
     int compared = 0;
     for (const auto& p : files) {
         SCOPED_TRACE(p.string());
-        const std::string dump = RunCommand("shpdump -validate '" + p.string() + "' 2>&1");
+        const std::string dump = Shell("shpdump -validate '" + p.string() + "' 2>&1");
         GISCls gis;
         const auto bytes = Bytes(p);
         const SHPReadResult res = gis.ReadSHPBytes(bytes.data(), bytes.size());
@@ -151,7 +127,7 @@ TEST(ShapeReadOracle, PyshpOddities)
     // Ends in a partial record header: the records before it are all read.
     ASSERT_EQ(gis.ReadSHPBytes(tooLong.data(), tooLong.size()), SHPReadResult::Ok);
     EXPECT_NE(gis.RecordCount(), 0u);
-    const std::string py = RunCommand("python3 -c 'import shapefile; r=shapefile.Reader(\"" +
+    const std::string py = Shell("python3 -c 'import shapefile; r=shapefile.Reader(\"" +
                                (kShp / "pyshp/root/corrupt_too_long.shp").string() +
                                "\"); print(len(r.shapes()))' 2>/dev/null");
     if (py.empty())

@@ -2,6 +2,7 @@
 // hand-made records for the thinning, the clip window, per-ring break lines,
 // crossings, the offset, the lowest height and rows kept after null shapes.
 #include "import/shape/ShapeTerrain.hpp"
+#include "tests/import/ShapeOracle.hpp"
 
 #include "host/api/types/CallLog.hpp"
 #include "tests/import/ImportFixture.hpp"
@@ -12,27 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kShp = fs::path(LANTOVA_SHARED_DIR) / "data/shp";
-
-std::vector<std::uint8_t> Bytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f)
-        return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    pclose(f);
-    return out;
-}
+using namespace ShapeOracle;
 
 void Line(GISCls& gis, std::int32_t number, std::vector<std::vector<std::array<double, 3>>> parts,
           std::int32_t type = 13)
@@ -79,7 +60,7 @@ protected:
 
 TEST_F(ShapeTerrainTest, SampleFilesGiveEveryVertexAndTheirStretches)
 {
-    if (Shell("command -v shpdump").empty())
+    if (!HaveTool("shpdump"))
         GTEST_SKIP() << "shpdump missing: install the Debian package shapelib";
     for (const char* name : {"shapelib/masspntz", "derived-gdal/hugo_cont"}) {
         SCOPED_TRACE(name);

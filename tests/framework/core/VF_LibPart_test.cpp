@@ -2,6 +2,7 @@
 #include "host/script/SimHost.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_Library.hpp"
+#include "framework/core/VF_Params.hpp"
 #include "tests/host/library/LibraryFixture.hpp"
 
 using namespace LibFixture;
@@ -285,6 +286,47 @@ TEST_F(VFLibPart, SectionCopiesAreDeepAndTextWinsWhenAdded)
     char** dup = copy.GetDataCopy();
     EXPECT_EQ(BMGetHandleSize(dup), 3);
     BMKillHandle(dup);
+}
+
+// A parameter section's arrays belong to the section: they outlive the handle
+// the section was read from, every copy has its own, and a part re-created from
+// the sections keeps them.
+TEST_F(VFLibPart, ParameterSectionsOwnTheirArrays)
+{
+    WritePart(embedded_ / "Grid.gsm", Id(0x52), kRootId,
+              "A length 0 - 1 \"\"\nB length 0 - 2 \"\"\nXYZ real 0 2x2 1 2 3 4 \"Nodes\"\n"
+              "nomi text 0 1x2 \"ab\" \"cd\" \"Names\"\n");
+    HostLibrary::Rescan();
+    const long grid = VF_LibPart::Index("Grid", API_LibTypeObject);
+    ASSERT_GT(grid, 0);
+    auto check = [](VF_LibPartSection& pard, const char* what) {
+        ASSERT_EQ(pard.header.sectType, static_cast<unsigned int>('PARD')) << what;
+        VF_Params view(reinterpret_cast<API_AddParType**>(pard.data));
+        EXPECT_EQ(view.GetRealArrayParam(S("XYZ"), 1, 1), 4) << what;
+        EXPECT_EQ(U8(view.GetTextArrayParam(S("nomi"), 0, 1)), "cd") << what;
+    };
+    VF_LibPartSection copy;
+    {
+        VF_List<VF_LibPartSection> sections;
+        ASSERT_TRUE(VF_LibPart::Sections(grid, sections, nullptr));
+        check(sections[0], "read");
+        copy = sections[0];
+        const auto* from = reinterpret_cast<API_AddParType*>(*sections[0].data);
+        const auto* to = reinterpret_cast<API_AddParType*>(*copy.data);
+        EXPECT_NE(from[2].value.array, to[2].value.array);
+    }
+    check(copy, "copy after the source went");
+    char** taken = copy.GetDataCopy();
+    auto** params = reinterpret_cast<API_AddParType**>(taken);
+    EXPECT_EQ(ACAPI_DisposeAddParHdl(&params), NoError);
+
+    ASSERT_TRUE(VF_LibPart::SetPlaceable(S("Grid"), false, nullptr));
+    API_AddParType** now = nullptr;
+    ASSERT_TRUE(VF_LibPart::Params(VF_LibPart::Index("Grid", API_LibTypeObject), &now, nullptr, nullptr, nullptr));
+    VF_Params view(now);
+    EXPECT_EQ(view.GetRealArrayParam(S("XYZ"), 1, 0), 3);
+    EXPECT_EQ(U8(view.GetTextArrayParam(S("nomi"), 0, 0)), "ab");
+    ACAPI_DisposeAddParHdl(&now);
 }
 
 TEST_F(VFLibPart, CreatesAPartFromAParentInTheLocationsFolder)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #ifdef LANTOVA_HAVE_GEOS
@@ -48,6 +50,12 @@ double Area(const Polygon2DData& p)
             const API_Coord& u = (*p.vertices)[i];
             const API_Coord& v = (*p.vertices)[i + 1];
             a += u.x * v.y - v.x * u.y;
+            if (const PolyArcRec* arc = p.arcs != nullptr ? FindArc(*p.arcs, p.nArcs, i) : nullptr) {
+                API_Coord centre;
+                double r;
+                ArcCentre(u, v, arc->arcAngle, centre, r);
+                a += r * r * (arc->arcAngle - std::sin(arc->arcAngle));
+            }
         }
     return a / 2;
 }
@@ -105,48 +113,61 @@ TEST(Regularize, CrossingTouchingAndRetracedContours)
     }
 }
 
-TEST(Regularize, ArcsAreRefused)
-{
-    Polygon2DData p = Make({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
-    p.arcs = reinterpret_cast<PolyArcRec**>(BMAllocateHandle(GSSize(2 * sizeof(PolyArcRec)), ALLCLEAR, 0));
-    (*p.arcs)[1] = {1, 2, 0.5};
-    p.nArcs = 1;
-    GS::Array<Polygon2DData> out;
-    EXPECT_EQ(RegularizePolygon2DData(p, nullptr, 0, 0, &out), APIERR_NOTSUPPORTED);
-    EXPECT_TRUE(out.IsEmpty());
-    FreePolygon2DData(&p);
-}
-
 #ifdef LANTOVA_HAVE_GEOS
-// The even-odd area of a contour by GEOS: the symmetric difference of the
-// triangles fanned from its first vertex.
-double GeosArea(const Pts& ring)
+// The even-odd area of contours by GEOS: the symmetric difference of the
+// triangles fanned from each contour's first vertex.
+// `contours`, when given, receives the contour count of each polygon, sorted.
+double GeosArea(const std::vector<Pts>& rings, std::vector<Int32>* contours = nullptr)
 {
     GEOSContextHandle_t h = GEOS_init_r();
-    GEOSGeometry* acc = nullptr;
-    for (std::size_t i = 1; i + 1 < ring.size(); ++i) {
-        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, 4, 2);
-        const API_Coord t[4] = {ring[0], ring[i], ring[i + 1], ring[0]};
-        for (unsigned j = 0; j < 4; ++j) {
-            GEOSCoordSeq_setX_r(h, seq, j, t[j].x);
-            GEOSCoordSeq_setY_r(h, seq, j, t[j].y);
+    std::vector<GEOSGeometry*> parts;
+    for (const Pts& ring : rings)
+        for (std::size_t i = 1; i + 1 < ring.size(); ++i) {
+            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, 4, 2);
+            const API_Coord t[4] = {ring[0], ring[i], ring[i + 1], ring[0]};
+            for (unsigned j = 0; j < 4; ++j) {
+                GEOSCoordSeq_setX_r(h, seq, j, t[j].x);
+                GEOSCoordSeq_setY_r(h, seq, j, t[j].y);
+            }
+            parts.push_back(GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0));
         }
-        GEOSGeometry* tri = GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
-        if (acc == nullptr) {
-            acc = tri;
-            continue;
+    // Pairwise, so that thousands of triangles stay quick.
+    while (parts.size() > 1) {
+        std::vector<GEOSGeometry*> next;
+        for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+            next.push_back(GEOSSymDifference_r(h, parts[i], parts[i + 1]));
+            GEOSGeom_destroy_r(h, parts[i]);
+            GEOSGeom_destroy_r(h, parts[i + 1]);
         }
-        GEOSGeometry* x = GEOSSymDifference_r(h, acc, tri);
-        GEOSGeom_destroy_r(h, acc);
-        GEOSGeom_destroy_r(h, tri);
-        acc = x;
+        if (parts.size() % 2 == 1)
+            next.push_back(parts.back());
+        parts.swap(next);
+    }
+    GEOSGeometry* acc = parts.front();
+    if (contours != nullptr) {
+        // On a fine grid the pieces the fan leaves a hair apart become one.
+        acc = GEOSGeom_setPrecision_r(h, parts.front(), 1e-6, 0);
+        GEOSGeom_destroy_r(h, parts.front());
     }
     double a = 0;
     GEOSArea_r(h, acc, &a);
+    if (contours != nullptr) {
+        contours->clear();
+        // Slivers the fan leaves where its triangles' edges nearly meet do not count.
+        for (int i = 0; i < GEOSGetNumGeometries_r(h, acc); ++i) {
+            const GEOSGeometry* g = GEOSGetGeometryN_r(h, acc, i);
+            double part = 0;
+            GEOSArea_r(h, g, &part);
+            if (part > 1e-6)
+                contours->push_back(1 + GEOSGetNumInteriorRings_r(h, g));
+        }
+        std::sort(contours->begin(), contours->end());
+    }
     GEOSGeom_destroy_r(h, acc);
     GEOS_finish_r(h);
     return a;
 }
+double GeosArea(const Pts& ring) { return GeosArea(std::vector<Pts>{ring}); }
 #endif
 
 TEST(Regularize, StarsMatchGeos)
@@ -167,6 +188,109 @@ TEST(Regularize, StarsMatchGeos)
         ASSERT_EQ(r.err, NoError);
         EXPECT_NEAR(r.area, GeosArea(ring), 1e-6);
         EXPECT_FALSE(r.same);
+    }
+#endif
+}
+
+// Contours with arcs: an arc given as {contour, edge from its vertex k (from 0), sweep}.
+struct ArcIn {
+    std::size_t contour, edge;
+    double sweep;
+};
+
+Polygon2DData MakeWithArcs(const std::vector<Pts>& contours, const std::vector<ArcIn>& arcs)
+{
+    Polygon2DData p = Make(contours);
+    p.arcs = reinterpret_cast<PolyArcRec**>(BMAllocateHandle(GSSize((arcs.size() + 1) * sizeof(PolyArcRec)), ALLCLEAR, 0));
+    for (std::size_t i = 0; i < arcs.size(); ++i) {
+        const Int32 beg = (*p.contourEnds)[arcs[i].contour] + 1 + Int32(arcs[i].edge);
+        (*p.arcs)[i + 1] = {beg, beg + 1, arcs[i].sweep};
+    }
+    p.nArcs = Int32(arcs.size());
+    return p;
+}
+
+// The contours with every arc replaced by fine chords, for GEOS.
+std::vector<Pts> Chorded(const std::vector<Pts>& contours, const std::vector<ArcIn>& arcs)
+{
+    std::vector<Pts> out;
+    for (std::size_t c = 0; c < contours.size(); ++c) {
+        Pts ring;
+        const Pts& in = contours[c];
+        for (std::size_t k = 0; k < in.size(); ++k) {
+            ring.push_back(in[k]);
+            for (const ArcIn& a : arcs) {
+                if (a.contour != c || a.edge != k)
+                    continue;
+                API_Coord centre;
+                double r;
+                ArcCentre(in[k], in[(k + 1) % in.size()], a.sweep, centre, r);
+                const double a0 = std::atan2(in[k].y - centre.y, in[k].x - centre.x);
+                for (int j = 1; j < 400; ++j)
+                    ring.push_back({centre.x + r * std::cos(a0 + a.sweep * j / 400),
+                                    centre.y + r * std::sin(a0 + a.sweep * j / 400)});
+            }
+        }
+        out.push_back(ring);
+    }
+    return out;
+}
+
+// Arcs are cut where they cross and kept where they are not: the area by the
+// even-odd rule matches GEOS on a finely chorded copy, and the results are arcs
+// again rather than chords.
+TEST(Regularize, ContoursWithArcsMatchGeos)
+{
+#ifndef LANTOVA_HAVE_GEOS
+    GTEST_SKIP() << "GEOS is not installed (apt install libgeos-dev)";
+#else
+    const double pi = std::numbers::pi;
+    struct Case {
+        const char* what;
+        std::vector<Pts> in;
+        std::vector<ArcIn> arcs;
+        Int32 minArcs;                // arcs in all results together, at least
+        Int32 maxVertices;            // vertices in all results together, at most
+    };
+    const std::vector<Case> cases = {
+        {"square with a bulge, regular", {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, {{0, 1, 1.0}}, 1, 5},
+        {"circle of two half arcs", {{{0, 0}, {10, 0}}}, {{0, 0, pi}, {0, 1, pi}}, 2, 3},
+        {"clockwise with a hollow", {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}}, {{0, 3, 1.2}}, 1, 5},
+        // The right side bulges in past the left one: the two corners left
+        // inside and the cap outside each keep a piece of the arc.
+        {"arc through the opposite side", {{{0, 0}, {4, 0}, {4, 10}, {0, 10}}}, {{0, 1, -2.8}}, 3, 40},
+        {"arcs crossing each other", {{{0, 0}, {10, 0}, {10, 6}, {0, 6}}}, {{0, 0, -2.5}, {0, 2, -2.5}}, 2, 60},
+        {"circular hole cut by the outline", {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{8, 5}, {14, 5}}},
+         {{1, 0, pi}, {1, 1, pi}}, 2, 40},
+        {"circular hole inside", {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{3, 5}, {7, 5}}}, {{1, 0, pi}, {1, 1, pi}},
+         2, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Polygon2DData in = MakeWithArcs(c.in, c.arcs);
+        ASSERT_TRUE(CheckPolygon2DDataIntegrity(in));
+        GS::Array<Polygon2DData> out;
+        ASSERT_EQ(RegularizePolygon2DData(in, nullptr, 0, 0, &out), NoError);
+        std::vector<Int32> contours;
+        double area = 0;
+        Int32 arcs = 0, vertices = 0;
+        for (auto& p : out) {
+            EXPECT_TRUE(CheckPolygon2DDataIntegrity(p));
+            EXPECT_GT(Area(p), 0);  // outlines counter-clockwise, holes inside them
+            contours.push_back(p.nContours);
+            area += Area(p);
+            arcs += p.nArcs;
+            vertices += p.nVertices;
+        }
+        std::vector<Int32> expected;
+        EXPECT_NEAR(area, GeosArea(Chorded(c.in, c.arcs), &expected), 0.01);
+        std::sort(contours.begin(), contours.end());
+        EXPECT_EQ(contours, expected);
+        EXPECT_GE(arcs, c.minArcs);
+        EXPECT_LE(vertices, c.maxVertices);  // the arcs came back as arcs, not as chords
+        for (auto& p : out)
+            FreePolygon2DData(&p);
+        FreePolygon2DData(&in);
     }
 #endif
 }

@@ -9,6 +9,7 @@
 
 #include "host/api/types/ApiShapePrims.hpp"
 #include "host/library/Library.hpp"
+#include "host/library/Hooks.hpp"
 #include "host/library/StandIn.hpp"
 #include "tests/host/library/LibraryFixture.hpp"
 #include "tests/host/model/HostDbFixture.hpp"
@@ -404,6 +405,64 @@ TEST_F(ShapePrimsTest, PlacedPartDrawsItsStandInMirroredTurnedAndMoved)
     // A part without a stand-in draws nothing.
     ASSERT_EQ(Explode(guid), NoError);
     EXPECT_TRUE(gSeen.empty());
+}
+
+// A part without a stand-in draws its symbol section; one that does not parse
+// draws nothing and is named once in the notes.
+TEST_F(ShapePrimsTest, PlacedPartWithoutStandInDrawsItsSymbolSection)
+{
+    namespace fs = std::filesystem;
+    const fs::path lib = fs::path(host->Home()) / "symbols";
+    const std::string pard =
+        "A length 0 - 1 \"\"\nB length 0 - 1 \"\"\nsize length 0 - 0.5 \"\"\npen pen 0 - 7 \"\"\n"
+        "XYZ real 0 5x4 0 0 0 0  2 0 0 0  2 2 0 -1  5 5 0 0  6 5 0 0 \"\"\n";
+    struct Case {
+        const char* name;
+        const char* symbol;
+        std::vector<int> types;
+    };
+    const Case cases[] = {
+        // Two contours: the -1 ends the first, so (2, 2) and (5, 5) are not joined.
+        {"Path", "! nodes\npath XYZ pen\n", {API_PrimLineID, API_PrimLineID, API_PrimLineID}},
+        {"Marker", "circle 0 0 size pen\nline -size 0 size 0 1\nhotspot 0 0\n",
+         {API_PrimArcID, API_PrimLineID, API_PrimPointID}},
+        {"Unknown", "line 0 0 1 1 1\nfill 0 0\n", {}},
+        {"ScalarPath", "path A 1\n", {}},
+        {"NoParam", "line 0 0 nothing 1 1\n", {}},
+        {"Infinite", "circle 0 0 1e999 1\n", {}},
+    };
+    for (const Case& c : cases)
+        LibFixture::WritePart(lib / (std::string(c.name) + ".gsm"), LibFixture::Id(0x70 + unsigned(&c - cases)),
+                              LibFixture::kRootId, pard, std::string("--- SYMB 0 0\n") + c.symbol);
+    ASSERT_EQ(HostLibrary::AddActiveFolder(lib), NoError);
+    HostLibrary::TakeNotes();
+    for (const Case& c : cases) {
+        const HostLibrary::Part* part = HostLibrary::FindByName(LibFixture::U(c.name), HostLibrary::kTypeObject);
+        ASSERT_NE(part, nullptr) << c.name;
+        API_Element o{};
+        o.header.typeID = API_ElemType_Object;
+        o.header.layer = 1;
+        o.object.libInd = part->index;
+        o.object.pos = {10, 20};
+        const API_Guid guid = host->AddElement(o);
+        ASSERT_NE(guid, APINULLGuid) << c.name;
+        ASSERT_EQ(Explode(guid), NoError) << c.name;
+        EXPECT_EQ(Types(), c.types) << c.name;
+        if (std::string(c.name) == "Path") {
+            EXPECT_EQ(gSeen[0].elem.line.c1.x, 10);
+            EXPECT_EQ(gSeen[1].elem.line.c2.y, 22);
+            EXPECT_EQ(gSeen[2].elem.line.c1.x, 15);  // the second contour starts afresh
+            EXPECT_EQ(gSeen[0].elem.header.pen, 7);
+        }
+        if (std::string(c.name) == "Marker") {
+            EXPECT_EQ(gSeen[0].elem.arc.r, 0.5);
+            EXPECT_EQ(gSeen[1].elem.line.c1.x, 9.5);
+        }
+        ASSERT_EQ(Explode(guid), NoError) << c.name;  // a second drawing notes nothing more
+    }
+    const std::vector<std::string> notes = HostLibrary::TakeNotes();
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_NE(notes[0].find("Unknown.gsm: symbol line 2"), std::string::npos) << notes[0];
 }
 
 }  // namespace
