@@ -335,7 +335,7 @@ std::vector<int> PhaseSteps(long count, long per)
     return steps;
 }
 
-bool CreateSurveyPoints(BaseFileCls& importer, const std::vector<ImportPoint>& points, const ImportTexts& texts,
+bool CreateSurveyPoints(BaseFileCls& importer, std::span<const ImportPoint> points, const ImportTexts& texts,
                         bool ownNumbering)
 {
     ImportElementMaker maker;
@@ -546,14 +546,36 @@ void PointFileCls::FilterPoints(const std::vector<std::size_t>& chunkEnds, const
 namespace {
 
 // Sorts by X, then by code: a strict weak ordering, so every sort agrees.
-// Points equal in both keep their file order.
-void SortByX(ImportPoint* first, ImportPoint* last, const ImportTexts& texts)
+// Points equal in both keep their order. The keys (X and the place) are
+// sorted, not the points, and the points then moved once through `scratch`,
+// which serves every chunk: a merge sort's buffer for each chunk would be
+// fresh memory each time.
+void SortByX(ImportPoint* first, ImportPoint* last, const ImportTexts& texts, LargeVector<ImportPoint>& scratch)
 {
-    std::stable_sort(first, last, [&](const ImportPoint& a, const ImportPoint& b) {
+    struct Key {
+        double x;
+        std::uint32_t at;
+    };
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    LargeVector<Key> keys(n);
+    for (std::size_t k = 0; k < n; ++k)
+        keys[k] = {first[k].x, static_cast<std::uint32_t>(k)};
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
         if (a.x != b.x)
             return a.x < b.x;
-        return a.code != b.code && texts.Get(a.code) < texts.Get(b.code);
+        const ImportTexts::Id ca = first[a.at].code, cb = first[b.at].code;
+        if (ca != cb) {
+            const std::string_view ta = texts.Get(ca), tb = texts.Get(cb);
+            if (ta != tb)
+                return ta < tb;
+        }
+        return a.at < b.at;
     });
+    if (scratch.size() < n)
+        scratch.resize(n);
+    for (std::size_t k = 0; k < n; ++k)
+        scratch[k] = first[keys[k].at];
+    std::copy(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(n), first);
 }
 
 // The sweep over points sorted by X: a point is dropped when a kept point
@@ -604,7 +626,7 @@ long FilterSteps(const std::vector<std::size_t>& chunkEnds, double d)
     return static_cast<long>(chunkEnds.size() + (chunkEnds.size() >= 2 ? 1 : 0));
 }
 
-bool FilterNear(std::vector<ImportPoint>& points, const std::vector<std::size_t>& chunkEnds, const ImportTexts& texts,
+bool FilterNear(LargeVector<ImportPoint>& points, const std::vector<std::size_t>& chunkEnds, const ImportTexts& texts,
                 double d, const std::function<void(long, long)>& step)
 {
     d = std::fabs(d);
@@ -613,12 +635,13 @@ bool FilterNear(std::vector<ImportPoint>& points, const std::vector<std::size_t>
     const long steps = FilterSteps(chunkEnds, d);
     const std::size_t n = points.size();
     long done = 0;
+    LargeVector<ImportPoint> scratch;
     // Each chunk by itself; its kept points close up behind the earlier ones.
     std::size_t kept = 0, first = 0;
     for (std::size_t end : chunkEnds) {
         end = std::clamp(end, first, n);
         ImportPoint* p = points.data() + first;
-        SortByX(p, p + (end - first), texts);
+        SortByX(p, p + (end - first), texts, scratch);
         const std::size_t k = Sweep(p, end - first, d);
         std::copy(p, p + k, points.data() + kept);
         kept += k;
@@ -628,7 +651,7 @@ bool FilterNear(std::vector<ImportPoint>& points, const std::vector<std::size_t>
     }
     if (chunkEnds.size() >= 2) {
         // Near points that fell into different chunks.
-        SortByX(points.data(), points.data() + kept, texts);
+        SortByX(points.data(), points.data() + kept, texts, scratch);
         kept = Sweep(points.data(), kept, d);
         if (step)
             step(++done, steps);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -191,7 +192,7 @@ public:
     char separator = '\t';
     long blankCount = 3;
     std::string head;                 // the first bytes of the file, for the preview
-    std::vector<ImportPoint> points;  // after filtering, in creation order
+    LargeVector<ImportPoint> points;  // after filtering, in creation order
     ImportTexts texts;
 
     // The guess of the decimal mark and the separator from a data row: a
@@ -246,7 +247,7 @@ VF_String ImportUndoName();
 // progress phases of at most 100000 points, one undoable step, clip and
 // offset, own numbering modulo 100000, the point settings back into the
 // settings store. True when no creation failed.
-bool CreateSurveyPoints(BaseFileCls& importer, const std::vector<ImportPoint>& points, const ImportTexts& texts,
+bool CreateSurveyPoints(BaseFileCls& importer, std::span<const ImportPoint> points, const ImportTexts& texts,
                         bool ownNumbering);
 
 // The near filter of the text and grid importers, d its distance. The points
@@ -256,7 +257,7 @@ bool CreateSurveyPoints(BaseFileCls& importer, const std::vector<ImportPoint>& p
 // several chunks the kept points are swept once more together. Below 1e-7
 // nothing is dropped and the file order stays. Works in place; true when any
 // point was dropped.
-bool FilterNear(std::vector<ImportPoint>& points, const std::vector<std::size_t>& chunkEnds, const ImportTexts& texts,
+bool FilterNear(LargeVector<ImportPoint>& points, const std::vector<std::size_t>& chunkEnds, const ImportTexts& texts,
                 double d, const std::function<void(long done, long steps)>& step);
 // The number of steps FilterNear reports.
 long FilterSteps(const std::vector<std::size_t>& chunkEnds, double d);
