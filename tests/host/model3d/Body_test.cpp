@@ -427,3 +427,54 @@ TEST(MeshBodyBuild, FixedInputsGiveTheSameBodyBitForBit)
     EXPECT_EQ(Fingerprint(simple), 7603836574943615705u);
     EXPECT_EQ(Fingerprint(crossing), 17129112654713091073u);
 }
+
+namespace {
+
+// Each face as its contours' index lists.
+std::vector<std::vector<std::vector<std::uint32_t>>> Faces(const FaceList& list)
+{
+    std::vector<std::vector<std::vector<std::uint32_t>>> out;
+    for (FaceView f : list) {
+        out.emplace_back();
+        for (ContourView c : f.contours)
+            out.back().emplace_back(c.begin(), c.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+// Leading triangles are kept without ends: faces after them, removal and
+// appending again must still read back as built.
+TEST(FaceList, TrianglesBeforeAndAfterOtherFacesReadBackAsBuilt)
+{
+    using F = std::vector<std::vector<std::uint32_t>>;
+    const F quadWithHole = {{10, 11, 12, 13}, {14, 15, 16}};
+    for (const bool trianglesFirst : {true, false}) {
+        FaceList list;
+        std::vector<F> expected;
+        if (trianglesFirst) {
+            const std::uint32_t corners[] = {0, 1, 2, 2, 3, 0};
+            list.AddTriangles(corners);
+            expected = {{{0, 1, 2}}, {{2, 3, 0}}};
+        }
+        list.push_back(Face{quadWithHole});
+        list.AddTriangle(7, 8, 9);
+        list.push_back(Face{});  // a face without contours stays one
+        list.AddTriangle(4, 5, 6);
+        expected.insert(expected.end(), {quadWithHole, {{7, 8, 9}}, {}, {{4, 5, 6}}});
+        EXPECT_EQ(Faces(list), expected) << trianglesFirst;
+        list.pop_back();
+        list.pop_back();
+        list.pop_back();
+        expected.resize(expected.size() - 3);
+        EXPECT_EQ(Faces(list), expected) << trianglesFirst;
+        list.AddTriangle(20, 21, 22);
+        expected.push_back({{20, 21, 22}});
+        EXPECT_EQ(Faces(list), expected) << trianglesFirst;
+        while (!list.empty())
+            list.pop_back();
+        list.AddTriangle(1, 2, 3);
+        EXPECT_EQ(Faces(list), (std::vector<F>{{{1, 2, 3}}})) << trianglesFirst;
+    }
+}
