@@ -232,6 +232,18 @@ bool UserData::IsKind(Entities kind, API_UserData const& record)
     return HasRecord(kind) && RecordSize(record) > 0 && RecordBytes(record)[0] == kCodes[kind];
 }
 
+bool UserData::ReadPointLevel(API_UserData const& record, double& level)
+{
+    char const* bytes = RecordBytes(record);
+    if (bytes == nullptr)
+        return false;
+    const std::size_t size = RecordSize(record);
+    if (size == 0 || bytes[0] != kCodes[EntPoint])
+        return false;
+    level = ReadNumber(bytes, size, kLevel);
+    return true;
+}
+
 char UserData::CodeChar(Entities kind) { return HasRecord(kind) ? kCodes[kind] : 0; }
 
 void UserData::FormatNumber(double value, char* out, std::size_t fieldSize)

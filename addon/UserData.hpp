@@ -72,6 +72,10 @@ public:
     // Whether a record read from the host is of the kind, without reading its
     // fields: what the queries need when they only look for their elements.
     static bool IsKind(Entities kind, API_UserData const& record);
+    // A survey point's level alone, read straight from its record: true for
+    // exactly the records IsEntity(EntPoint, record) accepts, with the same
+    // level, without reading the point's texts.
+    static bool ReadPointLevel(API_UserData const& record, double& level);
     // The code character of a kind; 0 for a kind without a record.
     static char CodeChar(Entities kind);
     // Fills a zeroed 750-byte record for the kind from the members.

@@ -23,6 +23,7 @@
 #include "host/api/types/ApiElements.hpp"
 #include "host/dg/Hooks.hpp"
 #include "host/model/Project.hpp"
+#include "host/model3d/Hooks.hpp"
 #include "host/script/SimHost.hpp"
 #include "terrain/Constraint.hpp"
 #include "terrain/Terrain.hpp"
@@ -128,10 +129,27 @@ std::unique_ptr<BareCDT> Bare(const Site& s)
     return cdt;
 }
 
+// The terrain one measurement built. Both sides are timed for what a user
+// waits for, the build: the command up to its mesh and the host's body of it
+// on our side, the triangulation on the reference side. Neither side's
+// teardown is timed: the mesh is removed (to keep the project for the next
+// measurement) and the reference triangulation destroyed after the clock stops.
+struct Built {
+    GS::Array<API_Guid> meshes;
+    ~Built()
+    {
+        if (meshes.GetSize() > 0)
+            ACAPI_CallUndoableCommand("clean", [&] { return ACAPI_Element_Delete(meshes); });
+    }
+};
+
 void BM_TerrainFromOutline(benchmark::State& state)
 {
     const Site site = MakeSite(static_cast<std::size_t>(state.range(0)));
     SimHost host;
+    // Each repetition starts a new project whose mesh gets the GUID and stamp
+    // of the last one: the host's cached body of that one must not answer.
+    Model3D::ClearCache();
     HostResources::LoadFolder(LANTOVA_SOURCE_DIR "/resources");
     gVF_Language = 1;
     gMain.terrainData.Default();
@@ -140,7 +158,7 @@ void BM_TerrainFromOutline(benchmark::State& state)
     SideBySide::Compare(
         state, "cgal",
         [&] {
-            // Each measurement builds the terrain anew and then removes it.
+            auto built = std::make_unique<Built>();
             API_Element hatch{};
             hatch.header.guid = hatchGuid;
             ACAPI_Element_Get(&hatch);
@@ -150,6 +168,9 @@ void BM_TerrainFromOutline(benchmark::State& state)
             const CodeErrs code = terrain.CreateFromOutline(hatch);
             VF_List<API_Element> meshes;
             gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes);
+            for (long i = 0; i < meshes.GetCount(); ++i)
+                built->meshes.Push(meshes[i].header.guid);
+            triangles = 0;
             API_ElemInfo3D info{};
             if (code == kErrNone && meshes.GetCount() == 1 &&
                 ACAPI_Element_Get3DInfo(meshes[0].header, &info) == NoError) {
@@ -159,13 +180,7 @@ void BM_TerrainFromOutline(benchmark::State& state)
                 if (ACAPI_3D_GetComponent(&body) == NoError)
                     triangles = body.body.nPgon;
             }
-            // Not timed beyond this point in a real session; here it keeps
-            // the project for the next measurement.
-            GS::Array<API_Guid> guids;
-            for (long i = 0; i < meshes.GetCount(); ++i)
-                guids.Push(meshes[i].header.guid);
-            ACAPI_CallUndoableCommand("clean", [&] { return ACAPI_Element_Delete(guids); });
-            return triangles;
+            return built;
         },
         [&] { return Bare(site); }, true);
     state.counters["faces"] = triangles;

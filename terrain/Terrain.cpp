@@ -126,12 +126,34 @@ namespace TerrainDetail {
 
 constexpr double kCell = 1e-4;  // twice the matching tolerance
 
+std::size_t PointMatcher::Bucket(std::uint64_t cell) const
+{
+    return static_cast<std::size_t>((cell * 0xFF51AFD7ED558CCDull) >> shift_);
+}
+
 PointMatcher::PointMatcher(const VF_List<API_Coord3D>& points) : points_(points)
 {
-    cells_.reserve(static_cast<std::size_t>(points.GetCount()));
-    for (long i = 0; i < points.GetCount(); ++i)
-        cells_.emplace_back(CellKey(CellOf(points[i].x, kCell), CellOf(points[i].y, kCell)), i);
-    std::sort(cells_.begin(), cells_.end());
+    // Sorted into buckets by counting (no comparison sort), twice as many
+    // buckets as points, so a lookup reads one short run.
+    const auto n = static_cast<std::size_t>(std::max<long>(points.GetCount(), 0));
+    int bits = 1;
+    while (bits < 62 && (std::size_t{1} << bits) < 2 * n)
+        ++bits;
+    shift_ = 64 - bits;
+    start_.assign((std::size_t{1} << bits) + 1, 0);
+    entries_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto k = static_cast<long>(i);
+        entries_[i] = {CellKey(CellOf(points[k].x, kCell), CellOf(points[k].y, kCell)), k};
+        ++start_[Bucket(entries_[i].cell) + 1];
+    }
+    for (std::size_t b = 1; b < start_.size(); ++b)
+        start_[b] += start_[b - 1];
+    std::vector<Entry> sorted(n);
+    std::vector<std::uint32_t> next(start_.begin(), start_.end() - 1);
+    for (const Entry& e : entries_)
+        sorted[next[Bucket(e.cell)]++] = e;
+    entries_.swap(sorted);
 }
 
 long PointMatcher::Find(double x, double y) const
@@ -143,15 +165,23 @@ long PointMatcher::Find(double x, double y) const
     const std::int64_t x0 = CellOf(x - kReach, kCell), x1 = CellOf(x + kReach, kCell);
     const std::int64_t y0 = CellOf(y - kReach, kCell), y1 = CellOf(y + kReach, kCell);
     long best = -1;
+    if (entries_.empty())
+        return best;
     for (std::int64_t cx = x0; cx <= x1; ++cx)
         for (std::int64_t cy = y0; cy <= y1; ++cy) {
             const std::uint64_t key = CellKey(cx, cy);
-            auto it = std::lower_bound(cells_.begin(), cells_.end(), std::make_pair(key, -1L));
-            for (; it != cells_.end() && it->first == key; ++it) {
-                const API_Coord3D& p = points_[it->second];
-                if (std::fabs(p.x - x) < kMatchTol && std::fabs(p.y - y) < kMatchTol &&
-                    (best < 0 || it->second < best))
-                    best = it->second;
+            const std::size_t b = Bucket(key);
+            // In list order: the first match of the cell is its earliest.
+            for (std::uint32_t i = start_[b]; i < start_[b + 1]; ++i) {
+                const Entry& e = entries_[i];
+                if (e.cell != key)
+                    continue;
+                const API_Coord3D& p = points_[e.index];
+                if (std::fabs(p.x - x) < kMatchTol && std::fabs(p.y - y) < kMatchTol) {
+                    if (best < 0 || e.index < best)
+                        best = e.index;
+                    break;
+                }
             }
         }
     return best;

@@ -93,7 +93,16 @@ public:
     long FindPlain(double x, double y) const;
 
 private:
+    struct Entry {
+        std::uint64_t cell;
+        long index;
+    };
+    std::size_t Bucket(std::uint64_t cell) const;
     const VF_List<API_Coord3D>& points_;
-    std::vector<std::pair<std::uint64_t, long>> cells_;  // sorted by cell
+    // The points' cells hashed into buckets, each bucket's entries in list
+    // order; bucket b holds entries_[start_[b], start_[b + 1]).
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> start_;
+    int shift_ = 63;
 };
 }  // namespace TerrainDetail

@@ -79,14 +79,11 @@ void AllSurveyPoints(std::vector<SurveyPoint>& out)
         const bool visible = ACAPI_Attribute_Get(&attr) == NoError && (attr.header.flags & APILay_Hidden) == 0;
         return shown[layer] = visible;
     };
-    UserData ud;
     ForEachElementWithUserData(API_ElemType_Hotspot, [&](API_Element& e, const API_UserData& record) {
-        if (!UserData::IsKind(EntPoint, record))
+        double level = 0;
+        if (!UserData::ReadPointLevel(record, level))
             return true;
-        SurveyPoint p{e.hotspot.pos, 0.0, e.header.guid, e.header.floorInd};
-        p.readable = ud.IsEntity(EntPoint, record);
-        if (p.readable)
-            p.level = ud.level;
+        SurveyPoint p{e.hotspot.pos, level, e.header.guid, e.header.floorInd};
         p.onPlan = storyKnown && e.header.floorInd == story && layerShown(e.header.layer);
         out.push_back(p);
         return true;

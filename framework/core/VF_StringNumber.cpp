@@ -6,11 +6,14 @@
 
 #include <cfloat>
 #include <charconv>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -32,13 +35,13 @@ unsigned long ReadDigits(char const* p, unsigned long limit)
 // Significant decimal magnitude of digits "int.frac" (position of the first
 // non-zero digit relative to the decimal point), for deciding between
 // overflow and underflow when the value is out of the double range.
-long long Magnitude(std::string const& intDigits, std::string const& fracDigits)
+long long Magnitude(std::string_view intDigits, std::string_view fracDigits)
 {
     const std::size_t firstInt = intDigits.find_first_not_of('0');
-    if (firstInt != std::string::npos)
+    if (firstInt != std::string_view::npos)
         return static_cast<long long>(intDigits.size() - firstInt);
     const std::size_t firstFrac = fracDigits.find_first_not_of('0');
-    if (firstFrac != std::string::npos)
+    if (firstFrac != std::string_view::npos)
         return -static_cast<long long>(firstFrac);
     return LLONG_MIN / 2;  // zero
 }
@@ -186,16 +189,21 @@ double VF_String::ToDouble(char const* text)
             }
         }
     }
-    std::string intDigits;
+    // The digit runs are read in place; the number text for the conversion is
+    // built on the stack unless the runs are long (reading survey levels by
+    // the million allocates nothing).
+    char const* const intStart = p;
     while (IsDigit(*p))
-        intDigits += *p++;
-    std::string fracDigits;
+        ++p;
+    const std::string_view intDigits(intStart, static_cast<std::size_t>(p - intStart));
+    std::string_view fracDigits;
     if (*p == ',' || *p == '.') {
         if (!IsDigit(p[1]))
             return DBL_MAX;
-        ++p;
+        char const* const fracStart = ++p;
         while (IsDigit(*p))
-            fracDigits += *p++;
+            ++p;
+        fracDigits = std::string_view(fracStart, static_cast<std::size_t>(p - fracStart));
     }
     long exponent = 0;
     if (p[0] == 'e' && (p[1] == '+' || p[1] == '-')) {
@@ -209,10 +217,30 @@ double VF_String::ToDouble(char const* text)
         exponent = cap;
     if (exponent < -cap)
         exponent = -cap;
-    std::string number = (intDigits.empty() ? "0" : intDigits) + "." + (fracDigits.empty() ? "0" : fracDigits) + "e" +
-                         std::to_string(exponent);
+    const std::size_t length = std::max<std::size_t>(intDigits.size(), 1) + std::max<std::size_t>(fracDigits.size(), 1) + 24;
+    char small[128];
+    std::string large;
+    char* number = small;
+    if (length > sizeof small) {
+        large.resize(length);
+        number = large.data();
+    }
+    char* q = number;
+    auto put = [&q](std::string_view digits) {
+        if (digits.empty()) {
+            *q++ = '0';
+        } else {
+            std::memcpy(q, digits.data(), digits.size());
+            q += digits.size();
+        }
+    };
+    put(intDigits);
+    *q++ = '.';
+    put(fracDigits);
+    *q++ = 'e';
+    q = std::to_chars(q, number + length, exponent).ptr;
     double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto [end, error] = std::from_chars(number, q, value);
     (void)end;
     if (error == std::errc::result_out_of_range) {
         const long long magnitude = Magnitude(intDigits, fracDigits);

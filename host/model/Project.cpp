@@ -20,11 +20,14 @@ bool DbKey::operator<(const DbKey& o) const
 
 ElementRec* Project::Find(const API_Guid& guid)
 {
-    auto it = orderOf.find(ToGS(guid));
-    if (it == orderOf.end())
+    if (lastFound_ != nullptr && lastGuid_ == guid)
+        return lastFound_;
+    auto it = byGuid.find(ToGS(guid));
+    if (it == byGuid.end())
         return nullptr;
-    auto e = elements.find(it->second);
-    return e == elements.end() ? nullptr : &e->second;
+    lastGuid_ = guid;
+    lastFound_ = it->second;
+    return lastFound_;
 }
 
 const ElementRec* Project::Find(const API_Guid& guid) const { return const_cast<Project*>(this)->Find(guid); }
@@ -123,24 +126,27 @@ void PutElement(ElementRec rec)
     const GS::Guid g = ToGS(rec.elem.header.guid);
     if (rec.order == 0)
         rec.order = p.nextOrder++;
-    auto old = p.orderOf.find(g);
-    if (old != p.orderOf.end() && old->second != rec.order)
-        p.elements.erase(old->second);
-    p.orderOf[g] = rec.order;
+    p.ForgetLastFound();
+    auto old = p.byGuid.find(g);
+    if (old != p.byGuid.end() && old->second->order != rec.order)
+        p.elements.erase(old->second->order);
     p.deletedGuids.erase(g);
     const std::uint64_t order = rec.order;
-    p.elements[order] = std::move(rec);
+    ElementRec& slot = p.elements[order];
+    slot = std::move(rec);
+    p.byGuid[g] = &slot;
 }
 
 void EraseElement(const API_Guid& guid)
 {
     Project& p = TheProject();
     const GS::Guid g = ToGS(guid);
-    auto it = p.orderOf.find(g);
-    if (it == p.orderOf.end())
+    p.ForgetLastFound();
+    auto it = p.byGuid.find(g);
+    if (it == p.byGuid.end())
         return;
-    p.elements.erase(it->second);
-    p.orderOf.erase(it);
+    p.elements.erase(it->second->order);
+    p.byGuid.erase(it);
     p.deletedGuids.insert(g);
     for (auto& sel : p.selection) {
         auto& v = sel.second;

@@ -88,7 +88,9 @@ struct RenderEngine {
 struct Project {
     // elements
     std::map<std::uint64_t, ElementRec> elements;  // by creation order
-    std::unordered_map<GS::Guid, std::uint64_t> orderOf;
+    // Each element's record by GUID: one lookup. The records are nodes of
+    // `elements`, which stay put until erased; a project is never copied.
+    std::unordered_map<GS::Guid, ElementRec*> byGuid;
     std::unordered_set<GS::Guid> deletedGuids;
     std::uint64_t nextOrder = 1;
     std::uint64_t stampCounter = 0;
@@ -123,6 +125,12 @@ struct Project {
     Attributes attributes;
     LinkRegistry links;
 
+    Project() = default;
+    Project(const Project&) = delete;
+    Project& operator=(const Project&) = delete;
+    Project(Project&&) = default;
+    Project& operator=(Project&&) = default;
+
     ElementRec* Find(const API_Guid& guid);
     const ElementRec* Find(const API_Guid& guid) const;
     bool WasDeleted(const API_Guid& guid) const { return deletedGuids.count(ToGS(guid)) != 0; }
@@ -132,6 +140,14 @@ struct Project {
     bool DatabaseExists(const DbKey& key) const;
     // The database whose selection and element list serve `key` (3D -> floor plan).
     static DbKey ListKey(const DbKey& key) { return key.kind == API_WindowType_3D ? kFloorPlan : key; }
+    // Forgets the last lookup; whatever replaces or erases a record calls it.
+    void ForgetLastFound() { lastFound_ = nullptr; }
+
+private:
+    // The last record found: an add-on reads an element and then its user
+    // data or memo, by the same GUID, one call after the other.
+    API_Guid lastGuid_{};
+    ElementRec* lastFound_ = nullptr;
 };
 
 Project& TheProject();

@@ -1269,7 +1269,7 @@ void ProjectFromJson(const Json& doc, Project& p, bool& oldProject)
         const API_Guid guid = rec.elem.header.guid;
         if (guid == APINULLGuid)
             Refuse(w + ".record.header.guid", "the null GUID");
-        if (p.orderOf.count(ToGS(guid)) != 0)
+        if (p.byGuid.count(ToGS(guid)) != 0)
             Refuse(w + ".record.header.guid", "duplicate GUID " + GuidText(guid));
         if (!p.attributes.LayerExists(rec.elem.header.layer))
             Refuse(w + ".record.header.layer", "no such layer");
@@ -1305,8 +1305,8 @@ void ProjectFromJson(const Json& doc, Project& p, bool& oldProject)
                 Refuse(wu + ".data", "user data over 1 MB");
             rec.userData = std::move(ud);
         }
-        p.orderOf[ToGS(guid)] = rec.order;
-        p.elements.emplace(rec.order, std::move(rec));
+        const std::uint64_t order = rec.order;
+        p.byGuid[ToGS(guid)] = &p.elements.emplace(order, std::move(rec)).first->second;
     }
     // links between the elements: markers open their databases, section elements name model elements
     for (const Database& d : p.databases)

@@ -290,3 +290,33 @@ TEST(OutlineAngleTest, TheAngularWindowWrapsAroundNorth)
 }
 
 }  // namespace
+
+TEST(PointMatcherTest, FindsTheSameFirstPointAsAScanInListOrder)
+{
+    // Clusters on the corners of the index's cells, near zero (both signs)
+    // and at survey-sized coordinates: near-duplicates inside the matching
+    // tolerance, others just outside it, probes that hit and miss.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> jitter(-9e-5, 9e-5);
+    VF_List<API_Coord3D> points;
+    std::vector<API_Coord> probes;
+    for (double ox : {0.0, 512345.6789})
+        for (int c = 0; c < 200; ++c) {
+            const double cx = ox + (c % 20) * 1e-4 - 1e-3, cy = 6.6e6 * (ox > 0) + (c / 20) * 1e-4 - 5e-4;
+            for (int k = 0; k < 4; ++k)
+                points.AddData({cx + jitter(rng), cy + jitter(rng), static_cast<double>(k)}, -1);
+            for (int k = 0; k < 6; ++k)
+                probes.push_back({cx + jitter(rng), cy + jitter(rng)});
+        }
+    const TerrainDetail::PointMatcher matcher(points);
+    int hits = 0, misses = 0;
+    for (const API_Coord& p : probes) {
+        const long plain = matcher.FindPlain(p.x, p.y);
+        ASSERT_EQ(matcher.Find(p.x, p.y), plain) << p.x << " " << p.y;
+        ++(plain >= 0 ? hits : misses);
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(misses, 30);
+    const VF_List<API_Coord3D> none;
+    EXPECT_EQ(TerrainDetail::PointMatcher(none).Find(0, 0), -1);
+}
