@@ -102,6 +102,12 @@ void DefaultTools(Project& p)
 
 }  // namespace
 
+std::uint64_t NextGeneration()
+{
+    static std::uint64_t counter = 0;
+    return ++counter;
+}
+
 void NewProject()
 {
     Project& p = TheProject();

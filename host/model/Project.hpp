@@ -85,6 +85,8 @@ struct RenderEngine {
     std::u16string menuName;
 };
 
+std::uint64_t NextGeneration();
+
 struct Project {
     // elements
     std::map<std::uint64_t, ElementRec> elements;  // by creation order
@@ -94,6 +96,10 @@ struct Project {
     std::unordered_set<GS::Guid> deletedGuids;
     std::uint64_t nextOrder = 1;
     std::uint64_t stampCounter = 0;
+    // Every project made, new or read from a file, gets its own number, so
+    // caches keyed by GUID and stamp can tell a later project from this one
+    // even when its GUIDs and stamps repeat.
+    std::uint64_t generation = NextGeneration();
     std::map<DbKey, std::uint32_t> lastUnId;
     // windows and databases
     API_WindowInfo window{};

@@ -69,15 +69,15 @@ State& S()
 
 void Note(const std::string& text) { S().notes.push_back(text); }
 
-// A new project starts its stamps again from zero and, with the same GUID
-// seed, may reuse the GUIDs of the last one: drop what was cached for it.
+// A new project may reuse the GUIDs and stamps of the last one (the GUID
+// seed starts again): drop what was cached for another project.
 void ForgetOtherProjects()
 {
-    static std::uint64_t lastStamp = 0;
-    const std::uint64_t stamp = HostModel::TheProject().stampCounter;
-    if (stamp < lastStamp)
+    static std::uint64_t lastGeneration = 0;
+    const std::uint64_t generation = HostModel::TheProject().generation;
+    if (generation != lastGeneration)
         ClearCache();
-    lastStamp = stamp;
+    lastGeneration = generation;
 }
 
 double StoryLevel(std::int16_t index)

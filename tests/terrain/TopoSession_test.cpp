@@ -198,7 +198,15 @@ TEST_F(TopoSessionTest, SurveyedSiteBuildsATerrainTrueToItsPointsAndLines)
     for (auto it = chains.rbegin(); it != chains.rend(); ++it)
         for (std::size_t k = it->size() - 1; k > 0; --k)
             Line(byNumber[(*it)[k]].x, byNumber[(*it)[k]].y, byNumber[(*it)[k - 1]].x, byNumber[(*it)[k - 1]].y);
-    RectOutline(bx0 - 2, by0 - 2, bx1 + 2, by1 + 2);
+    // The same rectangle the session drew: 2 m outside the points.
+    double px0 = 1e300, py0 = 1e300, px1 = -1e300, py1 = -1e300;
+    for (const Surveyed& p : points) {
+        px0 = std::min(px0, p.x);
+        py0 = std::min(py0, p.y);
+        px1 = std::max(px1, p.x);
+        py1 = std::max(py1, p.y);
+    }
+    RectOutline(px0 - 2, py0 - 2, px1 + 2, py1 + 2);
     BuildTerrain();
     const std::vector<API_Element> again = Elements(EntTerrain, API_ElemType_Mesh);
     ASSERT_EQ(again.size(), 1u);

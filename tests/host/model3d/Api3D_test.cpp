@@ -198,3 +198,17 @@ TEST_F(Api3DTest, UnknownElementsAndMissingCurrentBody)
     Volume(unknown, &err);
     EXPECT_EQ(err, APIERR_BADID);
 }
+
+// The next project starts the GUID seed and the stamps again, so its first
+// mesh has the same GUID and stamp as the last project's: its body is its own.
+TEST_F(Api3DTest, ANewProjectDoesNotSeeTheLastProjectsBodies)
+{
+    const API_Guid first = AddMesh(10, {0, 0, 0, 0}, 0.0, 1.0);
+    const double before = Volume(first);
+    EXPECT_NEAR(before, 100.0, 1e-9);
+    TearDown();
+    host = std::make_unique<SimHost>();
+    const API_Guid second = AddMesh(10, {2, 2, 2, 2}, 0.0, 1.0);
+    ASSERT_EQ(std::memcmp(&first, &second, sizeof first), 0);
+    EXPECT_NEAR(Volume(second), 300.0, 1e-9);
+}
