@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     blocks.ReadDBF(
         [&](std::uint8_t* into, std::size_t max) {
             const std::size_t n = std::min({std::size_t(13), max, size - pos});
-            std::memcpy(into, file.data() + pos, n);
+            if (n != 0)  // an empty input has no bytes to point at
+                std::memcpy(into, file.data() + pos, n);
             pos += n;
             return n;
         },

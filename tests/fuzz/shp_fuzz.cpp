@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     blocks.ReadSHP(
         [&](std::uint8_t* into, std::size_t max) {
             const std::size_t n = std::min({std::size_t(7), max, size - pos});
-            std::memcpy(into, file.data() + pos, n);
+            if (n != 0)  // an empty input has no bytes to point at
+                std::memcpy(into, file.data() + pos, n);
             pos += n;
             return n;
         },
