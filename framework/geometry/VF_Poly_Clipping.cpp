@@ -976,16 +976,19 @@ void Clipper::TakeContours(std::vector<OutContour>& contours) const
         OutContour c;
         c.first = node->v[kLeft];
         c.hole = node->hole;
-        c.box = {DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
+        // The box in local coordinates, moved to the origin once at the end.
+        double xMin = DBL_MAX, yMin = DBL_MAX, xMax = -DBL_MAX, yMax = -DBL_MAX;
         double twiceArea = 0;
         for (const OutVertex* v = c.first; v != nullptr; v = v->next) {
             ++c.count;
             const OutVertex* w = v->next != nullptr ? v->next : c.first;
             twiceArea += v->x * w->y - w->x * v->y;
-            const double x = v->x + origin_.x, y = v->y + origin_.y;
-            c.box = {std::fmin(c.box.xMin, x), std::fmin(c.box.yMin, y), std::fmax(c.box.xMax, x),
-                     std::fmax(c.box.yMax, y)};
+            xMin = v->x < xMin ? v->x : xMin;
+            yMin = v->y < yMin ? v->y : yMin;
+            xMax = v->x > xMax ? v->x : xMax;
+            yMax = v->y > yMax ? v->y : yMax;
         }
+        c.box = {xMin + origin_.x, yMin + origin_.y, xMax + origin_.x, yMax + origin_.y};
         if (c.count < 3)
             continue;
         c.area = std::fabs(twiceArea) / 2;
@@ -1000,6 +1003,25 @@ void Clipper::MakePoly(const OutContour& c, VF_Poly& poly) const
     for (const OutVertex* v = c.first; v != nullptr; v = v->next)
         points.push_back({v->x + origin_.x, v->y + origin_.y});
     poly.Set(points.data(), static_cast<long>(points.size()), true);
+}
+
+// The contour's plan box as VF_Poly::Get2DBox gives it, in one plain pass
+// over the vertices when no edge is an arc (the usual case, and the one where
+// the box costs as much as a tenth of a smooth clipping).
+VF_Box ContourBox(const VF_Poly& contour)
+{
+    const long n = contour.vertices.GetCount();
+    if (n == 0 || contour.arcs.GetCount() > 0)
+        return contour.Get2DBox();
+    const API_Coord* v = &contour.vertices[0];
+    double xMin = v[0].x, yMin = v[0].y, xMax = v[0].x, yMax = v[0].y;
+    for (long i = 1; i < n; ++i) {
+        xMin = v[i].x < xMin ? v[i].x : xMin;
+        yMin = v[i].y < yMin ? v[i].y : yMin;
+        xMax = v[i].x > xMax ? v[i].x : xMax;
+        yMax = v[i].y > yMax ? v[i].y : yMax;
+    }
+    return {xMin, yMin, xMax, yMax};
 }
 
 bool BoxesOverlap(const VF_Box& a, const VF_Box& b)
@@ -1044,7 +1066,7 @@ void VF_HPoly::Clipping(VF_Poly_Clipping operation, VF_HPoly const& other, VF_Li
     std::size_t vertices = 0;
     for (auto [poly, boxes] : {std::pair{this, &sb}, std::pair{&other, &cb}})
         for (long c = 0; c < poly->GetCount(); ++c) {
-            boxes->push_back((*poly)[c].Get2DBox());
+            boxes->push_back(ContourBox((*poly)[c]));
             vertices += static_cast<std::size_t>((*poly)[c].vertices.GetCount());
         }
     std::vector<bool> subjExcluded(static_cast<std::size_t>(subjCount), false);
