@@ -5,7 +5,7 @@
 
 #include "addon/Main.hpp"
 #include "framework/ui/VF_Dialog.hpp"
-#include "tests/addon/AddonFixture.hpp"
+#include "tests/dialogs/SettingsDialogFixture.hpp"
 
 #include <string>
 #include <vector>
@@ -33,15 +33,7 @@ std::vector<int> Flags(CPtDlg const& dlg)
     return std::vector<int>(std::begin(dlg.changes.flag), std::end(dlg.changes.flag));
 }
 
-class PtDlgTest : public AddonFixture {
-protected:
-    void SetUp() override
-    {
-        AddonFixture::SetUp();
-        gDlgCmd = 2;
-        gMain.selectionCount = 0;
-    }
-};
+using PtDlgTest = SettingsDialogFixture;
 
 TEST_F(PtDlgTest, ShowsTheRecordAndOkWithoutEditsWritesNothing)
 {

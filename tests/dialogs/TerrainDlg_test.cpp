@@ -6,7 +6,7 @@
 #include "addon/Main.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/dg/NewDisplay.hpp"
-#include "tests/addon/AddonFixture.hpp"
+#include "tests/dialogs/SettingsDialogFixture.hpp"
 
 #include <string>
 #include <vector>
@@ -65,13 +65,11 @@ bool Same(const API_RGBColor& a, const API_RGBColor& b)
     return a.f_red == b.f_red && a.f_green == b.f_green && a.f_blue == b.f_blue;
 }
 
-class TerrainDlgTest : public AddonFixture {
+class TerrainDlgTest : public SettingsDialogFixture {
 protected:
     void SetUp() override
     {
-        AddonFixture::SetUp();
-        gDlgCmd = 2;
-        gMain.selectionCount = 0;
+        SettingsDialogFixture::SetUp();
         terrain.Default();
     }
     bool Show(CTerrainDlg& dlg, ContourLineData& contour, short mode, double low = 100, double high = 130)

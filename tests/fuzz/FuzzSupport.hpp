@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,6 +39,19 @@ inline std::filesystem::path WriteScratch(const std::string& name, const std::ui
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return file;
+}
+
+// A block source over the input handing out at most `chunk` bytes a call, so a
+// block reader sees its input cut at awkward places.
+inline auto ChunkedSource(const std::uint8_t* data, std::size_t size, std::size_t chunk)
+{
+    return [data, size, chunk, pos = std::size_t(0)](std::uint8_t* into, std::size_t max) mutable {
+        const std::size_t n = std::min({chunk, max, size - pos});
+        if (n != 0)  // an empty input has no bytes to point at
+            std::memcpy(into, data + pos, n);
+        pos += n;
+        return n;
+    };
 }
 
 }  // namespace Fuzz

@@ -2,6 +2,7 @@
 // Fuzz entry point of the dBASE table reader: any bytes must be read without
 // touching anything past them, and every cell must be reachable.
 #include "import/shape/ShapeRead.hpp"
+#include "tests/fuzz/FuzzSupport.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -23,17 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     // Read again from a source handing out 13 bytes at a time, without the
     // length: the same cells.
-    std::size_t pos = 0;
     DBFTable blocks;
-    blocks.ReadDBF(
-        [&](std::uint8_t* into, std::size_t max) {
-            const std::size_t n = std::min({std::size_t(13), max, size - pos});
-            if (n != 0)  // an empty input has no bytes to point at
-                std::memcpy(into, file.data() + pos, n);
-            pos += n;
-            return n;
-        },
-        0);
+    blocks.ReadDBF(Fuzz::ChunkedSource(file.data(), file.size(), 13), 0);
     if (blocks.RecordCount() != t.RecordCount() || blocks.FieldCount() != t.FieldCount())
         std::abort();
     for (std::int64_t r = 0; r < t.RecordCount(); ++r)

@@ -2,6 +2,7 @@
 // Fuzz entry point of the shapefile main-file reader: any bytes must be read
 // without touching anything past them, and every record kept must be sound.
 #include "import/shape/ShapeRead.hpp"
+#include "tests/fuzz/FuzzSupport.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -35,17 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Read again from a source handing out 7 bytes at a time, without the
     // length: the same records, however the file is cut into blocks.
-    std::size_t pos = 0;
     GISCls blocks;
-    blocks.ReadSHP(
-        [&](std::uint8_t* into, std::size_t max) {
-            const std::size_t n = std::min({std::size_t(7), max, size - pos});
-            if (n != 0)  // an empty input has no bytes to point at
-                std::memcpy(into, file.data() + pos, n);
-            pos += n;
-            return n;
-        },
-        0);
+    blocks.ReadSHP(Fuzz::ChunkedSource(file.data(), file.size(), 7), 0);
     if (blocks.RecordCount() != gis.RecordCount() || blocks.skippedRecords != gis.skippedRecords ||
         blocks.truncated != gis.truncated)
         std::abort();
