@@ -1,5 +1,6 @@
 // Boolean operations on polygons with holes by scanbeam clipping: the plan is
-// cut into horizontal beams at every vertex height; inside a beam the active
+// cut into horizontal beams at every vertex height, each beam's top being the
+// lowest top of an active edge or the next local minimum; inside a beam the active
 // edges stay sorted by x, their crossings are found, and output contours grow
 // at both ends from local minima to local maxima, where partial contours
 // merge. Both polygons are taken by even-odd parity, holes being further
@@ -12,12 +13,14 @@
 //  3. ClassifyEdges: walking left to right with the parity of each polygon,
 //     each contributing edge's vertex on the bottom is classed by the quadrants
 //     the result covers around it and added to the output (EmitAtBottom);
-//  4. DropEndingEdges: edges ending at the bottom leave; the others get their
-//     x at the top, and whether those keep the edges' order is noted;
+//  4. in the same walk (LeaveOrReachTop), edges ending at the bottom leave;
+//     the others get their x at the top, and whether those keep the edges'
+//     order is noted;
 //  5. ProcessCrossings: unless the order holds, crossings inside the beam, in
 //     order of height, emit their vertex (EmitAtCrossing) and swap the two
 //     edges (SwapAtCrossing);
-//  6. AdvanceSweep: edges ending at the top hand over to their successors.
+//  6. AdvanceSweep: edges ending at the top hand over to the next edge of
+//     their bound, and the lowest top of the edges that go on is noted.
 // Two x positions count as the same within a few units in the last place of
 // the largest input coordinate, so the test holds at survey coordinates.
 
@@ -80,8 +83,11 @@ struct PolyNode {
     PolyNode* proxy;
 };
 
-// What every pass of a beam reads comes first, within one cache line.
-struct alignas(64) EdgeNode {
+// One record per bound: it climbs the bound's vertices, each edge in turn
+// taking the place of the one below it in the active list, so that the sweep
+// touches a few records however long the outlines are. What every pass of a
+// beam reads comes first.
+struct EdgeNode {
     EdgeNode* prev;
     EdgeNode* next;
     Point bot;
@@ -94,9 +100,24 @@ struct alignas(64) EdgeNode {
     std::uint8_t bside[2];
     std::uint8_t bstate[2];
     PolyNode* outp[2];
-    EdgeNode* pred;
-    EdgeNode* succ;
+    // The bound: its contour's vertices, the index of `top` among them, the
+    // direction it climbs in and how many edges follow this one.
+    const Point* ring;
+    std::uint32_t ringSize;
+    std::uint32_t at;
+    std::uint32_t left;
+    bool forward;
     EdgeNode* nextBound;
+
+    // Moves on to the bound's next edge.
+    void Climb()
+    {
+        at = forward ? (at + 1 == ringSize ? 0 : at + 1) : (at == 0 ? ringSize - 1 : at - 1);
+        bot = top;
+        top = ring[at];
+        dx = (top.x - bot.x) / (top.y - bot.y);
+        --left;
+    }
 };
 
 struct LmtNode {
@@ -158,10 +179,8 @@ private:
 // the same thread: fresh blocks of a large operation are page-faulted in anew
 // each time, which costs more than the clipping of a smooth outline itself.
 struct Scratch {
-    std::vector<EdgeNode> edges;
+    std::vector<EdgeNode> bounds;
     std::vector<Point> ring, vertices;
-    std::vector<double> beams, mergedBeams;
-    std::vector<std::size_t> beamRuns;
     std::vector<API_Coord> points;
     std::vector<LmtNode*> lmt;
     Arena<LmtNode> lmtArena;
@@ -175,20 +194,15 @@ struct Scratch {
     void Reset()
     {
         constexpr std::size_t kKeep = std::size_t{1} << 18;
-        if (edges.capacity() > kKeep) {
-            std::vector<EdgeNode>().swap(edges);
+        if (vertices.capacity() > kKeep) {
+            std::vector<EdgeNode>().swap(bounds);
             std::vector<Point>().swap(ring);
             std::vector<Point>().swap(vertices);
-            std::vector<double>().swap(beams);
-            std::vector<double>().swap(mergedBeams);
-            std::vector<std::size_t>().swap(beamRuns);
             std::vector<API_Coord>().swap(points);
         }
-        edges.clear();
+        bounds.clear();
         ring.clear();
         vertices.clear();
-        beams.clear();
-        beamRuns.clear();
         lmt.clear();
         lmtArena.Trim(kKeep);
         polyArena.Trim(kKeep);
@@ -202,13 +216,12 @@ class Clipper {
 public:
     // `magnitude`: the largest absolute coordinate of the input, which sets how
     // far apart two x positions may be and still count as the same.
-    // `edges`: at least the number of vertices of both polygons.
-    Clipper(VF_Poly_Clipping op, Point origin, double magnitude, Scratch& scratch, std::size_t edges)
+    // `vertices`: at least the number of vertices of both polygons.
+    Clipper(VF_Poly_Clipping op, Point origin, double magnitude, Scratch& scratch, std::size_t vertices)
         : op_(op),
           origin_(origin),
           xTolerance_(kToleranceUlps * DBL_EPSILON * std::fmax(1.0, magnitude)),
           s_(scratch),
-          beams_(scratch.beams),
           lmt_(scratch.lmt),
           lmtArena_(scratch.lmtArena),
           polyArena_(scratch.polyArena),
@@ -217,8 +230,10 @@ public:
           sortedArena_(scratch.sortedArena)
     {
         s_.Reset();
-        // Bounds point into the edge list: it must never move.
-        s_.edges.reserve(edges);
+        // The local minima point into the bound list, and bounds into the
+        // vertex list: neither may move.
+        s_.bounds.reserve(vertices);
+        s_.vertices.reserve(vertices);
     }
 
     // Builds one polygon's bounds into the local minima table.
@@ -271,15 +286,14 @@ private:
     // polygon (c) and the subject (s) in the four quadrants around a point.
     int VertexClass(int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, int cBl, int sBl) const;
 
-    // The heights of every vertex, sorted, each once.
-    void SortBeams();
     // The steps of one beam, in order.
     void InsertLocalMinima(double yb);
     void BundleEdges(double yb);
     void ClassifyEdges(double yb);
+    void ClassifyEdge(EdgeNode* edge, const int exists[2], int horiz[2], double yb, BottomState& at);
     bool Contributing(const int exists[2], const int horiz[2]) const;
     void EmitAtBottom(EdgeNode* edge, int vclass, double yb, BottomState& at);
-    void DropEndingEdges(double yb);
+    void LeaveOrReachTop(EdgeNode* edge, double yb, double& lastXt);
     void ProcessCrossings(double yb);
     void EmitAtCrossing(EdgeNode* a, EdgeNode* b, double ix, double iy);
     void SwapAtCrossing(EdgeNode* a, EdgeNode* b);
@@ -290,7 +304,6 @@ private:
     double xTolerance_;
     Scratch& s_;
     std::map<double, LmtNode*> lmtByY_;
-    std::vector<double>& beams_;
     std::vector<LmtNode*>& lmt_;
     Arena<LmtNode>& lmtArena_;
     Arena<PolyNode>& polyArena_;
@@ -306,6 +319,7 @@ private:
     int parity_[2] = {kLeft, kLeft};
     double yt_ = 0.0;
     double dy_ = 0.0;
+    double minTop_ = HUGE_VAL;  // the lowest top of the edges that go on up
     bool crossingFree_ = false;  // the x at the top keep the edges' order
 };
 
@@ -351,48 +365,42 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
         const std::size_t n = ring.size();
         if (n < 2)
             continue;
-        // Only vertices outside horizontal runs take part.
-        std::vector<Point>& v = s_.vertices;
-        v.clear();
+        // Only vertices outside horizontal runs take part; they stay in the
+        // vertex list (reserved, never moved) for the bounds to climb.
+        const std::size_t first = s_.vertices.size();
         for (std::size_t i = 0; i < n; ++i) {
             const double py = ring[i == 0 ? n - 1 : i - 1].y, ny = ring[i + 1 == n ? 0 : i + 1].y;
             if (py != ring[i].y || ny != ring[i].y)
-                v.push_back(ring[i]);
+                s_.vertices.push_back(ring[i]);
         }
-        const std::size_t m = v.size();
+        const Point* v = s_.vertices.data() + first;
+        const std::size_t m = s_.vertices.size() - first;
         if (m < 2)
             continue;
         auto prevI = [m](std::size_t i) { return i == 0 ? m - 1 : i - 1; };
         auto nextI = [m](std::size_t i) { return i + 1 == m ? 0 : i + 1; };
-        const std::size_t base = s_.edges.size();
-        s_.edges.resize(base + m);  // zeroed, within the reserved storage
-        EdgeNode* table = &s_.edges[base];
-        std::size_t used = 0;
         auto makeBound = [&](std::size_t start, std::size_t count, bool forward) {
-            EdgeNode* e = &table[used];
-            used += count;
-            // The bound's heights rise: one sorted run of beams.
-            s_.beamRuns.push_back(beams_.size());
-            beams_.push_back(v[start].y);
-            std::size_t at = start;
-            for (std::size_t k = 0; k < count; ++k) {
-                EdgeNode& edge = e[k];
-                edge.xb = v[at].x;
-                edge.bot = v[at];
-                at = forward ? nextI(at) : prevI(at);
-                edge.top = v[at];
-                beams_.push_back(edge.top.y);
-                edge.dx = (edge.top.x - edge.bot.x) / (edge.top.y - edge.bot.y);
-                edge.type = static_cast<std::uint8_t>(type);
-                edge.outp[kAbove] = nullptr;
-                edge.outp[kBelow] = nullptr;
-                edge.nextBound = nullptr;
-                edge.bside[kClip] = (op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft;
-                edge.bside[kSubj] = kLeft;
-                edge.succ = (k + 1 < count) ? &e[k + 1] : nullptr;
-                edge.pred = (k > 0) ? &e[k - 1] : nullptr;
-            }
-            InsertBound(BoundList(v[start].y), e);
+            EdgeNode& edge = s_.bounds.emplace_back();
+            edge.prev = nullptr;
+            edge.next = nullptr;
+            edge.ring = v;
+            edge.ringSize = static_cast<std::uint32_t>(m);
+            edge.at = static_cast<std::uint32_t>(start);
+            edge.left = static_cast<std::uint32_t>(count);
+            edge.forward = forward;
+            edge.top = v[start];
+            edge.Climb();
+            edge.xb = edge.bot.x;
+            edge.xt = 0.0;
+            edge.type = static_cast<std::uint8_t>(type);
+            std::memset(edge.bundle, 0, sizeof edge.bundle);
+            std::memset(edge.bstate, 0, sizeof edge.bstate);
+            edge.outp[kAbove] = nullptr;
+            edge.outp[kBelow] = nullptr;
+            edge.nextBound = nullptr;
+            edge.bside[kClip] = (op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft;
+            edge.bside[kSubj] = kLeft;
+            InsertBound(BoundList(v[start].y), &edge);
         };
         for (std::size_t i = 0; i < m; ++i) {
             if (v[prevI(i)].y >= v[i].y && v[nextI(i)].y > v[i].y) {
@@ -579,68 +587,48 @@ int Clipper::VertexClass(int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, i
     return covered(cTr, sTr) + (covered(cTl, sTl) << 1) + (covered(cBr, sBr) << 2) + (covered(cBl, sBl) << 3);
 }
 
-void Clipper::SortBeams()
-{
-    std::vector<std::size_t>& runs = s_.beamRuns;
-    // Few long runs (smooth outlines) merge in n·log(runs); many short ones
-    // (every vertex a spike) sort faster as they are.
-    if (runs.size() * 16 > beams_.size()) {
-        std::sort(beams_.begin(), beams_.end());
-    } else {
-        std::vector<double>& other = s_.mergedBeams;
-        other.resize(beams_.size());
-        runs.push_back(beams_.size());
-        while (runs.size() > 2) {
-            std::size_t kept = 0;
-            for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
-                const std::size_t end = runs[std::min(i + 2, runs.size() - 1)];
-                std::merge(beams_.begin() + static_cast<std::ptrdiff_t>(runs[i]),
-                           beams_.begin() + static_cast<std::ptrdiff_t>(runs[i + 1]),
-                           beams_.begin() + static_cast<std::ptrdiff_t>(runs[i + 1]),
-                           beams_.begin() + static_cast<std::ptrdiff_t>(end),
-                           other.begin() + static_cast<std::ptrdiff_t>(runs[i]));
-                runs[kept++] = runs[i];
-            }
-            runs[kept++] = beams_.size();
-            runs.resize(kept);
-            beams_.swap(other);
-        }
-    }
-    beams_.erase(std::unique(beams_.begin(), beams_.end()), beams_.end());
-}
-
 void Clipper::Run()
 {
-    SortBeams();
     parity_[kClip] = (op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft;
     parity_[kSubj] = kLeft;
-    const std::size_t beamCount = beams_.size();
-    std::size_t beam = 0;
-    while (beam < beamCount) {
-        const double yb = beams_[beam++];
-        const bool last = beam >= beamCount;
-        if (!last) {
-            yt_ = beams_[beam];
-            dy_ = yt_ - yb;
-        }
+    if (lmt_.empty())
+        return;
+    double yb = lmt_.front()->y;
+    for (;;) {
         InsertLocalMinima(yb);
-        if (aet_ == nullptr)
-            continue;
-        BundleEdges(yb);
-        ClassifyEdges(yb);
-        DropEndingEdges(yb);
+        // The next vertex height above the bottom: an active edge's top or the
+        // next local minimum. Heights only rise, so a coordinate that is not a
+        // number ends the sweep instead of looping.
+        double yt = minTop_;
+        if (lmtAt_ < lmt_.size() && lmt_[lmtAt_]->y < yt)
+            yt = lmt_[lmtAt_]->y;
+        const bool last = !(yt > yb && yt < HUGE_VAL);
+        if (!last) {
+            yt_ = yt;
+            dy_ = yt - yb;
+        }
+        if (aet_ != nullptr) {
+            BundleEdges(yb);
+            ClassifyEdges(yb);
+        }
         if (last)
             break;
-        ProcessCrossings(yb);
-        AdvanceSweep();
+        minTop_ = HUGE_VAL;
+        if (aet_ != nullptr) {
+            ProcessCrossings(yb);
+            AdvanceSweep();
+        }
+        yb = yt;
     }
 }
 
 void Clipper::InsertLocalMinima(double yb)
 {
     if (lmtAt_ < lmt_.size() && lmt_[lmtAt_]->y == yb) {
-        for (EdgeNode* edge = lmt_[lmtAt_]->firstBound; edge != nullptr; edge = edge->nextBound)
+        for (EdgeNode* edge = lmt_[lmtAt_]->firstBound; edge != nullptr; edge = edge->nextBound) {
             AddEdgeToAet(aet_, edge);
+            minTop_ = edge->top.y < minTop_ ? edge->top.y : minTop_;
+        }
         ++lmtAt_;
     }
 }
@@ -689,29 +677,37 @@ void Clipper::ClassifyEdges(double yb)
 {
     BottomState at;
     int horiz[2] = {kNoHoriz, kNoHoriz};
+    crossingFree_ = true;
+    double lastXt = -DBL_MAX;
     for (EdgeNode* edge = aet_; edge != nullptr; edge = edge->next) {
         int exists[2];
         exists[kClip] = edge->bundle[kAbove][kClip] + (edge->bundle[kBelow][kClip] << 1);
         exists[kSubj] = edge->bundle[kAbove][kSubj] + (edge->bundle[kBelow][kSubj] << 1);
-        if (!exists[kClip] && !exists[kSubj])
-            continue;
-        edge->bside[kClip] = parity_[kClip];
-        edge->bside[kSubj] = parity_[kSubj];
-        const bool contributing = Contributing(exists, horiz);
-        const int hc = horiz[kClip] != kNoHoriz, hs = horiz[kSubj] != kNoHoriz;
-        const int pc = parity_[kClip], ps = parity_[kSubj];
-        const int vclass = VertexClass(pc ^ hc, ps ^ hs, pc ^ hc ^ edge->bundle[kBelow][kClip],
-                                       ps ^ hs ^ edge->bundle[kBelow][kSubj], pc, ps,
-                                       pc ^ edge->bundle[kAbove][kClip], ps ^ edge->bundle[kAbove][kSubj]);
-        parity_[kClip] ^= edge->bundle[kAbove][kClip];
-        parity_[kSubj] ^= edge->bundle[kAbove][kSubj];
-        if (exists[kClip])
-            horiz[kClip] = kNextHorizState[horiz[kClip]][((exists[kClip] - 1) << 1) + parity_[kClip]];
-        if (exists[kSubj])
-            horiz[kSubj] = kNextHorizState[horiz[kSubj]][((exists[kSubj] - 1) << 1) + parity_[kSubj]];
-        if (contributing)
-            EmitAtBottom(edge, vclass, yb, at);
+        if (exists[kClip] || exists[kSubj])
+            ClassifyEdge(edge, exists, horiz, yb, at);
+        // Nothing after this edge reads what leaving changes: the walk goes on.
+        LeaveOrReachTop(edge, yb, lastXt);
     }
+}
+
+void Clipper::ClassifyEdge(EdgeNode* edge, const int exists[2], int horiz[2], double yb, BottomState& at)
+{
+    edge->bside[kClip] = parity_[kClip];
+    edge->bside[kSubj] = parity_[kSubj];
+    const bool contributing = Contributing(exists, horiz);
+    const int hc = horiz[kClip] != kNoHoriz, hs = horiz[kSubj] != kNoHoriz;
+    const int pc = parity_[kClip], ps = parity_[kSubj];
+    const int vclass = VertexClass(pc ^ hc, ps ^ hs, pc ^ hc ^ edge->bundle[kBelow][kClip],
+                                   ps ^ hs ^ edge->bundle[kBelow][kSubj], pc, ps,
+                                   pc ^ edge->bundle[kAbove][kClip], ps ^ edge->bundle[kAbove][kSubj]);
+    parity_[kClip] ^= edge->bundle[kAbove][kClip];
+    parity_[kSubj] ^= edge->bundle[kAbove][kSubj];
+    if (exists[kClip])
+        horiz[kClip] = kNextHorizState[horiz[kClip]][((exists[kClip] - 1) << 1) + parity_[kClip]];
+    if (exists[kSubj])
+        horiz[kSubj] = kNextHorizState[horiz[kSubj]][((exists[kSubj] - 1) << 1) + parity_[kSubj]];
+    if (contributing)
+        EmitAtBottom(edge, vclass, yb, at);
 }
 
 void Clipper::EmitAtBottom(EdgeNode* edge, int vclass, double yb, BottomState& at)
@@ -794,32 +790,28 @@ void Clipper::EmitAtBottom(EdgeNode* edge, int vclass, double yb, BottomState& a
     }
 }
 
-void Clipper::DropEndingEdges(double yb)
+void Clipper::LeaveOrReachTop(EdgeNode* edge, double yb, double& lastXt)
 {
-    crossingFree_ = true;
-    double lastXt = -DBL_MAX;
-    for (EdgeNode* edge = aet_; edge != nullptr; edge = edge->next) {
-        if (edge->top.y == yb) {
-            EdgeNode* prev = edge->prev;
-            EdgeNode* next = edge->next;
-            if (prev != nullptr)
-                prev->next = next;
-            else
-                aet_ = next;
-            if (next != nullptr)
-                next->prev = prev;
-            // A bundle head that leaves hands its output to the tail before it.
-            if (edge->bstate[kBelow] == kBundleHead && prev != nullptr && prev->bstate[kBelow] == kBundleTail) {
-                prev->outp[kBelow] = edge->outp[kBelow];
-                prev->bstate[kBelow] = kUnbundled;
-                if (prev->prev != nullptr && prev->prev->bstate[kBelow] == kBundleTail)
-                    prev->bstate[kBelow] = kBundleHead;
-            }
-        } else {
-            edge->xt = edge->top.y == yt_ ? edge->top.x : edge->bot.x + edge->dx * (yt_ - edge->bot.y);
-            crossingFree_ &= edge->xt >= lastXt;
-            lastXt = edge->xt;
+    if (edge->top.y == yb) {
+        EdgeNode* prev = edge->prev;
+        EdgeNode* next = edge->next;
+        if (prev != nullptr)
+            prev->next = next;
+        else
+            aet_ = next;
+        if (next != nullptr)
+            next->prev = prev;
+        // A bundle head that leaves hands its output to the tail before it.
+        if (edge->bstate[kBelow] == kBundleHead && prev != nullptr && prev->bstate[kBelow] == kBundleTail) {
+            prev->outp[kBelow] = edge->outp[kBelow];
+            prev->bstate[kBelow] = kUnbundled;
+            if (prev->prev != nullptr && prev->prev->bstate[kBelow] == kBundleTail)
+                prev->bstate[kBelow] = kBundleHead;
         }
+    } else {
+        edge->xt = edge->top.y == yt_ ? edge->top.x : edge->bot.x + edge->dx * (yt_ - edge->bot.y);
+        crossingFree_ &= edge->xt >= lastXt;
+        lastXt = edge->xt;
     }
 }
 
@@ -939,31 +931,23 @@ void Clipper::SwapAtCrossing(EdgeNode* a, EdgeNode* b)
 
 void Clipper::AdvanceSweep()
 {
-    for (EdgeNode *edge = aet_, *next = nullptr; edge != nullptr; edge = next) {
-        next = edge->next;
-        EdgeNode* succ = edge->succ;
-        if (edge->top.y == yt_ && succ != nullptr) {
-            // The edge ends at the next beam: its successor in the bound takes its place.
-            succ->outp[kBelow] = edge->outp[kAbove];
-            succ->bstate[kBelow] = edge->bstate[kAbove];
-            succ->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
-            succ->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
-            EdgeNode* prev = edge->prev;
-            if (prev != nullptr)
-                prev->next = succ;
-            else
-                aet_ = succ;
-            if (next != nullptr)
-                next->prev = succ;
-            succ->prev = prev;
-            succ->next = next;
-        } else {
-            edge->outp[kBelow] = edge->outp[kAbove];
-            edge->bstate[kBelow] = edge->bstate[kAbove];
-            edge->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
-            edge->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
-            edge->xb = edge->xt;
+    for (EdgeNode* edge = aet_; edge != nullptr; edge = edge->next) {
+        if (edge->top.y == yt_ && edge->left > 0) {
+            // The edge ends at the next beam: the bound's next edge takes its
+            // place, starting on the sides a new edge starts on.
+            edge->Climb();
+            edge->bside[kClip] = (op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft;
+            edge->bside[kSubj] = kLeft;
         }
+        // At the top x of an edge that ends there is its end's x, where the
+        // next edge starts.
+        edge->xb = edge->xt;
+        if (edge->top.y != yt_)
+            minTop_ = edge->top.y < minTop_ ? edge->top.y : minTop_;
+        edge->outp[kBelow] = edge->outp[kAbove];
+        edge->bstate[kBelow] = edge->bstate[kAbove];
+        edge->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
+        edge->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
         edge->outp[kAbove] = nullptr;
     }
 }
