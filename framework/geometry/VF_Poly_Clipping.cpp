@@ -70,6 +70,13 @@ struct Point {
     double x, y;
 };
 
+// A contour vertex, with the slope dx/dy of the edge to the next vertex of the
+// contour taken upwards (from its lower end to its higher one), which is how
+// the bound that climbs the edge takes it.
+struct RingVertex {
+    double x, y, dx;
+};
+
 struct OutVertex {
     double x, y;
     OutVertex* next;
@@ -100,23 +107,28 @@ struct EdgeNode {
     std::uint8_t bside[2];
     std::uint8_t bstate[2];
     PolyNode* outp[2];
-    // The bound: its contour's vertices, the index of `top` among them, the
-    // direction it climbs in and how many edges follow this one.
-    const Point* ring;
+    // The bound: its contour's vertices, the index of `top` among them and
+    // the direction it climbs in.
+    const RingVertex* ring;
     std::uint32_t ringSize;
     std::uint32_t at;
-    std::uint32_t left;
     bool forward;
     EdgeNode* nextBound;
 
+    std::uint32_t Step(std::uint32_t i) const
+    {
+        return forward ? (i + 1 == ringSize ? 0 : i + 1) : (i == 0 ? ringSize - 1 : i - 1);
+    }
+    // The bound goes on while its vertices rise.
+    bool HasNext() const { return ring[Step(at)].y > top.y; }
     // Moves on to the bound's next edge.
     void Climb()
     {
-        at = forward ? (at + 1 == ringSize ? 0 : at + 1) : (at == 0 ? ringSize - 1 : at - 1);
+        const std::uint32_t from = at;
+        at = Step(at);
         bot = top;
-        top = ring[at];
-        dx = (top.x - bot.x) / (top.y - bot.y);
-        --left;
+        top = {ring[at].x, ring[at].y};
+        dx = ring[forward ? from : at].dx;
     }
 };
 
@@ -180,7 +192,7 @@ private:
 // each time, which costs more than the clipping of a smooth outline itself.
 struct Scratch {
     std::vector<EdgeNode> bounds;
-    std::vector<Point> ring, vertices;
+    std::vector<RingVertex> vertices;
     std::vector<API_Coord> points;
     std::vector<LmtNode*> lmt;
     Arena<LmtNode> lmtArena;
@@ -196,12 +208,10 @@ struct Scratch {
         constexpr std::size_t kKeep = std::size_t{1} << 18;
         if (vertices.capacity() > kKeep) {
             std::vector<EdgeNode>().swap(bounds);
-            std::vector<Point>().swap(ring);
-            std::vector<Point>().swap(vertices);
+            std::vector<RingVertex>().swap(vertices);
             std::vector<API_Coord>().swap(points);
         }
         bounds.clear();
-        ring.clear();
         vertices.clear();
         lmt.clear();
         lmtArena.Trim(kKeep);
@@ -352,43 +362,52 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
         if (excluded[static_cast<std::size_t>(c)])
             continue;
         const VF_Poly& contour = poly[c];
-        // The contour's vertex ring (arc edges as chords), repeated points dropped.
-        std::vector<Point>& ring = s_.ring;
-        ring.clear();
+        // The contour's vertex ring (arc edges as chords), repeated points
+        // dropped, and then only the vertices outside horizontal runs: they
+        // stay in the vertex list (reserved, never moved) for the bounds to climb.
+        std::vector<RingVertex>& ring = s_.vertices;
+        const std::size_t first = ring.size();
         for (long i = 0; i < contour.vertices.GetCount(); ++i) {
-            const Point p = {contour.vertices[i].x - origin_.x, contour.vertices[i].y - origin_.y};
-            if (ring.empty() || ring.back().x != p.x || ring.back().y != p.y)
+            const RingVertex p = {contour.vertices[i].x - origin_.x, contour.vertices[i].y - origin_.y, 0.0};
+            if (ring.size() == first || ring.back().x != p.x || ring.back().y != p.y)
                 ring.push_back(p);
         }
-        while (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y)
+        while (ring.size() > first + 1 && ring[first].x == ring.back().x && ring[first].y == ring.back().y)
             ring.pop_back();
-        const std::size_t n = ring.size();
-        if (n < 2)
-            continue;
-        // Only vertices outside horizontal runs take part; they stay in the
-        // vertex list (reserved, never moved) for the bounds to climb.
-        const std::size_t first = s_.vertices.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const double py = ring[i == 0 ? n - 1 : i - 1].y, ny = ring[i + 1 == n ? 0 : i + 1].y;
-            if (py != ring[i].y || ny != ring[i].y)
-                s_.vertices.push_back(ring[i]);
+        const std::size_t n = ring.size() - first;
+        RingVertex* v = ring.data() + first;
+        std::size_t m = 0;
+        if (n >= 2) {
+            // In place: a vertex is kept after those before it, so the ones
+            // still to test are untouched.
+            double py = v[n - 1].y;
+            const double y0 = v[0].y;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double y = v[i].y, ny = i + 1 == n ? y0 : v[i + 1].y;
+                if (py != y || ny != y)
+                    v[m++] = v[i];
+                py = y;
+            }
         }
-        const Point* v = s_.vertices.data() + first;
-        const std::size_t m = s_.vertices.size() - first;
+        ring.resize(first + m);
         if (m < 2)
             continue;
+        for (std::size_t i = 0; i < m; ++i) {
+            const RingVertex& a = v[i];
+            const RingVertex& b = v[i + 1 == m ? 0 : i + 1];
+            v[i].dx = b.y > a.y ? (b.x - a.x) / (b.y - a.y) : (a.x - b.x) / (a.y - b.y);
+        }
         auto prevI = [m](std::size_t i) { return i == 0 ? m - 1 : i - 1; };
         auto nextI = [m](std::size_t i) { return i + 1 == m ? 0 : i + 1; };
-        auto makeBound = [&](std::size_t start, std::size_t count, bool forward) {
+        auto makeBound = [&](std::size_t start, bool forward) {
             EdgeNode& edge = s_.bounds.emplace_back();
             edge.prev = nullptr;
             edge.next = nullptr;
             edge.ring = v;
             edge.ringSize = static_cast<std::uint32_t>(m);
             edge.at = static_cast<std::uint32_t>(start);
-            edge.left = static_cast<std::uint32_t>(count);
             edge.forward = forward;
-            edge.top = v[start];
+            edge.top = {v[start].x, v[start].y};
             edge.Climb();
             edge.xb = edge.bot.x;
             edge.xt = 0.0;
@@ -402,22 +421,12 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
             edge.bside[kSubj] = kLeft;
             InsertBound(BoundList(v[start].y), &edge);
         };
-        for (std::size_t i = 0; i < m; ++i) {
-            if (v[prevI(i)].y >= v[i].y && v[nextI(i)].y > v[i].y) {
-                std::size_t count = 1;
-                for (std::size_t j = nextI(i); v[nextI(j)].y > v[j].y; j = nextI(j))
-                    ++count;
-                makeBound(i, count, true);
-            }
-        }
-        for (std::size_t i = 0; i < m; ++i) {
-            if (v[prevI(i)].y > v[i].y && v[nextI(i)].y >= v[i].y) {
-                std::size_t count = 1;
-                for (std::size_t j = prevI(i); v[prevI(j)].y > v[j].y; j = prevI(j))
-                    ++count;
-                makeBound(i, count, false);
-            }
-        }
+        for (std::size_t i = 0; i < m; ++i)
+            if (v[prevI(i)].y >= v[i].y && v[nextI(i)].y > v[i].y)
+                makeBound(i, true);
+        for (std::size_t i = 0; i < m; ++i)
+            if (v[prevI(i)].y > v[i].y && v[nextI(i)].y >= v[i].y)
+                makeBound(i, false);
     }
     lmt_.clear();
     for (auto& entry : lmtByY_) {
@@ -932,7 +941,7 @@ void Clipper::SwapAtCrossing(EdgeNode* a, EdgeNode* b)
 void Clipper::AdvanceSweep()
 {
     for (EdgeNode* edge = aet_; edge != nullptr; edge = edge->next) {
-        if (edge->top.y == yt_ && edge->left > 0) {
+        if (edge->top.y == yt_ && edge->HasNext()) {
             // The edge ends at the next beam: the bound's next edge takes its
             // place, starting on the sides a new edge starts on.
             edge->Climb();
