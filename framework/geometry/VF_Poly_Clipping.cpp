@@ -66,6 +66,61 @@ constexpr int kNextHorizState[3][6] = {
     {kNoHoriz, kNoHoriz, kNoHoriz, kNoHoriz, kBottomHoriz, kBottomHoriz},
 };
 
+// The vertex class (see the enumeration) from the coverage of the clip
+// polygon (c) and the subject (s) in the four quadrants around a point.
+constexpr int VertexClass(int op, int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, int cBl, int sBl)
+{
+    auto covered = [op](int c, int s) {
+        switch (op) {
+        case VF_Poly_Clipping_Difference:
+        case VF_Poly_Clipping_Intersection: return (c && s) ? 1 : 0;
+        case VF_Poly_Clipping_ExclusiveOr: return (c ^ s) ? 1 : 0;
+        case VF_Poly_Clipping_Union: return (c || s) ? 1 : 0;
+        }
+        return 0;
+    };
+    return covered(cTr, sTr) + (covered(cTl, sTl) << 1) + (covered(cBr, sBr) << 2) + (covered(cBl, sBl) << 3);
+}
+
+// Whether an edge that exists below (2) and/or above (1) the bottom for each
+// polygon adds a vertex to the output, given the horizontal edges (hc, hs)
+// and the parities (pc, ps) to its left.
+constexpr bool Contributing(int op, const int exists[2], int hc, int hs, int pc, int ps)
+{
+    switch (op) {
+    case VF_Poly_Clipping_Difference:
+    case VF_Poly_Clipping_Intersection:
+        return (exists[kClip] && (ps || hs)) || (exists[kSubj] && (pc || hc)) ||
+               (exists[kClip] && exists[kSubj] && pc == ps);
+    case VF_Poly_Clipping_ExclusiveOr: return exists[kClip] || exists[kSubj];
+    default:
+        return (exists[kClip] && (!ps || hs)) || (exists[kSubj] && (!pc || hc)) ||
+               (exists[kClip] && exists[kSubj] && pc == ps);
+    }
+}
+
+// Both for every combination of their inputs, by operation (the last for a
+// value outside the enumeration): the beam loop looks them up.
+struct OpTables {
+    std::uint8_t classOf[256];
+    bool contributes[256];
+};
+
+constexpr OpTables MakeOpTables(int op)
+{
+    OpTables t{};
+    for (int i = 0; i < 256; ++i) {
+        t.classOf[i] = static_cast<std::uint8_t>(VertexClass(op, i & 1, i >> 1 & 1, i >> 2 & 1, i >> 3 & 1, i >> 4 & 1,
+                                                             i >> 5 & 1, i >> 6 & 1, i >> 7 & 1));
+        const int exists[2] = {i & 3, i >> 2 & 3};
+        t.contributes[i] = Contributing(op, exists, i >> 4 & 1, i >> 5 & 1, i >> 6 & 1, i >> 7 & 1);
+    }
+    return t;
+}
+
+constexpr OpTables kOpTables[5] = {MakeOpTables(0), MakeOpTables(1), MakeOpTables(2), MakeOpTables(3),
+                                   MakeOpTables(4)};
+
 struct Point {
     double x, y;
 };
@@ -292,16 +347,17 @@ private:
     void MergeRight(PolyNode* p, PolyNode* q);
     void BuildIntersections(EdgeNode* aet, double dy);
     void AddCrossing(EdgeNode* e0, EdgeNode* e1, double x, double y);
-    // The vertex class (see the enumeration) from the coverage of the clip
-    // polygon (c) and the subject (s) in the four quadrants around a point.
-    int VertexClass(int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, int cBl, int sBl) const;
+    // The vertex class (VertexClass) from the operation's table; each input 0 or 1.
+    int ClassOf(int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, int cBl, int sBl) const
+    {
+        return tables_.classOf[cTr | sTr << 1 | cTl << 2 | sTl << 3 | cBr << 4 | sBr << 5 | cBl << 6 | sBl << 7];
+    }
 
     // The steps of one beam, in order.
     void InsertLocalMinima(double yb);
     void BundleEdges(double yb);
     void ClassifyEdges(double yb);
     void ClassifyEdge(EdgeNode* edge, const int exists[2], int horiz[2], double yb, BottomState& at);
-    bool Contributing(const int exists[2], const int horiz[2]) const;
     void EmitAtBottom(EdgeNode* edge, int vclass, double yb, BottomState& at);
     void LeaveOrReachTop(EdgeNode* edge, double yb, double& lastXt);
     void ProcessCrossings(double yb);
@@ -310,6 +366,7 @@ private:
     void AdvanceSweep();
 
     VF_Poly_Clipping op_;
+    const OpTables& tables_ = kOpTables[std::min(static_cast<unsigned>(op_), 4u)];
     Point origin_;
     double xTolerance_;
     Scratch& s_;
@@ -582,20 +639,6 @@ void Clipper::BuildIntersections(EdgeNode* aet, double dy)
     sortedArena_.Clear();
 }
 
-int Clipper::VertexClass(int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, int cBl, int sBl) const
-{
-    auto covered = [this](int c, int s) {
-        switch (op_) {
-        case VF_Poly_Clipping_Difference:
-        case VF_Poly_Clipping_Intersection: return (c && s) ? 1 : 0;
-        case VF_Poly_Clipping_ExclusiveOr: return (c ^ s) ? 1 : 0;
-        case VF_Poly_Clipping_Union: return (c || s) ? 1 : 0;
-        }
-        return 0;
-    };
-    return covered(cTr, sTr) + (covered(cTl, sTl) << 1) + (covered(cBr, sBr) << 2) + (covered(cBl, sBl) << 3);
-}
-
 void Clipper::Run()
 {
     parity_[kClip] = (op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft;
@@ -666,22 +709,6 @@ void Clipper::BundleEdges(double yb)
     }
 }
 
-bool Clipper::Contributing(const int exists[2], const int horiz[2]) const
-{
-    const int hc = horiz[kClip] != kNoHoriz, hs = horiz[kSubj] != kNoHoriz;
-    const int pc = parity_[kClip], ps = parity_[kSubj];
-    switch (op_) {
-    case VF_Poly_Clipping_Difference:
-    case VF_Poly_Clipping_Intersection:
-        return (exists[kClip] && (ps || hs)) || (exists[kSubj] && (pc || hc)) ||
-               (exists[kClip] && exists[kSubj] && pc == ps);
-    case VF_Poly_Clipping_ExclusiveOr: return exists[kClip] || exists[kSubj];
-    default:
-        return (exists[kClip] && (!ps || hs)) || (exists[kSubj] && (!pc || hc)) ||
-               (exists[kClip] && exists[kSubj] && pc == ps);
-    }
-}
-
 void Clipper::ClassifyEdges(double yb)
 {
     BottomState at;
@@ -703,10 +730,10 @@ void Clipper::ClassifyEdge(EdgeNode* edge, const int exists[2], int horiz[2], do
 {
     edge->bside[kClip] = parity_[kClip];
     edge->bside[kSubj] = parity_[kSubj];
-    const bool contributing = Contributing(exists, horiz);
     const int hc = horiz[kClip] != kNoHoriz, hs = horiz[kSubj] != kNoHoriz;
     const int pc = parity_[kClip], ps = parity_[kSubj];
-    const int vclass = VertexClass(pc ^ hc, ps ^ hs, pc ^ hc ^ edge->bundle[kBelow][kClip],
+    const bool contributing = tables_.contributes[exists[kClip] | exists[kSubj] << 2 | hc << 4 | hs << 5 | pc << 6 | ps << 7];
+    const int vclass = ClassOf(pc ^ hc, ps ^ hs, pc ^ hc ^ edge->bundle[kBelow][kClip],
                                    ps ^ hs ^ edge->bundle[kBelow][kSubj], pc, ps,
                                    pc ^ edge->bundle[kAbove][kClip], ps ^ edge->bundle[kAbove][kSubj]);
     parity_[kClip] ^= edge->bundle[kAbove][kClip];
@@ -851,7 +878,7 @@ void Clipper::EmitAtCrossing(EdgeNode* a, EdgeNode* b, double ix, double iy)
                 (!a->bundle[kAbove][t] && !b->bundle[kAbove][t] && a->bside[t] && b->bside[t]);
     const int a0 = a->bundle[kAbove][kClip], a1 = a->bundle[kAbove][kSubj];
     const int b0 = b->bundle[kAbove][kClip], b1 = b->bundle[kAbove][kSubj];
-    const int vclass = VertexClass(in[kClip], in[kSubj], in[kClip] ^ b0, in[kSubj] ^ b1, in[kClip] ^ a0,
+    const int vclass = ClassOf(in[kClip], in[kSubj], in[kClip] ^ b0, in[kSubj] ^ b1, in[kClip] ^ a0,
                                    in[kSubj] ^ a1, in[kClip] ^ b0 ^ a0, in[kSubj] ^ b1 ^ a1);
     auto add = [&](bool right, PolyNode* poly) { right ? AddRight(poly, ix, iy) : AddLeft(poly, ix, iy); };
     switch (vclass) {
