@@ -184,6 +184,9 @@ struct EdgeNode {
         bot = top;
         top = {ring[at].x, ring[at].y};
         dx = ring[forward ? from : at].dx;
+        // The vertex after the new top is read when this edge ends; fetched
+        // now, the next beam's height does not wait for memory.
+        __builtin_prefetch(&ring[Step(at)]);
     }
 };
 
@@ -247,7 +250,10 @@ private:
 // each time, which costs more than the clipping of a smooth outline itself.
 struct Scratch {
     std::vector<EdgeNode> bounds;
-    std::vector<RingVertex> vertices;
+    // The contours' vertices, each written before it is read: new storage
+    // is not cleared first.
+    std::unique_ptr<RingVertex[]> vertices;
+    std::size_t vertexCapacity = 0;
     std::vector<API_Coord> points;
     std::vector<LmtNode*> lmt;
     Arena<LmtNode> lmtArena;
@@ -261,13 +267,13 @@ struct Scratch {
     void Reset()
     {
         constexpr std::size_t kKeep = std::size_t{1} << 18;
-        if (vertices.capacity() > kKeep) {
+        if (vertexCapacity > kKeep) {
             std::vector<EdgeNode>().swap(bounds);
-            std::vector<RingVertex>().swap(vertices);
+            vertices.reset();
+            vertexCapacity = 0;
             std::vector<API_Coord>().swap(points);
         }
         bounds.clear();
-        vertices.clear();
         lmt.clear();
         lmtArena.Trim(kKeep);
         polyArena.Trim(kKeep);
@@ -298,7 +304,10 @@ public:
         // The local minima point into the bound list, and bounds into the
         // vertex list: neither may move.
         s_.bounds.reserve(vertices);
-        s_.vertices.reserve(vertices);
+        if (vertices > s_.vertexCapacity) {
+            s_.vertices.reset(new RingVertex[vertices]);
+            s_.vertexCapacity = vertices;
+        }
     }
 
     // Builds one polygon's bounds into the local minima table.
@@ -372,6 +381,7 @@ private:
     Scratch& s_;
     std::map<double, LmtNode*> lmtByY_;
     std::vector<LmtNode*>& lmt_;
+    std::size_t vertexCount_ = 0;  // in use in the scratch vertex storage
     Arena<LmtNode>& lmtArena_;
     Arena<PolyNode>& polyArena_;
     Arena<OutVertex>& vertexArena_;
@@ -422,17 +432,17 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
         // The contour's vertex ring (arc edges as chords), repeated points
         // dropped, and then only the vertices outside horizontal runs: they
         // stay in the vertex list (reserved, never moved) for the bounds to climb.
-        std::vector<RingVertex>& ring = s_.vertices;
-        const std::size_t first = ring.size();
-        for (long i = 0; i < contour.vertices.GetCount(); ++i) {
-            const RingVertex p = {contour.vertices[i].x - origin_.x, contour.vertices[i].y - origin_.y, 0.0};
-            if (ring.size() == first || ring.back().x != p.x || ring.back().y != p.y)
-                ring.push_back(p);
+        RingVertex* v = s_.vertices.get() + vertexCount_;
+        const long count = contour.vertices.GetCount();
+        const API_Coord* src = count > 0 ? &contour.vertices[0] : nullptr;
+        std::size_t n = 0;
+        for (long i = 0; i < count; ++i) {
+            const double x = src[i].x - origin_.x, y = src[i].y - origin_.y;
+            if (n == 0 || v[n - 1].x != x || v[n - 1].y != y)
+                v[n++] = {x, y, 0.0};
         }
-        while (ring.size() > first + 1 && ring[first].x == ring.back().x && ring[first].y == ring.back().y)
-            ring.pop_back();
-        const std::size_t n = ring.size() - first;
-        RingVertex* v = ring.data() + first;
+        while (n > 1 && v[0].x == v[n - 1].x && v[0].y == v[n - 1].y)
+            --n;
         std::size_t m = 0;
         if (n >= 2) {
             // In place: a vertex is kept after those before it, so the ones
@@ -446,9 +456,9 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
                 py = y;
             }
         }
-        ring.resize(first + m);
         if (m < 2)
             continue;
+        vertexCount_ += m;
         for (std::size_t i = 0; i < m; ++i) {
             const RingVertex& a = v[i];
             const RingVertex& b = v[i + 1 == m ? 0 : i + 1];
