@@ -104,6 +104,11 @@ constexpr bool Contributing(int op, const int exists[2], int hc, int hs, int pc,
 struct OpTables {
     std::uint8_t classOf[256];
     bool contributes[256];
+    // For an edge of the subject (1) or the clip polygon (0) that passes
+    // through the bottom with no horizontal edge open, by the parities to its
+    // left: whether it is a left or right edge of the output, which then goes
+    // on along it.
+    bool passes[2][2][2];
 };
 
 constexpr OpTables MakeOpTables(int op)
@@ -115,6 +120,14 @@ constexpr OpTables MakeOpTables(int op)
         const int exists[2] = {i & 3, i >> 2 & 3};
         t.contributes[i] = Contributing(op, exists, i >> 4 & 1, i >> 5 & 1, i >> 6 & 1, i >> 7 & 1);
     }
+    for (int subj = 0; subj < 2; ++subj)
+        for (int pc = 0; pc < 2; ++pc)
+            for (int ps = 0; ps < 2; ++ps) {
+                const int bc = !subj, bs = subj;
+                const int exists[2] = {bc ? 3 : 0, bs ? 3 : 0};
+                const int vclass = VertexClass(op, pc, ps, pc ^ bc, ps ^ bs, pc, ps, pc ^ bc, ps ^ bs);
+                t.passes[subj][pc][ps] = Contributing(op, exists, 0, 0, pc, ps) && (vclass == kLED || vclass == kRED);
+            }
     return t;
 }
 
@@ -726,11 +739,27 @@ void Clipper::ClassifyEdges(double yb)
     crossingFree_ = true;
     double lastXt = -DBL_MAX;
     for (EdgeNode* edge = aet_; edge != nullptr; edge = edge->next) {
-        int exists[2];
-        exists[kClip] = edge->bundle[kAbove][kClip] + (edge->bundle[kBelow][kClip] << 1);
-        exists[kSubj] = edge->bundle[kAbove][kSubj] + (edge->bundle[kBelow][kSubj] << 1);
-        if (exists[kClip] || exists[kSubj])
+        const int ac = edge->bundle[kAbove][kClip], as = edge->bundle[kAbove][kSubj];
+        const int bc = edge->bundle[kBelow][kClip], bs = edge->bundle[kBelow][kSubj];
+        if ((ac ^ as) && ac == bc && as == bs && horiz[kClip] == kNoHoriz && horiz[kSubj] == kNoHoriz &&
+            edge->bot.y != yb) {
+            // Most edges of a beam only pass through its bottom: one
+            // polygon's edge, no vertex there, no horizontal edge open. Its
+            // class follows from the parities alone, and no horizontal edge
+            // opens.
+            const int pc = parity_[kClip], ps = parity_[kSubj];
+            edge->bside[kClip] = static_cast<std::uint8_t>(pc);
+            edge->bside[kSubj] = static_cast<std::uint8_t>(ps);
+            if (tables_.passes[as][pc][ps]) {
+                edge->outp[kAbove] = edge->outp[kBelow];
+                at.px = edge->xb;
+            }
+            parity_[kClip] = pc ^ ac;
+            parity_[kSubj] = ps ^ as;
+        } else if (ac || as || bc || bs) {
+            const int exists[2] = {ac + (bc << 1), as + (bs << 1)};
             ClassifyEdge(edge, exists, horiz, yb, at);
+        }
         // Nothing after this edge reads what leaving changes: the walk goes on.
         LeaveOrReachTop(edge, yb, lastXt);
     }
