@@ -222,7 +222,8 @@ struct SortedEdge {
 };
 
 // Blocks of records freed together when the operation ends; Clear keeps the
-// blocks for reuse (the crossing lists are rebuilt for every beam).
+// blocks for reuse (the crossing lists are rebuilt for every beam). A new
+// record is not cleared: its maker writes every field.
 template <typename T>
 class Arena {
 public:
@@ -234,9 +235,7 @@ public:
         }
         if (chunk_ == chunks_.size())
             chunks_.push_back(std::unique_ptr<T[]>(new T[kChunk]));
-        T* t = &chunks_[chunk_][used_++];
-        std::memset(static_cast<void*>(t), 0, sizeof(T));
-        return t;
+        return &chunks_[chunk_][used_++];
     }
     void Clear()
     {
@@ -420,6 +419,8 @@ LmtNode* Clipper::BoundList(double y)
         return it->second;
     LmtNode* node = lmtArena_.New();
     node->y = y;
+    node->firstBound = nullptr;
+    node->next = nullptr;
     lmtByY_.emplace(y, node);
     return node;
 }
