@@ -330,6 +330,16 @@ double VF_Poly::Area() const
     // of survey coordinates would otherwise lose its digits.
     const double y0 = (m == n) ? vertices[0].y : 0.0;
     double sum = 0.0;
+    if (arcs.GetCount() == 0 && m <= n) {
+        // Straight edges only (the usual case, and every clipping result): the
+        // same sum, without looking up each edge's arc.
+        const API_Coord* v = &vertices[0];
+        for (long k = 0; k < m; ++k) {
+            const API_Coord a = v[k], b = v[k + 1 < n ? k + 1 : 0];
+            sum += (b.x - a.x) * (b.y + a.y - 2.0 * y0) / 2.0;
+        }
+        return sum;
+    }
     for (long k = 0; k < m; ++k) {
         const API_Coord a = vertices[k], b = EdgeEnd(k);
         if (const VF_Arc* arc = EdgeArc(k)) {

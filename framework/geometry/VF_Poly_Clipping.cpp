@@ -1,5 +1,6 @@
 // Boolean operations on polygons with holes by scanbeam clipping: the plan is
-// cut into horizontal beams at every vertex height; inside a beam the active
+// cut into horizontal beams at every vertex height, each beam's top being the
+// lowest top of an active edge or the next local minimum; inside a beam the active
 // edges stay sorted by x, their crossings are found, and output contours grow
 // at both ends from local minima to local maxima, where partial contours
 // merge. Both polygons are taken by even-odd parity, holes being further
@@ -12,12 +13,14 @@
 //  3. ClassifyEdges: walking left to right with the parity of each polygon,
 //     each contributing edge's vertex on the bottom is classed by the quadrants
 //     the result covers around it and added to the output (EmitAtBottom);
-//  4. DropEndingEdges: edges ending at the bottom leave; the others get their
-//     x at the top, and whether those keep the edges' order is noted;
+//  4. in the same walk (LeaveOrReachTop), edges ending at the bottom leave;
+//     the others get their x at the top, and whether those keep the edges'
+//     order is noted;
 //  5. ProcessCrossings: unless the order holds, crossings inside the beam, in
 //     order of height, emit their vertex (EmitAtCrossing) and swap the two
 //     edges (SwapAtCrossing);
-//  6. AdvanceSweep: edges ending at the top hand over to their successors.
+//  6. AdvanceSweep: edges ending at the top hand over to the next edge of
+//     their bound, and the lowest top of the edges that go on is noted.
 // Two x positions count as the same within a few units in the last place of
 // the largest input coordinate, so the test holds at survey coordinates.
 
@@ -63,8 +66,83 @@ constexpr int kNextHorizState[3][6] = {
     {kNoHoriz, kNoHoriz, kNoHoriz, kNoHoriz, kBottomHoriz, kBottomHoriz},
 };
 
+// The vertex class (see the enumeration) from the coverage of the clip
+// polygon (c) and the subject (s) in the four quadrants around a point.
+constexpr int VertexClass(int op, int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, int cBl, int sBl)
+{
+    auto covered = [op](int c, int s) {
+        switch (op) {
+        case VF_Poly_Clipping_Difference:
+        case VF_Poly_Clipping_Intersection: return (c && s) ? 1 : 0;
+        case VF_Poly_Clipping_ExclusiveOr: return (c ^ s) ? 1 : 0;
+        case VF_Poly_Clipping_Union: return (c || s) ? 1 : 0;
+        }
+        return 0;
+    };
+    return covered(cTr, sTr) + (covered(cTl, sTl) << 1) + (covered(cBr, sBr) << 2) + (covered(cBl, sBl) << 3);
+}
+
+// Whether an edge that exists below (2) and/or above (1) the bottom for each
+// polygon adds a vertex to the output, given the horizontal edges (hc, hs)
+// and the parities (pc, ps) to its left.
+constexpr bool Contributing(int op, const int exists[2], int hc, int hs, int pc, int ps)
+{
+    switch (op) {
+    case VF_Poly_Clipping_Difference:
+    case VF_Poly_Clipping_Intersection:
+        return (exists[kClip] && (ps || hs)) || (exists[kSubj] && (pc || hc)) ||
+               (exists[kClip] && exists[kSubj] && pc == ps);
+    case VF_Poly_Clipping_ExclusiveOr: return exists[kClip] || exists[kSubj];
+    default:
+        return (exists[kClip] && (!ps || hs)) || (exists[kSubj] && (!pc || hc)) ||
+               (exists[kClip] && exists[kSubj] && pc == ps);
+    }
+}
+
+// Both for every combination of their inputs, by operation (the last for a
+// value outside the enumeration): the beam loop looks them up.
+struct OpTables {
+    std::uint8_t classOf[256];
+    bool contributes[256];
+    // For an edge of the subject (1) or the clip polygon (0) that passes
+    // through the bottom with no horizontal edge open, by the parities to its
+    // left: whether it is a left or right edge of the output, which then goes
+    // on along it.
+    bool passes[2][2][2];
+};
+
+constexpr OpTables MakeOpTables(int op)
+{
+    OpTables t{};
+    for (int i = 0; i < 256; ++i) {
+        t.classOf[i] = static_cast<std::uint8_t>(VertexClass(op, i & 1, i >> 1 & 1, i >> 2 & 1, i >> 3 & 1, i >> 4 & 1,
+                                                             i >> 5 & 1, i >> 6 & 1, i >> 7 & 1));
+        const int exists[2] = {i & 3, i >> 2 & 3};
+        t.contributes[i] = Contributing(op, exists, i >> 4 & 1, i >> 5 & 1, i >> 6 & 1, i >> 7 & 1);
+    }
+    for (int subj = 0; subj < 2; ++subj)
+        for (int pc = 0; pc < 2; ++pc)
+            for (int ps = 0; ps < 2; ++ps) {
+                const int bc = !subj, bs = subj;
+                const int exists[2] = {bc ? 3 : 0, bs ? 3 : 0};
+                const int vclass = VertexClass(op, pc, ps, pc ^ bc, ps ^ bs, pc, ps, pc ^ bc, ps ^ bs);
+                t.passes[subj][pc][ps] = Contributing(op, exists, 0, 0, pc, ps) && (vclass == kLED || vclass == kRED);
+            }
+    return t;
+}
+
+constexpr OpTables kOpTables[5] = {MakeOpTables(0), MakeOpTables(1), MakeOpTables(2), MakeOpTables(3),
+                                   MakeOpTables(4)};
+
 struct Point {
     double x, y;
+};
+
+// A contour vertex, with the slope dx/dy of the edge to the next vertex of the
+// contour taken upwards (from its lower end to its higher one), which is how
+// the bound that climbs the edge takes it.
+struct RingVertex {
+    double x, y, dx;
 };
 
 struct OutVertex {
@@ -80,8 +158,11 @@ struct PolyNode {
     PolyNode* proxy;
 };
 
-// What every pass of a beam reads comes first, within one cache line.
-struct alignas(64) EdgeNode {
+// One record per bound: it climbs the bound's vertices, each edge in turn
+// taking the place of the one below it in the active list, so that the sweep
+// touches a few records however long the outlines are. What every pass of a
+// beam reads comes first.
+struct EdgeNode {
     EdgeNode* prev;
     EdgeNode* next;
     Point bot;
@@ -94,9 +175,32 @@ struct alignas(64) EdgeNode {
     std::uint8_t bside[2];
     std::uint8_t bstate[2];
     PolyNode* outp[2];
-    EdgeNode* pred;
-    EdgeNode* succ;
+    // The bound: its contour's vertices, the index of `top` among them and
+    // the direction it climbs in.
+    const RingVertex* ring;
+    std::uint32_t ringSize;
+    std::uint32_t at;
+    bool forward;
     EdgeNode* nextBound;
+
+    std::uint32_t Step(std::uint32_t i) const
+    {
+        return forward ? (i + 1 == ringSize ? 0 : i + 1) : (i == 0 ? ringSize - 1 : i - 1);
+    }
+    // The bound goes on while its vertices rise.
+    bool HasNext() const { return ring[Step(at)].y > top.y; }
+    // Moves on to the bound's next edge.
+    void Climb()
+    {
+        const std::uint32_t from = at;
+        at = Step(at);
+        bot = top;
+        top = {ring[at].x, ring[at].y};
+        dx = ring[forward ? from : at].dx;
+        // The vertex after the new top is read when this edge ends; fetched
+        // now, the next beam's height does not wait for memory.
+        __builtin_prefetch(&ring[Step(at)]);
+    }
 };
 
 struct LmtNode {
@@ -118,7 +222,8 @@ struct SortedEdge {
 };
 
 // Blocks of records freed together when the operation ends; Clear keeps the
-// blocks for reuse (the crossing lists are rebuilt for every beam).
+// blocks for reuse (the crossing lists are rebuilt for every beam). A new
+// record is not cleared: its maker writes every field.
 template <typename T>
 class Arena {
 public:
@@ -130,9 +235,7 @@ public:
         }
         if (chunk_ == chunks_.size())
             chunks_.push_back(std::unique_ptr<T[]>(new T[kChunk]));
-        T* t = &chunks_[chunk_][used_++];
-        std::memset(static_cast<void*>(t), 0, sizeof(T));
-        return t;
+        return &chunks_[chunk_][used_++];
     }
     void Clear()
     {
@@ -158,10 +261,11 @@ private:
 // the same thread: fresh blocks of a large operation are page-faulted in anew
 // each time, which costs more than the clipping of a smooth outline itself.
 struct Scratch {
-    std::vector<EdgeNode> edges;
-    std::vector<Point> ring, vertices;
-    std::vector<double> beams, mergedBeams;
-    std::vector<std::size_t> beamRuns;
+    std::vector<EdgeNode> bounds;
+    // The contours' vertices, each written before it is read: new storage
+    // is not cleared first.
+    std::unique_ptr<RingVertex[]> vertices;
+    std::size_t vertexCapacity = 0;
     std::vector<API_Coord> points;
     std::vector<LmtNode*> lmt;
     Arena<LmtNode> lmtArena;
@@ -175,20 +279,13 @@ struct Scratch {
     void Reset()
     {
         constexpr std::size_t kKeep = std::size_t{1} << 18;
-        if (edges.capacity() > kKeep) {
-            std::vector<EdgeNode>().swap(edges);
-            std::vector<Point>().swap(ring);
-            std::vector<Point>().swap(vertices);
-            std::vector<double>().swap(beams);
-            std::vector<double>().swap(mergedBeams);
-            std::vector<std::size_t>().swap(beamRuns);
+        if (vertexCapacity > kKeep) {
+            std::vector<EdgeNode>().swap(bounds);
+            vertices.reset();
+            vertexCapacity = 0;
             std::vector<API_Coord>().swap(points);
         }
-        edges.clear();
-        ring.clear();
-        vertices.clear();
-        beams.clear();
-        beamRuns.clear();
+        bounds.clear();
         lmt.clear();
         lmtArena.Trim(kKeep);
         polyArena.Trim(kKeep);
@@ -202,13 +299,12 @@ class Clipper {
 public:
     // `magnitude`: the largest absolute coordinate of the input, which sets how
     // far apart two x positions may be and still count as the same.
-    // `edges`: at least the number of vertices of both polygons.
-    Clipper(VF_Poly_Clipping op, Point origin, double magnitude, Scratch& scratch, std::size_t edges)
+    // `vertices`: at least the number of vertices of both polygons.
+    Clipper(VF_Poly_Clipping op, Point origin, double magnitude, Scratch& scratch, std::size_t vertices)
         : op_(op),
           origin_(origin),
           xTolerance_(kToleranceUlps * DBL_EPSILON * std::fmax(1.0, magnitude)),
           s_(scratch),
-          beams_(scratch.beams),
           lmt_(scratch.lmt),
           lmtArena_(scratch.lmtArena),
           polyArena_(scratch.polyArena),
@@ -217,8 +313,13 @@ public:
           sortedArena_(scratch.sortedArena)
     {
         s_.Reset();
-        // Bounds point into the edge list: it must never move.
-        s_.edges.reserve(edges);
+        // The local minima point into the bound list, and bounds into the
+        // vertex list: neither may move.
+        s_.bounds.reserve(vertices);
+        if (vertices > s_.vertexCapacity) {
+            s_.vertices.reset(new RingVertex[vertices]);
+            s_.vertexCapacity = vertices;
+        }
     }
 
     // Builds one polygon's bounds into the local minima table.
@@ -267,31 +368,32 @@ private:
     void MergeRight(PolyNode* p, PolyNode* q);
     void BuildIntersections(EdgeNode* aet, double dy);
     void AddCrossing(EdgeNode* e0, EdgeNode* e1, double x, double y);
-    // The vertex class (see the enumeration) from the coverage of the clip
-    // polygon (c) and the subject (s) in the four quadrants around a point.
-    int VertexClass(int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, int cBl, int sBl) const;
+    // The vertex class (VertexClass) from the operation's table; each input 0 or 1.
+    int ClassOf(int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, int cBl, int sBl) const
+    {
+        return tables_.classOf[cTr | sTr << 1 | cTl << 2 | sTl << 3 | cBr << 4 | sBr << 5 | cBl << 6 | sBl << 7];
+    }
 
-    // The heights of every vertex, sorted, each once.
-    void SortBeams();
     // The steps of one beam, in order.
     void InsertLocalMinima(double yb);
     void BundleEdges(double yb);
     void ClassifyEdges(double yb);
-    bool Contributing(const int exists[2], const int horiz[2]) const;
+    void ClassifyEdge(EdgeNode* edge, const int exists[2], int horiz[2], double yb, BottomState& at);
     void EmitAtBottom(EdgeNode* edge, int vclass, double yb, BottomState& at);
-    void DropEndingEdges(double yb);
+    void LeaveOrReachTop(EdgeNode* edge, double yb, double& lastXt);
     void ProcessCrossings(double yb);
     void EmitAtCrossing(EdgeNode* a, EdgeNode* b, double ix, double iy);
     void SwapAtCrossing(EdgeNode* a, EdgeNode* b);
     void AdvanceSweep();
 
     VF_Poly_Clipping op_;
+    const OpTables& tables_ = kOpTables[std::min(static_cast<unsigned>(op_), 4u)];
     Point origin_;
     double xTolerance_;
     Scratch& s_;
     std::map<double, LmtNode*> lmtByY_;
-    std::vector<double>& beams_;
     std::vector<LmtNode*>& lmt_;
+    std::size_t vertexCount_ = 0;  // in use in the scratch vertex storage
     Arena<LmtNode>& lmtArena_;
     Arena<PolyNode>& polyArena_;
     Arena<OutVertex>& vertexArena_;
@@ -306,6 +408,7 @@ private:
     int parity_[2] = {kLeft, kLeft};
     double yt_ = 0.0;
     double dy_ = 0.0;
+    double minTop_ = HUGE_VAL;  // the lowest top of the edges that go on up
     bool crossingFree_ = false;  // the x at the top keep the edges' order
 };
 
@@ -316,6 +419,8 @@ LmtNode* Clipper::BoundList(double y)
         return it->second;
     LmtNode* node = lmtArena_.New();
     node->y = y;
+    node->firstBound = nullptr;
+    node->next = nullptr;
     lmtByY_.emplace(y, node);
     return node;
 }
@@ -338,78 +443,71 @@ void Clipper::AddPolygon(const VF_HPoly& poly, int type, const std::vector<bool>
         if (excluded[static_cast<std::size_t>(c)])
             continue;
         const VF_Poly& contour = poly[c];
-        // The contour's vertex ring (arc edges as chords), repeated points dropped.
-        std::vector<Point>& ring = s_.ring;
-        ring.clear();
-        for (long i = 0; i < contour.vertices.GetCount(); ++i) {
-            const Point p = {contour.vertices[i].x - origin_.x, contour.vertices[i].y - origin_.y};
-            if (ring.empty() || ring.back().x != p.x || ring.back().y != p.y)
-                ring.push_back(p);
+        // The contour's vertex ring (arc edges as chords), repeated points
+        // dropped, and then only the vertices outside horizontal runs: they
+        // stay in the vertex list (reserved, never moved) for the bounds to climb.
+        RingVertex* v = s_.vertices.get() + vertexCount_;
+        const long count = contour.vertices.GetCount();
+        const API_Coord* src = count > 0 ? &contour.vertices[0] : nullptr;
+        std::size_t n = 0;
+        for (long i = 0; i < count; ++i) {
+            const double x = src[i].x - origin_.x, y = src[i].y - origin_.y;
+            if (n == 0 || v[n - 1].x != x || v[n - 1].y != y)
+                v[n++] = {x, y, 0.0};
         }
-        while (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y)
-            ring.pop_back();
-        const std::size_t n = ring.size();
-        if (n < 2)
-            continue;
-        // Only vertices outside horizontal runs take part.
-        std::vector<Point>& v = s_.vertices;
-        v.clear();
-        for (std::size_t i = 0; i < n; ++i) {
-            const double py = ring[i == 0 ? n - 1 : i - 1].y, ny = ring[i + 1 == n ? 0 : i + 1].y;
-            if (py != ring[i].y || ny != ring[i].y)
-                v.push_back(ring[i]);
+        while (n > 1 && v[0].x == v[n - 1].x && v[0].y == v[n - 1].y)
+            --n;
+        std::size_t m = 0;
+        if (n >= 2) {
+            // In place: a vertex is kept after those before it, so the ones
+            // still to test are untouched.
+            double py = v[n - 1].y;
+            const double y0 = v[0].y;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double y = v[i].y, ny = i + 1 == n ? y0 : v[i + 1].y;
+                if (py != y || ny != y)
+                    v[m++] = v[i];
+                py = y;
+            }
         }
-        const std::size_t m = v.size();
         if (m < 2)
             continue;
+        vertexCount_ += m;
+        for (std::size_t i = 0; i < m; ++i) {
+            const RingVertex& a = v[i];
+            const RingVertex& b = v[i + 1 == m ? 0 : i + 1];
+            v[i].dx = b.y > a.y ? (b.x - a.x) / (b.y - a.y) : (a.x - b.x) / (a.y - b.y);
+        }
         auto prevI = [m](std::size_t i) { return i == 0 ? m - 1 : i - 1; };
         auto nextI = [m](std::size_t i) { return i + 1 == m ? 0 : i + 1; };
-        const std::size_t base = s_.edges.size();
-        s_.edges.resize(base + m);  // zeroed, within the reserved storage
-        EdgeNode* table = &s_.edges[base];
-        std::size_t used = 0;
-        auto makeBound = [&](std::size_t start, std::size_t count, bool forward) {
-            EdgeNode* e = &table[used];
-            used += count;
-            // The bound's heights rise: one sorted run of beams.
-            s_.beamRuns.push_back(beams_.size());
-            beams_.push_back(v[start].y);
-            std::size_t at = start;
-            for (std::size_t k = 0; k < count; ++k) {
-                EdgeNode& edge = e[k];
-                edge.xb = v[at].x;
-                edge.bot = v[at];
-                at = forward ? nextI(at) : prevI(at);
-                edge.top = v[at];
-                beams_.push_back(edge.top.y);
-                edge.dx = (edge.top.x - edge.bot.x) / (edge.top.y - edge.bot.y);
-                edge.type = static_cast<std::uint8_t>(type);
-                edge.outp[kAbove] = nullptr;
-                edge.outp[kBelow] = nullptr;
-                edge.nextBound = nullptr;
-                edge.bside[kClip] = (op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft;
-                edge.bside[kSubj] = kLeft;
-                edge.succ = (k + 1 < count) ? &e[k + 1] : nullptr;
-                edge.pred = (k > 0) ? &e[k - 1] : nullptr;
-            }
-            InsertBound(BoundList(v[start].y), e);
+        auto makeBound = [&](std::size_t start, bool forward) {
+            EdgeNode& edge = s_.bounds.emplace_back();
+            edge.prev = nullptr;
+            edge.next = nullptr;
+            edge.ring = v;
+            edge.ringSize = static_cast<std::uint32_t>(m);
+            edge.at = static_cast<std::uint32_t>(start);
+            edge.forward = forward;
+            edge.top = {v[start].x, v[start].y};
+            edge.Climb();
+            edge.xb = edge.bot.x;
+            edge.xt = 0.0;
+            edge.type = static_cast<std::uint8_t>(type);
+            std::memset(edge.bundle, 0, sizeof edge.bundle);
+            std::memset(edge.bstate, 0, sizeof edge.bstate);
+            edge.outp[kAbove] = nullptr;
+            edge.outp[kBelow] = nullptr;
+            edge.nextBound = nullptr;
+            edge.bside[kClip] = (op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft;
+            edge.bside[kSubj] = kLeft;
+            InsertBound(BoundList(v[start].y), &edge);
         };
-        for (std::size_t i = 0; i < m; ++i) {
-            if (v[prevI(i)].y >= v[i].y && v[nextI(i)].y > v[i].y) {
-                std::size_t count = 1;
-                for (std::size_t j = nextI(i); v[nextI(j)].y > v[j].y; j = nextI(j))
-                    ++count;
-                makeBound(i, count, true);
-            }
-        }
-        for (std::size_t i = 0; i < m; ++i) {
-            if (v[prevI(i)].y > v[i].y && v[nextI(i)].y >= v[i].y) {
-                std::size_t count = 1;
-                for (std::size_t j = prevI(i); v[prevI(j)].y > v[j].y; j = prevI(j))
-                    ++count;
-                makeBound(i, count, false);
-            }
-        }
+        for (std::size_t i = 0; i < m; ++i)
+            if (v[prevI(i)].y >= v[i].y && v[nextI(i)].y > v[i].y)
+                makeBound(i, true);
+        for (std::size_t i = 0; i < m; ++i)
+            if (v[prevI(i)].y > v[i].y && v[nextI(i)].y >= v[i].y)
+                makeBound(i, false);
     }
     lmt_.clear();
     for (auto& entry : lmtByY_) {
@@ -565,82 +663,48 @@ void Clipper::BuildIntersections(EdgeNode* aet, double dy)
     sortedArena_.Clear();
 }
 
-int Clipper::VertexClass(int cTr, int sTr, int cTl, int sTl, int cBr, int sBr, int cBl, int sBl) const
-{
-    auto covered = [this](int c, int s) {
-        switch (op_) {
-        case VF_Poly_Clipping_Difference:
-        case VF_Poly_Clipping_Intersection: return (c && s) ? 1 : 0;
-        case VF_Poly_Clipping_ExclusiveOr: return (c ^ s) ? 1 : 0;
-        case VF_Poly_Clipping_Union: return (c || s) ? 1 : 0;
-        }
-        return 0;
-    };
-    return covered(cTr, sTr) + (covered(cTl, sTl) << 1) + (covered(cBr, sBr) << 2) + (covered(cBl, sBl) << 3);
-}
-
-void Clipper::SortBeams()
-{
-    std::vector<std::size_t>& runs = s_.beamRuns;
-    // Few long runs (smooth outlines) merge in n·log(runs); many short ones
-    // (every vertex a spike) sort faster as they are.
-    if (runs.size() * 16 > beams_.size()) {
-        std::sort(beams_.begin(), beams_.end());
-    } else {
-        std::vector<double>& other = s_.mergedBeams;
-        other.resize(beams_.size());
-        runs.push_back(beams_.size());
-        while (runs.size() > 2) {
-            std::size_t kept = 0;
-            for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
-                const std::size_t end = runs[std::min(i + 2, runs.size() - 1)];
-                std::merge(beams_.begin() + static_cast<std::ptrdiff_t>(runs[i]),
-                           beams_.begin() + static_cast<std::ptrdiff_t>(runs[i + 1]),
-                           beams_.begin() + static_cast<std::ptrdiff_t>(runs[i + 1]),
-                           beams_.begin() + static_cast<std::ptrdiff_t>(end),
-                           other.begin() + static_cast<std::ptrdiff_t>(runs[i]));
-                runs[kept++] = runs[i];
-            }
-            runs[kept++] = beams_.size();
-            runs.resize(kept);
-            beams_.swap(other);
-        }
-    }
-    beams_.erase(std::unique(beams_.begin(), beams_.end()), beams_.end());
-}
-
 void Clipper::Run()
 {
-    SortBeams();
     parity_[kClip] = (op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft;
     parity_[kSubj] = kLeft;
-    const std::size_t beamCount = beams_.size();
-    std::size_t beam = 0;
-    while (beam < beamCount) {
-        const double yb = beams_[beam++];
-        const bool last = beam >= beamCount;
-        if (!last) {
-            yt_ = beams_[beam];
-            dy_ = yt_ - yb;
-        }
+    if (lmt_.empty())
+        return;
+    double yb = lmt_.front()->y;
+    for (;;) {
         InsertLocalMinima(yb);
-        if (aet_ == nullptr)
-            continue;
-        BundleEdges(yb);
-        ClassifyEdges(yb);
-        DropEndingEdges(yb);
+        // The next vertex height above the bottom: an active edge's top or the
+        // next local minimum. Heights only rise, so a coordinate that is not a
+        // number ends the sweep instead of looping.
+        double yt = minTop_;
+        if (lmtAt_ < lmt_.size() && lmt_[lmtAt_]->y < yt)
+            yt = lmt_[lmtAt_]->y;
+        const bool last = !(yt > yb && yt < HUGE_VAL);
+        if (!last) {
+            yt_ = yt;
+            dy_ = yt - yb;
+        }
+        if (aet_ != nullptr) {
+            BundleEdges(yb);
+            ClassifyEdges(yb);
+        }
         if (last)
             break;
-        ProcessCrossings(yb);
-        AdvanceSweep();
+        minTop_ = HUGE_VAL;
+        if (aet_ != nullptr) {
+            ProcessCrossings(yb);
+            AdvanceSweep();
+        }
+        yb = yt;
     }
 }
 
 void Clipper::InsertLocalMinima(double yb)
 {
     if (lmtAt_ < lmt_.size() && lmt_[lmtAt_]->y == yb) {
-        for (EdgeNode* edge = lmt_[lmtAt_]->firstBound; edge != nullptr; edge = edge->nextBound)
+        for (EdgeNode* edge = lmt_[lmtAt_]->firstBound; edge != nullptr; edge = edge->nextBound) {
             AddEdgeToAet(aet_, edge);
+            minTop_ = edge->top.y < minTop_ ? edge->top.y : minTop_;
+        }
         ++lmtAt_;
     }
 }
@@ -669,49 +733,57 @@ void Clipper::BundleEdges(double yb)
     }
 }
 
-bool Clipper::Contributing(const int exists[2], const int horiz[2]) const
-{
-    const int hc = horiz[kClip] != kNoHoriz, hs = horiz[kSubj] != kNoHoriz;
-    const int pc = parity_[kClip], ps = parity_[kSubj];
-    switch (op_) {
-    case VF_Poly_Clipping_Difference:
-    case VF_Poly_Clipping_Intersection:
-        return (exists[kClip] && (ps || hs)) || (exists[kSubj] && (pc || hc)) ||
-               (exists[kClip] && exists[kSubj] && pc == ps);
-    case VF_Poly_Clipping_ExclusiveOr: return exists[kClip] || exists[kSubj];
-    default:
-        return (exists[kClip] && (!ps || hs)) || (exists[kSubj] && (!pc || hc)) ||
-               (exists[kClip] && exists[kSubj] && pc == ps);
-    }
-}
-
 void Clipper::ClassifyEdges(double yb)
 {
     BottomState at;
     int horiz[2] = {kNoHoriz, kNoHoriz};
+    crossingFree_ = true;
+    double lastXt = -DBL_MAX;
     for (EdgeNode* edge = aet_; edge != nullptr; edge = edge->next) {
-        int exists[2];
-        exists[kClip] = edge->bundle[kAbove][kClip] + (edge->bundle[kBelow][kClip] << 1);
-        exists[kSubj] = edge->bundle[kAbove][kSubj] + (edge->bundle[kBelow][kSubj] << 1);
-        if (!exists[kClip] && !exists[kSubj])
-            continue;
-        edge->bside[kClip] = parity_[kClip];
-        edge->bside[kSubj] = parity_[kSubj];
-        const bool contributing = Contributing(exists, horiz);
-        const int hc = horiz[kClip] != kNoHoriz, hs = horiz[kSubj] != kNoHoriz;
-        const int pc = parity_[kClip], ps = parity_[kSubj];
-        const int vclass = VertexClass(pc ^ hc, ps ^ hs, pc ^ hc ^ edge->bundle[kBelow][kClip],
-                                       ps ^ hs ^ edge->bundle[kBelow][kSubj], pc, ps,
-                                       pc ^ edge->bundle[kAbove][kClip], ps ^ edge->bundle[kAbove][kSubj]);
-        parity_[kClip] ^= edge->bundle[kAbove][kClip];
-        parity_[kSubj] ^= edge->bundle[kAbove][kSubj];
-        if (exists[kClip])
-            horiz[kClip] = kNextHorizState[horiz[kClip]][((exists[kClip] - 1) << 1) + parity_[kClip]];
-        if (exists[kSubj])
-            horiz[kSubj] = kNextHorizState[horiz[kSubj]][((exists[kSubj] - 1) << 1) + parity_[kSubj]];
-        if (contributing)
-            EmitAtBottom(edge, vclass, yb, at);
+        const int ac = edge->bundle[kAbove][kClip], as = edge->bundle[kAbove][kSubj];
+        const int bc = edge->bundle[kBelow][kClip], bs = edge->bundle[kBelow][kSubj];
+        if ((ac ^ as) && ac == bc && as == bs && horiz[kClip] == kNoHoriz && horiz[kSubj] == kNoHoriz &&
+            edge->bot.y != yb) {
+            // Most edges of a beam only pass through its bottom: one
+            // polygon's edge, no vertex there, no horizontal edge open. Its
+            // class follows from the parities alone, and no horizontal edge
+            // opens.
+            const int pc = parity_[kClip], ps = parity_[kSubj];
+            edge->bside[kClip] = static_cast<std::uint8_t>(pc);
+            edge->bside[kSubj] = static_cast<std::uint8_t>(ps);
+            if (tables_.passes[as][pc][ps]) {
+                edge->outp[kAbove] = edge->outp[kBelow];
+                at.px = edge->xb;
+            }
+            parity_[kClip] = pc ^ ac;
+            parity_[kSubj] = ps ^ as;
+        } else if (ac || as || bc || bs) {
+            const int exists[2] = {ac + (bc << 1), as + (bs << 1)};
+            ClassifyEdge(edge, exists, horiz, yb, at);
+        }
+        // Nothing after this edge reads what leaving changes: the walk goes on.
+        LeaveOrReachTop(edge, yb, lastXt);
     }
+}
+
+void Clipper::ClassifyEdge(EdgeNode* edge, const int exists[2], int horiz[2], double yb, BottomState& at)
+{
+    edge->bside[kClip] = parity_[kClip];
+    edge->bside[kSubj] = parity_[kSubj];
+    const int hc = horiz[kClip] != kNoHoriz, hs = horiz[kSubj] != kNoHoriz;
+    const int pc = parity_[kClip], ps = parity_[kSubj];
+    const bool contributing = tables_.contributes[exists[kClip] | exists[kSubj] << 2 | hc << 4 | hs << 5 | pc << 6 | ps << 7];
+    const int vclass = ClassOf(pc ^ hc, ps ^ hs, pc ^ hc ^ edge->bundle[kBelow][kClip],
+                                   ps ^ hs ^ edge->bundle[kBelow][kSubj], pc, ps,
+                                   pc ^ edge->bundle[kAbove][kClip], ps ^ edge->bundle[kAbove][kSubj]);
+    parity_[kClip] ^= edge->bundle[kAbove][kClip];
+    parity_[kSubj] ^= edge->bundle[kAbove][kSubj];
+    if (exists[kClip])
+        horiz[kClip] = kNextHorizState[horiz[kClip]][((exists[kClip] - 1) << 1) + parity_[kClip]];
+    if (exists[kSubj])
+        horiz[kSubj] = kNextHorizState[horiz[kSubj]][((exists[kSubj] - 1) << 1) + parity_[kSubj]];
+    if (contributing)
+        EmitAtBottom(edge, vclass, yb, at);
 }
 
 void Clipper::EmitAtBottom(EdgeNode* edge, int vclass, double yb, BottomState& at)
@@ -794,32 +866,28 @@ void Clipper::EmitAtBottom(EdgeNode* edge, int vclass, double yb, BottomState& a
     }
 }
 
-void Clipper::DropEndingEdges(double yb)
+void Clipper::LeaveOrReachTop(EdgeNode* edge, double yb, double& lastXt)
 {
-    crossingFree_ = true;
-    double lastXt = -DBL_MAX;
-    for (EdgeNode* edge = aet_; edge != nullptr; edge = edge->next) {
-        if (edge->top.y == yb) {
-            EdgeNode* prev = edge->prev;
-            EdgeNode* next = edge->next;
-            if (prev != nullptr)
-                prev->next = next;
-            else
-                aet_ = next;
-            if (next != nullptr)
-                next->prev = prev;
-            // A bundle head that leaves hands its output to the tail before it.
-            if (edge->bstate[kBelow] == kBundleHead && prev != nullptr && prev->bstate[kBelow] == kBundleTail) {
-                prev->outp[kBelow] = edge->outp[kBelow];
-                prev->bstate[kBelow] = kUnbundled;
-                if (prev->prev != nullptr && prev->prev->bstate[kBelow] == kBundleTail)
-                    prev->bstate[kBelow] = kBundleHead;
-            }
-        } else {
-            edge->xt = edge->top.y == yt_ ? edge->top.x : edge->bot.x + edge->dx * (yt_ - edge->bot.y);
-            crossingFree_ &= edge->xt >= lastXt;
-            lastXt = edge->xt;
+    if (edge->top.y == yb) {
+        EdgeNode* prev = edge->prev;
+        EdgeNode* next = edge->next;
+        if (prev != nullptr)
+            prev->next = next;
+        else
+            aet_ = next;
+        if (next != nullptr)
+            next->prev = prev;
+        // A bundle head that leaves hands its output to the tail before it.
+        if (edge->bstate[kBelow] == kBundleHead && prev != nullptr && prev->bstate[kBelow] == kBundleTail) {
+            prev->outp[kBelow] = edge->outp[kBelow];
+            prev->bstate[kBelow] = kUnbundled;
+            if (prev->prev != nullptr && prev->prev->bstate[kBelow] == kBundleTail)
+                prev->bstate[kBelow] = kBundleHead;
         }
+    } else {
+        edge->xt = edge->top.y == yt_ ? edge->top.x : edge->bot.x + edge->dx * (yt_ - edge->bot.y);
+        crossingFree_ &= edge->xt >= lastXt;
+        lastXt = edge->xt;
     }
 }
 
@@ -850,7 +918,7 @@ void Clipper::EmitAtCrossing(EdgeNode* a, EdgeNode* b, double ix, double iy)
                 (!a->bundle[kAbove][t] && !b->bundle[kAbove][t] && a->bside[t] && b->bside[t]);
     const int a0 = a->bundle[kAbove][kClip], a1 = a->bundle[kAbove][kSubj];
     const int b0 = b->bundle[kAbove][kClip], b1 = b->bundle[kAbove][kSubj];
-    const int vclass = VertexClass(in[kClip], in[kSubj], in[kClip] ^ b0, in[kSubj] ^ b1, in[kClip] ^ a0,
+    const int vclass = ClassOf(in[kClip], in[kSubj], in[kClip] ^ b0, in[kSubj] ^ b1, in[kClip] ^ a0,
                                    in[kSubj] ^ a1, in[kClip] ^ b0 ^ a0, in[kSubj] ^ b1 ^ a1);
     auto add = [&](bool right, PolyNode* poly) { right ? AddRight(poly, ix, iy) : AddLeft(poly, ix, iy); };
     switch (vclass) {
@@ -939,31 +1007,23 @@ void Clipper::SwapAtCrossing(EdgeNode* a, EdgeNode* b)
 
 void Clipper::AdvanceSweep()
 {
-    for (EdgeNode *edge = aet_, *next = nullptr; edge != nullptr; edge = next) {
-        next = edge->next;
-        EdgeNode* succ = edge->succ;
-        if (edge->top.y == yt_ && succ != nullptr) {
-            // The edge ends at the next beam: its successor in the bound takes its place.
-            succ->outp[kBelow] = edge->outp[kAbove];
-            succ->bstate[kBelow] = edge->bstate[kAbove];
-            succ->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
-            succ->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
-            EdgeNode* prev = edge->prev;
-            if (prev != nullptr)
-                prev->next = succ;
-            else
-                aet_ = succ;
-            if (next != nullptr)
-                next->prev = succ;
-            succ->prev = prev;
-            succ->next = next;
-        } else {
-            edge->outp[kBelow] = edge->outp[kAbove];
-            edge->bstate[kBelow] = edge->bstate[kAbove];
-            edge->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
-            edge->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
-            edge->xb = edge->xt;
+    for (EdgeNode* edge = aet_; edge != nullptr; edge = edge->next) {
+        if (edge->top.y == yt_ && edge->HasNext()) {
+            // The edge ends at the next beam: the bound's next edge takes its
+            // place, starting on the sides a new edge starts on.
+            edge->Climb();
+            edge->bside[kClip] = (op_ == VF_Poly_Clipping_Difference) ? kRight : kLeft;
+            edge->bside[kSubj] = kLeft;
         }
+        // At the top x of an edge that ends there is its end's x, where the
+        // next edge starts.
+        edge->xb = edge->xt;
+        if (edge->top.y != yt_)
+            minTop_ = edge->top.y < minTop_ ? edge->top.y : minTop_;
+        edge->outp[kBelow] = edge->outp[kAbove];
+        edge->bstate[kBelow] = edge->bstate[kAbove];
+        edge->bundle[kBelow][kClip] = edge->bundle[kAbove][kClip];
+        edge->bundle[kBelow][kSubj] = edge->bundle[kAbove][kSubj];
         edge->outp[kAbove] = nullptr;
     }
 }
