@@ -46,7 +46,7 @@ fs::path Folder()
 }
 
 // The whole file in one read, as the importers read it in a few large ones
-// (the DXF importer into large pages).
+// into large pages.
 template <class Bytes = std::string>
 Bytes Slurp(const fs::path& p)
 {
@@ -189,7 +189,7 @@ void GridReading(benchmark::State& state)
             auto a = std::make_unique<ASCFile::ASCFileCls>();
             a->nearDistance = near;
             std::string error;
-            a->ReadBytes(Slurp(f), {}, error);
+            a->ReadBytes(Slurp<LargeBytes>(f), {}, error);
             if (a->points.empty())
                 std::abort();
             return a;
@@ -220,7 +220,7 @@ void TextReading(benchmark::State& state)
             t->separator = ',';
             t->headerRow = true;
             t->nearDistance = near;
-            t->ReadBytes(Slurp(f), {});
+            t->ReadBytes(Slurp<LargeBytes>(f), {});
             if (t->points.size() < static_cast<std::size_t>(rows / 10))
                 std::abort();
             return t;
