@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 namespace DXFFile {
@@ -96,10 +97,10 @@ struct Gathered {
     std::vector<Pair> pairs;
 };
 
-bool Fail(const std::string& message, std::vector<Entity>& entities, std::string& error)
+bool Fail(const std::string& message, Drawing& drawing, std::string& error)
 {
     error = message;
-    entities.clear();
+    drawing.Clear();
     return false;
 }
 
@@ -129,25 +130,66 @@ struct OpenPolyline {
     std::size_t index = 0;
 };
 
-// Turns one gathered entity into a record (or into nothing); false on a bad value.
-bool Convert(const Gathered& g, const std::string& fileName, std::vector<Entity>& out, OpenPolyline& polyline, std::string& error)
+// The numbers of the layer names met, the last one at hand: entities mostly
+// come in runs of one layer.
+class LayerNames {
+public:
+    explicit LayerNames(std::vector<std::string>& names) : names_(names) {}
+    std::uint32_t Of(std::string_view name)
+    {
+        if (last_ < names_.size() && names_[last_] == name)
+            return last_;
+        const auto it = numbers_.find(std::string(name));
+        if (it != numbers_.end())
+            return last_ = it->second;
+        last_ = static_cast<std::uint32_t>(names_.size());
+        names_.emplace_back(name);
+        numbers_.emplace(names_.back(), last_);
+        return last_;
+    }
+
+private:
+    std::vector<std::string>& names_;
+    std::unordered_map<std::string, std::uint32_t> numbers_;
+    std::uint32_t last_ = 0xFFFFFFFFu;
+};
+
+bool KindOf(const std::string& type, EntityKind& kind)
 {
-    Entity e;
-    e.type = g.type;
-    e.layer = "0";
+    static const std::pair<const char*, EntityKind> kinds[] = {
+        {"POINT", EntityKind::kPoint},           {"LINE", EntityKind::kLine},     {"POLYLINE", EntityKind::kPolyline},
+        {"LWPOLYLINE", EntityKind::kLwPolyline}, {"SPLINE", EntityKind::kSpline}, {"3DFACE", EntityKind::kFace},
+    };
+    for (const auto& [name, k] : kinds)
+        if (type == name) {
+            kind = k;
+            return true;
+        }
+    return false;
+}
+
+// Turns one gathered entity into a record (or into nothing); false on a bad value.
+bool Convert(const Gathered& g, const std::string& fileName, Drawing& out, LayerNames& names, OpenPolyline& polyline,
+             std::string& error)
+{
+    const bool isVertex = g.type == "VERTEX";
+    EntityRecord e;
+    const bool supported = KindOf(g.type, e.kind);
+    const bool list = supported && (e.kind == EntityKind::kLwPolyline || e.kind == EntityKind::kSpline);
+    std::string_view layer = "0";
     bool paperSpace = false;
     int flags = 0;
     double extrusion[3] = {0, 0, 1};
     double elevation = 0;
     std::array<double, 3> corner[4] = {};
     bool hasCorner[4] = {};
-    if (g.type == "LWPOLYLINE" || g.type == "SPLINE")
-        e.points.reserve(static_cast<std::size_t>(
-            std::count_if(g.pairs.begin(), g.pairs.end(), [](const Pair& p) { return p.code == 10; })));
+    // A list's points go straight to the drawing's list; dropped again if the
+    // entity is.
+    const std::size_t first = out.points.size();
     for (const Pair& p : g.pairs) {
         double v = 0;
         switch (p.code) {
-        case 8: e.layer = std::string(Trim(p.value)); break;
+        case 8: layer = Trim(p.value); break;
         case 67: paperSpace = Flags(p) == 1; break;
         case 60: e.invisible = Flags(p) != 0; break;
         case 70: flags = Flags(p); break;
@@ -159,8 +201,8 @@ bool Convert(const Gathered& g, const std::string& fileName, std::vector<Entity>
             break;
         case 10: case 11: case 12: case 13:
             if (!Coordinate(p, fileName, v, error)) return false;
-            if (g.type == "LWPOLYLINE" || g.type == "SPLINE") {
-                if (p.code == 10) e.points.push_back({v, 0, 0});
+            if (list) {
+                if (p.code == 10) out.points.push_back({v, 0, 0});
             } else {
                 corner[p.code - 10][0] = v;
                 hasCorner[p.code - 10] = true;
@@ -169,79 +211,111 @@ bool Convert(const Gathered& g, const std::string& fileName, std::vector<Entity>
         case 20: case 21: case 22: case 23: case 30: case 31: case 32: case 33: {
             if (!Coordinate(p, fileName, v, error)) return false;
             const int axis = p.code / 10 - 1;
-            if (g.type == "LWPOLYLINE" || g.type == "SPLINE") {
-                if (p.code % 10 == 0 && !e.points.empty()) e.points.back()[axis] = v;
+            if (list) {
+                if (p.code % 10 == 0 && out.points.size() > first) out.points.back()[static_cast<std::size_t>(axis)] = v;
             } else {
-                corner[p.code % 10][axis] = v;
+                corner[p.code % 10][static_cast<std::size_t>(axis)] = v;
             }
             break;
         }
         default: break;
         }
     }
-    if (g.type == "VERTEX") {
+    const auto drop = [&]() {
+        out.points.resize(first);
+        return true;
+    };
+    if (isVertex) {
         // Face records of a polyface mesh (128 without 64) are no vertices.
         if (polyline.open && polyline.kept && !((flags & 128) && !(flags & 64))) {
             std::array<double, 3> pt = corner[0];
             if (polyline.flat)
                 pt[2] = polyline.z;
-            out[polyline.index].points.push_back(pt);
+            out.points.push_back(pt);
+            ++out.entities[polyline.index].count;
         }
         return true;
     }
     polyline = OpenPolyline();
-    if (g.type == "SEQEND")
-        return true;
-    if (paperSpace)
-        return true;
-    if (g.type == "POINT") {
-        e.points = {corner[0]};
-    } else if (g.type == "LINE") {
-        e.points = {corner[0], corner[1]};
-    } else if (g.type == "3DFACE") {
+    // Other entities are read for their faults only.
+    if (!supported || paperSpace)
+        return drop();
+    e.first = first;
+    e.layer = names.Of(layer);
+    switch (e.kind) {
+    case EntityKind::kPoint:
+        out.points.push_back(corner[0]);
+        break;
+    case EntityKind::kLine:
+        out.points.push_back(corner[0]);
+        out.points.push_back(corner[1]);
+        break;
+    case EntityKind::kFace:
         e.invisible = false;
-        e.points = {corner[0], corner[1], corner[2], hasCorner[3] ? corner[3] : corner[2]};
-    } else if (g.type == "LWPOLYLINE") {
+        for (int k = 0; k < 3; ++k)
+            out.points.push_back(corner[k]);
+        out.points.push_back(hasCorner[3] ? corner[3] : corner[2]);
+        break;
+    case EntityKind::kLwPolyline:
         if (extrusion[0] != 0 || extrusion[1] != 0 || extrusion[2] <= 0)
-            return true;
-        for (auto& pt : e.points) pt[2] = elevation;
+            return drop();
+        for (std::size_t k = first; k < out.points.size(); ++k)
+            out.points[k][2] = elevation;
         e.closed = flags & 1;
-    } else if (g.type == "SPLINE") {
+        break;
+    case EntityKind::kSpline:
         e.closed = flags & 1;
-    } else if (g.type == "POLYLINE") {
+        break;
+    case EntityKind::kPolyline:
         e.closed = flags & 1;
         polyline.open = true;
         polyline.kept = !(flags & (16 | 64));
         polyline.flat = !(flags & 8);
         polyline.z = corner[0][2];
-        polyline.index = out.size();
+        polyline.index = out.entities.size();
         if (polyline.kept)
-            out.push_back(std::move(e));
-        return true;
-    } else {
+            out.entities.push_back(e);
         return true;
     }
-    out.push_back(std::move(e));
+    e.count = out.points.size() - first;
+    out.entities.push_back(e);
     return true;
 }
 
 }  // namespace
 
-bool ReadEntities(std::string_view bytes, const std::string& fileName, std::vector<Entity>& entities, std::string& error)
+const char* KindName(EntityKind kind)
 {
-    entities.clear();
+    switch (kind) {
+    case EntityKind::kPoint: return "POINT";
+    case EntityKind::kLine: return "LINE";
+    case EntityKind::kPolyline: return "POLYLINE";
+    case EntityKind::kLwPolyline: return "LWPOLYLINE";
+    case EntityKind::kSpline: return "SPLINE";
+    case EntityKind::kFace: return "3DFACE";
+    }
+    return "";
+}
+
+bool ReadDrawing(std::string_view bytes, const std::string& fileName, Drawing& drawing, std::string& error)
+{
+    drawing.Clear();
     error.clear();
     if (IsBinaryDXF(bytes))
-        return Fail(fileName + ": binary DXF is not read; save the drawing as ASCII DXF", entities, error);
+        return Fail(fileName + ": binary DXF is not read; save the drawing as ASCII DXF", drawing, error);
+    // Room for the points a drawing of this size usually holds (a vertex
+    // takes 24 bytes and more): the list seldom has to move.
+    drawing.points.reserve(bytes.size() / 24 + 16);
     PairReader reader(bytes, fileName);
     Pair p;
     bool inSection = false, sectionNamed = false, inEntities = false, sawEntities = false;
     Gathered current;
     OpenPolyline polyline;
+    LayerNames names(drawing.layers);
     auto flush = [&]() -> bool {
         if (!inEntities || current.type.empty())
             return true;
-        const bool ok = Convert(current, fileName, entities, polyline, error);
+        const bool ok = Convert(current, fileName, drawing, names, polyline, error);
         current.type.clear();
         current.pairs.clear();  // its room serves the next entity
         return ok;
@@ -249,7 +323,7 @@ bool ReadEntities(std::string_view bytes, const std::string& fileName, std::vect
     while (reader.Next(p)) {
         if (p.code == 0) {
             if (!flush())
-                return Fail(error, entities, error);
+                return Fail(error, drawing, error);
             const std::string_view name = Trim(p.value);
             if (name == "EOF")
                 break;
@@ -269,11 +343,24 @@ bool ReadEntities(std::string_view bytes, const std::string& fileName, std::vect
             current.pairs.push_back(p);
     }
     if (reader.Failed())
-        return Fail(reader.Error(), entities, error);
+        return Fail(reader.Error(), drawing, error);
     if (!flush())
-        return Fail(error, entities, error);
+        return Fail(error, drawing, error);
     if (!sawEntities)
-        return Fail(fileName + ": the drawing has no ENTITIES section", entities, error);
+        return Fail(fileName + ": the drawing has no ENTITIES section", drawing, error);
+    return true;
+}
+
+bool ReadEntities(std::string_view bytes, const std::string& fileName, std::vector<Entity>& entities, std::string& error)
+{
+    entities.clear();
+    Drawing drawing;
+    if (!ReadDrawing(bytes, fileName, drawing, error))
+        return false;
+    for (const EntityRecord& r : drawing.entities) {
+        const auto pts = drawing.Points(r);
+        entities.push_back({KindName(r.kind), drawing.layers[r.layer], r.closed, r.invisible, {pts.begin(), pts.end()}});
+    }
     return true;
 }
 

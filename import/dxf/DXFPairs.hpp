@@ -3,7 +3,11 @@
 // lines; the DXF importer does.
 #pragma once
 
+#include "import/base/LargeVector.hpp"
+
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,18 +47,53 @@ bool IsBinaryDXF(std::string_view bytes);
 inline constexpr double kMaxCoordinate = 1e15;
 bool ParseCoordinate(std::string_view value, double& out);
 
-struct Entity {
-    std::string type;   // POINT, LINE, LWPOLYLINE, POLYLINE, SPLINE (control points), 3DFACE
-    std::string layer;  // "0" when the entity names none
+// The entities a terrain is made from.
+enum class EntityKind : std::uint8_t { kPoint, kLine, kPolyline, kLwPolyline, kSpline, kFace };
+// POINT, LINE, POLYLINE, LWPOLYLINE, SPLINE, 3DFACE.
+const char* KindName(EntityKind kind);
+
+// One entity of a drawing: its points lie in the drawing's one list of
+// points, so a drawing of millions of vertices makes no million lists.
+struct EntityRecord {
+    EntityKind kind = EntityKind::kPoint;
     bool closed = false;
-    bool invisible = false;  // group 60 other than 0 (3DFACE: edge flags, not read)
-    std::vector<std::array<double, 3>> points;
+    bool invisible = false;    // group 60 other than 0 (3DFACE: edge flags, not read)
+    std::uint32_t layer = 0;   // the name's number in the drawing's layers
+    std::size_t first = 0;     // its points: first .. first + count - 1
+    std::size_t count = 0;
+};
+
+struct Drawing {
+    std::vector<EntityRecord> entities;
+    std::vector<std::string> layers;  // each name the entities give, once; "0" when one names none
+    LargeVector<std::array<double, 3>> points;
+    std::span<const std::array<double, 3>> Points(const EntityRecord& e) const
+    {
+        return {points.data() + e.first, e.count};
+    }
+    void Clear()
+    {
+        entities.clear();
+        layers.clear();
+        points.clear();
+    }
 };
 
 // The model-space entities of the ENTITIES section. POLYLINE meshes and
 // polyface meshes, LWPOLYLINEs with an extrusion other than +Z, and polyface
 // face records are left out. On a fault returns false with `error` naming the
-// file and the fault and leaves `entities` empty.
+// file and the fault and leaves `drawing` empty.
+bool ReadDrawing(std::string_view bytes, const std::string& fileName, Drawing& drawing, std::string& error);
+
+// The same reading with each entity's own copy of its points and names, for
+// a look at a few entities.
+struct Entity {
+    std::string type;
+    std::string layer;
+    bool closed = false;
+    bool invisible = false;
+    std::vector<std::array<double, 3>> points;
+};
 bool ReadEntities(std::string_view bytes, const std::string& fileName, std::vector<Entity>& entities, std::string& error);
 
 }  // namespace DXFFile
