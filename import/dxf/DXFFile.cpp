@@ -58,7 +58,7 @@ bool Cross(const Plan2& a, const Plan2& b)
 // neighbouring cells.
 struct DXFFileCls::Index {
     double vertexCell = 1;
-    CellIndex vertices;
+    CellChains vertices;
     double pointCell = 0;
     CellIndex points;
     double segmentCell = 1;
@@ -69,7 +69,7 @@ struct DXFFileCls::Index {
     // `segments` segments of mean length `length`, `points` POINTs.
     Index(double x0, double y0, double x1, double y1, std::size_t vertices, std::size_t segments, double length,
           std::size_t points, double near)
-        : vertexCell(Cell(x0, y0, x1, y1, length)), vertices(Make(x0, y0, x1, y1, vertexCell, vertices, vertices)),
+        : vertexCell(Cell(x0, y0, x1, y1, length)), vertices(Make<CellChains>(x0, y0, x1, y1, vertexCell, vertices, vertices)),
           pointCell(std::max(near, 1e-9)), points(points / 4 + 16, points),
           segmentCell(vertexCell), segments(Make(x0, y0, x1, y1, segmentCell, segments, segments * 5 / 2))
     {
@@ -82,12 +82,13 @@ struct DXFFileCls::Index {
         const double span = std::max(x1 - x0, y1 - y0);
         return std::max({length > 0 ? 2 * length : 1.0, span > 0 ? span / 16384 : 1.0, 200 * kMeet});
     }
-    static CellIndex Make(double x0, double y0, double x1, double y1, double cell, std::size_t cells, std::size_t numbers)
+    template <class Grid = CellIndex>
+    static Grid Make(double x0, double y0, double x1, double y1, double cell, std::size_t cells, std::size_t numbers)
     {
-        CellIndex::Window w;
+        CellWindow w;
         if (x0 <= x1 && y0 <= y1)
             w = {CellOf(x0, cell), CellOf(y0, cell), CellOf(x1, cell), CellOf(y1, cell), 4 * cells + 4096};
-        return CellIndex(cells, numbers, w);
+        return Grid(cells, numbers, w);
     }
     // The vertices stored in the cells within kMeet of (x, y), with a margin
     // for rounding: `f` answers true to stop.
