@@ -223,6 +223,28 @@ bool BaseFileCls::ReadAll(LargeBytes& out, int parts, const std::function<bool(i
     return ReadInto(out, parts, step, error);
 }
 
+bool BaseFileCls::ReadBlock(char* into, std::size_t room, std::size_t& got, std::string& error)
+{
+    got = 0;
+    if (file_ == nullptr) {
+        error = FileName() + ": the file is not open";
+        return false;
+    }
+    if (readPos == 0 && file_->SetDataPosition(0) != NoError) {
+        error = FileName() + ": the file cannot be read";
+        return false;
+    }
+    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(room, std::size_t{1} << 30));
+    std::uint32_t read = 0;
+    if (n > 0 && file_->ReadBin(into, n, &read) != NoError) {
+        error = FileName() + ": reading failed after " + std::to_string(readPos) + " bytes";
+        return false;
+    }
+    got = read;
+    readPos += read;
+    return true;
+}
+
 void BaseFileCls::ReportSkipped() const
 {
     if (rowsSkipped <= 0)

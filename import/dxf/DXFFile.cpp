@@ -143,8 +143,18 @@ bool DXFFileCls::Parse(std::string_view bytes, std::string& error)
 {
     layers.clear();
     layerOfName_.clear();
-    if (!DXFFile::ReadDrawing(bytes, FileName(), drawing_, error))
-        return false;
+    return DXFFile::ReadDrawing(bytes, FileName(), drawing_, error) && ListLayers(error);
+}
+
+bool DXFFileCls::Parse(const DXFFile::ByteSource& source, std::size_t sizeHint, std::string& error)
+{
+    layers.clear();
+    layerOfName_.clear();
+    return DXFFile::ReadDrawing(source, sizeHint, FileName(), drawing_, error) && ListLayers(error);
+}
+
+bool DXFFileCls::ListLayers(std::string& error)
+{
     // The layers of the entities, once each (letter case aside), in the
     // order first met.
     std::unordered_map<std::string, std::size_t> seen;
@@ -560,7 +570,6 @@ bool DXFFileCls::ReadFile(bool& cancelled, CodeErrs& code)
     cancelled = false;
     code = kErrNone;
     std::string error;
-    LargeBytes bytes;
     const auto fail = [&]() {
         CloseFile();
         ClosePrg();
@@ -576,15 +585,18 @@ bool DXFFileCls::ReadFile(bool& cancelled, CodeErrs& code)
     VF_String name = DlgFrame::GetString(32540, 4);
     int steps = 20;
     SetPrgPhase(name, steps);
-    const bool read = ReadAll(bytes, 20, [](int part) {
-        SetPrgValue(part);
+    // The file is read in blocks as it is parsed, in 20 steps of progress.
+    const std::int64_t length = std::max<std::int64_t>(fileLength, 1);
+    const bool parsed = Parse([&](char* into, std::size_t room, std::size_t& got, std::string& reason) {
+        if (!ReadBlock(into, room, got, reason))
+            return false;
+        SetPrgValue(static_cast<int>(std::min<std::int64_t>(20, readPos * 20 / length)));
         return true;
-    }, error);
+    }, static_cast<std::size_t>(std::max<std::int64_t>(fileLength, 0)), error);
     CloseFile();
     ClosePrg();
-    if (!read || !Parse(bytes, error))
+    if (!parsed)
         return fail();
-    bytes = LargeBytes();
     OriginFromOffset();
     for (;;) {
         CDXFDlg dlg;

@@ -110,6 +110,8 @@ public:
     // --- host-free parts, also for tests and benchmarks ---
     // Parses the drawing and lists the layers of its supported entities.
     bool Parse(std::string_view bytes, std::string& error);
+    // The same from a source of the file's blocks, `sizeHint` its length.
+    bool Parse(const DXFFile::ByteSource& source, std::size_t sizeHint, std::string& error);
     // Stores the entities of the imported layers with the options held.
     void ReadEntities();
     // Empties what ReadEntities stored (the counts and the extent too).
@@ -143,6 +145,8 @@ private:
     using V3 = std::array<double, 3>;
 
     bool LayersCreate(std::string& error);
+    // The layers of the drawing read.
+    bool ListLayers(std::string& error);
     void ReadPoint(const V3& p, std::int32_t layer);
     void ReadLine(const V3& a, const V3& b, std::int32_t layer);
     void Read3DFace(const std::vector<V3>& corners, std::int32_t layer);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -32,12 +33,57 @@ PairReader::PairReader(std::string_view bytes, std::string fileName) : bytes_(by
         bytes_.remove_prefix(3);
 }
 
+PairReader::PairReader(ByteSource source, std::string fileName, std::size_t block)
+    : fileName_(std::move(fileName)), source_(std::move(source)), block_(std::max<std::size_t>(block, 1)), ended_(false)
+{
+    // Enough of the start for a look at the file's kind.
+    while (bytes_.size() < 64 && Fill()) {
+    }
+    if (bytes_.substr(0, 3) == "\xEF\xBB\xBF")
+        pos_ = 3;
+}
+
+bool PairReader::Fill()
+{
+    if (ended_ || !error_.empty())
+        return false;
+    // The bytes left lie in the buffer from pos_ on (growing it keeps them there).
+    const std::size_t left = bytes_.size() - std::min(pos_, bytes_.size());
+    if (buffer_.size() < left + block_)
+        buffer_.resize(std::max(left + block_, 2 * buffer_.size()));
+    if (left > 0)
+        std::memmove(buffer_.data(), buffer_.data() + pos_, left);
+    pos_ = 0;
+    std::size_t got = 0;
+    std::string reason;
+    if (!source_(buffer_.data() + left, buffer_.size() - left, got, reason)) {
+        error_ = reason.empty() ? fileName_ + ": the file cannot be read" : reason;
+        ended_ = true;
+        bytes_ = {};
+        return false;
+    }
+    got = std::min(got, buffer_.size() - left);
+    ended_ = got == 0;
+    bytes_ = std::string_view(buffer_.data(), left + got);
+    return got > 0;
+}
+
 bool PairReader::NextLine(std::string_view& text)
 {
-    if (pos_ >= bytes_.size())
+    if (AtEnd())
+        return false;
+    std::size_t end = bytes_.find('\n', pos_);
+    while (end == std::string_view::npos) {
+        // The line goes on in the next block (or ends the file).
+        const std::size_t seen = bytes_.size() - pos_;
+        if (!Fill())
+            break;
+        end = bytes_.find('\n', pos_ + seen);
+    }
+    if (!error_.empty())
         return false;
     ++line_;
-    const std::size_t end = std::min(bytes_.find('\n', pos_), bytes_.size());
+    end = std::min(end, bytes_.size());
     text = bytes_.substr(pos_, end - pos_);
     if (!text.empty() && text.back() == '\r')
         text.remove_suffix(1);
@@ -54,7 +100,7 @@ bool PairReader::Next(Pair& pair)
         if (!NextLine(codeText))
             return false;
         codeText = Trim(codeText);
-    } while (codeText.empty() && pos_ >= bytes_.size());  // blank lines at the very end only
+    } while (codeText.empty() && AtEnd());  // blank lines at the very end only
     pair.line = line_;
     int code = 0;
     auto [ptr, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
@@ -64,7 +110,8 @@ bool PairReader::Next(Pair& pair)
     }
     std::string_view value;
     if (!NextLine(value)) {
-        error_ = fileName_ + ": line " + std::to_string(line_) + ": group code " + std::to_string(code) + " has no value";
+        if (error_.empty())
+            error_ = fileName_ + ": line " + std::to_string(line_) + ": group code " + std::to_string(code) + " has no value";
         return false;
     }
     pair.code = code;
@@ -90,12 +137,6 @@ bool ParseCoordinate(std::string_view value, double& out)
 }
 
 namespace {
-
-// One entity's pairs, gathered until the next group code 0.
-struct Gathered {
-    std::string type;
-    std::vector<Pair> pairs;
-};
 
 bool Fail(const std::string& message, Drawing& drawing, std::string& error)
 {
@@ -168,117 +209,198 @@ bool KindOf(const std::string& type, EntityKind& kind)
     return false;
 }
 
-// Turns one gathered entity into a record (or into nothing); false on a bad value.
-bool Convert(const Gathered& g, const std::string& fileName, Drawing& out, LayerNames& names, OpenPolyline& polyline,
-             std::string& error)
-{
-    const bool isVertex = g.type == "VERTEX";
-    EntityRecord e;
-    const bool supported = KindOf(g.type, e.kind);
-    const bool list = supported && (e.kind == EntityKind::kLwPolyline || e.kind == EntityKind::kSpline);
-    std::string_view layer = "0";
-    bool paperSpace = false;
-    int flags = 0;
-    double extrusion[3] = {0, 0, 1};
-    double elevation = 0;
-    std::array<double, 3> corner[4] = {};
-    bool hasCorner[4] = {};
-    // A list's points go straight to the drawing's list; dropped again if the
-    // entity is.
-    const std::size_t first = out.points.size();
-    for (const Pair& p : g.pairs) {
+// Turns the pairs of one entity, as they come, into a record (or into
+// nothing): a list's points go straight to the drawing's list and are
+// dropped again if the entity is.
+class EntityBuilder {
+public:
+    EntityBuilder(Drawing& out, const std::string& fileName) : out_(out), names_(out.layers), fileName_(fileName) {}
+
+    void Begin(std::string_view type)
+    {
+        active_ = true;
+        isVertex_ = type == "VERTEX";
+        supported_ = KindOf(std::string(type), e_.kind);
+        list_ = supported_ && (e_.kind == EntityKind::kLwPolyline || e_.kind == EntityKind::kSpline);
+        layer_ = "0";
+        paperSpace_ = false;
+        e_.invisible = false;
+        e_.closed = false;
+        flags_ = 0;
+        extrusion_[0] = extrusion_[1] = 0;
+        extrusion_[2] = 1;
+        elevation_ = 0;
+        for (int k = 0; k < 4; ++k) {
+            corner_[k] = {};
+            hasCorner_[k] = false;
+        }
+        first_ = out_.points.size();
+    }
+    bool Active() const { return active_; }
+
+    // False on a bad value.
+    bool Take(const Pair& p, std::string& error)
+    {
         double v = 0;
         switch (p.code) {
-        case 8: layer = Trim(p.value); break;
-        case 67: paperSpace = Flags(p) == 1; break;
-        case 60: e.invisible = Flags(p) != 0; break;
-        case 70: flags = Flags(p); break;
+        case 8: layer_.assign(Trim(p.value)); break;
+        case 67: paperSpace_ = Flags(p) == 1; break;
+        case 60: e_.invisible = Flags(p) != 0; break;
+        case 70: flags_ = Flags(p); break;
         case 38:
-            if (!Coordinate(p, fileName, elevation, error)) return false;
+            if (!Coordinate(p, fileName_, elevation_, error)) return false;
             break;
         case 210: case 220: case 230:
-            if (!Coordinate(p, fileName, extrusion[(p.code - 210) / 10], error)) return false;
+            if (!Coordinate(p, fileName_, extrusion_[(p.code - 210) / 10], error)) return false;
             break;
         case 10: case 11: case 12: case 13:
-            if (!Coordinate(p, fileName, v, error)) return false;
-            if (list) {
-                if (p.code == 10) out.points.push_back({v, 0, 0});
+            if (!Coordinate(p, fileName_, v, error)) return false;
+            if (list_) {
+                if (p.code == 10) out_.points.push_back({v, 0, 0});
             } else {
-                corner[p.code - 10][0] = v;
-                hasCorner[p.code - 10] = true;
+                corner_[p.code - 10][0] = v;
+                hasCorner_[p.code - 10] = true;
             }
             break;
         case 20: case 21: case 22: case 23: case 30: case 31: case 32: case 33: {
-            if (!Coordinate(p, fileName, v, error)) return false;
-            const int axis = p.code / 10 - 1;
-            if (list) {
-                if (p.code % 10 == 0 && out.points.size() > first) out.points.back()[static_cast<std::size_t>(axis)] = v;
+            if (!Coordinate(p, fileName_, v, error)) return false;
+            const auto axis = static_cast<std::size_t>(p.code / 10 - 1);
+            if (list_) {
+                if (p.code % 10 == 0 && out_.points.size() > first_) out_.points.back()[axis] = v;
             } else {
-                corner[p.code % 10][static_cast<std::size_t>(axis)] = v;
+                corner_[p.code % 10][axis] = v;
             }
             break;
         }
         default: break;
         }
-    }
-    const auto drop = [&]() {
-        out.points.resize(first);
         return true;
-    };
-    if (isVertex) {
-        // Face records of a polyface mesh (128 without 64) are no vertices.
-        if (polyline.open && polyline.kept && !((flags & 128) && !(flags & 64))) {
-            std::array<double, 3> pt = corner[0];
-            if (polyline.flat)
-                pt[2] = polyline.z;
-            out.points.push_back(pt);
-            ++out.entities[polyline.index].count;
+    }
+
+    // The entity's record, once its pairs are all taken.
+    void End()
+    {
+        if (!active_)
+            return;
+        active_ = false;
+        if (isVertex_) {
+            // Face records of a polyface mesh (128 without 64) are no vertices.
+            if (polyline_.open && polyline_.kept && !((flags_ & 128) && !(flags_ & 64))) {
+                std::array<double, 3> pt = corner_[0];
+                if (polyline_.flat)
+                    pt[2] = polyline_.z;
+                out_.points.push_back(pt);
+                ++out_.entities[polyline_.index].count;
+            }
+            return;
         }
-        return true;
+        polyline_ = OpenPolyline();
+        // Other entities are read for their faults only.
+        if (!supported_ || paperSpace_)
+            return Drop();
+        EntityRecord e = e_;
+        e.first = first_;
+        e.layer = names_.Of(layer_);
+        switch (e.kind) {
+        case EntityKind::kPoint:
+            out_.points.push_back(corner_[0]);
+            break;
+        case EntityKind::kLine:
+            out_.points.push_back(corner_[0]);
+            out_.points.push_back(corner_[1]);
+            break;
+        case EntityKind::kFace:
+            e.invisible = false;
+            for (int k = 0; k < 3; ++k)
+                out_.points.push_back(corner_[k]);
+            out_.points.push_back(hasCorner_[3] ? corner_[3] : corner_[2]);
+            break;
+        case EntityKind::kLwPolyline:
+            if (extrusion_[0] != 0 || extrusion_[1] != 0 || extrusion_[2] <= 0)
+                return Drop();
+            for (std::size_t k = first_; k < out_.points.size(); ++k)
+                out_.points[k][2] = elevation_;
+            e.closed = flags_ & 1;
+            break;
+        case EntityKind::kSpline:
+            e.closed = flags_ & 1;
+            break;
+        case EntityKind::kPolyline:
+            e.closed = flags_ & 1;
+            polyline_.open = true;
+            polyline_.kept = !(flags_ & (16 | 64));
+            polyline_.flat = !(flags_ & 8);
+            polyline_.z = corner_[0][2];
+            polyline_.index = out_.entities.size();
+            if (polyline_.kept)
+                out_.entities.push_back(e);
+            return;
+        }
+        e.count = out_.points.size() - first_;
+        out_.entities.push_back(e);
     }
-    polyline = OpenPolyline();
-    // Other entities are read for their faults only.
-    if (!supported || paperSpace)
-        return drop();
-    e.first = first;
-    e.layer = names.Of(layer);
-    switch (e.kind) {
-    case EntityKind::kPoint:
-        out.points.push_back(corner[0]);
-        break;
-    case EntityKind::kLine:
-        out.points.push_back(corner[0]);
-        out.points.push_back(corner[1]);
-        break;
-    case EntityKind::kFace:
-        e.invisible = false;
-        for (int k = 0; k < 3; ++k)
-            out.points.push_back(corner[k]);
-        out.points.push_back(hasCorner[3] ? corner[3] : corner[2]);
-        break;
-    case EntityKind::kLwPolyline:
-        if (extrusion[0] != 0 || extrusion[1] != 0 || extrusion[2] <= 0)
-            return drop();
-        for (std::size_t k = first; k < out.points.size(); ++k)
-            out.points[k][2] = elevation;
-        e.closed = flags & 1;
-        break;
-    case EntityKind::kSpline:
-        e.closed = flags & 1;
-        break;
-    case EntityKind::kPolyline:
-        e.closed = flags & 1;
-        polyline.open = true;
-        polyline.kept = !(flags & (16 | 64));
-        polyline.flat = !(flags & 8);
-        polyline.z = corner[0][2];
-        polyline.index = out.entities.size();
-        if (polyline.kept)
-            out.entities.push_back(e);
-        return true;
+
+private:
+    void Drop() { out_.points.resize(first_); }
+
+    Drawing& out_;
+    LayerNames names_;
+    const std::string& fileName_;
+    OpenPolyline polyline_;
+    bool active_ = false;
+    bool isVertex_ = false;
+    bool supported_ = false;
+    bool list_ = false;
+    EntityRecord e_;
+    std::string layer_;
+    bool paperSpace_ = false;
+    int flags_ = 0;
+    double extrusion_[3] = {0, 0, 1};
+    double elevation_ = 0;
+    std::array<double, 3> corner_[4] = {};
+    bool hasCorner_[4] = {};
+    std::size_t first_ = 0;
+};
+
+// The ENTITIES section's entities from the pairs.
+bool ReadPairs(PairReader& reader, std::size_t sizeHint, const std::string& fileName, Drawing& drawing, std::string& error)
+{
+    drawing.Clear();
+    error.clear();
+    if (IsBinaryDXF(reader.Head()))
+        return Fail(fileName + ": binary DXF is not read; save the drawing as ASCII DXF", drawing, error);
+    // Room for the points a drawing of this size usually holds (a vertex
+    // takes 24 bytes and more): the list seldom has to move.
+    drawing.points.reserve(sizeHint / 24 + 16);
+    Pair p;
+    bool inSection = false, sectionNamed = false, inEntities = false, sawEntities = false;
+    EntityBuilder entity(drawing, fileName);
+    while (reader.Next(p)) {
+        if (p.code == 0) {
+            entity.End();
+            const std::string_view name = Trim(p.value);
+            if (name == "EOF")
+                break;
+            if (name == "SECTION") { inSection = true; sectionNamed = false; continue; }
+            if (name == "ENDSEC") { inSection = false; inEntities = false; continue; }
+            if (inEntities && !name.empty())
+                entity.Begin(name.substr(0, 32));
+            continue;
+        }
+        if (inSection && !sectionNamed && p.code == 2) {
+            sectionNamed = true;
+            inEntities = Trim(p.value) == "ENTITIES";
+            sawEntities = sawEntities || inEntities;
+            continue;
+        }
+        if (inEntities && entity.Active() && !entity.Take(p, error))
+            return Fail(error, drawing, error);
     }
-    e.count = out.points.size() - first;
-    out.entities.push_back(e);
+    if (reader.Failed())
+        return Fail(reader.Error(), drawing, error);
+    entity.End();
+    if (!sawEntities)
+        return Fail(fileName + ": the drawing has no ENTITIES section", drawing, error);
     return true;
 }
 
@@ -299,56 +421,15 @@ const char* KindName(EntityKind kind)
 
 bool ReadDrawing(std::string_view bytes, const std::string& fileName, Drawing& drawing, std::string& error)
 {
-    drawing.Clear();
-    error.clear();
-    if (IsBinaryDXF(bytes))
-        return Fail(fileName + ": binary DXF is not read; save the drawing as ASCII DXF", drawing, error);
-    // Room for the points a drawing of this size usually holds (a vertex
-    // takes 24 bytes and more): the list seldom has to move.
-    drawing.points.reserve(bytes.size() / 24 + 16);
     PairReader reader(bytes, fileName);
-    Pair p;
-    bool inSection = false, sectionNamed = false, inEntities = false, sawEntities = false;
-    Gathered current;
-    OpenPolyline polyline;
-    LayerNames names(drawing.layers);
-    auto flush = [&]() -> bool {
-        if (!inEntities || current.type.empty())
-            return true;
-        const bool ok = Convert(current, fileName, drawing, names, polyline, error);
-        current.type.clear();
-        current.pairs.clear();  // its room serves the next entity
-        return ok;
-    };
-    while (reader.Next(p)) {
-        if (p.code == 0) {
-            if (!flush())
-                return Fail(error, drawing, error);
-            const std::string_view name = Trim(p.value);
-            if (name == "EOF")
-                break;
-            if (name == "SECTION") { inSection = true; sectionNamed = false; continue; }
-            if (name == "ENDSEC") { inSection = false; inEntities = false; continue; }
-            if (inEntities)
-                current.type = std::string(name.substr(0, 32));
-            continue;
-        }
-        if (inSection && !sectionNamed && p.code == 2) {
-            sectionNamed = true;
-            inEntities = Trim(p.value) == "ENTITIES";
-            sawEntities = sawEntities || inEntities;
-            continue;
-        }
-        if (inEntities && !current.type.empty())
-            current.pairs.push_back(p);
-    }
-    if (reader.Failed())
-        return Fail(reader.Error(), drawing, error);
-    if (!flush())
-        return Fail(error, drawing, error);
-    if (!sawEntities)
-        return Fail(fileName + ": the drawing has no ENTITIES section", drawing, error);
-    return true;
+    return ReadPairs(reader, bytes.size(), fileName, drawing, error);
+}
+
+bool ReadDrawing(const ByteSource& source, std::size_t sizeHint, const std::string& fileName, Drawing& drawing,
+                 std::string& error)
+{
+    PairReader reader(source, fileName);
+    return ReadPairs(reader, sizeHint, fileName, drawing, error);
 }
 
 bool ReadEntities(std::string_view bytes, const std::string& fileName, std::vector<Entity>& entities, std::string& error)

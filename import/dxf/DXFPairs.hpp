@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,23 +21,43 @@ struct Pair {
     long long line = 0;      // line of the group code, from 1
 };
 
+// The bytes of a file in blocks: up to `room` bytes into `into`, their
+// number in `got` (0 at the end); false on a read fault, with the reason in
+// `error`.
+using ByteSource = std::function<bool(char* into, std::size_t room, std::size_t& got, std::string& error)>;
+
 // Reads (code, value) pairs from the file's bytes; lines end in LF or CR LF.
+// The bytes come whole, or from a source in blocks through one buffer that
+// holds a block and the line being read (a longer line grows it): a large
+// drawing is never in memory at once.
 class PairReader {
 public:
     PairReader(std::string_view bytes, std::string fileName);
-    // False at the end of the bytes or on a fault; Failed() tells which.
+    PairReader(ByteSource source, std::string fileName, std::size_t block = std::size_t{1} << 20);
+    // False at the end of the bytes or on a fault; Failed() tells which. A
+    // pair's value stays valid until the next call.
     bool Next(Pair& pair);
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
     long long Line() const { return line_; }
+    // The first bytes of the file (for a look at its kind).
+    std::string_view Head() const { return bytes_.substr(0, 64); }
 
 private:
     bool NextLine(std::string_view& text);
+    // Moves what is left of the buffer to its start and reads the next
+    // block behind it; false at the end or on a fault.
+    bool Fill();
+    bool AtEnd() { return pos_ >= bytes_.size() && !Fill(); }
     std::string_view bytes_;
     std::string fileName_;
     std::size_t pos_ = 0;
     long long line_ = 0;
     std::string error_;
+    ByteSource source_;
+    std::vector<char> buffer_;
+    std::size_t block_ = 0;
+    bool ended_ = true;
 };
 
 // A binary DXF starts with this sentinel; it is refused, not read.
@@ -84,6 +105,10 @@ struct Drawing {
 // face records are left out. On a fault returns false with `error` naming the
 // file and the fault and leaves `drawing` empty.
 bool ReadDrawing(std::string_view bytes, const std::string& fileName, Drawing& drawing, std::string& error);
+// The same from a source of blocks; `sizeHint`, the file's length, sizes the
+// list of points.
+bool ReadDrawing(const ByteSource& source, std::size_t sizeHint, const std::string& fileName, Drawing& drawing,
+                 std::string& error);
 
 // The same reading with each entity's own copy of its points and names, for
 // a look at a few entities.
