@@ -33,7 +33,13 @@ std::string LowerKey(std::string_view s)
     return k;
 }
 
-double Plan(double ax, double ay, double bx, double by) { return std::hypot(bx - ax, by - ay); }
+// The distance in the plan. Coordinates are bounded where they are read, so
+// the plain formula cannot overflow.
+double Plan(double ax, double ay, double bx, double by)
+{
+    const double dx = bx - ax, dy = by - ay;
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 constexpr auto CellKey = CellIndex::Key;
 constexpr auto CellOf = CellIndex::CellOf;
@@ -200,7 +206,7 @@ void DXFFileCls::ReadEntities()
 {
     ClearRead();
     using DXFFile::EntityKind;
-    const std::size_t expected = drawing_.points.size();
+    const std::size_t expected = drawing_.plan.size();
     // Room for every vertex and segment at once: growing copies them all.
     vertices.reserve(expected);
     segments.links_.reserve(expected);
@@ -210,8 +216,8 @@ void DXFFileCls::ReadEntities()
     std::size_t count = 0, pointCount = 0;
     for (const auto& e : drawing_.entities) {
         pointCount += e.kind == EntityKind::kPoint;
-        const auto pts = drawing_.Points(e);
-        for (std::size_t k = 0; k < pts.size(); ++k) {
+        const std::array<double, 2>* pts = drawing_.plan.data() + e.first;
+        for (std::size_t k = 0; k < e.count; ++k) {
             const double x = pts[k][0] * f, y = pts[k][1] * f;
             xMin = std::min(xMin, x), yMin = std::min(yMin, y), xMax = std::max(xMax, x), yMax = std::max(yMax, y);
             if (k > 0) {
@@ -229,10 +235,11 @@ void DXFFileCls::ReadEntities()
         const std::int32_t layer = layerOfName_[e.layer];
         if (!layers[static_cast<std::size_t>(layer)].import)
             continue;
-        const auto pts = drawing_.Points(e);
-        v.resize(pts.size());
-        for (std::size_t k = 0; k < v.size(); ++k)
-            v[k] = {pts[k][0] * f, pts[k][1] * f, pts[k][2] * f};
+        v.resize(e.count);
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            const std::array<double, 3> p = drawing_.Point(e, k);
+            v[k] = {p[0] * f, p[1] * f, p[2] * f};
+        }
         switch (e.kind) {
         case EntityKind::kPoint:
             if (!v.empty())
@@ -318,7 +325,11 @@ void DXFFileCls::Read3DFace(const std::vector<V3>& c, std::int32_t layer)
 bool DXFFileCls::FilterPolyline(std::vector<V3>& v, bool closed)
 {
     const std::size_t n = v.size();
-    if (n >= 3) {
+    // Most lists have no segment to thin: then no heap is built.
+    bool shortOne = false;
+    for (std::size_t i = 0; i + 1 < n && !shortOne; ++i)
+        shortOne = Plan(v[i][0], v[i][1], v[i + 1][0], v[i + 1][1]) < vertexDistance;
+    if (n >= 3 && shortOne) {
         // A list linked both ways; the heap holds each segment by its first
         // vertex, with the length it had when pushed (stale entries skipped).
         std::vector<std::size_t> next(n), prev(n);

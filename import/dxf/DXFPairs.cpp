@@ -234,7 +234,8 @@ public:
             corner_[k] = {};
             hasCorner_[k] = false;
         }
-        first_ = out_.points.size();
+        first_ = out_.plan.size();
+        heightsFirst_ = out_.heights.size();
     }
     bool Active() const { return active_; }
 
@@ -256,7 +257,11 @@ public:
         case 10: case 11: case 12: case 13:
             if (!Coordinate(p, fileName_, v, error)) return false;
             if (list_) {
-                if (p.code == 10) out_.points.push_back({v, 0, 0});
+                if (p.code == 10) {
+                    out_.plan.push_back({v, 0});
+                    if (e_.kind == EntityKind::kSpline)
+                        out_.heights.push_back(0);
+                }
             } else {
                 corner_[p.code - 10][0] = v;
                 hasCorner_[p.code - 10] = true;
@@ -266,7 +271,11 @@ public:
             if (!Coordinate(p, fileName_, v, error)) return false;
             const auto axis = static_cast<std::size_t>(p.code / 10 - 1);
             if (list_) {
-                if (p.code % 10 == 0 && out_.points.size() > first_) out_.points.back()[axis] = v;
+                // An LWPOLYLINE's points lie at its elevation.
+                if (p.code == 20 && out_.plan.size() > first_)
+                    out_.plan.back()[1] = v;
+                else if (p.code == 30 && e_.kind == EntityKind::kSpline && out_.heights.size() > heightsFirst_)
+                    out_.heights.back() = v;
             } else {
                 corner_[p.code % 10][axis] = v;
             }
@@ -286,10 +295,9 @@ public:
         if (isVertex_) {
             // Face records of a polyface mesh (128 without 64) are no vertices.
             if (polyline_.open && polyline_.kept && !((flags_ & 128) && !(flags_ & 64))) {
-                std::array<double, 3> pt = corner_[0];
-                if (polyline_.flat)
-                    pt[2] = polyline_.z;
-                out_.points.push_back(pt);
+                out_.plan.push_back({corner_[0][0], corner_[0][1]});
+                if (!polyline_.flat)
+                    out_.heights.push_back(corner_[0][2]);
                 ++out_.entities[polyline_.index].count;
             }
             return;
@@ -301,25 +309,31 @@ public:
         EntityRecord e = e_;
         e.first = first_;
         e.layer = names_.Of(layer_);
+        e.heights = heightsFirst_;
+        e.elevation = 0;
+        const auto push = [&](const std::array<double, 3>& p) {
+            out_.plan.push_back({p[0], p[1]});
+            out_.heights.push_back(p[2]);
+        };
         switch (e.kind) {
         case EntityKind::kPoint:
-            out_.points.push_back(corner_[0]);
+            push(corner_[0]);
             break;
         case EntityKind::kLine:
-            out_.points.push_back(corner_[0]);
-            out_.points.push_back(corner_[1]);
+            push(corner_[0]);
+            push(corner_[1]);
             break;
         case EntityKind::kFace:
             e.invisible = false;
             for (int k = 0; k < 3; ++k)
-                out_.points.push_back(corner_[k]);
-            out_.points.push_back(hasCorner_[3] ? corner_[3] : corner_[2]);
+                push(corner_[k]);
+            push(hasCorner_[3] ? corner_[3] : corner_[2]);
             break;
         case EntityKind::kLwPolyline:
             if (extrusion_[0] != 0 || extrusion_[1] != 0 || extrusion_[2] <= 0)
                 return Drop();
-            for (std::size_t k = first_; k < out_.points.size(); ++k)
-                out_.points[k][2] = elevation_;
+            e.heights = EntityRecord::kAtElevation;
+            e.elevation = elevation_;
             e.closed = flags_ & 1;
             break;
         case EntityKind::kSpline:
@@ -330,18 +344,25 @@ public:
             polyline_.open = true;
             polyline_.kept = !(flags_ & (16 | 64));
             polyline_.flat = !(flags_ & 8);
-            polyline_.z = corner_[0][2];
             polyline_.index = out_.entities.size();
+            if (polyline_.flat) {
+                e.heights = EntityRecord::kAtElevation;
+                e.elevation = corner_[0][2];
+            }
             if (polyline_.kept)
                 out_.entities.push_back(e);
             return;
         }
-        e.count = out_.points.size() - first_;
+        e.count = out_.plan.size() - first_;
         out_.entities.push_back(e);
     }
 
 private:
-    void Drop() { out_.points.resize(first_); }
+    void Drop()
+    {
+        out_.plan.resize(first_);
+        out_.heights.resize(heightsFirst_);
+    }
 
     Drawing& out_;
     LayerNames names_;
@@ -360,6 +381,7 @@ private:
     std::array<double, 3> corner_[4] = {};
     bool hasCorner_[4] = {};
     std::size_t first_ = 0;
+    std::size_t heightsFirst_ = 0;
 };
 
 // The ENTITIES section's entities from the pairs.
@@ -371,7 +393,7 @@ bool ReadPairs(PairReader& reader, std::size_t sizeHint, const std::string& file
         return Fail(fileName + ": binary DXF is not read; save the drawing as ASCII DXF", drawing, error);
     // Room for the points a drawing of this size usually holds (a vertex
     // takes 24 bytes and more): the list seldom has to move.
-    drawing.points.reserve(sizeHint / 24 + 16);
+    drawing.plan.reserve(sizeHint / 24 + 16);
     Pair p;
     bool inSection = false, sectionNamed = false, inEntities = false, sawEntities = false;
     EntityBuilder entity(drawing, fileName);
@@ -439,8 +461,9 @@ bool ReadEntities(std::string_view bytes, const std::string& fileName, std::vect
     if (!ReadDrawing(bytes, fileName, drawing, error))
         return false;
     for (const EntityRecord& r : drawing.entities) {
-        const auto pts = drawing.Points(r);
-        entities.push_back({KindName(r.kind), drawing.layers[r.layer], r.closed, r.invisible, {pts.begin(), pts.end()}});
+        entities.push_back({KindName(r.kind), drawing.layers[r.layer], r.closed, r.invisible, {}});
+        for (std::size_t k = 0; k < r.count; ++k)
+            entities.back().points.push_back(drawing.Point(r, k));
     }
     return true;
 }

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,29 +73,37 @@ enum class EntityKind : std::uint8_t { kPoint, kLine, kPolyline, kLwPolyline, kS
 const char* KindName(EntityKind kind);
 
 // One entity of a drawing: its points lie in the drawing's one list of
-// points, so a drawing of millions of vertices makes no million lists.
+// points, so a drawing of millions of vertices makes no million lists; the
+// heights of the points of a polyline at one elevation are that elevation.
 struct EntityRecord {
+    static constexpr std::size_t kAtElevation = static_cast<std::size_t>(-1);
     EntityKind kind = EntityKind::kPoint;
     bool closed = false;
     bool invisible = false;    // group 60 other than 0 (3DFACE: edge flags, not read)
     std::uint32_t layer = 0;   // the name's number in the drawing's layers
-    std::size_t first = 0;     // its points: first .. first + count - 1
+    std::size_t first = 0;     // its points: first .. first + count - 1 in the plan
     std::size_t count = 0;
+    std::size_t heights = kAtElevation;  // where its points' heights start, or at `elevation`
+    double elevation = 0;
 };
 
 struct Drawing {
     std::vector<EntityRecord> entities;
     std::vector<std::string> layers;  // each name the entities give, once; "0" when one names none
-    LargeVector<std::array<double, 3>> points;
-    std::span<const std::array<double, 3>> Points(const EntityRecord& e) const
+    LargeVector<std::array<double, 2>> plan;  // x and y of every point
+    LargeVector<double> heights;              // z of the points of entities with their own heights
+    // The k-th point of the entity.
+    std::array<double, 3> Point(const EntityRecord& e, std::size_t k) const
     {
-        return {points.data() + e.first, e.count};
+        const std::array<double, 2>& p = plan[e.first + k];
+        return {p[0], p[1], e.heights == EntityRecord::kAtElevation ? e.elevation : heights[e.heights + k]};
     }
     void Clear()
     {
         entities.clear();
         layers.clear();
-        points.clear();
+        plan.clear();
+        heights.clear();
     }
 };
 

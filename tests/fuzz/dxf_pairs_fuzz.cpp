@@ -47,8 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             },
             size, "fuzz.dxf", blocks, blockError);
         if (wholeRead != blockRead || wholeError != blockError || whole.layers != blocks.layers ||
-            whole.entities.size() != blocks.entities.size() || whole.points.size() != blocks.points.size() ||
-            !std::equal(whole.points.begin(), whole.points.end(), blocks.points.begin()))
+            whole.entities.size() != blocks.entities.size() || whole.plan.size() != blocks.plan.size() ||
+            !std::equal(whole.plan.begin(), whole.plan.end(), blocks.plan.begin()) ||
+            whole.heights.size() != blocks.heights.size() ||
+            !std::equal(whole.heights.begin(), whole.heights.end(), blocks.heights.begin()))
             std::abort();
     }
     DXFFileCls importer;
