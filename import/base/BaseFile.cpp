@@ -593,9 +593,10 @@ double FromOrderedBits(std::uint64_t u)
 }
 
 // The filter's one work area, taken once for the largest run and shared by
-// every run: its sort keys, then the radix sort's second array of keys, which
-// the kept points take over once the sort is done. Fresh memory costs more
-// than the sorting, and only the part a run uses is ever touched.
+// every run: its sort keys and the radix sort's second array of keys, which
+// the kept points take over once the sweep is done (a point is the size of
+// two keys). Fresh memory costs more than the sorting, and only the part a
+// run uses is ever touched.
 class FilterArea {
 public:
     explicit FilterArea(std::size_t most) : bytes_(most * kPerPoint) { data_ = ImportMemory::AllocateBytes(bytes_); }
@@ -608,7 +609,8 @@ public:
     void* Rest(std::size_t n) const { return static_cast<char*>(data_) + n * sizeof(SortKey); }
 
 private:
-    static constexpr std::size_t kPerPoint = sizeof(SortKey) + std::max(sizeof(SortKey), sizeof(ImportPoint));
+    static_assert(sizeof(ImportPoint) == 2 * sizeof(SortKey) && alignof(ImportPoint) <= alignof(SortKey));
+    static constexpr std::size_t kPerPoint = 2 * sizeof(SortKey);
     std::size_t bytes_;
     void* data_;
 };
@@ -794,9 +796,13 @@ std::size_t FilterRun(ImportPoint* pts, std::size_t n, ImportPoint* out, const I
         ::new (static_cast<void*>(keys + k)) SortKey{OrderedBits(pts[k].x), pts[k].code, static_cast<std::uint32_t>(k)};
     SortKeys(keys, area.Rest(n), n, texts);
     const std::size_t kept = Sweep(pts, keys, n, d);
-    ImportPoint* moved = static_cast<ImportPoint*>(area.Rest(n));
-    for (std::size_t k = 0; k < kept; ++k)
-        ::new (static_cast<void*>(moved + k)) ImportPoint(pts[keys[k].at]);
+    // The kept points fill the area from its end down: point k takes the
+    // room of keys 2k and 2k + 1, which are read by then.
+    ImportPoint* moved = static_cast<ImportPoint*>(static_cast<void*>(keys));
+    for (std::size_t k = kept; k-- > 0;) {
+        const std::uint32_t at = keys[k].at;
+        ::new (static_cast<void*>(moved + k)) ImportPoint(pts[at]);
+    }
     std::copy(moved, moved + kept, out);
     return kept;
 }
