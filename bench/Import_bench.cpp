@@ -5,9 +5,8 @@
 // through its DXF driver, and a million vertices written by its XYZ driver.
 // The inputs are made here from one synthetic terrain. Counters: ours_ms,
 // gdal_ms, ratio_vs_gdal, and our peak heap per input byte; the contour
-// drawing also ours_file_ms (the file into memory), ours_parse_ms (that and
-// its pairs read into entities) and ours_stores_ms (the vertex and segment
-// stores).
+// drawing also ours_parse_ms (the file read in blocks and its pairs into
+// entities) and ours_stores_ms (the vertex and segment stores).
 #include "SideBySide.hpp"
 
 #include "import/asc/ASCFile.hpp"
@@ -46,7 +45,7 @@ fs::path Folder()
 }
 
 // The whole file in one read, as the importers read it in a few large ones
-// (the DXF importer into large pages).
+// into large pages.
 template <class Bytes = std::string>
 Bytes Slurp(const fs::path& p)
 {
@@ -189,7 +188,7 @@ void GridReading(benchmark::State& state)
             auto a = std::make_unique<ASCFile::ASCFileCls>();
             a->nearDistance = near;
             std::string error;
-            a->ReadBytes(Slurp(f), {}, error);
+            a->ReadBytes(Slurp<LargeBytes>(f), {}, error);
             if (a->points.empty())
                 std::abort();
             return a;
@@ -220,7 +219,7 @@ void TextReading(benchmark::State& state)
             t->separator = ',';
             t->headerRow = true;
             t->nearDistance = near;
-            t->ReadBytes(Slurp(f), {});
+            t->ReadBytes(Slurp<LargeBytes>(f), {});
             if (t->points.size() < static_cast<std::size_t>(rows / 10))
                 std::abort();
             return t;
@@ -248,15 +247,20 @@ void ContourReading(benchmark::State& state)
             const auto t0 = std::chrono::steady_clock::now();
             auto d = std::make_unique<DXFFileCls>();
             std::string error;
-            LargeBytes bytes = Slurp<LargeBytes>(f);
-            const auto tr = std::chrono::steady_clock::now();
-            if (!d->Parse(bytes, error))
+            // The file in blocks as it is parsed, as the importer reads it.
+            std::FILE* file = std::fopen(f.c_str(), "rb");
+            const bool parsed = file != nullptr &&
+                d->Parse([&](char* into, std::size_t room, std::size_t& got, std::string&) {
+                    got = std::fread(into, 1, room, file);
+                    return std::ferror(file) == 0;
+                }, fs::file_size(f), error);
+            if (file != nullptr)
+                std::fclose(file);
+            if (!parsed)
                 std::abort();
-            bytes = LargeBytes();
             for (auto& l : d->layers)
                 l.import = l.breakLines = true;
             const auto t1 = std::chrono::steady_clock::now();
-            state.counters["ours_file_ms"] = std::chrono::duration<double, std::milli>(tr - t0).count();
             d->ReadEntities();
             const auto t2 = std::chrono::steady_clock::now();
             state.counters["ours_parse_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();

@@ -89,7 +89,7 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
     // The grid reader splits at blanks, TABs and semicolons and reads a
     // decimal point: another separator or a decimal comma is turned into
     // those first.
-    std::string converted;
+    LargeBytes converted;
     const bool typed = separatorMode == 4 && separator != 0 && separator != ' ' && separator != '\t' && separator != ';';
     const bool comma = decimalMark == 2 && !(typed && separator == ',');
     if (typed || comma) {
@@ -100,7 +100,7 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
             else if (comma && c == ',')
                 c = '.';
         }
-        bytes = converted;
+        bytes = std::string_view(converted.data(), converted.size());
     }
 
     // Phase 2: the rows; phase 3: the lines that hold a value or a header key.

@@ -223,6 +223,28 @@ bool BaseFileCls::ReadAll(LargeBytes& out, int parts, const std::function<bool(i
     return ReadInto(out, parts, step, error);
 }
 
+bool BaseFileCls::ReadBlock(char* into, std::size_t room, std::size_t& got, std::string& error)
+{
+    got = 0;
+    if (file_ == nullptr) {
+        error = FileName() + ": the file is not open";
+        return false;
+    }
+    if (readPos == 0 && file_->SetDataPosition(0) != NoError) {
+        error = FileName() + ": the file cannot be read";
+        return false;
+    }
+    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(room, std::size_t{1} << 30));
+    std::uint32_t read = 0;
+    if (n > 0 && file_->ReadBin(into, n, &read) != NoError) {
+        error = FileName() + ": reading failed after " + std::to_string(readPos) + " bytes";
+        return false;
+    }
+    got = read;
+    readPos += read;
+    return true;
+}
+
 void BaseFileCls::ReportSkipped() const
 {
     if (rowsSkipped <= 0)
@@ -450,7 +472,7 @@ bool PointFileCls::ReadFile(bool& cancelled)
     VF_String name = DlgFrame::GetString(32540, 166);
     int steps = 20;
     SetPrgPhase(name, steps);
-    std::string bytes;
+    LargeBytes bytes;
     const bool read = ReadAll(bytes, 20, [](int part) {
         SetPrgValue(part);
         return true;
@@ -545,64 +567,243 @@ void PointFileCls::FilterPoints(const std::vector<std::size_t>& chunkEnds, const
 
 namespace {
 
-// Sorts by X, then by code: a strict weak ordering, so every sort agrees.
-// Points equal in both keep their order. The keys (X and the place) are
-// sorted, not the points, and the points then moved once through `scratch`,
-// which serves every chunk: a merge sort's buffer for each chunk would be
-// fresh memory each time.
-void SortByX(ImportPoint* first, ImportPoint* last, const ImportTexts& texts, LargeVector<ImportPoint>& scratch)
+// A point's place in the order of the filter: X as bits that sort as the
+// numbers do (0 and -0 alike), its code, its place in the chunk.
+struct SortKey {
+    std::uint64_t x;
+    std::uint32_t code;
+    std::uint32_t at;
+};
+
+std::uint64_t OrderedBits(double v)
 {
-    struct Key {
-        double x;
-        std::uint32_t at;
-    };
-    const std::size_t n = static_cast<std::size_t>(last - first);
-    LargeVector<Key> keys(n);
-    for (std::size_t k = 0; k < n; ++k)
-        keys[k] = {first[k].x, static_cast<std::uint32_t>(k)};
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-        if (a.x != b.x)
-            return a.x < b.x;
-        const ImportTexts::Id ca = first[a.at].code, cb = first[b.at].code;
-        if (ca != cb) {
-            const std::string_view ta = texts.Get(ca), tb = texts.Get(cb);
-            if (ta != tb)
-                return ta < tb;
-        }
-        return a.at < b.at;
-    });
-    if (scratch.size() < n)
-        scratch.resize(n);
-    for (std::size_t k = 0; k < n; ++k)
-        scratch[k] = first[keys[k].at];
-    std::copy(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(n), first);
+    if (v == 0)
+        v = 0;  // -0 sorts as 0
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return (u >> 63) != 0 ? ~u : u | (std::uint64_t{1} << 63);
 }
 
-// The sweep over points sorted by X: a point is dropped when a kept point
-// before it lies within d in X and in Y. The kept points move to the front;
-// answers how many were kept.
-std::size_t Sweep(ImportPoint* pts, std::size_t n, double d)
+double FromOrderedBits(std::uint64_t u)
 {
-    // The kept points in a hash grid of cells of size d: a point looks at the
-    // cells around it instead of at every point within d in X.
-    // Sized once for every point kept: no table grows during the sweep.
-    CellIndex cells(n, n);
+    u = (u >> 63) != 0 ? u & ~(std::uint64_t{1} << 63) : ~u;
+    double v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
+
+// The filter's one work area, taken once for the largest run and shared by
+// every run: its sort keys and the radix sort's second array of keys, which
+// the kept points take over once the sweep is done (a point is the size of
+// two keys). Fresh memory costs more than the sorting, and only the part a
+// run uses is ever touched.
+class FilterArea {
+public:
+    explicit FilterArea(std::size_t most) : bytes_(most * kPerPoint) { data_ = ImportMemory::AllocateBytes(bytes_); }
+    ~FilterArea() { ImportMemory::FreeBytes(data_, bytes_); }
+    FilterArea(const FilterArea&) = delete;
+    FilterArea& operator=(const FilterArea&) = delete;
+
+    // For a run of n points (n no more than `most`).
+    SortKey* Keys() const { return static_cast<SortKey*>(data_); }
+    void* Rest(std::size_t n) const { return static_cast<char*>(data_) + n * sizeof(SortKey); }
+
+private:
+    static_assert(sizeof(ImportPoint) == 2 * sizeof(SortKey) && alignof(ImportPoint) <= alignof(SortKey));
+    static constexpr std::size_t kPerPoint = 2 * sizeof(SortKey);
+    std::size_t bytes_;
+    void* data_;
+};
+
+// Sorts the keys by X, then by code text, then by place: a strict weak
+// ordering, so the result is the one order every sort agrees on. The keys
+// come in place order; a stable radix sort by X keeps that order among equal
+// X, and only runs of equal X with differing codes are sorted again.
+void SortKeys(SortKey* keys, void* room, std::size_t n, const ImportTexts& texts)
+{
+    // Counts of every byte of X in one pass; a byte all keys share moves nothing.
+    std::vector<std::uint32_t> counts(8 * 256, 0);
+    bool anyCode = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint64_t x = keys[k].x;
+        for (int b = 0; b < 8; ++b)
+            ++counts[static_cast<std::size_t>(b) * 256 + ((x >> (8 * b)) & 0xFF)];
+        anyCode = anyCode || keys[k].code != 0;
+    }
+    SortKey* from = keys;
+    SortKey* to = static_cast<SortKey*>(room);
+    for (int b = 0; b < 8; ++b) {
+        std::uint32_t* c = counts.data() + static_cast<std::size_t>(b) * 256;
+        if (c[(from[0].x >> (8 * b)) & 0xFF] == n)
+            continue;
+        std::uint32_t sum = 0;
+        for (int v = 0; v < 256; ++v) {
+            const std::uint32_t here = c[v];
+            c[v] = sum;
+            sum += here;
+        }
+        for (std::size_t k = 0; k < n; ++k)
+            ::new (static_cast<void*>(to + c[(from[k].x >> (8 * b)) & 0xFF]++)) SortKey(from[k]);
+        std::swap(from, to);
+    }
+    if (from != keys)
+        std::copy(from, from + n, keys);
+    if (!anyCode)
+        return;
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        bool mixed = false;
+        while (j < n && keys[j].x == keys[i].x) {
+            mixed = mixed || keys[j].code != keys[i].code;
+            ++j;
+        }
+        if (mixed)
+            std::stable_sort(keys + i, keys + j,
+                             [&](const SortKey& a, const SortKey& b) { return texts.Get(a.code) < texts.Get(b.code); });
+        i = j;
+    }
+}
+
+// The kept points of one column of the sweep by their rows: row -> chain.
+class ColumnCells {
+public:
+    struct Kept {
+        double x, y;
+        std::uint32_t next;
+    };
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    void Clear()
+    {
+        for (std::uint32_t s : used_)
+            slots_[s].head = kNone;
+        used_.clear();
+        kept_.clear();
+    }
+    std::uint32_t Head(std::int64_t row) const
+    {
+        if (slots_.empty())
+            return kNone;
+        for (std::size_t i = Hash(row) & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.head == kNone)
+                return kNone;
+            if (s.row == row)
+                return s.head;
+        }
+    }
+    const Kept& At(std::uint32_t k) const { return kept_[k]; }
+    void Add(std::int64_t row, double x, double y)
+    {
+        if ((used_.size() + 1) * 2 > slots_.size())
+            Grow();
+        std::size_t i = Hash(row) & mask_;
+        while (slots_[i].head != kNone && slots_[i].row != row)
+            i = (i + 1) & mask_;
+        Slot& s = slots_[i];
+        if (s.head == kNone) {
+            s.row = row;
+            used_.push_back(static_cast<std::uint32_t>(i));
+        }
+        kept_.push_back({x, y, s.head});
+        s.head = static_cast<std::uint32_t>(kept_.size() - 1);
+    }
+
+private:
+    struct Slot {
+        std::int64_t row = 0;
+        std::uint32_t head = kNone;
+    };
+    static std::size_t Hash(std::int64_t row)
+    {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(row) * 0x9E3779B97F4A7C15ull) >> 20);
+    }
+    void Grow()
+    {
+        const std::size_t size = std::max<std::size_t>(64, slots_.size() * 2);
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        mask_ = size - 1;
+        used_.clear();
+        for (const Slot& o : old) {
+            if (o.head == kNone)
+                continue;
+            std::size_t i = Hash(o.row) & mask_;
+            while (slots_[i].head != kNone)
+                i = (i + 1) & mask_;
+            slots_[i] = o;
+            used_.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> used_;
+    std::vector<Kept> kept_;
+    std::size_t mask_ = 0;
+};
+
+// The sweep over the keys in order: a point is dropped when a kept point
+// before it lies within d in X and in Y. A column starts at the first point
+// more than d right of the last column's start, so a kept point within d in
+// X lies in the point's own column or the one before, whatever the rounding
+// (the differences compared are the same ones); only these two columns are
+// held. In a column, rows of 2d leave three rows to look at with room for
+// rounding. The kept keys move to the front; answers how many.
+std::size_t Sweep(const ImportPoint* pts, SortKey* keys, std::size_t n, double d)
+{
+    ColumnCells columns[2];
+    ColumnCells* before = &columns[0];
+    ColumnCells* current = &columns[1];
+    double columnStart = 0;
+    const double rowSize = 2 * d;
     std::size_t kept = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        const double x = pts[k].x, y = pts[k].y;
-        const std::int64_t ix = CellIndex::CellOf(x, d), iy = CellIndex::CellOf(y, d);
-        const auto near = [&](std::uint32_t r) { return std::fabs(x - pts[r].x) <= d && std::fabs(y - pts[r].y) <= d; };
-        bool found = false;
-        // Kept points lie at smaller or equal X: never in the column to the right.
-        for (std::int64_t dx = -1; dx <= 0 && !found; ++dx)
-            for (std::int64_t dy = -1; dy <= 1 && !found; ++dy)
-                found = cells.Any(CellIndex::Key(ix + dx, iy + dy), near);
-        if (found)
+        if (k + 8 < n)
+            __builtin_prefetch(&pts[keys[k + 8].at]);
+        const double x = FromOrderedBits(keys[k].x);
+        const double y = pts[keys[k].at].y;
+        if (k == 0 || x - columnStart > d) {
+            // A new column: the one before the last is out of reach.
+            std::swap(before, current);
+            current->Clear();
+            columnStart = x;
+        }
+        const std::int64_t row = CellIndex::CellOf(y, rowSize);
+        const auto near = [&](const ColumnCells& cells) {
+            for (std::int64_t r = row - 1; r <= row + 1; ++r)
+                for (std::uint32_t i = cells.Head(r); i != ColumnCells::kNone; i = cells.At(i).next)
+                    if (std::fabs(x - cells.At(i).x) <= d && std::fabs(y - cells.At(i).y) <= d)
+                        return true;
+            return false;
+        };
+        if (near(*current) || near(*before))
             continue;
-        pts[kept] = pts[k];
-        cells.Add(CellIndex::Key(ix, iy), static_cast<std::uint32_t>(kept));
-        ++kept;
+        current->Add(row, x, y);
+        keys[kept++] = keys[k];
     }
+    return kept;
+}
+
+// Sorts and sweeps the n points at `pts`; the kept ones, in the order of the
+// sweep, go to `out` (which may overlap `pts`). Answers how many.
+std::size_t FilterRun(ImportPoint* pts, std::size_t n, ImportPoint* out, const ImportTexts& texts, double d,
+                      const FilterArea& area)
+{
+    if (n == 0)
+        return 0;
+    SortKey* keys = area.Keys();
+    for (std::size_t k = 0; k < n; ++k)
+        ::new (static_cast<void*>(keys + k)) SortKey{OrderedBits(pts[k].x), pts[k].code, static_cast<std::uint32_t>(k)};
+    SortKeys(keys, area.Rest(n), n, texts);
+    const std::size_t kept = Sweep(pts, keys, n, d);
+    // The kept points fill the area from its end down: point k takes the
+    // room of keys 2k and 2k + 1, which are read by then.
+    ImportPoint* moved = static_cast<ImportPoint*>(static_cast<void*>(keys));
+    for (std::size_t k = kept; k-- > 0;) {
+        const std::uint32_t at = keys[k].at;
+        ::new (static_cast<void*>(moved + k)) ImportPoint(pts[at]);
+    }
+    std::copy(moved, moved + kept, out);
     return kept;
 }
 
@@ -635,24 +836,27 @@ bool FilterNear(LargeVector<ImportPoint>& points, const std::vector<std::size_t>
     const long steps = FilterSteps(chunkEnds, d);
     const std::size_t n = points.size();
     long done = 0;
-    LargeVector<ImportPoint> scratch;
-    // Each chunk by itself; its kept points close up behind the earlier ones.
-    std::size_t kept = 0, first = 0;
+    std::size_t most = 0, first = 0;
     for (std::size_t end : chunkEnds) {
         end = std::clamp(end, first, n);
-        ImportPoint* p = points.data() + first;
-        SortByX(p, p + (end - first), texts, scratch);
-        const std::size_t k = Sweep(p, end - first, d);
-        std::copy(p, p + k, points.data() + kept);
-        kept += k;
+        most = std::max(most, end - first);
+        first = end;
+    }
+    // The last pass over the kept points of every chunk may take them all.
+    const FilterArea area(chunkEnds.size() >= 2 ? n : most);
+    // Each chunk by itself; its kept points close up behind the earlier ones.
+    std::size_t kept = 0;
+    first = 0;
+    for (std::size_t end : chunkEnds) {
+        end = std::clamp(end, first, n);
+        kept += FilterRun(points.data() + first, end - first, points.data() + kept, texts, d, area);
         first = end;
         if (step)
             step(++done, steps);
     }
     if (chunkEnds.size() >= 2) {
         // Near points that fell into different chunks.
-        SortByX(points.data(), points.data() + kept, texts, scratch);
-        kept = Sweep(points.data(), kept, d);
+        kept = FilterRun(points.data(), kept, points.data(), texts, d, area);
         if (step)
             step(++done, steps);
     }

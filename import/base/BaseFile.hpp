@@ -115,6 +115,9 @@ public:
     bool ReadAll(std::string& out, int parts, const std::function<bool(int)>& step, std::string& error);
     // The same into a buffer of large pages, for files of many megabytes.
     bool ReadAll(LargeBytes& out, int parts, const std::function<bool(int)>& step, std::string& error);
+    // Reads the next block of the open file, up to `room` bytes (0 at the
+    // end); a read that fails: false with the reason.
+    bool ReadBlock(char* into, std::size_t room, std::size_t& got, std::string& error);
     // The name of the chosen file (its last part), for messages.
     std::string FileName() const;
 

@@ -1,6 +1,8 @@
 // A grid of cells holding numbers (of points, vertices, segments): a table of
 // cell heads, the numbers of a cell chained behind its head. No allocation
-// per cell, so millions of cells cost a few arrays. Over a window of cells
+// per cell, so millions of cells cost a few arrays. Where each number lies in
+// one cell at most (CellChains), the chain is an array indexed by the number
+// itself: four bytes a number. Over a window of cells
 // known beforehand, not much larger than the cells expected, the heads lie in
 // one plain array, row by row, so a walk along a line stays in memory already
 // read; elsewhere (or with no window) they lie in a hash table. Two cells
@@ -23,7 +25,8 @@ struct CellWindow {
     std::size_t most = 0;
 };
 
-class CellIndex {
+template <bool kOnce>
+class CellGrid {
 public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
@@ -31,7 +34,7 @@ public:
 
     // `expectedCells` cells in use and `expectedNumbers` numbers added, as
     // far as the caller can tell.
-    explicit CellIndex(std::size_t expectedCells = 16, std::size_t expectedNumbers = 0, const Window& window = {})
+    explicit CellGrid(std::size_t expectedCells = 16, std::size_t expectedNumbers = 0, const Window& window = {})
     {
         const double w = static_cast<double>(window.ix1) - static_cast<double>(window.ix0) + 1;
         const double h = static_cast<double>(window.iy1) - static_cast<double>(window.iy0) + 1;
@@ -44,7 +47,10 @@ public:
             expectedCells = 16;  // the hash table holds only what lies outside
         }
         Rehash(expectedCells * 2);
-        nodes_.reserve(std::max(expectedCells, expectedNumbers));
+        if constexpr (kOnce)
+            next_.reserve(expectedNumbers);
+        else
+            nodes_.reserve(std::max(expectedCells, expectedNumbers));
     }
     bool Dense() const { return !dense_.empty(); }
 
@@ -64,9 +70,15 @@ public:
     template <class F>
     bool Any(std::uint64_t key, F&& f) const
     {
-        for (std::uint32_t n = Head(key); n != kNone; n = nodes_[n].next)
-            if (f(nodes_[n].id))
-                return true;
+        if constexpr (kOnce) {
+            for (std::uint32_t n = Head(key); n != kNone; n = next_[n])
+                if (f(n))
+                    return true;
+        } else {
+            for (std::uint32_t n = Head(key); n != kNone; n = nodes_[n].next)
+                if (f(nodes_[n].id))
+                    return true;
+        }
         return false;
     }
     void Add(std::uint64_t key, std::uint32_t id)
@@ -85,8 +97,19 @@ public:
             }
             head = &slots_[slot].head;
         }
-        nodes_.push_back({id, *head});
-        *head = static_cast<std::uint32_t>(nodes_.size() - 1);
+        if constexpr (kOnce) {
+            if (id == next_.size())
+                next_.push_back(*head);
+            else {
+                if (id > next_.size())
+                    next_.resize(static_cast<std::size_t>(id) + 1, kNone);
+                next_[id] = *head;
+            }
+            *head = id;
+        } else {
+            nodes_.push_back({id, *head});
+            *head = static_cast<std::uint32_t>(nodes_.size() - 1);
+        }
     }
 
 private:
@@ -143,8 +166,13 @@ private:
 
     LargeVector<Slot> slots_;
     LargeVector<Node> nodes_;
+    LargeVector<std::uint32_t> next_;
     LargeVector<std::uint32_t> dense_;
     std::uint32_t x0_ = 0, y0_ = 0, width_ = 0, height_ = 0;
     std::size_t used_ = 0;
     std::size_t mask_ = 0;
 };
+
+using CellIndex = CellGrid<false>;
+// Each number added once at most.
+using CellChains = CellGrid<true>;

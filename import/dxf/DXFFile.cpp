@@ -33,18 +33,23 @@ std::string LowerKey(std::string_view s)
     return k;
 }
 
-bool Supported(const std::string& type)
+// The distance in the plan. Coordinates are bounded where they are read, so
+// the plain formula cannot overflow.
+double Plan(double ax, double ay, double bx, double by)
 {
-    return type == "POINT" || type == "LINE" || type == "POLYLINE" || type == "LWPOLYLINE" || type == "SPLINE" ||
-           type == "3DFACE";
+    const double dx = bx - ax, dy = by - ay;
+    return std::sqrt(dx * dx + dy * dy);
 }
-
-double Plan(double ax, double ay, double bx, double by) { return std::hypot(bx - ax, by - ay); }
 
 constexpr auto CellKey = CellIndex::Key;
 constexpr auto CellOf = CellIndex::CellOf;
 
-bool Cross(const DXFFileConstraint& a, const DXFFileConstraint& b)
+// A segment's ends in the plan.
+struct Plan2 {
+    double x1, y1, x2, y2;
+};
+
+bool Cross(const Plan2& a, const Plan2& b)
 {
     VF_Segment2D s{{a.x1, a.y1}, {a.x2, a.y2}};
     VF_Segment2D t{{b.x1, b.y1}, {b.x2, b.y2}};
@@ -59,7 +64,7 @@ bool Cross(const DXFFileConstraint& a, const DXFFileConstraint& b)
 // neighbouring cells.
 struct DXFFileCls::Index {
     double vertexCell = 1;
-    CellIndex vertices;
+    CellChains vertices;
     double pointCell = 0;
     CellIndex points;
     double segmentCell = 1;
@@ -70,7 +75,7 @@ struct DXFFileCls::Index {
     // `segments` segments of mean length `length`, `points` POINTs.
     Index(double x0, double y0, double x1, double y1, std::size_t vertices, std::size_t segments, double length,
           std::size_t points, double near)
-        : vertexCell(Cell(x0, y0, x1, y1, length)), vertices(Make(x0, y0, x1, y1, vertexCell, vertices, vertices)),
+        : vertexCell(Cell(x0, y0, x1, y1, length)), vertices(Make<CellChains>(x0, y0, x1, y1, vertexCell, vertices, vertices)),
           pointCell(std::max(near, 1e-9)), points(points / 4 + 16, points),
           segmentCell(vertexCell), segments(Make(x0, y0, x1, y1, segmentCell, segments, segments * 5 / 2))
     {
@@ -83,12 +88,13 @@ struct DXFFileCls::Index {
         const double span = std::max(x1 - x0, y1 - y0);
         return std::max({length > 0 ? 2 * length : 1.0, span > 0 ? span / 16384 : 1.0, 200 * kMeet});
     }
-    static CellIndex Make(double x0, double y0, double x1, double y1, double cell, std::size_t cells, std::size_t numbers)
+    template <class Grid = CellIndex>
+    static Grid Make(double x0, double y0, double x1, double y1, double cell, std::size_t cells, std::size_t numbers)
     {
-        CellIndex::Window w;
+        CellWindow w;
         if (x0 <= x1 && y0 <= y1)
             w = {CellOf(x0, cell), CellOf(y0, cell), CellOf(x1, cell), CellOf(y1, cell), 4 * cells + 4096};
-        return CellIndex(cells, numbers, w);
+        return Grid(cells, numbers, w);
     }
     // The vertices stored in the cells within kMeet of (x, y), with a margin
     // for rounding: `f` answers true to stop.
@@ -142,18 +148,36 @@ void DXFFileCls::Join(long from, long to)
 bool DXFFileCls::Parse(std::string_view bytes, std::string& error)
 {
     layers.clear();
-    if (!DXFFile::ReadEntities(bytes, FileName(), entities_, error))
-        return false;
-    // The layers of the supported entities, once each (letter case aside),
-    // in the order first met.
+    layerOfName_.clear();
+    return DXFFile::ReadDrawing(bytes, FileName(), drawing_, error) && ListLayers(error);
+}
+
+bool DXFFileCls::Parse(const DXFFile::ByteSource& source, std::size_t sizeHint, std::string& error)
+{
+    layers.clear();
+    layerOfName_.clear();
+    return DXFFile::ReadDrawing(source, sizeHint, FileName(), drawing_, error) && ListLayers(error);
+}
+
+bool DXFFileCls::ListLayers(std::string& error)
+{
+    // The layers of the entities, once each (letter case aside), in the
+    // order first met.
     std::unordered_map<std::string, std::size_t> seen;
-    for (const auto& e : entities_) {
-        if (!Supported(e.type))
+    std::vector<char> used(drawing_.layers.size(), 0);
+    for (const auto& e : drawing_.entities)
+        used[e.layer] = 1;
+    layerOfName_.assign(drawing_.layers.size(), 0);
+    for (std::uint32_t n = 0; n < drawing_.layers.size(); ++n) {
+        if (!used[n])
             continue;
-        std::string key = LowerKey(e.layer);
-        if (seen.emplace(key, layers.size()).second) {
+        const std::string& name = drawing_.layers[n];
+        std::string key = LowerKey(name);
+        const auto [it, added] = seen.emplace(key, layers.size());
+        layerOfName_[n] = static_cast<std::int32_t>(it->second);
+        if (added) {
             DXFFileLayer layer;
-            layer.name = VF_String(e.layer.c_str(), static_cast<unsigned>(e.layer.size()), VF_String::EncUTF8);
+            layer.name = VF_String(name.c_str(), static_cast<unsigned>(name.size()), VF_String::EncUTF8);
             layer.key = std::move(key);
             layers.push_back(std::move(layer));
         }
@@ -170,7 +194,7 @@ void DXFFileCls::ClearRead()
     pointsRead = pointsRetained = segmentsRead = segmentsRetained = 0;
     points.clear();
     vertices.clear();
-    segments.clear();
+    segments.links_.clear();
     groupCounter = 0;
     groupParent_.assign(1, 0);
     ResetExtent();
@@ -181,53 +205,58 @@ void DXFFileCls::ClearRead()
 void DXFFileCls::ReadEntities()
 {
     ClearRead();
-    std::size_t expected = 0;
-    for (const auto& e : entities_)
-        expected += e.points.size();
+    using DXFFile::EntityKind;
+    const std::size_t expected = drawing_.plan.size();
     // Room for every vertex and segment at once: growing copies them all.
     vertices.reserve(expected);
-    segments.reserve(expected);
+    segments.links_.reserve(expected);
     const double f = scale * (metric ? 0.001 : 0.0254);
-    std::unordered_map<std::string, long> layerOf;
-    for (std::size_t i = 0; i < layers.size(); ++i)
-        layerOf.emplace(layers[i].key, static_cast<long>(i));
     // The extent, the mean segment and the POINTs, for the grids.
     double length = 0, xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
     std::size_t count = 0, pointCount = 0;
-    for (const auto& e : entities_) {
-        pointCount += e.type == "POINT";
-        for (std::size_t k = 0; k < e.points.size(); ++k) {
-            const double x = e.points[k][0] * f, y = e.points[k][1] * f;
+    for (const auto& e : drawing_.entities) {
+        pointCount += e.kind == EntityKind::kPoint;
+        const std::array<double, 2>* pts = drawing_.plan.data() + e.first;
+        for (std::size_t k = 0; k < e.count; ++k) {
+            const double x = pts[k][0] * f, y = pts[k][1] * f;
             xMin = std::min(xMin, x), yMin = std::min(yMin, y), xMax = std::max(xMax, x), yMax = std::max(yMax, y);
             if (k > 0) {
-                length += Plan(e.points[k - 1][0] * f, e.points[k - 1][1] * f, x, y);
+                length += Plan(pts[k - 1][0] * f, pts[k - 1][1] * f, x, y);
                 ++count;
             }
         }
     }
     index_ = new Index(xMin, yMin, xMax, yMax, expected, count, count ? length / count : 1.0, pointCount, nearDistance);
 
-    for (const auto& e : entities_) {
-        if (e.invisible || !Supported(e.type))
+    std::vector<V3>& v = entityPoints_;
+    for (const auto& e : drawing_.entities) {
+        if (e.invisible)
             continue;
-        const auto it = layerOf.find(LowerKey(e.layer));
-        if (it == layerOf.end() || !layers[it->second].import)
+        const std::int32_t layer = layerOfName_[e.layer];
+        if (!layers[static_cast<std::size_t>(layer)].import)
             continue;
-        const auto layer = static_cast<std::int32_t>(it->second);
-        std::vector<V3> v(e.points.size());
-        for (std::size_t k = 0; k < v.size(); ++k)
-            v[k] = {e.points[k][0] * f, e.points[k][1] * f, e.points[k][2] * f};
-        if (e.type == "POINT") {
+        v.resize(e.count);
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            const std::array<double, 3> p = drawing_.Point(e, k);
+            v[k] = {p[0] * f, p[1] * f, p[2] * f};
+        }
+        switch (e.kind) {
+        case EntityKind::kPoint:
             if (!v.empty())
                 ReadPoint(v[0], layer);
-        } else if (e.type == "LINE") {
+            break;
+        case EntityKind::kLine:
             if (v.size() == 2)
                 ReadLine(v[0], v[1], layer);
-        } else if (e.type == "3DFACE") {
+            break;
+        case EntityKind::kFace:
             if (v.size() == 4)
                 Read3DFace(v, layer);
-        } else if (!v.empty()) {
-            StoreVtxs(v, layer, e.closed, layers[layer].breakLines);
+            break;
+        default:
+            if (!v.empty())
+                StoreVtxs(v, layer, e.closed, layers[static_cast<std::size_t>(layer)].breakLines);
+            break;
         }
     }
     CutPointsOfConstraints();
@@ -268,12 +297,12 @@ void DXFFileCls::ReadLine(const V3& a, const V3& b, std::int32_t layer)
     const std::int32_t group = NewGroup();
     DXFFilePoint va{a[0], a[1], a[2], layer, group};
     DXFFilePoint vb{b[0], b[1], b[2], layer, group};
-    StoreConstraintCo(va);
+    const std::uint32_t ia = StoreConstraintCo(va);
     if (Plan(va.x, va.y, vb.x, vb.y) < vertexDistance)
         return;
-    StoreConstraintCo(vb);
+    const std::uint32_t ib = StoreConstraintCo(vb);
     if (layers[layer].breakLines)
-        StoreConstraint({va.x, va.y, va.z, vb.x, vb.y, vb.z, layer, group});
+        StoreConstraint(ia, ib, layer, group);
 }
 
 void DXFFileCls::Read3DFace(const std::vector<V3>& c, std::int32_t layer)
@@ -283,24 +312,24 @@ void DXFFileCls::Read3DFace(const std::vector<V3>& c, std::int32_t layer)
                           std::fabs(c[2][2] - c[3][2]) < 1e-7;
     const std::size_t n = triangle ? 3 : 4;
     const std::int32_t group = NewGroup();
-    std::vector<DXFFilePoint> v;
+    std::uint32_t v[4];
     for (std::size_t k = 0; k < n; ++k) {
         DXFFilePoint p{c[k][0], c[k][1], c[k][2], layer, group};
-        StoreConstraintCo(p);
-        v.push_back(p);
+        v[k] = StoreConstraintCo(p);
     }
     if (layers[layer].breakLines)
-        for (std::size_t k = 0; k < n; ++k) {
-            const DXFFilePoint& a = v[k];
-            const DXFFilePoint& b = v[(k + 1) % n];
-            StoreConstraint({a.x, a.y, a.z, b.x, b.y, b.z, layer, group});
-        }
+        for (std::size_t k = 0; k < n; ++k)
+            StoreConstraint(v[k], v[(k + 1) % n], layer, group);
 }
 
 bool DXFFileCls::FilterPolyline(std::vector<V3>& v, bool closed)
 {
     const std::size_t n = v.size();
-    if (n >= 3) {
+    // Most lists have no segment to thin: then no heap is built.
+    bool shortOne = false;
+    for (std::size_t i = 0; i + 1 < n && !shortOne; ++i)
+        shortOne = Plan(v[i][0], v[i][1], v[i + 1][0], v[i + 1][1]) < vertexDistance;
+    if (n >= 3 && shortOne) {
         // A list linked both ways; the heap holds each segment by its first
         // vertex, with the length it had when pushed (stale entries skipped).
         std::vector<std::size_t> next(n), prev(n);
@@ -379,22 +408,20 @@ void DXFFileCls::StoreVtxs(std::vector<V3>& v, std::int32_t layer, bool closed, 
     }
     const std::int32_t group = NewGroup();
     const std::size_t stored = closed ? v.size() - 1 : v.size();
-    std::vector<DXFFilePoint> merged(v.size());
+    std::vector<std::uint32_t>& ids = ids_;
+    ids.resize(v.size());
     for (std::size_t k = 0; k < stored; ++k) {
-        merged[k] = {v[k][0], v[k][1], v[k][2], layer, group};
-        StoreConstraintCo(merged[k]);
+        DXFFilePoint p{v[k][0], v[k][1], v[k][2], layer, group};
+        ids[k] = StoreConstraintCo(p);
     }
     if (closed)
-        merged.back() = merged.front();
+        ids.back() = ids.front();
     if (breakLines)
-        for (std::size_t k = 0; k + 1 < merged.size(); ++k) {
-            const DXFFilePoint& a = merged[k];
-            const DXFFilePoint& b = merged[k + 1];
-            StoreConstraint({a.x, a.y, a.z, b.x, b.y, b.z, layer, group});
-        }
+        for (std::size_t k = 0; k + 1 < ids.size(); ++k)
+            StoreConstraint(ids[k], ids[k + 1], layer, group);
 }
 
-void DXFFileCls::StoreConstraintCo(DXFFilePoint& v)
+std::uint32_t DXFFileCls::StoreConstraintCo(DXFFilePoint& v)
 {
     long found = -1;
     if (plainStores) {
@@ -419,26 +446,32 @@ void DXFFileCls::StoreConstraintCo(DXFFilePoint& v)
         v.z = s.z;
         if (grouping && v.group > 0)
             Join(s.group, v.group);
-        return;
+        return static_cast<std::uint32_t>(found);
     }
+    const auto id = static_cast<std::uint32_t>(vertices.size());
     if (!plainStores)
-        index_->vertices.Add(CellKey(CellOf(v.x, index_->vertexCell), CellOf(v.y, index_->vertexCell)),
-                             static_cast<std::uint32_t>(vertices.size()));
+        index_->vertices.Add(CellKey(CellOf(v.x, index_->vertexCell), CellOf(v.y, index_->vertexCell)), id);
     vertices.push_back(v);
     ++pointsRetained;
     Widen(v.x, v.y);
+    return id;
 }
 
-void DXFFileCls::StoreConstraint(const DXFFileConstraint& s)
+void DXFFileCls::StoreConstraint(std::uint32_t a, std::uint32_t b, std::int32_t layer, std::int32_t group)
 {
+    const auto plan = [&](std::uint32_t k) {
+        const DXFFileSegments::Link& l = segments.links_[k];
+        return Plan2{vertices[l.a].x, vertices[l.a].y, vertices[l.b].x, vertices[l.b].y};
+    };
+    const Plan2 s{vertices[a].x, vertices[a].y, vertices[b].x, vertices[b].y};
     // Both ends merged into one vertex: no segment is left (the host makes
     // no line of length 0).
     if (std::fabs(s.x1 - s.x2) < kMeet && std::fabs(s.y1 - s.y2) < kMeet)
         return;
     ++segmentsRead;
     if (plainStores) {
-        for (const auto& t : segments)
-            if (Cross(s, t))
+        for (std::uint32_t k = 0; k < segments.size(); ++k)
+            if (Cross(s, plan(k)))
                 return;
     } else {
         Index& ix = *index_;
@@ -447,11 +480,11 @@ void DXFFileCls::StoreConstraint(const DXFFileConstraint& s)
         const std::int64_t y0 = CellOf(std::min(s.y1, s.y2), c), y1 = CellOf(std::max(s.y1, s.y2), c);
         const bool big = static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) > 4096;
         for (std::uint32_t k : ix.bigSegments)
-            if (Cross(s, segments[k]))
+            if (Cross(s, plan(k)))
                 return;
         if (big) {
             for (std::uint32_t k = 0; k < segments.size(); ++k)
-                if (Cross(s, segments[k]))
+                if (Cross(s, plan(k)))
                     return;
         } else {
             // A stored segment lies in every cell its box touches: it is
@@ -464,7 +497,7 @@ void DXFFileCls::StoreConstraint(const DXFFileConstraint& s)
             for (std::int64_t gx = x0; gx <= x1; ++gx)
                 for (std::int64_t gy = y0; gy <= y1; ++gy) {
                     const auto crosses = [&](std::uint32_t k) {
-                        const DXFFileConstraint& t = segments[k];
+                        const Plan2 t = plan(k);
                         const double tx0 = std::min(t.x1, t.x2), ty0 = std::min(t.y1, t.y2);
                         if ((gx != x0 && CellOf(tx0, c) != gx) || (gy != y0 && CellOf(ty0, c) != gy))
                             return false;
@@ -484,10 +517,8 @@ void DXFFileCls::StoreConstraint(const DXFFileConstraint& s)
                 for (std::int64_t gy = y0; gy <= y1; ++gy)
                     ix.segments.Add(CellKey(gx, gy), id);
     }
-    segments.push_back(s);
+    segments.links_.push_back({a, b, layer, group});
     ++segmentsRetained;
-    Widen(s.x1, s.y1);
-    Widen(s.x2, s.y2);
 }
 
 void DXFFileCls::CutPointsOfConstraints()
@@ -550,7 +581,6 @@ bool DXFFileCls::ReadFile(bool& cancelled, CodeErrs& code)
     cancelled = false;
     code = kErrNone;
     std::string error;
-    LargeBytes bytes;
     const auto fail = [&]() {
         CloseFile();
         ClosePrg();
@@ -566,15 +596,18 @@ bool DXFFileCls::ReadFile(bool& cancelled, CodeErrs& code)
     VF_String name = DlgFrame::GetString(32540, 4);
     int steps = 20;
     SetPrgPhase(name, steps);
-    const bool read = ReadAll(bytes, 20, [](int part) {
-        SetPrgValue(part);
+    // The file is read in blocks as it is parsed, in 20 steps of progress.
+    const std::int64_t length = std::max<std::int64_t>(fileLength, 1);
+    const bool parsed = Parse([&](char* into, std::size_t room, std::size_t& got, std::string& reason) {
+        if (!ReadBlock(into, room, got, reason))
+            return false;
+        SetPrgValue(static_cast<int>(std::min<std::int64_t>(20, readPos * 20 / length)));
         return true;
-    }, error);
+    }, static_cast<std::size_t>(std::max<std::int64_t>(fileLength, 0)), error);
     CloseFile();
     ClosePrg();
-    if (!read || !Parse(bytes, error))
+    if (!parsed)
         return fail();
-    bytes = LargeBytes();
     OriginFromOffset();
     for (;;) {
         CDXFDlg dlg;
@@ -585,7 +618,7 @@ bool DXFFileCls::ReadFile(bool& cancelled, CodeErrs& code)
         if (!LayersCreate(error))
             return fail();
         InitPrg(phases);
-        steps = static_cast<int>(std::min<std::size_t>(entities_.size(), 0x7fffffff));
+        steps = static_cast<int>(std::min<std::size_t>(drawing_.entities.size(), 0x7fffffff));
         SetPrgPhase(name, steps);
         ReadEntities();
         SetPrgValue(steps);

@@ -12,6 +12,7 @@
 #include "import/dxf/DXFPairs.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +39,64 @@ struct DXFFileConstraint {
     std::int32_t group = 0;
 };
 
+// The segments stored. Both ends of a segment are stored vertices, so a
+// segment keeps only their numbers (a quarter of the room of its record);
+// it is read as a record with the vertices' coordinates.
+class DXFFileSegments {
+public:
+    struct Link {
+        std::uint32_t a = 0, b = 0;  // the vertices at its ends
+        std::int32_t layer = 0;
+        std::int32_t group = 0;
+    };
+    class Iterator {
+    public:
+        using value_type = DXFFileConstraint;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        Iterator(const DXFFileSegments* s, std::size_t k) : s_(s), k_(k) {}
+        DXFFileConstraint operator*() const { return (*s_)[k_]; }
+        Iterator& operator++()
+        {
+            ++k_;
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator old = *this;
+            ++k_;
+            return old;
+        }
+        bool operator==(const Iterator& o) const { return k_ == o.k_; }
+
+    private:
+        const DXFFileSegments* s_ = nullptr;
+        std::size_t k_ = 0;
+    };
+
+    explicit DXFFileSegments(const LargeVector<DXFFilePoint>& vertices) : vertices_(&vertices) {}
+    DXFFileSegments(const DXFFileSegments&) = delete;
+    DXFFileSegments& operator=(const DXFFileSegments&) = delete;
+
+    std::size_t size() const { return links_.size(); }
+    bool empty() const { return links_.empty(); }
+    DXFFileConstraint operator[](std::size_t k) const
+    {
+        const Link& l = links_[k];
+        const DXFFilePoint& a = (*vertices_)[l.a];
+        const DXFFilePoint& b = (*vertices_)[l.b];
+        return {a.x, a.y, a.z, b.x, b.y, b.z, l.layer, l.group};
+    }
+    const Link& LinkAt(std::size_t k) const { return links_[k]; }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, links_.size()}; }
+
+private:
+    friend class DXFFileCls;
+    const LargeVector<DXFFilePoint>* vertices_;
+    LargeVector<Link> links_;
+};
+
 class DXFFileCls : public BaseFileCls {
 public:
     DXFFileCls();
@@ -51,6 +110,8 @@ public:
     // --- host-free parts, also for tests and benchmarks ---
     // Parses the drawing and lists the layers of its supported entities.
     bool Parse(std::string_view bytes, std::string& error);
+    // The same from a source of the file's blocks, `sizeHint` its length.
+    bool Parse(const DXFFile::ByteSource& source, std::size_t sizeHint, std::string& error);
     // Stores the entities of the imported layers with the options held.
     void ReadEntities();
     // Empties what ReadEntities stored (the counts and the extent too).
@@ -72,7 +133,7 @@ public:
     std::vector<DXFFileLayer> layers;
     LargeVector<DXFFilePoint> points;
     LargeVector<DXFFilePoint> vertices;
-    LargeVector<DXFFileConstraint> segments;
+    DXFFileSegments segments{vertices};
     bool grouping;
     long groupCounter;
 
@@ -84,6 +145,8 @@ private:
     using V3 = std::array<double, 3>;
 
     bool LayersCreate(std::string& error);
+    // The layers of the drawing read.
+    bool ListLayers(std::string& error);
     void ReadPoint(const V3& p, std::int32_t layer);
     void ReadLine(const V3& a, const V3& b, std::int32_t layer);
     void Read3DFace(const std::vector<V3>& corners, std::int32_t layer);
@@ -92,14 +155,18 @@ private:
     // vertex until none is left; true when the list is degenerate.
     bool FilterPolyline(std::vector<V3>& vtxs, bool closed);
     // Stores a vertex or merges it with a stored one (whose coordinates it
-    // then takes).
-    void StoreConstraintCo(DXFFilePoint& v);
-    void StoreConstraint(const DXFFileConstraint& s);
+    // then takes); answers the stored vertex's number.
+    std::uint32_t StoreConstraintCo(DXFFilePoint& v);
+    // A break-line segment between two stored vertices.
+    void StoreConstraint(std::uint32_t a, std::uint32_t b, std::int32_t layer, std::int32_t group);
     void CutPointsOfConstraints();
     std::int32_t NewGroup();
     void Join(long from, long to);
 
-    std::vector<DXFFile::Entity> entities_;
+    DXFFile::Drawing drawing_;
+    std::vector<std::int32_t> layerOfName_;  // a layer name's number in `layers`
+    std::vector<V3> entityPoints_;           // the entity being stored, in metres
+    std::vector<std::uint32_t> ids_;         // the vertex numbers of the polyline being stored
     std::vector<long> groupParent_;
     Index* index_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "import/dxf/DXFFile.hpp"
 #include "import/dxf/DXFPairs.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         std::abort();
     } else if (error.rfind("fuzz.dxf: ", 0) != 0 || !entities.empty()) {
         std::abort();
+    }
+    // Read again in small blocks, as a file is read: the same drawing or the same fault.
+    {
+        DXFFile::Drawing whole, blocks;
+        std::string wholeError, blockError;
+        const bool wholeRead = DXFFile::ReadDrawing(bytes, "fuzz.dxf", whole, wholeError);
+        std::size_t at = 0;
+        const std::size_t piece = 1 + size % 13;
+        const bool blockRead = DXFFile::ReadDrawing(
+            [&](char* into, std::size_t room, std::size_t& got, std::string&) {
+                got = std::min({room, piece, size - at});
+                std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + got), into);
+                at += got;
+                return true;
+            },
+            size, "fuzz.dxf", blocks, blockError);
+        if (wholeRead != blockRead || wholeError != blockError || whole.layers != blocks.layers ||
+            whole.entities.size() != blocks.entities.size() || whole.plan.size() != blocks.plan.size() ||
+            !std::equal(whole.plan.begin(), whole.plan.end(), blocks.plan.begin()) ||
+            whole.heights.size() != blocks.heights.size() ||
+            !std::equal(whole.heights.begin(), whole.heights.end(), blocks.heights.begin()))
+            std::abort();
     }
     DXFFileCls importer;
     if (importer.Parse(bytes, error)) {

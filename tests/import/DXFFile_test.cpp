@@ -301,8 +301,12 @@ TEST(DXFFile, PlainAndIndexedStoresAgree)
             for (std::size_t k = 0; k < a.vertices.size(); ++k)
                 ASSERT_TRUE(a.vertices[k].x == b.vertices[k].x && a.vertices[k].y == b.vertices[k].y &&
                             a.GroupOf(a.vertices[k].group) == b.GroupOf(b.vertices[k].group));
-            for (std::size_t k = 0; k < a.segments.size(); ++k)
-                ASSERT_TRUE(a.segments[k].x1 == b.segments[k].x1 && a.segments[k].y2 == b.segments[k].y2);
+            for (std::size_t k = 0; k < a.segments.size(); ++k) {
+                const DXFFileConstraint s = a.segments[k], t = b.segments[k];
+                ASSERT_TRUE(s.x1 == t.x1 && s.y1 == t.y1 && s.z1 == t.z1 && s.x2 == t.x2 && s.y2 == t.y2 &&
+                            s.z2 == t.z2 && s.layer == t.layer && a.GroupOf(s.group) == b.GroupOf(t.group))
+                    << k;
+            }
         }
     }
 }

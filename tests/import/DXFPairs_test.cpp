@@ -89,6 +89,29 @@ TEST(DXFPairs, FaultsAreNamedWithTheFile)
     }
 }
 
+// A drawing read in blocks: a failing read ends it with the reader's reason.
+TEST(DXFPairs, AFailedBlockReadEndsTheDrawingWithItsReason)
+{
+    const std::string whole = Slurp(LANTOVA_SOURCE_DIR "/tests/fuzz/corpus/dxf_pairs/mixed.dxf");
+    std::size_t at = 0;
+    DXFFile::Drawing d;
+    std::string error;
+    EXPECT_FALSE(DXFFile::ReadDrawing(
+        [&](char* into, std::size_t room, std::size_t& got, std::string& reason) {
+            if (at >= whole.size() / 2) {
+                reason = "m.dxf: reading failed after " + std::to_string(at) + " bytes";
+                return false;
+            }
+            got = std::min<std::size_t>(room, 5);
+            std::copy_n(whole.data() + at, got, into);
+            at += got;
+            return true;
+        },
+        whole.size(), "m.dxf", d, error));
+    EXPECT_EQ(error.rfind("m.dxf: reading failed after ", 0), 0u) << error;
+    EXPECT_TRUE(d.entities.empty());
+}
+
 TEST(DXFPairs, SharedBadDrawingsGiveTheirReason)
 {
     const struct {
