@@ -233,6 +233,21 @@ void SOSIWords(std::string_view row, std::vector<std::string_view>& out)
 
 bool SOSINumber(std::string_view w, double& value)
 {
+    // Whole numbers of up to 15 digits, the most of a file, are exact in a
+    // double: read them straight.
+    if (!w.empty() && w.size() <= 16) {
+        const bool negative = w[0] == '-';
+        std::size_t i = negative ? 1 : 0;
+        std::uint64_t v = 0;
+        if (i < w.size() && w.size() - i <= 15) {
+            for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i)
+                v = v * 10 + std::uint64_t(w[i] - '0');
+            if (i == w.size()) {
+                value = negative ? -double(v) : double(v);
+                return true;
+            }
+        }
+    }
     if (w.empty() || w.size() > 64)
         return false;
     char buf[65] = {};
@@ -303,7 +318,12 @@ SOSIReader::SOSIReader()
 
 void SOSIReader::AddFile(const std::string& name, const std::uint8_t* bytes, std::size_t size)
 {
-    SOSIText text = DecodeSOSIBytes(bytes, size);
+    AddFile(name, SOSIBytesSource(bytes, size));
+}
+
+void SOSIReader::AddFile(const std::string& name, const SOSISource& source)
+{
+    SOSIText text = DecodeSOSISource(source);
     for (auto& note : text.notes)
         report.push_back(name + ": " + note);
     AddRows(name, std::move(text.rows));
@@ -347,12 +367,27 @@ void SOSIReader::ExtractData(SOSIFileData& file)
     for (const auto& t : oTypes)
         known.insert(t.name);
     std::vector<std::string_view> w, ow;
+    // Every row that matters here starts with a dot: the others (coordinates)
+    // are passed by. Rows come trimmed from the decoder; one that is not is
+    // looked at whole.
+    auto dotted = [&](long row) {
+        const std::string_view s = file.rows[std::size_t(row)];
+        return s.starts_with('.') || s.starts_with(' ');
+    };
     long r = 0;
     while (r < n) {
+        if (!dotted(r)) {
+            ++r;
+            continue;
+        }
         SOSIWords(file.rows[r], w);
         if (header && !w.empty() && w[0] == ".HODE") {
             ++r;
             while (r < n) {
+                if (!dotted(r)) {
+                    ++r;
+                    continue;
+                }
                 SOSIWords(file.rows[r], w);
                 if (!w.empty() && IsPrimWord(w[0]))
                     break;
@@ -388,6 +423,8 @@ void SOSIReader::ExtractData(SOSIFileData& file)
         // that ran on would give an untyped primitive the next one's type.
         long k = r + 1;
         for (; k < n; ++k) {
+            if (!dotted(k))
+                continue;
             SOSIWords(file.rows[k], ow);
             if (!ow.empty() && IsPrimWord(ow[0]))
                 break;
@@ -451,7 +488,25 @@ void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, std::vect
     };
     std::vector<std::string_view> w;
     for (long r = prim.firstRow + 1; r <= prim.lastRow; ++r) {
-        SOSIWords(file.rows[r], w);
+        const std::string_view row = file.rows[std::size_t(r)];
+        if (!row.starts_with('.') && !row.starts_with(' ')) {
+            // A coordinate row: only its first three words count.
+            if (coordFlag) {
+                w.clear();
+                for (std::size_t i = 0; i < row.size() && w.size() < 3;) {
+                    while (i < row.size() && row[i] == ' ')
+                        ++i;
+                    const std::size_t b = i;
+                    while (i < row.size() && row[i] != ' ')
+                        ++i;
+                    if (i > b)
+                        w.push_back(row.substr(b, i - b));
+                }
+                coordinate(w, 0);
+            }
+            continue;
+        }
+        SOSIWords(row, w);
         if (w.empty())
             continue;
         const std::string_view k = w[0];

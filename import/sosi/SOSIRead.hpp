@@ -157,6 +157,8 @@ public:
     // Decodes and indexes one file, appending it to the file list; its object
     // types join the list (sorted again).
     void AddFile(const std::string& name, const std::uint8_t* bytes, std::size_t size);
+    // The same read from a source block by block (DecodeSOSISource).
+    void AddFile(const std::string& name, const SOSISource& source);
     void AddRows(const std::string& name, SOSIRows rows);
 
     SOSIOType* FindType(std::string_view name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -86,7 +87,7 @@ const ByteForms& Forms(SOSICharset set)
 
 // Appends the bytes decoded: runs of ASCII as they are, every other byte by
 // its form.
-void AppendDecoded(std::string& out, const std::uint8_t* p, std::size_t n, const ByteForms& forms)
+void AppendDecoded(LargeBytes& out, const std::uint8_t* p, std::size_t n, const ByteForms& forms)
 {
     std::size_t i = 0;
     while (i < n) {
@@ -108,23 +109,168 @@ bool TwoCharacters(std::string_view s)
     return s.size() >= 8 || UTF8Length(s) >= 2;
 }
 
-// Calls `row(begin, end)` for each row of the bytes.
-template <class F>
-void SplitRows(const std::uint8_t* data, std::size_t size, F&& row)
+// The position of the first CR or LF at or after `i`, else `n`; eight bytes
+// at a time where none is near.
+std::size_t FindBreak(const std::uint8_t* p, std::size_t i, std::size_t n)
 {
-    std::size_t start = 0, i = 0;
-    while (i < size) {
-        const std::uint8_t c = data[i];
-        if (c == '\n' || c == '\r') {
-            row(start, i);
-            i += (c == '\r' && i + 1 < size && data[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    auto zeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    std::uint64_t x = 0;
+    while (i + 8 <= n) {
+        std::memcpy(&x, p + i, 8);
+        if (zeroByte(x ^ (kOnes * '\n')) | zeroByte(x ^ (kOnes * '\r')))
+            break;
+        i += 8;
     }
-    if (start < size)
-        row(start, size);
+    while (i < n && p[i] != '\n' && p[i] != '\r')
+        ++i;
+    return i;
+}
+
+// Rows of bytes that arrive in blocks: a row cut by a block's end is carried
+// to the next, and a CR ending one block pairs with an LF starting the next.
+class RowSplitter {
+public:
+    // Calls `row(bytes, length)` for each row the block completes.
+    template <class F>
+    void Feed(const std::uint8_t* p, std::size_t n, F&& row)
+    {
+        std::size_t i = 0;
+        if (afterCR_ && n > 0) {
+            afterCR_ = false;
+            if (p[0] == '\n')
+                i = 1;
+        }
+        std::size_t start = i;
+        while ((i = FindBreak(p, i, n)) < n) {
+            if (carry_.empty()) {
+                row(p + start, i - start);
+            } else {
+                carry_.append(reinterpret_cast<const char*>(p) + start, i - start);
+                row(reinterpret_cast<const std::uint8_t*>(carry_.data()), carry_.size());
+                carry_.clear();
+            }
+            if (p[i] == '\r') {
+                if (i + 1 == n)
+                    afterCR_ = true;
+                else if (p[i + 1] == '\n')
+                    ++i;
+            }
+            start = ++i;
+        }
+        carry_.append(reinterpret_cast<const char*>(p) + start, n - start);
+    }
+    // The end of the data ends the last row, when it holds anything.
+    template <class F>
+    void Finish(F&& row)
+    {
+        if (!carry_.empty())
+            row(reinterpret_cast<const std::uint8_t*>(carry_.data()), carry_.size());
+        carry_.clear();
+        afterCR_ = false;
+    }
+
+private:
+    std::string carry_;
+    bool afterCR_ = false;
+};
+
+// Whether bytes that arrive in blocks are UTF-8 throughout: a character cut by
+// a block's end is completed from the next block.
+class UTF8Check {
+public:
+    bool valid = true;
+
+    void Feed(const std::uint8_t* p, std::size_t n)
+    {
+        std::size_t i = 0;
+        if (tailLength_ > 0) {
+            const std::size_t need = Length(tail_[0]);
+            while (tailLength_ < need && i < n)
+                tail_[tailLength_++] = p[i++];
+            if (tailLength_ < need)
+                return;
+            valid = valid && IsValidUTF8(tail_, tailLength_);
+            tailLength_ = 0;
+        }
+        if (!valid)
+            return;
+        // A lead byte among the last three whose character runs past the block.
+        std::size_t cut = n;
+        for (std::size_t k = n; k > i && n - k < 3;) {
+            --k;
+            if ((p[k] & 0xC0) == 0x80)
+                continue;
+            if (k + Length(p[k]) > n)
+                cut = k;
+            break;
+        }
+        valid = IsValidUTF8(p + i, cut - i);
+        for (std::size_t k = cut; k < n; ++k)
+            tail_[tailLength_++] = p[k];
+    }
+    // A character still open at the end is cut short.
+    void Finish() { valid = valid && tailLength_ == 0; }
+
+private:
+    static std::size_t Length(std::uint8_t c)
+    {
+        return c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 1;
+    }
+    std::uint8_t tail_[4] = {};
+    std::size_t tailLength_ = 0;
+};
+
+// Counts each byte of 0x80 and above; eight bytes at a time where there are none.
+void CountUpper(const std::uint8_t* p, std::size_t n, std::size_t* counts)
+{
+    std::size_t i = 0;
+    std::uint64_t x = 0;
+    while (i < n) {
+        while (i + 8 <= n && (std::memcpy(&x, p + i, 8), (x & 0x8080808080808080ull) == 0))
+            i += 8;
+        const std::size_t e = std::min(n, i + 8);
+        for (; i < e; ++i)
+            counts[p[i]] += p[i] >> 7;
+    }
+}
+
+// Fills `into` with up to `max` bytes, asking the source until it has them or
+// gives no more.
+std::size_t Fill(const SOSISource& source, std::uint8_t* into, std::size_t max)
+{
+    std::size_t got = 0;
+    while (got < max) {
+        const std::size_t n = std::min(source.read(into + got, max - got), max - got);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+// Calls `block(bytes, length)` for each block of the source, after its
+// byte-order mark (`bom` tells whether it had one).
+template <class F>
+void ForEachBlock(const SOSISource& source, std::uint8_t* buffer, std::size_t size, bool& bom, F&& block)
+{
+    bom = false;
+    bool first = true;
+    while (true) {
+        const std::size_t n = Fill(source, buffer, size);
+        if (n == 0)
+            break;
+        std::size_t skip = 0;
+        if (first && n >= 3 && buffer[0] == 0xEF && buffer[1] == 0xBB && buffer[2] == 0xBF) {
+            skip = 3;
+            bom = true;
+        }
+        first = false;
+        if (n > skip)
+            block(buffer + skip, n - skip);
+        if (n < size)
+            break;
+    }
 }
 
 std::string Upper(std::string s)
@@ -206,32 +352,42 @@ std::size_t UTF8Length(std::string_view s)
     return std::size_t(std::count_if(s.begin(), s.end(), [](char c) { return (std::uint8_t(c) & 0xC0) != 0x80; }));
 }
 
-SOSIText DecodeSOSIBytes(const std::uint8_t* data, std::size_t size)
+SOSIText DecodeSOSISource(const SOSISource& source, std::size_t blockSize)
 {
     SOSIText out;
-    bool bom = false;
-    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
-        data += 3;
-        size -= 3;
-        bom = true;
-    }
+    // Not cleared: a small file touches only the pages it fills.
+    const std::size_t size = std::max<std::size_t>(blockSize, 16);
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    // First the character set, and the room the rows need.
+    bool bom = false, found = false;
+    std::string label;
+    UTF8Check utf8;
+    RowSplitter splitter;
+    std::size_t rows = 0, rowBytes = 0, upper[256] = {};
+    auto measure = [&](const std::uint8_t* p, std::size_t n) {
+        ++rows;
+        rowBytes += n;
+        // The label: the first "..TEGNSETT" row (ASCII in every set named).
+        if (found)
+            return;
+        const std::string_view row = Unindented({reinterpret_cast<const char*>(p), n});
+        if (row.starts_with("..TEGNSETT") && (row.size() == 10 || row[10] == ' ')) {
+            found = true;
+            const std::string_view value = Unindented(row.substr(10));
+            label = std::string(value.substr(0, value.find(' ')));
+        }
+    };
+    ForEachBlock(source, buffer.get(), size, bom, [&](const std::uint8_t* p, std::size_t n) {
+        utf8.Feed(p, n);
+        CountUpper(p, n, upper);
+        splitter.Feed(p, n, measure);
+    });
+    utf8.Finish();
+    splitter.Finish(measure);
     SOSICharset set = SOSICharset::Guessed;
-    if (IsValidUTF8(data, size)) {
+    if (utf8.valid) {
         set = SOSICharset::UTF8;
     } else {
-        // The label: the first "..TEGNSETT" row (ASCII in every set named).
-        std::string label;
-        bool found = false;
-        SplitRows(data, size, [&](std::size_t b, std::size_t e) {
-            if (found)
-                return;
-            const std::string_view row = Unindented({reinterpret_cast<const char*>(data) + b, e - b});
-            if (row.starts_with("..TEGNSETT") && (row.size() == 10 || row[10] == ' ')) {
-                found = true;
-                const std::string_view value = Unindented(row.substr(10));
-                label = std::string(value.substr(0, value.find(' ')));
-            }
-        });
         const std::string key = Upper(label);
         if (key == "ISO88591")
             set = SOSICharset::ISO8859_1;
@@ -249,18 +405,27 @@ SOSIText DecodeSOSIBytes(const std::uint8_t* data, std::size_t size)
                                           "\" is not known; its letters were guessed.");
     }
     out.charset = set;
-    out.rows.reserve(
-        std::size_t(std::count_if(data, data + size, [](std::uint8_t c) { return c == '\n' || c == '\r'; })) + 1,
-        size);
-    std::string& text = out.rows.Text();
-    SplitRows(data, size, [&](std::size_t b, std::size_t e) {
+    // Each upper byte of an 8-bit set grows by what its UTF-8 form adds.
+    std::size_t grow = 0;
+    if (set != SOSICharset::UTF8) {
+        const ByteForms& forms = Forms(set);
+        for (int b = 0x80; b < 0x100; ++b)
+            grow += upper[b] * std::size_t(std::max(forms.length[b], std::uint8_t(2)) - 1);
+    }
+    out.rows.reserve(rows, rowBytes + grow);
+    if (!source.rewind())
+        return out;
+    // Then the rows, decoded block by block.
+    LargeBytes& text = out.rows.Text();
+    auto decode = [&](const std::uint8_t* p, std::size_t n) {
         // Blanks are 0x20 in every set read: trimmed before decoding.
-        while (b < e && data[b] == ' ')
-            ++b;
-        while (e > b && data[e - 1] == ' ')
-            --e;
-        const std::uint8_t* p = data + b;
-        const std::size_t n = e - b, start = text.size();
+        while (n > 0 && *p == ' ') {
+            ++p;
+            --n;
+        }
+        while (n > 0 && p[n - 1] == ' ')
+            --n;
+        const std::size_t start = text.size();
         if (set == SOSICharset::UTF8) {
             text.append(reinterpret_cast<const char*>(p), n);
         } else if (set == SOSICharset::Guessed) {
@@ -279,10 +444,35 @@ SOSIText DecodeSOSIBytes(const std::uint8_t* data, std::size_t size)
         } else {
             AppendDecoded(text, p, n, Forms(set));
         }
-        if (TwoCharacters(std::string_view(text).substr(start)))
+        if (TwoCharacters(std::string_view(text.data(), text.size()).substr(start)))
             out.rows.Keep();
         else
             out.rows.Drop();
-    });
+    };
+    ForEachBlock(source, buffer.get(), size, bom, [&](const std::uint8_t* p, std::size_t n) { splitter.Feed(p, n, decode); });
+    splitter.Finish(decode);
     return out;
+}
+
+SOSISource SOSIBytesSource(const std::uint8_t* data, std::size_t size)
+{
+    const auto at = std::make_shared<std::size_t>(0);
+    SOSISource source;
+    source.read = [=](std::uint8_t* into, std::size_t max) {
+        const std::size_t n = std::min(max, size - *at);
+        if (n > 0)
+            std::memcpy(into, data + *at, n);
+        *at += n;
+        return n;
+    };
+    source.rewind = [at] {
+        *at = 0;
+        return true;
+    };
+    return source;
+}
+
+SOSIText DecodeSOSIBytes(const std::uint8_t* data, std::size_t size, std::size_t blockSize)
+{
+    return DecodeSOSISource(SOSIBytesSource(data, size), blockSize);
 }

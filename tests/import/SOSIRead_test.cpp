@@ -482,6 +482,49 @@ TEST(SOSIRead, RowsLineEndsAndWords)
     EXPECT_EQ(w[1], "1\t2");
 }
 
+// The file is read in blocks: rows, characters, CR LF pairs, the byte-order
+// mark and the label cut anywhere by a block's end decode as from one block.
+TEST(SOSIRead, BlockEndsCutNothing)
+{
+    auto same = [](const std::string& bytes, std::size_t block) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        const SOSIText whole = DecodeSOSIBytes(p, bytes.size());
+        const SOSIText cut = DecodeSOSIBytes(p, bytes.size(), block);
+        EXPECT_EQ(cut.charset, whole.charset) << "block " << block;
+        EXPECT_EQ(cut.notes, whole.notes) << "block " << block;
+        EXPECT_TRUE(cut.rows == whole.rows) << "block " << block;
+    };
+    const std::string small[] = {
+        // UTF-8 letters of two, three and four bytes; CR LF, CR and LF.
+        ".HODE\r\n..TEGNSETT ISO8859-10\r\n.PUNKT 1:\r\n..OBJTYPE HøydeÆ€𝄞kurve\r\n..NØ\r1 2\n\n.SLUTT",
+        // Not UTF-8: the label decides; it sits across several blocks.
+        ".HODE\r\n   ..TEGNSETT     ISO8859-10   \r\n.PUNKT 1:\r\n..OBJTYPE H\xF8ydekurve\r\n..N\xD8\r\n1 2\r\n",
+        // A byte-order mark, a false label and an unknown one.
+        "\xEF\xBB\xBF.HODE\n..TEGNSETT ISO8859-1\n..OBJTYPE \xC3\x86\xE2\x82\xAC\n",
+        "\xEF\xBB\xBF.HODE\n..TEGNSETT UTF-8\n..OBJTYPE \xF8\xC3\n",
+        ".HODE\n..TEGNSETT EBCDIC\n..OBJTYPE \x9B\x86 \xE6\n",
+        // A letter cut short by the end of the file; a CR as the last byte.
+        ".HODE\n..OBJTYPE abc\xE2\x82",
+        ".HODE\n..OBJTYPE abc\r",
+    };
+    for (const std::string& bytes : small) {
+        SCOPED_TRACE(bytes);
+        for (std::size_t block = 16; block <= bytes.size() + 1; ++block)
+            same(bytes, block);
+    }
+    // Every sample file, with a row longer than many blocks in one of them.
+    for (const auto& entry : fs::directory_iterator(kSosi)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".sos" && ext != ".SOS")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string bytes = Slurp(entry.path());
+        for (std::size_t block : {16, 17, 61, 4096})
+            same(bytes, block);
+    }
+    same(".HODE\n..STRENG \"" + std::string(5000, '\xE6') + "\"\n.SLUTT\n", 16);
+}
+
 TEST(SOSIRead, HeaderValuesFirstOccurrenceCounts)
 {
     SOSIReader r = ReadText(Sosi("", "...ORIGO-ØN 300 600\n...ENHET 0.01\n...ENHET 5\n...ENHET-H 0.001\n"
