@@ -47,6 +47,29 @@ int FormatOfWord(std::string_view w)
     return format;
 }
 
+// The first `count` words of a row when each is a whole number of at most 15
+// digits (exact in a double, as the general reading gives it); false when any
+// is something else or missing.
+bool WholeNumbers(std::string_view row, double* values, std::size_t count)
+{
+    std::size_t i = 0;
+    const std::size_t n = row.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        while (i < n && row[i] == ' ')
+            ++i;
+        const bool negative = i < n && row[i] == '-';
+        i += negative;
+        const std::size_t first = i;
+        std::uint64_t v = 0;
+        while (i < n && row[i] >= '0' && row[i] <= '9' && i - first < 16)
+            v = v * 10 + std::uint64_t(row[i++] - '0');
+        if (i == first || i - first > 15 || (i < n && row[i] != ' '))
+            return false;
+        values[k] = negative ? -double(v) : double(v);
+    }
+    return true;
+}
+
 // Reads "...ORIGO-NØ n e" and its kind; true when taken.
 bool HeaderPair(const std::vector<std::string_view>& w, std::string_view prefix, double& x, double& y)
 {
@@ -467,43 +490,51 @@ void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, std::vect
         return;
     bool coordFlag = false, objUnit = false;
     cos.reserve(std::size_t(prim.lastRow - prim.firstRow));
+    // A point from its numbers as written (north, east and, in the height
+    // format, height).
+    auto point = [&](double a, double b, double c) {
+        const double unit = objUnit ? file.objectUnit : file.unit;
+        const SOSIPoint3 p = file.format == 3 ? SOSIPoint3{b * unit, a * unit, c * unit}
+                                              : SOSIPoint3{b * unit, a * unit, st.height};
+        if (heightsOnly && !(p.z > kTiny))
+            return;
+        cos.push_back(p);
+    };
     auto coordinate = [&](const std::vector<std::string_view>& w, std::size_t from) {
         if (w.size() < from + 2)
             return;
         double a = 0.0, b = 0.0, c = 0.0;
         if (!SOSINumber(w[from], a) || !SOSINumber(w[from + 1], b))
             return;
-        const double unit = objUnit ? file.objectUnit : file.unit;
-        SOSIPoint3 p;
-        if (file.format == 3) {
-            if (w.size() < from + 3 || !SOSINumber(w[from + 2], c))
-                return;
-            p = {b * unit, a * unit, c * unit};
-        } else {
-            p = {b * unit, a * unit, st.height};
-        }
-        if (heightsOnly && !(p.z > kTiny))
+        if (file.format == 3 && (w.size() < from + 3 || !SOSINumber(w[from + 2], c)))
             return;
-        cos.push_back(p);
+        point(a, b, c);
     };
     std::vector<std::string_view> w;
     for (long r = prim.firstRow + 1; r <= prim.lastRow; ++r) {
         const std::string_view row = file.rows[std::size_t(r)];
         if (!row.starts_with('.') && !row.starts_with(' ')) {
-            // A coordinate row: only its first three words count.
-            if (coordFlag) {
-                w.clear();
-                for (std::size_t i = 0; i < row.size() && w.size() < 3;) {
-                    while (i < row.size() && row[i] == ' ')
-                        ++i;
-                    const std::size_t b = i;
-                    while (i < row.size() && row[i] != ' ')
-                        ++i;
-                    if (i > b)
-                        w.push_back(row.substr(b, i - b));
-                }
-                coordinate(w, 0);
+            if (!coordFlag)
+                continue;
+            // A coordinate row of whole numbers, the most of a file, is read
+            // straight; any other by its words (only the first three count).
+            double v[3] = {};
+            const std::size_t need = file.format == 3 ? 3 : 2;
+            if (WholeNumbers(row, v, need)) {
+                point(v[0], v[1], v[2]);
+                continue;
             }
+            w.clear();
+            for (std::size_t i = 0; i < row.size() && w.size() < 3;) {
+                while (i < row.size() && row[i] == ' ')
+                    ++i;
+                const std::size_t b = i;
+                while (i < row.size() && row[i] != ' ')
+                    ++i;
+                if (i > b)
+                    w.push_back(row.substr(b, i - b));
+            }
+            coordinate(w, 0);
             continue;
         }
         SOSIWords(row, w);

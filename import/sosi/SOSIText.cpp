@@ -1,8 +1,13 @@
 #include "import/sosi/SOSIText.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -85,13 +90,16 @@ const ByteForms& Forms(SOSICharset set)
     }
 }
 
-// Appends the bytes decoded: runs of ASCII as they are, every other byte by
-// its form.
+// Appends the bytes decoded: runs of ASCII as they are (found eight bytes at
+// a time), every other byte by its form.
 void AppendDecoded(LargeBytes& out, const std::uint8_t* p, std::size_t n, const ByteForms& forms)
 {
     std::size_t i = 0;
+    std::uint64_t x = 0;
     while (i < n) {
         std::size_t j = i;
+        while (j + 8 <= n && (std::memcpy(&x, p + j, 8), (x & 0x8080808080808080ull) == 0))
+            j += 8;
         while (j < n && p[j] < 0x80)
             ++j;
         out.append(reinterpret_cast<const char*>(p) + i, j - i);
@@ -110,16 +118,16 @@ bool TwoCharacters(std::string_view s)
 }
 
 // The position of the first CR or LF at or after `i`, else `n`; eight bytes
-// at a time where none is near.
+// at a time: a byte's top bit marks it exactly when it equals the one sought.
 std::size_t FindBreak(const std::uint8_t* p, std::size_t i, std::size_t n)
 {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    auto zeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    auto zeroBytes = [](std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); };
     std::uint64_t x = 0;
     while (i + 8 <= n) {
         std::memcpy(&x, p + i, 8);
-        if (zeroByte(x ^ (kOnes * '\n')) | zeroByte(x ^ (kOnes * '\r')))
-            break;
+        if (const std::uint64_t m = zeroBytes(x ^ (kOnes * '\n')) | zeroBytes(x ^ (kOnes * '\r')))
+            return i + std::size_t(std::countr_zero(m) / 8);
         i += 8;
     }
     while (i < n && p[i] != '\n' && p[i] != '\r')
@@ -221,19 +229,71 @@ private:
     std::size_t tailLength_ = 0;
 };
 
-// Counts each byte of 0x80 and above; eight bytes at a time where there are none.
-void CountUpper(const std::uint8_t* p, std::size_t n, std::size_t* counts)
-{
-    std::size_t i = 0;
-    std::uint64_t x = 0;
-    while (i < n) {
-        while (i + 8 <= n && (std::memcpy(&x, p + i, 8), (x & 0x8080808080808080ull) == 0))
-            i += 8;
-        const std::size_t e = std::min(n, i + 8);
-        for (; i < e; ++i)
-            counts[p[i]] += p[i] >> 7;
+// What the rows of a file need, counted over its blocks (sixteen bytes at a
+// time where the processor has the instructions): its row ends (CR LF as
+// one), bytes and each byte of 0x80 and above.
+class Tally {
+public:
+    std::size_t bytes = 0, upper[256] = {};
+
+    std::size_t Breaks() const { return cr_ + lf_ - pairs_; }
+    // The bytes that are not row ends.
+    std::size_t RowBytes() const { return bytes - cr_ - lf_; }
+
+    void Feed(const std::uint8_t* p, std::size_t n)
+    {
+        if (n == 0)
+            return;
+        bytes += n;
+        pairs_ += afterCR_ && p[0] == '\n';
+        afterCR_ = p[n - 1] == '\r';
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+        // Byte counters of matches (each match subtracts -1), summed out
+        // before any can pass 255.
+        __m128i crs = zero, lfs = zero, pairs = zero;
+        auto flush = [&] {
+            auto sum = [&](__m128i v) {
+                const __m128i s = _mm_sad_epu8(v, zero);
+                return std::size_t(_mm_cvtsi128_si64(s)) + std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(s, s)));
+            };
+            cr_ += sum(crs);
+            lf_ += sum(lfs);
+            pairs_ += sum(pairs);
+            crs = lfs = pairs = zero;
+        };
+        int rounds = 0;
+        for (; i + 17 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            const __m128i isCR = _mm_cmpeq_epi8(v, cr);
+            crs = _mm_sub_epi8(crs, isCR);
+            lfs = _mm_sub_epi8(lfs, _mm_cmpeq_epi8(v, lf));
+            pairs = _mm_sub_epi8(pairs, _mm_and_si128(isCR, _mm_cmpeq_epi8(next, lf)));
+            if (_mm_movemask_epi8(v) != 0)
+                for (std::size_t k = i; k < i + 16; ++k)
+                    upper[p[k]] += p[k] >> 7;
+            if (++rounds == 255) {
+                flush();
+                rounds = 0;
+            }
+        }
+        flush();
+#endif
+        for (; i < n; ++i) {
+            const std::uint8_t c = p[i];
+            cr_ += c == '\r';
+            lf_ += c == '\n';
+            pairs_ += c == '\r' && i + 1 < n && p[i + 1] == '\n';
+            upper[c] += c >> 7;
+        }
     }
-}
+
+private:
+    std::size_t cr_ = 0, lf_ = 0, pairs_ = 0;
+    bool afterCR_ = false;
+};
 
 // Fills `into` with up to `max` bytes, asking the source until it has them or
 // gives no more.
@@ -360,35 +420,35 @@ SOSIText DecodeSOSISource(const SOSISource& source, std::size_t blockSize)
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     // First the character set, and the room the rows need.
     bool bom = false, found = false;
-    std::string label;
+    std::string labelText;
     UTF8Check utf8;
     RowSplitter splitter;
-    std::size_t rows = 0, rowBytes = 0, upper[256] = {};
-    auto measure = [&](const std::uint8_t* p, std::size_t n) {
-        ++rows;
-        rowBytes += n;
-        // The label: the first "..TEGNSETT" row (ASCII in every set named).
+    Tally tally;
+    // The label: the first "..TEGNSETT" row (ASCII in every set named); rows
+    // are looked at only until it is found.
+    auto label = [&](const std::uint8_t* p, std::size_t n) {
         if (found)
             return;
         const std::string_view row = Unindented({reinterpret_cast<const char*>(p), n});
         if (row.starts_with("..TEGNSETT") && (row.size() == 10 || row[10] == ' ')) {
             found = true;
             const std::string_view value = Unindented(row.substr(10));
-            label = std::string(value.substr(0, value.find(' ')));
+            labelText = std::string(value.substr(0, value.find(' ')));
         }
     };
     ForEachBlock(source, buffer.get(), size, bom, [&](const std::uint8_t* p, std::size_t n) {
         utf8.Feed(p, n);
-        CountUpper(p, n, upper);
-        splitter.Feed(p, n, measure);
+        tally.Feed(p, n);
+        if (!found)
+            splitter.Feed(p, n, label);
     });
     utf8.Finish();
-    splitter.Finish(measure);
+    splitter.Finish(label);
     SOSICharset set = SOSICharset::Guessed;
     if (utf8.valid) {
         set = SOSICharset::UTF8;
     } else {
-        const std::string key = Upper(label);
+        const std::string key = Upper(labelText);
         if (key == "ISO88591")
             set = SOSICharset::ISO8859_1;
         else if (key == "ISO885910")
@@ -399,9 +459,9 @@ SOSIText DecodeSOSISource(const SOSISource& source, std::size_t blockSize)
             set = SOSICharset::CP865;
         else if (found)
             out.notes.push_back(bom || key == "UTF8"
-                                    ? "The SOSI file is labelled \"" + label +
+                                    ? "The SOSI file is labelled \"" + labelText +
                                           "\" but holds bytes that are no UTF-8; its letters were guessed."
-                                    : "The SOSI character set \"" + label +
+                                    : "The SOSI character set \"" + labelText +
                                           "\" is not known; its letters were guessed.");
     }
     out.charset = set;
@@ -410,9 +470,11 @@ SOSIText DecodeSOSISource(const SOSISource& source, std::size_t blockSize)
     if (set != SOSICharset::UTF8) {
         const ByteForms& forms = Forms(set);
         for (int b = 0x80; b < 0x100; ++b)
-            grow += upper[b] * std::size_t(std::max(forms.length[b], std::uint8_t(2)) - 1);
+            grow += tally.upper[b] * std::size_t(std::max(forms.length[b], std::uint8_t(2)) - 1);
     }
-    out.rows.reserve(rows, rowBytes + grow);
+    // Row ends and blanks are not kept, so the bytes less the ends are room
+    // enough, and a row per end and one after the last.
+    out.rows.reserve(tally.Breaks() + 1, tally.RowBytes() + grow);
     if (!source.rewind())
         return out;
     // Then the rows, decoded block by block.
