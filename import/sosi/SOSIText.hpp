@@ -37,7 +37,7 @@ public:
     std::string_view operator[](std::size_t i) const
     {
         const std::size_t b = i == 0 ? 0 : End(i - 1);
-        return std::string_view(bytes_.data(), bytes_.size()).substr(b, End(i) - b);
+        return std::string_view(bytes_.data() + b, End(i) - b);
     }
     void reserve(std::size_t rows, std::size_t bytes)
     {
@@ -96,6 +96,8 @@ public:
 private:
     std::size_t End(std::size_t i) const
     {
+        if (wraps_.empty())
+            return ends_[i];
         std::uint64_t high = 0;
         for (auto it = wraps_.rbegin(); it != wraps_.rend(); ++it)
             if (it->first <= i) {
