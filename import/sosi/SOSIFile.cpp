@@ -211,7 +211,7 @@ bool SOSIFileCls::InitData()
     return true;
 }
 
-bool SOSIFileCls::InsideClip(const std::vector<SOSIPoint3>& pts) const
+bool SOSIFileCls::InsideClip(const SOSICoords& pts) const
 {
     for (const auto& p : pts)
         if (!IsSOSISeparator(p) && Clipped(p.x, p.y))
@@ -272,7 +272,7 @@ bool SOSIFileCls::Line(const SOSIPoint3& a, const SOSIPoint3& b)
     return Made(e, nullptr);
 }
 
-bool SOSIFileCls::Polyline(const std::vector<SOSIPoint3>& pts)
+bool SOSIFileCls::Polyline(const SOSICoords& pts)
 {
     API_Element e = polyline_;
     e.header.layer = layer_;
@@ -317,7 +317,7 @@ bool SOSIFileCls::Arc(const SOSIArc& arc, bool circle)
 
 bool SOSIFileCls::Spline(const SOSIData& rec)
 {
-    std::vector<SOSIPoint3> anchors;
+    SOSICoords anchors;
     std::vector<SOSIBezierDir> dirs;
     SOSIReader::SplineFromBEZIER(rec, anchors, dirs);
     if (anchors.size() < 2)

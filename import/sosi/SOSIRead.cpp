@@ -1,13 +1,28 @@
 #include "import/sosi/SOSIRead.hpp"
 
+#include "import/base/LargeVector.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <new>
 #include <numbers>
 #include <queue>
 #include <unordered_map>
 #include <unordered_set>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SOSI_POOL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOSI_POOL_SANITIZED 1
+#endif
+#endif
+#if defined(SOSI_POOL_SANITIZED)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -153,7 +168,7 @@ CellKey KeyOf(const SOSIPoint3& p, double cell)
 // keyed by length and then by position (the first of equal lengths goes
 // first), with segments that no longer exist skipped when they come up.
 // `closed`: the first point stays (the segment from it deletes the next point).
-void ThinShortest(std::vector<SOSIPoint3>& pts, double d, bool closed)
+void ThinShortest(SOSICoords& pts, double d, bool closed)
 {
     const long n = long(pts.size());
     if (n < 3 || !(d > 0.0))
@@ -191,7 +206,7 @@ void ThinShortest(std::vector<SOSIPoint3>& pts, double d, bool closed)
         if (p >= 0 && q >= 0)
             heap.push({std::sqrt(Plan2(pts[p], pts[q])), p});
     }
-    std::vector<SOSIPoint3> out;
+    SOSICoords out;
     out.reserve(count);
     for (long i = 0; i >= 0 && i < n; i = next[i])
         if (alive[i])
@@ -214,6 +229,91 @@ void EraseMarked(std::vector<SOSIData>& data, const std::vector<char>& marked)
 }
 
 }  // namespace
+
+namespace SOSIMemory {
+
+namespace {
+
+// Under the address sanitizer the room between blocks and what is given back
+// is marked unusable, and every block ends in a gap of its own.
+#if defined(SOSI_POOL_SANITIZED)
+constexpr std::size_t kGap = 32;
+void Unusable(const void* p, std::size_t n) { __asan_poison_memory_region(p, n); }
+void Usable(const void* p, std::size_t n) { __asan_unpoison_memory_region(p, n); }
+#else
+constexpr std::size_t kGap = 0;
+void Unusable(const void*, std::size_t) {}
+void Usable(const void*, std::size_t) {}
+#endif
+
+constexpr std::size_t kChunk = std::size_t{2} << 20;
+constexpr std::size_t kSmallest = 4096, kLargest = std::size_t{512} << 10;
+constexpr std::size_t kHead = 64;  // the chunk's counts, then its blocks
+
+struct Chunk {
+    std::size_t live = 0;  // blocks handed out and not yet given back
+    std::size_t used = kHead;
+};
+
+std::mutex gLock;
+Chunk* gCurrent = nullptr;  // where blocks are cut from now
+
+bool Pooled(std::size_t bytes)
+{
+    return bytes >= kSmallest && bytes <= kLargest;
+}
+
+}  // namespace
+
+void* Allocate(std::size_t bytes)
+{
+    if (!Pooled(bytes))
+        return ImportMemory::AllocateBytes(bytes);
+    const std::size_t asked = bytes;
+    bytes = (bytes + kGap + 15) / 16 * 16;
+    const std::lock_guard<std::mutex> hold(gLock);
+    if (gCurrent == nullptr || gCurrent->used + bytes > kChunk) {
+        if (gCurrent != nullptr && gCurrent->live == 0) {
+            gCurrent->used = kHead;
+        } else {
+            // A full chunk with blocks in use goes when its last block does.
+            void* p = ::operator new(kChunk, std::align_val_t(kChunk));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+            madvise(p, kChunk, MADV_HUGEPAGE);  // a hint: refused, the chunk works as it is
+#endif
+            gCurrent = new (p) Chunk();
+            Unusable(static_cast<char*>(p) + kHead, kChunk - kHead);
+        }
+    }
+    void* block = reinterpret_cast<char*>(gCurrent) + gCurrent->used;
+    Usable(block, asked);
+    gCurrent->used += bytes;
+    ++gCurrent->live;
+    return block;
+}
+
+void Free(void* p, std::size_t bytes) noexcept
+{
+    if (p == nullptr)
+        return;
+    if (!Pooled(bytes)) {
+        ImportMemory::FreeBytes(p, bytes);
+        return;
+    }
+    Unusable(p, bytes);
+    const std::lock_guard<std::mutex> hold(gLock);
+    Chunk* c = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(p) & ~(kChunk - 1));
+    if (--c->live > 0)
+        return;
+    if (c == gCurrent)
+        c->used = kHead;  // empty: cut from its start again
+    else {
+        Usable(c, kChunk);
+        ::operator delete(static_cast<void*>(c), std::align_val_t(kChunk));
+    }
+}
+
+}  // namespace SOSIMemory
 
 bool IsSOSISeparator(const SOSIPoint3& p)
 {
@@ -315,9 +415,9 @@ bool SOSIData::IsClosed() const
     return coords.size() >= 4 && Same3(coords.front(), coords.back(), kTiny);
 }
 
-std::vector<SOSIPoint3> SOSIArc::Points(long parts) const
+SOSICoords SOSIArc::Points(long parts) const
 {
-    std::vector<SOSIPoint3> out;
+    SOSICoords out;
     if (!Valid() || parts < 1)
         return out;
     parts = std::min(parts, 100000L);
@@ -482,7 +582,7 @@ double SOSIReader::TypeDistance(const std::string& objType) const
     return -1.0;
 }
 
-void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, std::vector<SOSIPoint3>& cos,
+void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, SOSICoords& cos,
                              PrimState& st)
 {
     cos.clear();
@@ -624,9 +724,9 @@ void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, std::vect
     }
 }
 
-std::vector<SOSIPoint3> SOSIReader::PrimCoords(std::size_t fileIndex, std::size_t primIndex)
+SOSICoords SOSIReader::PrimCoords(std::size_t fileIndex, std::size_t primIndex)
 {
-    std::vector<SOSIPoint3> cos;
+    SOSICoords cos;
     if (fileIndex >= files.size() || primIndex >= files[fileIndex].prims.size())
         return cos;
     SOSIFileData& f = files[fileIndex];
@@ -643,7 +743,7 @@ void SOSIReader::GetPrim(SOSIPrim& prim, long fileIndex)
 {
     ++examined;
     SOSIFileData& file = files[std::size_t(fileIndex)];
-    std::vector<SOSIPoint3> cos;
+    SOSICoords cos;
     PrimState st;
     GetPrimData(prim, file, cos, st);
     const double own = TypeDistance(prim.objType);
@@ -782,7 +882,7 @@ void SOSIReader::ImportDataFLATE()
                 const SOSIPrim& curve = file.prims[it->second];
                 if (curve.typeCode == kSOSIFlate)
                     continue;  // a surface is no boundary
-                std::vector<SOSIPoint3> pts;
+                SOSICoords pts;
                 st.refs.clear();
                 st.plainRefs.clear();
                 st.texts.clear();
@@ -848,7 +948,7 @@ void SOSIReader::JoinCurves()
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (gone[i] || data[i].typeCode != kSOSIKurve)
             continue;
-        const std::vector<SOSIPoint3> own = data[i].coords;
+        const SOSICoords own = data[i].coords;
         std::vector<std::size_t> touching;
         for (const auto& p : own) {
             const CellKey k = KeyOf(p, tol);
@@ -896,7 +996,7 @@ void SOSIReader::MergeCurvesIntoSurfaces()
         if (s.typeCode != kSOSIFlate || s.rings.empty())
             continue;
         const SOSICos ring0 = s.rings.front();
-        std::unordered_map<CellKey, std::vector<SOSIPoint3>, CellHash> ringCells;
+        std::unordered_map<CellKey, SOSICoords, CellHash> ringCells;
         near.clear();
         for (const auto& p : ring0) {
             const CellKey k = KeyOf(p, tol);
@@ -942,7 +1042,7 @@ void SOSIReader::ApplyInOffset()
         const SOSIFileData& f = files[std::size_t(rec.fileIndex)];
         if (std::fabs(f.originX) < kTiny && std::fabs(f.originY) < kTiny)
             continue;
-        auto shift = [&](std::vector<SOSIPoint3>& pts) {
+        auto shift = [&](SOSICoords& pts) {
             for (auto& p : pts)
                 if (!IsSOSISeparator(p)) {
                     p.x += f.originX;
@@ -955,7 +1055,7 @@ void SOSIReader::ApplyInOffset()
     }
 }
 
-bool SOSIReader::FilterPolyline(std::vector<SOSIPoint3>& cos, double d)
+bool SOSIReader::FilterPolyline(SOSICoords& cos, double d)
 {
     if (cos.size() < 2)
         return false;
@@ -973,7 +1073,7 @@ bool SOSIReader::FilterPolyline(std::vector<SOSIPoint3>& cos, double d)
     return cos.size() > 1;
 }
 
-bool SOSIReader::FilterFlate(std::vector<SOSIPoint3>& ring, double d)
+bool SOSIReader::FilterFlate(SOSICoords& ring, double d)
 {
     if (ring.size() < 2 || !Same3(ring.front(), ring.back(), kTiny))
         return false;
@@ -983,11 +1083,11 @@ bool SOSIReader::FilterFlate(std::vector<SOSIPoint3>& ring, double d)
     return ring.size() > 1;
 }
 
-bool SOSIReader::FilterSpline(std::vector<SOSIPoint3>& cos, double d)
+bool SOSIReader::FilterSpline(SOSICoords& cos, double d)
 {
     if (cos.empty())
         return false;
-    std::vector<SOSIPoint3> p;
+    SOSICoords p;
     p.reserve(cos.size() + 2);
     p.push_back(cos.front());
     p.insert(p.end(), cos.begin(), cos.end());
@@ -1012,13 +1112,13 @@ bool SOSIReader::FilterSpline(std::vector<SOSIPoint3>& cos, double d)
     return cos.size() > 3;
 }
 
-void SOSIReader::FilterPoints(std::vector<SOSIPoint3>& cos, double d) const
+void SOSIReader::FilterPoints(SOSICoords& cos, double d) const
 {
     if (d < kTiny)
         return;
     const double d2 = d * d;
-    std::unordered_map<CellKey, std::vector<SOSIPoint3>, CellHash> kept;
-    std::vector<SOSIPoint3> out;
+    std::unordered_map<CellKey, SOSICoords, CellHash> kept;
+    SOSICoords out;
     for (const auto& p : cos) {
         const CellKey k{CellOf(p.x, d), CellOf(p.y, d), 0};
         bool near = false;
@@ -1309,7 +1409,7 @@ bool SOSIReader::CircleOf(const SOSIData& rec, SOSIArc& arc)
     return arc.Valid();
 }
 
-void SOSIReader::SplineFromBEZIER(const SOSIData& rec, std::vector<SOSIPoint3>& anchors,
+void SOSIReader::SplineFromBEZIER(const SOSIData& rec, SOSICoords& anchors,
                                   std::vector<SOSIBezierDir>& dirs)
 {
     anchors.clear();
@@ -1324,12 +1424,12 @@ void SOSIReader::SplineFromBEZIER(const SOSIData& rec, std::vector<SOSIPoint3>& 
     }
 }
 
-std::vector<SOSIPoint3> SOSIReader::SplineCosByNSubs(const SOSIData& rec, long parts)
+SOSICoords SOSIReader::SplineCosByNSubs(const SOSIData& rec, long parts)
 {
-    std::vector<SOSIPoint3> anchors;
+    SOSICoords anchors;
     std::vector<SOSIBezierDir> dirs;
     SplineFromBEZIER(rec, anchors, dirs);
-    std::vector<SOSIPoint3> out;
+    SOSICoords out;
     if (anchors.empty())
         return out;
     if (anchors.size() == 1 || parts < 1) {
@@ -1348,7 +1448,7 @@ std::vector<SOSIPoint3> SOSIReader::SplineCosByNSubs(const SOSIData& rec, long p
                           u * u * u * a.y + 3 * u * u * t * c1y + 3 * u * t * t * c2y + t * t * t * b.y, 0.0};
     };
     constexpr int kFine = 64;
-    std::vector<SOSIPoint3> fine;
+    SOSICoords fine;
     std::vector<double> len;
     fine.push_back(anchors.front());
     len.push_back(0.0);

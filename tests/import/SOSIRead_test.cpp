@@ -525,6 +525,48 @@ TEST(SOSIRead, BlockEndsCutNothing)
     same(".HODE\n..STRENG \"" + std::string(5000, '\xE6') + "\"\n.SLUTT\n", 16);
 }
 
+// Lists of points share large chunks: blocks never overlap, keep their points
+// while others come and go, and a chunk is reused once all of it is given back.
+TEST(SOSIRead, PointListsKeepTheirPointsInSharedChunks)
+{
+    std::vector<SOSICoords> lists;
+    auto fill = [](SOSICoords& c, std::size_t n, double tag) {
+        c.clear();
+        for (std::size_t i = 0; i < n; ++i)
+            c.push_back({tag, double(i), -tag});
+    };
+    auto intact = [](const SOSICoords& c, double tag) {
+        for (std::size_t i = 0; i < c.size(); ++i)
+            if (c[i].x != tag || c[i].y != double(i) || c[i].z != -tag)
+                return false;
+        return true;
+    };
+    // Sizes below, inside and above the pooled range (24 bytes a point).
+    const std::size_t sizes[] = {3, 171, 1000, 5000, 21845, 30000, 200};
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t k = 0; k < 120; ++k) {
+            lists.emplace_back();
+            lists.back().reserve(sizes[k % 7]);
+            fill(lists.back(), sizes[k % 7], double(lists.size()));
+        }
+        // Every other list goes, the rest grow past their room.
+        std::vector<SOSICoords> kept;
+        for (std::size_t k = 0; k < lists.size(); ++k)
+            if (k % 2 == 0)
+                kept.push_back(std::move(lists[k]));
+        lists = std::move(kept);
+        for (std::size_t k = 0; k < lists.size(); ++k) {
+            const double tag = lists[k].empty() ? 0.0 : lists[k][0].x;
+            lists[k].push_back({tag, double(lists[k].size()), -tag});
+            ASSERT_TRUE(intact(lists[k], tag)) << "round " << round << " list " << k;
+        }
+    }
+    lists.clear();
+    SOSICoords again;
+    fill(again, 1000, 7.0);
+    EXPECT_TRUE(intact(again, 7.0));
+}
+
 TEST(SOSIRead, HeaderValuesFirstOccurrenceCounts)
 {
     SOSIReader r = ReadText(Sosi("", "...ORIGO-ØN 300 600\n...ENHET 0.01\n...ENHET 5\n...ENHET-H 0.001\n"
@@ -682,21 +724,21 @@ TEST(SOSIRead, ContourLevelFilter)
 TEST(SOSIRead, PolylineAndRingThinning)
 {
     using P = SOSIPoint3;
-    std::vector<P> line = {{0, 0, 0}, {10, 0, 0}, {10.05, 0, 0}, {20.05, 0, 0}};
+    SOSICoords line = {{0, 0, 0}, {10, 0, 0}, {10.05, 0, 0}, {20.05, 0, 0}};
     EXPECT_TRUE(SOSIReader::FilterPolyline(line, 0.1));
     ASSERT_EQ(line.size(), 3u);
     EXPECT_DOUBLE_EQ(line[1].x, 10.05);  // B goes
-    std::vector<P> first = {{0, 0, 0}, {0.05, 0, 0}, {10, 0, 0}, {20, 0, 0}};
+    SOSICoords first = {{0, 0, 0}, {0.05, 0, 0}, {10, 0, 0}, {20, 0, 0}};
     SOSIReader::FilterPolyline(first, 0.1);
     EXPECT_DOUBLE_EQ(first[0].x, 0.05);  // an open line's first point can go
-    std::vector<P> ring = {{0, 0, 0}, {0.05, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}};
+    SOSICoords ring = {{0, 0, 0}, {0.05, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}};
     SOSIReader::FilterPolyline(ring, 0.1);
     ASSERT_EQ(ring.size(), 4u);
     EXPECT_DOUBLE_EQ(ring[0].x, 0);  // a ring keeps its first point
     EXPECT_DOUBLE_EQ(ring[1].x, 10);
-    std::vector<P> tiny = {{0, 0, 0}, {0.01, 0, 0}};
+    SOSICoords tiny = {{0, 0, 0}, {0.01, 0, 0}};
     EXPECT_TRUE(SOSIReader::FilterPolyline(tiny, 0.1));  // the last point always stays
-    std::vector<P> one = {{0, 0, 0}};
+    SOSICoords one = {{0, 0, 0}};
     EXPECT_FALSE(SOSIReader::FilterPolyline(one, 0.1));
 }
 
@@ -792,7 +834,7 @@ TEST(SOSIRead, CirclesSplinesAndTexts)
     ASSERT_EQ(s.size(), 3u);
     EXPECT_NEAR(s[1].x, 0.75, 1e-3);
     EXPECT_NEAR(s[1].y, 0.5, 1e-3);
-    std::vector<SOSIPoint3> anchors;
+    SOSICoords anchors;
     std::vector<SOSIBezierDir> dirs;
     SOSIReader::SplineFromBEZIER(r.data[2], anchors, dirs);
     ASSERT_EQ(anchors.size(), 2u);
