@@ -62,26 +62,26 @@ int FormatOfWord(std::string_view w)
     return format;
 }
 
-// The first `count` words of a row when each is a whole number of at most 15
-// digits (exact in a double, as the general reading gives it); false when any
+// The next word of a row from `i` on when it is a whole number of at most 15
+// digits (exact in a double, as the general reading gives it); false when it
 // is something else or missing.
-bool WholeNumbers(std::string_view row, double* values, std::size_t count)
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline bool WholeNumber(std::string_view row, std::size_t& i, double& value)
 {
-    std::size_t i = 0;
     const std::size_t n = row.size();
-    for (std::size_t k = 0; k < count; ++k) {
-        while (i < n && row[i] == ' ')
-            ++i;
-        const bool negative = i < n && row[i] == '-';
-        i += negative;
-        const std::size_t first = i;
-        std::uint64_t v = 0;
-        while (i < n && row[i] >= '0' && row[i] <= '9' && i - first < 16)
-            v = v * 10 + std::uint64_t(row[i++] - '0');
-        if (i == first || i - first > 15 || (i < n && row[i] != ' '))
-            return false;
-        values[k] = negative ? -double(v) : double(v);
-    }
+    while (i < n && row[i] == ' ')
+        ++i;
+    const bool negative = i < n && row[i] == '-';
+    i += negative;
+    const std::size_t first = i;
+    std::uint64_t v = 0;
+    while (i < n && row[i] >= '0' && row[i] <= '9' && i - first < 16)
+        v = v * 10 + std::uint64_t(row[i++] - '0');
+    if (i == first || i - first > 15 || (i < n && row[i] != ' '))
+        return false;
+    value = negative ? -double(v) : double(v);
     return true;
 }
 
@@ -618,10 +618,10 @@ void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, SOSICoord
                 continue;
             // A coordinate row of whole numbers, the most of a file, is read
             // straight; any other by its words (only the first three count).
-            double v[3] = {};
-            const std::size_t need = file.format == 3 ? 3 : 2;
-            if (WholeNumbers(row, v, need)) {
-                point(v[0], v[1], v[2]);
+            double a = 0.0, b = 0.0, c = 0.0;
+            std::size_t at = 0;
+            if (WholeNumber(row, at, a) && WholeNumber(row, at, b) && (file.format != 3 || WholeNumber(row, at, c))) {
+                point(a, b, c);
                 continue;
             }
             w.clear();
