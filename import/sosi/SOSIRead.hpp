@@ -22,33 +22,6 @@ struct SOSIPoint3 {
     double z = 0.0;  // height
 };
 
-// Memory for lists of points: a block of 4 KiB up to 512 KiB is cut from a
-// 2 MiB chunk that asks for large pages, so a file of a million points costs a
-// dozen first writes to fresh memory rather than thousands; a chunk goes when
-// its last block does. Smaller and larger blocks come from the usual places.
-namespace SOSIMemory {
-void* Allocate(std::size_t bytes);
-void Free(void* p, std::size_t bytes) noexcept;
-}  // namespace SOSIMemory
-
-template <class T>
-struct SOSIAllocator {
-    using value_type = T;
-    SOSIAllocator() = default;
-    template <class U>
-    SOSIAllocator(const SOSIAllocator<U>&) noexcept
-    {
-    }
-    // The vector never asks for more than its max_size(): no product overflows.
-    T* allocate(std::size_t n) { return static_cast<T*>(SOSIMemory::Allocate(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { SOSIMemory::Free(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const SOSIAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
-
 using SOSICoords = std::vector<SOSIPoint3, SOSIAllocator<SOSIPoint3>>;
 
 // Joined curves carry this point between their parts.

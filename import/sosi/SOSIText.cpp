@@ -4,6 +4,22 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SOSI_POOL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOSI_POOL_SANITIZED 1
+#endif
+#endif
+#if defined(SOSI_POOL_SANITIZED)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -515,6 +531,110 @@ SOSIText DecodeSOSISource(const SOSISource& source, std::size_t blockSize)
     splitter.Finish(decode);
     return out;
 }
+
+namespace SOSIMemory {
+
+namespace {
+
+// Under the address sanitizer the room between blocks and what is given back
+// is marked unusable, and every block ends in a gap of its own.
+#if defined(SOSI_POOL_SANITIZED)
+constexpr std::size_t kGap = 32;
+void Unusable(const void* p, std::size_t n) { __asan_poison_memory_region(p, n); }
+void Usable(const void* p, std::size_t n) { __asan_unpoison_memory_region(p, n); }
+#else
+constexpr std::size_t kGap = 0;
+void Unusable(const void*, std::size_t) {}
+void Usable(const void*, std::size_t) {}
+#endif
+
+constexpr std::size_t kChunk = std::size_t{2} << 20;
+constexpr std::size_t kSmallest = 4096, kLargest = std::size_t{512} << 10;
+constexpr std::size_t kHead = 64;  // the chunk's counts, then its blocks
+
+struct Chunk {
+    std::size_t live = 0;  // blocks handed out and not yet given back
+    std::size_t used = kHead;
+};
+
+std::mutex gLock;
+Chunk* gCurrent = nullptr;  // where blocks are cut from now
+
+bool Pooled(std::size_t bytes)
+{
+    return bytes >= kSmallest && bytes <= kLargest;
+}
+
+// A block of its own: large pages from 1 MiB on.
+constexpr std::size_t kOwnPages = std::size_t{1} << 20;
+
+std::size_t Rounded(std::size_t bytes)
+{
+    return (bytes + kChunk - 1) / kChunk * kChunk;
+}
+
+}  // namespace
+
+void* Allocate(std::size_t bytes)
+{
+    if (bytes >= kOwnPages) {
+        void* p = ::operator new(Rounded(bytes), std::align_val_t(kChunk));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        madvise(p, Rounded(bytes), MADV_HUGEPAGE);
+#endif
+        return p;
+    }
+    if (!Pooled(bytes))
+        return ::operator new(bytes);
+    const std::size_t asked = bytes;
+    bytes = (bytes + kGap + 15) / 16 * 16;
+    const std::lock_guard<std::mutex> hold(gLock);
+    if (gCurrent == nullptr || gCurrent->used + bytes > kChunk) {
+        if (gCurrent != nullptr && gCurrent->live == 0) {
+            gCurrent->used = kHead;
+        } else {
+            // A full chunk with blocks in use goes when its last block does.
+            void* p = ::operator new(kChunk, std::align_val_t(kChunk));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+            madvise(p, kChunk, MADV_HUGEPAGE);  // a hint: refused, the chunk works as it is
+#endif
+            gCurrent = new (p) Chunk();
+            Unusable(static_cast<char*>(p) + kHead, kChunk - kHead);
+        }
+    }
+    void* block = reinterpret_cast<char*>(gCurrent) + gCurrent->used;
+    Usable(block, asked);
+    gCurrent->used += bytes;
+    ++gCurrent->live;
+    return block;
+}
+
+void Free(void* p, std::size_t bytes) noexcept
+{
+    if (p == nullptr)
+        return;
+    if (bytes >= kOwnPages) {
+        ::operator delete(p, std::align_val_t(kChunk));
+        return;
+    }
+    if (!Pooled(bytes)) {
+        ::operator delete(p);
+        return;
+    }
+    Unusable(p, bytes);
+    const std::lock_guard<std::mutex> hold(gLock);
+    Chunk* c = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(p) & ~(kChunk - 1));
+    if (--c->live > 0)
+        return;
+    if (c == gCurrent)
+        c->used = kHead;  // empty: cut from its start again
+    else {
+        Usable(c, kChunk);
+        ::operator delete(static_cast<void*>(c), std::align_val_t(kChunk));
+    }
+}
+
+}  // namespace SOSIMemory
 
 SOSISource SOSIBytesSource(const std::uint8_t* data, std::size_t size)
 {

@@ -26,6 +26,34 @@ enum class SOSICharset {
     Guessed      // no usable label: the ten Nordic bytes mapped, else Windows-1252 per row
 };
 
+// Memory for the reader's long lists (points, row ends): a block of 4 KiB up
+// to 512 KiB is cut from a 2 MiB chunk that asks for large pages, so a file of
+// a million points costs a dozen first writes to fresh memory rather than
+// thousands; a chunk goes when its last block does. A block of 1 MiB or more
+// takes large pages of its own; the others come from the usual allocator.
+namespace SOSIMemory {
+void* Allocate(std::size_t bytes);
+void Free(void* p, std::size_t bytes) noexcept;
+}  // namespace SOSIMemory
+
+template <class T>
+struct SOSIAllocator {
+    using value_type = T;
+    SOSIAllocator() = default;
+    template <class U>
+    SOSIAllocator(const SOSIAllocator<U>&) noexcept
+    {
+    }
+    // The vector never asks for more than its max_size(): no product overflows.
+    T* allocate(std::size_t n) { return static_cast<T*>(SOSIMemory::Allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { SOSIMemory::Free(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const SOSIAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 // Rows of text in one buffer: a file of a million short rows costs no million
 // allocations. Large buffers take large pages (the first write to fresh memory
 // is paid per page), and a row's end is kept in 32 bits, with the rare rows
@@ -107,7 +135,7 @@ private:
         return std::size_t((high << 32) | ends_[i]);
     }
     LargeBytes bytes_;
-    LargeVector<std::uint32_t> ends_;  // row i ends at ends_[i] (low 32 bits), starts where row i - 1 ends
+    std::vector<std::uint32_t, SOSIAllocator<std::uint32_t>> ends_;  // row i ends at ends_[i] (low 32 bits), starts where row i - 1 ends
     std::vector<std::pair<std::size_t, std::uint64_t>> wraps_;  // from this row on, the ends' high bits
 };
 
