@@ -257,20 +257,11 @@ void SOSIWords(std::string_view row, std::vector<std::string_view>& out)
 
 bool SOSINumber(std::string_view w, double& value)
 {
-    // Whole numbers of up to 15 digits, the most of a file, are exact in a
-    // double: read them straight.
-    if (!w.empty() && w.size() <= 16) {
-        const bool negative = w[0] == '-';
-        std::size_t i = negative ? 1 : 0;
-        std::uint64_t v = 0;
-        if (i < w.size() && w.size() - i <= 15) {
-            for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i)
-                v = v * 10 + std::uint64_t(w[i] - '0');
-            if (i == w.size()) {
-                value = negative ? -double(v) : double(v);
-                return true;
-            }
-        }
+    // Whole numbers, the most of a file, are read straight.
+    std::size_t end = 0;
+    if (double v = 0.0; !w.empty() && w[0] != ' ' && WholeNumber(w, end, v) && end == w.size()) {
+        value = v;
+        return true;
     }
     if (w.empty() || w.size() > 64)
         return false;
@@ -518,23 +509,15 @@ void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, SOSICoord
             if (!coordFlag)
                 continue;
             // A coordinate row of whole numbers, the most of a file, is read
-            // straight; any other by its words (only the first three count).
+            // straight; any other by its words.
             double a = 0.0, b = 0.0, c = 0.0;
             std::size_t at = 0;
-            if (WholeNumber(row, at, a) && WholeNumber(row, at, b) && (file.format != 3 || WholeNumber(row, at, c))) {
+            if (WholeNumber(row, at, a) && WholeNumber(row, at, b) &&
+                (file.format != 3 || WholeNumber(row, at, c))) {
                 point(a, b, c);
                 continue;
             }
-            w.clear();
-            for (std::size_t i = 0; i < row.size() && w.size() < 3;) {
-                while (i < row.size() && row[i] == ' ')
-                    ++i;
-                const std::size_t b = i;
-                while (i < row.size() && row[i] != ' ')
-                    ++i;
-                if (i > b)
-                    w.push_back(row.substr(b, i - b));
-            }
+            SOSIWords(row, w);
             coordinate(w, 0);
             continue;
         }

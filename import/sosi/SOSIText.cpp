@@ -527,7 +527,8 @@ SOSIText DecodeSOSISource(const SOSISource& source, std::size_t blockSize)
         else
             out.rows.Drop();
     };
-    ForEachBlock(source, buffer.get(), size, bom, [&](const std::uint8_t* p, std::size_t n) { splitter.Feed(p, n, decode); });
+    ForEachBlock(source, buffer.get(), size, bom,
+                 [&](const std::uint8_t* p, std::size_t n) { splitter.Feed(p, n, decode); });
     splitter.Finish(decode);
     return out;
 }

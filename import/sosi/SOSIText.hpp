@@ -135,7 +135,8 @@ private:
         return std::size_t((high << 32) | ends_[i]);
     }
     LargeBytes bytes_;
-    std::vector<std::uint32_t, SOSIAllocator<std::uint32_t>> ends_;  // row i ends at ends_[i] (low 32 bits), starts where row i - 1 ends
+    // Row i ends at ends_[i] (its low 32 bits) and starts where row i - 1 ends.
+    std::vector<std::uint32_t, SOSIAllocator<std::uint32_t>> ends_;
     std::vector<std::pair<std::size_t, std::uint64_t>> wraps_;  // from this row on, the ends' high bits
 };
 

@@ -930,4 +930,36 @@ TEST(SOSIRead, HostileInputStaysBounded)
     EXPECT_DOUBLE_EQ(v, 1.5);
 }
 
+// Whole numbers are read straight, the rest by the general reading: both give
+// the same, and a coordinate row reads alike whichever way its words go.
+TEST(SOSIRead, NumbersWholeOrNot)
+{
+    const std::pair<const char*, double> numbers[] = {
+        {"660000123", 660000123.0}, {"-42", -42.0},  {"007", 7.0},
+        {"123456789012345", 123456789012345.0},  // 15 digits
+        {"12345678901234567", 12345678901234567.0}, {"+5", 5.0}, {"2.50", 2.5}, {"-3,25", -3.25}};
+    for (const auto& [word, want] : numbers) {
+        double v = 0;
+        EXPECT_TRUE(SOSINumber(word, v)) << word;
+        EXPECT_EQ(v, want) << word;
+    }
+    double v = 0;
+    EXPECT_TRUE(SOSINumber("-0", v));
+    EXPECT_TRUE(std::signbit(v));
+    for (const char* word : {"", "-", " 5", "5 ", "12a", "1-2", "--5"})
+        EXPECT_FALSE(SOSINumber(word, v)) << "'" << word << "'";
+    SOSIReader r = ReadText(Sosi(".KURVE 1:\n..OBJTYPE A\n..NØH\n100 200 300\n100 200 3.5\n1.5 200 300 ...KP 1\n"
+                                 "100 200\n100\t200 300\n-100 -200 -300\n"));
+    r.IncludeAll();
+    r.lineDistance = 0.0;
+    r.ImportData();
+    ASSERT_EQ(r.data.size(), 1u);
+    const auto& c = r.data[0].coords;
+    ASSERT_EQ(c.size(), 4u);  // the row without its height and the one with a tab give nothing
+    EXPECT_DOUBLE_EQ(c[0].z, 3.0);
+    EXPECT_DOUBLE_EQ(c[1].z, 0.035);
+    EXPECT_DOUBLE_EQ(c[2].y, 0.015);
+    EXPECT_DOUBLE_EQ(c[3].x, -2.0);
+}
+
 }  // namespace
