@@ -4,7 +4,7 @@
 // ISO 8859-10 (through GDAL's SOSI driver). Our side reads the files (the
 // shapefiles in large blocks) and builds its records; GDAL's side reads every
 // feature's geometry (and fields). bytes_per_input_byte: our heap peak over
-// the input files' size (for SOSI with the file's bytes read whole), and
+// the input files' size (SOSI read in blocks, as the importer reads it), and
 // bytes_per_input_byte_tenth the same on files a tenth as large.
 #include "SideBySide.hpp"
 
@@ -171,15 +171,6 @@ fs::path WriteSosi(int contours = 1000)
     return p;
 }
 
-// The file in one read, as the host's file services deliver it.
-std::vector<std::uint8_t> Bytes(const fs::path& p)
-{
-    std::vector<std::uint8_t> out(fs::file_size(p));
-    std::ifstream in(p, std::ios::binary);
-    in.read(reinterpret_cast<char*>(out.data()), std::streamsize(out.size()));
-    return out;
-}
-
 // Hands `read` a source over the file and its length.
 template <typename Read>
 void FileSource(const fs::path& p, Read&& read)
@@ -268,14 +259,21 @@ void Shapes(benchmark::State& state, std::int32_t type, long records, long perRe
 void BM_PointZWithTable(benchmark::State& state) { Shapes(state, 11, 1000000, 1); }
 void BM_PolyLineZ(benchmark::State& state) { Shapes(state, 13, 1500, 1000); }
 
-// Our reading of a SOSI file: the bytes, the index, every contour's records.
+// Our reading of a SOSI file: the file in blocks, the index, every contour's
+// records.
 std::unique_ptr<SOSIReader> ReadSosi(const fs::path& p)
 {
-    const auto bytes = Bytes(p);
     auto r = std::make_unique<SOSIReader>();
     r->mode = 2;
     r->lineDistance = 0.0;
-    r->AddFile(p.filename().string(), bytes.data(), bytes.size());
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (f == nullptr)
+        return r;
+    SOSISource source;
+    source.read = [f](std::uint8_t* into, std::size_t max) { return std::fread(into, 1, max, f); };
+    source.rewind = [f] { return std::fseek(f, 0, SEEK_SET) == 0; };
+    r->AddFile(p.filename().string(), source);
+    std::fclose(f);
     r->IncludeAll();
     r->ImportData();
     return r;

@@ -14,6 +14,7 @@
 #include "host/api/types/ApiAttributes.hpp"
 #include "host/api/types/Report.hpp"
 #include "host/gsroot/Memory.hpp"
+#include "host/io/File.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -141,15 +142,44 @@ bool SOSIFileCls::ReadFiles(const std::vector<VF_Location>& locations, std::stri
 {
     for (const auto& loc : locations) {
         file = loc;
-        if (!OpenFile(error))
-            return false;
-        std::string bytes;
-        const bool ok = ReadAll(bytes, 1, [](int) { return true; }, error);
         const std::string name = FileName();
-        CloseFile();
-        if (!ok)
+        // Read in blocks, twice (the character set first, then the rows): the
+        // file is never held whole.
+        IO::File f(static_cast<IO::Location>(loc), IO::File::Fail);
+        if (f.GetStatus() != NoError || f.Open(IO::File::ReadMode) != NoError) {
+            error = name + ": the file cannot be opened";
             return false;
-        reader.AddFile(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        }
+        bool failed = false;
+        std::uint64_t done = 0;
+        SOSISource source;
+        source.read = [&](std::uint8_t* into, std::size_t max) -> std::size_t {
+            std::uint32_t got = 0;
+            const auto want = static_cast<std::uint32_t>(std::min<std::size_t>(max, std::size_t(1) << 30));
+            if (failed || f.ReadBin(reinterpret_cast<char*>(into), want, &got) != NoError) {
+                failed = true;
+                return 0;
+            }
+            done += got;
+            return std::min<std::size_t>(got, want);
+        };
+        source.rewind = [&] {
+            failed = failed || f.SetDataPosition(0) != NoError;
+            done = 0;
+            return !failed;
+        };
+        const std::vector<SOSIOType> types = reader.oTypes;
+        const std::size_t reported = reader.report.size();
+        reader.AddFile(name, source);
+        f.Close();
+        if (failed) {
+            // What was read of it goes: the file is not imported in part.
+            reader.files.pop_back();
+            reader.oTypes = types;
+            reader.report.resize(reported);
+            error = name + ": reading failed after " + std::to_string(done) + " bytes";
+            return false;
+        }
     }
     for (const auto& line : reader.report)
         ACAPI_WriteReport("%s", false, line.c_str());
@@ -181,7 +211,7 @@ bool SOSIFileCls::InitData()
     return true;
 }
 
-bool SOSIFileCls::InsideClip(const std::vector<SOSIPoint3>& pts) const
+bool SOSIFileCls::InsideClip(const SOSICoords& pts) const
 {
     for (const auto& p : pts)
         if (!IsSOSISeparator(p) && Clipped(p.x, p.y))
@@ -242,7 +272,7 @@ bool SOSIFileCls::Line(const SOSIPoint3& a, const SOSIPoint3& b)
     return Made(e, nullptr);
 }
 
-bool SOSIFileCls::Polyline(const std::vector<SOSIPoint3>& pts)
+bool SOSIFileCls::Polyline(const SOSICoords& pts)
 {
     API_Element e = polyline_;
     e.header.layer = layer_;
@@ -287,7 +317,7 @@ bool SOSIFileCls::Arc(const SOSIArc& arc, bool circle)
 
 bool SOSIFileCls::Spline(const SOSIData& rec)
 {
-    std::vector<SOSIPoint3> anchors;
+    SOSICoords anchors;
     std::vector<SOSIBezierDir> dirs;
     SOSIReader::SplineFromBEZIER(rec, anchors, dirs);
     if (anchors.size() < 2)

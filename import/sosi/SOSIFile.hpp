@@ -80,7 +80,7 @@ public:
 
     // The nodes of one object from its coordinates (separators end contours):
     // closed, cleaned of doubled nodes and snapped as the object expects.
-    static std::vector<SOSINode> ObjectNodes(const std::vector<SOSIPoint3>& coords, API_Coord offset);
+    static std::vector<SOSINode> ObjectNodes(const SOSICoords& coords, API_Coord offset);
 
     // Reads and indexes the files in order; false with the reason (the file's
     // name and the fault) when one cannot be read.
@@ -136,17 +136,17 @@ private:
     bool Kept(bool made, const API_Guid& guid);
     bool InitData();
     bool CreatePrim(const SOSIData& rec);
-    bool InsideClip(const std::vector<SOSIPoint3>& pts) const;
+    bool InsideClip(const SOSICoords& pts) const;
     bool Hotspot(const SOSIPoint3& p);
     bool SurveyPoint(const SOSIPoint3& p);
     bool BreakLine(const SOSIPoint3& a, const SOSIPoint3& b);
     bool Line(const SOSIPoint3& a, const SOSIPoint3& b);
-    bool Polyline(const std::vector<SOSIPoint3>& pts);
+    bool Polyline(const SOSICoords& pts);
     bool Arc(const SOSIArc& arc, bool circle);
     bool Spline(const SOSIData& rec);
     bool Text(const SOSIData& rec);
     bool Hatch(const std::vector<SOSICos>& rings);
-    bool Object(const std::vector<SOSIPoint3>& coords, const std::string& objType);
+    bool Object(const SOSICoords& coords, const std::string& objType);
     bool ObjectOfRecord(const SOSIData& rec);
     bool ArcObject(const SOSIData& rec, const SOSIArc& arc);
     bool PrepareObjectTemplate();

@@ -346,7 +346,7 @@ bool SOSIFileCls::AskForObject()
 
 // ---- SOSI objects -----------------------------------------------------------------
 
-std::vector<SOSINode> SOSIFileCls::ObjectNodes(const std::vector<SOSIPoint3>& coords, API_Coord offset)
+std::vector<SOSINode> SOSIFileCls::ObjectNodes(const SOSICoords& coords, API_Coord offset)
 {
     std::vector<SOSINode> n;
     n.reserve(coords.size() + 1);
@@ -408,7 +408,7 @@ std::vector<SOSINode> SOSIFileCls::ObjectNodes(const std::vector<SOSIPoint3>& co
     return kept;
 }
 
-bool SOSIFileCls::Object(const std::vector<SOSIPoint3>& coords, const std::string& objType)
+bool SOSIFileCls::Object(const SOSICoords& coords, const std::string& objType)
 {
     const std::vector<SOSINode> nodes = ObjectNodes(coords, gOffset);
     if (nodes.empty() || objectParams_ == nullptr)
@@ -443,7 +443,7 @@ bool SOSIFileCls::Object(const std::vector<SOSIPoint3>& coords, const std::strin
 bool SOSIFileCls::ArcObject(const SOSIData& rec, const SOSIArc& arc)
 {
     // The arc's chords at the height of its first point.
-    std::vector<SOSIPoint3> pts = arc.Points(arc.r > gRlim ? gNArcDiv : gNArcDivR);
+    SOSICoords pts = arc.Points(arc.r > gRlim ? gNArcDiv : gNArcDivR);
     for (auto& p : pts)
         p.z = rec.coords.empty() ? 0.0 : rec.coords[0].z;
     if (!InsideClip(pts))
@@ -461,7 +461,7 @@ bool SOSIFileCls::ObjectOfRecord(const SOSIData& rec)
             return true;
         return Object(c, rec.objType);
     case kSOSIBezier: {
-        const std::vector<SOSIPoint3> pts = SOSIReader::SplineCosByNSubs(rec, gNArcDiv < 4 ? 3 : gNArcDiv);
+        const SOSICoords pts = SOSIReader::SplineCosByNSubs(rec, gNArcDiv < 4 ? 3 : gNArcDiv);
         if (!InsideClip(pts))
             return true;
         return Object(pts, rec.objType);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+
 namespace {
 
 constexpr double kBig = 1.79769313486231e308;
@@ -45,6 +46,29 @@ int FormatOfWord(std::string_view w)
     if (rest.empty() || static_cast<unsigned char>(rest[0]) < 0x80 || UTF8Length(rest) != 1)
         return 0;
     return format;
+}
+
+// The next word of a row from `i` on when it is a whole number of at most 15
+// digits (exact in a double, as the general reading gives it); false when it
+// is something else or missing.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline bool WholeNumber(std::string_view row, std::size_t& i, double& value)
+{
+    const std::size_t n = row.size();
+    while (i < n && row[i] == ' ')
+        ++i;
+    const bool negative = i < n && row[i] == '-';
+    i += negative;
+    const std::size_t first = i;
+    std::uint64_t v = 0;
+    while (i < n && row[i] >= '0' && row[i] <= '9' && i - first < 16)
+        v = v * 10 + std::uint64_t(row[i++] - '0');
+    if (i == first || i - first > 15 || (i < n && row[i] != ' '))
+        return false;
+    value = negative ? -double(v) : double(v);
+    return true;
 }
 
 // Reads "...ORIGO-NØ n e" and its kind; true when taken.
@@ -130,7 +154,7 @@ CellKey KeyOf(const SOSIPoint3& p, double cell)
 // keyed by length and then by position (the first of equal lengths goes
 // first), with segments that no longer exist skipped when they come up.
 // `closed`: the first point stays (the segment from it deletes the next point).
-void ThinShortest(std::vector<SOSIPoint3>& pts, double d, bool closed)
+void ThinShortest(SOSICoords& pts, double d, bool closed)
 {
     const long n = long(pts.size());
     if (n < 3 || !(d > 0.0))
@@ -168,7 +192,7 @@ void ThinShortest(std::vector<SOSIPoint3>& pts, double d, bool closed)
         if (p >= 0 && q >= 0)
             heap.push({std::sqrt(Plan2(pts[p], pts[q])), p});
     }
-    std::vector<SOSIPoint3> out;
+    SOSICoords out;
     out.reserve(count);
     for (long i = 0; i >= 0 && i < n; i = next[i])
         if (alive[i])
@@ -233,6 +257,12 @@ void SOSIWords(std::string_view row, std::vector<std::string_view>& out)
 
 bool SOSINumber(std::string_view w, double& value)
 {
+    // Whole numbers, the most of a file, are read straight.
+    std::size_t end = 0;
+    if (double v = 0.0; !w.empty() && w[0] != ' ' && WholeNumber(w, end, v) && end == w.size()) {
+        value = v;
+        return true;
+    }
     if (w.empty() || w.size() > 64)
         return false;
     char buf[65] = {};
@@ -277,9 +307,9 @@ bool SOSIData::IsClosed() const
     return coords.size() >= 4 && Same3(coords.front(), coords.back(), kTiny);
 }
 
-std::vector<SOSIPoint3> SOSIArc::Points(long parts) const
+SOSICoords SOSIArc::Points(long parts) const
 {
-    std::vector<SOSIPoint3> out;
+    SOSICoords out;
     if (!Valid() || parts < 1)
         return out;
     parts = std::min(parts, 100000L);
@@ -303,7 +333,12 @@ SOSIReader::SOSIReader()
 
 void SOSIReader::AddFile(const std::string& name, const std::uint8_t* bytes, std::size_t size)
 {
-    SOSIText text = DecodeSOSIBytes(bytes, size);
+    AddFile(name, SOSIBytesSource(bytes, size));
+}
+
+void SOSIReader::AddFile(const std::string& name, const SOSISource& source)
+{
+    SOSIText text = DecodeSOSISource(source);
     for (auto& note : text.notes)
         report.push_back(name + ": " + note);
     AddRows(name, std::move(text.rows));
@@ -347,12 +382,27 @@ void SOSIReader::ExtractData(SOSIFileData& file)
     for (const auto& t : oTypes)
         known.insert(t.name);
     std::vector<std::string_view> w, ow;
+    // Every row that matters here starts with a dot: the others (coordinates)
+    // are passed by. Rows come trimmed from the decoder; one that is not is
+    // looked at whole.
+    auto dotted = [&](long row) {
+        const std::string_view s = file.rows[std::size_t(row)];
+        return s.starts_with('.') || s.starts_with(' ');
+    };
     long r = 0;
     while (r < n) {
+        if (!dotted(r)) {
+            ++r;
+            continue;
+        }
         SOSIWords(file.rows[r], w);
         if (header && !w.empty() && w[0] == ".HODE") {
             ++r;
             while (r < n) {
+                if (!dotted(r)) {
+                    ++r;
+                    continue;
+                }
                 SOSIWords(file.rows[r], w);
                 if (!w.empty() && IsPrimWord(w[0]))
                     break;
@@ -388,6 +438,8 @@ void SOSIReader::ExtractData(SOSIFileData& file)
         // that ran on would give an untyped primitive the next one's type.
         long k = r + 1;
         for (; k < n; ++k) {
+            if (!dotted(k))
+                continue;
             SOSIWords(file.rows[k], ow);
             if (!ow.empty() && IsPrimWord(ow[0]))
                 break;
@@ -422,7 +474,7 @@ double SOSIReader::TypeDistance(const std::string& objType) const
     return -1.0;
 }
 
-void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, std::vector<SOSIPoint3>& cos,
+void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, SOSICoords& cos,
                              PrimState& st)
 {
     cos.clear();
@@ -430,28 +482,46 @@ void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, std::vect
         return;
     bool coordFlag = false, objUnit = false;
     cos.reserve(std::size_t(prim.lastRow - prim.firstRow));
+    // A point from its numbers as written (north, east and, in the height
+    // format, height).
+    auto point = [&](double a, double b, double c) {
+        const double unit = objUnit ? file.objectUnit : file.unit;
+        const SOSIPoint3 p = file.format == 3 ? SOSIPoint3{b * unit, a * unit, c * unit}
+                                              : SOSIPoint3{b * unit, a * unit, st.height};
+        if (heightsOnly && !(p.z > kTiny))
+            return;
+        cos.push_back(p);
+    };
     auto coordinate = [&](const std::vector<std::string_view>& w, std::size_t from) {
         if (w.size() < from + 2)
             return;
         double a = 0.0, b = 0.0, c = 0.0;
         if (!SOSINumber(w[from], a) || !SOSINumber(w[from + 1], b))
             return;
-        const double unit = objUnit ? file.objectUnit : file.unit;
-        SOSIPoint3 p;
-        if (file.format == 3) {
-            if (w.size() < from + 3 || !SOSINumber(w[from + 2], c))
-                return;
-            p = {b * unit, a * unit, c * unit};
-        } else {
-            p = {b * unit, a * unit, st.height};
-        }
-        if (heightsOnly && !(p.z > kTiny))
+        if (file.format == 3 && (w.size() < from + 3 || !SOSINumber(w[from + 2], c)))
             return;
-        cos.push_back(p);
+        point(a, b, c);
     };
     std::vector<std::string_view> w;
     for (long r = prim.firstRow + 1; r <= prim.lastRow; ++r) {
-        SOSIWords(file.rows[r], w);
+        const std::string_view row = file.rows[std::size_t(r)];
+        if (!row.starts_with('.') && !row.starts_with(' ')) {
+            if (!coordFlag)
+                continue;
+            // A coordinate row of whole numbers, the most of a file, is read
+            // straight; any other by its words.
+            double a = 0.0, b = 0.0, c = 0.0;
+            std::size_t at = 0;
+            if (WholeNumber(row, at, a) && WholeNumber(row, at, b) &&
+                (file.format != 3 || WholeNumber(row, at, c))) {
+                point(a, b, c);
+                continue;
+            }
+            SOSIWords(row, w);
+            coordinate(w, 0);
+            continue;
+        }
+        SOSIWords(row, w);
         if (w.empty())
             continue;
         const std::string_view k = w[0];
@@ -538,9 +608,9 @@ void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, std::vect
     }
 }
 
-std::vector<SOSIPoint3> SOSIReader::PrimCoords(std::size_t fileIndex, std::size_t primIndex)
+SOSICoords SOSIReader::PrimCoords(std::size_t fileIndex, std::size_t primIndex)
 {
-    std::vector<SOSIPoint3> cos;
+    SOSICoords cos;
     if (fileIndex >= files.size() || primIndex >= files[fileIndex].prims.size())
         return cos;
     SOSIFileData& f = files[fileIndex];
@@ -557,7 +627,7 @@ void SOSIReader::GetPrim(SOSIPrim& prim, long fileIndex)
 {
     ++examined;
     SOSIFileData& file = files[std::size_t(fileIndex)];
-    std::vector<SOSIPoint3> cos;
+    SOSICoords cos;
     PrimState st;
     GetPrimData(prim, file, cos, st);
     const double own = TypeDistance(prim.objType);
@@ -696,7 +766,7 @@ void SOSIReader::ImportDataFLATE()
                 const SOSIPrim& curve = file.prims[it->second];
                 if (curve.typeCode == kSOSIFlate)
                     continue;  // a surface is no boundary
-                std::vector<SOSIPoint3> pts;
+                SOSICoords pts;
                 st.refs.clear();
                 st.plainRefs.clear();
                 st.texts.clear();
@@ -762,7 +832,7 @@ void SOSIReader::JoinCurves()
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (gone[i] || data[i].typeCode != kSOSIKurve)
             continue;
-        const std::vector<SOSIPoint3> own = data[i].coords;
+        const SOSICoords own = data[i].coords;
         std::vector<std::size_t> touching;
         for (const auto& p : own) {
             const CellKey k = KeyOf(p, tol);
@@ -810,7 +880,7 @@ void SOSIReader::MergeCurvesIntoSurfaces()
         if (s.typeCode != kSOSIFlate || s.rings.empty())
             continue;
         const SOSICos ring0 = s.rings.front();
-        std::unordered_map<CellKey, std::vector<SOSIPoint3>, CellHash> ringCells;
+        std::unordered_map<CellKey, SOSICoords, CellHash> ringCells;
         near.clear();
         for (const auto& p : ring0) {
             const CellKey k = KeyOf(p, tol);
@@ -856,7 +926,7 @@ void SOSIReader::ApplyInOffset()
         const SOSIFileData& f = files[std::size_t(rec.fileIndex)];
         if (std::fabs(f.originX) < kTiny && std::fabs(f.originY) < kTiny)
             continue;
-        auto shift = [&](std::vector<SOSIPoint3>& pts) {
+        auto shift = [&](SOSICoords& pts) {
             for (auto& p : pts)
                 if (!IsSOSISeparator(p)) {
                     p.x += f.originX;
@@ -869,7 +939,7 @@ void SOSIReader::ApplyInOffset()
     }
 }
 
-bool SOSIReader::FilterPolyline(std::vector<SOSIPoint3>& cos, double d)
+bool SOSIReader::FilterPolyline(SOSICoords& cos, double d)
 {
     if (cos.size() < 2)
         return false;
@@ -887,7 +957,7 @@ bool SOSIReader::FilterPolyline(std::vector<SOSIPoint3>& cos, double d)
     return cos.size() > 1;
 }
 
-bool SOSIReader::FilterFlate(std::vector<SOSIPoint3>& ring, double d)
+bool SOSIReader::FilterFlate(SOSICoords& ring, double d)
 {
     if (ring.size() < 2 || !Same3(ring.front(), ring.back(), kTiny))
         return false;
@@ -897,11 +967,11 @@ bool SOSIReader::FilterFlate(std::vector<SOSIPoint3>& ring, double d)
     return ring.size() > 1;
 }
 
-bool SOSIReader::FilterSpline(std::vector<SOSIPoint3>& cos, double d)
+bool SOSIReader::FilterSpline(SOSICoords& cos, double d)
 {
     if (cos.empty())
         return false;
-    std::vector<SOSIPoint3> p;
+    SOSICoords p;
     p.reserve(cos.size() + 2);
     p.push_back(cos.front());
     p.insert(p.end(), cos.begin(), cos.end());
@@ -926,13 +996,13 @@ bool SOSIReader::FilterSpline(std::vector<SOSIPoint3>& cos, double d)
     return cos.size() > 3;
 }
 
-void SOSIReader::FilterPoints(std::vector<SOSIPoint3>& cos, double d) const
+void SOSIReader::FilterPoints(SOSICoords& cos, double d) const
 {
     if (d < kTiny)
         return;
     const double d2 = d * d;
-    std::unordered_map<CellKey, std::vector<SOSIPoint3>, CellHash> kept;
-    std::vector<SOSIPoint3> out;
+    std::unordered_map<CellKey, SOSICoords, CellHash> kept;
+    SOSICoords out;
     for (const auto& p : cos) {
         const CellKey k{CellOf(p.x, d), CellOf(p.y, d), 0};
         bool near = false;
@@ -1223,7 +1293,7 @@ bool SOSIReader::CircleOf(const SOSIData& rec, SOSIArc& arc)
     return arc.Valid();
 }
 
-void SOSIReader::SplineFromBEZIER(const SOSIData& rec, std::vector<SOSIPoint3>& anchors,
+void SOSIReader::SplineFromBEZIER(const SOSIData& rec, SOSICoords& anchors,
                                   std::vector<SOSIBezierDir>& dirs)
 {
     anchors.clear();
@@ -1238,12 +1308,12 @@ void SOSIReader::SplineFromBEZIER(const SOSIData& rec, std::vector<SOSIPoint3>& 
     }
 }
 
-std::vector<SOSIPoint3> SOSIReader::SplineCosByNSubs(const SOSIData& rec, long parts)
+SOSICoords SOSIReader::SplineCosByNSubs(const SOSIData& rec, long parts)
 {
-    std::vector<SOSIPoint3> anchors;
+    SOSICoords anchors;
     std::vector<SOSIBezierDir> dirs;
     SplineFromBEZIER(rec, anchors, dirs);
-    std::vector<SOSIPoint3> out;
+    SOSICoords out;
     if (anchors.empty())
         return out;
     if (anchors.size() == 1 || parts < 1) {
@@ -1262,7 +1332,7 @@ std::vector<SOSIPoint3> SOSIReader::SplineCosByNSubs(const SOSIData& rec, long p
                           u * u * u * a.y + 3 * u * u * t * c1y + 3 * u * t * t * c2y + t * t * t * b.y, 0.0};
     };
     constexpr int kFine = 64;
-    std::vector<SOSIPoint3> fine;
+    SOSICoords fine;
     std::vector<double> len;
     fine.push_back(anchors.front());
     len.push_back(0.0);

@@ -22,6 +22,8 @@ struct SOSIPoint3 {
     double z = 0.0;  // height
 };
 
+using SOSICoords = std::vector<SOSIPoint3, SOSIAllocator<SOSIPoint3>>;
+
 // Joined curves carry this point between their parts.
 inline constexpr SOSIPoint3 kSOSISeparator{999.0, 999.0, 999.0};
 bool IsSOSISeparator(const SOSIPoint3& p);
@@ -68,14 +70,14 @@ struct SOSIFileData {
 };
 
 using SOSIRefs = std::vector<std::string>;  // numbers as written; a leading "-" means reversed
-using SOSICos = std::vector<SOSIPoint3>;
+using SOSICos = SOSICoords;  // one ring
 
 struct SOSIData {
     std::string keyword;
     std::string number;
     short typeCode = kSOSINone;
     std::string objType;
-    std::vector<SOSIPoint3> coords;
+    SOSICoords coords;
     std::vector<SOSICos> rings;  // surfaces only
     std::vector<std::string> texts;
     std::vector<SOSIRefs> refs;
@@ -107,7 +109,7 @@ struct SOSIArc {
     double sweep = 0.0;  // 2π for a circle
     bool Valid() const { return r > 0.0 && sweep != 0.0; }
     // The first point, `parts` - 1 inner points and the last, with z 0.
-    std::vector<SOSIPoint3> Points(long parts) const;
+    SOSICoords Points(long parts) const;
 };
 
 // Direction of a Bezier anchor: the control points before and after it.
@@ -157,6 +159,8 @@ public:
     // Decodes and indexes one file, appending it to the file list; its object
     // types join the list (sorted again).
     void AddFile(const std::string& name, const std::uint8_t* bytes, std::size_t size);
+    // The same read from a source block by block (DecodeSOSISource).
+    void AddFile(const std::string& name, const SOSISource& source);
     void AddRows(const std::string& name, SOSIRows rows);
 
     SOSIOType* FindType(std::string_view name);
@@ -164,7 +168,7 @@ public:
 
     // The coordinates of one primitive of a file as read, in metres with the
     // file's origin added; no filter applies.
-    std::vector<SOSIPoint3> PrimCoords(std::size_t fileIndex, std::size_t primIndex);
+    SOSICoords PrimCoords(std::size_t fileIndex, std::size_t primIndex);
 
     // Builds the data from the primitives of the included types of every file.
     void ImportData();
@@ -172,18 +176,18 @@ public:
     void FilterKurve();
 
     // Filters on a list of coordinates; `d` is the distance.
-    static bool FilterPolyline(std::vector<SOSIPoint3>& cos, double d);
-    static bool FilterFlate(std::vector<SOSIPoint3>& ring, double d);
-    static bool FilterSpline(std::vector<SOSIPoint3>& cos, double d);
+    static bool FilterPolyline(SOSICoords& cos, double d);
+    static bool FilterFlate(SOSICoords& ring, double d);
+    static bool FilterSpline(SOSICoords& cos, double d);
     // Swarm: thinned among themselves, then against the stored points.
-    void FilterPoints(std::vector<SOSIPoint3>& cos, double d) const;
+    void FilterPoints(SOSICoords& cos, double d) const;
 
     // Geometry of a record.
     static bool ArcFromBUE(const SOSIData& rec, SOSIArc& arc);
     static bool CircleOf(const SOSIData& rec, SOSIArc& arc);
-    static void SplineFromBEZIER(const SOSIData& rec, std::vector<SOSIPoint3>& anchors,
+    static void SplineFromBEZIER(const SOSIData& rec, SOSICoords& anchors,
                                  std::vector<SOSIBezierDir>& dirs);
-    static std::vector<SOSIPoint3> SplineCosByNSubs(const SOSIData& rec, long parts);
+    static SOSICoords SplineCosByNSubs(const SOSIData& rec, long parts);
 
 private:
     struct PrimState {
@@ -195,7 +199,7 @@ private:
     };
     void ExtractData(SOSIFileData& file);
     void GetPrim(SOSIPrim& prim, long fileIndex);
-    void GetPrimData(const SOSIPrim& prim, SOSIFileData& file, std::vector<SOSIPoint3>& cos, PrimState& st);
+    void GetPrimData(const SOSIPrim& prim, SOSIFileData& file, SOSICoords& cos, PrimState& st);
     void ImportDataFLATE();
     void JoinCurves();
     void MergeCurvesIntoSurfaces();

@@ -1,8 +1,9 @@
 // fuzz-libs: lantova_addon framework_ui framework_geometry framework_core host
-// Fuzz entry point of the SOSI reader: any bytes are decoded, indexed and read
-// in each import mode, with the filters, extent, level filter and geometry run
-// over what was read; nothing may be read past its list, and every record kept
-// must have the points its kind needs.
+// Fuzz entry point of the SOSI reader: any bytes are decoded (alike in small
+// blocks and in one), indexed and read in each import mode, with the filters,
+// extent, level filter and geometry run over what was read; nothing may be
+// read past its list, and every record kept must have the points its kind
+// needs.
 #include "import/sosi/SOSIRead.hpp"
 
 #include <cstddef>
@@ -19,6 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r.heightsOnly = mode == 0 && size > 1 && (data[1] & 1);
     r.pointDistance = size > 2 ? data[2] / 100.0 : 0.0;
     r.AddFile("fuzz.sos", file.data(), file.size());
+    // Read in small blocks, the bytes decode as read in one.
+    const SOSIText cut = DecodeSOSIBytes(file.data(), file.size(), 16 + (size > 4 ? data[4] % 48 : 0));
+    if (cut.charset != r.files[0].charset || !(cut.rows == r.files[0].rows) ||
+        cut.notes.size() != r.report.size())
+        std::abort();
     r.IncludeAll();
     r.ImportData();
     r.ComputeBox();

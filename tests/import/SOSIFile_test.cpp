@@ -5,6 +5,7 @@
 
 #include "host/api/types/CallLog.hpp"
 #include "host/api/types/Report.hpp"
+#include "host/io/Hooks.hpp"
 #include "tests/import/ImportFixture.hpp"
 
 #include <map>
@@ -156,6 +157,27 @@ TEST_F(SOSIFileTest, UnreadableFileNamesItself)
     const VF_Location loc(VF_String("/no/such/file.sos", VF_String::EncUTF8));
     EXPECT_FALSE(sosi.ReadFiles({loc}, error));
     EXPECT_NE(error.find("file.sos"), std::string::npos);
+}
+
+// The file is read twice (its character set, then its rows): a failure in
+// either read leaves nothing of it behind, not a part.
+TEST_F(SOSIFileTest, FailedReadLeavesNothingOfTheFile)
+{
+    const std::string first = Scratch("a.sos", Sosi(".PUNKT 1:\n..OBJTYPE A\n..NØH\n1 2 3\n"));
+    const std::string second = Scratch("b.sos", Sosi(".PUNKT 1:\n..OBJTYPE B\n..NØH\n1 2 3\n"));
+    for (int skip : {0, 1, 2}) {
+        SCOPED_TRACE(skip);
+        SOSIFileCls sosi;
+        std::string error;
+        HostIO::InjectFailure(HostIO::Op::Read, second, APIERR_GENERAL, skip);
+        EXPECT_FALSE(sosi.ReadFiles({VF_Location(VF_String(first.c_str(), VF_String::EncUTF8)),
+                                     VF_Location(VF_String(second.c_str(), VF_String::EncUTF8))},
+                                    error));
+        EXPECT_NE(error.find("b.sos: reading failed"), std::string::npos) << error;
+        ASSERT_EQ(sosi.reader.files.size(), 1u);
+        ASSERT_EQ(sosi.reader.oTypes.size(), 1u);
+        EXPECT_EQ(sosi.reader.oTypes[0].name, "A");
+    }
 }
 
 }  // namespace

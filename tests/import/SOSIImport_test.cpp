@@ -411,7 +411,7 @@ TEST(SOSIObjectNodes, ClosingDoublesSnappingAndStatus)
     using P = SOSIPoint3;
     struct Case {
         const char* what;
-        std::vector<P> in;
+        SOSICoords in;
         std::vector<std::array<double, 4>> out;
     };
     const Case cases[] = {

@@ -42,7 +42,7 @@ bool Same(const SOSIPoint3& a, const SOSIPoint3& b)
     return std::fabs(a.x - b.x) <= 0.001 && std::fabs(a.y - b.y) <= 0.001 && std::fabs(a.z - b.z) <= 0.001;
 }
 
-bool Touch(const std::vector<SOSIPoint3>& a, const std::vector<SOSIPoint3>& b)
+bool Touch(const SOSICoords& a, const SOSICoords& b)
 {
     for (const auto& p : a)
         for (const auto& q : b)
@@ -51,7 +51,7 @@ bool Touch(const std::vector<SOSIPoint3>& a, const std::vector<SOSIPoint3>& b)
     return false;
 }
 
-bool Near(const SOSIPoint3& p, const std::vector<SOSIPoint3>& stored, double d)
+bool Near(const SOSIPoint3& p, const SOSICoords& stored, double d)
 {
     for (const auto& q : stored)
         if ((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) < d * d)
@@ -68,7 +68,7 @@ TEST(SOSIIndex, PointAndSwarmFiltersKeepWhatThePlainRuleKeeps)
         // easting alone would look at nearly all of them.
         struct Prim {
             bool swarm;
-            std::vector<SOSIPoint3> pts;
+            SOSICoords pts;
         };
         std::vector<Prim> prims;
         std::string body;
@@ -87,8 +87,8 @@ TEST(SOSIIndex, PointAndSwarmFiltersKeepWhatThePlainRuleKeeps)
         r.pointDistance = d;
         r.ImportData();
 
-        std::vector<std::vector<SOSIPoint3>> expected;
-        std::vector<SOSIPoint3> stored;
+        std::vector<SOSICoords> expected;
+        SOSICoords stored;
         for (const auto& p : prims) {
             if (!p.swarm) {
                 if (Near(p.pts[0], stored, d))
@@ -97,7 +97,7 @@ TEST(SOSIIndex, PointAndSwarmFiltersKeepWhatThePlainRuleKeeps)
                 expected.push_back(p.pts);
                 continue;
             }
-            std::vector<SOSIPoint3> kept, out;
+            SOSICoords kept, out;
             for (const auto& q : p.pts) {
                 if (Near(q, kept, d))
                     continue;

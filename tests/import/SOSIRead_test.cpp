@@ -482,6 +482,91 @@ TEST(SOSIRead, RowsLineEndsAndWords)
     EXPECT_EQ(w[1], "1\t2");
 }
 
+// The file is read in blocks: rows, characters, CR LF pairs, the byte-order
+// mark and the label cut anywhere by a block's end decode as from one block.
+TEST(SOSIRead, BlockEndsCutNothing)
+{
+    auto same = [](const std::string& bytes, std::size_t block) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        const SOSIText whole = DecodeSOSIBytes(p, bytes.size());
+        const SOSIText cut = DecodeSOSIBytes(p, bytes.size(), block);
+        EXPECT_EQ(cut.charset, whole.charset) << "block " << block;
+        EXPECT_EQ(cut.notes, whole.notes) << "block " << block;
+        EXPECT_TRUE(cut.rows == whole.rows) << "block " << block;
+    };
+    const std::string small[] = {
+        // UTF-8 letters of two, three and four bytes; CR LF, CR and LF.
+        ".HODE\r\n..TEGNSETT ISO8859-10\r\n.PUNKT 1:\r\n..OBJTYPE HøydeÆ€𝄞kurve\r\n..NØ\r1 2\n\n.SLUTT",
+        // Not UTF-8: the label decides; it sits across several blocks.
+        ".HODE\r\n   ..TEGNSETT     ISO8859-10   \r\n.PUNKT 1:\r\n..OBJTYPE H\xF8ydekurve\r\n..N\xD8\r\n1 2\r\n",
+        // A byte-order mark, a false label and an unknown one.
+        "\xEF\xBB\xBF.HODE\n..TEGNSETT ISO8859-1\n..OBJTYPE \xC3\x86\xE2\x82\xAC\n",
+        "\xEF\xBB\xBF.HODE\n..TEGNSETT UTF-8\n..OBJTYPE \xF8\xC3\n",
+        ".HODE\n..TEGNSETT EBCDIC\n..OBJTYPE \x9B\x86 \xE6\n",
+        // A letter cut short by the end of the file; a CR as the last byte.
+        ".HODE\n..OBJTYPE abc\xE2\x82",
+        ".HODE\n..OBJTYPE abc\r",
+    };
+    for (const std::string& bytes : small) {
+        SCOPED_TRACE(bytes);
+        for (std::size_t block = 16; block <= bytes.size() + 1; ++block)
+            same(bytes, block);
+    }
+    // Every sample file, with a row longer than many blocks in one of them.
+    for (const auto& entry : fs::directory_iterator(kSosi)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".sos" && ext != ".SOS")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string bytes = Slurp(entry.path());
+        for (std::size_t block : {16, 17, 61, 4096})
+            same(bytes, block);
+    }
+    same(".HODE\n..STRENG \"" + std::string(5000, '\xE6') + "\"\n.SLUTT\n", 16);
+}
+
+// Lists of points share large chunks: blocks never overlap, keep their points
+// while others come and go, and a chunk is reused once all of it is given back.
+TEST(SOSIRead, PointListsKeepTheirPointsInSharedChunks)
+{
+    std::vector<SOSICoords> lists;
+    auto fill = [](SOSICoords& c, std::size_t n, double tag) {
+        c.clear();
+        for (std::size_t i = 0; i < n; ++i)
+            c.push_back({tag, double(i), -tag});
+    };
+    auto intact = [](const SOSICoords& c, double tag) {
+        for (std::size_t i = 0; i < c.size(); ++i)
+            if (c[i].x != tag || c[i].y != double(i) || c[i].z != -tag)
+                return false;
+        return true;
+    };
+    // Sizes below, inside and above the pooled range (24 bytes a point).
+    const std::size_t sizes[] = {3, 171, 1000, 5000, 21845, 30000, 200};
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t k = 0; k < 120; ++k) {
+            lists.emplace_back();
+            lists.back().reserve(sizes[k % 7]);
+            fill(lists.back(), sizes[k % 7], double(lists.size()));
+        }
+        // Every other list goes, the rest grow past their room.
+        std::vector<SOSICoords> kept;
+        for (std::size_t k = 0; k < lists.size(); ++k)
+            if (k % 2 == 0)
+                kept.push_back(std::move(lists[k]));
+        lists = std::move(kept);
+        for (std::size_t k = 0; k < lists.size(); ++k) {
+            const double tag = lists[k].empty() ? 0.0 : lists[k][0].x;
+            lists[k].push_back({tag, double(lists[k].size()), -tag});
+            ASSERT_TRUE(intact(lists[k], tag)) << "round " << round << " list " << k;
+        }
+    }
+    lists.clear();
+    SOSICoords again;
+    fill(again, 1000, 7.0);
+    EXPECT_TRUE(intact(again, 7.0));
+}
+
 TEST(SOSIRead, HeaderValuesFirstOccurrenceCounts)
 {
     SOSIReader r = ReadText(Sosi("", "...ORIGO-ØN 300 600\n...ENHET 0.01\n...ENHET 5\n...ENHET-H 0.001\n"
@@ -639,21 +724,21 @@ TEST(SOSIRead, ContourLevelFilter)
 TEST(SOSIRead, PolylineAndRingThinning)
 {
     using P = SOSIPoint3;
-    std::vector<P> line = {{0, 0, 0}, {10, 0, 0}, {10.05, 0, 0}, {20.05, 0, 0}};
+    SOSICoords line = {{0, 0, 0}, {10, 0, 0}, {10.05, 0, 0}, {20.05, 0, 0}};
     EXPECT_TRUE(SOSIReader::FilterPolyline(line, 0.1));
     ASSERT_EQ(line.size(), 3u);
     EXPECT_DOUBLE_EQ(line[1].x, 10.05);  // B goes
-    std::vector<P> first = {{0, 0, 0}, {0.05, 0, 0}, {10, 0, 0}, {20, 0, 0}};
+    SOSICoords first = {{0, 0, 0}, {0.05, 0, 0}, {10, 0, 0}, {20, 0, 0}};
     SOSIReader::FilterPolyline(first, 0.1);
     EXPECT_DOUBLE_EQ(first[0].x, 0.05);  // an open line's first point can go
-    std::vector<P> ring = {{0, 0, 0}, {0.05, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}};
+    SOSICoords ring = {{0, 0, 0}, {0.05, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}};
     SOSIReader::FilterPolyline(ring, 0.1);
     ASSERT_EQ(ring.size(), 4u);
     EXPECT_DOUBLE_EQ(ring[0].x, 0);  // a ring keeps its first point
     EXPECT_DOUBLE_EQ(ring[1].x, 10);
-    std::vector<P> tiny = {{0, 0, 0}, {0.01, 0, 0}};
+    SOSICoords tiny = {{0, 0, 0}, {0.01, 0, 0}};
     EXPECT_TRUE(SOSIReader::FilterPolyline(tiny, 0.1));  // the last point always stays
-    std::vector<P> one = {{0, 0, 0}};
+    SOSICoords one = {{0, 0, 0}};
     EXPECT_FALSE(SOSIReader::FilterPolyline(one, 0.1));
 }
 
@@ -749,7 +834,7 @@ TEST(SOSIRead, CirclesSplinesAndTexts)
     ASSERT_EQ(s.size(), 3u);
     EXPECT_NEAR(s[1].x, 0.75, 1e-3);
     EXPECT_NEAR(s[1].y, 0.5, 1e-3);
-    std::vector<SOSIPoint3> anchors;
+    SOSICoords anchors;
     std::vector<SOSIBezierDir> dirs;
     SOSIReader::SplineFromBEZIER(r.data[2], anchors, dirs);
     ASSERT_EQ(anchors.size(), 2u);
@@ -843,6 +928,38 @@ TEST(SOSIRead, HostileInputStaysBounded)
     EXPECT_FALSE(SOSINumber("1e999", v));
     EXPECT_TRUE(SOSINumber("1,5", v));
     EXPECT_DOUBLE_EQ(v, 1.5);
+}
+
+// Whole numbers are read straight, the rest by the general reading: both give
+// the same, and a coordinate row reads alike whichever way its words go.
+TEST(SOSIRead, NumbersWholeOrNot)
+{
+    const std::pair<const char*, double> numbers[] = {
+        {"660000123", 660000123.0}, {"-42", -42.0},  {"007", 7.0},
+        {"123456789012345", 123456789012345.0},  // 15 digits
+        {"12345678901234567", 12345678901234567.0}, {"+5", 5.0}, {"2.50", 2.5}, {"-3,25", -3.25}};
+    for (const auto& [word, want] : numbers) {
+        double v = 0;
+        EXPECT_TRUE(SOSINumber(word, v)) << word;
+        EXPECT_EQ(v, want) << word;
+    }
+    double v = 0;
+    EXPECT_TRUE(SOSINumber("-0", v));
+    EXPECT_TRUE(std::signbit(v));
+    for (const char* word : {"", "-", " 5", "5 ", "12a", "1-2", "--5"})
+        EXPECT_FALSE(SOSINumber(word, v)) << "'" << word << "'";
+    SOSIReader r = ReadText(Sosi(".KURVE 1:\n..OBJTYPE A\n..NØH\n100 200 300\n100 200 3.5\n1.5 200 300 ...KP 1\n"
+                                 "100 200\n100\t200 300\n-100 -200 -300\n"));
+    r.IncludeAll();
+    r.lineDistance = 0.0;
+    r.ImportData();
+    ASSERT_EQ(r.data.size(), 1u);
+    const auto& c = r.data[0].coords;
+    ASSERT_EQ(c.size(), 4u);  // the row without its height and the one with a tab give nothing
+    EXPECT_DOUBLE_EQ(c[0].z, 3.0);
+    EXPECT_DOUBLE_EQ(c[1].z, 0.035);
+    EXPECT_DOUBLE_EQ(c[2].y, 0.015);
+    EXPECT_DOUBLE_EQ(c[3].x, -2.0);
 }
 
 }  // namespace
