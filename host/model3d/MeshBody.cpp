@@ -324,19 +324,24 @@ private:
 
     void InsertNodes()
     {
-        std::vector<std::size_t> order;
-        order.reserve(pos_.size());
-        for (std::size_t i = 0; i < pos_.size(); ++i)
+        // The points are sorted with their ids beside them rather than as ids
+        // into the node table: the sort compares and moves its elements in
+        // place instead of fetching a point from anywhere in the table at every
+        // comparison, and the insertion reads them in order. The sort makes
+        // the same moves for the same comparisons, so the order is the one a
+        // sort of ids would give.
+        using Item = std::pair<P2, std::uint32_t>;
+        std::vector<Item> items;
+        items.reserve(pos_.size());
+        for (std::uint32_t i = 0; i < pos_.size(); ++i)
             if (kind_[i] != kLeftOut)
-                order.push_back(i);
-        using Pmap = CGAL::Pointer_property_map<P2>::type;
-        CGAL::spatial_sort(order.begin(), order.end(),
-                           CGAL::Spatial_sort_traits_adapter_2<K, Pmap>(CGAL::make_property_map(pos_)));
+                items.emplace_back(pos_[i], i);
+        CGAL::spatial_sort(items.begin(), items.end(),
+                           CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Item>>());
         CDT::Face_handle hint;
-        for (const std::size_t k : order) {
-            const auto id = static_cast<std::uint32_t>(k);
+        for (const auto& [p, id] : items) {
             const std::size_t before = cdt_.number_of_vertices();
-            CDT::Vertex_handle v = cdt_.insert(pos_[id], hint);
+            CDT::Vertex_handle v = cdt_.insert(p, hint);
             if (cdt_.number_of_vertices() == before) {
                 Merge(id, v);
             } else if (CDT::Vertex_handle w = NearVertex(v); w != CDT::Vertex_handle()) {
@@ -590,32 +595,42 @@ private:
         for (const auto& ids : contourIds_)
             for (std::size_t i = 0; i < ids.size(); ++i)
                 outlineEdges.insert(key(ids[i], ids[(i + 1) % ids.size()]));
-        std::vector<CDT::Face_handle> open;
-        for (auto f = cdt_.all_faces_begin(); f != cdt_.all_faces_end(); ++f)
+        auto outlineEdge = [&](CDT::Face_handle f, int i) {
+            if (!f->is_constrained(i))
+                return false;
+            const CDT::Vertex_handle a = f->vertex(CDT::ccw(i)), b = f->vertex(CDT::cw(i));
+            if (cdt_.is_infinite(a) || cdt_.is_infinite(b))
+                return false;
+            // Contours are represented by their own nodes, which come before
+            // every level-line node.
+            const auto ia = static_cast<std::uint32_t>(a->info().id), ib = static_cast<std::uint32_t>(b->info().id);
+            return ia < firstLineNode_ && ib < firstLineNode_ && outlineEdges.count(key(ia, ib)) > 0;
+        };
+        // A face takes its side from any labelled neighbour and hands it on to
+        // its unlabelled ones: one flood, each new face labelled once.
+        std::vector<CDT::Face_handle> stack;
+        for (auto f = cdt_.all_faces_begin(); f != cdt_.all_faces_end(); ++f) {
+            if (f->info().nesting >= 0)
+                continue;
+            for (int i = 0; i < 3 && f->info().nesting < 0; ++i) {
+                const CDT::Face_handle n = f->neighbor(i);
+                if (n->info().nesting >= 0)
+                    f->info().nesting = static_cast<std::int8_t>(n->info().nesting ^ (outlineEdge(f, i) ? 1 : 0));
+            }
             if (f->info().nesting < 0)
-                open.push_back(f);
-        while (!open.empty()) {
-            std::vector<CDT::Face_handle> still;
-            for (CDT::Face_handle f : open) {
-                for (int i = 0; i < 3 && f->info().nesting < 0; ++i) {
-                    CDT::Face_handle n = f->neighbor(i);
-                    if (n->info().nesting < 0)
+                continue;  // reached later from a neighbour
+            stack.push_back(f);
+            while (!stack.empty()) {
+                const CDT::Face_handle g = stack.back();
+                stack.pop_back();
+                for (int i = 0; i < 3; ++i) {
+                    const CDT::Face_handle n = g->neighbor(i);
+                    if (n->info().nesting >= 0)
                         continue;
-                    const CDT::Vertex_handle a = f->vertex(CDT::ccw(i)), b = f->vertex(CDT::cw(i));
-                    const bool outlineEdge = f->is_constrained(i) && !cdt_.is_infinite(a) && !cdt_.is_infinite(b) &&
-                                             outlineEdges.count(key(static_cast<std::uint32_t>(a->info().id),
-                                                                    static_cast<std::uint32_t>(b->info().id)));
-                    f->info().nesting = static_cast<std::int8_t>(n->info().nesting ^ (outlineEdge ? 1 : 0));
+                    n->info().nesting = static_cast<std::int8_t>(g->info().nesting ^ (outlineEdge(g, i) ? 1 : 0));
+                    stack.push_back(n);
                 }
-                if (f->info().nesting < 0)
-                    still.push_back(f);
             }
-            if (still.size() == open.size()) {  // cannot happen on a connected triangulation
-                for (CDT::Face_handle f : still)
-                    f->info().nesting = 0;
-                break;
-            }
-            open.swap(still);
         }
     }
 
@@ -640,17 +655,11 @@ private:
         return in;
     }
 
-    // Stage 0 fetches a face's corners, stage 1 the heights of those of them
-    // not numbered yet (their corners fetched at stage 0 some faces before).
-    void Prefetch(CDT::Finite_faces_iterator f, int stage) const
+    // Fetches the corners of a face some faces ahead of the one being read.
+    static void PrefetchCorners(CDT::Face_handle f)
     {
-        for (int i = 0; i < 3; ++i) {
-            const CDT::Vertex_handle v = f->vertex(i);
-            if (stage == 0)
-                __builtin_prefetch(&*v);
-            else if (v->info().top == kNone)
-                __builtin_prefetch(&h_[static_cast<std::size_t>(v->info().id)]);
-        }
+        for (int i = 0; i < 3; ++i)
+            __builtin_prefetch(&*f->vertex(i));
     }
 
     void BuildBody()
@@ -663,11 +672,13 @@ private:
         std::vector<std::uint32_t>().swap(rep_);
         std::vector<char>().swap(keep_);
         std::vector<std::uint8_t>().swap(kind_);
+        // A corner is numbered when first met; its height is looked up after
+        // the pass over the faces, from the node id kept in z meanwhile: the
+        // look-ups are then independent of each other and overlap.
         auto topIndex = [&](CDT::Vertex_handle v) {
             if (v->info().top == kNone) {
                 v->info().top = static_cast<std::uint32_t>(body.vertices.size());
-                body.vertices.push_back(
-                    {v->point().x(), v->point().y(), in_.baseZ + h_[static_cast<std::size_t>(v->info().id)]});
+                body.vertices.push_back({v->point().x(), v->point().y(), static_cast<double>(v->info().id)});
             }
             return v->info().top;
         };
@@ -684,29 +695,27 @@ private:
         bool pinched = false;
         // Triangles pass to the body in batches that stay in cache.
         constexpr std::size_t kBatch = 3 * 4096;
-        std::vector<std::uint32_t> corners;
-        corners.reserve(kBatch);
+        std::vector<std::uint32_t> corners(kBatch);
+        std::size_t batch = 0;
         // The faces lie in storage order, their corners scattered: fetch the
-        // corners some faces ahead, and the heights of corners not numbered
-        // yet a little later, so that the misses overlap.
-        constexpr int kFar = 16, kNear = 8;
-        const auto end = cdt_.finite_faces_end();
-        auto far = cdt_.finite_faces_begin(), near = far;
-        for (int k = 0; k < kFar && far != end; ++k, ++far)
-            Prefetch(far, 0);
-        for (int k = 0; k < kNear && near != end; ++k)
-            ++near;
-        for (auto f = cdt_.finite_faces_begin(); f != end; ++f) {
-            if (far != end)
-                Prefetch(far++, 0);
-            if (near != end)
-                Prefetch(near++, 1);
-            if (!f->info().InDomain())
+        // corners some faces ahead so that the misses overlap.
+        constexpr int kAhead = 16;
+        const auto end = cdt_.all_faces_end();
+        auto ahead = cdt_.all_faces_begin();
+        for (int k = 0; k < kAhead && ahead != end; ++k, ++ahead)
+            PrefetchCorners(ahead);
+        for (auto f = cdt_.all_faces_begin(); f != end; ++f) {
+            if (ahead != end)
+                PrefetchCorners(ahead++);
+            if (!f->info().InDomain() || cdt_.is_infinite(f))
                 continue;
-            corners.insert(corners.end(), {topIndex(f->vertex(0)), topIndex(f->vertex(1)), topIndex(f->vertex(2))});
-            if (corners.size() == kBatch) {
+            corners[batch] = topIndex(f->vertex(0));
+            corners[batch + 1] = topIndex(f->vertex(1));
+            corners[batch + 2] = topIndex(f->vertex(2));
+            batch += 3;
+            if (batch == kBatch) {
                 body.faces.AddTriangles(corners);
-                corners.clear();
+                batch = 0;
             }
             for (int i = 0; i < 3; ++i) {
                 // Without crossings only the outline's constrained edges divide
@@ -714,12 +723,20 @@ private:
                 if (simple_ && !f->is_constrained(i))
                     continue;
                 CDT::Face_handle n = f->neighbor(i);
-                if (!cdt_.is_infinite(n) && n->info().InDomain())
+                if (n->info().InDomain() && !cdt_.is_infinite(n))
                     continue;
                 pinched |= !next.emplace(topIndex(f->vertex(CDT::ccw(i))), topIndex(f->vertex(CDT::cw(i)))).second;
             }
         }
-        body.faces.AddTriangles(corners);
+        body.faces.AddTriangles(std::span(corners).first(batch));
+        constexpr std::size_t kHeightsAhead = 16;
+        const std::size_t topVertices = body.vertices.size();
+        for (std::size_t t = 0; t < topVertices; ++t) {
+            if (t + kHeightsAhead < topVertices)
+                __builtin_prefetch(&h_[static_cast<std::size_t>(body.vertices[t + kHeightsAhead].z)]);
+            Point3& p = body.vertices[t];
+            p.z = in_.baseZ + h_[static_cast<std::size_t>(p.z)];
+        }
         // The triangulation is no longer needed: give its memory back before
         // the skirt and the bottom are added.
         cdt_.clear();
