@@ -62,12 +62,17 @@ constexpr double kMergeTolerance = 1e-7;
 // odd levels lie inside the outline and outside every hole. Regions are taken
 // in the order they are reached (breadth first), so a level is the number of
 // constraints crossed on the way in; only its parity is kept.
-void MarkNesting(CDT& cdt)
+// A caller that knows how many constrained edges there are (`constraints`, on
+// a triangulation whose faces are all unmarked) spares the passes over every
+// face that tell whether each constraint borders the outside, and receives the
+// faces outside in `outside`; true when that list is complete.
+bool MarkNesting(CDT& cdt, std::size_t constraints = 0, std::vector<CDT::Face_handle>* outside = nullptr)
 {
     if (cdt.dimension() < 2)
-        return;  // no face encloses anything
-    for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f)
-        f->info().nesting = -1;
+        return false;  // no face encloses anything
+    if (constraints == 0)
+        for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f)
+            f->info().nesting = -1;
     std::vector<CDT::Edge> border;
     std::size_t nextBorder = 0;
     std::vector<CDT::Face_handle> stack;
@@ -79,6 +84,8 @@ void MarkNesting(CDT& cdt)
         while (!stack.empty()) {
             CDT::Face_handle fh = stack.back();
             stack.pop_back();
+            if (outside != nullptr && level == 0)
+                outside->push_back(fh);
             for (int i = 0; i < 3; ++i) {
                 CDT::Face_handle n = fh->neighbor(i);
                 if (n->info().nesting != -1)
@@ -97,16 +104,21 @@ void MarkNesting(CDT& cdt)
     // holes, the common case), every region not reached yet lies one crossing
     // in: marking them in storage order spares a flood through the whole
     // inside in scattered order.
+    // The flood met each constraint with the outside on one side once; when
+    // it met as many as there are, every constraint has the outside on one side.
     bool oneIn = true;
-    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end() && oneIn; ++f)
-        if (f->info().nesting == -1)
-            for (int i = 0; i < 3; ++i)
-                oneIn &= !f->is_constrained(i) || f->neighbor(i)->info().nesting == 0;
+    if (constraints > 0)
+        oneIn = border.size() == constraints;
+    else
+        for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end() && oneIn; ++f)
+            if (f->info().nesting == -1)
+                for (int i = 0; i < 3; ++i)
+                    oneIn &= !f->is_constrained(i) || f->neighbor(i)->info().nesting == 0;
     if (oneIn) {
         for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
             if (f->info().nesting == -1)
                 f->info().nesting = 1;
-        return;
+        return outside != nullptr;
     }
     while (nextBorder < border.size()) {
         const CDT::Edge e = border[nextBorder++];
@@ -114,6 +126,7 @@ void MarkNesting(CDT& cdt)
         if (n->info().nesting == -1)
             flood(n, static_cast<std::int8_t>(e.first->info().nesting ^ 1));
     }
+    return false;
 }
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -160,8 +173,12 @@ public:
             return Finish();
         ConstrainOutline();
         if (simple_) {
-            MarkNesting(cdt_);
-            KeepByDomain();
+            // Every contour edge is one constrained edge of its own here.
+            std::size_t constraints = 0;
+            for (const auto& ids : contourIds_)
+                constraints += ids.size();
+            std::vector<CDT::Face_handle> outside;
+            KeepByDomain(MarkNesting(cdt_, constraints, &outside) ? &outside : nullptr);
         } else {
             BuildOutlineTriangulation();
             if (outline_.dimension() < 2) {
@@ -171,6 +188,7 @@ public:
             KeepByLocation();
             Retriangulate();
         }
+        std::vector<Item>().swap(items_);
         ConstrainLevelLines();
         if (HeightsOfCrossings() || !simple_)
             MarkDomainByOutline();
@@ -188,12 +206,14 @@ public:
 private:
     const MeshInput& in_;
     MeshBuildResult result_;
-    // The node table, by node id.
-    std::vector<P2> pos_;
+    // The node table, by node id. Positions stay in the input (Pos): only
+    // the few nodes merged, left out or on a contour need them by id.
     std::vector<double> h_;
     std::vector<std::uint8_t> kind_;
     std::vector<std::uint32_t> rep_;  // the node it merged with (itself when none), before Find
-    std::vector<CDT::Vertex_handle> handle_;
+    std::vector<CDT::Vertex_handle> handle_;  // of contour and level-line nodes, and of representatives
+    using Item = std::pair<P2, std::uint32_t>;
+    std::vector<Item> items_;  // the nodes to insert, with their ids
     std::vector<char> keep_;
     std::vector<std::uint32_t> lineEnds_;  // level line k: ids [lineEnds_[k-1], lineEnds_[k])
     std::uint32_t firstLineNode_ = 0;
@@ -241,6 +261,29 @@ private:
         return r;
     }
 
+    std::uint32_t NodeCount() const { return static_cast<std::uint32_t>(kind_.size()); }
+
+    // The input node of id `id`.
+    const MeshNode& Node(std::uint32_t id) const
+    {
+        if (id >= firstLineNode_) {
+            const auto k = static_cast<std::size_t>(std::upper_bound(lineEnds_.begin(), lineEnds_.end(), id) -
+                                                    lineEnds_.begin());
+            return in_.levelLines[k][id - (k == 0 ? firstLineNode_ : lineEnds_[k - 1])];
+        }
+        for (const auto& c : in_.contours) {
+            if (id < c.size())
+                return c[id];
+            id -= static_cast<std::uint32_t>(c.size());
+        }
+        return in_.contours.back().back();  // not reached: ids below firstLineNode_ are contour nodes
+    }
+    P2 Pos(std::uint32_t id) const
+    {
+        const MeshNode& m = Node(id);
+        return {m.x, m.y};
+    }
+
     bool CollectNodes()
     {
         std::size_t n = 0;
@@ -254,34 +297,35 @@ private:
         }
         for (const auto& line : in_.levelLines)
             n += line.size();
-        pos_.reserve(n);
         h_.reserve(n);
         kind_.reserve(n);
+        items_.reserve(n);
         auto add = [&](const MeshNode& m, std::uint8_t kind) {
-            pos_.emplace_back(m.x, m.y);
+            if (kind != kLeftOut)
+                items_.emplace_back(P2(m.x, m.y), NodeCount());
             h_.push_back(m.height);
             kind_.push_back(kind);
         };
         for (const auto& c : in_.contours)
             for (const MeshNode& m : c)
                 add(m, kOutlineVertex);
-        firstLineNode_ = static_cast<std::uint32_t>(pos_.size());
+        firstLineNode_ = NodeCount();
         lineEnds_.reserve(in_.levelLines.size());
         for (const auto& line : in_.levelLines) {
             for (const MeshNode& m : line) {
                 if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.height)) {
-                    Note(ReadKey(pos_.size()), "a level-line point that is not a finite number was left out");
+                    Note(ReadKey(NodeCount()), "a level-line point that is not a finite number was left out");
                     add({0, 0, 0}, kLeftOut);
                     continue;
                 }
                 add(m, line.size() == 1 ? kLevelPoint : kLevelLineVertex);
             }
-            lineEnds_.push_back(static_cast<std::uint32_t>(pos_.size()));
+            lineEnds_.push_back(NodeCount());
         }
-        rep_.resize(pos_.size());
+        rep_.resize(NodeCount());
         for (std::uint32_t i = 0; i < rep_.size(); ++i)
             rep_[i] = i;
-        handle_.resize(pos_.size());
+        handle_.resize(NodeCount());
         return true;
     }
 
@@ -319,6 +363,7 @@ private:
             handle_[id] = v;
         } else {
             rep_[id] = r;
+            handle_[r] = v;
         }
     }
 
@@ -330,16 +375,10 @@ private:
         // comparison, and the insertion reads them in order. The sort makes
         // the same moves for the same comparisons, so the order is the one a
         // sort of ids would give.
-        using Item = std::pair<P2, std::uint32_t>;
-        std::vector<Item> items;
-        items.reserve(pos_.size());
-        for (std::uint32_t i = 0; i < pos_.size(); ++i)
-            if (kind_[i] != kLeftOut)
-                items.emplace_back(pos_[i], i);
-        CGAL::spatial_sort(items.begin(), items.end(),
+        CGAL::spatial_sort(items_.begin(), items_.end(),
                            CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Item>>());
         CDT::Face_handle hint;
-        for (const auto& [p, id] : items) {
+        for (const auto& [p, id] : items_) {
             const std::size_t before = cdt_.number_of_vertices();
             CDT::Vertex_handle v = cdt_.insert(p, hint);
             if (cdt_.number_of_vertices() == before) {
@@ -350,7 +389,10 @@ private:
                 v = w;
             } else {
                 v->info().id = static_cast<std::int32_t>(id);
-                handle_[id] = v;
+                // Constraints end at contour and level-line nodes only; a
+                // level point needs its handle once another node joins it.
+                if (kind_[id] != kLevelPoint)
+                    handle_[id] = v;
             }
             hint = v->face();
         }
@@ -358,13 +400,13 @@ private:
 
     void NoteMerges()
     {
-        for (std::uint32_t id = 0; id < pos_.size(); ++id) {
+        for (std::uint32_t id = 0; id < NodeCount(); ++id) {
             if (kind_[id] == kLeftOut)
                 continue;
             const std::uint32_t r = Find(id);
             if (r != id && std::fabs(h_[r] - h_[id]) > kMergeTolerance)
                 Note(ReadKey(id), "%s at (%.9g, %.9g) merged with a point of another height (%.9g kept, %.9g dropped)",
-                     KindText(kind_[id]), pos_[id].x(), pos_[id].y(), h_[r], h_[id]);
+                     KindText(kind_[id]), Node(id).x, Node(id).y, h_[r], h_[id]);
         }
     }
 
@@ -411,14 +453,12 @@ private:
     }
 
     // A node is kept when a face inside has it as a corner. Only corners of
-    // faces outside can fail that, and there are few of those: the pass over
-    // the faces reads no vertex of the faces inside.
-    void KeepByDomain()
+    // faces outside can fail that, and there are few of those: only they are
+    // read, from the list the marking made when it has one.
+    void KeepByDomain(const std::vector<CDT::Face_handle>* outside)
     {
-        keep_.assign(pos_.size(), 1);
-        for (auto f = cdt_.finite_faces_begin(); f != cdt_.finite_faces_end(); ++f) {
-            if (f->info().InDomain())
-                continue;
+        keep_.assign(NodeCount(), 1);
+        auto visit = [&](CDT::Face_handle f) {
             for (int i = 0; i < 3; ++i) {
                 const CDT::Vertex_handle v = f->vertex(i);
                 char& keep = keep_[static_cast<std::size_t>(v->info().id)];
@@ -431,6 +471,15 @@ private:
                 while (!inside && ++c != done);
                 keep = inside;
             }
+        };
+        if (outside != nullptr) {
+            for (CDT::Face_handle f : *outside)
+                if (!cdt_.is_infinite(f))
+                    visit(f);
+        } else {
+            for (auto f = cdt_.finite_faces_begin(); f != cdt_.finite_faces_end(); ++f)
+                if (!f->info().InDomain())
+                    visit(f);
         }
         for (const auto& ids : contourIds_)
             for (std::uint32_t id : ids)
@@ -440,10 +489,10 @@ private:
 
     void NoteOutside()
     {
-        for (std::uint32_t id = 0; id < pos_.size(); ++id)
+        for (std::uint32_t id = 0; id < NodeCount(); ++id)
             if (!keep_[id] && kind_[id] != kLeftOut && rep_[id] == id)
-                Note(OutsideKey(id), "a point outside the mesh outline at (%.9g, %.9g) was left out", pos_[id].x(),
-                     pos_[id].y());
+                Note(OutsideKey(id), "a point outside the mesh outline at (%.9g, %.9g) was left out", Node(id).x,
+                     Node(id).y);
     }
 
     void BuildOutlineTriangulation()
@@ -453,7 +502,7 @@ private:
         outlineBuilt_ = true;
         for (const auto& ids : contourIds_)
             for (std::size_t i = 0; i < ids.size(); ++i)
-                outline_.insert_constraint(pos_[ids[i]], pos_[ids[(i + 1) % ids.size()]]);
+                outline_.insert_constraint(Pos(ids[i]), Pos(ids[(i + 1) % ids.size()]));
         MarkNesting(outline_);
     }
 
@@ -477,13 +526,13 @@ private:
 
     void KeepByLocation()
     {
-        keep_.assign(pos_.size(), 0);
+        keep_.assign(NodeCount(), 0);
         for (const auto& ids : contourIds_)
             for (std::uint32_t id : ids)
                 keep_[id] = 1;
         CDT::Face_handle hint;
-        for (std::uint32_t id = 0; id < pos_.size(); ++id)
-            if (!keep_[id] && kind_[id] != kLeftOut && rep_[id] == id && InsideOutline(pos_[id], hint))
+        for (const auto& [p, id] : items_)
+            if (!keep_[id] && rep_[id] == id && InsideOutline(p, hint))
                 keep_[id] = 1;
         NoteOutside();
     }
@@ -493,9 +542,9 @@ private:
     {
         cdt_.clear();
         std::vector<std::pair<P2, VInfo>> pts;
-        for (std::uint32_t id = 0; id < pos_.size(); ++id)
+        for (std::uint32_t id = 0; id < NodeCount(); ++id)
             if (keep_[id] && rep_[id] == id)
-                pts.emplace_back(pos_[id], VInfo{static_cast<std::int32_t>(id)});
+                pts.emplace_back(Pos(id), VInfo{static_cast<std::int32_t>(id)});
         cdt_.insert(pts.begin(), pts.end());
         for (auto v = cdt_.finite_vertices_begin(); v != cdt_.finite_vertices_end(); ++v)
             handle_[static_cast<std::size_t>(v->info().id)] = v;
@@ -551,8 +600,9 @@ private:
             const double px = v->point().x(), py = v->point().y();
             double h = 0.0, best = INFINITY;
             for (const auto& [a, b] : segments) {
-                const double ax = pos_[a].x(), ay = pos_[a].y();
-                const double dx = pos_[b].x() - ax, dy = pos_[b].y() - ay, len2 = dx * dx + dy * dy;
+                const MeshNode &na = Node(a), &nb = Node(b);
+                const double ax = na.x, ay = na.y;
+                const double dx = nb.x - ax, dy = nb.y - ay, len2 = dx * dx + dy * dy;
                 const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
                 const double ex = ax + t * dx - px, ey = ay + t * dy - py, d = std::hypot(ex, ey);
                 if (d < best - 1e-9) {
@@ -560,12 +610,11 @@ private:
                     h = h_[a] + t * (h_[b] - h_[a]);
                 }
             }
-            pos_.push_back(v->point());
             h_.push_back(h);
             kind_.push_back(kLevelLineVertex);
             rep_.push_back(static_cast<std::uint32_t>(rep_.size()));
             keep_.push_back(1);
-            v->info().id = static_cast<std::int32_t>(pos_.size() - 1);
+            v->info().id = static_cast<std::int32_t>(NodeCount() - 1);
         }
         return true;
     }
@@ -667,7 +716,6 @@ private:
         Body& body = result_.body;
         body.heightField = true;
         // Only the triangulation and the heights are needed from here on.
-        std::vector<P2>().swap(pos_);
         std::vector<CDT::Vertex_handle>().swap(handle_);
         std::vector<std::uint32_t>().swap(rep_);
         std::vector<char>().swap(keep_);
