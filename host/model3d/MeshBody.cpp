@@ -62,12 +62,17 @@ constexpr double kMergeTolerance = 1e-7;
 // odd levels lie inside the outline and outside every hole. Regions are taken
 // in the order they are reached (breadth first), so a level is the number of
 // constraints crossed on the way in; only its parity is kept.
-void MarkNesting(CDT& cdt)
+// A caller that knows how many constrained edges there are (`constraints`, on
+// a triangulation whose faces are all unmarked) spares the passes over every
+// face that tell whether each constraint borders the outside, and receives the
+// faces outside in `outside`; true when that list is complete.
+bool MarkNesting(CDT& cdt, std::size_t constraints = 0, std::vector<CDT::Face_handle>* outside = nullptr)
 {
     if (cdt.dimension() < 2)
-        return;  // no face encloses anything
-    for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f)
-        f->info().nesting = -1;
+        return false;  // no face encloses anything
+    if (constraints == 0)
+        for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f)
+            f->info().nesting = -1;
     std::vector<CDT::Edge> border;
     std::size_t nextBorder = 0;
     std::vector<CDT::Face_handle> stack;
@@ -79,6 +84,8 @@ void MarkNesting(CDT& cdt)
         while (!stack.empty()) {
             CDT::Face_handle fh = stack.back();
             stack.pop_back();
+            if (outside != nullptr && level == 0)
+                outside->push_back(fh);
             for (int i = 0; i < 3; ++i) {
                 CDT::Face_handle n = fh->neighbor(i);
                 if (n->info().nesting != -1)
@@ -97,16 +104,21 @@ void MarkNesting(CDT& cdt)
     // holes, the common case), every region not reached yet lies one crossing
     // in: marking them in storage order spares a flood through the whole
     // inside in scattered order.
+    // The flood met each constraint with the outside on one side once; when
+    // it met as many as there are, every constraint has the outside on one side.
     bool oneIn = true;
-    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end() && oneIn; ++f)
-        if (f->info().nesting == -1)
-            for (int i = 0; i < 3; ++i)
-                oneIn &= !f->is_constrained(i) || f->neighbor(i)->info().nesting == 0;
+    if (constraints > 0)
+        oneIn = border.size() == constraints;
+    else
+        for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end() && oneIn; ++f)
+            if (f->info().nesting == -1)
+                for (int i = 0; i < 3; ++i)
+                    oneIn &= !f->is_constrained(i) || f->neighbor(i)->info().nesting == 0;
     if (oneIn) {
         for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
             if (f->info().nesting == -1)
                 f->info().nesting = 1;
-        return;
+        return outside != nullptr;
     }
     while (nextBorder < border.size()) {
         const CDT::Edge e = border[nextBorder++];
@@ -114,6 +126,7 @@ void MarkNesting(CDT& cdt)
         if (n->info().nesting == -1)
             flood(n, static_cast<std::int8_t>(e.first->info().nesting ^ 1));
     }
+    return false;
 }
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -160,8 +173,12 @@ public:
             return Finish();
         ConstrainOutline();
         if (simple_) {
-            MarkNesting(cdt_);
-            KeepByDomain();
+            // Every contour edge is one constrained edge of its own here.
+            std::size_t constraints = 0;
+            for (const auto& ids : contourIds_)
+                constraints += ids.size();
+            std::vector<CDT::Face_handle> outside;
+            KeepByDomain(MarkNesting(cdt_, constraints, &outside) ? &outside : nullptr);
         } else {
             BuildOutlineTriangulation();
             if (outline_.dimension() < 2) {
@@ -171,6 +188,7 @@ public:
             KeepByLocation();
             Retriangulate();
         }
+        std::vector<Item>().swap(items_);
         ConstrainLevelLines();
         if (HeightsOfCrossings() || !simple_)
             MarkDomainByOutline();
@@ -188,12 +206,14 @@ public:
 private:
     const MeshInput& in_;
     MeshBuildResult result_;
-    // The node table, by node id.
-    std::vector<P2> pos_;
+    // The node table, by node id. Positions stay in the input (Pos): only
+    // the few nodes merged, left out or on a contour need them by id.
     std::vector<double> h_;
     std::vector<std::uint8_t> kind_;
     std::vector<std::uint32_t> rep_;  // the node it merged with (itself when none), before Find
-    std::vector<CDT::Vertex_handle> handle_;
+    std::vector<CDT::Vertex_handle> handle_;  // of contour and level-line nodes, and of representatives
+    using Item = std::pair<P2, std::uint32_t>;
+    std::vector<Item> items_;  // the nodes to insert, with their ids
     std::vector<char> keep_;
     std::vector<std::uint32_t> lineEnds_;  // level line k: ids [lineEnds_[k-1], lineEnds_[k])
     std::uint32_t firstLineNode_ = 0;
@@ -241,6 +261,29 @@ private:
         return r;
     }
 
+    std::uint32_t NodeCount() const { return static_cast<std::uint32_t>(kind_.size()); }
+
+    // The input node of id `id`.
+    const MeshNode& Node(std::uint32_t id) const
+    {
+        if (id >= firstLineNode_) {
+            const auto k = static_cast<std::size_t>(std::upper_bound(lineEnds_.begin(), lineEnds_.end(), id) -
+                                                    lineEnds_.begin());
+            return in_.levelLines[k][id - (k == 0 ? firstLineNode_ : lineEnds_[k - 1])];
+        }
+        for (const auto& c : in_.contours) {
+            if (id < c.size())
+                return c[id];
+            id -= static_cast<std::uint32_t>(c.size());
+        }
+        return in_.contours.back().back();  // not reached: ids below firstLineNode_ are contour nodes
+    }
+    P2 Pos(std::uint32_t id) const
+    {
+        const MeshNode& m = Node(id);
+        return {m.x, m.y};
+    }
+
     bool CollectNodes()
     {
         std::size_t n = 0;
@@ -254,34 +297,35 @@ private:
         }
         for (const auto& line : in_.levelLines)
             n += line.size();
-        pos_.reserve(n);
         h_.reserve(n);
         kind_.reserve(n);
+        items_.reserve(n);
         auto add = [&](const MeshNode& m, std::uint8_t kind) {
-            pos_.emplace_back(m.x, m.y);
+            if (kind != kLeftOut)
+                items_.emplace_back(P2(m.x, m.y), NodeCount());
             h_.push_back(m.height);
             kind_.push_back(kind);
         };
         for (const auto& c : in_.contours)
             for (const MeshNode& m : c)
                 add(m, kOutlineVertex);
-        firstLineNode_ = static_cast<std::uint32_t>(pos_.size());
+        firstLineNode_ = NodeCount();
         lineEnds_.reserve(in_.levelLines.size());
         for (const auto& line : in_.levelLines) {
             for (const MeshNode& m : line) {
                 if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.height)) {
-                    Note(ReadKey(pos_.size()), "a level-line point that is not a finite number was left out");
+                    Note(ReadKey(NodeCount()), "a level-line point that is not a finite number was left out");
                     add({0, 0, 0}, kLeftOut);
                     continue;
                 }
                 add(m, line.size() == 1 ? kLevelPoint : kLevelLineVertex);
             }
-            lineEnds_.push_back(static_cast<std::uint32_t>(pos_.size()));
+            lineEnds_.push_back(NodeCount());
         }
-        rep_.resize(pos_.size());
+        rep_.resize(NodeCount());
         for (std::uint32_t i = 0; i < rep_.size(); ++i)
             rep_[i] = i;
-        handle_.resize(pos_.size());
+        handle_.resize(NodeCount());
         return true;
     }
 
@@ -319,24 +363,24 @@ private:
             handle_[id] = v;
         } else {
             rep_[id] = r;
+            handle_[r] = v;
         }
     }
 
     void InsertNodes()
     {
-        std::vector<std::size_t> order;
-        order.reserve(pos_.size());
-        for (std::size_t i = 0; i < pos_.size(); ++i)
-            if (kind_[i] != kLeftOut)
-                order.push_back(i);
-        using Pmap = CGAL::Pointer_property_map<P2>::type;
-        CGAL::spatial_sort(order.begin(), order.end(),
-                           CGAL::Spatial_sort_traits_adapter_2<K, Pmap>(CGAL::make_property_map(pos_)));
+        // The points are sorted with their ids beside them rather than as ids
+        // into the node table: the sort compares and moves its elements in
+        // place instead of fetching a point from anywhere in the table at every
+        // comparison, and the insertion reads them in order. The sort makes
+        // the same moves for the same comparisons, so the order is the one a
+        // sort of ids would give.
+        CGAL::spatial_sort(items_.begin(), items_.end(),
+                           CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Item>>());
         CDT::Face_handle hint;
-        for (const std::size_t k : order) {
-            const auto id = static_cast<std::uint32_t>(k);
+        for (const auto& [p, id] : items_) {
             const std::size_t before = cdt_.number_of_vertices();
-            CDT::Vertex_handle v = cdt_.insert(pos_[id], hint);
+            CDT::Vertex_handle v = cdt_.insert(p, hint);
             if (cdt_.number_of_vertices() == before) {
                 Merge(id, v);
             } else if (CDT::Vertex_handle w = NearVertex(v); w != CDT::Vertex_handle()) {
@@ -345,7 +389,10 @@ private:
                 v = w;
             } else {
                 v->info().id = static_cast<std::int32_t>(id);
-                handle_[id] = v;
+                // Constraints end at contour and level-line nodes only; a
+                // level point needs its handle once another node joins it.
+                if (kind_[id] != kLevelPoint)
+                    handle_[id] = v;
             }
             hint = v->face();
         }
@@ -353,13 +400,13 @@ private:
 
     void NoteMerges()
     {
-        for (std::uint32_t id = 0; id < pos_.size(); ++id) {
+        for (std::uint32_t id = 0; id < NodeCount(); ++id) {
             if (kind_[id] == kLeftOut)
                 continue;
             const std::uint32_t r = Find(id);
             if (r != id && std::fabs(h_[r] - h_[id]) > kMergeTolerance)
                 Note(ReadKey(id), "%s at (%.9g, %.9g) merged with a point of another height (%.9g kept, %.9g dropped)",
-                     KindText(kind_[id]), pos_[id].x(), pos_[id].y(), h_[r], h_[id]);
+                     KindText(kind_[id]), Node(id).x, Node(id).y, h_[r], h_[id]);
         }
     }
 
@@ -406,14 +453,12 @@ private:
     }
 
     // A node is kept when a face inside has it as a corner. Only corners of
-    // faces outside can fail that, and there are few of those: the pass over
-    // the faces reads no vertex of the faces inside.
-    void KeepByDomain()
+    // faces outside can fail that, and there are few of those: only they are
+    // read, from the list the marking made when it has one.
+    void KeepByDomain(const std::vector<CDT::Face_handle>* outside)
     {
-        keep_.assign(pos_.size(), 1);
-        for (auto f = cdt_.finite_faces_begin(); f != cdt_.finite_faces_end(); ++f) {
-            if (f->info().InDomain())
-                continue;
+        keep_.assign(NodeCount(), 1);
+        auto visit = [&](CDT::Face_handle f) {
             for (int i = 0; i < 3; ++i) {
                 const CDT::Vertex_handle v = f->vertex(i);
                 char& keep = keep_[static_cast<std::size_t>(v->info().id)];
@@ -426,6 +471,15 @@ private:
                 while (!inside && ++c != done);
                 keep = inside;
             }
+        };
+        if (outside != nullptr) {
+            for (CDT::Face_handle f : *outside)
+                if (!cdt_.is_infinite(f))
+                    visit(f);
+        } else {
+            for (auto f = cdt_.finite_faces_begin(); f != cdt_.finite_faces_end(); ++f)
+                if (!f->info().InDomain())
+                    visit(f);
         }
         for (const auto& ids : contourIds_)
             for (std::uint32_t id : ids)
@@ -435,10 +489,10 @@ private:
 
     void NoteOutside()
     {
-        for (std::uint32_t id = 0; id < pos_.size(); ++id)
+        for (std::uint32_t id = 0; id < NodeCount(); ++id)
             if (!keep_[id] && kind_[id] != kLeftOut && rep_[id] == id)
-                Note(OutsideKey(id), "a point outside the mesh outline at (%.9g, %.9g) was left out", pos_[id].x(),
-                     pos_[id].y());
+                Note(OutsideKey(id), "a point outside the mesh outline at (%.9g, %.9g) was left out", Node(id).x,
+                     Node(id).y);
     }
 
     void BuildOutlineTriangulation()
@@ -448,7 +502,7 @@ private:
         outlineBuilt_ = true;
         for (const auto& ids : contourIds_)
             for (std::size_t i = 0; i < ids.size(); ++i)
-                outline_.insert_constraint(pos_[ids[i]], pos_[ids[(i + 1) % ids.size()]]);
+                outline_.insert_constraint(Pos(ids[i]), Pos(ids[(i + 1) % ids.size()]));
         MarkNesting(outline_);
     }
 
@@ -472,13 +526,13 @@ private:
 
     void KeepByLocation()
     {
-        keep_.assign(pos_.size(), 0);
+        keep_.assign(NodeCount(), 0);
         for (const auto& ids : contourIds_)
             for (std::uint32_t id : ids)
                 keep_[id] = 1;
         CDT::Face_handle hint;
-        for (std::uint32_t id = 0; id < pos_.size(); ++id)
-            if (!keep_[id] && kind_[id] != kLeftOut && rep_[id] == id && InsideOutline(pos_[id], hint))
+        for (const auto& [p, id] : items_)
+            if (!keep_[id] && rep_[id] == id && InsideOutline(p, hint))
                 keep_[id] = 1;
         NoteOutside();
     }
@@ -488,9 +542,9 @@ private:
     {
         cdt_.clear();
         std::vector<std::pair<P2, VInfo>> pts;
-        for (std::uint32_t id = 0; id < pos_.size(); ++id)
+        for (std::uint32_t id = 0; id < NodeCount(); ++id)
             if (keep_[id] && rep_[id] == id)
-                pts.emplace_back(pos_[id], VInfo{static_cast<std::int32_t>(id)});
+                pts.emplace_back(Pos(id), VInfo{static_cast<std::int32_t>(id)});
         cdt_.insert(pts.begin(), pts.end());
         for (auto v = cdt_.finite_vertices_begin(); v != cdt_.finite_vertices_end(); ++v)
             handle_[static_cast<std::size_t>(v->info().id)] = v;
@@ -546,8 +600,9 @@ private:
             const double px = v->point().x(), py = v->point().y();
             double h = 0.0, best = INFINITY;
             for (const auto& [a, b] : segments) {
-                const double ax = pos_[a].x(), ay = pos_[a].y();
-                const double dx = pos_[b].x() - ax, dy = pos_[b].y() - ay, len2 = dx * dx + dy * dy;
+                const MeshNode &na = Node(a), &nb = Node(b);
+                const double ax = na.x, ay = na.y;
+                const double dx = nb.x - ax, dy = nb.y - ay, len2 = dx * dx + dy * dy;
                 const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
                 const double ex = ax + t * dx - px, ey = ay + t * dy - py, d = std::hypot(ex, ey);
                 if (d < best - 1e-9) {
@@ -555,12 +610,11 @@ private:
                     h = h_[a] + t * (h_[b] - h_[a]);
                 }
             }
-            pos_.push_back(v->point());
             h_.push_back(h);
             kind_.push_back(kLevelLineVertex);
             rep_.push_back(static_cast<std::uint32_t>(rep_.size()));
             keep_.push_back(1);
-            v->info().id = static_cast<std::int32_t>(pos_.size() - 1);
+            v->info().id = static_cast<std::int32_t>(NodeCount() - 1);
         }
         return true;
     }
@@ -590,32 +644,42 @@ private:
         for (const auto& ids : contourIds_)
             for (std::size_t i = 0; i < ids.size(); ++i)
                 outlineEdges.insert(key(ids[i], ids[(i + 1) % ids.size()]));
-        std::vector<CDT::Face_handle> open;
-        for (auto f = cdt_.all_faces_begin(); f != cdt_.all_faces_end(); ++f)
+        auto outlineEdge = [&](CDT::Face_handle f, int i) {
+            if (!f->is_constrained(i))
+                return false;
+            const CDT::Vertex_handle a = f->vertex(CDT::ccw(i)), b = f->vertex(CDT::cw(i));
+            if (cdt_.is_infinite(a) || cdt_.is_infinite(b))
+                return false;
+            // Contours are represented by their own nodes, which come before
+            // every level-line node.
+            const auto ia = static_cast<std::uint32_t>(a->info().id), ib = static_cast<std::uint32_t>(b->info().id);
+            return ia < firstLineNode_ && ib < firstLineNode_ && outlineEdges.count(key(ia, ib)) > 0;
+        };
+        // A face takes its side from any labelled neighbour and hands it on to
+        // its unlabelled ones: one flood, each new face labelled once.
+        std::vector<CDT::Face_handle> stack;
+        for (auto f = cdt_.all_faces_begin(); f != cdt_.all_faces_end(); ++f) {
+            if (f->info().nesting >= 0)
+                continue;
+            for (int i = 0; i < 3 && f->info().nesting < 0; ++i) {
+                const CDT::Face_handle n = f->neighbor(i);
+                if (n->info().nesting >= 0)
+                    f->info().nesting = static_cast<std::int8_t>(n->info().nesting ^ (outlineEdge(f, i) ? 1 : 0));
+            }
             if (f->info().nesting < 0)
-                open.push_back(f);
-        while (!open.empty()) {
-            std::vector<CDT::Face_handle> still;
-            for (CDT::Face_handle f : open) {
-                for (int i = 0; i < 3 && f->info().nesting < 0; ++i) {
-                    CDT::Face_handle n = f->neighbor(i);
-                    if (n->info().nesting < 0)
+                continue;  // reached later from a neighbour
+            stack.push_back(f);
+            while (!stack.empty()) {
+                const CDT::Face_handle g = stack.back();
+                stack.pop_back();
+                for (int i = 0; i < 3; ++i) {
+                    const CDT::Face_handle n = g->neighbor(i);
+                    if (n->info().nesting >= 0)
                         continue;
-                    const CDT::Vertex_handle a = f->vertex(CDT::ccw(i)), b = f->vertex(CDT::cw(i));
-                    const bool outlineEdge = f->is_constrained(i) && !cdt_.is_infinite(a) && !cdt_.is_infinite(b) &&
-                                             outlineEdges.count(key(static_cast<std::uint32_t>(a->info().id),
-                                                                    static_cast<std::uint32_t>(b->info().id)));
-                    f->info().nesting = static_cast<std::int8_t>(n->info().nesting ^ (outlineEdge ? 1 : 0));
+                    n->info().nesting = static_cast<std::int8_t>(g->info().nesting ^ (outlineEdge(g, i) ? 1 : 0));
+                    stack.push_back(n);
                 }
-                if (f->info().nesting < 0)
-                    still.push_back(f);
             }
-            if (still.size() == open.size()) {  // cannot happen on a connected triangulation
-                for (CDT::Face_handle f : still)
-                    f->info().nesting = 0;
-                break;
-            }
-            open.swap(still);
         }
     }
 
@@ -640,17 +704,11 @@ private:
         return in;
     }
 
-    // Stage 0 fetches a face's corners, stage 1 the heights of those of them
-    // not numbered yet (their corners fetched at stage 0 some faces before).
-    void Prefetch(CDT::Finite_faces_iterator f, int stage) const
+    // Fetches the corners of a face some faces ahead of the one being read.
+    static void PrefetchCorners(CDT::Face_handle f)
     {
-        for (int i = 0; i < 3; ++i) {
-            const CDT::Vertex_handle v = f->vertex(i);
-            if (stage == 0)
-                __builtin_prefetch(&*v);
-            else if (v->info().top == kNone)
-                __builtin_prefetch(&h_[static_cast<std::size_t>(v->info().id)]);
-        }
+        for (int i = 0; i < 3; ++i)
+            __builtin_prefetch(&*f->vertex(i));
     }
 
     void BuildBody()
@@ -658,16 +716,17 @@ private:
         Body& body = result_.body;
         body.heightField = true;
         // Only the triangulation and the heights are needed from here on.
-        std::vector<P2>().swap(pos_);
         std::vector<CDT::Vertex_handle>().swap(handle_);
         std::vector<std::uint32_t>().swap(rep_);
         std::vector<char>().swap(keep_);
         std::vector<std::uint8_t>().swap(kind_);
+        // A corner is numbered when first met; its height is looked up after
+        // the pass over the faces, from the node id kept in z meanwhile: the
+        // look-ups are then independent of each other and overlap.
         auto topIndex = [&](CDT::Vertex_handle v) {
             if (v->info().top == kNone) {
                 v->info().top = static_cast<std::uint32_t>(body.vertices.size());
-                body.vertices.push_back(
-                    {v->point().x(), v->point().y(), in_.baseZ + h_[static_cast<std::size_t>(v->info().id)]});
+                body.vertices.push_back({v->point().x(), v->point().y(), static_cast<double>(v->info().id)});
             }
             return v->info().top;
         };
@@ -684,29 +743,27 @@ private:
         bool pinched = false;
         // Triangles pass to the body in batches that stay in cache.
         constexpr std::size_t kBatch = 3 * 4096;
-        std::vector<std::uint32_t> corners;
-        corners.reserve(kBatch);
+        std::vector<std::uint32_t> corners(kBatch);
+        std::size_t batch = 0;
         // The faces lie in storage order, their corners scattered: fetch the
-        // corners some faces ahead, and the heights of corners not numbered
-        // yet a little later, so that the misses overlap.
-        constexpr int kFar = 16, kNear = 8;
-        const auto end = cdt_.finite_faces_end();
-        auto far = cdt_.finite_faces_begin(), near = far;
-        for (int k = 0; k < kFar && far != end; ++k, ++far)
-            Prefetch(far, 0);
-        for (int k = 0; k < kNear && near != end; ++k)
-            ++near;
-        for (auto f = cdt_.finite_faces_begin(); f != end; ++f) {
-            if (far != end)
-                Prefetch(far++, 0);
-            if (near != end)
-                Prefetch(near++, 1);
-            if (!f->info().InDomain())
+        // corners some faces ahead so that the misses overlap.
+        constexpr int kAhead = 16;
+        const auto end = cdt_.all_faces_end();
+        auto ahead = cdt_.all_faces_begin();
+        for (int k = 0; k < kAhead && ahead != end; ++k, ++ahead)
+            PrefetchCorners(ahead);
+        for (auto f = cdt_.all_faces_begin(); f != end; ++f) {
+            if (ahead != end)
+                PrefetchCorners(ahead++);
+            if (!f->info().InDomain() || cdt_.is_infinite(f))
                 continue;
-            corners.insert(corners.end(), {topIndex(f->vertex(0)), topIndex(f->vertex(1)), topIndex(f->vertex(2))});
-            if (corners.size() == kBatch) {
+            corners[batch] = topIndex(f->vertex(0));
+            corners[batch + 1] = topIndex(f->vertex(1));
+            corners[batch + 2] = topIndex(f->vertex(2));
+            batch += 3;
+            if (batch == kBatch) {
                 body.faces.AddTriangles(corners);
-                corners.clear();
+                batch = 0;
             }
             for (int i = 0; i < 3; ++i) {
                 // Without crossings only the outline's constrained edges divide
@@ -714,12 +771,20 @@ private:
                 if (simple_ && !f->is_constrained(i))
                     continue;
                 CDT::Face_handle n = f->neighbor(i);
-                if (!cdt_.is_infinite(n) && n->info().InDomain())
+                if (n->info().InDomain() && !cdt_.is_infinite(n))
                     continue;
                 pinched |= !next.emplace(topIndex(f->vertex(CDT::ccw(i))), topIndex(f->vertex(CDT::cw(i)))).second;
             }
         }
-        body.faces.AddTriangles(corners);
+        body.faces.AddTriangles(std::span(corners).first(batch));
+        constexpr std::size_t kHeightsAhead = 16;
+        const std::size_t topVertices = body.vertices.size();
+        for (std::size_t t = 0; t < topVertices; ++t) {
+            if (t + kHeightsAhead < topVertices)
+                __builtin_prefetch(&h_[static_cast<std::size_t>(body.vertices[t + kHeightsAhead].z)]);
+            Point3& p = body.vertices[t];
+            p.z = in_.baseZ + h_[static_cast<std::size_t>(p.z)];
+        }
         // The triangulation is no longer needed: give its memory back before
         // the skirt and the bottom are added.
         cdt_.clear();
