@@ -22,11 +22,11 @@ ElementRec* Project::Find(const API_Guid& guid)
 {
     if (lastFound_ != nullptr && lastGuid_ == guid)
         return lastFound_;
-    auto it = byGuid.find(ToGS(guid));
-    if (it == byGuid.end())
+    ElementRec* rec = byGuid.Find(ToGS(guid));
+    if (rec == nullptr)
         return nullptr;
     lastGuid_ = guid;
-    lastFound_ = it->second;
+    lastFound_ = rec;
     return lastFound_;
 }
 
@@ -133,14 +133,13 @@ void PutElement(ElementRec rec)
     if (rec.order == 0)
         rec.order = p.nextOrder++;
     p.ForgetLastFound();
-    auto old = p.byGuid.find(g);
-    if (old != p.byGuid.end() && old->second->order != rec.order)
-        p.elements.erase(old->second->order);
+    if (const ElementRec* old = p.byGuid.Find(g); old != nullptr && old->order != rec.order)
+        p.elements.erase(old->order);
     p.deletedGuids.erase(g);
     const std::uint64_t order = rec.order;
     ElementRec& slot = p.elements[order];
     slot = std::move(rec);
-    p.byGuid[g] = &slot;
+    p.byGuid.Put(g, &slot);
 }
 
 void EraseElement(const API_Guid& guid)
@@ -148,11 +147,11 @@ void EraseElement(const API_Guid& guid)
     Project& p = TheProject();
     const GS::Guid g = ToGS(guid);
     p.ForgetLastFound();
-    auto it = p.byGuid.find(g);
-    if (it == p.byGuid.end())
+    const ElementRec* rec = p.byGuid.Find(g);
+    if (rec == nullptr)
         return;
-    p.elements.erase(it->second->order);
-    p.byGuid.erase(it);
+    p.elements.erase(rec->order);
+    p.byGuid.Erase(g);
     p.deletedGuids.insert(g);
     for (auto& sel : p.selection) {
         auto& v = sel.second;

@@ -18,6 +18,7 @@
 #include "host/api/types/ApiElements.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/model/Attributes.hpp"
+#include "host/model/GuidIndex.hpp"
 #include "host/model/LinkRegistry.hpp"
 #include "host/model/Memo.hpp"
 
@@ -92,7 +93,7 @@ struct Project {
     std::map<std::uint64_t, ElementRec> elements;  // by creation order
     // Each element's record by GUID: one lookup. The records are nodes of
     // `elements`, which stay put until erased; a project is never copied.
-    std::unordered_map<GS::Guid, ElementRec*> byGuid;
+    GuidIndex byGuid;
     std::unordered_set<GS::Guid> deletedGuids;
     std::uint64_t nextOrder = 1;
     std::uint64_t stampCounter = 0;

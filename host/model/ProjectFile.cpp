@@ -1306,7 +1306,7 @@ void ProjectFromJson(const Json& doc, Project& p, bool& oldProject)
             rec.userData = std::move(ud);
         }
         const std::uint64_t order = rec.order;
-        p.byGuid[ToGS(guid)] = &p.elements.emplace(order, std::move(rec)).first->second;
+        p.byGuid.Put(ToGS(guid), &p.elements.emplace(order, std::move(rec)).first->second);
     }
     // links between the elements: markers open their databases, section elements name model elements
     for (const Database& d : p.databases)
