@@ -18,6 +18,38 @@ bool DbKey::operator<(const DbKey& o) const
     return std::memcmp(&id, &o.id, sizeof id) < 0;
 }
 
+void TypeIndex::Add(std::uint64_t order, ElementRec* rec)
+{
+    if (!items_.empty() && items_.back().order >= order)
+        sorted_ = false;
+    items_.push_back({order, rec});
+}
+
+void TypeIndex::Remove(std::uint64_t order)
+{
+    Tidy();
+    auto it = std::lower_bound(items_.begin(), items_.end(), order,
+                               [](const Item& i, std::uint64_t o) { return i.order < o; });
+    for (; it != items_.end() && it->order == order; ++it)
+        if (it->rec != nullptr) {
+            it->rec = nullptr;
+            ++gaps_;
+            return;
+        }
+}
+
+void TypeIndex::Tidy() const
+{
+    if (!sorted_ || 2 * gaps_ > items_.size()) {
+        std::erase_if(items_, [](const Item& i) { return i.rec == nullptr; });
+        gaps_ = 0;
+    }
+    if (!sorted_) {
+        std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+        sorted_ = true;
+    }
+}
+
 ElementRec* Project::Find(const API_Guid& guid)
 {
     if (lastFound_ != nullptr && lastGuid_ == guid)
@@ -133,13 +165,23 @@ void PutElement(ElementRec rec)
     if (rec.order == 0)
         rec.order = p.nextOrder++;
     p.ForgetLastFound();
-    if (const ElementRec* old = p.byGuid.Find(g); old != nullptr && old->order != rec.order)
-        p.elements.erase(old->order);
+    const std::int32_t type = rec.elem.header.typeID;
+    bool listed = false;
+    if (const ElementRec* old = p.byGuid.Find(g); old != nullptr) {
+        // The same record slot of the same type stays listed as it is.
+        listed = old->order == rec.order && old->elem.header.typeID == type;
+        if (!listed)
+            p.byType[old->elem.header.typeID].Remove(old->order);
+        if (old->order != rec.order)
+            p.elements.erase(old->order);
+    }
     p.deletedGuids.erase(g);
     const std::uint64_t order = rec.order;
     ElementRec& slot = p.elements[order];
     slot = std::move(rec);
     p.byGuid.Put(g, &slot);
+    if (!listed)
+        p.byType[type].Add(order, &slot);
 }
 
 void EraseElement(const API_Guid& guid)
@@ -150,6 +192,7 @@ void EraseElement(const API_Guid& guid)
     const ElementRec* rec = p.byGuid.Find(g);
     if (rec == nullptr)
         return;
+    p.byType[rec->elem.header.typeID].Remove(rec->order);
     p.elements.erase(rec->order);
     p.byGuid.Erase(g);
     p.deletedGuids.insert(g);

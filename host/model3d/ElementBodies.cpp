@@ -402,6 +402,25 @@ bool ElementBox(const API_Guid& guid, bool& hasBody, Box3& box)
     return true;
 }
 
+namespace {
+
+// The records that may carry a body, in creation order, from the project's
+// lists by type: the many elements without a body (points, lines, texts) are
+// not walked to number the bodies.
+std::vector<const HostModel::ElementRec*> ModelRecords()
+{
+    std::vector<const HostModel::ElementRec*> out;
+    const HostModel::Project& p = HostModel::TheProject();
+    for (const auto& [type, list] : p.byType)
+        if (HostModel::InfoOf(static_cast<API_ElemTypeID>(type)).has3D)
+            list.ForEach([&](const HostModel::ElementRec& rec) { out.push_back(&rec); });
+    std::sort(out.begin(), out.end(),
+              [](const HostModel::ElementRec* a, const HostModel::ElementRec* b) { return a->order < b->order; });
+    return out;
+}
+
+}  // namespace
+
 bool BodyRange(const API_Guid& guid, std::int32_t& first, std::int32_t& last)
 {
     ForgetOtherProjects();
@@ -410,16 +429,15 @@ bool BodyRange(const API_Guid& guid, std::int32_t& first, std::int32_t& last)
     if (target == nullptr)
         return false;
     std::int32_t next = 1;
-    for (const auto& [order, rec] : p.elements) {
-        if (&rec == target) {
-            first = next;
-            last = InModel(rec) && Own(rec).hasBody ? next : next - 1;
-            return true;
-        }
-        if (InModel(rec) && Own(rec).hasBody)
+    for (const HostModel::ElementRec* rec : ModelRecords()) {
+        if (rec->order >= target->order)
+            break;
+        if (InModel(*rec) && Own(*rec).hasBody)
             ++next;
     }
-    return false;
+    first = next;
+    last = InModel(*target) && Own(*target).hasBody ? next : next - 1;
+    return true;
 }
 
 namespace {
@@ -430,13 +448,12 @@ ResultEntry* ResultAt(std::int32_t index)
     if (index < 1)
         return nullptr;
     ForgetOtherProjects();
-    HostModel::Project& p = HostModel::TheProject();
     std::int32_t next = 1;
-    for (const auto& [order, rec] : p.elements) {
-        if (!InModel(rec) || !Own(rec).hasBody)
+    for (const HostModel::ElementRec* rec : ModelRecords()) {
+        if (!InModel(*rec) || !Own(*rec).hasBody)
             continue;
         if (next++ == index)
-            return Result(rec.elem.header.guid);
+            return Result(rec->elem.header.guid);
     }
     return nullptr;
 }
