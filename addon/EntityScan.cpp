@@ -7,13 +7,15 @@
 
 void ForEachElementWithUserData(API_ElemTypeID type,
                                 const std::function<bool(API_Element&, const API_UserData&)>& visit,
-                                std::uint32_t filterBits)
+                                std::uint32_t filterBits, const std::function<void(std::size_t)>& listed)
 {
     GS::Array<API_Guid> guids;
     VF_List<unsigned int> flags;
     if (filterBits != 0)
         flags.AddData(filterBits, -1);
     VF_Elements::GetElemsOfType(guids, type, &flags);
+    if (listed)
+        listed(guids.GetSize());
     for (GS::USize i = 0; i < guids.GetSize(); ++i) {
         API_Element element;
         std::memset(&element, 0, sizeof element);

@@ -10,7 +10,9 @@
 // database that can be read and carries user data, in the host's order. The
 // record's handle is released after the call; visit answers false to stop.
 // `filterBits` (APIFilt_…) keep only the elements that pass all of them, as the
-// host's element list decides it.
+// host's element list decides it. `listed`, when given, hears how many
+// elements the list holds before the first visit (room to reserve).
 void ForEachElementWithUserData(API_ElemTypeID type,
                                 const std::function<bool(API_Element&, const API_UserData&)>& visit,
-                                std::uint32_t filterBits = 0);
+                                std::uint32_t filterBits = 0,
+                                const std::function<void(std::size_t)>& listed = nullptr);

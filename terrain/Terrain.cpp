@@ -226,6 +226,7 @@ const std::vector<SurveyPoint>& TerrainCls::AllPoints()
 const std::vector<TerrainPointRead>& TerrainCls::PlanPoints()
 {
     if (!planPointsRead_) {
+        planPoints_.reserve(AllPoints().size());
         for (const SurveyPoint& p : AllPoints())
             if (p.readable && p.onPlan)
                 planPoints_.push_back({p.pos.x, p.pos.y, p.level});
@@ -332,7 +333,7 @@ bool TerrainCls::ConstrsInsideOutline()
                 VF_Segment3D{{e.line.begC.x, e.line.begC.y, -kAbsent}, {e.line.endC.x, e.line.endC.y, -kAbsent}});
             return true;
         },
-        APIFilt_OnVisLayer | APIFilt_OnActFloor);
+        APIFilt_OnVisLayer | APIFilt_OnActFloor, [&](std::size_t lines) { inside.reserve(lines); });
     segments.SetSize(static_cast<long>(inside.size()), false);
     for (std::size_t i = 0; i < inside.size() && static_cast<long>(i) < segments.GetCount(); ++i)
         segments[static_cast<long>(i)] = inside[i];
@@ -615,12 +616,9 @@ CodeErrs TerrainCls::CreateFromOutline(API_Element& hatch)
             if (!CreateHatchSimple(outline, h, made) || !link.LinkEntity(EntOutline, made.header))
                 return APIERR_GENERAL;
         }
-        outlineCoords = vertices;
-        bool free = false;
-        if (!CosInsideOutline(free)) {
-            code = static_cast<CodeErrs>(19);
-            return APIERR_GENERAL;
-        }
+        // The levels of the outline and the points inside it were read for
+        // the height range above, from the same vertices and points: they
+        // are not read again.
         ConstrsInsideOutline();
         PointsOfConstraints();
         // The points read for this command are in the mesh's lists now.
@@ -629,7 +627,12 @@ CodeErrs TerrainCls::CreateFromOutline(API_Element& hatch)
         allPointsRead_ = planPointsRead_ = false;
         double z = 0;
         API_ElementMemo memo;
-        if (!CreateObj(z, mesh, memo))
+        const bool made = CreateObj(z, mesh, memo);
+        // The mesh holds the points and lines now (or nothing was made).
+        innerPoints.Reset();
+        segments.Reset();
+        pointUsed.Reset();
+        if (!made)
             return APIERR_GENERAL;
         code = kErrNone;
         return NoError;

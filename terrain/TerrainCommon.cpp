@@ -79,15 +79,18 @@ void AllSurveyPoints(std::vector<SurveyPoint>& out)
         const bool visible = ACAPI_Attribute_Get(&attr) == NoError && (attr.header.flags & APILay_Hidden) == 0;
         return shown[layer] = visible;
     };
-    ForEachElementWithUserData(API_ElemType_Hotspot, [&](API_Element& e, const API_UserData& record) {
-        double level = 0;
-        if (!UserData::ReadPointLevel(record, level))
+    ForEachElementWithUserData(
+        API_ElemType_Hotspot,
+        [&](API_Element& e, const API_UserData& record) {
+            double level = 0;
+            if (!UserData::ReadPointLevel(record, level))
+                return true;
+            SurveyPoint p{e.hotspot.pos, level, e.header.guid, e.header.floorInd};
+            p.onPlan = storyKnown && e.header.floorInd == story && layerShown(e.header.layer);
+            out.push_back(p);
             return true;
-        SurveyPoint p{e.hotspot.pos, level, e.header.guid, e.header.floorInd};
-        p.onPlan = storyKnown && e.header.floorInd == story && layerShown(e.header.layer);
-        out.push_back(p);
-        return true;
-    });
+        },
+        0, [&](std::size_t hotspots) { out.reserve(hotspots); });
 }
 
 bool SurveyPoints(std::vector<SurveyPoint>& out, bool planFilters)

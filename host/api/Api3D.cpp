@@ -65,15 +65,16 @@ GSErrCode ACAPI_3D_GetComponent(API_Component3D* c)
     const std::int32_t i = c->header.index;
     const API_3DHead head = c->header;
     if (head.typeID == API_3DBody) {
-        const Model3D::ComponentBody* b = Model3D::BodyAt(i);
-        if (b == nullptr)
+        // The counts only: the body's view is made when its parts are read.
+        std::int32_t vertices = 0, edges = 0, polygons = 0;
+        if (!Model3D::BodyCounts(i, vertices, edges, polygons))
             return Done(name, APIERR_BADINDEX);
         Model3D::SetCurrentBody(i);
         std::memset(c, 0, sizeof *c);
         c->header = head;
-        c->body.nVert = static_cast<std::int32_t>(b->vertices.size());
-        c->body.nEdge = static_cast<std::int32_t>(b->edges.size());
-        c->body.nPgon = static_cast<std::int32_t>(b->polygons.size());
+        c->body.nVert = vertices;
+        c->body.nEdge = edges;
+        c->body.nPgon = polygons;
         return Done(name, NoError);
     }
     // The current body may have been rebuilt since it was read: read it again.
@@ -85,13 +86,15 @@ GSErrCode ACAPI_3D_GetComponent(API_Component3D* c)
     std::memset(c, 0, sizeof *c);
     c->header = head;
     switch (head.typeID) {
-    case API_3DPolygon:
-        if (!inRange(b->polygons.size()))
+    case API_3DPolygon: {
+        if (!inRange(b->PolygonCount()))
             return Done(name, APIERR_BADINDEX);
-        c->pgon.firstPedg = b->polygons[k].firstPedg;
-        c->pgon.lastPedg = b->polygons[k].lastPedg;
-        c->pgon.iVect = b->polygons[k].vector;
+        const Model3D::ComponentBody::Polygon p = b->PolygonAt(k);
+        c->pgon.firstPedg = p.firstPedg;
+        c->pgon.lastPedg = p.lastPedg;
+        c->pgon.iVect = p.vector;
         break;
+    }
     case API_3DPolyEdge:
         if (!inRange(b->pedges.size()))
             return Done(name, APIERR_BADINDEX);
@@ -103,16 +106,20 @@ GSErrCode ACAPI_3D_GetComponent(API_Component3D* c)
         c->edge.vert1 = b->edges[k].first;
         c->edge.vert2 = b->edges[k].second;
         break;
-    case API_3DVertex:
-        if (!inRange(b->vertices.size()))
+    case API_3DVertex: {
+        if (!inRange(b->VertexCount()))
             return Done(name, APIERR_BADINDEX);
-        c->vert.x = b->vertices[k].x, c->vert.y = b->vertices[k].y, c->vert.z = b->vertices[k].z;
+        const Model3D::Point3& v = b->Vertex(k);
+        c->vert.x = v.x, c->vert.y = v.y, c->vert.z = v.z;
         break;
-    case API_3DVector:
-        if (!inRange(b->vectors.size()))
+    }
+    case API_3DVector: {
+        if (!inRange(b->PolygonCount()))
             return Done(name, APIERR_BADINDEX);
-        c->vect.x = b->vectors[k].x, c->vect.y = b->vectors[k].y, c->vect.z = b->vectors[k].z;
+        const Model3D::Point3 v = b->Vector(k);
+        c->vect.x = v.x, c->vect.y = v.y, c->vect.z = v.z;
         break;
+    }
     default:
         return Done(name, APIERR_BADPARS);
     }
@@ -126,16 +133,17 @@ GSErrCode ACAPI_Element_GetQuantities(const API_Guid& guid, const API_QuantityPa
     HOSTAPI_ENTER_GUID(name, &guid);
     if (quantities == nullptr || quantities->elements == nullptr)
         return Done(name, APIERR_BADPARS);
-    Model3D::ResultBody r;
-    if (!Model3D::ElementResult(guid, r))
+    bool hasBody = false;
+    double volume = 0, area = 0;
+    if (!Model3D::ElementMeasures(guid, hasBody, volume, area))
         return Done(name, HostModel::TheProject().WasDeleted(guid) ? APIERR_DELETED : APIERR_BADID);
-    if (!r.hasBody)
+    if (!hasBody)
         return Done(name, APIERR_NO3D);
     API_BodyQuantity& q = quantities->elements->mesh;
     if (mask == nullptr || Asked(mask->elements.mesh.volume))
-        q.volume = r.volume;
+        q.volume = volume;
     if (mask == nullptr || Asked(mask->elements.mesh.surface))
-        q.surface = r.area;
+        q.surface = area;
     return Done(name, NoError);
 }
 

@@ -227,13 +227,18 @@ GSErrCode ACAPI_Element_GetElemList(API_ElemTypeID type, GS::Array<API_Guid>* gu
     if (guids == nullptr)
         return Done(name, APIERR_BADPARS);
     guids->Clear();
-    for (const auto& [order, rec] : TheProject().elements) {
-        if (type != API_ElemType_None && rec.elem.header.typeID != type)
-            continue;
+    auto take = [&](const ElementRec& rec) {
         if (variation != API_VariationGeneric && rec.elem.header.variationID != variation)
-            continue;
+            return;
         if (PassesFilter(rec, filterBits))
             guids->Push(rec.elem.header.guid);
+    };
+    Project& p = TheProject();
+    if (type == API_ElemType_None) {
+        for (const auto& [order, rec] : p.elements)
+            take(rec);
+    } else if (auto it = p.byType.find(type); it != p.byType.end()) {
+        it->second.ForEach(take);
     }
     return Done(name, NoError);
 }

@@ -106,6 +106,14 @@ GSHandle BMReallocHandle(GSHandle handle, GSSize size, std::int32_t /*flags*/, s
         std::memcpy(block, *handle, static_cast<std::size_t>(old < size ? old : size));
         std::free(*handle);
         *handle = block;
+    } else if (size < old / 2) {
+        // A block cut to less than half gives the rest back: a list emptied
+        // after a large command would otherwise hold its peak for good.
+        char* block = static_cast<char*>(std::realloc(*handle, size > 0 ? static_cast<std::size_t>(size) : 1));
+        if (block != nullptr)
+            *handle = block;
+        else
+            std::memset(*handle + size, 0, static_cast<std::size_t>(old - size));
     } else if (size < old) {
         // Shrinking in place keeps the block; clear the tail so a later growth reads zeros.
         std::memset(*handle + size, 0, static_cast<std::size_t>(old - size));

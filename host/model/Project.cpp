@@ -18,15 +18,47 @@ bool DbKey::operator<(const DbKey& o) const
     return std::memcmp(&id, &o.id, sizeof id) < 0;
 }
 
+void TypeIndex::Add(std::uint64_t order, ElementRec* rec)
+{
+    if (!items_.empty() && items_.back().order >= order)
+        sorted_ = false;
+    items_.push_back({order, rec});
+}
+
+void TypeIndex::Remove(std::uint64_t order)
+{
+    Tidy();
+    auto it = std::lower_bound(items_.begin(), items_.end(), order,
+                               [](const Item& i, std::uint64_t o) { return i.order < o; });
+    for (; it != items_.end() && it->order == order; ++it)
+        if (it->rec != nullptr) {
+            it->rec = nullptr;
+            ++gaps_;
+            return;
+        }
+}
+
+void TypeIndex::Tidy() const
+{
+    if (!sorted_ || 2 * gaps_ > items_.size()) {
+        std::erase_if(items_, [](const Item& i) { return i.rec == nullptr; });
+        gaps_ = 0;
+    }
+    if (!sorted_) {
+        std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+        sorted_ = true;
+    }
+}
+
 ElementRec* Project::Find(const API_Guid& guid)
 {
     if (lastFound_ != nullptr && lastGuid_ == guid)
         return lastFound_;
-    auto it = byGuid.find(ToGS(guid));
-    if (it == byGuid.end())
+    ElementRec* rec = byGuid.Find(ToGS(guid));
+    if (rec == nullptr)
         return nullptr;
     lastGuid_ = guid;
-    lastFound_ = it->second;
+    lastFound_ = rec;
     return lastFound_;
 }
 
@@ -133,14 +165,23 @@ void PutElement(ElementRec rec)
     if (rec.order == 0)
         rec.order = p.nextOrder++;
     p.ForgetLastFound();
-    auto old = p.byGuid.find(g);
-    if (old != p.byGuid.end() && old->second->order != rec.order)
-        p.elements.erase(old->second->order);
+    const std::int32_t type = rec.elem.header.typeID;
+    bool listed = false;
+    if (const ElementRec* old = p.byGuid.Find(g); old != nullptr) {
+        // The same record slot of the same type stays listed as it is.
+        listed = old->order == rec.order && old->elem.header.typeID == type;
+        if (!listed)
+            p.byType[old->elem.header.typeID].Remove(old->order);
+        if (old->order != rec.order)
+            p.elements.erase(old->order);
+    }
     p.deletedGuids.erase(g);
     const std::uint64_t order = rec.order;
     ElementRec& slot = p.elements[order];
     slot = std::move(rec);
-    p.byGuid[g] = &slot;
+    p.byGuid.Put(g, &slot);
+    if (!listed)
+        p.byType[type].Add(order, &slot);
 }
 
 void EraseElement(const API_Guid& guid)
@@ -148,11 +189,12 @@ void EraseElement(const API_Guid& guid)
     Project& p = TheProject();
     const GS::Guid g = ToGS(guid);
     p.ForgetLastFound();
-    auto it = p.byGuid.find(g);
-    if (it == p.byGuid.end())
+    const ElementRec* rec = p.byGuid.Find(g);
+    if (rec == nullptr)
         return;
-    p.elements.erase(it->second->order);
-    p.byGuid.erase(it);
+    p.byType[rec->elem.header.typeID].Remove(rec->order);
+    p.elements.erase(rec->order);
+    p.byGuid.Erase(g);
     p.deletedGuids.insert(g);
     for (auto& sel : p.selection) {
         auto& v = sel.second;

@@ -18,6 +18,7 @@
 #include "host/api/types/ApiElements.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/model/Attributes.hpp"
+#include "host/model/GuidIndex.hpp"
 #include "host/model/LinkRegistry.hpp"
 #include "host/model/Memo.hpp"
 
@@ -87,12 +88,42 @@ struct RenderEngine {
 
 std::uint64_t NextGeneration();
 
+// The records of one element type in creation order: listing a type reads
+// these, not every element of the project (a terrain's points are listed
+// among a million other elements). Removals leave a gap that a later listing
+// closes; records put back out of order are sorted when next listed.
+class TypeIndex {
+public:
+    void Add(std::uint64_t order, ElementRec* rec);
+    void Remove(std::uint64_t order);
+    // visit(rec) for every record, in creation order.
+    template <class Visit>
+    void ForEach(Visit&& visit) const
+    {
+        Tidy();
+        for (const Item& item : items_)
+            if (item.rec != nullptr)
+                visit(*item.rec);
+    }
+
+private:
+    struct Item {
+        std::uint64_t order = 0;
+        ElementRec* rec = nullptr;
+    };
+    void Tidy() const;
+    mutable std::vector<Item> items_;
+    mutable bool sorted_ = true;
+    mutable std::size_t gaps_ = 0;
+};
+
 struct Project {
     // elements
     std::map<std::uint64_t, ElementRec> elements;  // by creation order
     // Each element's record by GUID: one lookup. The records are nodes of
     // `elements`, which stay put until erased; a project is never copied.
-    std::unordered_map<GS::Guid, ElementRec*> byGuid;
+    GuidIndex byGuid;
+    std::map<std::int32_t, TypeIndex> byType;  // by API_ElemTypeID
     std::unordered_set<GS::Guid> deletedGuids;
     std::uint64_t nextOrder = 1;
     std::uint64_t stampCounter = 0;

@@ -1306,7 +1306,10 @@ void ProjectFromJson(const Json& doc, Project& p, bool& oldProject)
             rec.userData = std::move(ud);
         }
         const std::uint64_t order = rec.order;
-        p.byGuid[ToGS(guid)] = &p.elements.emplace(order, std::move(rec)).first->second;
+        const std::int32_t typeOf = rec.elem.header.typeID;
+        ElementRec* placed = &p.elements.emplace(order, std::move(rec)).first->second;
+        p.byGuid.Put(ToGS(guid), placed);
+        p.byType[typeOf].Add(order, placed);
     }
     // links between the elements: markers open their databases, section elements name model elements
     for (const Database& d : p.databases)

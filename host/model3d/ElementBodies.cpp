@@ -19,10 +19,18 @@
 namespace Model3D {
 namespace {
 
+const Body& NoBody()
+{
+    static const Body kEmpty;
+    return kEmpty;
+}
+
 struct OwnEntry {
     std::string key;
     bool hasBody = false;
-    Body body;
+    // Shared with the results and views made of it while it stays unchanged.
+    std::shared_ptr<const Body> body;
+    const Body& Get() const { return body ? *body : NoBody(); }
     // A mesh's body: its first `topFaces` faces are the top triangles, its
     // bottom lies at `zBottom`; `index` finds top triangles in plan, made with
     // the body (trusted ones).
@@ -31,11 +39,16 @@ struct OwnEntry {
     std::unique_ptr<TopIndex> index;
 };
 
+// An element's body after its links: the own body itself when there are
+// none (shared, not copied), and its measures once asked for.
 struct ResultEntry {
     std::string key;
-    ResultBody result;
-    ComponentBody view;
-    bool viewMade = false;
+    bool hasBody = false;
+    std::shared_ptr<const Body> body;
+    double volume = 0.0;
+    double area = 0.0;
+    bool measured = false;
+    std::unique_ptr<ComponentBody> view;
     Box3 box;
     bool boxMade = false;
 };
@@ -119,7 +132,6 @@ std::vector<std::vector<Point2>> PlanContours(const HostModel::MemoData& m)
 
 bool MeshOwnBody(const HostModel::ElementRec& rec, OwnEntry& own)
 {
-    Body& body = own.body;
     const API_MeshType& mesh = rec.elem.mesh;
     const HostModel::MemoData& m = rec.memo;
     MeshInput in;
@@ -145,7 +157,7 @@ bool MeshOwnBody(const HostModel::ElementRec& rec, OwnEntry& own)
         Note("mesh without body: " + r.error);
         return false;
     }
-    body = std::move(r.body);
+    own.body = std::make_shared<const Body>(std::move(r.body));
     own.topFaces = r.topTriangles;
     own.zBottom = in.baseZ - in.skirt;
     return true;
@@ -170,21 +182,24 @@ const OwnEntry& Own(const HostModel::ElementRec& rec)
     if (e.key == key)
         return e;
     e.key = key;
-    e.body = Body{};
+    e.body.reset();
     e.topFaces = 0;
     e.index.reset();
     auto it = S().scripted.find(g);
     if (it != S().scripted.end()) {
-        e.body = it->second;
+        e.body = std::make_shared<const Body>(it->second);
         e.hasBody = true;
     } else if (rec.elem.header.typeID == API_ElemType_Mesh) {
         e.hasBody = MeshOwnBody(rec, e);
         // Indexed with the body: a probe under the cursor then finds its
         // triangles at once, from the first move on.
-        if (e.hasBody && e.body.trusted && e.topFaces > 0)
-            e.index = std::make_unique<TopIndex>(e.body, e.topFaces);
+        if (e.hasBody && e.body->trusted && e.topFaces > 0)
+            e.index = std::make_unique<TopIndex>(*e.body, e.topFaces);
     } else if (rec.elem.header.typeID == API_ElemType_Slab) {
-        e.hasBody = SlabOwnBody(rec, e.body);
+        Body slab;
+        e.hasBody = SlabOwnBody(rec, slab);
+        if (e.hasBody)
+            e.body = std::make_shared<const Body>(std::move(slab));
     } else {
         e.hasBody = false;  // placed parts get bodies from their stand-ins
     }
@@ -215,7 +230,7 @@ bool ProbeShortcut(const OwnEntry& own, const std::vector<const HostModel::Eleme
                    const std::vector<HostModel::SolidLink>& links, const std::vector<OperatorBody>& operators,
                    SolidResult& r)
 {
-    if (!S().probeShortcut || own.topFaces == 0 || !own.body.trusted || !own.body.heightField || ops.empty())
+    if (!S().probeShortcut || own.topFaces == 0 || !own.Get().trusted || !own.Get().heightField || ops.empty())
         return false;
     const HostModel::ElementRec& slab = *ops.back();
     if (links.back().operation != APISolid_SubtractDown || slab.elem.header.typeID != API_ElemType_Slab ||
@@ -225,7 +240,8 @@ bool ProbeShortcut(const OwnEntry& own, const std::vector<const HostModel::Eleme
     const auto contours = PlanContours(slab.memo);
     if (contours.size() < 2)
         return false;
-    const Box3 box = BoundingBox(own.body);
+    const Body& body = own.Get();
+    const Box3 box = BoundingBox(body);
     const double slabTop = StoryLevel(slab.elem.header.floorInd) + slab.elem.slab.level;
     if (!(slabTop >= box.zMax) || !ContourFramesBox(contours[0], {box.xMin, box.yMin, box.xMax, box.yMax}))
         return false;
@@ -244,12 +260,12 @@ bool ProbeShortcut(const OwnEntry& own, const std::vector<const HostModel::Eleme
         const std::vector<std::uint32_t> triangles = own.index->Meeting(holes);
         if (triangles.empty())
             return false;
-        if (PatchBody(own.body, triangles, own.zBottom, patch))
+        if (PatchBody(body, triangles, own.zBottom, patch))
             break;
         patch = Body{};
         for (std::uint32_t f : triangles)
-            for (std::uint32_t v : own.body.faces[f].contours[0]) {
-                const Point3& q = own.body.vertices[v];
+            for (std::uint32_t v : body.faces[f].contours[0]) {
+                const Point3& q = body.vertices[v];
                 holes.xMin = std::min(holes.xMin, q.x), holes.xMax = std::max(holes.xMax, q.x);
                 holes.yMin = std::min(holes.yMin, q.y), holes.yMax = std::max(holes.yMax, q.y);
             }
@@ -302,46 +318,73 @@ ResultEntry* Result(const API_Guid& guid)
     e.key = key;
     if (!own.hasBody)
         return &e;
-    e.result.hasBody = true;
+    e.hasBody = true;
     if (ops.empty()) {
-        e.result.body = own.body;
+        e.body = own.body;
         return &e;
     }
-    std::vector<Body> opBodies;
+    // The operators' own bodies stay in their entries while the result is
+    // made: Own() of one operator never rebuilds another's.
+    std::vector<std::shared_ptr<const Body>> opBodies;
     opBodies.reserve(ops.size());
     std::vector<OperatorBody> operators;
     for (std::size_t k = 0; k < ops.size(); ++k) {
         const OwnEntry& o = Own(*ops[k]);
-        opBodies.push_back(o.hasBody ? o.body : Body{});
+        opBodies.push_back(o.hasBody ? o.body : nullptr);
     }
     for (std::size_t k = 0; k < ops.size(); ++k)
-        operators.push_back({OperationOf(links[k].operation), &opBodies[k]});
+        operators.push_back({OperationOf(links[k].operation), opBodies[k] ? opBodies[k].get() : &NoBody()});
     SolidResult r;
     if (!ProbeShortcut(own, ops, links, operators, r))
-        r = ApplySolidOperations(own.body, operators);
+        r = ApplySolidOperations(own.Get(), operators);
     for (const std::string& n : r.notes)
         Note("solid operations: " + n);
-    e.result.body = std::move(r.body);
-    e.result.volume = r.volume;
-    e.result.area = r.area;
-    e.result.measured = r.ok;
+    e.body = std::make_shared<const Body>(std::move(r.body));
+    e.volume = r.volume;
+    e.area = r.area;
+    e.measured = r.ok;
     return &e;
+}
+
+}  // namespace
+
+namespace {
+
+ResultEntry* Measured(const API_Guid& guid)
+{
+    ResultEntry* e = Result(guid);
+    if (e != nullptr && e->hasBody && !e->measured) {
+        const Measures m = MeasureBody(*e->body);
+        e->volume = m.volume;
+        e->area = m.area;
+        e->measured = true;
+    }
+    return e;
 }
 
 }  // namespace
 
 bool ElementResult(const API_Guid& guid, ResultBody& out)
 {
-    ResultEntry* e = Result(guid);
+    const ResultEntry* e = Measured(guid);
     if (e == nullptr)
         return false;
-    if (e->result.hasBody && !e->result.measured) {
-        const Measures m = MeasureBody(e->result.body);
-        e->result.volume = m.volume;
-        e->result.area = m.area;
-        e->result.measured = true;
-    }
-    out = e->result;
+    out.hasBody = e->hasBody;
+    out.body = e->body ? *e->body : Body{};
+    out.volume = e->volume;
+    out.area = e->area;
+    out.measured = e->measured;
+    return true;
+}
+
+bool ElementMeasures(const API_Guid& guid, bool& hasBody, double& volume, double& area)
+{
+    const ResultEntry* e = Measured(guid);
+    if (e == nullptr)
+        return false;
+    hasBody = e->hasBody;
+    volume = e->volume;
+    area = e->area;
     return true;
 }
 
@@ -351,13 +394,32 @@ bool ElementBox(const API_Guid& guid, bool& hasBody, Box3& box)
     if (e == nullptr)
         return false;
     if (!e->boxMade) {
-        e->box = BoundingBox(e->result.body);
+        e->box = e->body ? BoundingBox(*e->body) : Box3{};
         e->boxMade = true;
     }
-    hasBody = e->result.hasBody && !e->result.body.vertices.empty();
+    hasBody = e->hasBody && e->body && !e->body->vertices.empty();
     box = e->box;
     return true;
 }
+
+namespace {
+
+// The records that may carry a body, in creation order, from the project's
+// lists by type: the many elements without a body (points, lines, texts) are
+// not walked to number the bodies.
+std::vector<const HostModel::ElementRec*> ModelRecords()
+{
+    std::vector<const HostModel::ElementRec*> out;
+    const HostModel::Project& p = HostModel::TheProject();
+    for (const auto& [type, list] : p.byType)
+        if (HostModel::InfoOf(static_cast<API_ElemTypeID>(type)).has3D)
+            list.ForEach([&](const HostModel::ElementRec& rec) { out.push_back(&rec); });
+    std::sort(out.begin(), out.end(),
+              [](const HostModel::ElementRec* a, const HostModel::ElementRec* b) { return a->order < b->order; });
+    return out;
+}
+
+}  // namespace
 
 bool BodyRange(const API_Guid& guid, std::int32_t& first, std::int32_t& last)
 {
@@ -367,47 +429,108 @@ bool BodyRange(const API_Guid& guid, std::int32_t& first, std::int32_t& last)
     if (target == nullptr)
         return false;
     std::int32_t next = 1;
-    for (const auto& [order, rec] : p.elements) {
-        if (&rec == target) {
-            first = next;
-            last = InModel(rec) && Own(rec).hasBody ? next : next - 1;
-            return true;
-        }
-        if (InModel(rec) && Own(rec).hasBody)
+    for (const HostModel::ElementRec* rec : ModelRecords()) {
+        if (rec->order >= target->order)
+            break;
+        if (InModel(*rec) && Own(*rec).hasBody)
             ++next;
     }
-    return false;
+    first = next;
+    last = InModel(*target) && Own(*target).hasBody ? next : next - 1;
+    return true;
 }
 
-const ComponentBody* BodyAt(std::int32_t index)
+namespace {
+
+// The result entry of body `index` (from 1), null when out of range.
+ResultEntry* ResultAt(std::int32_t index)
 {
     if (index < 1)
         return nullptr;
     ForgetOtherProjects();
-    HostModel::Project& p = HostModel::TheProject();
     std::int32_t next = 1;
-    for (const auto& [order, rec] : p.elements) {
-        if (!InModel(rec) || !Own(rec).hasBody)
+    for (const HostModel::ElementRec* rec : ModelRecords()) {
+        if (!InModel(*rec) || !Own(*rec).hasBody)
             continue;
-        if (next++ != index)
-            continue;
-        ResultEntry* e = Result(rec.elem.header.guid);
-        if (e == nullptr)
-            return nullptr;
-        if (!e->viewMade) {
-            e->view = MakeComponentBody(e->result.body, S().naturalOrder);
-            e->viewMade = true;
-        }
-        return &e->view;
+        if (next++ == index)
+            return Result(rec->elem.header.guid);
     }
     return nullptr;
 }
 
-ComponentBody MakeComponentBody(const Body& body, bool naturalOrder)
+std::size_t HalfEdges(const Body& body)
+{
+    std::size_t n = 0;
+    for (FaceView f : body.faces)
+        for (ContourView c : f.contours)
+            n += c.size();
+    return n;
+}
+
+}  // namespace
+
+const ComponentBody* BodyAt(std::int32_t index)
+{
+    ResultEntry* e = ResultAt(index);
+    if (e == nullptr)
+        return nullptr;
+    if (!e->view)
+        e->view = std::make_unique<ComponentBody>(
+            MakeComponentBody(e->body ? e->body : std::make_shared<const Body>(), S().naturalOrder));
+    return e->view.get();
+}
+
+bool BodyCounts(std::int32_t index, std::int32_t& vertices, std::int32_t& edges, std::int32_t& polygons)
+{
+    ResultEntry* e = ResultAt(index);
+    if (e == nullptr)
+        return false;
+    const Body& body = e->body ? *e->body : NoBody();
+    vertices = static_cast<std::int32_t>(body.vertices.size());
+    polygons = static_cast<std::int32_t>(body.faces.size());
+    if (e->view) {
+        edges = static_cast<std::int32_t>(e->view->edges.size());
+    } else if (body.trusted) {
+        // Closed and consistently oriented: every edge lies in two faces,
+        // once each way.
+        edges = static_cast<std::int32_t>(HalfEdges(body) / 2);
+    } else {
+        const ComponentBody* view = BodyAt(index);
+        edges = view ? static_cast<std::int32_t>(view->edges.size()) : 0;
+    }
+    return true;
+}
+
+ComponentBody::Polygon ComponentBody::PolygonAt(std::size_t k) const
+{
+    Polygon p;
+    p.firstPedg = (k == 0 ? 0 : polygonEnds[k - 1]) + 1;
+    p.lastPedg = polygonEnds[k];
+    p.vector = static_cast<std::int32_t>(k + 1);
+    return p;
+}
+
+Point3 ComponentBody::Vector(std::size_t k) const
+{
+    Point3 nrm;
+    for (ContourView c : body->faces[k].contours) {
+        const Point3 cn = NewellNormal(body->vertices, c);
+        nrm.x += cn.x, nrm.y += cn.y, nrm.z += cn.z;
+    }
+    const double len = std::sqrt(nrm.x * nrm.x + nrm.y * nrm.y + nrm.z * nrm.z);
+    if (len > 0)
+        nrm = {nrm.x / len, nrm.y / len, nrm.z / len};
+    return nrm;
+}
+
+ComponentBody MakeComponentBody(std::shared_ptr<const Body> shared, bool naturalOrder)
 {
     ComponentBody out;
+    out.body = std::move(shared);
+    const Body& body = *out.body;
     const std::size_t n = body.vertices.size();
-    std::vector<std::uint32_t> order(n);
+    std::vector<std::uint32_t>& order = out.order;
+    order.resize(n);
     std::iota(order.begin(), order.end(), 0u);
     if (!naturalOrder)
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -419,18 +542,34 @@ ComponentBody MakeComponentBody(const Body& body, bool naturalOrder)
             return p.y < q.y;
         });
     std::vector<std::int32_t> newIndex(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i)
         newIndex[order[i]] = static_cast<std::int32_t>(i + 1);
-        out.vertices.push_back(body.vertices[order[i]]);
-    }
-    std::unordered_map<std::uint64_t, std::int32_t> edgeOf;
-    edgeOf.reserve(body.vertices.size() * 3 + 16);
-    out.pedges.reserve(body.faces.size() * 3);
-    out.polygons.reserve(body.faces.size());
-    out.vectors.reserve(body.faces.size());
+    // Edges numbered in the order the faces first use them. Each edge is
+    // looked up among the edges already met at its lower vertex: room for
+    // them is laid out per vertex from a first count, so no table of all
+    // edges is hashed.
+    std::vector<std::uint32_t> start(n + 2, 0);
+    std::size_t halfEdges = 0, separators = 0;
     for (FaceView f : body.faces) {
-        ComponentBody::Polygon poly;
-        poly.firstPedg = static_cast<std::int32_t>(out.pedges.size() + 1);
+        separators += f.contours.size() > 0 ? f.contours.size() - 1 : 0;
+        for (ContourView c : f.contours)
+            for (std::size_t i = 0; i < c.size(); ++i) {
+                const std::int32_t a = newIndex[c[i]], b = newIndex[c[(i + 1) % c.size()]];
+                ++start[static_cast<std::size_t>(std::min(a, b)) + 1];
+                ++halfEdges;
+            }
+    }
+    for (std::size_t v = 1; v < start.size(); ++v)
+        start[v] += start[v - 1];
+    struct Slot {
+        std::int32_t other, edge;
+    };
+    std::vector<Slot> slots(halfEdges);
+    std::vector<std::uint32_t> used(start.begin(), start.end() - 1);
+    out.pedges.reserve(halfEdges + separators);
+    out.edges.reserve(halfEdges / 2);
+    out.polygonEnds.reserve(body.faces.size());
+    for (FaceView f : body.faces) {
         for (std::size_t c = 0; c < f.contours.size(); ++c) {
             if (c > 0)
                 out.pedges.push_back(0);
@@ -438,26 +577,22 @@ ComponentBody MakeComponentBody(const Body& body, bool naturalOrder)
             for (std::size_t i = 0; i < contour.size(); ++i) {
                 const std::int32_t a = newIndex[contour[i]], b = newIndex[contour[(i + 1) % contour.size()]];
                 const auto [lo, hi] = std::minmax(a, b);
-                const std::uint64_t key = static_cast<std::uint64_t>(lo) << 32 | static_cast<std::uint32_t>(hi);
-                auto [it, added] = edgeOf.try_emplace(key, static_cast<std::int32_t>(out.edges.size() + 1));
-                if (added)
+                const auto l = static_cast<std::size_t>(lo);
+                std::int32_t edge = 0;
+                for (std::uint32_t s = start[l]; s < used[l]; ++s)
+                    if (slots[s].other == hi) {
+                        edge = slots[s].edge;
+                        break;
+                    }
+                if (edge == 0) {
                     out.edges.emplace_back(a, b);
-                const auto& e = out.edges[static_cast<std::size_t>(it->second - 1)];
-                out.pedges.push_back(e.first == a ? it->second : -it->second);
+                    edge = static_cast<std::int32_t>(out.edges.size());
+                    slots[used[l]++] = {hi, edge};
+                }
+                out.pedges.push_back(out.edges[static_cast<std::size_t>(edge - 1)].first == a ? edge : -edge);
             }
         }
-        poly.lastPedg = static_cast<std::int32_t>(out.pedges.size());
-        Point3 nrm;
-        for (ContourView c : f.contours) {
-            const Point3 cn = NewellNormal(body.vertices, c);
-            nrm.x += cn.x, nrm.y += cn.y, nrm.z += cn.z;
-        }
-        const double len = std::sqrt(nrm.x * nrm.x + nrm.y * nrm.y + nrm.z * nrm.z);
-        if (len > 0)
-            nrm = {nrm.x / len, nrm.y / len, nrm.z / len};
-        out.vectors.push_back(nrm);
-        poly.vector = static_cast<std::int32_t>(out.vectors.size());
-        out.polygons.push_back(poly);
+        out.polygonEnds.push_back(static_cast<std::int32_t>(out.pedges.size()));
     }
     return out;
 }
@@ -482,7 +617,7 @@ void SetNaturalVertexOrder(bool on)
     if (S().naturalOrder != on)
         for (auto& [g, slots] : S().results)
             for (ResultEntry& e : slots.slot)
-                e.viewMade = false;
+                e.view.reset();
     S().naturalOrder = on;
 }
 

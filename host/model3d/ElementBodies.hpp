@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,28 @@ namespace Model3D {
 // A body ready for component reads: vertices sorted (descending z, then x,
 // then y, unless the natural order is switched on), each edge once, polygons
 // with signed edge lists (0 between contours) and one unit normal each.
+//
+// The view keeps what the body does not hold already: the vertex order, the
+// edges and the signed edge lists. Vertices and normals are read through to
+// the body it shares, so a terrain of millions of triangles is not held twice.
 struct ComponentBody {
-    std::vector<Point3> vertices;                            // from 1 in the interface
+    std::shared_ptr<const Body> body;
+    std::vector<std::uint32_t> order;                          // view vertex k (from 0) -> body vertex
     std::vector<std::pair<std::int32_t, std::int32_t>> edges;  // vertex indices from 1
+    std::vector<std::int32_t> pedges;
+    std::vector<std::int32_t> polygonEnds;  // pedges before polygon k ends: polygon k is (ends[k-1], ends[k]]
+
     struct Polygon {
         std::int32_t firstPedg = 0, lastPedg = 0;  // from 1, inclusive; first > last: no edges
         std::int32_t vector = 0;                   // from 1
     };
-    std::vector<Polygon> polygons;
-    std::vector<std::int32_t> pedges;
-    std::vector<Point3> vectors;
+    std::size_t VertexCount() const { return order.size(); }
+    std::size_t PolygonCount() const { return polygonEnds.size(); }
+    // k from 0, in range.
+    const Point3& Vertex(std::size_t k) const { return body->vertices[order[k]]; }
+    Polygon PolygonAt(std::size_t k) const;
+    // The unit normal of polygon k (from 0); polygon k's vector is k + 1.
+    Point3 Vector(std::size_t k) const;
 };
 
 struct ResultBody {
@@ -44,10 +57,18 @@ bool ElementResult(const API_Guid& guid, ResultBody& out);
 // or copying it; hasBody false when it has no body or an empty one.
 bool ElementBox(const API_Guid& guid, bool& hasBody, Box3& box);
 
+// Volume and area of the element's body after its links, without copying the
+// body; hasBody false when it has none.
+bool ElementMeasures(const API_Guid& guid, bool& hasBody, double& volume, double& area);
+
 // First and last body index of the element (first > last when it has none).
 bool BodyRange(const API_Guid& guid, std::int32_t& first, std::int32_t& last);
 // The component view of body `index` (from 1); null when out of range.
 const ComponentBody* BodyAt(std::int32_t index);
+// The counts of body `index` (from 1) without making its view where the body
+// tells them (a closed body built by the host holds each edge in two faces);
+// false when out of range.
+bool BodyCounts(std::int32_t index, std::int32_t& vertices, std::int32_t& edges, std::int32_t& polygons);
 
 // The body the last body read made current (0: none).
 void SetCurrentBody(std::int32_t index);
@@ -56,6 +77,6 @@ std::int32_t CurrentBody();
 // while the project has not changed since the body was read.
 const ComponentBody* CurrentBodyView();
 
-ComponentBody MakeComponentBody(const Body& body, bool naturalOrder);
+ComponentBody MakeComponentBody(std::shared_ptr<const Body> body, bool naturalOrder);
 
 }  // namespace Model3D

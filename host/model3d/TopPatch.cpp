@@ -7,18 +7,23 @@
 
 namespace Model3D {
 
-TopIndex::TopIndex(const Body& body, std::size_t topFaces) : topFaces_(std::min(topFaces, body.faces.size()))
+PlanBox TopIndex::BoxOf(std::size_t face) const
 {
-    boxes_.resize(topFaces_);
+    PlanBox b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (std::uint32_t v : body_.faces[face].contours[0]) {
+        const Point3& p = body_.vertices[v];
+        b.xMin = std::min(b.xMin, p.x), b.xMax = std::max(b.xMax, p.x);
+        b.yMin = std::min(b.yMin, p.y), b.yMax = std::max(b.yMax, p.y);
+    }
+    return b;
+}
+
+TopIndex::TopIndex(const Body& body, std::size_t topFaces)
+    : topFaces_(std::min(topFaces, body.faces.size())), body_(body)
+{
     PlanBox all{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (std::size_t f = 0; f < topFaces_; ++f) {
-        PlanBox b{INFINITY, INFINITY, -INFINITY, -INFINITY};
-        for (std::uint32_t v : body.faces[f].contours[0]) {
-            const Point3& p = body.vertices[v];
-            b.xMin = std::min(b.xMin, p.x), b.xMax = std::max(b.xMax, p.x);
-            b.yMin = std::min(b.yMin, p.y), b.yMax = std::max(b.yMax, p.y);
-        }
-        boxes_[f] = b;
+        const PlanBox b = BoxOf(f);
         all.xMin = std::min(all.xMin, b.xMin), all.xMax = std::max(all.xMax, b.xMax);
         all.yMin = std::min(all.yMin, b.yMin), all.yMax = std::max(all.yMax, b.yMax);
     }
@@ -38,13 +43,13 @@ TopIndex::TopIndex(const Body& body, std::size_t topFaces) : topFaces_(std::min(
                 visit(j * nx_ + i);
     };
     for (std::size_t f = 0; f < topFaces_; ++f)
-        forCells(boxes_[f], [&](std::size_t c) { ++starts_[c + 1]; });
+        forCells(BoxOf(f), [&](std::size_t c) { ++starts_[c + 1]; });
     for (std::size_t c = 1; c < starts_.size(); ++c)
         starts_[c] += starts_[c - 1];
     items_.resize(starts_.back());
     std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
     for (std::size_t f = 0; f < topFaces_; ++f)
-        forCells(boxes_[f], [&](std::size_t c) { items_[fill[c]++] = static_cast<std::uint32_t>(f); });
+        forCells(BoxOf(f), [&](std::size_t c) { items_[fill[c]++] = static_cast<std::uint32_t>(f); });
 }
 
 std::size_t TopIndex::CellX(double x) const
@@ -69,7 +74,7 @@ std::vector<std::uint32_t> TopIndex::Meeting(const PlanBox& box) const
         for (std::size_t i = i0; i <= i1; ++i) {
             const std::size_t c = j * nx_ + i;
             for (std::uint32_t k = starts_[c]; k < starts_[c + 1]; ++k) {
-                const PlanBox& b = boxes_[items_[k]];
+                const PlanBox b = BoxOf(items_[k]);
                 if (b.xMax >= box.xMin && b.xMin <= box.xMax && b.yMax >= box.yMin && b.yMin <= box.yMax)
                     out.push_back(items_[k]);
             }

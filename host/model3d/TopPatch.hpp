@@ -17,7 +17,9 @@ struct PlanBox {
 };
 
 // A uniform grid over the plan boxes of a height-field body's top triangles
-// (its first `topFaces` faces, each a single triangle).
+// (its first `topFaces` faces, each a single triangle). It reads the body's
+// triangles again when asked, so the body must outlive it; it keeps no box of
+// its own per triangle (a terrain of millions of them is held once).
 class TopIndex {
 public:
     TopIndex(const Body& body, std::size_t topFaces);
@@ -30,7 +32,8 @@ private:
     std::size_t nx_ = 1, ny_ = 1;
     std::vector<std::uint32_t> starts_;  // per cell, into items_
     std::vector<std::uint32_t> items_;
-    std::vector<PlanBox> boxes_;
+    const Body& body_;
+    PlanBox BoxOf(std::size_t face) const;
     std::size_t CellX(double x) const;
     std::size_t CellY(double y) const;
 };

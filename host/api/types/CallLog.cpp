@@ -1,5 +1,6 @@
 #include "host/api/types/CallLog.hpp"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -22,38 +23,62 @@ struct Injection {
 
 enum DetailKind : std::uint32_t { kText, kNumeric, kGuid };
 
-// One logged call, 32 bytes: a log of millions of element reads stays small.
-// A text detail points into the arena (`a` is its length); a numeric detail
-// keeps its format and numbers; a GUID keeps its bytes in `a` and `b`.
+// One logged call, 24 bytes: a log of millions of element reads stays small.
+// A text detail points into the arena (`a` its address, `b` its length); a
+// numeric detail keeps the number of its format and its two numbers; a GUID
+// keeps its bytes in `a` and `b`.
 struct Entry {
-    std::uint32_t name : 30 = 0;
+    std::uint32_t name : 20 = 0;
+    std::uint32_t format : 10 = 0;
     std::uint32_t kind : 2 = kText;
     GSErrCode result = NoError;
-    const char* text = nullptr;  // the text, or the format of a numeric detail
     long long a = 0, b = 0;
 };
-static_assert(sizeof(Entry) == 32, "a log entry stays 32 bytes");
+static_assert(sizeof(Entry) == 24, "a log entry stays 24 bytes");
+constexpr std::uint32_t kMaxNames = 1u << 20;
+constexpr std::size_t kMaxFormats = 1u << 10;
 
 class CallLog {
 public:
     std::uint32_t Intern(std::string_view name)
     {
-        auto it = ids_.find(name);
-        if (it != ids_.end())
-            return it->second;
+        std::uint32_t id = 0;
+        if (Find(name, id))
+            return id;
+        if (names_.size() >= kMaxNames)
+            return 0;  // never in practice: the host has a few hundred calls
         names_.emplace_back(name);
-        const auto id = static_cast<std::uint32_t>(names_.size() - 1);
+        id = static_cast<std::uint32_t>(names_.size() - 1);
         ids_.emplace(names_.back(), id);
+        Remember(id);
         return id;
     }
-    // The id of a name already logged, or false.
+    // The id of a name already logged, or false. A command calls a few
+    // names over and over (an element, then its record): those are compared
+    // with the last names seen before the table is asked.
     bool Find(std::string_view name, std::uint32_t& id) const
     {
+        for (std::uint32_t recent : recent_)
+            if (recent < names_.size() && names_[recent] == name) {
+                id = recent;
+                return true;
+            }
         auto it = ids_.find(name);
         if (it == ids_.end())
             return false;
         id = it->second;
+        Remember(id);
         return true;
+    }
+    std::uint32_t Format(const char* format)
+    {
+        for (std::size_t i = 0; i < formats_.size(); ++i)
+            if (formats_[i] == format)
+                return static_cast<std::uint32_t>(i);
+        if (formats_.size() >= kMaxFormats)
+            return 0;
+        formats_.push_back(format);
+        return static_cast<std::uint32_t>(formats_.size() - 1);
     }
     const std::string& Name(std::uint32_t id) const { return names_[id]; }
 
@@ -88,10 +113,11 @@ public:
         return p;
     }
 
-    static std::string Detail(const Entry& e)
+    std::string Detail(const Entry& e) const
     {
         if (e.kind == kText)
-            return std::string(e.text, static_cast<std::size_t>(e.a));
+            return std::string(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(e.a)),
+                               static_cast<std::size_t>(e.b));
         if (e.kind == kGuid) {
             GS::Guid guid;
             static_assert(sizeof guid == 16);
@@ -102,12 +128,13 @@ public:
             return text;
         }
         char buf[96];
-        std::snprintf(buf, sizeof buf, e.text, e.a, e.b);
+        std::snprintf(buf, sizeof buf, formats_[e.format], e.a, e.b);
         return buf;
     }
 
     void Clear()
     {
+        recent_ = {kNone, kNone, kNone, kNone};
         blocks_.clear();
         chunks_.clear();
         big_.clear();
@@ -143,6 +170,15 @@ private:
     std::vector<std::unique_ptr<char[]>> big_;
     std::size_t used_ = 0;
     std::vector<Call> view_;
+    std::vector<const char*> formats_{"%lld %lld"};
+    static constexpr std::uint32_t kNone = ~0u;
+    mutable std::array<std::uint32_t, 4> recent_{kNone, kNone, kNone, kNone};
+    mutable std::size_t nextRecent_ = 0;
+    void Remember(std::uint32_t id) const
+    {
+        recent_[nextRecent_] = id;
+        nextRecent_ = (nextRecent_ + 1) % recent_.size();
+    }
 };
 
 CallLog& TheLog()
@@ -162,7 +198,7 @@ GSErrCode Injected(std::string_view name, const Entry& e)
 {
     auto& list = Injections();
     for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->name != name || (it->predicate && !it->predicate(CallLog::Detail(e))))
+        if (it->name != name || (it->predicate && !it->predicate(TheLog().Detail(e))))
             continue;
         if (it->skip > 0) {
             --it->skip;
@@ -189,15 +225,15 @@ GSErrCode Logged(std::string_view name, Entry& e)
 GSErrCode Enter(std::string_view name, std::string_view detail)
 {
     Entry& e = TheLog().Append();
-    e.text = TheLog().Store(detail);
-    e.a = static_cast<long long>(detail.size());
+    e.a = static_cast<long long>(reinterpret_cast<std::uintptr_t>(TheLog().Store(detail)));
+    e.b = static_cast<long long>(detail.size());
     return Logged(name, e);
 }
 
 GSErrCode Enter(std::string_view name, const NumberDetail& detail)
 {
     Entry& e = TheLog().Append();
-    e.text = detail.format;
+    e.format = TheLog().Format(detail.format);
     e.a = detail.a;
     e.b = detail.b;
     e.kind = kNumeric;
@@ -242,7 +278,7 @@ std::vector<Call> CallsNamed(const std::string& name)
     for (std::size_t i = 0; i < log.Size(); ++i) {
         const Entry& e = log.At(i);
         if (e.name == id)
-            out.push_back({log.Name(id), CallLog::Detail(e), e.result});
+            out.push_back({log.Name(id), log.Detail(e), e.result});
     }
     return out;
 }

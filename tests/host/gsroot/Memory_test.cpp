@@ -26,6 +26,16 @@ TEST_F(MemoryTest, HandlesHaveExactSizesAndZeroFilledGrowth)
     EXPECT_EQ((*h)[3], 7);
     h = BMReallocHandle(h, 16, ALLCLEAR, 0);
     EXPECT_EQ((*h)[12], 0) << "growth after a shrink must read zeros";
+    // A cut to less than half gives the block back in part: what stays is
+    // kept, and growth again reads zeros.
+    (*h)[1] = 5;
+    h = BMReallocHandle(h, 2, ALLCLEAR, 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(BMGetHandleSize(h), 2);
+    EXPECT_EQ((*h)[1], 5);
+    h = BMReallocHandle(h, 16, ALLCLEAR, 0);
+    EXPECT_EQ((*h)[1], 5);
+    EXPECT_EQ((*h)[3], 0) << "growth after a large cut must read zeros";
     BMKillHandle(h);
 }
 

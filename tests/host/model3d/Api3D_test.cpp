@@ -212,3 +212,30 @@ TEST_F(Api3DTest, ANewProjectDoesNotSeeTheLastProjectsBodies)
     ASSERT_EQ(std::memcmp(&first, &second, sizeof first), 0);
     EXPECT_NEAR(Volume(second), 300.0, 1e-9);
 }
+
+// A body's counts are told before its parts are read (a closed body built by
+// the host counts its edges from its faces): they must agree with the parts
+// read afterwards, for a terrain, a cut terrain, a slab and a mesh under a
+// slab with a hole.
+TEST_F(Api3DTest, BodyCountsAgreeWithThePartsReadAfterThem)
+{
+    AddMesh(10, {0, 1, 2, 1}, 0, 1);
+    const API_Guid cut = AddMesh(10, {5, 5, 5, 5}, 0, 1);
+    const API_Guid slab = AddSlab({{{-50, -50}, {60, -50}, {60, 60}, {-50, 60}}, {{2, 2}, {4, 2}, {4, 4}, {2, 4}}}, 20, 1);
+    host->AddSolidLink(cut, slab, APISolid_SubtractDown, 1, 10, 1);
+    AddSlab({{{6, 6}, {8, 6}, {8, 8}, {6, 8}}}, 8, 4);
+    for (std::int32_t b = 1; b <= 4; ++b) {
+        Model3D::ClearCache();
+        const API_Component3D before = Get(API_3DBody, b);
+        ASSERT_GT(before.body.nEdge, 0) << b;
+        Get(API_3DEdge, before.body.nEdge);
+        Get(API_3DEdge, before.body.nEdge + 1, APIERR_BADINDEX);
+        Get(API_3DVector, before.body.nPgon);
+        Get(API_3DVector, before.body.nPgon + 1, APIERR_BADINDEX);
+        const API_Component3D after = Get(API_3DBody, b);
+        EXPECT_EQ(after.body.nVert, before.body.nVert) << b;
+        EXPECT_EQ(after.body.nEdge, before.body.nEdge) << b;
+        EXPECT_EQ(after.body.nPgon, before.body.nPgon) << b;
+    }
+    Get(API_3DBody, 5, APIERR_BADINDEX);
+}

@@ -1,0 +1,101 @@
+// The project's element indexes: records by GUID and by type.
+#include "host/model/GuidIndex.hpp"
+
+#include <gtest/gtest.h>
+
+#include "host/model/Project.hpp"
+#include "host/model/Undo.hpp"
+#include "tests/host/model/HostDbFixture.hpp"
+
+#include <cstring>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using HostModel::ElementRec;
+using HostModel::GuidIndex;
+
+GS::Guid GuidOf(std::uint64_t a, std::uint64_t b)
+{
+    GS::Guid g;
+    std::memcpy(static_cast<void*>(&g), &a, 8);
+    std::memcpy(reinterpret_cast<char*>(&g) + 8, &b, 8);
+    return g;
+}
+
+ElementRec* Rec(std::size_t n) { return reinterpret_cast<ElementRec*>(static_cast<std::uintptr_t>(8 * (n + 1))); }
+
+// Puts and erases in random order, on keys that differ only in a few bits
+// (long probe runs, runs wrapping past the table's end), always agreeing
+// with a plain map.
+TEST(GuidIndexTest, AgreesWithAPlainMapThroughPutsAndErases)
+{
+    std::mt19937_64 rng(11);
+    std::vector<GS::Guid> keys;
+    for (std::uint64_t i = 0; i < 300; ++i)
+        keys.push_back(i % 3 == 0 ? GuidOf(i, 0) : GuidOf(rng(), rng()));
+    GuidIndex index;
+    std::unordered_map<GS::Guid, ElementRec*> plain;
+    for (int step = 0; step < 20000; ++step) {
+        const GS::Guid& k = keys[rng() % keys.size()];
+        if (rng() % 3 == 0) {
+            EXPECT_EQ(index.Erase(k), plain.erase(k) == 1);
+        } else {
+            ElementRec* r = Rec(static_cast<std::size_t>(step));
+            index.Put(k, r);
+            plain[k] = r;
+        }
+        if (step % 97 == 0)
+            for (const GS::Guid& q : keys) {
+                auto it = plain.find(q);
+                ASSERT_EQ(index.Find(q), it == plain.end() ? nullptr : it->second) << "step " << step;
+            }
+        ASSERT_EQ(index.size(), plain.size());
+    }
+    index.clear();
+    EXPECT_EQ(index.size(), 0u);
+    EXPECT_EQ(index.Find(keys[0]), nullptr);
+    EXPECT_FALSE(index.Erase(keys[0]));
+}
+
+std::vector<API_Guid> Listed(API_ElemTypeID type)
+{
+    GS::Array<API_Guid> guids;
+    EXPECT_EQ(ACAPI_Element_GetElemList(type, &guids), NoError);
+    return std::vector<API_Guid>(guids.begin(), guids.end());
+}
+
+// Listing a type gives its elements in creation order through deletions,
+// changes, and undo and redo putting records back out of order.
+TEST_F(HostDbTest, ElementsOfATypeAreListedInCreationOrder)
+{
+    const API_Guid a = host->AddHotspot(0, 0);
+    const API_Guid line = host->AddLine({0, 0}, {1, 1});
+    const API_Guid b = host->AddHotspot(1, 0);
+    const API_Guid c = host->AddHotspot(2, 0);
+    const API_Guid d = host->AddHotspot(3, 0);
+    GS::Array<API_Guid> gone{c, a};
+    ASSERT_EQ(Step([&] { return ACAPI_Element_Delete(gone); }), NoError);
+    EXPECT_EQ(Listed(API_ElemType_Hotspot), (std::vector<API_Guid>{b, d}));
+    ASSERT_EQ(HostModel::Undo::UndoLast(), NoError);
+    EXPECT_EQ(Listed(API_ElemType_Hotspot), (std::vector<API_Guid>{a, b, c, d}));
+    EXPECT_EQ(Listed(API_ElemType_Line), (std::vector<API_Guid>{line}));
+    EXPECT_EQ(Listed(API_ElemType_None), (std::vector<API_Guid>{a, line, b, c, d}));
+    ASSERT_EQ(HostModel::Undo::RedoLast(), NoError);
+    EXPECT_EQ(Listed(API_ElemType_Hotspot), (std::vector<API_Guid>{b, d}));
+    ASSERT_EQ(HostModel::Undo::UndoLast(), NoError);
+    // A changed element keeps its place and is listed once.
+    API_Element e{};
+    e.header.guid = b;
+    ASSERT_EQ(ACAPI_Element_Get(&e), NoError);
+    API_Element mask{};
+    std::memset(&mask.hotspot.pos, 0xFF, sizeof mask.hotspot.pos);
+    e.hotspot.pos = {5, 5};
+    ASSERT_EQ(Step([&] { return ACAPI_Element_Change(&e, &mask, nullptr, 0, true); }), NoError);
+    EXPECT_EQ(Listed(API_ElemType_Hotspot), (std::vector<API_Guid>{a, b, c, d}));
+    EXPECT_TRUE(Listed(API_ElemType_Mesh).empty());
+}
+
+}  // namespace
