@@ -32,7 +32,7 @@ inline void* AllocateBytes(std::size_t bytes)
     return p;
 }
 
-inline void FreeBytes(void* p, std::size_t bytes)
+inline void FreeBytes(void* p, std::size_t bytes) noexcept
 {
     if (bytes < kLargeBlock)
         ::operator delete(p);
@@ -40,22 +40,59 @@ inline void FreeBytes(void* p, std::size_t bytes)
         ::operator delete(p, std::align_val_t(kLargePage));
 }
 
-template <class T>
-struct LargeAllocator {
+// An allocator taking its bytes from a pair of functions, so each kind of
+// list memory needs only the two functions.
+template <class T, void* (*Get)(std::size_t), void (*Put)(void*, std::size_t) noexcept>
+struct BytesAllocator {
     using value_type = T;
-    LargeAllocator() = default;
     template <class U>
-    LargeAllocator(const LargeAllocator<U>&) noexcept
+    struct rebind {
+        using other = BytesAllocator<U, Get, Put>;
+    };
+    BytesAllocator() = default;
+    template <class U>
+    BytesAllocator(const BytesAllocator<U, Get, Put>&) noexcept
     {
     }
     // The vector never asks for more than its max_size(): no product overflows.
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateBytes(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { FreeBytes(p, n * sizeof(T)); }
+    T* allocate(std::size_t n) { return static_cast<T*>(Get(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { Put(p, n * sizeof(T)); }
     template <class U>
-    bool operator==(const LargeAllocator<U>&) const noexcept
+    bool operator==(const BytesAllocator<U, Get, Put>&) const noexcept
     {
         return true;
     }
+};
+
+template <class T>
+using LargeAllocator = BytesAllocator<T, AllocateBytes, FreeBytes>;
+
+// A forward iterator over a list read by index, for lists that hand out
+// their items by value.
+template <class List, class Value>
+class IndexIterator {
+public:
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    IndexIterator() = default;
+    IndexIterator(const List* list, std::size_t i) : list_(list), i_(i) {}
+    Value operator*() const { return (*list_)[i_]; }
+    IndexIterator& operator++()
+    {
+        ++i_;
+        return *this;
+    }
+    IndexIterator operator++(int)
+    {
+        IndexIterator old = *this;
+        ++i_;
+        return old;
+    }
+    bool operator==(const IndexIterator& o) const { return i_ == o.i_; }
+
+private:
+    const List* list_ = nullptr;
+    std::size_t i_ = 0;
 };
 
 }  // namespace ImportMemory

@@ -49,30 +49,7 @@ public:
         std::int32_t layer = 0;
         std::int32_t group = 0;
     };
-    class Iterator {
-    public:
-        using value_type = DXFFileConstraint;
-        using difference_type = std::ptrdiff_t;
-        Iterator() = default;
-        Iterator(const DXFFileSegments* s, std::size_t k) : s_(s), k_(k) {}
-        DXFFileConstraint operator*() const { return (*s_)[k_]; }
-        Iterator& operator++()
-        {
-            ++k_;
-            return *this;
-        }
-        Iterator operator++(int)
-        {
-            Iterator old = *this;
-            ++k_;
-            return old;
-        }
-        bool operator==(const Iterator& o) const { return k_ == o.k_; }
-
-    private:
-        const DXFFileSegments* s_ = nullptr;
-        std::size_t k_ = 0;
-    };
+    using Iterator = ImportMemory::IndexIterator<DXFFileSegments, DXFFileConstraint>;
 
     explicit DXFFileSegments(const LargeVector<DXFFilePoint>& vertices) : vertices_(&vertices) {}
     DXFFileSegments(const DXFFileSegments&) = delete;

@@ -37,22 +37,7 @@ void Free(void* p, std::size_t bytes) noexcept;
 }  // namespace SOSIMemory
 
 template <class T>
-struct SOSIAllocator {
-    using value_type = T;
-    SOSIAllocator() = default;
-    template <class U>
-    SOSIAllocator(const SOSIAllocator<U>&) noexcept
-    {
-    }
-    // The vector never asks for more than its max_size(): no product overflows.
-    T* allocate(std::size_t n) { return static_cast<T*>(SOSIMemory::Allocate(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { SOSIMemory::Free(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const SOSIAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
+using SOSIAllocator = ImportMemory::BytesAllocator<T, SOSIMemory::Allocate, SOSIMemory::Free>;
 
 // Rows of text in one buffer: a file of a million short rows costs no million
 // allocations. Large buffers take large pages (the first write to fresh memory
@@ -93,30 +78,7 @@ public:
         return ends_ == o.ends_ && wraps_ == o.wraps_ && bytes_ == o.bytes_;
     }
 
-    class const_iterator {
-    public:
-        using value_type = std::string_view;
-        using difference_type = std::ptrdiff_t;
-        const_iterator() = default;
-        const_iterator(const SOSIRows* rows, std::size_t i) : rows_(rows), i_(i) {}
-        std::string_view operator*() const { return (*rows_)[i_]; }
-        const_iterator& operator++()
-        {
-            ++i_;
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator t = *this;
-            ++i_;
-            return t;
-        }
-        bool operator==(const const_iterator&) const = default;
-
-    private:
-        const SOSIRows* rows_ = nullptr;
-        std::size_t i_ = 0;
-    };
+    using const_iterator = ImportMemory::IndexIterator<SOSIRows, std::string_view>;
     using iterator = const_iterator;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
