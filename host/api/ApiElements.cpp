@@ -34,11 +34,11 @@ bool HasMemo(const ElementRec& r)
            r.elem.header.typeID == API_ElemType_Spline || !r.memo.infoString.empty();
 }
 
-API_Element Filled(const ElementRec& r)
+// The element as a read answers it: the record's copy with its memo flag.
+void Fill(const ElementRec& r, API_Element& out)
 {
-    API_Element e = r.elem;
-    e.header.hasMemo = HasMemo(r);
-    return e;
+    std::memcpy(static_cast<void*>(&out), &r.elem, sizeof out);
+    out.header.hasMemo = HasMemo(r);
 }
 
 GSErrCode MemoIn(const API_ElementMemo* memo, std::uint64_t mask, MemoData& data, const char* call)
@@ -85,7 +85,7 @@ GSErrCode ACAPI_Element_Get(API_Element* element)
     const ElementRec* rec = nullptr;
     if (GSErrCode err = LookupForRead(element->header.guid, rec, name))
         return Done(name, err);
-    *element = Filled(*rec);
+    Fill(*rec, *element);
     return Done(name, NoError);
 }
 
@@ -154,7 +154,7 @@ GSErrCode ACAPI_Element_Change(API_Element* element, const API_Element* mask, co
     const API_Guid guid = element->header.guid;
     if (GSErrCode err = ReplaceElement(guid, next, std::move(data), false, name))
         return Done(name, err);
-    *element = Filled(*TheProject().Find(guid));
+    Fill(*TheProject().Find(guid), *element);
     return Done(name, NoError);
 }
 
@@ -239,6 +239,7 @@ GSErrCode ACAPI_Element_GetElemList(API_ElemTypeID type, GS::Array<API_Guid>* gu
             take(rec);
     } else if (auto it = p.byType.find(type); it != p.byType.end()) {
         it->second.ForEach(take);
+        p.StartScan(type, &it->second);
     }
     return Done(name, NoError);
 }

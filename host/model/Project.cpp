@@ -50,13 +50,62 @@ void TypeIndex::Tidy() const
     }
 }
 
+ElementRec* TypeIndex::Follow(std::size_t& next, const API_Guid& guid) const
+{
+    if (next >= items_.size())
+        return nullptr;
+    ElementRec* rec = items_[next].rec;
+    if (rec == nullptr || !(rec->elem.header.guid == guid))
+        return nullptr;
+    ++next;
+    if (next + kAhead < items_.size())
+        Prefetch(items_[next + kAhead].rec);
+    // The user data of the next record: its record arrived a few reads ago.
+    if (next < items_.size() && items_[next].rec != nullptr && items_[next].rec->userData)
+        __builtin_prefetch(items_[next].rec->userData->bytes.data());
+    return rec;
+}
+
+bool TypeIndex::PositionAfter(std::uint64_t order, std::size_t& next) const
+{
+    if (!sorted_)
+        return false;
+    auto it = std::lower_bound(items_.begin(), items_.end(), order,
+                               [](const Item& i, std::uint64_t o) { return i.order < o; });
+    if (it == items_.end() || it->order != order)
+        return false;
+    next = static_cast<std::size_t>(it - items_.begin()) + 1;
+    return true;
+}
+
+void TypeIndex::Prefetch(const ElementRec* rec)
+{
+    if (rec == nullptr)
+        return;
+    // The element (what a read copies out) and the line with the database,
+    // the user data and the creation order.
+    const char* p = reinterpret_cast<const char*>(rec);
+    for (std::size_t at = 0; at < sizeof(API_Element); at += 64)
+        __builtin_prefetch(p + at);
+    __builtin_prefetch(reinterpret_cast<const char*>(&rec->userData));
+    __builtin_prefetch(reinterpret_cast<const char*>(&rec->db));
+}
+
 ElementRec* Project::Find(const API_Guid& guid)
 {
     if (lastFound_ != nullptr && lastGuid_ == guid)
         return lastFound_;
-    ElementRec* rec = byGuid.Find(ToGS(guid));
-    if (rec == nullptr)
-        return nullptr;
+    ElementRec* rec = scan_ != nullptr ? scan_->Follow(scanNext_, guid) : nullptr;
+    if (rec == nullptr) {
+        rec = byGuid.Find(ToGS(guid));
+        if (rec == nullptr)
+            return nullptr;
+        // A listing read with gaps (a filter, a skipped element) picks up
+        // again after the record found; reads of other types in between
+        // leave it where it was.
+        if (scan_ != nullptr && rec->elem.header.typeID == scanType_ && !scan_->PositionAfter(rec->order, scanNext_))
+            scan_ = nullptr;
+    }
     lastGuid_ = guid;
     lastFound_ = rec;
     return lastFound_;

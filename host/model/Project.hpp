@@ -101,12 +101,29 @@ public:
     void ForEach(Visit&& visit) const
     {
         Tidy();
-        for (const Item& item : items_)
-            if (item.rec != nullptr)
-                visit(*item.rec);
+        const std::size_t n = items_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            // A listing reads each record's header where the record lives: ask
+            // for the records a few places ahead before they are needed.
+            if (i + kAhead < n)
+                Prefetch(items_[i + kAhead].rec);
+            if (items_[i].rec != nullptr)
+                visit(*items_[i].rec);
+        }
     }
 
+    // Reading along a listing: the record at `next` when it has this GUID
+    // (then `next` moves on), or null. Positions a later removal or sort
+    // shifted only make it miss.
+    ElementRec* Follow(std::size_t& next, const API_Guid& guid) const;
+    // The position after the record of this creation order, or false when the
+    // index is not in order or the record is not listed.
+    bool PositionAfter(std::uint64_t order, std::size_t& next) const;
+    // Asks for the memory of a record that will be read soon.
+    static void Prefetch(const ElementRec* rec);
+
 private:
+    static constexpr std::size_t kAhead = 4;
     struct Item {
         std::uint64_t order = 0;
         ElementRec* rec = nullptr;
@@ -179,12 +196,25 @@ struct Project {
     static DbKey ListKey(const DbKey& key) { return key.kind == API_WindowType_3D ? kFloorPlan : key; }
     // Forgets the last lookup; whatever replaces or erases a record calls it.
     void ForgetLastFound() { lastFound_ = nullptr; }
+    // An add-on that lists the elements of a type reads them next, one by one
+    // in the listed order: the record after the last one read is tried
+    // before the GUID table, and the records ahead are fetched early.
+    void StartScan(std::int32_t type, const TypeIndex* listed)
+    {
+        scanType_ = type;
+        scan_ = listed;
+        scanNext_ = 0;
+    }
 
 private:
     // The last record found: an add-on reads an element and then its user
     // data or memo, by the same GUID, one call after the other.
     API_Guid lastGuid_{};
     ElementRec* lastFound_ = nullptr;
+    // The listing being read and the position of the record expected next.
+    std::int32_t scanType_ = 0;
+    const TypeIndex* scan_ = nullptr;
+    std::size_t scanNext_ = 0;
 };
 
 Project& TheProject();
