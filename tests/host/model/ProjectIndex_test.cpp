@@ -98,4 +98,52 @@ TEST_F(HostDbTest, ElementsOfATypeAreListedInCreationOrder)
     EXPECT_TRUE(Listed(API_ElemType_Mesh).empty());
 }
 
+// Reads that follow a listing answer each element by its GUID whatever
+// happens between the listing and the reads: deletions (the index closes its
+// gaps), skipped elements, reads of other types in between, records put back
+// by undo out of order.
+TEST_F(HostDbTest, ReadsAlongAListingAnswerTheElementAskedFor)
+{
+    std::vector<API_Guid> points;
+    for (int i = 0; i < 40; ++i) {
+        points.push_back(host->AddHotspot(i, 0));
+        if (i % 7 == 0)
+            host->AddLine({0, 0}, {1, static_cast<double>(i)});
+    }
+    const API_Guid line = Listed(API_ElemType_Line).front();
+    auto x = [](const API_Guid& g) {
+        API_Element e{};
+        e.header.guid = g;
+        return ACAPI_Element_Get(&e) == NoError ? e.hotspot.pos.x : -1.0;
+    };
+    const std::vector<API_Guid> listed = Listed(API_ElemType_Hotspot);
+    ASSERT_EQ(listed, points);
+    // Most of the odd ones go after the listing: the type's index drops its
+    // gaps, and the positions the reads follow shift under them.
+    GS::Array<API_Guid> gone;
+    for (int i = 1; i < 40; i += 2)
+        if (i != 21)
+            gone.Push(points[static_cast<std::size_t>(i)]);
+    ASSERT_EQ(Step([&] { return ACAPI_Element_Delete(gone); }), NoError);
+    for (int i = 0; i < 40; ++i) {
+        const bool deleted = i % 2 == 1 && i != 21;
+        EXPECT_EQ(x(listed[static_cast<std::size_t>(i)]), deleted ? -1.0 : i) << i;
+        if (i % 5 == 0)
+            EXPECT_EQ(x(line), 0.0);  // a line in between: its start is at 0
+    }
+    // Records back from undo are listed out of order until the next listing.
+    ASSERT_EQ(HostModel::Undo::UndoLast(), NoError);
+    for (int i = 39; i >= 0; i -= 3)
+        EXPECT_EQ(x(points[static_cast<std::size_t>(i)]), i) << i;
+    const std::vector<API_Guid> again = Listed(API_ElemType_Hotspot);
+    ASSERT_EQ(again, points);
+    for (int i = 0; i < 40; ++i) {
+        API_Elem_Head head{};
+        head.guid = again[static_cast<std::size_t>(i)];
+        API_UserData ud{};
+        EXPECT_EQ(ACAPI_Element_GetUserData(&head, &ud), APIERR_NOUSERDATA);
+        EXPECT_EQ(x(again[static_cast<std::size_t>(i)]), i);
+    }
+}
+
 }  // namespace
