@@ -21,23 +21,27 @@ struct Injection {
     std::function<bool(const std::string&)> predicate;
 };
 
-enum DetailKind : std::uint32_t { kText, kNumeric, kGuid };
+enum DetailKind : std::uint8_t { kText, kNumeric, kGuid, kSameGuid };
 
-// One logged call, 24 bytes: a log of millions of element reads stays small.
-// A text detail points into the arena (`a` its address, `b` its length); a
-// numeric detail keeps the number of its format and its two numbers; a GUID
-// keeps its bytes in `a` and `b`.
+// One logged call as the log reads it back.
 struct Entry {
-    std::uint32_t name : 20 = 0;
-    std::uint32_t format : 10 = 0;
-    std::uint32_t kind : 2 = kText;
-    GSErrCode result = NoError;
-    long long a = 0, b = 0;
+    std::uint32_t name = 0;
+    DetailKind kind = kText;
+    std::uint32_t format = 0;
+    long long a = 0, b = 0;          // text: address and length; numeric: the numbers
+    unsigned char guid[16] = {};     // kGuid and kSameGuid
 };
-static_assert(sizeof(Entry) == 24, "a log entry stays 24 bytes");
+
 constexpr std::uint32_t kMaxNames = 1u << 20;
 constexpr std::size_t kMaxFormats = 1u << 10;
 
+// The log keeps its calls as a stream of short records: the name's number, the
+// kind of detail and the detail itself (numbers as variable-length integers, a
+// GUID as its 16 bytes, or nothing when it repeats the GUID before it: an
+// add-on reads an element and then its user data). A terrain command logs a
+// few calls per survey point, millions in all, and fixed records of the
+// largest detail cost it more memory than its triangulation. Results are
+// nearly always NoError: only the others are kept, by call number.
 class CallLog {
 public:
     std::uint32_t Intern(std::string_view name)
@@ -50,6 +54,7 @@ public:
         names_.emplace_back(name);
         id = static_cast<std::uint32_t>(names_.size() - 1);
         ids_.emplace(names_.back(), id);
+        lastOf_.push_back(kNoCall);
         Remember(id);
         return id;
     }
@@ -82,34 +87,143 @@ public:
     }
     const std::string& Name(std::uint32_t id) const { return names_[id]; }
 
-    Entry& Append()
+    // Appends a call; its result starts as `result`.
+    void Append(Entry& e, GSErrCode result)
     {
-        if (size_ == blocks_.size() * kBlock)
-            blocks_.push_back(std::make_unique<Entry[]>(kBlock));
-        Entry& e = blocks_[size_ / kBlock][size_ % kBlock];
-        e = Entry{};
+        unsigned char buf[kMaxRecord];
+        std::size_t n = 0;
+        auto put = [&](std::uint64_t v) {
+            do {
+                unsigned char byte = v & 0x7F;
+                v >>= 7;
+                if (v != 0)
+                    byte |= 0x80;
+                buf[n++] = byte;
+            } while (v != 0);
+        };
+        auto zigzag = [](long long v) {
+            return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
+        };
+        if (e.kind == kGuid && hasGuid_ && std::memcmp(e.guid, lastGuid_, 16) == 0)
+            e.kind = kSameGuid;
+        put(static_cast<std::uint64_t>(e.name) << 2 | e.kind);
+        switch (e.kind) {
+        case kText:
+            put(static_cast<std::uint64_t>(e.a));
+            put(static_cast<std::uint64_t>(e.b));
+            break;
+        case kNumeric:
+            put(e.format);
+            put(zigzag(e.a));
+            put(zigzag(e.b));
+            break;
+        case kGuid:
+            std::memcpy(buf + n, e.guid, 16);
+            n += 16;
+            std::memcpy(lastGuid_, e.guid, 16);
+            hasGuid_ = true;
+            break;
+        case kSameGuid: break;
+        }
+        if (chunks_.empty() || kChunk - used_ < n) {
+            if (!chunks_.empty())
+                ends_.push_back(used_);
+            chunks_.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[kChunk]));
+            used_ = 0;
+        }
+        std::memcpy(chunks_.back().get() + used_, buf, n);
+        used_ += n;
+        if (result != NoError)
+            results_[size_] = result;
+        lastOf_[e.name] = size_;
         ++size_;
-        return e;
     }
-    Entry& At(std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
     std::size_t Size() const { return size_; }
+
+    // Records the result of the last call with this name.
+    void SetResult(std::uint32_t id, GSErrCode result)
+    {
+        if (id >= lastOf_.size() || lastOf_[id] == kNoCall)
+            return;
+        auto it = results_.find(lastOf_[id]);
+        if (it != results_.end())
+            it->second = result;  // kept even when NoError: the view re-reads it
+        else if (result != NoError)
+            results_.emplace(lastOf_[id], result);
+    }
+    GSErrCode Result(std::size_t call) const
+    {
+        auto it = results_.find(call);
+        return it == results_.end() ? NoError : it->second;
+    }
+
+    // Reads the calls in order from where `at` stands.
+    struct Cursor {
+        std::size_t chunk = 0, offset = 0, call = 0;
+        unsigned char guid[16] = {};
+    };
+    bool Next(Cursor& at, Entry& e) const
+    {
+        if (at.call >= size_)
+            return false;
+        // A record never spans two chunks: one that did not fit where the
+        // stream stood starts the next chunk.
+        while (at.chunk + 1 < chunks_.size() && at.offset == Written(at.chunk)) {
+            ++at.chunk;
+            at.offset = 0;
+        }
+        const unsigned char* p = chunks_[at.chunk].get() + at.offset;
+        auto get = [&]() {
+            std::uint64_t v = 0;
+            for (int shift = 0;; shift += 7) {
+                const unsigned char byte = *p++;
+                v |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+                if ((byte & 0x80) == 0)
+                    return v;
+            }
+        };
+        auto unzigzag = [](std::uint64_t v) { return static_cast<long long>(v >> 1) ^ -static_cast<long long>(v & 1); };
+        const std::uint64_t head = get();
+        e.name = static_cast<std::uint32_t>(head >> 2);
+        e.kind = static_cast<DetailKind>(head & 3);
+        switch (e.kind) {
+        case kText:
+            e.a = static_cast<long long>(get());
+            e.b = static_cast<long long>(get());
+            break;
+        case kNumeric:
+            e.format = static_cast<std::uint32_t>(get());
+            e.a = unzigzag(get());
+            e.b = unzigzag(get());
+            break;
+        case kGuid:
+            std::memcpy(at.guid, p, 16);
+            p += 16;
+            std::memcpy(e.guid, at.guid, 16);
+            break;
+        case kSameGuid: std::memcpy(e.guid, at.guid, 16); break;
+        }
+        at.offset = static_cast<std::size_t>(p - chunks_[at.chunk].get());
+        ++at.call;
+        return true;
+    }
 
     const char* Store(std::string_view text)
     {
         if (text.empty())
             return "";
-        if (text.size() > kChunk - used_ || chunks_.empty()) {
-            if (text.size() > kChunk / 4) {  // a large text gets a chunk of its own
+        if (text.size() > kText_ - textUsed_ || text_.empty()) {
+            if (text.size() > kText_ / 4) {  // a large text gets a chunk of its own
                 big_.push_back(std::make_unique<char[]>(text.size()));
                 std::memcpy(big_.back().get(), text.data(), text.size());
                 return big_.back().get();
             }
-            chunks_.push_back(std::make_unique<char[]>(kChunk));
-            used_ = 0;
+            text_.push_back(std::make_unique<char[]>(kText_));
+            textUsed_ = 0;
         }
-        char* p = chunks_.back().get() + used_;
+        char* p = text_.back().get() + textUsed_;
         std::memcpy(p, text.data(), text.size());
-        used_ += text.size();
+        textUsed_ += text.size();
         return p;
     }
 
@@ -118,11 +232,10 @@ public:
         if (e.kind == kText)
             return std::string(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(e.a)),
                                static_cast<std::size_t>(e.b));
-        if (e.kind == kGuid) {
+        if (e.kind == kGuid || e.kind == kSameGuid) {
             GS::Guid guid;
             static_assert(sizeof guid == 16);
-            std::memcpy(static_cast<void*>(&guid), &e.a, 8);
-            std::memcpy(reinterpret_cast<char*>(&guid) + 8, &e.b, 8);
+            std::memcpy(static_cast<void*>(&guid), e.guid, 16);
             char text[37];
             guid.ConvertToString(text);
             return text;
@@ -135,41 +248,62 @@ public:
     void Clear()
     {
         recent_ = {kNone, kNone, kNone, kNone};
-        blocks_.clear();
         chunks_.clear();
-        big_.clear();
+        ends_.clear();
         used_ = 0;
         size_ = 0;
+        results_.clear();
+        std::fill(lastOf_.begin(), lastOf_.end(), kNoCall);
+        hasGuid_ = false;
+        text_.clear();
+        big_.clear();
+        textUsed_ = 0;
         view_.clear();
+        viewAt_ = Cursor{};
     }
 
-    // The log as calls, rebuilt for what was added and re-read for results
+    // The log as calls, decoded for what was added and re-read for results
     // recorded after the last read.
     const std::vector<Call>& View()
     {
-        if (view_.size() > size_)
+        if (view_.size() > size_) {
             view_.clear();
-        for (std::size_t i = 0; i < view_.size(); ++i)
-            view_[i].result = At(i).result;
-        view_.reserve(size_);
-        for (std::size_t i = view_.size(); i < size_; ++i) {
-            const Entry& e = At(i);
-            view_.push_back({names_[e.name], Detail(e), e.result});
+            viewAt_ = Cursor{};
         }
+        for (const auto& [call, result] : results_)
+            if (call < view_.size())
+                view_[call].result = result;
+        view_.reserve(size_);
+        Entry e;
+        while (Next(viewAt_, e))
+            view_.push_back({names_[e.name], Detail(e), Result(viewAt_.call - 1)});
         return view_;
     }
 
 private:
-    static constexpr std::size_t kBlock = 4096;
+    static constexpr std::size_t kMaxRecord = 64;
     static constexpr std::size_t kChunk = 1 << 16;
+    static constexpr std::size_t kText_ = 1 << 16;
+    static constexpr std::size_t kNoCall = ~std::size_t{0};
+
+    // Where the stream written in a chunk ends (the last chunk: so far).
+    std::size_t Written(std::size_t chunk) const { return chunk + 1 == chunks_.size() ? used_ : ends_[chunk]; }
+
     std::deque<std::string> names_;  // stable addresses for the keys of ids_
     std::unordered_map<std::string_view, std::uint32_t> ids_;
-    std::vector<std::unique_ptr<Entry[]>> blocks_;
-    std::size_t size_ = 0;
-    std::vector<std::unique_ptr<char[]>> chunks_;
-    std::vector<std::unique_ptr<char[]>> big_;
+    std::vector<std::size_t> lastOf_;  // by name: the number of its last call
+    std::vector<std::unique_ptr<unsigned char[]>> chunks_;
+    std::vector<std::size_t> ends_;  // of every chunk but the last
     std::size_t used_ = 0;
+    std::size_t size_ = 0;
+    std::unordered_map<std::size_t, GSErrCode> results_;
+    unsigned char lastGuid_[16] = {};
+    bool hasGuid_ = false;
+    std::vector<std::unique_ptr<char[]>> text_;
+    std::vector<std::unique_ptr<char[]>> big_;
+    std::size_t textUsed_ = 0;
     std::vector<Call> view_;
+    Cursor viewAt_;
     std::vector<const char*> formats_{"%lld %lld"};
     static constexpr std::uint32_t kNone = ~0u;
     mutable std::array<std::uint32_t, 4> recent_{kNone, kNone, kNone, kNone};
@@ -215,16 +349,16 @@ GSErrCode Injected(std::string_view name, const Entry& e)
 GSErrCode Logged(std::string_view name, Entry& e)
 {
     e.name = TheLog().Intern(name);
-    if (!Injections().empty())
-        e.result = Injected(name, e);
-    return e.result;
+    const GSErrCode result = Injections().empty() ? NoError : Injected(name, e);
+    TheLog().Append(e, result);
+    return result;
 }
 
 }  // namespace
 
 GSErrCode Enter(std::string_view name, std::string_view detail)
 {
-    Entry& e = TheLog().Append();
+    Entry e;
     e.a = static_cast<long long>(reinterpret_cast<std::uintptr_t>(TheLog().Store(detail)));
     e.b = static_cast<long long>(detail.size());
     return Logged(name, e);
@@ -232,7 +366,7 @@ GSErrCode Enter(std::string_view name, std::string_view detail)
 
 GSErrCode Enter(std::string_view name, const NumberDetail& detail)
 {
-    Entry& e = TheLog().Append();
+    Entry e;
     e.format = TheLog().Format(detail.format);
     e.a = detail.a;
     e.b = detail.b;
@@ -242,9 +376,8 @@ GSErrCode Enter(std::string_view name, const NumberDetail& detail)
 
 GSErrCode Enter(std::string_view name, const GuidDetail& detail)
 {
-    Entry& e = TheLog().Append();
-    std::memcpy(&e.a, detail.bytes, 8);
-    std::memcpy(&e.b, detail.bytes + 8, 8);
+    Entry e;
+    std::memcpy(e.guid, detail.bytes, 16);
     e.kind = kGuid;
     return Logged(name, e);
 }
@@ -253,15 +386,8 @@ void Leave(std::string_view name, GSErrCode result)
 {
     CallLog& log = TheLog();
     std::uint32_t id = 0;
-    if (!log.Find(name, id))
-        return;
-    for (std::size_t i = log.Size(); i-- > 0;) {
-        Entry& e = log.At(i);
-        if (e.name == id) {
-            e.result = result;
-            return;
-        }
-    }
+    if (log.Find(name, id))
+        log.SetResult(id, result);
 }
 
 const std::vector<Call>& Log() { return TheLog().View(); }
@@ -275,11 +401,11 @@ std::vector<Call> CallsNamed(const std::string& name)
     std::uint32_t id = 0;
     if (!log.Find(name, id))
         return out;
-    for (std::size_t i = 0; i < log.Size(); ++i) {
-        const Entry& e = log.At(i);
+    CallLog::Cursor at;
+    Entry e;
+    while (log.Next(at, e))
         if (e.name == id)
-            out.push_back({log.Name(id), log.Detail(e), e.result});
-    }
+            out.push_back({log.Name(id), log.Detail(e), log.Result(at.call - 1)});
     return out;
 }
 

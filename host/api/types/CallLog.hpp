@@ -2,10 +2,11 @@
 // first: the call is logged, and an injected failure is answered before the
 // call has any effect.
 //
-// Entering a call must stay cheap: the terrain reads millions of components in
-// one command. Names are interned once, details are kept in one text arena (or,
-// for the hottest calls, as numbers formatted only when somebody reads the log),
-// and the entries live in fixed-size blocks that never move.
+// Entering a call must stay cheap and small: the terrain reads millions of
+// components in one command. Names are interned once, details are kept in one
+// text arena (or, for the hottest calls, as numbers or GUID bytes formatted
+// only when somebody reads the log), and the calls are packed into a stream of
+// short records.
 #pragma once
 
 #include <cstdint>

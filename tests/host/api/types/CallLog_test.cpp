@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,52 @@ TEST_F(CallLogTest, LongAndManyEntriesKeepTheirTextAndResults)
     EXPECT_TRUE(HostCalls::CallsNamed("Many").empty());
     HostCalls::Enter("Many", "again");
     EXPECT_EQ(HostCalls::CallsNamed("Many").at(0).detail, "again");
+}
+
+// Element reads log the same GUID twice in a row and numbers of any sign;
+// the log read part way (over the ends of its storage blocks) and again
+// later gives every call back as it was entered, results included.
+TEST_F(CallLogTest, RepeatedGuidsNumbersAndResultsReadBackThroughIncrementalViews)
+{
+    std::vector<HostCalls::Call> expected;
+    auto guidOf = [](int i) {
+        API_Guid g{};
+        std::memcpy(&g, &i, sizeof i);
+        reinterpret_cast<unsigned char*>(&g)[15] = static_cast<unsigned char>(i * 7);
+        return g;
+    };
+    for (int i = 0; i < 30000; ++i) {
+        const API_Guid g = guidOf(i / 3);  // three calls per GUID
+        const char* name = i % 3 == 0 ? "Get" : i % 3 == 1 ? "GetUserData" : "GetMemo";
+        HostApi::EnterGuid(name, &g);
+        const GSErrCode result = i % 1000 == 1 ? APIERR_NOUSERDATA : NoError;
+        HostCalls::Leave(name, result);
+        expected.push_back({name, HostApi::GuidText(g), result});
+        if (i % 4999 == 0) {
+            const long long n = (i % 2 == 0 ? -1LL : 1LL) * (1LL << (i % 60));
+            HostCalls::Enter("Component", HostCalls::NumberDetail{"%lld %lld", n, -i});
+            expected.push_back({"Component", std::to_string(n) + " " + std::to_string(-i), NoError});
+        }
+        if (i % 7777 == 0)
+            ASSERT_EQ(HostCalls::Log().size(), expected.size());
+    }
+    // A result that goes back to NoError reads so in a view taken before.
+    HostCalls::Enter("Late", "x");
+    HostCalls::Leave("Late", APIERR_GENERAL);
+    ASSERT_EQ(HostCalls::Log().back().result, APIERR_GENERAL);
+    HostCalls::Leave("Late", NoError);
+    expected.push_back({"Late", "x", NoError});
+    const auto& log = HostCalls::Log();
+    ASSERT_EQ(log.size(), expected.size());
+    for (std::size_t k = 0; k < log.size(); ++k) {
+        ASSERT_EQ(log[k].name, expected[k].name) << k;
+        ASSERT_EQ(log[k].detail, expected[k].detail) << k;
+        ASSERT_EQ(log[k].result, expected[k].result) << k;
+    }
+    const auto reads = HostCalls::CallsNamed("GetUserData");
+    ASSERT_EQ(reads.size(), 10000u);
+    EXPECT_EQ(reads[0].result, APIERR_NOUSERDATA);
+    EXPECT_EQ(reads[9999].detail, HostApi::GuidText(guidOf(9999)));
 }
 
 }  // namespace
