@@ -169,6 +169,25 @@ PointMatcher::PointMatcher(const VF_List<API_Coord3D>& points) : points_(points)
     start_.pop_back();
 }
 
+void PointMatcher::Prefetch(double x, double y, int stage) const
+{
+    if (entries_.empty())
+        return;
+    const std::uint64_t cell = CellKey(CellOf(x, kCell), CellOf(y, kCell));
+    const std::size_t b = Bucket(cell);
+    if (stage == 0) {
+        __builtin_prefetch(&start_[b]);
+        return;
+    }
+    const std::uint32_t first = start_[b];
+    if (first == start_[b + 1])
+        return;
+    if (stage == 1)
+        __builtin_prefetch(&entries_[first]);
+    else
+        __builtin_prefetch(&points_[entries_[first].index]);
+}
+
 long PointMatcher::Find(double x, double y) const
 {
     // A match lies within the tolerance, a twentieth of a cell: only the
@@ -370,18 +389,43 @@ void TerrainCls::PointsOfConstraints()
         return;
     const TerrainDetail::PointMatcher inner(innerPoints);
     const TerrainDetail::PointMatcher vertices(outlineCoords);
-    // Kept segments move forward in place; the list is cut once at the end.
+    // Break lines come in chains, each line starting where the last ended:
+    // the last lookup's answer serves a repeated position.
+    double lastX = std::nan(""), lastY = std::nan("");
+    long lastFound = -1;
+    auto findInner = [&](double x, double y) {
+        if (x != lastX || y != lastY) {
+            lastFound = inner.Find(x, y);
+            lastX = x;
+            lastY = y;
+        }
+        return lastFound;
+    };
+    // The lookups of a large site each miss the cache: for the ends a few
+    // segments on, their buckets, then entries, then points are fetched ahead.
+    const long m = segments.GetCount();
+    auto ahead = [&](long s, int stage) {
+        if (s < m) {
+            inner.Prefetch(segments[s].start.x, segments[s].start.y, stage);
+            inner.Prefetch(segments[s].end.x, segments[s].end.y, stage);
+        }
+    };
+    // Kept segments move forward in place (never past the ones still to be
+    // read); the list is cut once at the end.
     long kept = 0;
-    for (long s = 0; s < segments.GetCount(); ++s) {
+    for (long s = 0; s < m; ++s) {
+        ahead(s + 12, 0);
+        ahead(s + 8, 1);
+        ahead(s + 4, 2);
         VF_Segment3D seg = segments[s];
         bool startFound = false, endFound = false;
-        long k = inner.Find(seg.start.x, seg.start.y);
+        long k = findInner(seg.start.x, seg.start.y);
         if (k >= 0) {
             seg.start = innerPoints[k];
             pointUsed[k] = true;
             startFound = true;
         }
-        k = inner.Find(seg.end.x, seg.end.y);
+        k = findInner(seg.end.x, seg.end.y);
         if (k >= 0) {
             seg.end = innerPoints[k];
             pointUsed[k] = true;

@@ -110,6 +110,11 @@ public:
     explicit PointMatcher(const VF_List<API_Coord3D>& points);
     long Find(double x, double y) const;
     long FindPlain(double x, double y) const;
+    // Brings toward the cache what a later Find(x, y) reads: the bucket of
+    // the cell (`stage` 0), then, once that is near, its first entry (1),
+    // then that entry's point (2). Long runs of lookups then do not each wait
+    // on memory. Changes no answer.
+    void Prefetch(double x, double y, int stage) const;
 
 private:
     struct Entry {
