@@ -16,9 +16,12 @@ void ForEachElementWithUserData(API_ElemTypeID type,
     VF_Elements::GetElemsOfType(guids, type, &flags);
     if (listed)
         listed(guids.GetSize());
+    // One element record for the whole scan: the host fills it whole on every
+    // read, so it is cleared once rather than per element (a large project
+    // has hundreds of thousands of them).
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
     for (GS::USize i = 0; i < guids.GetSize(); ++i) {
-        API_Element element;
-        std::memset(&element, 0, sizeof element);
         element.header.guid = guids[i];
         if (ACAPI_Element_Get(&element) != NoError)
             continue;

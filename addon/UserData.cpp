@@ -7,6 +7,7 @@
 #include "host/gsroot/UniString.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -121,12 +122,40 @@ VF_String ReadText(char const* bytes, std::size_t size, Field f)
     return VF_String(bytes + f.offset, static_cast<unsigned int>(n), VF_String::EncPlatform);
 }
 
+// True for a plain decimal text: an optional minus, digits, and optionally a
+// point and more digits, nothing else.
+bool PlainDecimal(char const* text, std::size_t n)
+{
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    const std::size_t intStart = i;
+    while (i < n && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == intStart)
+        return false;
+    if (i == n)
+        return true;
+    if (text[i] != '.' || ++i == n)
+        return false;
+    while (i < n && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    return i == n;
+}
+
 double ReadNumber(char const* bytes, std::size_t size, Field f)
 {
     char text[32] = {};
     const std::size_t n = std::min(FieldLength(bytes, size, f), sizeof text - 1);
     if (n > 0)
         std::memcpy(text, bytes + f.offset, n);
+    // The texts this add-on writes are mostly plain decimals (levels by the
+    // hundred thousand): read straight, the correctly rounded value the
+    // general reader gives too. Anything else goes the general way.
+    if (n > 0 && PlainDecimal(text, n)) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(text, text + n, value);
+        if (error == std::errc() && end == text + n)
+            return value;
+    }
     return VF_String::ToDouble(text);
 }
 

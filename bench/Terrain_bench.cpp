@@ -8,6 +8,7 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/spatial_sort.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -155,9 +156,14 @@ void BM_TerrainFromOutline(benchmark::State& state)
     gMain.terrainData.Default();
     const API_Guid hatchGuid = Populate(host, site);
     std::int32_t triangles = 0;
+    // The command's own share of our side (up to the host's mesh element,
+    // before its body is built): time and heap peak, for the record only.
+    double commandMs = 0, commandMiB = 0;
     SideBySide::Compare(
         state, "cgal",
         [&] {
+            const std::size_t heapBefore = SideBySide::gCurrent;
+            const auto t0 = std::chrono::steady_clock::now();
             auto built = std::make_unique<Built>();
             API_Element hatch{};
             hatch.header.guid = hatchGuid;
@@ -166,6 +172,8 @@ void BM_TerrainFromOutline(benchmark::State& state)
             HostScript::ExpectAlert(1);
             TerrainCls terrain;
             const CodeErrs code = terrain.CreateFromOutline(hatch);
+            commandMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            commandMiB = static_cast<double>(SideBySide::gPeak - heapBefore) / (1 << 20);
             VF_List<API_Element> meshes;
             gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes);
             for (long i = 0; i < meshes.GetCount(); ++i)
@@ -184,6 +192,8 @@ void BM_TerrainFromOutline(benchmark::State& state)
         },
         [&] { return Bare(site); }, true);
     state.counters["faces"] = triangles;
+    state.counters["command_ms"] = commandMs;
+    state.counters["command_MiB"] = commandMiB;
 }
 
 BENCHMARK(BM_TerrainFromOutline)

@@ -9,6 +9,7 @@
 #include "framework/geometry/VF_PolyElement.hpp"
 #include "host/gsroot/Memory.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -20,9 +21,7 @@ namespace {
 constexpr double kTol = 1e-7;
 constexpr std::uint64_t kMemoAll = 0x3FFFFFFFBFFFFFFFull;
 
-struct SurveyPoint {
-    double x, y, level;
-};
+using SurveyPoint = TerrainCommon::PointLevel;
 
 // The survey points of the project, in the host's order; the 3D form also
 // needs their levels.
@@ -96,22 +95,25 @@ public:
     template <class C>
     CoordIndex(const VF_List<C>& coords, const std::vector<SurveyPoint>& points)
     {
-        std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells;
+        // A flat table sorted by cell, searched by halves: the survey points
+        // are many, each looked up once.
+        std::vector<std::pair<std::uint64_t, std::size_t>> cells;
+        cells.reserve(static_cast<std::size_t>(std::max<long>(coords.GetCount(), 0)) * 9);
         for (long i = 0; i < coords.GetCount(); ++i) {
             const std::size_t q = found_.size();
             found_.push_back({coords[i].x, coords[i].y, nullptr});
             const std::int64_t cx = PointIndex::Cell(coords[i].x), cy = PointIndex::Cell(coords[i].y);
             for (std::int64_t dx = -1; dx <= 1; ++dx)
                 for (std::int64_t dy = -1; dy <= 1; ++dy)
-                    cells[PointIndex::Key(cx + dx, cy + dy)].push_back(q);
+                    cells.emplace_back(PointIndex::Key(cx + dx, cy + dy), q);
         }
+        std::sort(cells.begin(), cells.end());
         for (const SurveyPoint& p : points) {
-            auto it = cells.find(PointIndex::Key(PointIndex::Cell(p.x), PointIndex::Cell(p.y)));
-            if (it == cells.end())
-                continue;
-            for (std::size_t q : it->second)
-                if (found_[q].point == nullptr && Near(p, found_[q].x, found_[q].y))
-                    found_[q].point = &p;
+            const std::uint64_t key = PointIndex::Key(PointIndex::Cell(p.x), PointIndex::Cell(p.y));
+            for (auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(key, std::size_t{0}));
+                 it != cells.end() && it->first == key; ++it)
+                if (found_[it->second].point == nullptr && Near(p, found_[it->second].x, found_[it->second].y))
+                    found_[it->second].point = &p;
         }
         for (const Query& q : found_)
             byPosition_.emplace(std::make_pair(q.x, q.y), q.point);
@@ -403,7 +405,7 @@ VF_String PointCode(long number)
 bool CosFromHatch(API_Elem_Head& head, VF_List<API_Coord>& out) { return ReadHatch(head, out); }
 bool CosFromHatch(API_Elem_Head& head, VF_List<API_Coord3D>& out) { return ReadHatch(head, out); }
 
-bool OutlineOnSurveyPoints(API_Elem_Head& head, const std::vector<TerrainCommon::SurveyPoint>& read,
+bool OutlineOnSurveyPoints(API_Elem_Head& head, const std::vector<TerrainCommon::PointLevel>& points,
                            OutlineContours& out, long& count)
 {
     out.coords.Reset();
@@ -422,10 +424,6 @@ bool OutlineOnSurveyPoints(API_Elem_Head& head, const std::vector<TerrainCommon:
             if (!c.added[i])
                 vertices.AddData(c.pts[i], -1);
     }
-    std::vector<SurveyPoint> points;
-    points.reserve(read.size());
-    for (const TerrainCommon::SurveyPoint& p : read)
-        points.push_back({p.pos.x, p.pos.y, p.level});
     const CoordIndex index(vertices, points);
     for (std::size_t k = 0; k < contours.size(); ++k) {
         if (contours[k].pts.empty()) {
@@ -452,6 +450,16 @@ bool OutlineOnSurveyPoints(API_Elem_Head& head, const std::vector<TerrainCommon:
         out.ends.push_back(out.coords.GetCount());
     }
     return true;
+}
+
+bool OutlineOnSurveyPoints(API_Elem_Head& head, const std::vector<TerrainCommon::SurveyPoint>& read,
+                           OutlineContours& out, long& count)
+{
+    std::vector<SurveyPoint> points;
+    points.reserve(read.size());
+    for (const TerrainCommon::SurveyPoint& p : read)
+        points.push_back({p.pos.x, p.pos.y, p.level});
+    return OutlineOnSurveyPoints(head, points, out, count);
 }
 
 void RemoveCosNoPointEntities(VF_List<API_Coord>& coords) { RemoveIndexed(coords, false); }

@@ -37,6 +37,8 @@ struct OutlineContours {
 // had before (each contour closed). False when the hatch cannot be read.
 bool OutlineOnSurveyPoints(API_Elem_Head& head, const std::vector<TerrainCommon::SurveyPoint>& points,
                            OutlineContours& out, long& read);
+bool OutlineOnSurveyPoints(API_Elem_Head& head, const std::vector<TerrainCommon::PointLevel>& points,
+                           OutlineContours& out, long& read);
 
 // Keeps of a coordinate list the points that sit on survey points (within
 // 1e-7 in x and y), each moved onto its survey point, and closes the result.

@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 using namespace TerrainCommon;
 
@@ -44,70 +43,6 @@ T** NewHandle(std::size_t count)
     return h;
 }
 
-// The outline's edges by horizontal bands: a point is tested only against the
-// edges whose height range (widened by the tolerance) reaches its band.
-class OutlineIndex {
-public:
-    // `ends`: the index after each contour's closing point; none: one contour.
-    OutlineIndex(const VF_List<API_Coord3D>& poly, const std::vector<long>& ends) : poly_(poly)
-    {
-        const long n = poly.GetCount();
-        if (n < 2)
-            return;
-        y0_ = y1_ = poly[0].y;
-        for (long i = 0; i < n; ++i) {
-            y0_ = std::min(y0_, poly[i].y);
-            y1_ = std::max(y1_, poly[i].y);
-        }
-        bands_.resize(static_cast<std::size_t>(std::max<long>(1, n)));
-        step_ = (y1_ - y0_) / static_cast<double>(bands_.size());
-        std::vector<bool> last(static_cast<std::size_t>(n), false);
-        for (long e : ends)
-            if (e >= 1 && e <= n)
-                last[static_cast<std::size_t>(e - 1)] = true;
-        for (long i = 0; i + 1 < n; ++i) {
-            if (last[static_cast<std::size_t>(i)])
-                continue;  // no edge from one contour to the next
-            const double a = std::min(poly[i].y, poly[i + 1].y) - kTol, b = std::max(poly[i].y, poly[i + 1].y) + kTol;
-            for (std::size_t k = Band(a); k <= Band(b); ++k)
-                bands_[k].push_back(i);
-        }
-    }
-    // 1 inside, 0 on an edge, -1 outside.
-    int Where(double x, double y) const
-    {
-        if (bands_.empty() || y < y0_ - kTol || y > y1_ + kTol)
-            return -1;
-        bool inside = false;
-        for (long i : bands_[Band(y)]) {
-            const API_Coord3D& a = poly_[i];
-            const API_Coord3D& b = poly_[i + 1];
-            if (std::hypot(x - a.x, y - a.y) + std::hypot(x - b.x, y - b.y) - std::hypot(a.x - b.x, a.y - b.y) < kTol)
-                return 0;
-            if ((a.y > y) != (b.y > y)) {
-                const double xc = a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x);
-                if (xc > x)
-                    inside = !inside;
-            }
-        }
-        return inside ? 1 : -1;
-    }
-
-private:
-    std::size_t Band(double y) const
-    {
-        if (!(step_ > 0))
-            return 0;
-        const double k = std::floor((y - y0_) / step_);
-        if (k < 0)
-            return 0;
-        return std::min(static_cast<std::size_t>(k), bands_.size() - 1);
-    }
-    const VF_List<API_Coord3D>& poly_;
-    double y0_ = 0, y1_ = 0, step_ = 0;
-    std::vector<std::vector<long>> bands_;
-};
-
 std::uint64_t CellKey(std::int64_t cx, std::int64_t cy)
 {
     return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(cy);
@@ -124,7 +59,81 @@ std::int64_t CellOf(double v, double size)
 
 namespace TerrainDetail {
 
-constexpr double kCell = 1e-4;  // twice the matching tolerance
+OutlineIndex::OutlineIndex(const VF_List<API_Coord3D>& poly, const std::vector<long>& ends) : poly_(poly)
+{
+    const long n = poly.GetCount();
+    if (n < 2)
+        return;
+    y0_ = y1_ = poly[0].y;
+    for (long i = 0; i < n; ++i) {
+        y0_ = std::min(y0_, poly[i].y);
+        y1_ = std::max(y1_, poly[i].y);
+    }
+    bands_.resize(static_cast<std::size_t>(std::max<long>(1, n)));
+    step_ = (y1_ - y0_) / static_cast<double>(bands_.size());
+    std::vector<bool> last(static_cast<std::size_t>(n), false);
+    for (long e : ends)
+        if (e >= 1 && e <= n)
+            last[static_cast<std::size_t>(e - 1)] = true;
+    for (long i = 0; i + 1 < n; ++i) {
+        if (last[static_cast<std::size_t>(i)])
+            continue;  // no edge from one contour to the next
+        const double a = std::min(poly[i].y, poly[i + 1].y) - kTol, b = std::max(poly[i].y, poly[i + 1].y) + kTol;
+        const auto edge = static_cast<std::uint32_t>(edges_.size());
+        edges_.push_back(MakeEdge(poly[i], poly[i + 1], i));
+        for (std::size_t k = Band(a); k <= Band(b); ++k)
+            bands_[k].push_back(edge);
+    }
+}
+
+// The points p with |pa| + |pb| - |ab| < t lie in an ellipse around the edge
+// that stands out of the edge's box by at most sqrt(|ab| t / 2 + t^2 / 4).
+// Taken for twice the tolerance and a rounding margin that grows with the
+// edge, so no point outside the box can pass the test as computed.
+OutlineIndex::Edge OutlineIndex::MakeEdge(const API_Coord3D& a, const API_Coord3D& b, long from)
+{
+    const double d = std::hypot(a.x - b.x, a.y - b.y);
+    const double t = 2 * kTol + 1e-12 * d;
+    const double w = std::sqrt(d * t / 2 + t * t / 4) + t;
+    return {std::min(a.x, b.x) - w, std::max(a.x, b.x) + w, std::min(a.y, b.y) - w, std::max(a.y, b.y) + w, from};
+}
+
+int OutlineIndex::Where(double x, double y, bool boxes) const
+{
+    if (bands_.empty() || y < y0_ - kTol || y > y1_ + kTol)
+        return -1;
+    bool inside = false;
+    for (std::uint32_t k : bands_[Band(y)]) {
+        const Edge& edge = edges_[k];
+        const API_Coord3D& a = poly_[edge.from];
+        const API_Coord3D& b = poly_[edge.from + 1];
+        // The distance test only near the edge: outside its reach the test
+        // cannot pass (a NaN passes the box and is tested as ever).
+        const bool far = boxes && (x < edge.x0 || x > edge.x1 || y < edge.y0 || y > edge.y1);
+        if (!far && std::hypot(x - a.x, y - a.y) + std::hypot(x - b.x, y - b.y) - std::hypot(a.x - b.x, a.y - b.y) < kTol)
+            return 0;
+        if ((a.y > y) != (b.y > y)) {
+            const double xc = a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x);
+            if (xc > x)
+                inside = !inside;
+        }
+    }
+    return inside ? 1 : -1;
+}
+
+std::size_t OutlineIndex::Band(double y) const
+{
+    if (!(step_ > 0))
+        return 0;
+    const double k = std::floor((y - y0_) / step_);
+    if (k < 0)
+        return 0;
+    return std::min(static_cast<std::size_t>(k), bands_.size() - 1);
+}
+
+// Twenty times the matching tolerance: a lookup mostly reads one cell, and
+// points closer than a millimetre are few even on a dense survey.
+constexpr double kCell = 1e-3;
 
 std::size_t PointMatcher::Bucket(std::uint64_t cell) const
 {
@@ -134,33 +143,57 @@ std::size_t PointMatcher::Bucket(std::uint64_t cell) const
 PointMatcher::PointMatcher(const VF_List<API_Coord3D>& points) : points_(points)
 {
     // Sorted into buckets by counting (no comparison sort), twice as many
-    // buckets as points, so a lookup reads one short run.
+    // buckets as points, so a lookup reads one short run. The cells are
+    // worked out twice, to count and to place, rather than kept in a second
+    // list; each bucket's running start is its own slot one further on.
     const auto n = static_cast<std::size_t>(std::max<long>(points.GetCount(), 0));
     int bits = 1;
     while (bits < 62 && (std::size_t{1} << bits) < 2 * n)
         ++bits;
     shift_ = 64 - bits;
-    start_.assign((std::size_t{1} << bits) + 1, 0);
+    const std::size_t buckets = std::size_t{1} << bits;
+    auto cellOf = [&](std::size_t i) {
+        const auto k = static_cast<long>(i);
+        return CellKey(CellOf(points[k].x, kCell), CellOf(points[k].y, kCell));
+    };
+    start_.assign(buckets + 2, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        ++start_[Bucket(cellOf(i)) + 2];
+    for (std::size_t b = 2; b < start_.size(); ++b)
+        start_[b] += start_[b - 1];
     entries_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const auto k = static_cast<long>(i);
-        entries_[i] = {CellKey(CellOf(points[k].x, kCell), CellOf(points[k].y, kCell)), k};
-        ++start_[Bucket(entries_[i].cell) + 1];
+        const std::uint64_t cell = cellOf(i);
+        entries_[start_[Bucket(cell) + 1]++] = {cell, static_cast<long>(i)};
     }
-    for (std::size_t b = 1; b < start_.size(); ++b)
-        start_[b] += start_[b - 1];
-    std::vector<Entry> sorted(n);
-    std::vector<std::uint32_t> next(start_.begin(), start_.end() - 1);
-    for (const Entry& e : entries_)
-        sorted[next[Bucket(e.cell)]++] = e;
-    entries_.swap(sorted);
+    start_.pop_back();
+}
+
+void PointMatcher::Prefetch(double x, double y, int stage) const
+{
+    if (entries_.empty())
+        return;
+    const std::uint64_t cell = CellKey(CellOf(x, kCell), CellOf(y, kCell));
+    const std::size_t b = Bucket(cell);
+    if (stage == 0) {
+        __builtin_prefetch(&start_[b]);
+        return;
+    }
+    const std::uint32_t first = start_[b];
+    if (first == start_[b + 1])
+        return;
+    if (stage == 1)
+        __builtin_prefetch(&entries_[first]);
+    else
+        __builtin_prefetch(&points_[entries_[first].index]);
 }
 
 long PointMatcher::Find(double x, double y) const
 {
-    // A match lies within the tolerance, half a cell: only the cells that
-    // the square of the tolerance around (x, y) reaches (widened by far more
-    // than the rounding of survey coordinates) are looked at, mostly two by two.
+    // A match lies within the tolerance, a twentieth of a cell: only the
+    // cells that the square of the tolerance around (x, y) reaches (widened
+    // by far more than the rounding of survey coordinates) are looked at,
+    // mostly the one cell of (x, y).
     constexpr double kReach = kMatchTol + 1e-6;
     const std::int64_t x0 = CellOf(x - kReach, kCell), x1 = CellOf(x + kReach, kCell);
     const std::int64_t y0 = CellOf(y - kReach, kCell), y1 = CellOf(y + kReach, kCell);
@@ -214,25 +247,20 @@ CodeErrs TerrainDepth::CreateDepthWithTe(API_Element&)
 TerrainCls::TerrainCls() : changes{} { record.Default(); }
 TerrainCls::~TerrainCls() = default;
 
-const std::vector<SurveyPoint>& TerrainCls::AllPoints()
+const std::vector<PointLevel>& TerrainCls::AllPoints()
 {
     if (!allPointsRead_) {
-        AllSurveyPoints(allPoints_);
+        AllSurveyPoints(allPoints_, onPlan_);
         allPointsRead_ = true;
     }
     return allPoints_;
 }
 
-const std::vector<TerrainPointRead>& TerrainCls::PlanPoints()
+void TerrainCls::ForgetPoints()
 {
-    if (!planPointsRead_) {
-        planPoints_.reserve(AllPoints().size());
-        for (const SurveyPoint& p : AllPoints())
-            if (p.readable && p.onPlan)
-                planPoints_.push_back({p.pos.x, p.pos.y, p.level});
-        planPointsRead_ = true;
-    }
-    return planPoints_;
+    std::vector<PointLevel>().swap(allPoints_);
+    std::vector<bool>().swap(onPlan_);
+    allPointsRead_ = false;
 }
 
 bool TerrainCls::CosInsideOutline(bool& someVertexFree)
@@ -252,16 +280,20 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
             closingOf[static_cast<std::size_t>(begin)] = e - 1;
         begin = e;
     }
-    const std::vector<TerrainPointRead>& points = PlanPoints();
+    // The points of the plan only: a shown layer of the current story.
+    const std::vector<PointLevel>& points = AllPoints();
     short phases = 1;
     InitPrg(phases);
     VF_String title = Text(kProgress, 4);
-    int steps = static_cast<int>(points.size());
+    long planned = 0;
+    for (bool p : onPlan_)
+        planned += p ? 1 : 0;
+    int steps = static_cast<int>(planned);
     SetPrgPhase(title, steps);
     // The outline's vertices by cell, each in its own cell and the eight
     // around it, so that a point looks in its own cell only to find the first
-    // unflagged vertex at it.
-    std::unordered_map<std::uint64_t, std::vector<long>> vertexCells;
+    // unflagged vertex at it: a flat table sorted by cell, searched by halves.
+    std::vector<std::pair<std::uint64_t, long>> vertexCells;
     const double cell = 1e-5;
     std::vector<bool> closing(static_cast<std::size_t>(n), false);
     for (long c : closingOf)
@@ -273,26 +305,34 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
         const std::int64_t cx = CellOf(outlineCoords[i].x, cell), cy = CellOf(outlineCoords[i].y, cell);
         for (std::int64_t dx = -1; dx <= 1; ++dx)
             for (std::int64_t dy = -1; dy <= 1; ++dy)
-                vertexCells[CellKey(cx + dx, cy + dy)].push_back(i);
+                vertexCells.emplace_back(CellKey(cx + dx, cy + dy), i);
     }
-    const OutlineIndex index(outlineCoords, contourEnds);
+    std::sort(vertexCells.begin(), vertexCells.end());
+    const TerrainDetail::OutlineIndex index(outlineCoords, contourEnds);
     // Sized once for every point and cut to those inside at the end: the
     // list grows by exact sizes only, and a copy would double the peak.
-    innerPoints.SetSize(static_cast<long>(points.size()), false);
+    innerPoints.SetSize(planned, false);
     long inside = 0;
     int value = 0;
-    for (const TerrainPointRead& sp : points) {
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        if (!onPlan_[p])
+            continue;
+        const PointLevel& sp = points[p];
         if ((++value & 1023) == 0)
             ACAPI_Interface('SPRV', &value);
         const double x = sp.x, y = sp.y;
         long vertex = -1;
         if (n > 1) {
-            auto it = vertexCells.find(CellKey(CellOf(x, cell), CellOf(y, cell)));
-            if (it != vertexCells.end())
-                for (long i : it->second)
-                    if (!flagged[static_cast<std::size_t>(i)] && SamePlan(outlineCoords[i].x, outlineCoords[i].y, x, y) &&
-                        (vertex < 0 || i < vertex))
-                        vertex = i;
+            const std::uint64_t key = CellKey(CellOf(x, cell), CellOf(y, cell));
+            auto it = std::lower_bound(vertexCells.begin(), vertexCells.end(), std::make_pair(key, long{-1}));
+            // In index order within the cell: the first unflagged one at the point wins.
+            for (; it != vertexCells.end() && it->first == key; ++it) {
+                const long i = it->second;
+                if (!flagged[static_cast<std::size_t>(i)] && SamePlan(outlineCoords[i].x, outlineCoords[i].y, x, y)) {
+                    vertex = i;
+                    break;
+                }
+            }
         }
         if (vertex >= 0) {
             outlineCoords[vertex].z = sp.level;
@@ -318,10 +358,12 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
 bool TerrainCls::ConstrsInsideOutline()
 {
     segments.Reset();
-    const OutlineIndex index(outlineCoords, contourEnds);
+    const TerrainDetail::OutlineIndex index(outlineCoords, contourEnds);
     // The break lines on shown layers of the current story, filtered by the
     // host as it lists them.
-    std::vector<VF_Segment3D> inside;
+    // Sized once for every line listed and cut to those kept at the end, as
+    // the inner points are: no second list of the same segments.
+    long kept = 0;
     ForEachElementWithUserData(
         API_ElemType_Line,
         [&](API_Element& e, const API_UserData& data) {
@@ -329,14 +371,14 @@ bool TerrainCls::ConstrsInsideOutline()
                 return true;
             if (index.Where(e.line.begC.x, e.line.begC.y) < 0 || index.Where(e.line.endC.x, e.line.endC.y) < 0)
                 return true;
-            inside.push_back(
-                VF_Segment3D{{e.line.begC.x, e.line.begC.y, -kAbsent}, {e.line.endC.x, e.line.endC.y, -kAbsent}});
+            if (kept < segments.GetCount())
+                segments[kept++] =
+                    VF_Segment3D{{e.line.begC.x, e.line.begC.y, -kAbsent}, {e.line.endC.x, e.line.endC.y, -kAbsent}};
             return true;
         },
-        APIFilt_OnVisLayer | APIFilt_OnActFloor, [&](std::size_t lines) { inside.reserve(lines); });
-    segments.SetSize(static_cast<long>(inside.size()), false);
-    for (std::size_t i = 0; i < inside.size() && static_cast<long>(i) < segments.GetCount(); ++i)
-        segments[static_cast<long>(i)] = inside[i];
+        APIFilt_OnVisLayer | APIFilt_OnActFloor,
+        [&](std::size_t lines) { segments.SetSize(static_cast<long>(lines), false); });
+    segments.SetSize(kept, true);
     return true;
 }
 
@@ -347,18 +389,43 @@ void TerrainCls::PointsOfConstraints()
         return;
     const TerrainDetail::PointMatcher inner(innerPoints);
     const TerrainDetail::PointMatcher vertices(outlineCoords);
-    // Kept segments move forward in place; the list is cut once at the end.
+    // Break lines come in chains, each line starting where the last ended:
+    // the last lookup's answer serves a repeated position.
+    double lastX = std::nan(""), lastY = std::nan("");
+    long lastFound = -1;
+    auto findInner = [&](double x, double y) {
+        if (x != lastX || y != lastY) {
+            lastFound = inner.Find(x, y);
+            lastX = x;
+            lastY = y;
+        }
+        return lastFound;
+    };
+    // The lookups of a large site each miss the cache: for the ends a few
+    // segments on, their buckets, then entries, then points are fetched ahead.
+    const long m = segments.GetCount();
+    auto ahead = [&](long s, int stage) {
+        if (s < m) {
+            inner.Prefetch(segments[s].start.x, segments[s].start.y, stage);
+            inner.Prefetch(segments[s].end.x, segments[s].end.y, stage);
+        }
+    };
+    // Kept segments move forward in place (never past the ones still to be
+    // read); the list is cut once at the end.
     long kept = 0;
-    for (long s = 0; s < segments.GetCount(); ++s) {
+    for (long s = 0; s < m; ++s) {
+        ahead(s + 12, 0);
+        ahead(s + 8, 1);
+        ahead(s + 4, 2);
         VF_Segment3D seg = segments[s];
         bool startFound = false, endFound = false;
-        long k = inner.Find(seg.start.x, seg.start.y);
+        long k = findInner(seg.start.x, seg.start.y);
         if (k >= 0) {
             seg.start = innerPoints[k];
             pointUsed[k] = true;
             startFound = true;
         }
-        k = inner.Find(seg.end.x, seg.end.y);
+        k = findInner(seg.end.x, seg.end.y);
         if (k >= 0) {
             seg.end = innerPoints[k];
             pointUsed[k] = true;
@@ -582,6 +649,9 @@ CodeErrs TerrainCls::CreateFromOutline(API_Element& hatch)
     record = gMain.terrainData;
     TerrainDepth depth;
     GetMinMaxZ(vertices, depth.zMin, depth.zMax);
+    // The points read for this command are in the outline's and the inner
+    // lists now: the rest of the command runs without the project's copy.
+    ForgetPoints();
     // A vertex on no usable point (hidden, another story) leaves no height
     // range: say so before the dialog, which could never accept it.
     if (depth.zMin > depth.zMax)
@@ -621,10 +691,6 @@ CodeErrs TerrainCls::CreateFromOutline(API_Element& hatch)
         // are not read again.
         ConstrsInsideOutline();
         PointsOfConstraints();
-        // The points read for this command are in the mesh's lists now.
-        std::vector<SurveyPoint>().swap(allPoints_);
-        std::vector<TerrainPointRead>().swap(planPoints_);
-        allPointsRead_ = planPointsRead_ = false;
         double z = 0;
         API_ElementMemo memo;
         const bool made = CreateObj(z, mesh, memo);

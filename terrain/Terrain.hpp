@@ -19,10 +19,6 @@
 // What the terrain asks of its contour-line object: the height range for its
 // dialog, the depth-display choice, and the steps that will make and update
 // the contour object once it exists in this build.
-struct TerrainPointRead {
-    double x, y, level;
-};
-
 struct TerrainDepth {
     double zMin = 0;
     double zMax = 0;
@@ -72,18 +68,41 @@ private:
     void FillMesh(API_Element& mesh) const;
     // The survey points, read once per command (the dialog in between
     // changes none of them): all of them for the outline's vertices, and
-    // those of the plan for the terrain.
-    const std::vector<TerrainCommon::SurveyPoint>& AllPoints();
-    const std::vector<struct TerrainPointRead>& PlanPoints();
-    std::vector<TerrainCommon::SurveyPoint> allPoints_;
+    // those marked on the plan for the terrain.
+    const std::vector<TerrainCommon::PointLevel>& AllPoints();
+    void ForgetPoints();
+    std::vector<TerrainCommon::PointLevel> allPoints_;
+    std::vector<bool> onPlan_;
     bool allPointsRead_ = false;
-    std::vector<struct TerrainPointRead> planPoints_;
-    bool planPointsRead_ = false;
     double storyLevel_ = 0;
     std::int16_t story_ = 0;
 };
 
 namespace TerrainDetail {
+// The outline's edges by horizontal bands: a point is tested only against the
+// edges whose height range (widened by the tolerance) reaches its band, and
+// by distance only against those whose box (widened by the test's reach)
+// holds it; `boxes` false tests every edge of the band by distance.
+class OutlineIndex {
+public:
+    // `ends`: the index after each contour's closing point; none: one contour.
+    OutlineIndex(const VF_List<API_Coord3D>& poly, const std::vector<long>& ends);
+    // 1 inside, 0 on an edge, -1 outside.
+    int Where(double x, double y, bool boxes = true) const;
+
+private:
+    struct Edge {
+        double x0, x1, y0, y1;
+        long from;
+    };
+    static Edge MakeEdge(const API_Coord3D& a, const API_Coord3D& b, long from);
+    std::size_t Band(double y) const;
+    const VF_List<API_Coord3D>& poly_;
+    double y0_ = 0, y1_ = 0, step_ = 0;
+    std::vector<Edge> edges_;
+    std::vector<std::vector<std::uint32_t>> bands_;
+};
+
 // The first entry of `points` within 5e-5 of (x, y) in x and in y, or -1:
 // through a grid, with the same answer as a scan in list order.
 class PointMatcher {
@@ -91,6 +110,11 @@ public:
     explicit PointMatcher(const VF_List<API_Coord3D>& points);
     long Find(double x, double y) const;
     long FindPlain(double x, double y) const;
+    // Brings toward the cache what a later Find(x, y) reads: the bucket of
+    // the cell (`stage` 0), then, once that is near, its first entry (1),
+    // then that entry's point (2). Long runs of lookups then do not each wait
+    // on memory. Changes no answer.
+    void Prefetch(double x, double y, int stage) const;
 
 private:
     struct Entry {

@@ -60,24 +60,40 @@ bool MakeInStep(const std::function<bool()>& make)
     return made;
 }
 
-void AllSurveyPoints(std::vector<SurveyPoint>& out)
+namespace {
+
+// Every hotspot whose record reads as a survey point, in the host's order:
+// visit(element, level, onPlan). `listed` hears how many hotspots there are.
+template <class Visit, class Listed>
+void ScanSurveyPoints(Visit visit, Listed listed)
 {
-    out.clear();
     // The plan filters (a shown layer, the current story) decided once per
     // layer and story rather than asked of the host for every point.
     std::int16_t story = 0;
     const bool storyKnown = CurrentStory(story);
     std::unordered_map<std::int32_t, bool> shown;
+    std::int32_t lastLayer = 0;
+    bool lastShown = false, anyLayer = false;
     auto layerShown = [&](std::int32_t layer) {
+        // Points come in long runs on one layer: the last answer first.
+        if (anyLayer && layer == lastLayer)
+            return lastShown;
         auto it = shown.find(layer);
-        if (it != shown.end())
-            return it->second;
-        API_Attribute attr;
-        std::memset(&attr, 0, sizeof attr);
-        attr.header.typeID = API_AttrType_Layer;
-        attr.header.index = layer;
-        const bool visible = ACAPI_Attribute_Get(&attr) == NoError && (attr.header.flags & APILay_Hidden) == 0;
-        return shown[layer] = visible;
+        bool visible;
+        if (it != shown.end()) {
+            visible = it->second;
+        } else {
+            API_Attribute attr;
+            std::memset(&attr, 0, sizeof attr);
+            attr.header.typeID = API_AttrType_Layer;
+            attr.header.index = layer;
+            visible = ACAPI_Attribute_Get(&attr) == NoError && (attr.header.flags & APILay_Hidden) == 0;
+            shown[layer] = visible;
+        }
+        anyLayer = true;
+        lastLayer = layer;
+        lastShown = visible;
+        return visible;
     };
     ForEachElementWithUserData(
         API_ElemType_Hotspot,
@@ -85,12 +101,39 @@ void AllSurveyPoints(std::vector<SurveyPoint>& out)
             double level = 0;
             if (!UserData::ReadPointLevel(record, level))
                 return true;
-            SurveyPoint p{e.hotspot.pos, level, e.header.guid, e.header.floorInd};
-            p.onPlan = storyKnown && e.header.floorInd == story && layerShown(e.header.layer);
-            out.push_back(p);
+            visit(e, level, storyKnown && e.header.floorInd == story && layerShown(e.header.layer));
             return true;
         },
-        0, [&](std::size_t hotspots) { out.reserve(hotspots); });
+        0, listed);
+}
+
+}  // namespace
+
+void AllSurveyPoints(std::vector<SurveyPoint>& out)
+{
+    out.clear();
+    ScanSurveyPoints(
+        [&](const API_Element& e, double level, bool onPlan) {
+            SurveyPoint p{e.hotspot.pos, level, e.header.guid, e.header.floorInd};
+            p.onPlan = onPlan;
+            out.push_back(p);
+        },
+        [&](std::size_t hotspots) { out.reserve(hotspots); });
+}
+
+void AllSurveyPoints(std::vector<PointLevel>& out, std::vector<bool>& onPlan)
+{
+    out.clear();
+    onPlan.clear();
+    ScanSurveyPoints(
+        [&](const API_Element& e, double level, bool plan) {
+            out.push_back({e.hotspot.pos.x, e.hotspot.pos.y, level});
+            onPlan.push_back(plan);
+        },
+        [&](std::size_t hotspots) {
+            out.reserve(hotspots);
+            onPlan.reserve(hotspots);
+        });
 }
 
 bool SurveyPoints(std::vector<SurveyPoint>& out, bool planFilters)

@@ -71,6 +71,10 @@ struct SurveyPoint {
     bool onPlan = false;    // on a shown layer of the current story
     bool readable = true;   // its record reads whole (else level 0)
 };
+// A survey point as the terrain's lists hold it: its plan position and level.
+struct PointLevel {
+    double x, y, level;
+};
 // The survey points of the current database in the host's order; with
 // `planFilters` only those on a shown layer of the current story.
 bool SurveyPoints(std::vector<SurveyPoint>& out, bool planFilters);
@@ -79,6 +83,10 @@ bool SurveyPoints(std::vector<SurveyPoint>& out, bool planFilters);
 // marked whether it lies on the plan. A command that needs several views of
 // the points reads them once through this.
 void AllSurveyPoints(std::vector<SurveyPoint>& out);
+// The same points, compactly: position and level of each, and in `onPlan`
+// whether it lies on a shown layer of the current story. A command that reads
+// every survey point of a large site holds half the bytes this way.
+void AllSurveyPoints(std::vector<PointLevel>& out, std::vector<bool>& onPlan);
 // The first survey point within 1e-7 of the position in x and y, or null.
 const SurveyPoint* PointAt(const std::vector<SurveyPoint>& points, double x, double y);
 // True when the picked neighbour is a hotspot that carries the survey-point record.

@@ -4,7 +4,11 @@
 #include "host/api/types/ApiDatabase.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Guid.hpp"
+#include "host/gsroot/Memory.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -214,6 +218,49 @@ TEST_F(UserDataTest, LevelsAreStoredShortestExact)
     UserData::FormatNumber(-1.0 / 3 * 1e-300, out, sizeof out);
     EXPECT_LT(std::strlen(out), 20u);
     EXPECT_NEAR(VF_String::ToDouble(out), -1.0 / 3 * 1e-300, 1e-312);
+}
+
+// The level field read alone, for large sites, must give exactly what the
+// general number reader gives for the same text, plain decimals or not.
+TEST_F(UserDataTest, PointLevelReadsEveryTextAsTheGeneralReader)
+{
+    auto levelOf = [](const std::string& text, double& level) {
+        std::vector<char> bytes(UserData::kSize, 0);
+        bytes[0] = UserData::CodeChar(EntPoint);
+        std::memcpy(bytes.data() + 1, text.data(), std::min<std::size_t>(text.size(), 26));
+        API_UserData record{};
+        record.dataHdl = BMAllocateHandle(static_cast<GSSize>(bytes.size()), 0, 0);
+        std::memcpy(*record.dataHdl, bytes.data(), bytes.size());
+        const bool read = UserData::ReadPointLevel(record, level);
+        BMKillHandle(record.dataHdl);
+        return read;
+    };
+    auto general = [](const std::string& text) {
+        // The field as the reader sees it: at most 26 bytes, up to the first zero.
+        return VF_String::ToDouble(text.substr(0, std::min<std::size_t>(text.find('\0'), 26)).c_str());
+    };
+    const std::vector<std::string> texts = {
+        "0", "-0", "-0.0", "12.5", "-2.5", "6543217.5", "0.30000000000000004", "123456789012345678901234",
+        "1.0000000000000000000000001", "00012.50", "5.", ".5", "-.5", "-", "", "1e+06", "1.5e-07", " 12", "12 ",
+        "1,5", "abc", "12.5x", "--5", "9007199254740993", "2.2250738585072011e-308", std::string(26, '9'),
+        std::string("12\0" "99", 5)};
+    for (const std::string& text : texts) {
+        double level = -1;
+        ASSERT_TRUE(levelOf(text, level)) << text;
+        const double expected = general(text);
+        EXPECT_EQ(std::memcmp(&level, &expected, sizeof level), 0) << "'" << text << "': " << level << " vs " << expected;
+    }
+    // Every level the writer stores reads back exactly.
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> u(-1e7, 1e7);
+    for (int i = 0; i < 2000; ++i) {
+        const double value = i % 2 == 0 ? u(rng) : std::round(u(rng) * 1000) / 1000;
+        char text[26];
+        UserData::FormatNumber(value, text, sizeof text);
+        double level = 0;
+        ASSERT_TRUE(levelOf(text, level));
+        EXPECT_EQ(level, value) << text;
+    }
 }
 
 TEST_F(UserDataTest, TerrainIdentifierIsGuidUnderscoreAndLastThreeStampDigits)

@@ -11,6 +11,7 @@
 #include "terrain/Terrain.hpp"
 
 #include <cmath>
+#include <iomanip>
 #include <random>
 
 namespace {
@@ -319,4 +320,53 @@ TEST(PointMatcherTest, FindsTheSameFirstPointAsAScanInListOrder)
     EXPECT_GT(misses, 30);
     const VF_List<API_Coord3D> none;
     EXPECT_EQ(TerrainDetail::PointMatcher(none).Find(0, 0), -1);
+}
+
+TEST(OutlineIndexTest, BoxedEdgesAnswerAsEveryEdgeTestedByDistance)
+{
+    // Long and short edges, slanted and axis-parallel, at survey-sized
+    // coordinates and near zero, with a hole: probes across each edge at
+    // offsets around the reach of the distance test (which, for a long edge,
+    // is millimetres, not the tolerance), beyond its ends, and at vertices.
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const API_Coord origin : {API_Coord{0, 0}, API_Coord{512345.6789, 6.6e6}}) {
+        const std::vector<API_Coord> outer = {{0, 0}, {2000, 0}, {2000, 1500}, {1999.99, 1500.003}, {0, 1500}, {0, 0}};
+        const std::vector<API_Coord> hole = {{500, 500}, {1500, 700}, {1000, 1100}, {500, 500}};
+        VF_List<API_Coord3D> poly;
+        std::vector<long> ends;
+        for (const auto* contour : {&outer, &hole}) {
+            for (const API_Coord& c : *contour)
+                poly.AddData({origin.x + c.x, origin.y + c.y, 0}, -1);
+            ends.push_back(poly.GetCount());
+        }
+        const TerrainDetail::OutlineIndex index(poly, ends);
+        int on = 0, off = 0;
+        for (long i = 0; i + 1 < poly.GetCount(); ++i) {
+            if (i + 1 == ends[0])
+                continue;
+            const API_Coord3D a = poly[i], b = poly[i + 1];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            if (len == 0)
+                continue;
+            const double nx = -(b.y - a.y) / len, ny = (b.x - a.x) / len;
+            const double reach = std::sqrt(len * 1e-7 / 2);
+            for (int k = 0; k < 400; ++k) {
+                const double t = k % 4 == 0 ? -0.001 + 0.002 * unit(rng) : k % 4 == 1 ? 1 + 1e-6 * unit(rng) : unit(rng);
+                const double offset = reach * (4 * unit(rng) - 2) * (k % 3 == 0 ? 1e-3 : 1);
+                const double x = a.x + t * (b.x - a.x) + offset * nx, y = a.y + t * (b.y - a.y) + offset * ny;
+                const int plain = index.Where(x, y, false);
+                ASSERT_EQ(index.Where(x, y), plain) << std::setprecision(17) << x << " " << y;
+                ++(plain == 0 ? on : off);
+            }
+            EXPECT_EQ(index.Where(a.x, a.y), 0);
+        }
+        EXPECT_GT(on, 500);
+        EXPECT_GT(off, 500);
+        EXPECT_EQ(index.Where(origin.x + 250, origin.y + 250), 1);
+        EXPECT_EQ(index.Where(origin.x + 1000, origin.y + 700), -1);  // in the hole
+        EXPECT_EQ(index.Where(origin.x - 1, origin.y + 700), -1);
+        const double nan = std::nan("");
+        EXPECT_EQ(index.Where(nan, origin.y + 700), index.Where(nan, origin.y + 700, false));
+    }
 }
