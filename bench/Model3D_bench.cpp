@@ -24,19 +24,30 @@ namespace {
 
 double Ground(double x, double y) { return 10 + 3 * std::sin(x / 50) + 2 * std::cos(y / 70); }
 
-MeshInput Terrain(std::size_t points, double size, std::size_t lineEvery = 0)
-{
+// A terrain's input as the host reads it from a mesh's memo: the level
+// points and lines in one array of nodes with the running ends of the lines.
+struct TerrainInput {
+    std::vector<MeshNode> nodes;
+    std::vector<std::int32_t> ends{0};
     MeshInput in;
+};
+
+std::unique_ptr<TerrainInput> Terrain(std::size_t points, double size, std::size_t lineEvery = 0)
+{
+    auto t = std::make_unique<TerrainInput>();
+    MeshInput& in = t->in;
     in.baseZ = 100;
     in.skirt = 5;
     in.contours.push_back({{0, 0, Ground(0, 0)}, {size, 0, Ground(size, 0)}, {size, size, Ground(size, size)},
                            {0, size, Ground(0, size)}});
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> u(0.001, size - 0.001);
-    in.levelLines.reserve(points);
+    t->nodes.reserve(points + (lineEvery > 0 ? 3 * points / lineEvery : 0));
+    auto endLine = [&] { t->ends.push_back(static_cast<std::int32_t>(t->nodes.size())); };
     for (std::size_t i = 0; i < points; ++i) {
         const double x = u(rng), y = u(rng);
-        in.levelLines.push_back({{x, y, Ground(x, y)}});
+        t->nodes.push_back({x, y, Ground(x, y)});
+        endLine();
     }
     if (lineEvery > 0) {
         // Short parallel break lines, three vertices each, none crossing.
@@ -44,13 +55,14 @@ MeshInput Terrain(std::size_t points, double size, std::size_t lineEvery = 0)
         const double pitch = size / static_cast<double>(lines + 1);
         for (std::size_t k = 0; k < lines; ++k) {
             const double y = pitch * static_cast<double>(k + 1) + 1e-4, x = u(rng) * 0.9;
-            std::vector<MeshNode> line;
             for (int j = 0; j < 3; ++j)
-                line.push_back({x + 0.03 * size * j, y, Ground(x, y) + 0.5});
-            in.levelLines.push_back(std::move(line));
+                t->nodes.push_back({x + 0.03 * size * j, y, Ground(x, y) + 0.5});
+            endLine();
         }
     }
-    return in;
+    in.levelNodes = {t->nodes.data(), sizeof(MeshNode), t->nodes.size()};
+    in.levelEnds = t->ends;
+    return t;
 }
 
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
@@ -69,12 +81,12 @@ std::unique_ptr<BareCDT> Bare(const MeshInput& in)
             edges.emplace_back(first + i, first + (i + 1) % c.size());
         }
     }
-    for (const auto& line : in.levelLines) {
+    for (std::size_t k = 0; k + 1 < in.levelEnds.size(); ++k) {
         const std::size_t first = pts.size();
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            pts.emplace_back(line[i].x, line[i].y);
-            if (i > 0)
-                edges.emplace_back(first + i - 1, first + i);
+        for (auto i = static_cast<std::size_t>(in.levelEnds[k]); i < static_cast<std::size_t>(in.levelEnds[k + 1]); ++i) {
+            pts.emplace_back(in.levelNodes[i].x, in.levelNodes[i].y);
+            if (pts.size() > first + 1)
+                edges.emplace_back(pts.size() - 2, pts.size() - 1);
         }
     }
     auto cdt = std::make_unique<BareCDT>();
@@ -97,7 +109,8 @@ std::unique_ptr<BareCDT> Bare(const MeshInput& in)
 
 void MeshBodies(benchmark::State& state, std::size_t lineEvery)
 {
-    const MeshInput in = Terrain(static_cast<std::size_t>(state.range(0)), 1000, lineEvery);
+    const auto terrain = Terrain(static_cast<std::size_t>(state.range(0)), 1000, lineEvery);
+    const MeshInput& in = terrain->in;
     std::size_t triangles = 0;
     SideBySide::Compare(
         state, "cgal",
@@ -145,7 +158,7 @@ double ExactVolume(const Body& body)
 void BM_TerrainVolumeWithTenOperators(benchmark::State& state)
 {
     // n points give about 2n top triangles.
-    const MeshBuildResult terrain = BuildMeshBody(Terrain(static_cast<std::size_t>(state.range(0)) / 2, 1000));
+    const MeshBuildResult terrain = BuildMeshBody(Terrain(static_cast<std::size_t>(state.range(0)) / 2, 1000)->in);
     std::vector<Body> bodies;
     std::vector<OperatorBody> ops;
     for (int k = 0; k < 10; ++k) {

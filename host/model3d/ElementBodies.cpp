@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -32,11 +33,19 @@ struct OwnEntry {
     std::shared_ptr<const Body> body;
     const Body& Get() const { return body ? *body : NoBody(); }
     // A mesh's body: its first `topFaces` faces are the top triangles, its
-    // bottom lies at `zBottom`; `index` finds top triangles in plan, made with
-    // the body (trusted ones).
+    // bottom lies at `zBottom`.
     std::size_t topFaces = 0;
     double zBottom = 0.0;
-    std::unique_ptr<TopIndex> index;
+    // Finds top triangles in plan (trusted bodies only). Made on the first
+    // probe that needs it, not with the body: most bodies are read and never
+    // probed, and a terrain's index costs a pass over all its triangles.
+    mutable std::unique_ptr<TopIndex> index;
+    const TopIndex* Index() const
+    {
+        if (!index && topFaces > 0 && body && body->trusted)
+            index = std::make_unique<TopIndex>(*body, topFaces);
+        return index.get();
+    }
 };
 
 // An element's body after its links: the own body itself when there are
@@ -144,12 +153,12 @@ bool MeshOwnBody(const HostModel::ElementRec& rec, OwnEntry& own)
                                j < static_cast<std::int32_t>(m.meshPolyZ.size()) ? m.meshPolyZ[j] : 0.0});
         in.contours.push_back(std::move(contour));
     }
-    for (std::size_t k = 1; k < m.meshLevelEnds.size(); ++k) {
-        std::vector<MeshNode> line;
-        for (std::int32_t j = m.meshLevelEnds[k - 1]; j < m.meshLevelEnds[k] && j < static_cast<std::int32_t>(m.meshLevelCoords.size()); ++j)
-            line.push_back({m.meshLevelCoords[j].c.x, m.meshLevelCoords[j].c.y, m.meshLevelCoords[j].c.z});
-        in.levelLines.push_back(std::move(line));
-    }
+    // The level coordinates are read where the memo keeps them.
+    static_assert(offsetof(API_MeshLevelCoord, c) == 0 && offsetof(API_Coord3D, x) == 0 &&
+                      offsetof(API_Coord3D, y) == sizeof(double) && offsetof(API_Coord3D, z) == 2 * sizeof(double),
+                  "a level coordinate starts with its x, y and height");
+    in.levelNodes = {m.meshLevelCoords.data(), sizeof(API_MeshLevelCoord), m.meshLevelCoords.size()};
+    in.levelEnds = m.meshLevelEnds;
     MeshBuildResult r = BuildMeshBody(in);
     for (const std::string& n : r.notes)
         Note("mesh: " + n);
@@ -191,10 +200,6 @@ const OwnEntry& Own(const HostModel::ElementRec& rec)
         e.hasBody = true;
     } else if (rec.elem.header.typeID == API_ElemType_Mesh) {
         e.hasBody = MeshOwnBody(rec, e);
-        // Indexed with the body: a probe under the cursor then finds its
-        // triangles at once, from the first move on.
-        if (e.hasBody && e.body->trusted && e.topFaces > 0)
-            e.index = std::make_unique<TopIndex>(*e.body, e.topFaces);
     } else if (rec.elem.header.typeID == API_ElemType_Slab) {
         Body slab;
         e.hasBody = SlabOwnBody(rec, slab);
@@ -251,13 +256,14 @@ bool ProbeShortcut(const OwnEntry& own, const std::vector<const HostModel::Eleme
             holes.xMin = std::min(holes.xMin, q.x), holes.xMax = std::max(holes.xMax, q.x);
             holes.yMin = std::min(holes.yMin, q.y), holes.yMax = std::max(holes.yMax, q.y);
         }
-    if (!own.index)
+    const TopIndex* index = own.Index();
+    if (index == nullptr)
         return false;
     // Every triangle that meets the holes' box is taken, so the patch's own
     // walls stay clear of the holes. Two rims meeting at a vertex: a wider box.
     Body patch;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const std::vector<std::uint32_t> triangles = own.index->Meeting(holes);
+        const std::vector<std::uint32_t> triangles = index->Meeting(holes);
         if (triangles.empty())
             return false;
         if (PatchBody(body, triangles, own.zBottom, patch))

@@ -157,7 +157,39 @@ const char* KindText(std::uint8_t kind)
 // points are triangulated again without those outside.
 class MeshBuilder {
 public:
-    explicit MeshBuilder(const MeshInput& in) : in_(in) {}
+    explicit MeshBuilder(const MeshInput& in) : in_(in)
+    {
+        if (in.levelLines.empty()) {
+            levelNodes_ = in.levelNodes;
+            levelEnds_ = in.levelEnds;
+            return;
+        }
+        // Lines given as one vector each join those read in place in one
+        // array of their own, so that the build reads one form only.
+        std::size_t n = 0;
+        for (const auto& line : in.levelLines)
+            n += line.size();
+        const std::size_t lines = in.levelEnds.empty() ? 0 : in.levelEnds.size() - 1;
+        for (std::size_t k = 0; k < lines; ++k) {
+            const auto [b, e] = LineRange(in.levelNodes, in.levelEnds, k);
+            n += e - b;
+        }
+        ownNodes_.reserve(n);
+        ownEnds_.reserve(in.levelLines.size() + lines + 1);
+        ownEnds_.push_back(0);
+        for (const auto& line : in.levelLines) {
+            ownNodes_.insert(ownNodes_.end(), line.begin(), line.end());
+            ownEnds_.push_back(static_cast<std::int32_t>(ownNodes_.size()));
+        }
+        for (std::size_t k = 0; k < lines; ++k) {
+            const auto [b, e] = LineRange(in.levelNodes, in.levelEnds, k);
+            for (std::size_t i = b; i < e; ++i)
+                ownNodes_.push_back(in.levelNodes[i]);
+            ownEnds_.push_back(static_cast<std::int32_t>(ownNodes_.size()));
+        }
+        levelNodes_ = {ownNodes_.data(), sizeof(MeshNode), ownNodes_.size()};
+        levelEnds_ = ownEnds_;
+    }
 
     MeshBuildResult Run()
     {
@@ -205,6 +237,11 @@ public:
 
 private:
     const MeshInput& in_;
+    // The level lines as one array of nodes and the running ends of the lines.
+    MeshNodeArray levelNodes_;
+    std::span<const std::int32_t> levelEnds_;
+    std::vector<MeshNode> ownNodes_;  // when some lines came one vector each
+    std::vector<std::int32_t> ownEnds_;
     MeshBuildResult result_;
     // The node table, by node id. Positions stay in the input (Pos): only
     // the few nodes merged, left out or on a contour need them by id.
@@ -263,13 +300,28 @@ private:
 
     std::uint32_t NodeCount() const { return static_cast<std::uint32_t>(kind_.size()); }
 
+    // Line k of `nodes` as a range of indices into it: ends out of order or
+    // beyond the nodes give a shorter line or an empty one, never a read
+    // outside the nodes.
+    static std::pair<std::size_t, std::size_t> LineRange(const MeshNodeArray& nodes,
+                                                         std::span<const std::int32_t> ends, std::size_t k)
+    {
+        const auto clamp = [&](std::int32_t e) {
+            return std::min(static_cast<std::size_t>(std::max<std::int32_t>(e, 0)), nodes.size);
+        };
+        const std::size_t b = clamp(ends[k]), e = clamp(ends[k + 1]);
+        return {b, std::max(b, e)};
+    }
+    std::size_t LineCount() const { return levelEnds_.empty() ? 0 : levelEnds_.size() - 1; }
+
     // The input node of id `id`.
-    const MeshNode& Node(std::uint32_t id) const
+    MeshNode Node(std::uint32_t id) const
     {
         if (id >= firstLineNode_) {
             const auto k = static_cast<std::size_t>(std::upper_bound(lineEnds_.begin(), lineEnds_.end(), id) -
                                                     lineEnds_.begin());
-            return in_.levelLines[k][id - (k == 0 ? firstLineNode_ : lineEnds_[k - 1])];
+            const std::size_t first = LineRange(levelNodes_, levelEnds_, k).first;
+            return levelNodes_[first + (id - (k == 0 ? firstLineNode_ : lineEnds_[k - 1]))];
         }
         for (const auto& c : in_.contours) {
             if (id < c.size())
@@ -280,7 +332,7 @@ private:
     }
     P2 Pos(std::uint32_t id) const
     {
-        const MeshNode& m = Node(id);
+        const MeshNode m = Node(id);
         return {m.x, m.y};
     }
 
@@ -295,8 +347,11 @@ private:
                 }
             n += c.size();
         }
-        for (const auto& line : in_.levelLines)
-            n += line.size();
+        const std::size_t lines = LineCount();
+        for (std::size_t k = 0; k < lines; ++k) {
+            const auto [b, e] = LineRange(levelNodes_, levelEnds_, k);
+            n += e - b;
+        }
         h_.reserve(n);
         kind_.reserve(n);
         items_.reserve(n);
@@ -310,15 +365,17 @@ private:
             for (const MeshNode& m : c)
                 add(m, kOutlineVertex);
         firstLineNode_ = NodeCount();
-        lineEnds_.reserve(in_.levelLines.size());
-        for (const auto& line : in_.levelLines) {
-            for (const MeshNode& m : line) {
+        lineEnds_.reserve(lines);
+        for (std::size_t k = 0; k < lines; ++k) {
+            const auto [b, e] = LineRange(levelNodes_, levelEnds_, k);
+            for (std::size_t i = b; i < e; ++i) {
+                const MeshNode m = levelNodes_[i];
                 if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.height)) {
                     Note(ReadKey(NodeCount()), "a level-line point that is not a finite number was left out");
                     add({0, 0, 0}, kLeftOut);
                     continue;
                 }
-                add(m, line.size() == 1 ? kLevelPoint : kLevelLineVertex);
+                add(m, e - b == 1 ? kLevelPoint : kLevelLineVertex);
             }
             lineEnds_.push_back(NodeCount());
         }
