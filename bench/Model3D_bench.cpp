@@ -15,8 +15,12 @@
 #include <random>
 
 #include "SideBySide.hpp"
+#include "host/api/Api3D.hpp"
+#include "host/model/Project.hpp"
+#include "host/model3d/Hooks.hpp"
 #include "host/model3d/MeshBody.hpp"
 #include "host/model3d/SolidOps.hpp"
+#include "host/script/SimHost.hpp"
 
 using namespace Model3D;
 
@@ -122,6 +126,80 @@ void MeshBodies(benchmark::State& state, std::size_t lineEvery)
         [&] { return Bare(in); }, true);
     state.counters["triangles"] = static_cast<double>(triangles);
 }
+
+// A terrain mesh as the terrain command leaves it in the project (a fifth of
+// the points alone, the rest on break-line chains of four), its body read
+// through the interface as a caller does: the body range, then the body's
+// counts. Beside the bare triangulation of the same points and lines.
+void BM_MeshBodyThroughHost(benchmark::State& state)
+{
+    SimHost host;
+    Model3D::ClearCache();
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    const double size = 1000 * std::sqrt(static_cast<double>(n) / 1e5);
+    const API_Guid g = host.AddPolygonElement(API_ElemType_Mesh, {{0, 0}, {size, 0}, {size, size}, {0, size}, {0, 0}}, 1,
+                                              {Ground(0, 0), Ground(size, 0), Ground(size, size), Ground(0, size)});
+    HostModel::ElementRec* rec = HostModel::TheProject().Find(g);
+    HostModel::MemoData& memo = rec->memo;
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> u(0.001, size - 0.001), j(-0.05, 0.05);
+    auto put = [&](double x, double y, double z) {
+        API_MeshLevelCoord c{};
+        c.c = {x, y, z};
+        c.vertexID = static_cast<std::int32_t>(memo.meshLevelCoords.size());
+        memo.meshLevelCoords.push_back(c);
+    };
+    const std::size_t chains = n * 8 / 10 / 4;
+    const auto cells = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(chains))));
+    const double cell = size / static_cast<double>(cells);
+    for (std::size_t c = 0; c < chains; ++c) {
+        const double cx = cell * static_cast<double>(c % cells), cy = cell * static_cast<double>(c / cells);
+        for (int k = 0; k < 4; ++k) {
+            const double x = cx + cell * (0.1 + 0.25 * k), y = cy + cell * (0.5 + j(rng));
+            put(x, y, Ground(x, y) + 0.3);
+        }
+        memo.meshLevelEnds.push_back(static_cast<std::int32_t>(memo.meshLevelCoords.size()));
+    }
+    while (memo.meshLevelCoords.size() < n) {
+        const double x = u(rng), y = u(rng);
+        put(x, y, Ground(x, y));
+        memo.meshLevelEnds.push_back(static_cast<std::int32_t>(memo.meshLevelCoords.size()));
+    }
+    rec->elem.mesh.levelLines.nCoords = static_cast<std::int32_t>(memo.meshLevelCoords.size());
+    rec->elem.mesh.levelLines.nSubLines = static_cast<std::int32_t>(memo.meshLevelEnds.size() - 1);
+    rec->elem.header.modiStamp = HostModel::TheProject().NextStamp();
+    const API_Elem_Head head = rec->elem.header;
+    // The same points and lines for the reference.
+    MeshInput bare;
+    bare.contours.push_back({{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}});
+    bare.levelNodes = {memo.meshLevelCoords.data(), sizeof(API_MeshLevelCoord), memo.meshLevelCoords.size()};
+    bare.levelEnds = memo.meshLevelEnds;
+    std::int32_t polygons = 0;
+    SideBySide::Compare(
+        state, "cgal",
+        [&] {
+            // A body built anew each time, as after the command that made the
+            // mesh: the cached one is dropped after the clock stops.
+            struct Forget {
+                ~Forget() { Model3D::ClearCache(); }
+            };
+            auto forget = std::make_unique<Forget>();
+            API_ElemInfo3D info{};
+            API_Component3D body{};
+            if (ACAPI_Element_Get3DInfo(head, &info) == NoError) {
+                body.header.typeID = API_3DBody;
+                body.header.index = info.firstBody;
+                if (ACAPI_3D_GetComponent(&body) == NoError)
+                    polygons = body.body.nPgon;
+            }
+            return forget;
+        },
+        [&] { return Bare(bare); }, true);
+    state.counters["faces"] = polygons;
+}
+BENCHMARK(BM_MeshBodyThroughHost)
+    ->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 
 void BM_MeshBodyOfLevelPoints(benchmark::State& state) { MeshBodies(state, 0); }
 void BM_MeshBodyWithBreakLines(benchmark::State& state) { MeshBodies(state, 2); }

@@ -131,6 +131,18 @@ bool MarkNesting(CDT& cdt, std::size_t constraints = 0, std::vector<CDT::Face_ha
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+// A node waiting to be inserted: its x and y, and its id in z.
+P2 PlanOf(const Point3& item) { return {item.x, item.y}; }
+std::uint32_t IdOf(const Point3& item) { return static_cast<std::uint32_t>(item.z); }
+// Reads a waiting node's plan position for the spatial sort.
+struct ItemPlan {
+    using key_type = Point3;
+    using value_type = P2;
+    using reference = P2;
+    using category = boost::readable_property_map_tag;
+    friend P2 get(ItemPlan, const Point3& item) { return PlanOf(item); }
+};
+
 enum NodeKind : std::uint8_t { kOutlineVertex, kLevelPoint, kLevelLineVertex, kLeftOut };
 
 const char* KindText(std::uint8_t kind)
@@ -220,7 +232,7 @@ public:
             KeepByLocation();
             Retriangulate();
         }
-        std::vector<Item>().swap(items_);
+        items_.clear();  // its room becomes the body's vertices
         ConstrainLevelLines();
         if (HeightsOfCrossings() || !simple_)
             MarkDomainByOutline();
@@ -249,8 +261,10 @@ private:
     std::vector<std::uint8_t> kind_;
     std::vector<std::uint32_t> rep_;  // the node it merged with (itself when none), before Find
     std::vector<CDT::Vertex_handle> handle_;  // of contour and level-line nodes, and of representatives
-    using Item = std::pair<P2, std::uint32_t>;
-    std::vector<Item> items_;  // the nodes to insert, with their ids
+    // The nodes to insert (see ItemPlan). Held in the body's own vertex type
+    // so that their room, once they are inserted, takes the body's vertices:
+    // no fresh memory for them while the triangulation is at its largest.
+    std::vector<Point3> items_;
     std::vector<char> keep_;
     std::vector<std::uint32_t> lineEnds_;  // level line k: ids [lineEnds_[k-1], lineEnds_[k])
     std::uint32_t firstLineNode_ = 0;
@@ -354,10 +368,15 @@ private:
         }
         h_.reserve(n);
         kind_.reserve(n);
-        items_.reserve(n);
+        // Room for the body's vertices too: the nodes, the contours' nodes
+        // again at the bottom, and a few more.
+        std::size_t contourNodes = 16;
+        for (const auto& c : in_.contours)
+            contourNodes += c.size();
+        items_.reserve(n + contourNodes);
         auto add = [&](const MeshNode& m, std::uint8_t kind) {
             if (kind != kLeftOut)
-                items_.emplace_back(P2(m.x, m.y), NodeCount());
+                items_.push_back({m.x, m.y, static_cast<double>(NodeCount())});
             h_.push_back(m.height);
             kind_.push_back(kind);
         };
@@ -432,10 +451,11 @@ private:
         // comparison, and the insertion reads them in order. The sort makes
         // the same moves for the same comparisons, so the order is the one a
         // sort of ids would give.
-        CGAL::spatial_sort(items_.begin(), items_.end(),
-                           CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Item>>());
+        CGAL::spatial_sort(items_.begin(), items_.end(), CGAL::Spatial_sort_traits_adapter_2<K, ItemPlan>());
         CDT::Face_handle hint;
-        for (const auto& [p, id] : items_) {
+        for (const Point3& item : items_) {
+            const P2 p = PlanOf(item);
+            const std::uint32_t id = IdOf(item);
             const std::size_t before = cdt_.number_of_vertices();
             CDT::Vertex_handle v = cdt_.insert(p, hint);
             if (cdt_.number_of_vertices() == before) {
@@ -588,8 +608,8 @@ private:
             for (std::uint32_t id : ids)
                 keep_[id] = 1;
         CDT::Face_handle hint;
-        for (const auto& [p, id] : items_)
-            if (!keep_[id] && rep_[id] == id && InsideOutline(p, hint))
+        for (const Point3& item : items_)
+            if (const std::uint32_t id = IdOf(item); !keep_[id] && rep_[id] == id && InsideOutline(PlanOf(item), hint))
                 keep_[id] = 1;
         NoteOutside();
     }
@@ -794,6 +814,7 @@ private:
         for (const auto& ids : contourIds_)
             contourNodes += ids.size();
         const std::size_t faces = cdt_.number_of_faces();
+        body.vertices.swap(items_);
         body.vertices.reserve(cdt_.number_of_vertices() + contourNodes);
         body.faces.reserve(faces + contourNodes, 3 * faces + 5 * contourNodes);
         std::unordered_map<std::uint32_t, std::uint32_t> next;  // boundary edge a -> b, inside on the left
@@ -921,6 +942,10 @@ private:
         }
         for (const Face& f : bottoms)
             body.faces.push_back(f);
+        // The vertices took the room of every node: where many were merged
+        // or left outside, the body would keep that room as long as it lives.
+        if (body.vertices.capacity() - body.vertices.size() > body.vertices.size() / 8)
+            body.vertices.shrink_to_fit();
         // Simple boundary loops, the top everywhere above the bottom, and no
         // constraint crossed or split: closed and free of self-intersection.
         body.trusted = simple_ && !pinched && cycles && lowestTop > zBottom && outers.size() == 1;
