@@ -211,6 +211,12 @@ const OwnEntry& Own(const HostModel::ElementRec& rec)
     return e;
 }
 
+const OwnEntry& NoOwnBody()
+{
+    static const OwnEntry kNoBody;
+    return kNoBody;
+}
+
 bool InModel(const HostModel::ElementRec& rec)
 {
     return rec.db == HostModel::kFloorPlan && HostModel::InfoOf(rec.elem.header.typeID).has3D;
@@ -293,8 +299,7 @@ ResultEntry* Result(const API_Guid& guid)
     const HostModel::ElementRec* rec = p.Find(guid);
     if (rec == nullptr)
         return nullptr;
-    static const OwnEntry kNoBody;
-    const OwnEntry& own = InModel(*rec) ? Own(*rec) : kNoBody;
+    const OwnEntry& own = InModel(*rec) ? Own(*rec) : NoOwnBody();
     std::string key = OwnKey(*rec);
     std::vector<const HostModel::ElementRec*> ops;
     std::vector<HostModel::SolidLink> links;
@@ -449,17 +454,21 @@ bool BodyRange(const API_Guid& guid, std::int32_t& first, std::int32_t& last)
 namespace {
 
 // The result entry of body `index` (from 1), null when out of range.
-ResultEntry* ResultAt(std::int32_t index)
+ResultEntry* ResultAt(std::int32_t index, const OwnEntry** own = nullptr)
 {
     if (index < 1)
         return nullptr;
     ForgetOtherProjects();
     std::int32_t next = 1;
     for (const HostModel::ElementRec* rec : ModelRecords()) {
-        if (!InModel(*rec) || !Own(*rec).hasBody)
+        const OwnEntry& o = InModel(*rec) ? Own(*rec) : NoOwnBody();
+        if (!o.hasBody)
             continue;
-        if (next++ == index)
+        if (next++ == index) {
+            if (own != nullptr)
+                *own = &o;
             return Result(rec->elem.header.guid);
+        }
     }
     return nullptr;
 }
@@ -477,12 +486,18 @@ std::size_t HalfEdges(const Body& body)
 
 const ComponentBody* BodyAt(std::int32_t index)
 {
-    ResultEntry* e = ResultAt(index);
+    const OwnEntry* own = nullptr;
+    ResultEntry* e = ResultAt(index, &own);
     if (e == nullptr)
         return nullptr;
-    if (!e->view)
+    if (!e->view) {
         e->view = std::make_unique<ComponentBody>(
             MakeComponentBody(e->body ? e->body : std::make_shared<const Body>(), S().naturalOrder));
+        // Faces read one by one are read for heights, and a probe of the same
+        // terrain under the cursor tends to follow: its top is indexed now,
+        // with the view, rather than in the probe's first move.
+        own->Index();
+    }
     return e->view.get();
 }
 
