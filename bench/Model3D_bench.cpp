@@ -15,8 +15,12 @@
 #include <random>
 
 #include "SideBySide.hpp"
+#include "host/api/Api3D.hpp"
+#include "host/model/Project.hpp"
+#include "host/model3d/Hooks.hpp"
 #include "host/model3d/MeshBody.hpp"
 #include "host/model3d/SolidOps.hpp"
+#include "host/script/SimHost.hpp"
 
 using namespace Model3D;
 
@@ -24,19 +28,30 @@ namespace {
 
 double Ground(double x, double y) { return 10 + 3 * std::sin(x / 50) + 2 * std::cos(y / 70); }
 
-MeshInput Terrain(std::size_t points, double size, std::size_t lineEvery = 0)
-{
+// A terrain's input as the host reads it from a mesh's memo: the level
+// points and lines in one array of nodes with the running ends of the lines.
+struct TerrainInput {
+    std::vector<MeshNode> nodes;
+    std::vector<std::int32_t> ends{0};
     MeshInput in;
+};
+
+std::unique_ptr<TerrainInput> Terrain(std::size_t points, double size, std::size_t lineEvery = 0)
+{
+    auto t = std::make_unique<TerrainInput>();
+    MeshInput& in = t->in;
     in.baseZ = 100;
     in.skirt = 5;
     in.contours.push_back({{0, 0, Ground(0, 0)}, {size, 0, Ground(size, 0)}, {size, size, Ground(size, size)},
                            {0, size, Ground(0, size)}});
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> u(0.001, size - 0.001);
-    in.levelLines.reserve(points);
+    t->nodes.reserve(points + (lineEvery > 0 ? 3 * points / lineEvery : 0));
+    auto endLine = [&] { t->ends.push_back(static_cast<std::int32_t>(t->nodes.size())); };
     for (std::size_t i = 0; i < points; ++i) {
         const double x = u(rng), y = u(rng);
-        in.levelLines.push_back({{x, y, Ground(x, y)}});
+        t->nodes.push_back({x, y, Ground(x, y)});
+        endLine();
     }
     if (lineEvery > 0) {
         // Short parallel break lines, three vertices each, none crossing.
@@ -44,13 +59,14 @@ MeshInput Terrain(std::size_t points, double size, std::size_t lineEvery = 0)
         const double pitch = size / static_cast<double>(lines + 1);
         for (std::size_t k = 0; k < lines; ++k) {
             const double y = pitch * static_cast<double>(k + 1) + 1e-4, x = u(rng) * 0.9;
-            std::vector<MeshNode> line;
             for (int j = 0; j < 3; ++j)
-                line.push_back({x + 0.03 * size * j, y, Ground(x, y) + 0.5});
-            in.levelLines.push_back(std::move(line));
+                t->nodes.push_back({x + 0.03 * size * j, y, Ground(x, y) + 0.5});
+            endLine();
         }
     }
-    return in;
+    in.levelNodes = {t->nodes.data(), sizeof(MeshNode), t->nodes.size()};
+    in.levelEnds = t->ends;
+    return t;
 }
 
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
@@ -69,12 +85,12 @@ std::unique_ptr<BareCDT> Bare(const MeshInput& in)
             edges.emplace_back(first + i, first + (i + 1) % c.size());
         }
     }
-    for (const auto& line : in.levelLines) {
+    for (std::size_t k = 0; k + 1 < in.levelEnds.size(); ++k) {
         const std::size_t first = pts.size();
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            pts.emplace_back(line[i].x, line[i].y);
-            if (i > 0)
-                edges.emplace_back(first + i - 1, first + i);
+        for (auto i = static_cast<std::size_t>(in.levelEnds[k]); i < static_cast<std::size_t>(in.levelEnds[k + 1]); ++i) {
+            pts.emplace_back(in.levelNodes[i].x, in.levelNodes[i].y);
+            if (pts.size() > first + 1)
+                edges.emplace_back(pts.size() - 2, pts.size() - 1);
         }
     }
     auto cdt = std::make_unique<BareCDT>();
@@ -97,7 +113,8 @@ std::unique_ptr<BareCDT> Bare(const MeshInput& in)
 
 void MeshBodies(benchmark::State& state, std::size_t lineEvery)
 {
-    const MeshInput in = Terrain(static_cast<std::size_t>(state.range(0)), 1000, lineEvery);
+    const auto terrain = Terrain(static_cast<std::size_t>(state.range(0)), 1000, lineEvery);
+    const MeshInput& in = terrain->in;
     std::size_t triangles = 0;
     SideBySide::Compare(
         state, "cgal",
@@ -109,6 +126,80 @@ void MeshBodies(benchmark::State& state, std::size_t lineEvery)
         [&] { return Bare(in); }, true);
     state.counters["triangles"] = static_cast<double>(triangles);
 }
+
+// A terrain mesh as the terrain command leaves it in the project (a fifth of
+// the points alone, the rest on break-line chains of four), its body read
+// through the interface as a caller does: the body range, then the body's
+// counts. Beside the bare triangulation of the same points and lines.
+void BM_MeshBodyThroughHost(benchmark::State& state)
+{
+    SimHost host;
+    Model3D::ClearCache();
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    const double size = 1000 * std::sqrt(static_cast<double>(n) / 1e5);
+    const API_Guid g = host.AddPolygonElement(API_ElemType_Mesh, {{0, 0}, {size, 0}, {size, size}, {0, size}, {0, 0}}, 1,
+                                              {Ground(0, 0), Ground(size, 0), Ground(size, size), Ground(0, size)});
+    HostModel::ElementRec* rec = HostModel::TheProject().Find(g);
+    HostModel::MemoData& memo = rec->memo;
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> u(0.001, size - 0.001), j(-0.05, 0.05);
+    auto put = [&](double x, double y, double z) {
+        API_MeshLevelCoord c{};
+        c.c = {x, y, z};
+        c.vertexID = static_cast<std::int32_t>(memo.meshLevelCoords.size());
+        memo.meshLevelCoords.push_back(c);
+    };
+    const std::size_t chains = n * 8 / 10 / 4;
+    const auto cells = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(chains))));
+    const double cell = size / static_cast<double>(cells);
+    for (std::size_t c = 0; c < chains; ++c) {
+        const double cx = cell * static_cast<double>(c % cells), cy = cell * static_cast<double>(c / cells);
+        for (int k = 0; k < 4; ++k) {
+            const double x = cx + cell * (0.1 + 0.25 * k), y = cy + cell * (0.5 + j(rng));
+            put(x, y, Ground(x, y) + 0.3);
+        }
+        memo.meshLevelEnds.push_back(static_cast<std::int32_t>(memo.meshLevelCoords.size()));
+    }
+    while (memo.meshLevelCoords.size() < n) {
+        const double x = u(rng), y = u(rng);
+        put(x, y, Ground(x, y));
+        memo.meshLevelEnds.push_back(static_cast<std::int32_t>(memo.meshLevelCoords.size()));
+    }
+    rec->elem.mesh.levelLines.nCoords = static_cast<std::int32_t>(memo.meshLevelCoords.size());
+    rec->elem.mesh.levelLines.nSubLines = static_cast<std::int32_t>(memo.meshLevelEnds.size() - 1);
+    rec->elem.header.modiStamp = HostModel::TheProject().NextStamp();
+    const API_Elem_Head head = rec->elem.header;
+    // The same points and lines for the reference.
+    MeshInput bare;
+    bare.contours.push_back({{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}});
+    bare.levelNodes = {memo.meshLevelCoords.data(), sizeof(API_MeshLevelCoord), memo.meshLevelCoords.size()};
+    bare.levelEnds = memo.meshLevelEnds;
+    std::int32_t polygons = 0;
+    SideBySide::Compare(
+        state, "cgal",
+        [&] {
+            // A body built anew each time, as after the command that made the
+            // mesh: the cached one is dropped after the clock stops.
+            struct Forget {
+                ~Forget() { Model3D::ClearCache(); }
+            };
+            auto forget = std::make_unique<Forget>();
+            API_ElemInfo3D info{};
+            API_Component3D body{};
+            if (ACAPI_Element_Get3DInfo(head, &info) == NoError) {
+                body.header.typeID = API_3DBody;
+                body.header.index = info.firstBody;
+                if (ACAPI_3D_GetComponent(&body) == NoError)
+                    polygons = body.body.nPgon;
+            }
+            return forget;
+        },
+        [&] { return Bare(bare); }, true);
+    state.counters["faces"] = polygons;
+}
+BENCHMARK(BM_MeshBodyThroughHost)
+    ->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 
 void BM_MeshBodyOfLevelPoints(benchmark::State& state) { MeshBodies(state, 0); }
 void BM_MeshBodyWithBreakLines(benchmark::State& state) { MeshBodies(state, 2); }
@@ -145,7 +236,7 @@ double ExactVolume(const Body& body)
 void BM_TerrainVolumeWithTenOperators(benchmark::State& state)
 {
     // n points give about 2n top triangles.
-    const MeshBuildResult terrain = BuildMeshBody(Terrain(static_cast<std::size_t>(state.range(0)) / 2, 1000));
+    const MeshBuildResult terrain = BuildMeshBody(Terrain(static_cast<std::size_t>(state.range(0)) / 2, 1000)->in);
     std::vector<Body> bodies;
     std::vector<OperatorBody> ops;
     for (int k = 0; k < 10; ++k) {

@@ -87,6 +87,9 @@ public:
         return FaceView(FaceView::Contours(this, first, static_cast<std::uint32_t>(FaceEnd(f))));
     }
     FaceView back() const { return (*this)[size() - 1]; }
+    // The corners of the leading run of triangles, three per triangle: read
+    // by passes over a terrain's top without a view per face.
+    std::span<const std::uint32_t> LeadingTriangles() const { return {indices_.data(), 3 * tris_}; }
 
     class iterator {
     public:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -32,11 +33,19 @@ struct OwnEntry {
     std::shared_ptr<const Body> body;
     const Body& Get() const { return body ? *body : NoBody(); }
     // A mesh's body: its first `topFaces` faces are the top triangles, its
-    // bottom lies at `zBottom`; `index` finds top triangles in plan, made with
-    // the body (trusted ones).
+    // bottom lies at `zBottom`.
     std::size_t topFaces = 0;
     double zBottom = 0.0;
-    std::unique_ptr<TopIndex> index;
+    // Finds top triangles in plan (trusted bodies only). Made on the first
+    // probe that needs it, not with the body: most bodies are read and never
+    // probed, and a terrain's index costs a pass over all its triangles.
+    mutable std::unique_ptr<TopIndex> index;
+    const TopIndex* Index() const
+    {
+        if (!index && topFaces > 0 && body && body->trusted)
+            index = std::make_unique<TopIndex>(*body, topFaces);
+        return index.get();
+    }
 };
 
 // An element's body after its links: the own body itself when there are
@@ -144,12 +153,12 @@ bool MeshOwnBody(const HostModel::ElementRec& rec, OwnEntry& own)
                                j < static_cast<std::int32_t>(m.meshPolyZ.size()) ? m.meshPolyZ[j] : 0.0});
         in.contours.push_back(std::move(contour));
     }
-    for (std::size_t k = 1; k < m.meshLevelEnds.size(); ++k) {
-        std::vector<MeshNode> line;
-        for (std::int32_t j = m.meshLevelEnds[k - 1]; j < m.meshLevelEnds[k] && j < static_cast<std::int32_t>(m.meshLevelCoords.size()); ++j)
-            line.push_back({m.meshLevelCoords[j].c.x, m.meshLevelCoords[j].c.y, m.meshLevelCoords[j].c.z});
-        in.levelLines.push_back(std::move(line));
-    }
+    // The level coordinates are read where the memo keeps them.
+    static_assert(offsetof(API_MeshLevelCoord, c) == 0 && offsetof(API_Coord3D, x) == 0 &&
+                      offsetof(API_Coord3D, y) == sizeof(double) && offsetof(API_Coord3D, z) == 2 * sizeof(double),
+                  "a level coordinate starts with its x, y and height");
+    in.levelNodes = {m.meshLevelCoords.data(), sizeof(API_MeshLevelCoord), m.meshLevelCoords.size()};
+    in.levelEnds = m.meshLevelEnds;
     MeshBuildResult r = BuildMeshBody(in);
     for (const std::string& n : r.notes)
         Note("mesh: " + n);
@@ -191,10 +200,6 @@ const OwnEntry& Own(const HostModel::ElementRec& rec)
         e.hasBody = true;
     } else if (rec.elem.header.typeID == API_ElemType_Mesh) {
         e.hasBody = MeshOwnBody(rec, e);
-        // Indexed with the body: a probe under the cursor then finds its
-        // triangles at once, from the first move on.
-        if (e.hasBody && e.body->trusted && e.topFaces > 0)
-            e.index = std::make_unique<TopIndex>(*e.body, e.topFaces);
     } else if (rec.elem.header.typeID == API_ElemType_Slab) {
         Body slab;
         e.hasBody = SlabOwnBody(rec, slab);
@@ -204,6 +209,12 @@ const OwnEntry& Own(const HostModel::ElementRec& rec)
         e.hasBody = false;  // placed parts get bodies from their stand-ins
     }
     return e;
+}
+
+const OwnEntry& NoOwnBody()
+{
+    static const OwnEntry kNoBody;
+    return kNoBody;
 }
 
 bool InModel(const HostModel::ElementRec& rec)
@@ -251,13 +262,14 @@ bool ProbeShortcut(const OwnEntry& own, const std::vector<const HostModel::Eleme
             holes.xMin = std::min(holes.xMin, q.x), holes.xMax = std::max(holes.xMax, q.x);
             holes.yMin = std::min(holes.yMin, q.y), holes.yMax = std::max(holes.yMax, q.y);
         }
-    if (!own.index)
+    const TopIndex* index = own.Index();
+    if (index == nullptr)
         return false;
     // Every triangle that meets the holes' box is taken, so the patch's own
     // walls stay clear of the holes. Two rims meeting at a vertex: a wider box.
     Body patch;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const std::vector<std::uint32_t> triangles = own.index->Meeting(holes);
+        const std::vector<std::uint32_t> triangles = index->Meeting(holes);
         if (triangles.empty())
             return false;
         if (PatchBody(body, triangles, own.zBottom, patch))
@@ -287,8 +299,7 @@ ResultEntry* Result(const API_Guid& guid)
     const HostModel::ElementRec* rec = p.Find(guid);
     if (rec == nullptr)
         return nullptr;
-    static const OwnEntry kNoBody;
-    const OwnEntry& own = InModel(*rec) ? Own(*rec) : kNoBody;
+    const OwnEntry& own = InModel(*rec) ? Own(*rec) : NoOwnBody();
     std::string key = OwnKey(*rec);
     std::vector<const HostModel::ElementRec*> ops;
     std::vector<HostModel::SolidLink> links;
@@ -443,17 +454,21 @@ bool BodyRange(const API_Guid& guid, std::int32_t& first, std::int32_t& last)
 namespace {
 
 // The result entry of body `index` (from 1), null when out of range.
-ResultEntry* ResultAt(std::int32_t index)
+ResultEntry* ResultAt(std::int32_t index, const OwnEntry** own = nullptr)
 {
     if (index < 1)
         return nullptr;
     ForgetOtherProjects();
     std::int32_t next = 1;
     for (const HostModel::ElementRec* rec : ModelRecords()) {
-        if (!InModel(*rec) || !Own(*rec).hasBody)
+        const OwnEntry& o = InModel(*rec) ? Own(*rec) : NoOwnBody();
+        if (!o.hasBody)
             continue;
-        if (next++ == index)
+        if (next++ == index) {
+            if (own != nullptr)
+                *own = &o;
             return Result(rec->elem.header.guid);
+        }
     }
     return nullptr;
 }
@@ -471,12 +486,18 @@ std::size_t HalfEdges(const Body& body)
 
 const ComponentBody* BodyAt(std::int32_t index)
 {
-    ResultEntry* e = ResultAt(index);
+    const OwnEntry* own = nullptr;
+    ResultEntry* e = ResultAt(index, &own);
     if (e == nullptr)
         return nullptr;
-    if (!e->view)
+    if (!e->view) {
         e->view = std::make_unique<ComponentBody>(
             MakeComponentBody(e->body ? e->body : std::make_shared<const Body>(), S().naturalOrder));
+        // Faces read one by one are read for heights, and a probe of the same
+        // terrain under the cursor tends to follow: its top is indexed now,
+        // with the view, rather than in the probe's first move.
+        own->Index();
+    }
     return e->view.get();
 }
 

@@ -131,6 +131,18 @@ bool MarkNesting(CDT& cdt, std::size_t constraints = 0, std::vector<CDT::Face_ha
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+// A node waiting to be inserted: its x and y, and its id in z.
+P2 PlanOf(const Point3& item) { return {item.x, item.y}; }
+std::uint32_t IdOf(const Point3& item) { return static_cast<std::uint32_t>(item.z); }
+// Reads a waiting node's plan position for the spatial sort.
+struct ItemPlan {
+    using key_type = Point3;
+    using value_type = P2;
+    using reference = P2;
+    using category = boost::readable_property_map_tag;
+    friend P2 get(ItemPlan, const Point3& item) { return PlanOf(item); }
+};
+
 enum NodeKind : std::uint8_t { kOutlineVertex, kLevelPoint, kLevelLineVertex, kLeftOut };
 
 const char* KindText(std::uint8_t kind)
@@ -157,7 +169,39 @@ const char* KindText(std::uint8_t kind)
 // points are triangulated again without those outside.
 class MeshBuilder {
 public:
-    explicit MeshBuilder(const MeshInput& in) : in_(in) {}
+    explicit MeshBuilder(const MeshInput& in) : in_(in)
+    {
+        if (in.levelLines.empty()) {
+            levelNodes_ = in.levelNodes;
+            levelEnds_ = in.levelEnds;
+            return;
+        }
+        // Lines given as one vector each join those read in place in one
+        // array of their own, so that the build reads one form only.
+        std::size_t n = 0;
+        for (const auto& line : in.levelLines)
+            n += line.size();
+        const std::size_t lines = in.levelEnds.empty() ? 0 : in.levelEnds.size() - 1;
+        for (std::size_t k = 0; k < lines; ++k) {
+            const auto [b, e] = LineRange(in.levelNodes, in.levelEnds, k);
+            n += e - b;
+        }
+        ownNodes_.reserve(n);
+        ownEnds_.reserve(in.levelLines.size() + lines + 1);
+        ownEnds_.push_back(0);
+        for (const auto& line : in.levelLines) {
+            ownNodes_.insert(ownNodes_.end(), line.begin(), line.end());
+            ownEnds_.push_back(static_cast<std::int32_t>(ownNodes_.size()));
+        }
+        for (std::size_t k = 0; k < lines; ++k) {
+            const auto [b, e] = LineRange(in.levelNodes, in.levelEnds, k);
+            for (std::size_t i = b; i < e; ++i)
+                ownNodes_.push_back(in.levelNodes[i]);
+            ownEnds_.push_back(static_cast<std::int32_t>(ownNodes_.size()));
+        }
+        levelNodes_ = {ownNodes_.data(), sizeof(MeshNode), ownNodes_.size()};
+        levelEnds_ = ownEnds_;
+    }
 
     MeshBuildResult Run()
     {
@@ -188,7 +232,7 @@ public:
             KeepByLocation();
             Retriangulate();
         }
-        std::vector<Item>().swap(items_);
+        items_.clear();  // its room becomes the body's vertices
         ConstrainLevelLines();
         if (HeightsOfCrossings() || !simple_)
             MarkDomainByOutline();
@@ -205,6 +249,11 @@ public:
 
 private:
     const MeshInput& in_;
+    // The level lines as one array of nodes and the running ends of the lines.
+    MeshNodeArray levelNodes_;
+    std::span<const std::int32_t> levelEnds_;
+    std::vector<MeshNode> ownNodes_;  // when some lines came one vector each
+    std::vector<std::int32_t> ownEnds_;
     MeshBuildResult result_;
     // The node table, by node id. Positions stay in the input (Pos): only
     // the few nodes merged, left out or on a contour need them by id.
@@ -212,8 +261,10 @@ private:
     std::vector<std::uint8_t> kind_;
     std::vector<std::uint32_t> rep_;  // the node it merged with (itself when none), before Find
     std::vector<CDT::Vertex_handle> handle_;  // of contour and level-line nodes, and of representatives
-    using Item = std::pair<P2, std::uint32_t>;
-    std::vector<Item> items_;  // the nodes to insert, with their ids
+    // The nodes to insert (see ItemPlan). Held in the body's own vertex type
+    // so that their room, once they are inserted, takes the body's vertices:
+    // no fresh memory for them while the triangulation is at its largest.
+    std::vector<Point3> items_;
     std::vector<char> keep_;
     std::vector<std::uint32_t> lineEnds_;  // level line k: ids [lineEnds_[k-1], lineEnds_[k])
     std::uint32_t firstLineNode_ = 0;
@@ -263,13 +314,28 @@ private:
 
     std::uint32_t NodeCount() const { return static_cast<std::uint32_t>(kind_.size()); }
 
+    // Line k of `nodes` as a range of indices into it: ends out of order or
+    // beyond the nodes give a shorter line or an empty one, never a read
+    // outside the nodes.
+    static std::pair<std::size_t, std::size_t> LineRange(const MeshNodeArray& nodes,
+                                                         std::span<const std::int32_t> ends, std::size_t k)
+    {
+        const auto clamp = [&](std::int32_t e) {
+            return std::min(static_cast<std::size_t>(std::max<std::int32_t>(e, 0)), nodes.size);
+        };
+        const std::size_t b = clamp(ends[k]), e = clamp(ends[k + 1]);
+        return {b, std::max(b, e)};
+    }
+    std::size_t LineCount() const { return levelEnds_.empty() ? 0 : levelEnds_.size() - 1; }
+
     // The input node of id `id`.
-    const MeshNode& Node(std::uint32_t id) const
+    MeshNode Node(std::uint32_t id) const
     {
         if (id >= firstLineNode_) {
             const auto k = static_cast<std::size_t>(std::upper_bound(lineEnds_.begin(), lineEnds_.end(), id) -
                                                     lineEnds_.begin());
-            return in_.levelLines[k][id - (k == 0 ? firstLineNode_ : lineEnds_[k - 1])];
+            const std::size_t first = LineRange(levelNodes_, levelEnds_, k).first;
+            return levelNodes_[first + (id - (k == 0 ? firstLineNode_ : lineEnds_[k - 1]))];
         }
         for (const auto& c : in_.contours) {
             if (id < c.size())
@@ -280,7 +346,7 @@ private:
     }
     P2 Pos(std::uint32_t id) const
     {
-        const MeshNode& m = Node(id);
+        const MeshNode m = Node(id);
         return {m.x, m.y};
     }
 
@@ -295,14 +361,22 @@ private:
                 }
             n += c.size();
         }
-        for (const auto& line : in_.levelLines)
-            n += line.size();
+        const std::size_t lines = LineCount();
+        for (std::size_t k = 0; k < lines; ++k) {
+            const auto [b, e] = LineRange(levelNodes_, levelEnds_, k);
+            n += e - b;
+        }
         h_.reserve(n);
         kind_.reserve(n);
-        items_.reserve(n);
+        // Room for the body's vertices too: the nodes, the contours' nodes
+        // again at the bottom, and a few more.
+        std::size_t contourNodes = 16;
+        for (const auto& c : in_.contours)
+            contourNodes += c.size();
+        items_.reserve(n + contourNodes);
         auto add = [&](const MeshNode& m, std::uint8_t kind) {
             if (kind != kLeftOut)
-                items_.emplace_back(P2(m.x, m.y), NodeCount());
+                items_.push_back({m.x, m.y, static_cast<double>(NodeCount())});
             h_.push_back(m.height);
             kind_.push_back(kind);
         };
@@ -310,15 +384,17 @@ private:
             for (const MeshNode& m : c)
                 add(m, kOutlineVertex);
         firstLineNode_ = NodeCount();
-        lineEnds_.reserve(in_.levelLines.size());
-        for (const auto& line : in_.levelLines) {
-            for (const MeshNode& m : line) {
+        lineEnds_.reserve(lines);
+        for (std::size_t k = 0; k < lines; ++k) {
+            const auto [b, e] = LineRange(levelNodes_, levelEnds_, k);
+            for (std::size_t i = b; i < e; ++i) {
+                const MeshNode m = levelNodes_[i];
                 if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.height)) {
                     Note(ReadKey(NodeCount()), "a level-line point that is not a finite number was left out");
                     add({0, 0, 0}, kLeftOut);
                     continue;
                 }
-                add(m, line.size() == 1 ? kLevelPoint : kLevelLineVertex);
+                add(m, e - b == 1 ? kLevelPoint : kLevelLineVertex);
             }
             lineEnds_.push_back(NodeCount());
         }
@@ -375,10 +451,11 @@ private:
         // comparison, and the insertion reads them in order. The sort makes
         // the same moves for the same comparisons, so the order is the one a
         // sort of ids would give.
-        CGAL::spatial_sort(items_.begin(), items_.end(),
-                           CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Item>>());
+        CGAL::spatial_sort(items_.begin(), items_.end(), CGAL::Spatial_sort_traits_adapter_2<K, ItemPlan>());
         CDT::Face_handle hint;
-        for (const auto& [p, id] : items_) {
+        for (const Point3& item : items_) {
+            const P2 p = PlanOf(item);
+            const std::uint32_t id = IdOf(item);
             const std::size_t before = cdt_.number_of_vertices();
             CDT::Vertex_handle v = cdt_.insert(p, hint);
             if (cdt_.number_of_vertices() == before) {
@@ -531,8 +608,8 @@ private:
             for (std::uint32_t id : ids)
                 keep_[id] = 1;
         CDT::Face_handle hint;
-        for (const auto& [p, id] : items_)
-            if (!keep_[id] && rep_[id] == id && InsideOutline(p, hint))
+        for (const Point3& item : items_)
+            if (const std::uint32_t id = IdOf(item); !keep_[id] && rep_[id] == id && InsideOutline(PlanOf(item), hint))
                 keep_[id] = 1;
         NoteOutside();
     }
@@ -737,6 +814,7 @@ private:
         for (const auto& ids : contourIds_)
             contourNodes += ids.size();
         const std::size_t faces = cdt_.number_of_faces();
+        body.vertices.swap(items_);
         body.vertices.reserve(cdt_.number_of_vertices() + contourNodes);
         body.faces.reserve(faces + contourNodes, 3 * faces + 5 * contourNodes);
         std::unordered_map<std::uint32_t, std::uint32_t> next;  // boundary edge a -> b, inside on the left
@@ -864,6 +942,10 @@ private:
         }
         for (const Face& f : bottoms)
             body.faces.push_back(f);
+        // The vertices took the room of every node: where many were merged
+        // or left outside, the body would keep that room as long as it lives.
+        if (body.vertices.capacity() - body.vertices.size() > body.vertices.size() / 8)
+            body.vertices.shrink_to_fit();
         // Simple boundary loops, the top everywhere above the bottom, and no
         // constraint crossed or split: closed and free of self-intersection.
         body.trusted = simple_ && !pinched && cycles && lowestTop > zBottom && outers.size() == 1;

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,11 +21,31 @@ struct MeshNode {
     double height = 0.0;  // above the mesh's base
 };
 
+// Nodes where the caller keeps them: records `stride` bytes apart, each
+// starting with the node's x, y and height as three doubles. A terrain's
+// level coordinates are read in place rather than copied node by node.
+struct MeshNodeArray {
+    const void* first = nullptr;
+    std::size_t stride = sizeof(MeshNode);
+    std::size_t size = 0;
+    MeshNode operator[](std::size_t i) const
+    {
+        MeshNode n;
+        std::memcpy(&n, static_cast<const unsigned char*>(first) + i * stride, sizeof n);
+        return n;
+    }
+};
+
 struct MeshInput {
     // Outline first, then holes; each contour once, without repeating its first node.
     std::vector<std::vector<MeshNode>> contours;
     // Level lines; a line of one node is a level point.
     std::vector<std::vector<MeshNode>> levelLines;
+    // More level lines, read in place, after those above: line k holds the
+    // nodes from levelEnds[k] up to levelEnds[k + 1] of `levelNodes` (ends
+    // beyond the nodes are cut short; a line that ends before it begins is empty).
+    MeshNodeArray levelNodes;
+    std::span<const std::int32_t> levelEnds;
     double baseZ = 0.0;  // absolute z of height 0 (story elevation + mesh level)
     double skirt = 0.0;  // how far the bottom lies below baseZ
 };

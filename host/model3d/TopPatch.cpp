@@ -10,17 +10,25 @@ namespace Model3D {
 PlanBox TopIndex::BoxOf(std::size_t face) const
 {
     PlanBox b{INFINITY, INFINITY, -INFINITY, -INFINITY};
-    for (std::uint32_t v : body_.faces[face].contours[0]) {
+    auto add = [&](std::uint32_t v) {
         const Point3& p = body_.vertices[v];
         b.xMin = std::min(b.xMin, p.x), b.xMax = std::max(b.xMax, p.x);
         b.yMin = std::min(b.yMin, p.y), b.yMax = std::max(b.yMax, p.y);
+    };
+    if (!triangles_.empty()) {
+        add(triangles_[3 * face]), add(triangles_[3 * face + 1]), add(triangles_[3 * face + 2]);
+        return b;
     }
+    for (std::uint32_t v : body_.faces[face].contours[0])
+        add(v);
     return b;
 }
 
 TopIndex::TopIndex(const Body& body, std::size_t topFaces)
     : topFaces_(std::min(topFaces, body.faces.size())), body_(body)
 {
+    if (body.faces.LeadingTriangles().size() >= 3 * topFaces_)
+        triangles_ = body.faces.LeadingTriangles().first(3 * topFaces_);
     PlanBox all{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (std::size_t f = 0; f < topFaces_; ++f) {
         const PlanBox b = BoxOf(f);

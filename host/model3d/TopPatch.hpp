@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "host/model3d/Body.hpp"
@@ -33,6 +34,7 @@ private:
     std::vector<std::uint32_t> starts_;  // per cell, into items_
     std::vector<std::uint32_t> items_;
     const Body& body_;
+    std::span<const std::uint32_t> triangles_;  // the corners of the top faces when they lead the body as triangles
     PlanBox BoxOf(std::size_t face) const;
     std::size_t CellX(double x) const;
     std::size_t CellY(double y) const;

@@ -428,6 +428,65 @@ TEST(MeshBodyBuild, FixedInputsGiveTheSameBodyBitForBit)
     EXPECT_EQ(Fingerprint(crossing), 17129112654713091073u);
 }
 
+// Level lines read where the caller keeps them (records wider than a node,
+// running ends) build the body the nested lines build, alone or after them.
+TEST(MeshBodyBuild, LevelLinesReadInPlaceBuildTheSameBody)
+{
+    struct Record {
+        double x, y, z;
+        std::int32_t id, spare;
+    };
+    const MeshInput nested = MixedTerrain(true);
+    std::vector<Record> records;
+    std::vector<std::int32_t> ends{0};
+    for (const auto& line : nested.levelLines) {
+        for (const MeshNode& m : line)
+            records.push_back({m.x, m.y, m.height, -1, -1});
+        ends.push_back(static_cast<std::int32_t>(records.size()));
+    }
+    MeshInput inPlace = nested;
+    inPlace.levelLines.clear();
+    inPlace.levelNodes = {records.data(), sizeof(Record), records.size()};
+    inPlace.levelEnds = ends;
+    EXPECT_EQ(Fingerprint(BuildMeshBody(inPlace)), Fingerprint(BuildMeshBody(nested)));
+
+    // Half the lines nested, the rest in place after them.
+    MeshInput mixed = nested;
+    const std::size_t half = mixed.levelLines.size() / 2;
+    mixed.levelLines.resize(half);
+    mixed.levelEnds = std::span(ends).subspan(half);
+    mixed.levelNodes = inPlace.levelNodes;
+    EXPECT_EQ(Fingerprint(BuildMeshBody(mixed)), Fingerprint(BuildMeshBody(nested)));
+}
+
+// Ends of level lines read in place come from a file: ends that run
+// backwards leave a line empty, and ends before the first record or past the
+// last are cut to the records, never read outside them.
+TEST(MeshBodyBuild, LevelLineEndsOutOfRangeAreCutToTheRecords)
+{
+    const std::vector<MeshNode> nodes = {{2, 2, 1}, {5, 3, 2}, {7, 7, 3}, {3, 8, 4}};
+    const MeshNode &a = nodes[0], &b = nodes[1], &c = nodes[2], &d = nodes[3];
+    struct Case {
+        std::vector<std::int32_t> ends;
+        std::vector<std::vector<MeshNode>> lines;
+    };
+    const Case cases[] = {
+        {{0, 2, 1, 4}, {{a, b}, {}, {b, c, d}}},
+        {{-5, 2, 9}, {{a, b}, {c, d}}},
+        {{3, 1000, -2}, {{d}, {}}},
+    };
+    for (const Case& k : cases) {
+        MeshInput inPlace = TiltedSquare(10, 0, 2);
+        MeshInput nested = inPlace;
+        inPlace.levelNodes = {nodes.data(), sizeof(MeshNode), nodes.size()};
+        inPlace.levelEnds = k.ends;
+        nested.levelLines = k.lines;
+        const MeshBuildResult r = BuildMeshBody(inPlace);
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(Fingerprint(r), Fingerprint(BuildMeshBody(nested))) << "ends starting " << k.ends[0];
+    }
+}
+
 namespace {
 
 // Each face as its contours' index lists.

@@ -278,22 +278,13 @@ TEST(TopPatch, APatchTouchingItselfAtOneVertexIsRefused)
     EXPECT_EQ(CheckClosedBody(patch), "") << "a patch of the whole fan has no walls inside";
 }
 
-TEST(TopPatch, IndexFindsExactlyTheTrianglesMeetingABox)
+namespace {
+
+void ExpectIndexMatchesBruteForce(const Body& b)
 {
-    Body b;
-    const int n = 30;
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i)
-            b.vertices.push_back({i * 1.0, j * 1.0, 0});
-    auto at = [&](int i, int j) { return static_cast<std::uint32_t>(j * (n + 1) + i); };
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            b.faces.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-            b.faces.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-        }
     const TopIndex index(b, b.faces.size());
     for (const PlanBox box : {PlanBox{3.2, 4.1, 3.7, 4.6}, PlanBox{5, 5, 5, 5}, PlanBox{-3, -3, -1, -1},
-                              PlanBox{28.5, -2, 40, 0.5}}) {
+                              PlanBox{28.5, -2, 40, 0.5}, PlanBox{0.2, 0.2, 0.3, 0.3}}) {
         std::vector<std::uint32_t> brute;
         for (std::uint32_t f = 0; f < b.faces.size(); ++f) {
             double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
@@ -306,6 +297,30 @@ TEST(TopPatch, IndexFindsExactlyTheTrianglesMeetingABox)
         }
         EXPECT_EQ(index.Meeting(box), brute);
     }
+}
+
+}  // namespace
+
+TEST(TopPatch, IndexFindsExactlyTheTrianglesMeetingABox)
+{
+    Body b;
+    const int n = 30;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            b.vertices.push_back({i * 1.0, j * 1.0, 0});
+    auto at = [&](int i, int j) { return static_cast<std::uint32_t>(j * (n + 1) + i); };
+    // Triangles only (a terrain's top), and a quad before them: the index
+    // reads the leading triangles directly and any other face through its view.
+    Body withQuad = b;
+    withQuad.faces.push_back(Face{{{at(0, 0), at(1, 0), at(1, 1), at(0, 1)}}});
+    for (Body* body : {&b, &withQuad})
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                body->faces.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+                body->faces.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+            }
+    for (const Body* body : {&b, &withQuad})
+        ExpectIndexMatchesBruteForce(*body);
 }
 
 TEST(TopPatch, FramesOnlyBoxesWellInside)
