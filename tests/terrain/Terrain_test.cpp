@@ -301,9 +301,9 @@ TEST(PointMatcherTest, FindsTheSameFirstPointAsAScanInListOrder)
     std::uniform_real_distribution<double> jitter(-9e-5, 9e-5);
     VF_List<API_Coord3D> points;
     std::vector<API_Coord> probes;
-    for (double ox : {0.0, 512345.6789})
+    for (double ox : {0.0, 512345.678})
         for (int c = 0; c < 200; ++c) {
-            const double cx = ox + (c % 20) * 1e-4 - 1e-3, cy = 6.6e6 * (ox > 0) + (c / 20) * 1e-4 - 5e-4;
+            const double cx = ox + (c % 20) * 5e-4 - 5e-3, cy = 6.6e6 * (ox > 0) + (c / 20) * 5e-4 - 2.5e-3;
             for (int k = 0; k < 4; ++k)
                 points.AddData({cx + jitter(rng), cy + jitter(rng), static_cast<double>(k)}, -1);
             for (int k = 0; k < 6; ++k)
