@@ -33,6 +33,24 @@ bool ToHandle(const std::vector<T>& in, T**& out)
     return true;
 }
 
+// A level-point array takes a buffer of its own: the one it had may be
+// shared with the undo history.
+template <typename T>
+bool FromHandle(T** h, SharedArray<T>& out)
+{
+    std::vector<T> items;
+    if (!FromHandle(h, items))
+        return false;
+    out = std::move(items);
+    return true;
+}
+
+template <typename T>
+bool ToHandle(const SharedArray<T>& in, T**& out)
+{
+    return ToHandle(in.Get(), out);
+}
+
 template <typename T>
 void Kill(T**& h)
 {

@@ -8,6 +8,7 @@
 
 #include "host/api/types/ApiElements.hpp"
 #include "host/model/ParamBlock.hpp"
+#include "host/model/SharedArray.hpp"
 
 namespace HostModel {
 
@@ -21,8 +22,9 @@ struct MemoData {
     std::vector<API_EdgeSide> edgeSides;
     std::vector<API_EdgeAttr> edgeAttrs;
     std::vector<double> meshPolyZ;
-    std::vector<API_MeshLevelCoord> meshLevelCoords;
-    std::vector<std::int32_t> meshLevelEnds;
+    // A terrain's level points: shared with the undo history's copies.
+    SharedArray<API_MeshLevelCoord> meshLevelCoords;
+    SharedArray<std::int32_t> meshLevelEnds;
     std::vector<API_SplineDir> bezierDirs;
     std::string textContent;  // UTF-8, lines joined by LF
     bool hasText = false;

@@ -862,10 +862,10 @@ Json MemoToJson(const MemoData& m)
         j["edgeAttrs"] = List(m.edgeAttrs, [](const API_EdgeAttr& e) { return Json::array({e.pen, e.flags}); });
     if (!m.meshPolyZ.empty()) j["meshPolyZ"] = List(m.meshPolyZ, [](double z) { return Real(z); });
     if (!m.meshLevelCoords.empty())
-        j["meshLevelCoords"] = List(m.meshLevelCoords, [](const API_MeshLevelCoord& c) {
+        j["meshLevelCoords"] = List(m.meshLevelCoords.Get(), [](const API_MeshLevelCoord& c) {
             return Json::array({Real(c.c.x), Real(c.c.y), Real(c.c.z), c.vertexID, c.reserved});
         });
-    if (!m.meshLevelEnds.empty()) j["meshLevelEnds"] = IntList(m.meshLevelEnds);
+    if (!m.meshLevelEnds.empty()) j["meshLevelEnds"] = IntList(m.meshLevelEnds.Get());
     if (!m.bezierDirs.empty())
         j["bezierDirs"] = List(m.bezierDirs, [](const API_SplineDir& d) {
             return Json::array({Real(d.lenPrev), Real(d.lenNext), Real(d.dirAng)});
@@ -913,7 +913,7 @@ MemoData MemoFromJson(const Json& j, const std::string& where)
                             static_cast<std::int32_t>(IntFrom(e[1], w, INT32_MIN, INT32_MAX))};
     });
     ListFrom(j, "meshPolyZ", m.meshPolyZ, where, [](const Json& e, const std::string& w) { return RealFrom(e, w); });
-    ListFrom(j, "meshLevelCoords", m.meshLevelCoords, where, [](const Json& e, const std::string& w) {
+    ListFrom(j, "meshLevelCoords", m.meshLevelCoords.Edit(), where, [](const Json& e, const std::string& w) {
         if (!e.is_array() || e.size() != 5)
             Refuse(w, "expected [x, y, z, vertex id, reserved]");
         API_MeshLevelCoord c{};
@@ -922,7 +922,7 @@ MemoData MemoFromJson(const Json& j, const std::string& where)
         c.reserved = static_cast<std::int32_t>(IntFrom(e[4], w, INT32_MIN, INT32_MAX));
         return c;
     });
-    IntListFrom(j, "meshLevelEnds", m.meshLevelEnds, where);
+    IntListFrom(j, "meshLevelEnds", m.meshLevelEnds.Edit(), where);
     ListFrom(j, "bezierDirs", m.bezierDirs, where, [](const Json& e, const std::string& w) {
         const auto r = Reals(e, 3, w);
         return API_SplineDir{r[0], r[1], r[2]};

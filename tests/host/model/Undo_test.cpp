@@ -1,6 +1,7 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "host/api/Selectors.hpp"
@@ -469,6 +470,47 @@ TEST_F(RollbackTest, AToolChangeHandlerNeedsAStepOfItsOwn)
     ASSERT_EQ(HostModel::Undo::History().size(), 1u);
     EXPECT_EQ(HostModel::Undo::History().back().name, "tool");
     ACAPI_Notify_CatchToolChange(nullptr);
+}
+
+// The undo history shares a mesh's level points with the project instead of
+// copying them; whichever side changes first takes its own copy, so neither
+// change shows on the other side: not a change after the step, not one after
+// its undo, not one after its redo.
+TEST_F(HostDbTest, LevelPointsSharedWithTheHistoryNeverTakeTheOtherSidesChanges)
+{
+    const API_Guid g = host->AddMesh({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, {0, 0, 0, 0},
+                                     {{2, 2, 1}, {5, 5, 2}, {8, 3, 3}});
+    auto levels = [&] {
+        std::vector<double> z;
+        for (const API_MeshLevelCoord& c : std::as_const(HostModel::TheProject().Find(g)->memo).meshLevelCoords)
+            z.push_back(c.c.z);
+        return z;
+    };
+    // Touches the project's record in place, as a fixture may.
+    auto poke = [&](double z) { HostModel::TheProject().Find(g)->memo.meshLevelCoords[1].c.z = z; };
+    API_Element e = Read(g);
+    API_Element mask{};
+    API_ELEM_MASK_SET(mask, mesh, level);
+    e.mesh.level = 0.5;
+    ASSERT_EQ(Step([&] { return ACAPI_Element_Change(&e, &mask, nullptr, 0, true); }), NoError);
+    const auto& step = HostModel::Undo::History().back();
+    ASSERT_EQ(step.after.size(), 1u);
+    EXPECT_TRUE(step.after[0].state->memo.meshLevelCoords.SharesWith(HostModel::TheProject().Find(g)->memo.meshLevelCoords))
+        << "the step keeps no copy of its own";
+
+    poke(20);  // after the step
+    ASSERT_EQ(HostModel::Undo::UndoLast(), NoError);
+    EXPECT_EQ(levels(), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Read(g).mesh.level, 0);
+    poke(30);  // after the undo
+    ASSERT_EQ(HostModel::Undo::RedoLast(), NoError);
+    EXPECT_EQ(levels(), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Read(g).mesh.level, 0.5);
+    poke(40);  // after the redo
+    ASSERT_EQ(HostModel::Undo::UndoLast(), NoError);
+    EXPECT_EQ(levels(), (std::vector<double>{1, 2, 3}));
+    ASSERT_EQ(HostModel::Undo::RedoLast(), NoError);
+    EXPECT_EQ(levels(), (std::vector<double>{1, 2, 3}));
 }
 
 }  // namespace
