@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 
+#include "HostBody.hpp"
 #include "SideBySide.hpp"
 #include "host/api/Api3D.hpp"
 #include "host/model/Project.hpp"
@@ -184,14 +185,7 @@ void BM_MeshBodyThroughHost(benchmark::State& state)
                 ~Forget() { Model3D::ClearCache(); }
             };
             auto forget = std::make_unique<Forget>();
-            API_ElemInfo3D info{};
-            API_Component3D body{};
-            if (ACAPI_Element_Get3DInfo(head, &info) == NoError) {
-                body.header.typeID = API_3DBody;
-                body.header.index = info.firstBody;
-                if (ACAPI_3D_GetComponent(&body) == NoError)
-                    polygons = body.body.nPgon;
-            }
+            polygons = HostBodyPolygons(head);
             return forget;
         },
         [&] { return Bare(bare); }, true);

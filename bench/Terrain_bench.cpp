@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 
+#include "HostBody.hpp"
 #include "SideBySide.hpp"
 #include "addon/Main.hpp"
 #include "addon/UserData.hpp"
@@ -178,16 +179,7 @@ void BM_TerrainFromOutline(benchmark::State& state)
             gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes);
             for (long i = 0; i < meshes.GetCount(); ++i)
                 built->meshes.Push(meshes[i].header.guid);
-            triangles = 0;
-            API_ElemInfo3D info{};
-            if (code == kErrNone && meshes.GetCount() == 1 &&
-                ACAPI_Element_Get3DInfo(meshes[0].header, &info) == NoError) {
-                API_Component3D body{};
-                body.header.typeID = API_3DBody;
-                body.header.index = info.firstBody;
-                if (ACAPI_3D_GetComponent(&body) == NoError)
-                    triangles = body.body.nPgon;
-            }
+            triangles = code == kErrNone && meshes.GetCount() == 1 ? HostBodyPolygons(meshes[0].header) : 0;
             return built;
         },
         [&] { return Bare(site); }, true);
