@@ -2,6 +2,8 @@
 // with exact predicates. This is one of the two translation units that see CGAL.
 #include "host/model3d/MeshBody.hpp"
 
+#include <atomic>
+
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
@@ -14,6 +16,8 @@
 #include <list>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "host/model3d/PlanTriangulation.hpp"
 
 namespace Model3D {
 namespace {
@@ -57,6 +61,8 @@ static_assert(sizeof(CDT::Face) ==
               "the mark should fit in the face's padding");
 
 constexpr double kMergeTolerance = 1e-7;
+
+std::atomic<bool> gCompact{true};
 
 // Nesting levels from the infinite face inwards across constrained edges:
 // odd levels lie inside the outline and outside every hole. Regions are taken
@@ -211,6 +217,13 @@ public:
         }
         if (!CollectNodes())
             return Finish();
+        SortItems();
+        if (gCompact.load(std::memory_order_relaxed) && RunCompact()) {
+            BuildCompactBody();
+            result_.compact = true;
+            return Done();
+        }
+        handle_.resize(NodeCount());
         InsertNodes();
         NoteMerges();
         if (!ContoursOfRepresentatives())
@@ -239,6 +252,12 @@ public:
         else
             LabelNewFaces();
         BuildBody();
+        return Done();
+    }
+
+private:
+    MeshBuildResult Done()
+    {
         result_.ok = result_.topTriangles > 0;
         if (!result_.ok) {
             result_.error = "the mesh outline encloses no area";
@@ -247,7 +266,6 @@ public:
         return Finish();
     }
 
-private:
     const MeshInput& in_;
     // The level lines as one array of nodes and the running ends of the lines.
     MeshNodeArray levelNodes_;
@@ -275,6 +293,10 @@ private:
     CDT outline_;
     bool outlineBuilt_ = false;
     CDT cdt_;
+    // The common case's triangulation: its vertex k is items_[k].
+    PlanTriangulation plan_;
+    std::vector<std::uint32_t> vertexOf_;  // by node id; later the body's vertex of each
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> renamed_;  // vertex, the node it stood for before a merge
 
     MeshBuildResult Finish()
     {
@@ -401,7 +423,6 @@ private:
         rep_.resize(NodeCount());
         for (std::uint32_t i = 0; i < rep_.size(); ++i)
             rep_[i] = i;
-        handle_.resize(NodeCount());
         return true;
     }
 
@@ -443,7 +464,7 @@ private:
         }
     }
 
-    void InsertNodes()
+    void SortItems()
     {
         // The points are sorted with their ids beside them rather than as ids
         // into the node table: the sort compares and moves its elements in
@@ -452,6 +473,10 @@ private:
         // the same moves for the same comparisons, so the order is the one a
         // sort of ids would give.
         CGAL::spatial_sort(items_.begin(), items_.end(), CGAL::Spatial_sort_traits_adapter_2<K, ItemPlan>());
+    }
+
+    void InsertNodes()
+    {
         CDT::Face_handle hint;
         for (const Point3& item : items_) {
             const P2 p = PlanOf(item);
@@ -788,15 +813,259 @@ private:
             __builtin_prefetch(&*f->vertex(i));
     }
 
-    void BuildBody()
+
+    // The common case: distinct nodes, none two within twice the merge
+    // tolerance, contours and level lines meeting only at their ends. The
+    // compact triangulation gives the same triangles as the general one for
+    // a fraction of its time and memory. False, with the builder as it was
+    // before, for anything else: the general way then starts from the beginning.
+    bool RunCompact()
+    {
+        const std::size_t notesBefore = notes_.size();
+        if (CompactTriangulation())
+            return true;
+        notes_.resize(notesBefore);
+        for (auto it = renamed_.rbegin(); it != renamed_.rend(); ++it)
+            items_[it->first].z = it->second;
+        for (std::uint32_t i = 0; i < rep_.size(); ++i)
+            rep_[i] = i;
+        contourIds_.clear();
+        keep_.clear();
+        lineConstraints_ = false;
+        result_ = MeshBuildResult{};
+        plan_.Clear();
+        std::vector<std::uint32_t>().swap(vertexOf_);
+        return false;
+    }
+
+    bool CompactTriangulation()
+    {
+        // Nodes at one position merge as they would in the general
+        // triangulation: in the same order, the same representatives.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> same;
+        if (items_.empty() || !plan_.Build(&items_[0].x, sizeof(Point3) / sizeof(double), items_.size(), &same))
+            return false;
+        // The nearest node to each lies across a Delaunay edge: a node within
+        // the tolerance of another, in x and in y, is within twice it across one.
+        const std::size_t triangles = plan_.TriangleCount();
+        for (std::size_t t = 0; t < triangles; ++t) {
+            if (plan_.IsGhost(t))
+                continue;
+            for (int i = 0; i < 3; ++i) {
+                const Point3 &p = items_[plan_.Vertex(t, i)], &q = items_[plan_.Vertex(t, (i + 1) % 3)];
+                if (std::fabs(p.x - q.x) <= 2 * kMergeTolerance && std::fabs(p.y - q.y) <= 2 * kMergeTolerance)
+                    return false;
+            }
+        }
+        vertexOf_.assign(NodeCount(), kNone);
+        for (std::uint32_t k = 0; k < items_.size(); ++k)
+            vertexOf_[IdOf(items_[k])] = k;
+        for (const auto& [i, v] : same) {
+            const std::uint32_t id = IdOf(items_[i]), r = IdOf(items_[v]);
+            vertexOf_[id] = v;
+            if (id < r) {
+                rep_[r] = id;
+                renamed_.emplace_back(v, r);
+                items_[v].z = id;
+            } else {
+                rep_[id] = r;
+            }
+        }
+        NoteMerges();
+        if (!ContoursOfRepresentatives())
+            return false;
+        // Each contour edge a constraint of its own, none shared.
+        std::unordered_set<std::uint64_t> edges;
+        std::size_t constraints = 0;
+        for (const auto& ids : contourIds_)
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                const std::uint32_t a = ids[i], b = ids[(i + 1) % ids.size()];
+                if (!edges.insert(a < b ? std::uint64_t{a} << 32 | b : std::uint64_t{b} << 32 | a).second ||
+                    !plan_.Constrain(vertexOf_[a], vertexOf_[b]))
+                    return false;
+                ++constraints;
+            }
+        std::vector<std::uint32_t> outside;
+        const bool complete = MarkCompactNesting(constraints, outside);
+        KeepByCompactDomain(complete ? &outside : nullptr);
+        // Level lines keep the sides: the triangles a segment crosses lie on
+        // one side of the outline and those replacing them take that side.
+        bool clean = true;
+        ForEachLineSegment([&](std::uint32_t a, std::uint32_t b) {
+            clean = clean && plan_.Constrain(vertexOf_[a], vertexOf_[b]);
+            lineConstraints_ = true;
+        });
+        return clean;
+    }
+
+    static constexpr std::uint8_t kUnmarked = 0xFF;
+
+    // As MarkNesting: the parity of the constraints crossed from the outside,
+    // in each triangle's mark; the triangles outside in `outside`, true when
+    // that list is complete.
+    bool MarkCompactNesting(std::size_t constraints, std::vector<std::uint32_t>& outside)
+    {
+        const std::size_t triangles = plan_.TriangleCount();
+        for (std::size_t t = 0; t < triangles; ++t)
+            plan_.Mark(t) = kUnmarked;
+        std::vector<std::uint32_t> border, stack;  // border: half-edges 3 * triangle + edge
+        auto flood = [&](std::uint32_t start, std::uint8_t level) {
+            plan_.Mark(start) = level;
+            stack.push_back(start);
+            while (!stack.empty()) {
+                const std::uint32_t t = stack.back();
+                stack.pop_back();
+                if (level == 0)
+                    outside.push_back(t);
+                for (int i = 0; i < 3; ++i) {
+                    const auto n = static_cast<std::uint32_t>(plan_.Neighbor(t, i));
+                    if (plan_.Mark(n) != kUnmarked)
+                        continue;
+                    if (plan_.Constrained(t, i)) {
+                        border.push_back(3 * t + static_cast<std::uint32_t>(i));
+                    } else {
+                        plan_.Mark(n) = level;
+                        stack.push_back(n);
+                    }
+                }
+            }
+        };
+        flood(static_cast<std::uint32_t>(plan_.TriangleAt(plan_.Ghost())), 0);
+        // Every constraint with the outside on one side, once: every region
+        // not reached yet lies one crossing in.
+        std::size_t oneSided = 0;
+        for (std::uint32_t h : border)
+            oneSided += plan_.Mark(plan_.Neighbor(h / 3, static_cast<int>(h % 3))) == kUnmarked;
+        if (oneSided == constraints) {
+            for (std::size_t t = 0; t < triangles; ++t)
+                if (plan_.Mark(t) == kUnmarked)
+                    plan_.Mark(t) = 1;
+            return true;
+        }
+        for (std::size_t k = 0; k < border.size(); ++k) {
+            const std::uint32_t h = border[k];
+            const auto n = static_cast<std::uint32_t>(plan_.Neighbor(h / 3, static_cast<int>(h % 3)));
+            if (plan_.Mark(n) == kUnmarked)
+                flood(n, static_cast<std::uint8_t>(plan_.Mark(h / 3) ^ 1));
+        }
+        return false;
+    }
+
+    // As KeepByDomain: a node is kept when a triangle inside has it as a corner.
+    void KeepByCompactDomain(const std::vector<std::uint32_t>* outside)
+    {
+        keep_.assign(NodeCount(), 1);
+        auto visit = [&](std::uint32_t t) {
+            for (int i = 0; i < 3; ++i) {
+                const std::uint32_t v = plan_.Vertex(t, i);
+                char& keep = keep_[IdOf(items_[v])];
+                if (!keep)
+                    continue;
+                std::uint32_t f = t;
+                bool inside = false;
+                do {
+                    const int j = plan_.Vertex(f, 0) == v ? 0 : plan_.Vertex(f, 1) == v ? 1 : 2;
+                    inside = plan_.Mark(f) == 1;
+                    f = static_cast<std::uint32_t>(plan_.Neighbor(f, (j + 1) % 3));
+                } while (!inside && f != t);
+                keep = inside;
+            }
+        };
+        if (outside != nullptr) {
+            for (std::uint32_t t : *outside)
+                if (!plan_.IsGhost(t))
+                    visit(t);
+        } else {
+            for (std::uint32_t t = 0; t < plan_.TriangleCount(); ++t)
+                if (plan_.Mark(t) != 1 && !plan_.IsGhost(t))
+                    visit(t);
+        }
+        for (const auto& ids : contourIds_)
+            for (std::uint32_t id : ids)
+                keep_[id] = 1;
+        NoteOutside();
+    }
+
+    // The body from the compact triangulation: the top's vertices numbered in
+    // the (spatial) order of the nodes, written over the nodes in place.
+    void BuildCompactBody()
     {
         Body& body = result_.body;
         body.heightField = true;
-        // Only the triangulation and the heights are needed from here on.
+        ReleaseNodeTable();
+        const std::size_t triangles = plan_.TriangleCount(), nodes = items_.size();
+        std::vector<std::uint32_t>& top = vertexOf_;
+        top.assign(nodes, kNone);
+        std::size_t faces = 0;
+        for (std::size_t t = 0; t < triangles; ++t)
+            if (plan_.Mark(t) == 1) {
+                ++faces;
+                for (int i = 0; i < 3; ++i)
+                    top[plan_.Vertex(t, i)] = 0;
+            }
+        std::uint32_t used = 0;
+        for (std::size_t k = 0; k < nodes; ++k)
+            if (top[k] == 0) {
+                top[k] = used;
+                items_[used++] = items_[k];  // its node id stays in z
+            }
+        items_.resize(used);
+        body.vertices.swap(items_);
+        const std::size_t contourNodes = ContourNodes();
+        body.vertices.reserve(used + contourNodes);
+        body.faces.reserve(faces + contourNodes, 3 * faces + 5 * contourNodes);
+        std::unordered_map<std::uint32_t, std::uint32_t> next;  // boundary edge a -> b, inside on the left
+        bool pinched = false;
+        constexpr std::size_t kBatch = 3 * 4096;
+        std::vector<std::uint32_t> corners(kBatch);
+        std::size_t batch = 0;
+        for (std::size_t t = 0; t < triangles; ++t) {
+            if (plan_.Mark(t) != 1)
+                continue;
+            for (int i = 0; i < 3; ++i)
+                corners[batch + static_cast<std::size_t>(i)] = top[plan_.Vertex(t, i)];
+            batch += 3;
+            if (batch == kBatch) {
+                body.faces.AddTriangles(corners);
+                batch = 0;
+            }
+            // Only the outline's constraints divide the inside from the outside.
+            for (int i = 0; i < 3; ++i)
+                if (plan_.Constrained(t, i) && plan_.Mark(plan_.Neighbor(t, i)) != 1)
+                    pinched |= !next.emplace(top[plan_.Vertex(t, (i + 1) % 3)], top[plan_.Vertex(t, (i + 2) % 3)])
+                                    .second;
+        }
+        body.faces.AddTriangles(std::span(corners).first(batch));
+        plan_.Clear();
+        std::vector<std::uint32_t>().swap(vertexOf_);
+        HeightsOfTop();
+        SkirtAndBottom(next, pinched);
+    }
+
+    // Only the triangulation and the heights are needed to write the body.
+    void ReleaseNodeTable()
+    {
         std::vector<CDT::Vertex_handle>().swap(handle_);
         std::vector<std::uint32_t>().swap(rep_);
         std::vector<char>().swap(keep_);
         std::vector<std::uint8_t>().swap(kind_);
+    }
+
+    // Room for the skirt and the bottom beside the top: without crossings the
+    // boundary runs along the contours.
+    std::size_t ContourNodes() const
+    {
+        std::size_t contourNodes = 16;
+        for (const auto& ids : contourIds_)
+            contourNodes += ids.size();
+        return contourNodes;
+    }
+
+    void BuildBody()
+    {
+        Body& body = result_.body;
+        body.heightField = true;
+        ReleaseNodeTable();
         // A corner is numbered when first met; its height is looked up after
         // the pass over the faces, from the node id kept in z meanwhile: the
         // look-ups are then independent of each other and overlap.
@@ -809,10 +1078,7 @@ private:
         };
         // Sized once for the top, the skirt and the bottom: growing arrays of
         // millions of entries would copy them and touch fresh memory again.
-        // Without crossings the boundary runs along the contours.
-        std::size_t contourNodes = 16;
-        for (const auto& ids : contourIds_)
-            contourNodes += ids.size();
+        const std::size_t contourNodes = ContourNodes();
         const std::size_t faces = cdt_.number_of_faces();
         body.vertices.swap(items_);
         body.vertices.reserve(cdt_.number_of_vertices() + contourNodes);
@@ -855,6 +1121,17 @@ private:
             }
         }
         body.faces.AddTriangles(std::span(corners).first(batch));
+        HeightsOfTop();
+        // The triangulation is no longer needed: give its memory back before
+        // the skirt and the bottom are added.
+        cdt_.clear();
+        SkirtAndBottom(next, pinched);
+    }
+
+    // The top's vertices hold their node ids in z until here.
+    void HeightsOfTop()
+    {
+        Body& body = result_.body;
         constexpr std::size_t kHeightsAhead = 16;
         const std::size_t topVertices = body.vertices.size();
         for (std::size_t t = 0; t < topVertices; ++t) {
@@ -863,10 +1140,14 @@ private:
             Point3& p = body.vertices[t];
             p.z = in_.baseZ + h_[static_cast<std::size_t>(p.z)];
         }
-        // The triangulation is no longer needed: give its memory back before
-        // the skirt and the bottom are added.
-        cdt_.clear();
         std::vector<double>().swap(h_);
+    }
+
+    // The body below the top: `next` holds the boundary edges a -> b with the
+    // inside on their left; `pinched` tells a vertex where two boundary edges start.
+    void SkirtAndBottom(const std::unordered_map<std::uint32_t, std::uint32_t>& next, bool pinched)
+    {
+        Body& body = result_.body;
         result_.topTriangles = body.faces.size();
         if (body.faces.empty())
             return;
@@ -953,6 +1234,11 @@ private:
 };
 
 }  // namespace
+
+void UseCompactTriangulation(bool on)
+{
+    gCompact.store(on, std::memory_order_relaxed);
+}
 
 MeshBuildResult BuildMeshBody(const MeshInput& input)
 {

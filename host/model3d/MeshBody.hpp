@@ -56,9 +56,16 @@ struct MeshBuildResult {
     std::vector<std::string> notes;  // merged points with differing heights, points left out
     Body body;
     std::size_t topTriangles = 0;    // the first faces of the body are the top triangles
+    bool compact = false;            // built on the compact triangulation (see UseCompactTriangulation)
 };
 
 MeshBuildResult BuildMeshBody(const MeshInput& input);
+
+// Mesh bodies are built on a compact triangulation where the input allows it
+// (distinct nodes, constraints meeting only at their ends) and on the general
+// one otherwise; both give the same body. Off, every build takes the general
+// way: for comparing the two.
+void UseCompactTriangulation(bool on);
 
 // Triangulates one planar face (outline and holes of `body`) into vertex-index
 // triples with the face's orientation. False when the face is degenerate.

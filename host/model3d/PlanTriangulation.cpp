@@ -90,7 +90,8 @@ void PlanTriangulation::Clear()
     last_ = 0;
 }
 
-bool PlanTriangulation::Build(const double* xy, std::size_t stride, std::size_t n)
+bool PlanTriangulation::Build(const double* xy, std::size_t stride, std::size_t n,
+                              std::vector<std::pair<std::uint32_t, std::uint32_t>>* same)
 {
     Clear();
     // Half-edges are numbered 3 * triangle + edge in 32 bits.
@@ -128,15 +129,23 @@ bool PlanTriangulation::Build(const double* xy, std::size_t stride, std::size_t 
     vtri_[a] = vtri_[b] = vtri_[c] = 0;
     vtri_[g] = 1;
     last_ = 0;
-    for (std::size_t i = 2; i < n; ++i)
-        if (i != k && !Insert(static_cast<std::uint32_t>(i)))
+    for (std::size_t i = 2; i < n; ++i) {
+        if (i == k)
+            continue;
+        std::uint32_t at = ghost_;
+        if (Insert(static_cast<std::uint32_t>(i), at))
+            continue;
+        if (at == ghost_ || same == nullptr)
             return false;
+        same->emplace_back(static_cast<std::uint32_t>(i), at);
+    }
     return true;
 }
 
 // The triangle holding p (a finite one), or a ghost whose hull edge p lies
-// strictly beyond. False when p is a vertex already.
-bool PlanTriangulation::Locate(std::uint32_t p, std::uint32_t& t) const
+// strictly beyond. False when p is a vertex already (that vertex in `same`)
+// or the walk goes astray.
+bool PlanTriangulation::Locate(std::uint32_t p, std::uint32_t& t, std::uint32_t& same) const
 {
     t = last_;
     for (std::size_t steps = 0; steps <= TriangleCount(); ++steps) {
@@ -146,8 +155,10 @@ bool PlanTriangulation::Locate(std::uint32_t p, std::uint32_t& t) const
             ++i;
         if (i == 3) {
             for (int j = 0; j < 3; ++j)
-                if (X(v[j]) == X(p) && Y(v[j]) == Y(p))
+                if (X(v[j]) == X(p) && Y(v[j]) == Y(p)) {
+                    same = v[j];
                     return false;
+                }
             return true;
         }
         t = adj_[3 * t + i] / 3;
@@ -157,10 +168,10 @@ bool PlanTriangulation::Locate(std::uint32_t p, std::uint32_t& t) const
     return false;
 }
 
-bool PlanTriangulation::Insert(std::uint32_t p)
+bool PlanTriangulation::Insert(std::uint32_t p, std::uint32_t& same)
 {
     std::uint32_t t = 0;
-    if (!Locate(p, t))
+    if (!Locate(p, t, same))
         return false;
     // The cavity: every triangle whose circle holds p, found from the one
     // holding it; its boundary edges as half-edges inside it.

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Model3D {
@@ -19,9 +20,12 @@ public:
     // Triangulates `n` points read in place: point k's x and y are the two
     // doubles at xy + k * stride (stride counted in doubles). The points must
     // outlive the triangulation. Inserted in the order given (give them in
-    // spatial order: each is found by walking from the last). False when the
-    // points do not span an area or two of them coincide.
-    bool Build(const double* xy, std::size_t stride, std::size_t n);
+    // spatial order: each is found by walking from the last). A point at the
+    // position of one inserted before it is left out of the triangulation and
+    // listed in `same` as (point, vertex) in the order met; without `same`,
+    // or when the points do not span an area, false.
+    bool Build(const double* xy, std::size_t stride, std::size_t n,
+               std::vector<std::pair<std::uint32_t, std::uint32_t>>* same = nullptr);
 
     // Makes the edge between vertices a and b a constraint. False, with the
     // triangulation unchanged, when the segment passes through another vertex
@@ -31,6 +35,8 @@ public:
     // Triangles by slot: 0 .. TriangleCount() - 1, ghosts among them.
     std::size_t TriangleCount() const { return tri_.size() / 3; }
     std::uint32_t Ghost() const { return ghost_; }
+    // A triangle with vertex v as a corner (the ghost's is a ghost triangle).
+    std::size_t TriangleAt(std::uint32_t v) const { return vtri_[v]; }
     bool IsGhost(std::size_t t) const
     {
         return tri_[3 * t] == ghost_ || tri_[3 * t + 1] == ghost_ || tri_[3 * t + 2] == ghost_;
@@ -66,8 +72,8 @@ private:
     int InCircle(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) const;
     bool Between(std::uint32_t a, std::uint32_t p, std::uint32_t b) const;
     bool Conflicts(std::uint32_t t, std::uint32_t p) const;
-    bool Insert(std::uint32_t p);
-    bool Locate(std::uint32_t p, std::uint32_t& t) const;
+    bool Insert(std::uint32_t p, std::uint32_t& same);
+    bool Locate(std::uint32_t p, std::uint32_t& t, std::uint32_t& same) const;
     void Link(std::uint32_t h, std::uint32_t g)
     {
         adj_[h] = g;

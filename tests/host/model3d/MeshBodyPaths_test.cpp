@@ -1,0 +1,179 @@
+// Mesh bodies built on the compact triangulation against the same input built
+// the general way: the same surface (faces as coordinate loops, heights
+// included), counts, notes and trust. Inputs the compact way does not take
+// (points within the merge tolerance, crossing lines, a line through a point,
+// a point on the outline) give exactly the general way's body.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/model3d/MeshBody.hpp"
+
+using namespace Model3D;
+
+namespace {
+
+using Loop = std::vector<std::array<double, 3>>;
+
+// Each face as its loops of coordinates, each loop from its least corner,
+// loops and faces sorted: the body as a surface, whatever the numbering.
+std::vector<std::vector<Loop>> Surface(const Body& b)
+{
+    std::vector<std::vector<Loop>> faces;
+    for (FaceView f : b.faces) {
+        std::vector<Loop> loops;
+        for (ContourView c : f.contours) {
+            Loop l;
+            for (std::uint32_t v : c)
+                l.push_back({b.vertices[v].x, b.vertices[v].y, b.vertices[v].z});
+            std::rotate(l.begin(), std::min_element(l.begin(), l.end()), l.end());
+            loops.push_back(std::move(l));
+        }
+        std::sort(loops.begin(), loops.end());
+        faces.push_back(std::move(loops));
+    }
+    std::sort(faces.begin(), faces.end());
+    return faces;
+}
+
+MeshBuildResult Build(const MeshInput& in, bool compact)
+{
+    UseCompactTriangulation(compact);
+    MeshBuildResult r = BuildMeshBody(in);
+    UseCompactTriangulation(true);
+    return r;
+}
+
+double Ground(double x, double y) { return 100 + 0.05 * x - 0.02 * y + std::sin(x / 7) * std::cos(y / 5); }
+
+MeshNode At(double x, double y) { return {x, y, Ground(x, y)}; }
+
+struct Case {
+    const char* name;
+    MeshInput in;
+    bool compact;  // the compact way takes it
+};
+
+std::vector<Case> Cases()
+{
+    std::vector<Case> cases;
+    // A 10 m grid (four points on a circle everywhere) in a rectangle 2 m
+    // outside it, with a ridge line along x = 50 through grid points.
+    MeshInput grid;
+    grid.baseZ = 3;
+    grid.skirt = 2;
+    grid.contours.push_back({At(-2, -2), At(102, -2), At(102, 62), At(-2, 62)});
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 6; ++j)
+            if (i != 5)
+                grid.levelLines.push_back({At(10.0 * i, 10.0 * j)});
+    grid.levelLines.emplace_back();
+    for (int j = 0; j <= 6; ++j)
+        grid.levelLines.back().push_back(At(50, 10.0 * j));
+    cases.push_back({"grid with a ridge line", grid, true});
+
+    // Random points in an L-shaped outline with a hole, some outside both,
+    // short lines in cells of their own, a line sharing a point with another
+    // (one position twice), two points given twice with other heights.
+    MeshInput l;
+    l.skirt = 5;
+    l.contours.push_back({At(0, 0), At(60, 0), At(60, 30), At(30, 30), At(30, 60), At(0, 60)});
+    l.contours.push_back({At(10, 10), At(10, 20), At(20, 20), At(20, 10)});
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(0.5, 59.5);
+    for (int k = 0; k < 600; ++k)
+        l.levelLines.push_back({At(u(rng), u(rng))});
+    for (int k = 0; k < 5; ++k)
+        l.levelLines.push_back({At(2 + 5 * k, 45.3), At(4 + 5 * k, 47.1), At(5 + 5 * k, 44.2)});
+    l.levelLines.push_back({At(5, 44.2), At(3.3, 41.9)});
+    l.levelLines.push_back({{40.25, 5.5, 7}});
+    l.levelLines.push_back({{40.25, 5.5, 9}});
+    l.levelLines.push_back({{0, 0, 1}});  // on an outline vertex
+    cases.push_back({"L with a hole, lines and points given twice", l, true});
+
+    // Level lines given in place, beside the lines given one vector each.
+    static std::vector<MeshNode> nodes;
+    static std::vector<std::int32_t> ends{0};
+    nodes.clear();
+    ends.assign(1, 0);
+    for (int k = 0; k < 50; ++k) {
+        nodes.push_back(At(1 + k * 0.37, 3 + std::fmod(k * 7.3, 50.0)));
+        ends.push_back(static_cast<std::int32_t>(nodes.size()));
+    }
+    MeshInput inPlace = l;
+    inPlace.levelNodes = {nodes.data(), sizeof(MeshNode), nodes.size()};
+    inPlace.levelEnds = ends;
+    cases.push_back({"points read in place", inPlace, true});
+
+    // The general way only.
+    MeshInput near = grid;
+    near.levelLines.push_back({{20 + 5e-8, 30, 1}});
+    cases.push_back({"a point within the merge tolerance", near, false});
+    MeshInput crossing = grid;
+    crossing.levelLines.push_back({At(33, 1), At(47, 59)});
+    crossing.levelLines.push_back({At(33, 59), At(47, 1)});
+    cases.push_back({"crossing lines", crossing, false});
+    MeshInput through = grid;
+    through.levelLines.push_back({At(15, 10), At(45, 10)});  // through (20,10), (30,10), (40,10)
+    cases.push_back({"a line through points", through, false});
+    MeshInput onOutline = grid;
+    onOutline.levelLines.push_back({At(40, -2)});
+    cases.push_back({"a point on the outline", onOutline, false});
+    MeshInput across = l;  // across the L's inner corner, both ends inside
+    across.levelLines.push_back({At(40, 25), At(25, 40)});
+    cases.push_back({"a line across the outline", across, false});
+    return cases;
+}
+
+TEST(MeshBodyPaths, TheCompactWayGivesTheGeneralWaysBody)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const MeshBuildResult ours = Build(c.in, true), general = Build(c.in, false);
+        ASSERT_TRUE(general.ok) << general.error;
+        ASSERT_TRUE(ours.ok) << ours.error;
+        EXPECT_EQ(ours.compact, c.compact);
+        EXPECT_FALSE(general.compact);
+        EXPECT_EQ(CheckClosedBody(ours.body), "");
+        EXPECT_EQ(ours.topTriangles, general.topTriangles);
+        EXPECT_EQ(ours.body.vertices.size(), general.body.vertices.size());
+        EXPECT_EQ(ours.body.faces.size(), general.body.faces.size());
+        EXPECT_EQ(ours.body.trusted, general.body.trusted);
+        EXPECT_EQ(ours.body.heightField, general.body.heightField);
+        EXPECT_EQ(ours.notes, general.notes);
+        EXPECT_EQ(Surface(ours.body), Surface(general.body));
+        if (!c.compact) {
+            // Not merely the same surface: the same body, numbered alike.
+            ASSERT_EQ(ours.body.vertices.size(), general.body.vertices.size());
+            for (std::size_t v = 0; v < ours.body.vertices.size(); ++v) {
+                EXPECT_EQ(ours.body.vertices[v].x, general.body.vertices[v].x);
+                EXPECT_EQ(ours.body.vertices[v].z, general.body.vertices[v].z);
+            }
+            for (std::size_t f = 0; f < std::min(ours.topTriangles, general.topTriangles); ++f) {
+                const auto a = ours.body.faces[f].contours[0], b = general.body.faces[f].contours[0];
+                EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
+            }
+        }
+    }
+}
+
+TEST(MeshBodyPaths, MergedPointsAreNotedAlikeAndKeepTheFirstHeight)
+{
+    const std::vector<Case> cases = Cases();
+    const MeshBuildResult r = Build(cases[1].in, true);
+    ASSERT_TRUE(r.compact);
+    // The second point at (40.25, 5.5) and the break lines' shared end.
+    ASSERT_GE(r.notes.size(), 1u);
+    EXPECT_NE(r.notes[0].find("(7 kept, 9 dropped)"), std::string::npos) << r.notes[0];
+    for (const Point3& v : r.body.vertices)
+        if (v.x == 40.25 && v.y == 5.5 && v.z > 0) {
+            EXPECT_EQ(v.z, 7.0);
+        }
+}
+
+}  // namespace
