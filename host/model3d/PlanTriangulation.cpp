@@ -7,6 +7,7 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Model3D {
 namespace {
@@ -20,9 +21,19 @@ constexpr std::uint8_t kInHole = 0x80;
 
 }  // namespace
 
+// A sign from the plain double computation where its error bound allows,
+// else from the exact predicates (the bounds are the classic ones for these
+// determinants, for any finite input without overflow).
 int PlanTriangulation::Orient(std::uint32_t a, std::uint32_t b, std::uint32_t c) const
 {
-    return static_cast<int>(K::Orientation_2()(P2(X(a), Y(a)), P2(X(b), Y(b)), P2(X(c), Y(c))));
+    const double ax = X(a), ay = Y(a), bx = X(b), by = Y(b), cx = X(c), cy = Y(c);
+    const double l = (bx - ax) * (cy - ay), r = (by - ay) * (cx - ax), det = l - r;
+    const double bound = 3.3306690738754716e-16 * (std::fabs(l) + std::fabs(r));
+    if (det > bound)
+        return 1;
+    if (-det > bound)
+        return -1;
+    return static_cast<int>(K::Orientation_2()(P2(ax, ay), P2(bx, by), P2(cx, cy)));
 }
 
 // > 0 when d lies inside the circle through the counter-clockwise a, b, c.
@@ -31,6 +42,20 @@ int PlanTriangulation::Orient(std::uint32_t a, std::uint32_t b, std::uint32_t c)
 // so the triangulation does not depend on the order of insertion.
 int PlanTriangulation::InCircle(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) const
 {
+    const double adx = X(a) - X(d), ady = Y(a) - Y(d), bdx = X(b) - X(d), bdy = Y(b) - Y(d);
+    const double cdx = X(c) - X(d), cdy = Y(c) - Y(d);
+    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy, alift = adx * adx + ady * ady;
+    const double cdxady = cdx * ady, adxcdy = adx * cdy, blift = bdx * bdx + bdy * bdy;
+    const double adxbdy = adx * bdy, bdxady = bdx * ady, clift = cdx * cdx + cdy * cdy;
+    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
+                             (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
+                             (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+    const double bound = 1.1102230246251577e-15 * permanent;
+    if (det > bound)
+        return 1;
+    if (-det > bound)
+        return -1;
     const int s = static_cast<int>(
         K::Side_of_oriented_circle_2()(P2(X(a), Y(a)), P2(X(b), Y(b)), P2(X(c), Y(c)), P2(X(d), Y(d))));
     if (s != 0)
