@@ -24,7 +24,7 @@ constexpr std::uint8_t kInHole = 0x80;
 // A sign from the plain double computation where its error bound allows,
 // else from the exact predicates (the bounds are the classic ones for these
 // determinants, for any finite input without overflow).
-int PlanTriangulation::Orient(std::uint32_t a, std::uint32_t b, std::uint32_t c) const
+inline int PlanTriangulation::Orient(std::uint32_t a, std::uint32_t b, std::uint32_t c) const
 {
     const double ax = X(a), ay = Y(a), bx = X(b), by = Y(b), cx = X(c), cy = Y(c);
     const double l = (bx - ax) * (cy - ay), r = (by - ay) * (cx - ax), det = l - r;
@@ -33,14 +33,19 @@ int PlanTriangulation::Orient(std::uint32_t a, std::uint32_t b, std::uint32_t c)
         return 1;
     if (-det > bound)
         return -1;
-    return static_cast<int>(K::Orientation_2()(P2(ax, ay), P2(bx, by), P2(cx, cy)));
+    return OrientExactly(a, b, c);
+}
+
+int PlanTriangulation::OrientExactly(std::uint32_t a, std::uint32_t b, std::uint32_t c) const
+{
+    return static_cast<int>(K::Orientation_2()(P2(X(a), Y(a)), P2(X(b), Y(b)), P2(X(c), Y(c))));
 }
 
 // > 0 when d lies inside the circle through the counter-clockwise a, b, c.
 // On the circle, the points are perturbed symbolically in the order of their
 // coordinates (x, then y): the outcome does not depend on which triangle asks,
 // so the triangulation does not depend on the order of insertion.
-int PlanTriangulation::InCircle(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) const
+inline int PlanTriangulation::InCircle(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) const
 {
     const double adx = X(a) - X(d), ady = Y(a) - Y(d), bdx = X(b) - X(d), bdy = Y(b) - Y(d);
     const double cdx = X(c) - X(d), cdy = Y(c) - Y(d);
@@ -56,6 +61,11 @@ int PlanTriangulation::InCircle(std::uint32_t a, std::uint32_t b, std::uint32_t 
         return 1;
     if (-det > bound)
         return -1;
+    return InCircleExactly(a, b, c, d);
+}
+
+int PlanTriangulation::InCircleExactly(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) const
+{
     const int s = static_cast<int>(
         K::Side_of_oriented_circle_2()(P2(X(a), Y(a)), P2(X(b), Y(b)), P2(X(c), Y(c)), P2(X(d), Y(d))));
     if (s != 0)

@@ -70,6 +70,9 @@ private:
     double Y(std::uint32_t v) const { return xy_[v * stride_ + 1]; }
     int Orient(std::uint32_t a, std::uint32_t b, std::uint32_t c) const;
     int InCircle(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) const;
+    // The rare cases the plain computation cannot decide, out of line.
+    [[gnu::noinline]] int OrientExactly(std::uint32_t a, std::uint32_t b, std::uint32_t c) const;
+    [[gnu::noinline]] int InCircleExactly(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) const;
     bool Between(std::uint32_t a, std::uint32_t p, std::uint32_t b) const;
     bool Conflicts(std::uint32_t t, std::uint32_t p) const;
     bool Insert(std::uint32_t p, std::uint32_t& same);
