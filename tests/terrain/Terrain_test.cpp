@@ -309,7 +309,7 @@ TEST(PointMatcherTest, FindsTheSameFirstPointAsAScanInListOrder)
             for (int k = 0; k < 6; ++k)
                 probes.push_back({cx + jitter(rng), cy + jitter(rng)});
         }
-    const TerrainDetail::PointMatcher matcher(points);
+    const TerrainDetail::PointMatcher<API_Coord3D> matcher(points.GetData(), static_cast<std::size_t>(points.GetCount()));
     int hits = 0, misses = 0;
     for (const API_Coord& p : probes) {
         const long plain = matcher.FindPlain(p.x, p.y);
@@ -318,8 +318,7 @@ TEST(PointMatcherTest, FindsTheSameFirstPointAsAScanInListOrder)
     }
     EXPECT_GT(hits, 100);
     EXPECT_GT(misses, 30);
-    const VF_List<API_Coord3D> none;
-    EXPECT_EQ(TerrainDetail::PointMatcher(none).Find(0, 0), -1);
+    EXPECT_EQ(TerrainDetail::PointMatcher<API_Coord3D>(nullptr, 0).Find(0, 0), -1);
 }
 
 TEST(OutlineIndexTest, BoxedEdgesAnswerAsEveryEdgeTestedByDistance)
