@@ -36,9 +36,9 @@ constexpr double kAbsent = 1.79769313486231e308;
 template <class T>
 T** NewHandle(std::size_t count)
 {
-    // Asked cleared of the host, which clears it as it allocates: not cleared twice.
+    // Not asked cleared: the mesh's lists are written whole, every slot.
     return reinterpret_cast<T**>(
-        BMAllocateHandle(static_cast<GSSize>(std::max<std::size_t>(count, 1) * sizeof(T)), ALLCLEAR, 0));
+        BMAllocateHandle(static_cast<GSSize>(std::max<std::size_t>(count, 1) * sizeof(T)), 0, 0));
 }
 
 API_Coord3D At(const PointLevel& p) { return {p.x, p.y, p.level}; }
@@ -86,6 +86,79 @@ OutlineIndex::OutlineIndex(const VF_List<API_Coord3D>& poly, const std::vector<l
         for (std::size_t k = Band(a); k <= Band(b); ++k)
             bands_[k].push_back(edge);
     }
+    MakeGrid();
+}
+
+// About four cells per edge (at least 32 by 32, at most 128 by 128). A cell
+// is marked reached when the box of an edge holds any coordinate that falls
+// in it: the cell of a coordinate only grows with it, so the cells of a
+// box's corners bound the cells of every point in the box. Any other cell
+// meets no edge, so one point tested by the full rule answers for all of it:
+// every point in it is beyond every edge's reach, where the crossing count
+// alone decides, and it is the same count throughout the cell.
+void OutlineIndex::MakeGrid()
+{
+    if (edges_.empty())
+        return;
+    double x0 = poly_[0].x, x1 = poly_[0].x;
+    for (long i = 0; i < poly_.GetCount(); ++i) {
+        if (!std::isfinite(poly_[i].x) || !std::isfinite(poly_[i].y))
+            return;  // no grid over an outline the rule alone can answer for
+        x0 = std::min(x0, poly_[i].x);
+        x1 = std::max(x1, poly_[i].x);
+    }
+    if (!(x1 > x0) || !(y1_ > y0_) || !std::isfinite(x1 - x0) || !std::isfinite(y1_ - y0_))
+        return;
+    const double want = std::clamp(4.0 * static_cast<double>(edges_.size()), 1024.0, 16384.0);
+    const long side = static_cast<long>(std::ceil(std::sqrt(want)));
+    columns_ = rows_ = side;
+    gx0_ = x0;
+    gy0_ = y0_;
+    gw_ = (x1 - x0) / static_cast<double>(side);
+    gh_ = (y1_ - y0_) / static_cast<double>(side);
+    if (!(gw_ > 0) || !(gh_ > 0)) {
+        columns_ = rows_ = 0;
+        return;
+    }
+    cells_.assign(static_cast<std::size_t>(columns_ * rows_), 2);
+    auto clampCell = [](double v, long n) {
+        // An edge box reaching past the grid covers its border cells.
+        if (!(v >= 0))
+            return 0L;
+        return v >= static_cast<double>(n - 1) ? n - 1 : static_cast<long>(v);
+    };
+    for (const Edge& e : edges_) {
+        const long c0 = clampCell(std::floor((e.x0 - gx0_) / gw_), columns_);
+        const long c1 = clampCell(std::floor((e.x1 - gx0_) / gw_), columns_);
+        const long r0 = clampCell(std::floor((e.y0 - gy0_) / gh_), rows_);
+        const long r1 = clampCell(std::floor((e.y1 - gy0_) / gh_), rows_);
+        for (long r = r0; r <= r1; ++r)
+            for (long c = c0; c <= c1; ++c)
+                cells_[static_cast<std::size_t>(r * columns_ + c)] = 0;
+    }
+    for (long r = 0; r < rows_; ++r)
+        for (long c = 0; c < columns_; ++c) {
+            signed char& cell = cells_[static_cast<std::size_t>(r * columns_ + c)];
+            if (cell == 0)
+                continue;
+            // The cell's middle, when it falls in the cell as computed.
+            const double x = gx0_ + (static_cast<double>(c) + 0.5) * gw_;
+            const double y = gy0_ + (static_cast<double>(r) + 0.5) * gh_;
+            const int where = Column(x) == c && Row(y) == r ? Tested(x, y, true) : 0;
+            cell = static_cast<signed char>(where);
+        }
+}
+
+long OutlineIndex::Column(double x) const
+{
+    const double c = std::floor((x - gx0_) / gw_);
+    return c >= 0 && c < static_cast<double>(columns_) ? static_cast<long>(c) : -1;
+}
+
+long OutlineIndex::Row(double y) const
+{
+    const double r = std::floor((y - gy0_) / gh_);
+    return r >= 0 && r < static_cast<double>(rows_) ? static_cast<long>(r) : -1;
 }
 
 // The points p with |pa| + |pb| - |ab| < t lie in an ellipse around the edge
@@ -101,6 +174,19 @@ OutlineIndex::Edge OutlineIndex::MakeEdge(const API_Coord3D& a, const API_Coord3
 }
 
 int OutlineIndex::Where(double x, double y, bool boxes) const
+{
+    if (boxes && !cells_.empty()) {
+        const long c = Column(x), r = Row(y);
+        if (c >= 0 && r >= 0) {
+            const signed char cell = cells_[static_cast<std::size_t>(r * columns_ + c)];
+            if (cell != 0)
+                return cell;
+        }
+    }
+    return Tested(x, y, boxes);
+}
+
+int OutlineIndex::Tested(double x, double y, bool boxes) const
 {
     if (bands_.empty() || y < y0_ - kTol || y > y1_ + kTol)
         return -1;
@@ -519,6 +605,8 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
         return false;
     }
     double lowest = kAbsent;
+    (*memo.coords)[0] = {0, 0};
+    (*memo.meshPolyZ)[0] = 0;
     for (long i = 0; i < n; ++i) {
         (*memo.coords)[i + 1] = {outlineCoords[i].x, outlineCoords[i].y};
         (*memo.meshPolyZ)[i + 1] = outlineCoords[i].z;
@@ -544,8 +632,7 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
     long k = 0, e = 0;
     (*memo.meshLevelEnds)[0] = 0;
     auto put = [&](const API_Coord3D& c) {
-        (*memo.meshLevelCoords)[k].c = c;
-        (*memo.meshLevelCoords)[k].vertexID = static_cast<std::int32_t>(k);
+        (*memo.meshLevelCoords)[k] = {c, static_cast<std::int32_t>(k), 0};
         lowest = std::min(lowest, c.z);
         ++k;
     };

@@ -88,7 +88,9 @@ namespace TerrainDetail {
 // The outline's edges by horizontal bands: a point is tested only against the
 // edges whose height range (widened by the tolerance) reaches its band, and
 // by distance only against those whose box (widened by the test's reach)
-// holds it; `boxes` false tests every edge of the band by distance.
+// holds it; `boxes` false tests every edge of the band by distance. A coarse
+// grid over the outline answers a point in a cell that no edge's box reaches
+// at once: such a cell lies wholly inside or wholly outside.
 class OutlineIndex {
 public:
     // `ends`: the index after each contour's closing point; none: one contour.
@@ -103,10 +105,19 @@ private:
     };
     static Edge MakeEdge(const API_Coord3D& a, const API_Coord3D& b, long from);
     std::size_t Band(double y) const;
+    int Tested(double x, double y, bool boxes) const;
+    // The grid cell of a coordinate, or -1 off the grid (a NaN too).
+    long Column(double x) const;
+    long Row(double y) const;
+    void MakeGrid();
     const VF_List<API_Coord3D>& poly_;
     double y0_ = 0, y1_ = 0, step_ = 0;
     std::vector<Edge> edges_;
     std::vector<std::vector<std::uint32_t>> bands_;
+    // Per cell, row by row: 1 inside, -1 outside, 0 reached by an edge's box.
+    double gx0_ = 0, gy0_ = 0, gw_ = 0, gh_ = 0;
+    long columns_ = 0, rows_ = 0;
+    std::vector<signed char> cells_;
 };
 
 // The first entry of `points` within 5e-5 of (x, y) in x and in y, or -1:

@@ -360,6 +360,16 @@ TEST(OutlineIndexTest, BoxedEdgesAnswerAsEveryEdgeTestedByDistance)
             }
             EXPECT_EQ(index.Where(a.x, a.y), 0);
         }
+        // Anywhere over the outline's box and a little beyond: the grid's
+        // cells answer as the rule does, inside, outside and in the hole.
+        int in = 0;
+        for (int k = 0; k < 20000; ++k) {
+            const double x = origin.x - 10 + 2020 * unit(rng), y = origin.y - 10 + 1520 * unit(rng);
+            const int plain = index.Where(x, y, false);
+            ASSERT_EQ(index.Where(x, y), plain) << std::setprecision(17) << x << " " << y;
+            in += plain > 0;
+        }
+        EXPECT_GT(in, 10000);
         EXPECT_GT(on, 500);
         EXPECT_GT(off, 500);
         EXPECT_EQ(index.Where(origin.x + 250, origin.y + 250), 1);
