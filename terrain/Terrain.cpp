@@ -648,6 +648,11 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
             put(At(innerPoints[i]));
             (*memo.meshLevelEnds)[++e] = static_cast<std::int32_t>(k);
         }
+    // The memo holds the points and lines now: the working lists go before
+    // the host takes its copy of the memo, not after.
+    std::vector<PointLevel>().swap(innerPoints);
+    std::vector<VF_Segment3D>().swap(segments);
+    std::vector<bool>().swap(pointUsed);
     mesh.mesh.levelLines.nCoords = static_cast<std::int32_t>(levelCoords);
     mesh.mesh.levelLines.nSubLines = static_cast<std::int32_t>(levelLines);
     mesh.mesh.skirtLevel = 1.0 - lowest;
@@ -790,7 +795,8 @@ CodeErrs TerrainCls::CreateFromOutline(API_Element& hatch)
         double z = 0;
         API_ElementMemo memo;
         const bool made = CreateObj(z, mesh, memo);
-        // The mesh holds the points and lines now (or nothing was made).
+        // The mesh holds the points and lines now (or nothing was made):
+        // whatever path CreateObj took, nothing of them is kept.
         std::vector<PointLevel>().swap(innerPoints);
         std::vector<VF_Segment3D>().swap(segments);
         std::vector<bool>().swap(pointUsed);
