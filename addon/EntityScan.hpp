@@ -19,12 +19,16 @@ void ListElements(API_ElemTypeID type, std::uint32_t filterBits, GS::Array<API_G
 // database that can be read and carries user data, in the host's order. The
 // record's handle is released after the call; visit answers false to stop.
 // `filterBits` (APIFilt_…) keep only the elements that pass all of them, as the
-// host's element list decides it. `listed`, when given, hears how many
-// elements the list holds before the first visit (room to reserve). A
+// host's element list decides it. `listed` hears how many elements the list
+// holds before the first visit (room to reserve). `wanted`, asked of each
+// record before its element is read, passes over the elements the scan has
+// no use for without reading them: the record comes first, so an element
+// without one (the user's own lines, say) costs one call, not two. A
 // template, so that a scan of hundreds of thousands of elements calls its
 // visitor directly.
-template <class Visit, class Listed>
-void ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_t filterBits, Listed&& listed)
+template <class Visit, class Listed, class Wanted>
+void ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_t filterBits, Listed&& listed,
+                                Wanted&& wanted)
 {
     GS::Array<API_Guid> guids;
     EntityScanDetail::ListElements(type, filterBits, guids);
@@ -35,11 +39,11 @@ void ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_
     std::memset(&element, 0, sizeof element);
     for (GS::USize i = 0; i < guids.GetSize(); ++i) {
         element.header.guid = guids[i];
-        if (ACAPI_Element_Get(&element) != NoError)
-            continue;
         API_UserData record;
         std::memset(&record, 0, sizeof record);
-        if (ACAPI_Element_GetUserData(&element.header, &record) != NoError) {
+        const bool read = ACAPI_Element_GetUserData(&element.header, &record) == NoError &&
+                          wanted(static_cast<const API_UserData&>(record)) && ACAPI_Element_Get(&element) == NoError;
+        if (!read) {
             if (record.dataHdl != nullptr)
                 BMKillHandle(record.dataHdl);
             continue;
@@ -49,6 +53,12 @@ void ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_
         if (!more)
             return;
     }
+}
+
+template <class Visit, class Listed>
+void ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_t filterBits, Listed&& listed)
+{
+    ForEachElementWithUserData(type, visit, filterBits, listed, [](const API_UserData&) { return true; });
 }
 
 template <class Visit>

@@ -461,16 +461,15 @@ bool TerrainCls::ConstrsInsideOutline()
     // growth, nothing zero-filled) and given back if most fall outside.
     ForEachElementWithUserData(
         API_ElemType_Line,
-        [&](API_Element& e, const API_UserData& data) {
-            if (!UserData::IsKind(EntConstraint, data))
-                return true;
+        [&](API_Element& e, const API_UserData&) {
             if (index.Where(e.line.begC.x, e.line.begC.y) < 0 || index.Where(e.line.endC.x, e.line.endC.y) < 0)
                 return true;
             segments.push_back(
                 VF_Segment3D{{e.line.begC.x, e.line.begC.y, -kAbsent}, {e.line.endC.x, e.line.endC.y, -kAbsent}});
             return true;
         },
-        APIFilt_OnVisLayer | APIFilt_OnActFloor, [&](std::size_t lines) { segments.reserve(lines); });
+        APIFilt_OnVisLayer | APIFilt_OnActFloor, [&](std::size_t lines) { segments.reserve(lines); },
+        [](const API_UserData& data) { return UserData::IsKind(EntConstraint, data); });
     if (segments.size() < segments.capacity() / 2)
         segments.shrink_to_fit();
     return true;
