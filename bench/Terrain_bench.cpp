@@ -8,6 +8,10 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/spatial_sort.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -30,7 +34,77 @@
 #include "terrain/Constraint.hpp"
 #include "terrain/Terrain.hpp"
 
+// Every heap byte, not only those of operator new: the host's memory handles
+// (the mesh's memo, the add-on's lists) come from malloc. The C allocator's
+// entry points are replaced by ones that count and hand on to the C library's
+// own, so both sides' figures hold everything they allocate.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+}
+
+namespace AllHeap {
+std::size_t gCurrent = 0, gPeak = 0;
+void* Counted(void* p)
+{
+    if (p != nullptr) {
+        gCurrent += malloc_usable_size(p);
+        gPeak = std::max(gPeak, gCurrent);
+    }
+    return p;
+}
+void Uncounted(void* p)
+{
+    if (p != nullptr)
+        gCurrent -= malloc_usable_size(p);
+}
+}  // namespace AllHeap
+
+extern "C" {
+void* malloc(std::size_t n) { return AllHeap::Counted(__libc_malloc(n)); }
+void* calloc(std::size_t n, std::size_t size) { return AllHeap::Counted(__libc_calloc(n, size)); }
+void free(void* p)
+{
+    AllHeap::Uncounted(p);
+    __libc_free(p);
+}
+void* realloc(void* p, std::size_t n)
+{
+    const std::size_t before = p != nullptr ? malloc_usable_size(p) : 0;
+    void* q = __libc_realloc(p, n);
+    if (q == nullptr)
+        return q;  // the old block stays, as counted
+    AllHeap::gCurrent -= before;
+    return AllHeap::Counted(q);
+}
+void* memalign(std::size_t align, std::size_t n) { return AllHeap::Counted(__libc_memalign(align, n)); }
+void* aligned_alloc(std::size_t align, std::size_t n) { return AllHeap::Counted(__libc_memalign(align, n)); }
+int posix_memalign(void** out, std::size_t align, std::size_t n)
+{
+    void* p = AllHeap::Counted(__libc_memalign(align, n));
+    if (p == nullptr)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
+
 namespace {
+
+// The heap peak of `make` over all allocations, beside SideBySide's count of
+// operator new alone.
+template <typename Make>
+auto AllHeapPeak(double& mib, Make&& make)
+{
+    const std::size_t base = AllHeap::gCurrent;
+    AllHeap::gPeak = base;
+    auto kept = make();
+    mib = static_cast<double>(AllHeap::gPeak - base) / (1 << 20);
+    return kept;
+}
 
 double Ground(double x, double y) { return 10 + 3 * std::sin(x / 50) + 2 * std::cos(y / 70); }
 
@@ -159,11 +233,12 @@ void BM_TerrainFromOutline(benchmark::State& state)
     std::int32_t triangles = 0;
     // The command's own share of our side (up to the host's mesh element,
     // before its body is built): time and heap peak, for the record only.
-    double commandMs = 0, commandMiB = 0;
+    double commandMs = 0, commandMiB = 0, commandAll = 0, oursAll = 0, cgalAll = 0;
     SideBySide::Compare(
         state, "cgal",
-        [&] {
+        [&] { return AllHeapPeak(oursAll, [&] {
             const std::size_t heapBefore = SideBySide::gCurrent;
+            const std::size_t allBefore = AllHeap::gCurrent;
             const auto t0 = std::chrono::steady_clock::now();
             auto built = std::make_unique<Built>();
             API_Element hatch{};
@@ -175,17 +250,22 @@ void BM_TerrainFromOutline(benchmark::State& state)
             const CodeErrs code = terrain.CreateFromOutline(hatch);
             commandMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             commandMiB = static_cast<double>(SideBySide::gPeak - heapBefore) / (1 << 20);
+            commandAll = static_cast<double>(AllHeap::gPeak - allBefore) / (1 << 20);
             VF_List<API_Element> meshes;
             gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes);
             for (long i = 0; i < meshes.GetCount(); ++i)
                 built->meshes.Push(meshes[i].header.guid);
             triangles = code == kErrNone && meshes.GetCount() == 1 ? HostBodyPolygons(meshes[0].header) : 0;
             return built;
-        },
-        [&] { return Bare(site); }, true);
+        }); },
+        [&] { return AllHeapPeak(cgalAll, [&] { return Bare(site); }); }, true);
     state.counters["faces"] = triangles;
     state.counters["command_ms"] = commandMs;
     state.counters["command_MiB"] = commandMiB;
+    // The same peaks with the C allocator's blocks counted too.
+    state.counters["command_all_MiB"] = commandAll;
+    state.counters["ours_all_MiB"] = oursAll;
+    state.counters["cgal_all_MiB"] = cgalAll;
 }
 
 BENCHMARK(BM_TerrainFromOutline)

@@ -36,12 +36,12 @@ constexpr double kAbsent = 1.79769313486231e308;
 template <class T>
 T** NewHandle(std::size_t count)
 {
-    auto h = reinterpret_cast<T**>(BMAllocateHandle(static_cast<GSSize>(std::max<std::size_t>(count, 1) * sizeof(T)),
-                                                    0, 0));
-    if (h != nullptr)
-        std::memset(*h, 0, std::max<std::size_t>(count, 1) * sizeof(T));
-    return h;
+    // Not asked cleared: the mesh's lists are written whole, every slot.
+    return reinterpret_cast<T**>(
+        BMAllocateHandle(static_cast<GSSize>(std::max<std::size_t>(count, 1) * sizeof(T)), 0, 0));
 }
+
+API_Coord3D At(const PointLevel& p) { return {p.x, p.y, p.level}; }
 
 std::uint64_t CellKey(std::int64_t cx, std::int64_t cy)
 {
@@ -51,6 +51,8 @@ std::uint64_t CellKey(std::int64_t cx, std::int64_t cy)
 std::int64_t CellOf(double v, double size)
 {
     const double c = std::floor(v / size);
+    if (c != c)
+        return 0;  // a NaN has no cell; it matches nothing anyway
     return c > 4e15 ? static_cast<std::int64_t>(4e15) : c < -4e15 ? static_cast<std::int64_t>(-4e15)
                                                                    : static_cast<std::int64_t>(c);
 }
@@ -84,6 +86,79 @@ OutlineIndex::OutlineIndex(const VF_List<API_Coord3D>& poly, const std::vector<l
         for (std::size_t k = Band(a); k <= Band(b); ++k)
             bands_[k].push_back(edge);
     }
+    MakeGrid();
+}
+
+// About four cells per edge (at least 32 by 32, at most 128 by 128). A cell
+// is marked reached when the box of an edge holds any coordinate that falls
+// in it: the cell of a coordinate only grows with it, so the cells of a
+// box's corners bound the cells of every point in the box. Any other cell
+// meets no edge, so one point tested by the full rule answers for all of it:
+// every point in it is beyond every edge's reach, where the crossing count
+// alone decides, and it is the same count throughout the cell.
+void OutlineIndex::MakeGrid()
+{
+    if (edges_.empty())
+        return;
+    double x0 = poly_[0].x, x1 = poly_[0].x;
+    for (long i = 0; i < poly_.GetCount(); ++i) {
+        if (!std::isfinite(poly_[i].x) || !std::isfinite(poly_[i].y))
+            return;  // no grid over an outline the rule alone can answer for
+        x0 = std::min(x0, poly_[i].x);
+        x1 = std::max(x1, poly_[i].x);
+    }
+    if (!(x1 > x0) || !(y1_ > y0_) || !std::isfinite(x1 - x0) || !std::isfinite(y1_ - y0_))
+        return;
+    const double want = std::clamp(4.0 * static_cast<double>(edges_.size()), 1024.0, 16384.0);
+    const long side = static_cast<long>(std::ceil(std::sqrt(want)));
+    columns_ = rows_ = side;
+    gx0_ = x0;
+    gy0_ = y0_;
+    gw_ = (x1 - x0) / static_cast<double>(side);
+    gh_ = (y1_ - y0_) / static_cast<double>(side);
+    if (!(gw_ > 0) || !(gh_ > 0)) {
+        columns_ = rows_ = 0;
+        return;
+    }
+    cells_.assign(static_cast<std::size_t>(columns_ * rows_), 2);
+    auto clampCell = [](double v, long n) {
+        // An edge box reaching past the grid covers its border cells.
+        if (!(v >= 0))
+            return 0L;
+        return v >= static_cast<double>(n - 1) ? n - 1 : static_cast<long>(v);
+    };
+    for (const Edge& e : edges_) {
+        const long c0 = clampCell(std::floor((e.x0 - gx0_) / gw_), columns_);
+        const long c1 = clampCell(std::floor((e.x1 - gx0_) / gw_), columns_);
+        const long r0 = clampCell(std::floor((e.y0 - gy0_) / gh_), rows_);
+        const long r1 = clampCell(std::floor((e.y1 - gy0_) / gh_), rows_);
+        for (long r = r0; r <= r1; ++r)
+            for (long c = c0; c <= c1; ++c)
+                cells_[static_cast<std::size_t>(r * columns_ + c)] = 0;
+    }
+    for (long r = 0; r < rows_; ++r)
+        for (long c = 0; c < columns_; ++c) {
+            signed char& cell = cells_[static_cast<std::size_t>(r * columns_ + c)];
+            if (cell == 0)
+                continue;
+            // The cell's middle, when it falls in the cell as computed.
+            const double x = gx0_ + (static_cast<double>(c) + 0.5) * gw_;
+            const double y = gy0_ + (static_cast<double>(r) + 0.5) * gh_;
+            const int where = Column(x) == c && Row(y) == r ? Tested(x, y, true) : 0;
+            cell = static_cast<signed char>(where);
+        }
+}
+
+long OutlineIndex::Column(double x) const
+{
+    const double c = std::floor((x - gx0_) / gw_);
+    return c >= 0 && c < static_cast<double>(columns_) ? static_cast<long>(c) : -1;
+}
+
+long OutlineIndex::Row(double y) const
+{
+    const double r = std::floor((y - gy0_) / gh_);
+    return r >= 0 && r < static_cast<double>(rows_) ? static_cast<long>(r) : -1;
 }
 
 // The points p with |pa| + |pb| - |ab| < t lie in an ellipse around the edge
@@ -99,6 +174,19 @@ OutlineIndex::Edge OutlineIndex::MakeEdge(const API_Coord3D& a, const API_Coord3
 }
 
 int OutlineIndex::Where(double x, double y, bool boxes) const
+{
+    if (boxes && !cells_.empty()) {
+        const long c = Column(x), r = Row(y);
+        if (c >= 0 && r >= 0) {
+            const signed char cell = cells_[static_cast<std::size_t>(r * columns_ + c)];
+            if (cell != 0)
+                return cell;
+        }
+    }
+    return Tested(x, y, boxes);
+}
+
+int OutlineIndex::Tested(double x, double y, bool boxes) const
 {
     if (bands_.empty() || y < y0_ - kTol || y > y1_ + kTol)
         return -1;
@@ -135,46 +223,47 @@ std::size_t OutlineIndex::Band(double y) const
 // points closer than a millimetre are few even on a dense survey.
 constexpr double kCell = 1e-3;
 
-std::size_t PointMatcher::Bucket(std::uint64_t cell) const
+template <class P>
+std::size_t PointMatcher<P>::Bucket(std::uint64_t cell) const
 {
     return static_cast<std::size_t>((cell * 0xFF51AFD7ED558CCDull) >> shift_);
 }
 
-PointMatcher::PointMatcher(const VF_List<API_Coord3D>& points) : points_(points)
+template <class P>
+PointMatcher<P>::PointMatcher(const P* points, std::size_t count) : points_(points), count_(count)
 {
     // Sorted into buckets by counting (no comparison sort), twice as many
     // buckets as points, so a lookup reads one short run. The cells are
     // worked out twice, to count and to place, rather than kept in a second
-    // list; each bucket's running start is its own slot one further on.
-    const auto n = static_cast<std::size_t>(std::max<long>(points.GetCount(), 0));
+    // list; each bucket's running start is its own slot one further on. An
+    // entry is the point's index alone: a lookup checks the point itself.
+    const std::size_t n = count;
     int bits = 1;
     while (bits < 62 && (std::size_t{1} << bits) < 2 * n)
         ++bits;
     shift_ = 64 - bits;
     const std::size_t buckets = std::size_t{1} << bits;
-    auto cellOf = [&](std::size_t i) {
-        const auto k = static_cast<long>(i);
-        return CellKey(CellOf(points[k].x, kCell), CellOf(points[k].y, kCell));
+    auto bucketOf = [&](std::size_t i) {
+        return Bucket(CellKey(CellOf(points[i].x, kCell), CellOf(points[i].y, kCell)));
     };
     start_.assign(buckets + 2, 0);
     for (std::size_t i = 0; i < n; ++i)
-        ++start_[Bucket(cellOf(i)) + 2];
+        ++start_[bucketOf(i) + 2];
     for (std::size_t b = 2; b < start_.size(); ++b)
         start_[b] += start_[b - 1];
-    entries_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t cell = cellOf(i);
-        entries_[start_[Bucket(cell) + 1]++] = {cell, static_cast<long>(i)};
-    }
+    // Every entry is written once below: not zero-filled first.
+    entries_ = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+    for (std::size_t i = 0; i < n; ++i)
+        entries_[start_[bucketOf(i) + 1]++] = static_cast<std::uint32_t>(i);
     start_.pop_back();
 }
 
-void PointMatcher::Prefetch(double x, double y, int stage) const
+template <class P>
+void PointMatcher<P>::Prefetch(double x, double y, int stage) const
 {
-    if (entries_.empty())
+    if (count_ == 0)
         return;
-    const std::uint64_t cell = CellKey(CellOf(x, kCell), CellOf(y, kCell));
-    const std::size_t b = Bucket(cell);
+    const std::size_t b = Bucket(CellKey(CellOf(x, kCell), CellOf(y, kCell)));
     if (stage == 0) {
         __builtin_prefetch(&start_[b]);
         return;
@@ -185,34 +274,33 @@ void PointMatcher::Prefetch(double x, double y, int stage) const
     if (stage == 1)
         __builtin_prefetch(&entries_[first]);
     else
-        __builtin_prefetch(&points_[entries_[first].index]);
+        __builtin_prefetch(&points_[entries_[first]]);
 }
 
-long PointMatcher::Find(double x, double y) const
+template <class P>
+long PointMatcher<P>::Find(double x, double y) const
 {
     // A match lies within the tolerance, a twentieth of a cell: only the
     // cells that the square of the tolerance around (x, y) reaches (widened
     // by far more than the rounding of survey coordinates) are looked at,
-    // mostly the one cell of (x, y).
+    // mostly the one cell of (x, y). Every match lies in one of their
+    // buckets, so the first match of each bucket read (in list order) is
+    // that bucket's earliest, and the least of those the answer; points of
+    // other cells sharing a bucket simply fail the test.
     constexpr double kReach = kMatchTol + 1e-6;
     const std::int64_t x0 = CellOf(x - kReach, kCell), x1 = CellOf(x + kReach, kCell);
     const std::int64_t y0 = CellOf(y - kReach, kCell), y1 = CellOf(y + kReach, kCell);
     long best = -1;
-    if (entries_.empty())
+    if (count_ == 0)
         return best;
     for (std::int64_t cx = x0; cx <= x1; ++cx)
         for (std::int64_t cy = y0; cy <= y1; ++cy) {
-            const std::uint64_t key = CellKey(cx, cy);
-            const std::size_t b = Bucket(key);
-            // In list order: the first match of the cell is its earliest.
+            const std::size_t b = Bucket(CellKey(cx, cy));
             for (std::uint32_t i = start_[b]; i < start_[b + 1]; ++i) {
-                const Entry& e = entries_[i];
-                if (e.cell != key)
-                    continue;
-                const API_Coord3D& p = points_[e.index];
+                const P& p = points_[entries_[i]];
                 if (std::fabs(p.x - x) < kMatchTol && std::fabs(p.y - y) < kMatchTol) {
-                    if (best < 0 || e.index < best)
-                        best = e.index;
+                    if (best < 0 || static_cast<long>(entries_[i]) < best)
+                        best = static_cast<long>(entries_[i]);
                     break;
                 }
             }
@@ -220,13 +308,17 @@ long PointMatcher::Find(double x, double y) const
     return best;
 }
 
-long PointMatcher::FindPlain(double x, double y) const
+template <class P>
+long PointMatcher<P>::FindPlain(double x, double y) const
 {
-    for (long i = 0; i < points_.GetCount(); ++i)
+    for (std::size_t i = 0; i < count_; ++i)
         if (std::fabs(points_[i].x - x) < kMatchTol && std::fabs(points_[i].y - y) < kMatchTol)
-            return i;
+            return static_cast<long>(i);
     return -1;
 }
+
+template class PointMatcher<API_Coord3D>;
+template class PointMatcher<TerrainCommon::PointLevel>;
 
 }  // namespace TerrainDetail
 
@@ -265,7 +357,7 @@ void TerrainCls::ForgetPoints()
 
 bool TerrainCls::CosInsideOutline(bool& someVertexFree)
 {
-    innerPoints.Reset();
+    std::vector<PointLevel>().swap(innerPoints);
     someVertexFree = false;
     const long n = outlineCoords.GetCount();
     // Points on an arc have their level already; each contour's first vertex
@@ -280,8 +372,11 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
             closingOf[static_cast<std::size_t>(begin)] = e - 1;
         begin = e;
     }
-    // The points of the plan only: a shown layer of the current story.
-    const std::vector<PointLevel>& points = AllPoints();
+    // The points of the plan only: a shown layer of the current story. Those
+    // inside are moved forward in the command's list of all points, which
+    // then becomes the inner list: no second list of them is made.
+    AllPoints();
+    std::vector<PointLevel>& points = allPoints_;
     short phases = 1;
     InitPrg(phases);
     VF_String title = Text(kProgress, 4);
@@ -309,15 +404,12 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
     }
     std::sort(vertexCells.begin(), vertexCells.end());
     const TerrainDetail::OutlineIndex index(outlineCoords, contourEnds);
-    // Sized once for every point and cut to those inside at the end: the
-    // list grows by exact sizes only, and a copy would double the peak.
-    innerPoints.SetSize(planned, false);
-    long inside = 0;
+    std::size_t inside = 0;
     int value = 0;
     for (std::size_t p = 0; p < points.size(); ++p) {
         if (!onPlan_[p])
             continue;
-        const PointLevel& sp = points[p];
+        const PointLevel sp = points[p];
         if ((++value & 1023) == 0)
             ACAPI_Interface('SPRV', &value);
         const double x = sp.x, y = sp.y;
@@ -344,10 +436,15 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
             }
             continue;
         }
-        if (index.Where(x, y) >= 0 && inside < innerPoints.GetCount())
-            innerPoints[inside++] = {x, y, sp.level};
+        if (index.Where(x, y) >= 0)
+            points[inside++] = sp;
     }
-    innerPoints.SetSize(inside, true);
+    points.resize(inside);
+    // A few points inside a large survey do not keep the whole list's room.
+    if (inside < points.capacity() / 2)
+        points.shrink_to_fit();
+    innerPoints = std::move(points);
+    ForgetPoints();
     ACAPI_Interface('CPWD');
     for (long i = 0; i < n; ++i)
         if (!flagged[static_cast<std::size_t>(i)])
@@ -357,38 +454,35 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
 
 bool TerrainCls::ConstrsInsideOutline()
 {
-    segments.Reset();
+    std::vector<VF_Segment3D>().swap(segments);
     const TerrainDetail::OutlineIndex index(outlineCoords, contourEnds);
     // The break lines on shown layers of the current story, filtered by the
-    // host as it lists them.
-    // Sized once for every line listed and cut to those kept at the end, as
-    // the inner points are: no second list of the same segments.
-    long kept = 0;
+    // host as it lists them. Room for every line listed is reserved once (no
+    // growth, nothing zero-filled) and given back if most fall outside.
     ForEachElementWithUserData(
         API_ElemType_Line,
-        [&](API_Element& e, const API_UserData& data) {
-            if (!UserData::IsKind(EntConstraint, data))
-                return true;
+        [&](API_Element& e, const API_UserData&) {
             if (index.Where(e.line.begC.x, e.line.begC.y) < 0 || index.Where(e.line.endC.x, e.line.endC.y) < 0)
                 return true;
-            if (kept < segments.GetCount())
-                segments[kept++] =
-                    VF_Segment3D{{e.line.begC.x, e.line.begC.y, -kAbsent}, {e.line.endC.x, e.line.endC.y, -kAbsent}};
+            segments.push_back(
+                VF_Segment3D{{e.line.begC.x, e.line.begC.y, -kAbsent}, {e.line.endC.x, e.line.endC.y, -kAbsent}});
             return true;
         },
-        APIFilt_OnVisLayer | APIFilt_OnActFloor,
-        [&](std::size_t lines) { segments.SetSize(static_cast<long>(lines), false); });
-    segments.SetSize(kept, true);
+        APIFilt_OnVisLayer | APIFilt_OnActFloor, [&](std::size_t lines) { segments.reserve(lines); },
+        [](const API_UserData& data) { return UserData::IsKind(EntConstraint, data); });
+    if (segments.size() < segments.capacity() / 2)
+        segments.shrink_to_fit();
     return true;
 }
 
 void TerrainCls::PointsOfConstraints()
 {
-    pointUsed.SetSize(innerPoints.GetCount(), false);
-    if (segments.IsEmpty())
+    pointUsed.assign(innerPoints.size(), false);
+    if (segments.empty())
         return;
-    const TerrainDetail::PointMatcher inner(innerPoints);
-    const TerrainDetail::PointMatcher vertices(outlineCoords);
+    const TerrainDetail::PointMatcher<PointLevel> inner(innerPoints.data(), innerPoints.size());
+    const TerrainDetail::PointMatcher<API_Coord3D> vertices(
+        outlineCoords.GetData(), static_cast<std::size_t>(std::max<long>(outlineCoords.GetCount(), 0)));
     // Break lines come in chains, each line starting where the last ended:
     // the last lookup's answer serves a repeated position.
     double lastX = std::nan(""), lastY = std::nan("");
@@ -403,7 +497,7 @@ void TerrainCls::PointsOfConstraints()
     };
     // The lookups of a large site each miss the cache: for the ends a few
     // segments on, their buckets, then entries, then points are fetched ahead.
-    const long m = segments.GetCount();
+    const long m = static_cast<long>(segments.size());
     auto ahead = [&](long s, int stage) {
         if (s < m) {
             inner.Prefetch(segments[s].start.x, segments[s].start.y, stage);
@@ -421,13 +515,13 @@ void TerrainCls::PointsOfConstraints()
         bool startFound = false, endFound = false;
         long k = findInner(seg.start.x, seg.start.y);
         if (k >= 0) {
-            seg.start = innerPoints[k];
+            seg.start = At(innerPoints[k]);
             pointUsed[k] = true;
             startFound = true;
         }
         k = findInner(seg.end.x, seg.end.y);
         if (k >= 0) {
-            seg.end = innerPoints[k];
+            seg.end = At(innerPoints[k]);
             pointUsed[k] = true;
             endFound = true;
         }
@@ -442,7 +536,7 @@ void TerrainCls::PointsOfConstraints()
         if (startFound && endFound)
             segments[kept++] = seg;
     }
-    segments.SetSize(kept, true);
+    segments.resize(static_cast<std::size_t>(kept));
 }
 
 void TerrainCls::FillMesh(API_Element& mesh) const
@@ -477,7 +571,7 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
     mesh.header.floorInd = story_;
     FillMesh(mesh);
     mesh.mesh.level = -storyLevel_ - z;
-    const long m = segments.GetCount();
+    const long m = static_cast<long>(segments.size());
     auto continues = [&](long i) {
         return i + 1 < m && SamePlan(segments[i].end.x, segments[i].end.y, segments[i + 1].start.x,
                                      segments[i + 1].start.y);
@@ -491,7 +585,7 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
             levelLines += 1;
         }
     }
-    for (long i = 0; i < pointUsed.GetCount(); ++i)
+    for (std::size_t i = 0; i < pointUsed.size(); ++i)
         if (!pointUsed[i]) {
             levelCoords += 1;
             levelLines += 1;
@@ -510,6 +604,8 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
         return false;
     }
     double lowest = kAbsent;
+    (*memo.coords)[0] = {0, 0};
+    (*memo.meshPolyZ)[0] = 0;
     for (long i = 0; i < n; ++i) {
         (*memo.coords)[i + 1] = {outlineCoords[i].x, outlineCoords[i].y};
         (*memo.meshPolyZ)[i + 1] = outlineCoords[i].z;
@@ -535,8 +631,7 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
     long k = 0, e = 0;
     (*memo.meshLevelEnds)[0] = 0;
     auto put = [&](const API_Coord3D& c) {
-        (*memo.meshLevelCoords)[k].c = c;
-        (*memo.meshLevelCoords)[k].vertexID = static_cast<std::int32_t>(k);
+        (*memo.meshLevelCoords)[k] = {c, static_cast<std::int32_t>(k), 0};
         lowest = std::min(lowest, c.z);
         ++k;
     };
@@ -547,11 +642,16 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
             (*memo.meshLevelEnds)[++e] = static_cast<std::int32_t>(k);
         }
     }
-    for (long i = 0; i < pointUsed.GetCount(); ++i)
+    for (std::size_t i = 0; i < pointUsed.size(); ++i)
         if (!pointUsed[i]) {
-            put(innerPoints[i]);
+            put(At(innerPoints[i]));
             (*memo.meshLevelEnds)[++e] = static_cast<std::int32_t>(k);
         }
+    // The memo holds the points and lines now: the working lists go before
+    // the host takes its copy of the memo, not after.
+    std::vector<PointLevel>().swap(innerPoints);
+    std::vector<VF_Segment3D>().swap(segments);
+    std::vector<bool>().swap(pointUsed);
     mesh.mesh.levelLines.nCoords = static_cast<std::int32_t>(levelCoords);
     mesh.mesh.levelLines.nSubLines = static_cast<std::int32_t>(levelLines);
     mesh.mesh.skirtLevel = 1.0 - lowest;
@@ -591,9 +691,9 @@ void TerrainCls::GetMinMaxZ(VF_List<API_Coord3D>& outline, double& zMin, double&
         zMin = std::min(zMin, outlineCoords[i].z);
         zMax = std::max(zMax, outlineCoords[i].z);
     }
-    for (long i = 0; i < innerPoints.GetCount(); ++i) {
-        zMin = std::min(zMin, innerPoints[i].z);
-        zMax = std::max(zMax, innerPoints[i].z);
+    for (const PointLevel& p : innerPoints) {
+        zMin = std::min(zMin, p.level);
+        zMax = std::max(zMax, p.level);
     }
 }
 
@@ -694,10 +794,11 @@ CodeErrs TerrainCls::CreateFromOutline(API_Element& hatch)
         double z = 0;
         API_ElementMemo memo;
         const bool made = CreateObj(z, mesh, memo);
-        // The mesh holds the points and lines now (or nothing was made).
-        innerPoints.Reset();
-        segments.Reset();
-        pointUsed.Reset();
+        // The mesh holds the points and lines now (or nothing was made):
+        // whatever path CreateObj took, nothing of them is kept.
+        std::vector<PointLevel>().swap(innerPoints);
+        std::vector<VF_Segment3D>().swap(segments);
+        std::vector<bool>().swap(pointUsed);
         if (!made)
             return APIERR_GENERAL;
         code = kErrNone;

@@ -14,6 +14,7 @@
 #include "terrain/TerrainCommon.hpp"
 #include "terrain/TerrainData.hpp"
 
+#include <memory>
 #include <vector>
 
 // What the terrain asks of its contour-line object: the height range for its
@@ -55,9 +56,13 @@ public:
     TerrainData record;
     unsigned char changes[19];
     VF_List<API_Coord3D> outlineCoords;
-    VF_List<API_Coord3D> innerPoints;
-    VF_List<VF_Segment3D> segments;
-    VF_List<bool> pointUsed;
+    // The survey points inside the outline (plan position and level), the
+    // break lines inside it (their ends on points once matched) and which
+    // inner points a break line uses: working lists of one command, sized
+    // exactly and never zero-filled ahead of being written.
+    std::vector<TerrainCommon::PointLevel> innerPoints;
+    std::vector<VF_Segment3D> segments;
+    std::vector<bool> pointUsed;
     // The contours of outlineCoords, the outer one first (for each the index
     // after its closing point; none: one contour), and per outline point
     // whether its level is given already (points on an arc).
@@ -68,7 +73,8 @@ private:
     void FillMesh(API_Element& mesh) const;
     // The survey points, read once per command (the dialog in between
     // changes none of them): all of them for the outline's vertices, and
-    // those marked on the plan for the terrain.
+    // those marked on the plan for the terrain. CosInsideOutline turns the
+    // list into innerPoints: a later call reads the points again.
     const std::vector<TerrainCommon::PointLevel>& AllPoints();
     void ForgetPoints();
     std::vector<TerrainCommon::PointLevel> allPoints_;
@@ -82,7 +88,9 @@ namespace TerrainDetail {
 // The outline's edges by horizontal bands: a point is tested only against the
 // edges whose height range (widened by the tolerance) reaches its band, and
 // by distance only against those whose box (widened by the test's reach)
-// holds it; `boxes` false tests every edge of the band by distance.
+// holds it; `boxes` false tests every edge of the band by distance. A coarse
+// grid over the outline answers a point in a cell that no edge's box reaches
+// at once: such a cell lies wholly inside or wholly outside.
 class OutlineIndex {
 public:
     // `ends`: the index after each contour's closing point; none: one contour.
@@ -97,17 +105,28 @@ private:
     };
     static Edge MakeEdge(const API_Coord3D& a, const API_Coord3D& b, long from);
     std::size_t Band(double y) const;
+    int Tested(double x, double y, bool boxes) const;
+    // The grid cell of a coordinate, or -1 off the grid (a NaN too).
+    long Column(double x) const;
+    long Row(double y) const;
+    void MakeGrid();
     const VF_List<API_Coord3D>& poly_;
     double y0_ = 0, y1_ = 0, step_ = 0;
     std::vector<Edge> edges_;
     std::vector<std::vector<std::uint32_t>> bands_;
+    // Per cell, row by row: 1 inside, -1 outside, 0 reached by an edge's box.
+    double gx0_ = 0, gy0_ = 0, gw_ = 0, gh_ = 0;
+    long columns_ = 0, rows_ = 0;
+    std::vector<signed char> cells_;
 };
 
 // The first entry of `points` within 5e-5 of (x, y) in x and in y, or -1:
-// through a grid, with the same answer as a scan in list order.
+// through a grid, with the same answer as a scan in list order. `P` is any
+// record with plan coordinates x and y; the points stay the caller's.
+template <class P>
 class PointMatcher {
 public:
-    explicit PointMatcher(const VF_List<API_Coord3D>& points);
+    PointMatcher(const P* points, std::size_t count);
     long Find(double x, double y) const;
     long FindPlain(double x, double y) const;
     // Brings toward the cache what a later Find(x, y) reads: the bucket of
@@ -117,15 +136,12 @@ public:
     void Prefetch(double x, double y, int stage) const;
 
 private:
-    struct Entry {
-        std::uint64_t cell;
-        long index;
-    };
     std::size_t Bucket(std::uint64_t cell) const;
-    const VF_List<API_Coord3D>& points_;
-    // The points' cells hashed into buckets, each bucket's entries in list
+    const P* points_;
+    std::size_t count_;
+    // The points' indexes hashed by cell into buckets, each bucket's in list
     // order; bucket b holds entries_[start_[b], start_[b + 1]).
-    std::vector<Entry> entries_;
+    std::unique_ptr<std::uint32_t[]> entries_;
     std::vector<std::uint32_t> start_;
     int shift_ = 63;
 };

@@ -95,16 +95,16 @@ void ScanSurveyPoints(Visit visit, Listed listed)
         lastShown = visible;
         return visible;
     };
+    // The level is read from the record before the hotspot itself: a hotspot
+    // of no survey point is not read at all.
+    double level = 0;
     ForEachElementWithUserData(
         API_ElemType_Hotspot,
-        [&](API_Element& e, const API_UserData& record) {
-            double level = 0;
-            if (!UserData::ReadPointLevel(record, level))
-                return true;
+        [&](API_Element& e, const API_UserData&) {
             visit(e, level, storyKnown && e.header.floorInd == story && layerShown(e.header.layer));
             return true;
         },
-        0, listed);
+        0, listed, [&](const API_UserData& record) { return UserData::ReadPointLevel(record, level); });
 }
 
 }  // namespace

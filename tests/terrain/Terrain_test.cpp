@@ -309,7 +309,7 @@ TEST(PointMatcherTest, FindsTheSameFirstPointAsAScanInListOrder)
             for (int k = 0; k < 6; ++k)
                 probes.push_back({cx + jitter(rng), cy + jitter(rng)});
         }
-    const TerrainDetail::PointMatcher matcher(points);
+    const TerrainDetail::PointMatcher<API_Coord3D> matcher(points.GetData(), static_cast<std::size_t>(points.GetCount()));
     int hits = 0, misses = 0;
     for (const API_Coord& p : probes) {
         const long plain = matcher.FindPlain(p.x, p.y);
@@ -318,8 +318,7 @@ TEST(PointMatcherTest, FindsTheSameFirstPointAsAScanInListOrder)
     }
     EXPECT_GT(hits, 100);
     EXPECT_GT(misses, 30);
-    const VF_List<API_Coord3D> none;
-    EXPECT_EQ(TerrainDetail::PointMatcher(none).Find(0, 0), -1);
+    EXPECT_EQ(TerrainDetail::PointMatcher<API_Coord3D>(nullptr, 0).Find(0, 0), -1);
 }
 
 TEST(OutlineIndexTest, BoxedEdgesAnswerAsEveryEdgeTestedByDistance)
@@ -361,6 +360,16 @@ TEST(OutlineIndexTest, BoxedEdgesAnswerAsEveryEdgeTestedByDistance)
             }
             EXPECT_EQ(index.Where(a.x, a.y), 0);
         }
+        // Anywhere over the outline's box and a little beyond: the grid's
+        // cells answer as the rule does, inside, outside and in the hole.
+        int in = 0;
+        for (int k = 0; k < 20000; ++k) {
+            const double x = origin.x - 10 + 2020 * unit(rng), y = origin.y - 10 + 1520 * unit(rng);
+            const int plain = index.Where(x, y, false);
+            ASSERT_EQ(index.Where(x, y), plain) << std::setprecision(17) << x << " " << y;
+            in += plain > 0;
+        }
+        EXPECT_GT(in, 10000);
         EXPECT_GT(on, 500);
         EXPECT_GT(off, 500);
         EXPECT_EQ(index.Where(origin.x + 250, origin.y + 250), 1);
