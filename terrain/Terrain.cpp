@@ -22,6 +22,9 @@
 #include "terrain/TerrainCommon.hpp"
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +35,7 @@ namespace {
 constexpr double kTol = 1e-7;
 constexpr double kMatchTol = 5e-5;
 constexpr double kAbsent = 1.79769313486231e308;
+constexpr long kNoEnd = std::numeric_limits<long>::min();
 
 template <class T>
 T** NewHandle(std::size_t count)
@@ -454,89 +458,95 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
 
 bool TerrainCls::ConstrsInsideOutline()
 {
-    std::vector<VF_Segment3D>().swap(segments);
-    const TerrainDetail::OutlineIndex index(outlineCoords, contourEnds);
-    // The break lines on shown layers of the current story, filtered by the
-    // host as it lists them. Room for every line listed is reserved once (no
-    // growth, nothing zero-filled) and given back if most fall outside.
-    ForEachElementWithUserData(
-        API_ElemType_Line,
-        [&](API_Element& e, const API_UserData&) {
-            if (index.Where(e.line.begC.x, e.line.begC.y) < 0 || index.Where(e.line.endC.x, e.line.endC.y) < 0)
-                return true;
-            segments.push_back(
-                VF_Segment3D{{e.line.begC.x, e.line.begC.y, -kAbsent}, {e.line.endC.x, e.line.endC.y, -kAbsent}});
-            return true;
-        },
-        APIFilt_OnVisLayer | APIFilt_OnActFloor, [&](std::size_t lines) { segments.reserve(lines); },
-        [](const API_UserData& data) { return UserData::IsKind(EntConstraint, data); });
-    if (segments.size() < segments.capacity() / 2)
-        segments.shrink_to_fit();
-    return true;
-}
-
-void TerrainCls::PointsOfConstraints()
-{
+    std::vector<SegmentEnds>().swap(segments);
     pointUsed.assign(innerPoints.size(), false);
-    if (segments.empty())
-        return;
-    const TerrainDetail::PointMatcher<PointLevel> inner(innerPoints.data(), innerPoints.size());
-    const TerrainDetail::PointMatcher<API_Coord3D> vertices(
-        outlineCoords.GetData(), static_cast<std::size_t>(std::max<long>(outlineCoords.GetCount(), 0)));
+    const TerrainDetail::OutlineIndex index(outlineCoords, contourEnds);
+    // Made with the first line inside: a site without break lines needs none.
+    std::optional<TerrainDetail::PointMatcher<PointLevel>> inner;
+    std::optional<TerrainDetail::PointMatcher<API_Coord3D>> vertices;
     // Break lines come in chains, each line starting where the last ended:
     // the last lookup's answer serves a repeated position.
     double lastX = std::nan(""), lastY = std::nan("");
     long lastFound = -1;
     auto findInner = [&](double x, double y) {
         if (x != lastX || y != lastY) {
-            lastFound = inner.Find(x, y);
+            lastFound = inner->Find(x, y);
             lastX = x;
             lastY = y;
         }
         return lastFound;
     };
-    // The lookups of a large site each miss the cache: for the ends a few
-    // segments on, their buckets, then entries, then points are fetched ahead.
-    const long m = static_cast<long>(segments.size());
-    auto ahead = [&](long s, int stage) {
-        if (s < m) {
-            inner.Prefetch(segments[s].start.x, segments[s].start.y, stage);
-            inner.Prefetch(segments[s].end.x, segments[s].end.y, stage);
+    // Each end on an inner point (its index) or else on an outline vertex
+    // (-1 - its index); a line with an end on neither is left out. Only a
+    // line kept marks its inner points used: a point at the loose end of a
+    // line left out (one copied off its points) stays a point of the mesh.
+    auto endOf = [&](const API_Coord& c) {
+        const long k = findInner(c.x, c.y);
+        if (k >= 0)
+            return k;
+        const long v = vertices->Find(c.x, c.y);
+        return v >= 0 ? -1 - v : kNoEnd;
+    };
+    auto resolve = [&](const API_Coord& a, const API_Coord& b) {
+        const long start = endOf(a);
+        if (start == kNoEnd)
+            return;
+        const long end = endOf(b);
+        if (end == kNoEnd)
+            return;
+        for (long k : {start, end})
+            if (k >= 0)
+                pointUsed[static_cast<std::size_t>(k)] = true;
+        segments.push_back({static_cast<std::int32_t>(start), static_cast<std::int32_t>(end)});
+    };
+    // The break lines on shown layers of the current story, filtered by the
+    // host as it lists them, each matched to its points as it is read: only
+    // the two point references of a line are kept. The lookups of a large
+    // site each miss the cache, so a line waits a few lines in a short queue
+    // while, for the lines behind it, the buckets, then entries, then points
+    // are fetched ahead.
+    constexpr std::size_t kQueue = 16, kWait = 12;
+    std::array<std::pair<API_Coord, API_Coord>, kQueue> queue{};
+    std::size_t queued = 0;  // lines ever queued; the last kWait are waiting
+    auto ahead = [&](std::size_t back, int stage) {
+        if (queued > back) {
+            const auto& [a, b] = queue[(queued - 1 - back) % kQueue];
+            inner->Prefetch(a.x, a.y, stage);
+            inner->Prefetch(b.x, b.y, stage);
         }
     };
-    // Kept segments move forward in place (never past the ones still to be
-    // read); the list is cut once at the end.
-    long kept = 0;
-    for (long s = 0; s < m; ++s) {
-        ahead(s + 12, 0);
-        ahead(s + 8, 1);
-        ahead(s + 4, 2);
-        VF_Segment3D seg = segments[s];
-        bool startFound = false, endFound = false;
-        long k = findInner(seg.start.x, seg.start.y);
-        if (k >= 0) {
-            seg.start = At(innerPoints[k]);
-            pointUsed[k] = true;
-            startFound = true;
-        }
-        k = findInner(seg.end.x, seg.end.y);
-        if (k >= 0) {
-            seg.end = At(innerPoints[k]);
-            pointUsed[k] = true;
-            endFound = true;
-        }
-        if (!startFound && (k = vertices.Find(seg.start.x, seg.start.y)) >= 0) {
-            seg.start = outlineCoords[k];
-            startFound = true;
-        }
-        if (!endFound && (k = vertices.Find(seg.end.x, seg.end.y)) >= 0) {
-            seg.end = outlineCoords[k];
-            endFound = true;
-        }
-        if (startFound && endFound)
-            segments[kept++] = seg;
-    }
-    segments.resize(static_cast<std::size_t>(kept));
+    ForEachElementWithUserData(
+        API_ElemType_Line,
+        [&](API_Element& e, const API_UserData&) {
+            if (index.Where(e.line.begC.x, e.line.begC.y) < 0 || index.Where(e.line.endC.x, e.line.endC.y) < 0)
+                return true;
+            if (!inner) {
+                inner.emplace(innerPoints.data(), innerPoints.size());
+                vertices.emplace(outlineCoords.GetData(),
+                                 static_cast<std::size_t>(std::max<long>(outlineCoords.GetCount(), 0)));
+            }
+            queue[queued++ % kQueue] = {e.line.begC, e.line.endC};
+            ahead(0, 0);
+            ahead(4, 1);
+            ahead(8, 2);
+            if (queued > kWait) {
+                const auto& [a, b] = queue[(queued - 1 - kWait) % kQueue];
+                resolve(a, b);
+            }
+            return true;
+        },
+        APIFilt_OnVisLayer | APIFilt_OnActFloor, [&](std::size_t lines) { segments.reserve(lines); },
+        [](const API_UserData& data) { return UserData::IsKind(EntConstraint, data); });
+    for (std::size_t k = queued > kWait ? queued - kWait : 0; k < queued; ++k)
+        resolve(queue[k % kQueue].first, queue[k % kQueue].second);
+    if (segments.size() < segments.capacity() / 2)
+        segments.shrink_to_fit();
+    return true;
+}
+
+API_Coord3D TerrainCls::EndPoint(std::int32_t ref) const
+{
+    return ref >= 0 ? At(innerPoints[static_cast<std::size_t>(ref)]) : outlineCoords[-1 - static_cast<long>(ref)];
 }
 
 void TerrainCls::FillMesh(API_Element& mesh) const
@@ -573,8 +583,10 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
     mesh.mesh.level = -storyLevel_ - z;
     const long m = static_cast<long>(segments.size());
     auto continues = [&](long i) {
-        return i + 1 < m && SamePlan(segments[i].end.x, segments[i].end.y, segments[i + 1].start.x,
-                                     segments[i + 1].start.y);
+        if (i + 1 >= m)
+            return false;
+        const API_Coord3D end = EndPoint(segments[i].end), next = EndPoint(segments[i + 1].start);
+        return SamePlan(end.x, end.y, next.x, next.y);
     };
     long levelCoords = 0, levelLines = 0;
     for (long i = 0; i < m; ++i) {
@@ -636,9 +648,9 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
         ++k;
     };
     for (long i = 0; i < m; ++i) {
-        put(segments[i].start);
+        put(EndPoint(segments[i].start));
         if (!continues(i)) {
-            put(segments[i].end);
+            put(EndPoint(segments[i].end));
             (*memo.meshLevelEnds)[++e] = static_cast<std::int32_t>(k);
         }
     }
@@ -650,7 +662,7 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
     // The memo holds the points and lines now: the working lists go before
     // the host takes its copy of the memo, not after.
     std::vector<PointLevel>().swap(innerPoints);
-    std::vector<VF_Segment3D>().swap(segments);
+    std::vector<SegmentEnds>().swap(segments);
     std::vector<bool>().swap(pointUsed);
     mesh.mesh.levelLines.nCoords = static_cast<std::int32_t>(levelCoords);
     mesh.mesh.levelLines.nSubLines = static_cast<std::int32_t>(levelLines);
@@ -790,14 +802,13 @@ CodeErrs TerrainCls::CreateFromOutline(API_Element& hatch)
         // the height range above, from the same vertices and points: they
         // are not read again.
         ConstrsInsideOutline();
-        PointsOfConstraints();
         double z = 0;
         API_ElementMemo memo;
         const bool made = CreateObj(z, mesh, memo);
         // The mesh holds the points and lines now (or nothing was made):
         // whatever path CreateObj took, nothing of them is kept.
         std::vector<PointLevel>().swap(innerPoints);
-        std::vector<VF_Segment3D>().swap(segments);
+        std::vector<SegmentEnds>().swap(segments);
         std::vector<bool>().swap(pointUsed);
         if (!made)
             return APIERR_GENERAL;

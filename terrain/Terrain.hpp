@@ -47,8 +47,10 @@ public:
     bool UpdateObjects(VF_List<API_Element>& meshes, VF_List<bool>& changed);
 
     bool CosInsideOutline(bool& someVertexFree);
+    // The break lines inside the outline, their ends matched to the inner
+    // points or the outline's vertices (lines with an end on neither left
+    // out), and which inner points they use.
     bool ConstrsInsideOutline();
-    void PointsOfConstraints();
     bool CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo);
     void GetMinMaxZ(VF_List<API_Coord3D>& outline, double& zMin, double& zMax);
     bool DlgHandleExit(short mode, long& locator, TerrainDepth* depth);
@@ -56,12 +58,16 @@ public:
     TerrainData record;
     unsigned char changes[19];
     VF_List<API_Coord3D> outlineCoords;
+    // A break line by its ends: an index into innerPoints, or -1 less an
+    // index into outlineCoords.
+    struct SegmentEnds {
+        std::int32_t start, end;
+    };
     // The survey points inside the outline (plan position and level), the
-    // break lines inside it (their ends on points once matched) and which
-    // inner points a break line uses: working lists of one command, sized
-    // exactly and never zero-filled ahead of being written.
+    // break lines inside it and which inner points a break line uses:
+    // working lists of one command, never zero-filled ahead of being written.
     std::vector<TerrainCommon::PointLevel> innerPoints;
-    std::vector<VF_Segment3D> segments;
+    std::vector<SegmentEnds> segments;
     std::vector<bool> pointUsed;
     // The contours of outlineCoords, the outer one first (for each the index
     // after its closing point; none: one contour), and per outline point
@@ -71,6 +77,7 @@ public:
 
 private:
     void FillMesh(API_Element& mesh) const;
+    API_Coord3D EndPoint(std::int32_t ref) const;
     // The survey points, read once per command (the dialog in between
     // changes none of them): all of them for the outline's vertices, and
     // those marked on the plan for the terrain. CosInsideOutline turns the

@@ -85,6 +85,14 @@ TEST_F(TerrainTest, PlaneSiteReachesTheMeshUnchanged)
 {
     auto f = [](double x, double y) { return 100 + 0.05 * x - 0.02 * y; };
     Grid(f, Columns());
+    // A break line read with one end on no point (as a project may hold it)
+    // is left out; the inner point at its other end stays a point of the mesh.
+    const API_Guid loose = Host().AddLine({50, 30}, {55, 35});
+    UserData tag;
+    tag.Reset();
+    std::vector<char> bytes(UserData::kSize, 0);
+    tag.WriteRecord(EntConstraint, bytes.data());
+    Host().SetUserData(loose, bytes);
     RectOutline(-2, -2, 102, 62);
     ASSERT_EQ(Elements(EntOutline, API_ElemType_Hatch).size(), 1u);
     BuildTerrain();
@@ -99,6 +107,7 @@ TEST_F(TerrainTest, PlaneSiteReachesTheMeshUnchanged)
     }
     // The 45 inner points are single-point level lines at their levels.
     EXPECT_EQ(mesh.mesh.levelLines.nSubLines, 45);
+    EXPECT_EQ(mesh.mesh.levelLines.nCoords, 45);
     for (std::int32_t i = 0; i < mesh.mesh.levelLines.nCoords; ++i) {
         const API_Coord3D c = (*memo.meshLevelCoords)[i].c;
         EXPECT_EQ(c.z, f(c.x, c.y));
