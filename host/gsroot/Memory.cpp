@@ -361,10 +361,20 @@ void PrepareForWrite(void* block, std::size_t bytes)
     static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
     const auto to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    if (to <= from)
+        return;
+    // A block the C allocator reuses is mapped already, and asking again
+    // costs a walk over every page: ask only when the first, middle and last
+    // pages are all unmapped (a fresh block is unmapped throughout).
+    const std::uintptr_t probes[] = {from, from + ((to - from) / 2 & ~(page - 1)), to - page};
+    for (std::uintptr_t at : probes) {
+        unsigned char resident = 0;
+        if (mincore(reinterpret_cast<void*>(at), static_cast<std::size_t>(page), &resident) != 0 || (resident & 1))
+            return;
+    }
     // Only whole pages inside the block; an older system refuses the request,
     // and the writes then map the pages one by one as before.
-    if (to > from)
-        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #else
     (void)block;
     (void)bytes;
