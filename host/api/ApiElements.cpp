@@ -35,9 +35,13 @@ bool HasMemo(const ElementRec& r)
 }
 
 // The element as a read answers it: the record's copy with its memo flag.
+// Only the record's span is read; the rest of it is zero, and so is the
+// rest of the caller's record (a buffer it reuses: cheap to clear).
 void Fill(const ElementRec& r, API_Element& out)
 {
-    std::memcpy(static_cast<void*>(&out), &r.elem, sizeof out);
+    auto* to = reinterpret_cast<unsigned char*>(&out);
+    std::memcpy(to, &r.elem, r.span);
+    std::memset(to + r.span, 0, sizeof out - r.span);
     out.header.hasMemo = HasMemo(r);
 }
 

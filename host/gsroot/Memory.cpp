@@ -3,9 +3,17 @@
 #include "host/gsroot/Violations.hpp"
 #include "host/gsroot/Hooks.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
+#include <sys/mman.h>
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -16,8 +24,154 @@ struct BlockInfo {
     const char* origin = "";
 };
 
+// The master pointers live in slots of large chunks: an add-on reads a large
+// site's points with a handle per read, and a master pointer of its own plus
+// a hash-table entry per handle cost more than the read. A handle is the
+// address of its slot's block pointer; it is the host's when it falls on a
+// slot of a chunk. Freed slots wait in a queue before they serve again, so a
+// handle freed twice soon after is still caught, and a freed handle never
+// answers for another one that is live at the same time.
+struct Slot {
+    char* block = nullptr;  // first: the handle points here
+    BlockInfo info;
+    Slot* nextFree = nullptr;
+    bool live = false;
+};
+
+class HandleTable {
+public:
+    GSHandle Add(char* block, GSSize size, const char* origin)
+    {
+        Slot* s = Take();
+        if (s == nullptr)
+            return nullptr;
+        Guard(s, false);
+        s->block = block;
+        s->info = {size, origin};
+        s->live = true;
+        ++live_;
+        return &s->block;
+    }
+    // The live slot of a handle, or null when it is not one of ours.
+    Slot* Find(GSHandle handle) const
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(handle);
+        const Chunk* c = nullptr;
+        if (last_ != nullptr && at - last_->base < kChunkBytes)
+            c = last_;
+        else {
+            // Chunks sorted by address: the last one starting at or below.
+            auto it = std::upper_bound(chunks_.begin(), chunks_.end(), at,
+                                       [](std::uintptr_t a, const Chunk& ch) { return a < ch.base; });
+            if (it == chunks_.begin())
+                return nullptr;
+            c = &*(it - 1);
+            if (at - c->base >= kChunkBytes)
+                return nullptr;
+            last_ = c;
+        }
+        if ((at - c->base) % sizeof(Slot) != 0 || (at - c->base) / sizeof(Slot) >= c->used)
+            return nullptr;
+        Slot* s = reinterpret_cast<Slot*>(at);
+        return s->live ? s : nullptr;
+    }
+    void Remove(Slot* s)
+    {
+        s->live = false;
+        s->block = nullptr;
+        s->info = {};
+        s->nextFree = nullptr;
+        if (freeTail_ != nullptr)
+            freeTail_->nextFree = s;
+        else
+            freeHead_ = s;
+        freeTail_ = s;
+        ++free_;
+        --live_;
+        Guard(s, true);
+    }
+    std::size_t Live() const { return live_; }
+    template <class Visit>
+    void ForEachLive(Visit&& visit) const
+    {
+        for (const Chunk& c : chunks_)
+            for (std::size_t i = 0; i < c.used; ++i) {
+                const Slot* s = reinterpret_cast<const Slot*>(c.base) + i;
+                if (s->live)
+                    visit(s->info);
+            }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4096;
+    static constexpr std::uintptr_t kChunkBytes = kSlots * sizeof(Slot);
+    static constexpr std::size_t kQuarantine = 1024;
+    struct Chunk {
+        std::uintptr_t base = 0;
+        std::size_t used = 0;
+    };
+
+    Slot* Take()
+    {
+        if (free_ > kQuarantine) {
+            Slot* s = freeHead_;
+            freeHead_ = s->nextFree;
+            if (freeHead_ == nullptr)
+                freeTail_ = nullptr;
+            --free_;
+            return s;
+        }
+        if (open_ == nullptr || open_->used == kSlots) {
+            void* mem = std::malloc(kChunkBytes);
+            if (mem == nullptr)
+                return nullptr;
+            Chunk c{reinterpret_cast<std::uintptr_t>(mem), 0};
+            auto it = std::upper_bound(chunks_.begin(), chunks_.end(), c.base,
+                                       [](std::uintptr_t a, const Chunk& ch) { return a < ch.base; });
+            it = chunks_.insert(it, c);
+            open_ = nullptr;
+            last_ = nullptr;
+            openBase_ = c.base;
+        }
+        Chunk* c = open_;
+        if (c == nullptr) {
+            // Insertions move the chunk records: find the open one again.
+            for (Chunk& ch : chunks_)
+                if (ch.base == openBase_)
+                    c = &ch;
+            open_ = c;
+        }
+        Slot* s = new (reinterpret_cast<Slot*>(c->base) + c->used) Slot;
+        ++c->used;
+        return s;
+    }
+
+    // A freed handle read through is a use after free for the address checker.
+    static void Guard(Slot* s, bool freed)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        if (freed)
+            __asan_poison_memory_region(&s->block, sizeof s->block);
+        else
+            __asan_unpoison_memory_region(&s->block, sizeof s->block);
+#else
+        (void)s;
+        (void)freed;
+#endif
+    }
+
+    std::vector<Chunk> chunks_;
+    mutable const Chunk* last_ = nullptr;
+    Chunk* open_ = nullptr;
+    std::uintptr_t openBase_ = 0;
+    Slot* freeHead_ = nullptr;
+    Slot* freeTail_ = nullptr;
+    std::size_t free_ = 0;
+    std::size_t live_ = 0;
+};
+
 struct Registry {
-    std::unordered_map<GSHandle, BlockInfo> handles;
+    HandleTable handles;
     std::unordered_map<GSPtr, BlockInfo> pointers;
     long allocations = 0;
     long failAt = 0;  // absolute allocation number that fails, 0 = none
@@ -47,8 +201,10 @@ char* NewBlock(GSSize size)
 {
     // malloc(0) may answer null; a 0-byte handle is still a valid handle.
     char* block = static_cast<char*>(std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1));
-    if (block != nullptr)
+    if (block != nullptr) {
+        HostMemory::PrepareForWrite(block, static_cast<std::size_t>(size > 0 ? size : 0));
         std::memset(block, 0, size > 0 ? static_cast<std::size_t>(size) : 1);
+    }
     return block;
 }
 
@@ -65,21 +221,17 @@ GSHandle BMAllocateHandle(GSSize size, std::int32_t /*flags*/, std::int32_t /*re
     char* block = NewBlock(size);
     if (block == nullptr)
         return nullptr;
-    auto* master = static_cast<GSHandle>(std::malloc(sizeof(char*)));
-    if (master == nullptr) {
+    GSHandle handle = Reg().handles.Add(block, size, "BMAllocateHandle");
+    if (handle == nullptr)
         std::free(block);
-        return nullptr;
-    }
-    *master = block;
-    Reg().handles[master] = {size, "BMAllocateHandle"};
-    return master;
+    return handle;
 }
 
 GSHandle BMReallocHandle(GSHandle handle, GSSize size, std::int32_t /*flags*/, std::int32_t /*reserved*/)
 {
     Registry& r = Reg();
-    auto it = r.handles.find(handle);
-    if (handle == nullptr || it == r.handles.end()) {
+    Slot* slot = handle != nullptr ? r.handles.Find(handle) : nullptr;
+    if (slot == nullptr) {
         HostLog::RecordViolation("BMReallocHandle", "unknown handle");
         return nullptr;
     }
@@ -89,7 +241,7 @@ GSHandle BMReallocHandle(GSHandle handle, GSSize size, std::int32_t /*flags*/, s
     }
     if (AllocationFails(size))
         return nullptr;  // the old block stays valid and the caller's
-    const GSSize old = it->second.size;
+    const GSSize old = slot->info.size;
     if (size > old && !r.moveOnRealloc) {
         // Growth goes through the C allocator, which can often extend in
         // place: lists grow one element at a time, and copying the whole
@@ -97,6 +249,7 @@ GSHandle BMReallocHandle(GSHandle handle, GSSize size, std::int32_t /*flags*/, s
         char* block = static_cast<char*>(std::realloc(*handle, static_cast<std::size_t>(size)));
         if (block == nullptr)
             return nullptr;
+        HostMemory::PrepareForWrite(block + old, static_cast<std::size_t>(size - old));
         std::memset(block + old, 0, static_cast<std::size_t>(size - old));
         *handle = block;
     } else if (r.moveOnRealloc || size > old) {
@@ -118,35 +271,32 @@ GSHandle BMReallocHandle(GSHandle handle, GSSize size, std::int32_t /*flags*/, s
         // Shrinking in place keeps the block; clear the tail so a later growth reads zeros.
         std::memset(*handle + size, 0, static_cast<std::size_t>(old - size));
     }
-    it->second.size = size;
-    it->second.origin = "BMReallocHandle";
+    slot->info = {size, "BMReallocHandle"};
     return handle;
 }
 
 GSSize BMGetHandleSize(GSHandle handle)
 {
-    auto& handles = Reg().handles;
-    auto it = handles.find(handle);
-    if (it == handles.end()) {
+    const Slot* slot = handle != nullptr ? Reg().handles.Find(handle) : nullptr;
+    if (slot == nullptr) {
         HostLog::RecordViolation("BMGetHandleSize", "unknown handle");
         return 0;
     }
-    return it->second.size;
+    return slot->info.size;
 }
 
 void BMKillHandle(GSHandle handle)
 {
     if (handle == nullptr)
         return;
-    auto& handles = Reg().handles;
-    auto it = handles.find(handle);
-    if (it == handles.end()) {
+    HandleTable& handles = Reg().handles;
+    Slot* slot = handles.Find(handle);
+    if (slot == nullptr) {
         HostLog::RecordViolation("BMKillHandle", "handle freed twice or not the host's");
         return;
     }
-    std::free(*handle);
-    std::free(handle);
-    handles.erase(it);
+    std::free(slot->block);
+    handles.Remove(slot);
 }
 
 GSPtr BMAllocatePtr(GSSize size, std::int32_t /*flags*/, std::int32_t /*reserved*/)
@@ -202,14 +352,44 @@ void BNZeroMemory(void* dst, std::size_t n)
 
 namespace HostMemory {
 
-std::size_t LiveHandles() { return Reg().handles.size(); }
+void PrepareForWrite(void* block, std::size_t bytes)
+{
+#if defined(MADV_POPULATE_WRITE)
+    constexpr std::size_t kWorth = std::size_t{1} << 18;
+    if (bytes < kWorth)
+        return;
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    if (to <= from)
+        return;
+    // A block the C allocator reuses is mapped already, and asking again
+    // costs a walk over every page: ask only when the first, middle and last
+    // pages are all unmapped (a fresh block is unmapped throughout).
+    const std::uintptr_t probes[] = {from, from + ((to - from) / 2 & ~(page - 1)), to - page};
+    for (std::uintptr_t at : probes) {
+        unsigned char resident = 0;
+        if (mincore(reinterpret_cast<void*>(at), static_cast<std::size_t>(page), &resident) != 0 || (resident & 1))
+            return;
+    }
+    // Only whole pages inside the block; an older system refuses the request,
+    // and the writes then map the pages one by one as before.
+    (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+std::size_t LiveHandles() { return Reg().handles.Live(); }
 std::size_t LivePointers() { return Reg().pointers.size(); }
 
 std::vector<std::string> LiveBlocks()
 {
     std::vector<std::string> out;
-    for (const auto& [h, info] : Reg().handles)
+    Reg().handles.ForEachLive([&](const BlockInfo& info) {
         out.push_back(std::string(info.origin) + " handle of " + std::to_string(info.size) + " bytes");
+    });
     for (const auto& [p, info] : Reg().pointers)
         out.push_back(std::string(info.origin) + " pointer of " + std::to_string(info.size) + " bytes");
     return out;

@@ -25,3 +25,11 @@ GSSize BMGetPtrSize(GSPtr ptr);
 void BNMoveMemory(void* dst, const void* src, std::size_t n);
 void BNZeroMemory(void* dst, std::size_t n);
 
+namespace HostMemory {
+// Asks the system to map the pages of a large fresh block about to be
+// written in one go: a page fault per page costs far more (on a virtual
+// machine above all) than the copy that touches it. Small blocks and
+// systems without the request are left as they are.
+void PrepareForWrite(void* block, std::size_t bytes);
+}  // namespace HostMemory
+

@@ -359,6 +359,7 @@ GSErrCode ReplaceElement(const API_Guid& guid, API_Element newElem, MemoData new
     newElem.header.modiStamp = p.NextStamp();
     newElem.header.hasMemo = false;
     rec->elem = newElem;
+    SetSpan(*rec);
     rec->memo = std::move(newMemo);
     return NoError;
 }

@@ -62,6 +62,39 @@ constexpr NeigEntry kNeigTable[46] = {
 
 }  // namespace
 
+std::size_t RecordBytesOf(API_ElemTypeID type)
+{
+    switch (type) {
+    case API_ElemType_Wall: return sizeof(API_WallType);
+    case API_ElemType_Window: return sizeof(API_WindowType);
+    case API_ElemType_Door: return sizeof(API_DoorType);
+    case API_ElemType_Object: return sizeof(API_ObjectType);
+    case API_ElemType_Lamp: return sizeof(API_LampType);
+    case API_ElemType_Slab: return sizeof(API_SlabType);
+    case API_ElemType_Roof: return sizeof(API_RoofType);
+    case API_ElemType_Mesh: return sizeof(API_MeshType);
+    case API_ElemType_Text: return sizeof(API_TextType);
+    case API_ElemType_Zone: return sizeof(API_ZoneType);
+    case API_ElemType_Hatch: return sizeof(API_HatchType);
+    case API_ElemType_Line: return sizeof(API_LineType);
+    case API_ElemType_PolyLine: return sizeof(API_PolyLineType);
+    case API_ElemType_Arc:
+    case API_ElemType_Circle: return sizeof(API_ArcType);
+    case API_ElemType_Spline: return sizeof(API_SplineType);
+    case API_ElemType_Hotspot: return sizeof(API_HotspotType);
+    case API_ElemType_CutPlane: return sizeof(API_CutPlaneType);
+    case API_ElemType_Camera: return sizeof(API_CameraType);
+    case API_ElemType_CamSet: return sizeof(API_CamSetType);
+    case API_ElemType_SectElem: return sizeof(API_SectElemType);
+    case API_ElemType_Drawing: return sizeof(API_DrawingType);
+    case API_ElemType_Detail: return sizeof(API_DetailType);
+    case API_ElemType_Elevation: return sizeof(API_ElevationType);
+    case API_ElemType_InteriorElevation: return sizeof(API_InteriorElevationType);
+    case API_ElemType_Worksheet: return sizeof(API_WorksheetType);
+    default: return sizeof(API_Element);
+    }
+}
+
 const TypeInfo& InfoOf(API_ElemTypeID type)
 {
     static const TypeInfo none{};

@@ -20,6 +20,10 @@ struct TypeInfo {
     bool libIndex = false;       // a library index in the record
 };
 
+// The bytes of an element record its type's own part reaches (the header
+// included); the whole record for types without a part of their own.
+std::size_t RecordBytesOf(API_ElemTypeID type);
+
 // Types 1 ... API_ElemType_Last; unknown numbers give an empty info.
 const TypeInfo& InfoOf(API_ElemTypeID type);
 bool Supported(API_ElemTypeID type);

@@ -15,7 +15,15 @@ bool FromHandle(T** h, std::vector<T>& out)
     if (h == nullptr)
         return false;
     const GSSize n = BMGetHandleSize(reinterpret_cast<GSHandle>(h));
-    out.assign(*h, *h + (n > 0 ? static_cast<std::size_t>(n) / sizeof(T) : 0));
+    const std::size_t count = n > 0 ? static_cast<std::size_t>(n) / sizeof(T) : 0;
+    if (count > out.capacity()) {
+        // A terrain's level points are megabytes of fresh memory.
+        std::vector<T> fresh;
+        fresh.reserve(count);
+        HostMemory::PrepareForWrite(fresh.data(), count * sizeof(T));
+        out = std::move(fresh);
+    }
+    out.assign(*h, *h + count);
     return true;
 }
 

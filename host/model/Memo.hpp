@@ -13,6 +13,9 @@
 namespace HostModel {
 
 struct MemoData {
+    // First: a read of any element asks whether it has one (the record's
+    // hot part lies just before).
+    std::u16string infoString;
     std::vector<API_Coord> coords;  // polygons: from 1 (entry 0 unused); spline control points: from 0
     std::vector<std::int32_t> pends;
     std::vector<API_PolyArc> parcs;
@@ -31,7 +34,6 @@ struct MemoData {
     std::vector<std::int32_t> textLineStarts;
     ParamBlock params;
     bool hasParams = false;
-    std::u16string infoString;
 };
 
 // Does the mask select a member group (0 selects everything)?

@@ -60,9 +60,15 @@ ElementRec* TypeIndex::Follow(std::size_t& next, const API_Guid& guid) const
     ++next;
     if (next + kAhead < items_.size())
         Prefetch(items_[next + kAhead].rec);
-    // The user data of the next record: its record arrived a few reads ago.
-    if (next < items_.size() && items_[next].rec != nullptr && items_[next].rec->userData)
-        __builtin_prefetch(items_[next].rec->userData->bytes.data());
+    // The user data of the next record (its record arrived a few reads ago):
+    // a read copies all of it, so ask for all of its lines at once.
+    if (next < items_.size() && items_[next].rec != nullptr && items_[next].rec->userData) {
+        const std::vector<char>& bytes = items_[next].rec->userData->bytes;
+        const char* at = bytes.data();
+        const char* end = at + std::min<std::size_t>(bytes.size(), 2048);
+        for (; at < end; at += 64)
+            __builtin_prefetch(at);
+    }
     return rec;
 }
 
@@ -82,13 +88,14 @@ void TypeIndex::Prefetch(const ElementRec* rec)
 {
     if (rec == nullptr)
         return;
-    // The element (what a read copies out) and the line with the database,
-    // the user data and the creation order.
+    // The database, the user data and the part of the element a read
+    // copies out.
     const char* p = reinterpret_cast<const char*>(rec);
-    for (std::size_t at = 0; at < sizeof(API_Element); at += 64)
-        __builtin_prefetch(p + at);
-    __builtin_prefetch(reinterpret_cast<const char*>(&rec->userData));
-    __builtin_prefetch(reinterpret_cast<const char*>(&rec->db));
+    const char* end = reinterpret_cast<const char*>(&rec->elem) + rec->span;
+    for (; p < end; p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(end - 1);
+    __builtin_prefetch(&rec->memo.infoString);
 }
 
 ElementRec* Project::Find(const API_Guid& guid)
@@ -207,9 +214,20 @@ void NewProject()
     WireLibrary();
 }
 
+void SetSpan(ElementRec& rec)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&rec.elem);
+    std::size_t end = sizeof(API_Element);
+    const std::size_t own = RecordBytesOf(rec.elem.header.typeID);
+    while (end > own && bytes[end - 1] == 0)
+        --end;
+    rec.span = static_cast<std::uint16_t>(end);
+}
+
 void PutElement(ElementRec rec)
 {
     Project& p = TheProject();
+    SetSpan(rec);
     const GS::Guid g = ToGS(rec.elem.header.guid);
     if (rec.order == 0)
         rec.order = p.nextOrder++;

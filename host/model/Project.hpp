@@ -46,14 +46,24 @@ struct UserDataRec {
 };
 
 struct ElementRec {
+    // What a listing and its reads touch comes first and close together: an
+    // add-on reads a large site's points one after the other, and every
+    // cache line of a record it needs is a miss.
+    std::optional<UserDataRec> userData;
+    DbKey db;
+    std::uint64_t order = 0;  // creation order; an element restored by undo keeps it
+    std::uint32_t unId = 0;
+    // The bytes of `elem` a read copies out: its type's part, or more when
+    // the bytes after it are not all zero (SetSpan keeps it).
+    std::uint16_t span = sizeof(API_Element);
+    bool observed = false;
     API_Element elem{};
     MemoData memo;
-    std::optional<UserDataRec> userData;
-    bool observed = false;
-    DbKey db;
-    std::uint32_t unId = 0;
-    std::uint64_t order = 0;  // creation order; an element restored by undo keeps it
 };
+
+// Sets the record's span from its type and bytes; whatever stores a whole
+// element into a record calls it.
+void SetSpan(ElementRec& rec);
 
 struct Story {
     std::int16_t index = 0;

@@ -55,6 +55,7 @@ public:
         id = static_cast<std::uint32_t>(names_.size() - 1);
         ids_.emplace(names_.back(), id);
         lastOf_.push_back(kNoCall);
+        lastKept_.push_back(false);
         Remember(id);
         return id;
     }
@@ -136,6 +137,7 @@ public:
         if (result != NoError)
             results_[size_] = result;
         lastOf_[e.name] = size_;
+        lastKept_[e.name] = result != NoError;
         ++size_;
     }
     std::size_t Size() const { return size_; }
@@ -145,6 +147,14 @@ public:
     {
         if (id >= lastOf_.size() || lastOf_[id] == kNoCall)
             return;
+        // Nearly every call succeeds and none was kept for it: nothing to look up.
+        if (!lastKept_[id]) {
+            if (result != NoError) {
+                results_.emplace(lastOf_[id], result);
+                lastKept_[id] = true;
+            }
+            return;
+        }
         auto it = results_.find(lastOf_[id]);
         if (it != results_.end())
             it->second = result;  // kept even when NoError: the view re-reads it
@@ -254,6 +264,7 @@ public:
         size_ = 0;
         results_.clear();
         std::fill(lastOf_.begin(), lastOf_.end(), kNoCall);
+        std::fill(lastKept_.begin(), lastKept_.end(), false);
         hasGuid_ = false;
         text_.clear();
         big_.clear();
@@ -292,6 +303,7 @@ private:
     std::deque<std::string> names_;  // stable addresses for the keys of ids_
     std::unordered_map<std::string_view, std::uint32_t> ids_;
     std::vector<std::size_t> lastOf_;  // by name: the number of its last call
+    std::vector<bool> lastKept_;       // by name: whether results_ holds its last call
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;
     std::vector<std::size_t> ends_;  // of every chunk but the last
     std::size_t used_ = 0;

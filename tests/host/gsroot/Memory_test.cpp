@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 namespace {
 
 // The shared listener checks live blocks and resets the hooks around each test.
@@ -86,6 +89,70 @@ TEST_F(MemoryTest, DoubleFreeAndNegativeSizesAreViolations)
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v[0].call, "BMKillHandle");
     EXPECT_EQ(v[1].call, "BMAllocateHandle");
+}
+
+// Handles are recycled after they are freed: a recycled one never answers for
+// a handle that is live at the same time, a handle freed twice is caught
+// while freeing goes on, and addresses that were never handles (inside a
+// handle's record, elsewhere) are refused.
+TEST_F(MemoryTest, RecycledHandlesNeverAnswerForALiveOne)
+{
+    const std::size_t before = HostMemory::LiveHandles();
+    struct Held {
+        GSHandle h;
+        GSSize size;
+        char mark;
+    };
+    std::vector<Held> live;
+    auto make = [&](int i) {
+        const GSSize size = 1 + i % 97;
+        GSHandle h = BMAllocateHandle(size, ALLCLEAR, 0);
+        ASSERT_NE(h, nullptr);
+        (*h)[0] = static_cast<char>(i);
+        live.push_back({h, size, static_cast<char>(i)});
+    };
+    for (int i = 0; i < 5000; ++i)
+        make(i);
+    // Free most of them in rounds with new ones in between: freed records
+    // serve again while others are still live.
+    GSHandle freedTwice = nullptr;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Held> kept;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (i % 3 != 0) {
+                BMKillHandle(live[i].h);
+                freedTwice = live[i].h;
+            } else
+                kept.push_back(live[i]);
+        }
+        live = kept;
+        BMKillHandle(freedTwice);
+        const auto v = HostLog::TakeViolations();
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(v[0].call, "BMKillHandle");
+        for (int i = 0; i < 4000; ++i)
+            make(10000 * (round + 1) + i);
+    }
+    std::set<GSHandle> distinct;
+    for (const Held& held : live) {
+        EXPECT_TRUE(distinct.insert(held.h).second);
+        EXPECT_EQ(BMGetHandleSize(held.h), held.size);
+        EXPECT_EQ((*held.h)[0], held.mark);
+    }
+    EXPECT_EQ(HostMemory::LiveHandles(), before + live.size());
+
+    char local = 0;
+    GSHandle notOurs[] = {reinterpret_cast<GSHandle>(reinterpret_cast<char*>(live[0].h) + 8),
+                          reinterpret_cast<GSHandle>(&local)};
+    for (GSHandle h : notOurs) {
+        EXPECT_EQ(BMGetHandleSize(h), 0);
+        BMKillHandle(h);
+        EXPECT_EQ(BMReallocHandle(h, 4, ALLCLEAR, 0), nullptr);
+    }
+    EXPECT_EQ(HostLog::TakeViolations().size(), 6u);
+    for (const Held& held : live)
+        BMKillHandle(held.h);
+    EXPECT_EQ(HostMemory::LiveHandles(), before);
 }
 
 }  // namespace

@@ -146,4 +146,48 @@ TEST_F(HostDbTest, ReadsAlongAListingAnswerTheElementAskedFor)
     }
 }
 
+// A read copies out only the part of the record its type uses; whatever the
+// caller's buffer held, it must answer the record's bytes exactly: a record
+// made with bytes beyond its type's part, one changed in place, a larger
+// type, and records back from undo.
+TEST_F(HostDbTest, ReadsAnswerTheRecordsBytesExactly)
+{
+    auto same = [&](const API_Guid& g) {
+        API_Element e;
+        std::memset(&e, 0xCD, sizeof e);  // a reused buffer
+        e.header.guid = g;
+        if (ACAPI_Element_Get(&e) != NoError)
+            return false;
+        API_Element want = host->Project().Find(g)->elem;
+        want.header.hasMemo = e.header.hasMemo;
+        return std::memcmp(&e, &want, sizeof e) == 0;
+    };
+    API_Element tail{};
+    tail.header.typeID = API_ElemType_Hotspot;
+    tail.hotspot.pos = {3, 4};
+    tail.raw[sizeof tail - 9] = 0x5A;  // beyond the hotspot's part
+    ASSERT_EQ(Step([&] { return ACAPI_Element_Create(&tail, nullptr); }), NoError);
+    const API_Guid plain = host->AddHotspot(1, 2);
+    const API_Guid line = host->AddLine({0, 0}, {5, 5});
+    const API_Guid mesh = host->AddMesh({{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 0}}, {1, 2, 3, 2}, {{4, 4, 6}}, 2.5);
+    ASSERT_NE(mesh, APINULLGuid);
+    const std::vector<API_Guid> all{tail.header.guid, plain, line, mesh};
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_TRUE(same(all[i])) << i;
+    EXPECT_EQ(host->Project().Find(tail.header.guid)->elem.raw[sizeof tail - 9], 0x5A);
+
+    // The last field of a part, changed in place where the record lives.
+    host->Project().Find(plain)->elem.hotspot.height = 7.5;
+    EXPECT_TRUE(same(plain));
+
+    GS::Array<API_Guid> list;
+    for (const API_Guid& g : all)
+        list.Push(g);
+    ASSERT_EQ(Step([&] { return ACAPI_Element_Delete(list); }), NoError);
+    ASSERT_EQ(HostModel::Undo::UndoLast(), NoError);
+    for (const API_Guid& g : all)
+        EXPECT_TRUE(same(g));
+    EXPECT_EQ(host->Project().Find(plain)->elem.hotspot.height, 7.5);
+}
+
 }  // namespace
