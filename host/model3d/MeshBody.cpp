@@ -583,6 +583,12 @@ private:
                 if (!f->info().InDomain())
                     visit(f);
         }
+        KeepContoursAndNoteOutside();
+    }
+
+    // Contour nodes are kept whatever the faces say; the rest not kept are noted.
+    void KeepContoursAndNoteOutside()
+    {
         for (const auto& ids : contourIds_)
             for (std::uint32_t id : ids)
                 keep_[id] = 1;
@@ -980,10 +986,7 @@ private:
                 if (plan_.Mark(t) != 1 && !plan_.IsGhost(t))
                     visit(t);
         }
-        for (const auto& ids : contourIds_)
-            for (std::uint32_t id : ids)
-                keep_[id] = 1;
-        NoteOutside();
+        KeepContoursAndNoteOutside();
     }
 
     // The body from the compact triangulation: the top's vertices numbered in
