@@ -217,12 +217,16 @@ public:
         }
         if (!CollectNodes())
             return Finish();
-        SortItems();
-        if (gCompact.load(std::memory_order_relaxed) && RunCompact()) {
-            BuildCompactBody();
-            result_.compact = true;
-            return Done();
+        if (gCompact.load(std::memory_order_relaxed)) {
+            CompactOrder();
+            if (RunCompact()) {
+                BuildCompactBody();
+                result_.compact = true;
+                return Done();
+            }
+            InputOrder();
         }
+        SortItems();
         handle_.resize(NodeCount());
         InsertNodes();
         NoteMerges();
@@ -473,6 +477,27 @@ private:
         // the same moves for the same comparisons, so the order is the one a
         // sort of ids would give.
         CGAL::spatial_sort(items_.begin(), items_.end(), CGAL::Spatial_sort_traits_adapter_2<K, ItemPlan>());
+    }
+
+    // The compact triangulation's triangles do not depend on the order of
+    // insertion: a Hilbert order of the nodes serves it at a fraction of the
+    // general sort's cost. Its vertex k is items_[k], in that order.
+    void CompactOrder()
+    {
+        std::vector<std::uint32_t> order;
+        PlanTriangulation::SpatialOrder(&items_[0].x, sizeof(Point3) / sizeof(double), items_.size(), order);
+        std::vector<Point3> sorted;
+        sorted.reserve(items_.capacity());  // the room the body's vertices take later
+        for (std::uint32_t k : order)
+            sorted.push_back(items_[k]);
+        items_.swap(sorted);
+    }
+
+    // Back to the order the nodes were collected in (by id) for the general
+    // way, whose insertion order decides how nodes within the tolerance merge.
+    void InputOrder()
+    {
+        std::sort(items_.begin(), items_.end(), [](const Point3& a, const Point3& b) { return a.z < b.z; });
     }
 
     void InsertNodes()

@@ -19,7 +19,104 @@ constexpr int kNext[3] = {1, 2, 0};
 constexpr int kPrev[3] = {2, 0, 1};
 constexpr std::uint8_t kInHole = 0x80;
 
+// The Hilbert curve four levels at a time: for the curve's state (a swap of
+// the axes, bit 0, and a reflection of both, bit 1) and four bits of x and of
+// y, the curve's eight bits and the state after them. One level: reflected and
+// swapped as the state says, the quadrant (rx, ry) is the curve's digit
+// (3 rx) ^ ry; the lower quadrants swap the axes, and the lower right one
+// reflects them too (reflection and swap commute, so states compose by xor).
+struct HilbertTable {
+    std::uint16_t step[4 * 256] = {};
+    constexpr HilbertTable()
+    {
+        for (unsigned state = 0; state < 4; ++state)
+            for (unsigned x = 0; x < 16; ++x)
+                for (unsigned y = 0; y < 16; ++y) {
+                    unsigned s = state, digits = 0;
+                    for (int b = 3; b >= 0; --b) {
+                        unsigned rx = x >> b & 1, ry = y >> b & 1;
+                        if (s & 2) {
+                            rx ^= 1;
+                            ry ^= 1;
+                        }
+                        if (s & 1) {
+                            const unsigned t = rx;
+                            rx = ry;
+                            ry = t;
+                        }
+                        digits = digits << 2 | ((3 * rx) ^ ry);
+                        if (ry == 0)
+                            s ^= rx == 1 ? 3 : 1;
+                    }
+                    step[state << 8 | x << 4 | y] = static_cast<std::uint16_t>(s << 8 | digits);
+                }
+    }
+};
+constexpr HilbertTable kHilbert;
+
+// The index along the curve of the cell (x, y), 16 bits each.
+inline std::uint32_t HilbertIndex(std::uint32_t x, std::uint32_t y)
+{
+    std::uint32_t d = 0, s = 0;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const std::uint16_t e = kHilbert.step[s << 8 | (x >> shift & 15) << 4 | (y >> shift & 15)];
+        d = d << 8 | (e & 0xFF);
+        s = e >> 8;
+    }
+    return d;
+}
+
 }  // namespace
+
+void PlanTriangulation::SpatialOrder(const double* xy, std::size_t stride, std::size_t n,
+                                     std::vector<std::uint32_t>& order)
+{
+    order.resize(n);
+    if (n == 0)
+        return;
+    double x0 = xy[0], y0 = xy[1], x1 = x0, y1 = y0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const double x = xy[k * stride], y = xy[k * stride + 1];
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    // One scale for both axes keeps the cells square; a set of one point or
+    // of points not all finite is left in its order.
+    const double span = std::max(x1 - x0, y1 - y0);
+    const double scale = span > 0 && std::isfinite(span) ? 65535.0 / span : 0.0;
+    auto cell = [scale](double v) {
+        const double c = v * scale;
+        return c >= 0 && c <= 65535.0 ? static_cast<std::uint32_t>(c) : 0u;
+    };
+    // (curve index, point) pairs sorted by the index in three stable passes
+    // of 11, 11 and 10 bits: the points of one cell stay in their order.
+    std::vector<std::uint64_t> a(n), b(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t d = HilbertIndex(cell(xy[k * stride] - x0), cell(xy[k * stride + 1] - y0));
+        a[k] = static_cast<std::uint64_t>(d) << 32 | k;
+    }
+    constexpr int kShift[3] = {32, 43, 54};
+    constexpr std::uint32_t kMask[3] = {0x7FF, 0x7FF, 0x3FF};
+    std::vector<std::uint32_t> count(2048);
+    for (int pass = 0; pass < 3; ++pass) {
+        std::fill(count.begin(), count.end(), 0u);
+        for (std::uint64_t v : a)
+            ++count[v >> kShift[pass] & kMask[pass]];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : count) {
+            const std::uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (std::uint64_t v : a)
+            b[count[v >> kShift[pass] & kMask[pass]]++] = v;
+        a.swap(b);
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        order[k] = static_cast<std::uint32_t>(a[k]);
+}
 
 // A sign from the plain double computation where its error bound allows,
 // else from the exact predicates (the bounds are the classic ones for these
@@ -141,12 +238,18 @@ bool PlanTriangulation::Build(const double* xy, std::size_t stride, std::size_t 
     flags_.reserve(2 * n);
     mark_.reserve(2 * n);
     vtri_.assign(n + 1, 0);
-    std::size_t k = 2;
-    while (k < n && Orient(0, 1, static_cast<std::uint32_t>(k)) == 0)
+    // The first triangle: point 0, the first point elsewhere (a spatial
+    // order puts points at one position side by side), and the first point
+    // off their line. The points passed over are inserted after it.
+    std::size_t j = 1;
+    while (j < n && X(static_cast<std::uint32_t>(j)) == X(0) && Y(static_cast<std::uint32_t>(j)) == Y(0))
+        ++j;
+    std::size_t k = j + 1;
+    while (k < n && Orient(0, static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(k)) == 0)
         ++k;
-    if (k == n)
+    if (k >= n)
         return false;
-    std::uint32_t a = 0, b = 1, c = static_cast<std::uint32_t>(k);
+    std::uint32_t a = 0, b = static_cast<std::uint32_t>(j), c = static_cast<std::uint32_t>(k);
     if (Orient(a, b, c) < 0)
         std::swap(b, c);
     const std::uint32_t g = ghost_;
@@ -164,8 +267,8 @@ bool PlanTriangulation::Build(const double* xy, std::size_t stride, std::size_t 
     vtri_[a] = vtri_[b] = vtri_[c] = 0;
     vtri_[g] = 1;
     last_ = 0;
-    for (std::size_t i = 2; i < n; ++i) {
-        if (i == k)
+    for (std::size_t i = 1; i < n; ++i) {
+        if (i == j || i == k)
             continue;
         std::uint32_t at = ghost_;
         if (Insert(static_cast<std::uint32_t>(i), at))

@@ -53,6 +53,13 @@ public:
 
     void Clear();
 
+    // An order to insert `n` points in (read as for Build): along a Hilbert
+    // curve over their bounding box, so that each point lies near the one
+    // before it and the walk to it is short. Points in one cell of the curve
+    // keep their given order. The triangles do not depend on the order; only
+    // the time does.
+    static void SpatialOrder(const double* xy, std::size_t stride, std::size_t n, std::vector<std::uint32_t>& order);
+
 private:
     const double* xy_ = nullptr;
     std::size_t stride_ = 2;

@@ -111,12 +111,20 @@ void ExpectSame(const std::vector<std::array<double, 2>>& pts, std::vector<Edge>
     const Shape oracle = Oracle(pts, accepted);
     EXPECT_EQ(ours.triangles, oracle.triangles);
     EXPECT_EQ(ours.constraints, oracle.constraints);
-    // Another insertion order, the same triangulation.
-    std::vector<std::uint32_t> order = Iota(pts.size());
-    std::shuffle(order.begin(), order.end(), rng);
-    const Shape shuffled = Ours(pts, order, accepted);
-    EXPECT_EQ(shuffled.triangles, oracle.triangles);
-    EXPECT_EQ(shuffled.constraints, oracle.constraints);
+    // Other insertion orders, the same triangulation: shuffled, the spatial
+    // order the mesh body uses, and sorted by x (long walks, a thin hull).
+    std::vector<std::uint32_t> shuffled = Iota(pts.size()), spatial, byX = Iota(pts.size());
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    PlanTriangulation::SpatialOrder(pts[0].data(), 2, pts.size(), spatial);
+    std::stable_sort(byX.begin(), byX.end(), [&](std::uint32_t a, std::uint32_t b) { return pts[a][0] < pts[b][0]; });
+    for (const auto* order : {&shuffled, &spatial, &byX}) {
+        const Shape other = Ours(pts, *order, accepted);
+        EXPECT_EQ(other.triangles, oracle.triangles);
+        EXPECT_EQ(other.constraints, oracle.constraints);
+    }
+    // The spatial order is a permutation of the points.
+    std::sort(spatial.begin(), spatial.end());
+    EXPECT_EQ(spatial, Iota(pts.size()));
 }
 
 TEST(PlanTriangulation, SameAsTheGeneralTriangulationWithoutConstraints)
@@ -199,6 +207,20 @@ TEST(PlanTriangulation, RefusesWhatItDoesNotHandleAndStaysUnchanged)
     EXPECT_FALSE(PlanTriangulation().Build(line, 2, 4));
     const double twice[] = {0, 0, 1, 0, 0, 1, 1, 0};
     EXPECT_FALSE(PlanTriangulation().Build(twice, 2, 4));
+    // Given a list for them, points at one position are listed as they are
+    // met, also where they come first (a spatial order puts them side by side).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> same;
+    const double first[] = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 1};
+    PlanTriangulation u;
+    ASSERT_TRUE(u.Build(first, 2, 7, &same));
+    EXPECT_EQ(same, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 0}, {3, 2}, {5, 0}}));
+    std::size_t finite = 0;
+    for (std::size_t f = 0; f < u.TriangleCount(); ++f)
+        finite += !u.IsGhost(f);
+    EXPECT_EQ(finite, 2u);
+    same.clear();
+    const double one[] = {2, 3, 2, 3, 2, 3};
+    EXPECT_FALSE(PlanTriangulation().Build(one, 2, 3, &same));
 }
 
 }  // namespace
