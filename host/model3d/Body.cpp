@@ -1,12 +1,25 @@
 // Plain body helpers: bounds, normals, prisms, arc chords, the closedness check.
 #include "host/model3d/Body.hpp"
 
+#include "host/gsroot/Memory.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
 
 namespace Model3D {
+
+void FaceList::reserve(std::size_t faces, std::size_t indices)
+{
+    (void)faces;
+    const bool fresh = indices > indices_.capacity();
+    indices_.reserve(indices);
+    // A large body's indices are written once, front to back, right away.
+    if (fresh)
+        HostMemory::PrepareForWrite(indices_.data() + indices_.size(),
+                                    (indices_.capacity() - indices_.size()) * sizeof(std::uint32_t));
+}
 
 void Box3::Add(const Point3& p)
 {

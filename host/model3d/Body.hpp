@@ -170,13 +170,9 @@ public:
         faceEnds_.clear();
         tris_ = 0;
     }
-    void reserve(std::size_t faces, std::size_t indices)
-    {
-        // Triangles come first or not at all: ends are kept for the faces
-        // after them only, so only the indices are worth reserving in full.
-        (void)faces;
-        indices_.reserve(indices);
-    }
+    // Triangles come first or not at all: ends are kept for the faces after
+    // them only, so only the indices are worth reserving in full.
+    void reserve(std::size_t faces, std::size_t indices);
 
 private:
     friend class FaceView::Contours;

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "host/gsroot/Memory.hpp"
 #include "host/model3d/PlanTriangulation.hpp"
 
 namespace Model3D {
@@ -400,6 +401,8 @@ private:
         for (const auto& c : in_.contours)
             contourNodes += c.size();
         items_.reserve(n + contourNodes);
+        HostMemory::PrepareForWrite(items_.data(), n * sizeof(Point3));
+        HostMemory::PrepareForWrite(h_.data(), n * sizeof(double));
         auto add = [&](const MeshNode& m, std::uint8_t kind) {
             if (kind != kLeftOut)
                 items_.push_back({m.x, m.y, static_cast<double>(NodeCount())});
@@ -488,6 +491,7 @@ private:
         PlanTriangulation::SpatialOrder(&items_[0].x, sizeof(Point3) / sizeof(double), items_.size(), order);
         std::vector<Point3> sorted;
         sorted.reserve(items_.capacity());  // the room the body's vertices take later
+        HostMemory::PrepareForWrite(sorted.data(), items_.size() * sizeof(Point3));
         for (std::uint32_t k : order)
             sorted.push_back(items_[k]);
         items_.swap(sorted);

@@ -6,8 +6,11 @@
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 
+#include "host/gsroot/Memory.hpp"
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace Model3D {
 namespace {
@@ -92,7 +95,10 @@ void PlanTriangulation::SpatialOrder(const double* xy, std::size_t stride, std::
     };
     // (curve index, point) pairs sorted by the index in three stable passes
     // of 11, 11 and 10 bits: the points of one cell stay in their order.
-    std::vector<std::uint64_t> a(n), b(n);
+    // Left uninitialised: every entry is written before it is read.
+    const std::unique_ptr<std::uint64_t[]> pairs(new std::uint64_t[2 * n]);
+    HostMemory::PrepareForWrite(pairs.get(), 2 * n * sizeof(std::uint64_t));
+    std::uint64_t *a = pairs.get(), *b = a + n;
     for (std::size_t k = 0; k < n; ++k) {
         const std::uint32_t d = HilbertIndex(cell(xy[k * stride] - x0), cell(xy[k * stride + 1] - y0));
         a[k] = static_cast<std::uint64_t>(d) << 32 | k;
@@ -102,17 +108,17 @@ void PlanTriangulation::SpatialOrder(const double* xy, std::size_t stride, std::
     std::vector<std::uint32_t> count(2048);
     for (int pass = 0; pass < 3; ++pass) {
         std::fill(count.begin(), count.end(), 0u);
-        for (std::uint64_t v : a)
-            ++count[v >> kShift[pass] & kMask[pass]];
+        for (std::size_t k = 0; k < n; ++k)
+            ++count[a[k] >> kShift[pass] & kMask[pass]];
         std::uint32_t sum = 0;
         for (std::uint32_t& c : count) {
             const std::uint32_t here = c;
             c = sum;
             sum += here;
         }
-        for (std::uint64_t v : a)
-            b[count[v >> kShift[pass] & kMask[pass]]++] = v;
-        a.swap(b);
+        for (std::size_t k = 0; k < n; ++k)
+            b[count[a[k] >> kShift[pass] & kMask[pass]]++] = a[k];
+        std::swap(a, b);
     }
     for (std::size_t k = 0; k < n; ++k)
         order[k] = static_cast<std::uint32_t>(a[k]);
@@ -232,11 +238,17 @@ bool PlanTriangulation::Build(const double* xy, std::size_t stride, std::size_t 
     xy_ = xy;
     stride_ = stride;
     ghost_ = static_cast<std::uint32_t>(n);
-    // A triangulation of n points has 2n - 2 triangles, ghosts counted.
+    // A triangulation of n points has 2n - 2 triangles, ghosts counted:
+    // sized once, and their pages mapped in one request each rather than a
+    // fault at a time as the insertion reaches them.
     tri_.reserve(3 * (2 * n));
     adj_.reserve(3 * (2 * n));
     flags_.reserve(2 * n);
     mark_.reserve(2 * n);
+    vtri_.reserve(n + 1);
+    HostMemory::PrepareForWrite(tri_.data(), tri_.capacity() * sizeof(std::uint32_t));
+    HostMemory::PrepareForWrite(adj_.data(), adj_.capacity() * sizeof(std::uint32_t));
+    HostMemory::PrepareForWrite(vtri_.data(), vtri_.capacity() * sizeof(std::uint32_t));
     vtri_.assign(n + 1, 0);
     // The first triangle: point 0, the first point elsewhere (a spatial
     // order puts points at one position side by side), and the first point
