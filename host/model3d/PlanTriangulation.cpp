@@ -350,6 +350,16 @@ bool PlanTriangulation::Insert(std::uint32_t p, std::uint32_t& same)
     // Each boundary edge a -> b with its outer twin becomes the triangle
     // (a, b, p). Read them all before the cavity's slots are reused.
     const std::size_t m = boundary_.size();
+    // New triangles go at the arrays' ends, into memory not touched since it
+    // was mapped: ask for the lines a few insertions ahead (the room is
+    // reserved, so the addresses are the arrays' own).
+    constexpr std::size_t kAhead = 96;
+    if (tri_.size() + kAhead < tri_.capacity()) {
+        __builtin_prefetch(tri_.data() + tri_.size() + kAhead, 1);
+        __builtin_prefetch(adj_.data() + adj_.size() + kAhead, 1);
+        __builtin_prefetch(flags_.data() + flags_.size() + kAhead / 3, 1);
+        __builtin_prefetch(mark_.data() + mark_.size() + kAhead / 3, 1);
+    }
     stack_.resize(3 * m);
     for (std::size_t j = 0; j < m; ++j) {
         const std::uint32_t h = boundary_[j], c = h / 3, i = h % 3;
