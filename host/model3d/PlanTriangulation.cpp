@@ -201,7 +201,7 @@ bool PlanTriangulation::Between(std::uint32_t a, std::uint32_t p, std::uint32_t 
 
 // A ghost triangle is in conflict with a point beyond its hull edge, or on
 // that edge between its ends.
-bool PlanTriangulation::Conflicts(std::uint32_t t, std::uint32_t p) const
+inline bool PlanTriangulation::Conflicts(std::uint32_t t, std::uint32_t p) const
 {
     const std::uint32_t* v = &tri_[3 * t];
     for (int g = 0; g < 3; ++g)
@@ -353,7 +353,7 @@ bool PlanTriangulation::Insert(std::uint32_t p, std::uint32_t& same)
     // New triangles go at the arrays' ends, into memory not touched since it
     // was mapped: ask for the lines a few insertions ahead (the room is
     // reserved, so the addresses are the arrays' own).
-    constexpr std::size_t kAhead = 96;
+    constexpr std::size_t kAhead = 512;
     if (tri_.size() + kAhead < tri_.capacity()) {
         __builtin_prefetch(tri_.data() + tri_.size() + kAhead, 1);
         __builtin_prefetch(adj_.data() + adj_.size() + kAhead, 1);

@@ -81,7 +81,7 @@ private:
     [[gnu::noinline]] int OrientExactly(std::uint32_t a, std::uint32_t b, std::uint32_t c) const;
     [[gnu::noinline]] int InCircleExactly(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) const;
     bool Between(std::uint32_t a, std::uint32_t p, std::uint32_t b) const;
-    bool Conflicts(std::uint32_t t, std::uint32_t p) const;
+    [[gnu::always_inline]] bool Conflicts(std::uint32_t t, std::uint32_t p) const;
     bool Insert(std::uint32_t p, std::uint32_t& same);
     bool Locate(std::uint32_t p, std::uint32_t& t, std::uint32_t& same) const;
     void Link(std::uint32_t h, std::uint32_t g)
