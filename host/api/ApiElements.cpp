@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/api/types/ApiEnter.hpp"
+#include "host/gsroot/Memory.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/Edit.hpp"
 #include "host/model/ElementOps.hpp"
@@ -80,29 +81,35 @@ bool PassesFilter(const ElementRec& r, std::uint32_t flags)
 
 }  // namespace
 
+// The reads an add-on makes per element of a large site enter and leave the
+// call log by their name's number.
 GSErrCode ACAPI_Element_Get(API_Element* element)
 {
     const char* name = "ACAPI_Element_Get";
-    HOSTAPI_ENTER_GUID(name, element ? &element->header.guid : nullptr);
+    static const HostCalls::CallId id = HostCalls::Intern(name);
+    if (GSErrCode injected = HostApi::EnterGuid(name, id, element ? &element->header.guid : nullptr))
+        return injected;
     if (element == nullptr)
-        return Done(name, APIERR_BADPARS);
+        return Done(id, APIERR_BADPARS);
     const ElementRec* rec = nullptr;
     if (GSErrCode err = LookupForRead(element->header.guid, rec, name))
-        return Done(name, err);
+        return Done(id, err);
     Fill(*rec, *element);
-    return Done(name, NoError);
+    return Done(id, NoError);
 }
 
 GSErrCode ACAPI_Element_GetMemo(const API_Guid& guid, API_ElementMemo* memo, std::uint64_t mask)
 {
     const char* name = "ACAPI_Element_GetMemo";
-    HOSTAPI_ENTER_GUID(name, &guid);
+    static const HostCalls::CallId id = HostCalls::Intern(name);
+    if (GSErrCode injected = HostApi::EnterGuid(name, id, &guid))
+        return injected;
     if (memo == nullptr)
-        return Done(name, APIERR_BADPARS);
+        return Done(id, APIERR_BADPARS);
     const ElementRec* rec = nullptr;
     if (GSErrCode err = LookupForRead(guid, rec, name))
-        return Done(name, err);
-    return Done(name, MemoToApi(rec->memo, rec->elem.header.typeID, mask, *memo));
+        return Done(id, err);
+    return Done(id, MemoToApi(rec->memo, rec->elem.header.typeID, mask, *memo));
 }
 
 GSErrCode ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo)
@@ -242,8 +249,23 @@ GSErrCode ACAPI_Element_GetElemList(API_ElemTypeID type, GS::Array<API_Guid>* gu
         for (const auto& [order, rec] : p.elements)
             take(rec);
     } else if (auto it = p.byType.find(type); it != p.byType.end()) {
-        it->second.ForEach(take);
-        p.StartScan(type, &it->second);
+        const TypeIndex& index = it->second;
+        guids->SetCapacity(static_cast<GS::Array<API_Guid>::USize>(index.Size()));
+        if (filterBits == 0) {
+            // Only the database and the variation decide: the index keeps
+            // both, so no record is read (the same rule as ReadableIn).
+            const bool in3D = p.currentDb.kind == API_WindowType_3D;
+            if (!in3D || InfoOf(type).model) {
+                const std::uint32_t db = DbTag(in3D ? kFloorPlan : p.currentDb);
+                index.ForEachItem([&](const TypeIndex::Item& item) {
+                    if (item.db == db && (variation == API_VariationGeneric || item.variation == variation))
+                        guids->Push(item.guid);
+                });
+            }
+        } else {
+            index.ForEach(take);
+        }
+        p.StartScan(type, &index);
     }
     return Done(name, NoError);
 }
@@ -522,24 +544,25 @@ GSErrCode UserDataTarget(const API_Elem_Head* head, ElementRec*& rec, const char
 GSErrCode ACAPI_Element_GetUserData(const API_Elem_Head* head, API_UserData* userData, std::uint32_t)
 {
     const char* name = "ACAPI_Element_GetUserData";
-    HOSTAPI_ENTER_GUID(name, head ? &head->guid : nullptr);
+    static const HostCalls::CallId id = HostCalls::Intern(name);
+    if (GSErrCode injected = HostApi::EnterGuid(name, id, head ? &head->guid : nullptr))
+        return injected;
     if (userData == nullptr)
-        return Done(name, APIERR_BADPARS);
+        return Done(id, APIERR_BADPARS);
     ElementRec* rec = nullptr;
     if (GSErrCode err = UserDataTarget(head, rec, name))
-        return Done(name, err);
+        return Done(id, err);
     if (!rec->userData)
-        return Done(name, APIERR_NOUSERDATA);
-    GSHandle h = BMAllocateHandle(static_cast<GSSize>(rec->userData->bytes.size()), ALLCLEAR, 0);
+        return Done(id, APIERR_NOUSERDATA);
+    const std::vector<char>& bytes = rec->userData->bytes;
+    GSHandle h = HostMemory::NewHandleWith(bytes.data(), static_cast<GSSize>(bytes.size()));
     if (h == nullptr)
-        return Done(name, APIERR_MEMFULL);
-    if (!rec->userData->bytes.empty())
-        std::memcpy(*h, rec->userData->bytes.data(), rec->userData->bytes.size());
+        return Done(id, APIERR_MEMFULL);
     userData->dataVersion = rec->userData->version;
     userData->platformSign = rec->userData->platformSign;
     userData->flags = rec->userData->flags;
     userData->dataHdl = h;
-    return Done(name, NoError);
+    return Done(id, NoError);
 }
 
 GSErrCode ACAPI_Element_SetUserData(const API_Elem_Head* head, const API_UserData* userData)

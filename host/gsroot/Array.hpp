@@ -22,6 +22,8 @@ public:
     void Pop() { items_.pop_back(); }
     void Clear() { items_.clear(); }
     void SetSize(USize n) { items_.resize(n); }
+    // Room for n items without growing again (a long list filled item by item).
+    void SetCapacity(USize n) { items_.reserve(n); }
     USize GetSize() const { return static_cast<USize>(items_.size()); }
     bool IsEmpty() const { return items_.empty(); }
     T& operator[](USize i) { return items_[i]; }

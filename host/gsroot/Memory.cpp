@@ -210,7 +210,10 @@ char* NewBlock(GSSize size)
 
 }  // namespace
 
-GSHandle BMAllocateHandle(GSSize size, std::int32_t /*flags*/, std::int32_t /*reserved*/)
+namespace {
+
+// A handle of `size` bytes, copied from `bytes` when given, else cleared.
+GSHandle AllocateHandle(GSSize size, const void* bytes)
 {
     if (size < 0) {
         HostLog::RecordViolation("BMAllocateHandle", "negative size " + std::to_string(size));
@@ -218,13 +221,29 @@ GSHandle BMAllocateHandle(GSSize size, std::int32_t /*flags*/, std::int32_t /*re
     }
     if (AllocationFails(size))
         return nullptr;
-    char* block = NewBlock(size);
+    char* block = nullptr;
+    if (bytes != nullptr && size > 0) {
+        block = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
+        if (block != nullptr) {
+            HostMemory::PrepareForWrite(block, static_cast<std::size_t>(size));
+            std::memcpy(block, bytes, static_cast<std::size_t>(size));
+        }
+    } else {
+        block = NewBlock(size);
+    }
     if (block == nullptr)
         return nullptr;
     GSHandle handle = Reg().handles.Add(block, size, "BMAllocateHandle");
     if (handle == nullptr)
         std::free(block);
     return handle;
+}
+
+}  // namespace
+
+GSHandle BMAllocateHandle(GSSize size, std::int32_t /*flags*/, std::int32_t /*reserved*/)
+{
+    return AllocateHandle(size, nullptr);
 }
 
 GSHandle BMReallocHandle(GSHandle handle, GSSize size, std::int32_t /*flags*/, std::int32_t /*reserved*/)
@@ -380,6 +399,8 @@ void PrepareForWrite(void* block, std::size_t bytes)
     (void)bytes;
 #endif
 }
+
+GSHandle NewHandleWith(const void* bytes, GSSize size) { return AllocateHandle(size, bytes); }
 
 std::size_t LiveHandles() { return Reg().handles.Live(); }
 std::size_t LivePointers() { return Reg().pointers.size(); }

@@ -31,5 +31,9 @@ namespace HostMemory {
 // machine above all) than the copy that touches it. Small blocks and
 // systems without the request are left as they are.
 void PrepareForWrite(void* block, std::size_t bytes);
+// A new handle holding a copy of `size` bytes: what BMAllocateHandle and a
+// copy into it give, without clearing first what the copy overwrites at
+// once (a read of a large site's user data makes one per element).
+GSHandle NewHandleWith(const void* bytes, GSSize size);
 }  // namespace HostMemory
 

@@ -18,11 +18,39 @@ bool DbKey::operator<(const DbKey& o) const
     return std::memcmp(&id, &o.id, sizeof id) < 0;
 }
 
+std::uint32_t DbTag(const DbKey& key)
+{
+    // A project has a handful of databases: a short list searched in order.
+    static std::vector<DbKey> keys{kFloorPlan};
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == key)
+            return static_cast<std::uint32_t>(i);
+    keys.push_back(key);
+    return static_cast<std::uint32_t>(keys.size() - 1);
+}
+
+TypeIndex::Item TypeIndex::ItemOf(std::uint64_t order, ElementRec* rec)
+{
+    return {order, rec, rec->elem.header.guid, DbTag(rec->db), rec->elem.header.variationID};
+}
+
 void TypeIndex::Add(std::uint64_t order, ElementRec* rec)
 {
     if (!items_.empty() && items_.back().order >= order)
         sorted_ = false;
-    items_.push_back({order, rec});
+    items_.push_back(ItemOf(order, rec));
+}
+
+void TypeIndex::Refresh(std::uint64_t order, ElementRec* rec)
+{
+    Tidy();
+    auto it = std::lower_bound(items_.begin(), items_.end(), order,
+                               [](const Item& i, std::uint64_t o) { return i.order < o; });
+    for (; it != items_.end() && it->order == order; ++it)
+        if (it->rec == rec) {
+            *it = ItemOf(order, rec);
+            return;
+        }
 }
 
 void TypeIndex::Remove(std::uint64_t order)
@@ -55,7 +83,7 @@ ElementRec* TypeIndex::Follow(std::size_t& next, const API_Guid& guid) const
     if (next >= items_.size())
         return nullptr;
     ElementRec* rec = items_[next].rec;
-    if (rec == nullptr || !(rec->elem.header.guid == guid))
+    if (rec == nullptr || !(items_[next].guid == guid))
         return nullptr;
     ++next;
     if (next + kAhead < items_.size())
@@ -249,6 +277,8 @@ void PutElement(ElementRec rec)
     p.byGuid.Put(g, &slot);
     if (!listed)
         p.byType[type].Add(order, &slot);
+    else
+        p.byType[type].Refresh(order, &slot);
 }
 
 void EraseElement(const API_Guid& guid)

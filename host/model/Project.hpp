@@ -98,14 +98,36 @@ struct RenderEngine {
 
 std::uint64_t NextGeneration();
 
+// A database as a small number, the same for the life of the process: the
+// floor plan is 0. A type's index keeps its records' databases this way.
+std::uint32_t DbTag(const DbKey& key);
+
 // The records of one element type in creation order: listing a type reads
 // these, not every element of the project (a terrain's points are listed
 // among a million other elements). Removals leave a gap that a later listing
 // closes; records put back out of order are sorted when next listed.
+//
+// Beside each record it keeps what a listing without filters and a read
+// check of it ask (its GUID, database and variation, none of which change
+// while the record is listed): such a listing reads one dense array and none
+// of the records, which are large and far apart.
 class TypeIndex {
 public:
+    struct Item {
+        std::uint64_t order = 0;
+        ElementRec* rec = nullptr;  // null: a gap
+        API_Guid guid{};
+        std::uint32_t db = 0;  // DbTag of the record's database
+        API_ElemVariationID variation{};
+    };
+
+    // Lists a record placed in the project (its fields are read here).
     void Add(std::uint64_t order, ElementRec* rec);
+    // A listed record was replaced by one of the same order: its fields are read again.
+    void Refresh(std::uint64_t order, ElementRec* rec);
     void Remove(std::uint64_t order);
+    // Listed records, gaps included (an upper bound of a listing's length).
+    std::size_t Size() const { return items_.size(); }
     // visit(rec) for every record, in creation order.
     template <class Visit>
     void ForEach(Visit&& visit) const
@@ -121,6 +143,16 @@ public:
                 visit(*items_[i].rec);
         }
     }
+    // visit(item) for every listed record, in creation order; the records
+    // themselves are not read.
+    template <class Visit>
+    void ForEachItem(Visit&& visit) const
+    {
+        Tidy();
+        for (const Item& item : items_)
+            if (item.rec != nullptr)
+                visit(item);
+    }
 
     // Reading along a listing: the record at `next` when it has this GUID
     // (then `next` moves on), or null. Positions a later removal or sort
@@ -134,10 +166,7 @@ public:
 
 private:
     static constexpr std::size_t kAhead = 4;
-    struct Item {
-        std::uint64_t order = 0;
-        ElementRec* rec = nullptr;
-    };
+    static Item ItemOf(std::uint64_t order, ElementRec* rec);
     void Tidy() const;
     mutable std::vector<Item> items_;
     mutable bool sorted_ = true;

@@ -30,6 +30,22 @@ inline GSErrCode Done(const char* name, GSErrCode result)
     return result;
 }
 
+// The same for a call entered by its number (`id` interned from `name`).
+inline GSErrCode EnterGuid(const char* name, HostCalls::CallId id, const API_Guid* guid)
+{
+    if (guid == nullptr)
+        return HostCalls::Enter(name, "null");
+    HostCalls::GuidDetail detail;
+    __builtin_memcpy(detail.bytes, guid, sizeof detail.bytes);
+    return HostCalls::Enter(id, detail);
+}
+
+inline GSErrCode Done(HostCalls::CallId id, GSErrCode result)
+{
+    HostCalls::Leave(id, result);
+    return result;
+}
+
 }  // namespace HostApi
 
 #define HOSTAPI_ENTER(name, detail)                                \

@@ -88,19 +88,20 @@ public:
     }
     const std::string& Name(std::uint32_t id) const { return names_[id]; }
 
-    // Appends a call; its result starts as `result`.
+    // Appends a call; its result starts as `result`. The record is written
+    // straight into the stream: a chunk always has room for the largest one.
     void Append(Entry& e, GSErrCode result)
     {
-        unsigned char buf[kMaxRecord];
-        std::size_t n = 0;
+        if (chunks_.empty() || kChunk - used_ < kMaxRecord)
+            NewChunk();
+        unsigned char* const start = chunks_.back().get() + used_;
+        unsigned char* at = start;
         auto put = [&](std::uint64_t v) {
-            do {
-                unsigned char byte = v & 0x7F;
+            while (v >= 0x80) {
+                *at++ = static_cast<unsigned char>(v | 0x80);
                 v >>= 7;
-                if (v != 0)
-                    byte |= 0x80;
-                buf[n++] = byte;
-            } while (v != 0);
+            }
+            *at++ = static_cast<unsigned char>(v);
         };
         auto zigzag = [](long long v) {
             return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
@@ -119,21 +120,14 @@ public:
             put(zigzag(e.b));
             break;
         case kGuid:
-            std::memcpy(buf + n, e.guid, 16);
-            n += 16;
+            std::memcpy(at, e.guid, 16);
+            at += 16;
             std::memcpy(lastGuid_, e.guid, 16);
             hasGuid_ = true;
             break;
         case kSameGuid: break;
         }
-        if (chunks_.empty() || kChunk - used_ < n) {
-            if (!chunks_.empty())
-                ends_.push_back(used_);
-            chunks_.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[kChunk]));
-            used_ = 0;
-        }
-        std::memcpy(chunks_.back().get() + used_, buf, n);
-        used_ += n;
+        used_ += static_cast<std::size_t>(at - start);
         if (result != NoError)
             results_[size_] = result;
         lastOf_[e.name] = size_;
@@ -146,6 +140,8 @@ public:
     void SetResult(std::uint32_t id, GSErrCode result)
     {
         if (id >= lastOf_.size() || lastOf_[id] == kNoCall)
+            return;
+        if (result == NoError && !lastKept_[id])
             return;
         // Nearly every call succeeds and none was kept for it: nothing to look up.
         if (!lastKept_[id]) {
@@ -292,11 +288,20 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMaxRecord = 64;
+    // The largest record: a head of up to 5 bytes (name and kind) and three
+    // numbers of up to 10 each, or 16 bytes of GUID.
+    static constexpr std::size_t kMaxRecord = 40;
     static constexpr std::size_t kChunk = 1 << 16;
     static constexpr std::size_t kText_ = 1 << 16;
     static constexpr std::size_t kNoCall = ~std::size_t{0};
 
+    void NewChunk()
+    {
+        if (!chunks_.empty())
+            ends_.push_back(used_);
+        chunks_.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[kChunk]));
+        used_ = 0;
+    }
     // Where the stream written in a chunk ends (the last chunk: so far).
     std::size_t Written(std::size_t chunk) const { return chunk + 1 == chunks_.size() ? used_ : ends_[chunk]; }
 
@@ -393,6 +398,22 @@ GSErrCode Enter(std::string_view name, const GuidDetail& detail)
     e.kind = kGuid;
     return Logged(name, e);
 }
+
+CallId Intern(std::string_view name) { return TheLog().Intern(name); }
+
+GSErrCode Enter(CallId name, const GuidDetail& detail)
+{
+    Entry e;
+    e.name = name;
+    std::memcpy(e.guid, detail.bytes, 16);
+    e.kind = kGuid;
+    CallLog& log = TheLog();
+    const GSErrCode result = Injections().empty() ? NoError : Injected(log.Name(name), e);
+    log.Append(e, result);
+    return result;
+}
+
+void Leave(CallId name, GSErrCode result) { TheLog().SetResult(name, result); }
 
 void Leave(std::string_view name, GSErrCode result)
 {

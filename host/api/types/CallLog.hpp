@@ -48,6 +48,15 @@ GSErrCode Enter(std::string_view name, const GuidDetail& detail);
 // Records the result of the last entered call with that name.
 void Leave(std::string_view name, GSErrCode result);
 
+// A call's name as a number, the same for the life of the process (a clear
+// of the log keeps it). A call made for every element of a large site keeps
+// its number in a function-local static and enters and leaves by it: no
+// lookup of its name's text on either side.
+using CallId = std::uint32_t;
+CallId Intern(std::string_view name);
+GSErrCode Enter(CallId name, const GuidDetail& detail);
+void Leave(CallId name, GSErrCode result);
+
 // The log as calls; the view is rebuilt when the log has grown since the last read.
 const std::vector<Call>& Log();
 void ClearLog();

@@ -342,7 +342,8 @@ TEST_F(HostDbTest, UserDataFollowsTheDatabasePolicyAndTheSizeCap)
     ud.dataVersion = 2;
     ud.platformSign = 0x6D6D;
     ud.dataHdl = BMAllocateHandle(750, ALLCLEAR, 0);
-    (*ud.dataHdl)[0] = '1';
+    for (int i = 0; i < 750; ++i)
+        (*ud.dataHdl)[i] = static_cast<char>(i * 7 + 1);
     EXPECT_EQ(ACAPI_Element_SetUserData(&e.header, &ud), APIERR_NEEDSUNDOSCOPE);
     EXPECT_EQ(TakeViolations(), 1u);
     ASSERT_EQ(Step([&] { return ACAPI_Element_SetUserData(&e.header, &ud); }), NoError);
@@ -351,11 +352,30 @@ TEST_F(HostDbTest, UserDataFollowsTheDatabasePolicyAndTheSizeCap)
 
     API_UserData back{};
     ASSERT_EQ(ACAPI_Element_GetUserData(&e.header, &back), NoError);
-    EXPECT_EQ(BMGetHandleSize(back.dataHdl), 750);
-    EXPECT_EQ((*back.dataHdl)[0], '1');
+    ASSERT_EQ(BMGetHandleSize(back.dataHdl), 750);
+    for (int i = 0; i < 750; ++i)
+        ASSERT_EQ((*back.dataHdl)[i], static_cast<char>(i * 7 + 1)) << i;
     EXPECT_EQ(back.platformSign, 0x6D6D);
     BMKillHandle(back.dataHdl);
     EXPECT_EQ(Read(g).header.modiStamp, stamp);  // user data leaves the stamp alone
+
+    // no memory for the copy: refused, no handle left behind
+    const std::size_t live = HostMemory::LiveHandles();
+    API_UserData none{};
+    HostMemory::FailNthAllocation(1);
+    EXPECT_EQ(ACAPI_Element_GetUserData(&e.header, &none), APIERR_MEMFULL);
+    EXPECT_EQ(none.dataHdl, nullptr);
+    EXPECT_EQ(HostMemory::LiveHandles(), live);
+
+    // empty user data reads back as an empty handle
+    API_UserData empty{};
+    empty.dataHdl = BMAllocateHandle(0, ALLCLEAR, 0);
+    ASSERT_EQ(Step([&] { return ACAPI_Element_SetUserData(&e.header, &empty); }), NoError);
+    BMKillHandle(empty.dataHdl);
+    ASSERT_EQ(ACAPI_Element_GetUserData(&e.header, &back), NoError);
+    ASSERT_NE(back.dataHdl, nullptr);
+    EXPECT_EQ(BMGetHandleSize(back.dataHdl), 0);
+    BMKillHandle(back.dataHdl);
 
     // above 1 MB
     API_UserData big{};

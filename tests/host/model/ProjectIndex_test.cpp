@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/model/ElementOps.hpp"
 #include "host/model/Project.hpp"
 #include "host/model/Undo.hpp"
 #include "tests/host/model/HostDbFixture.hpp"
@@ -96,6 +97,64 @@ TEST_F(HostDbTest, ElementsOfATypeAreListedInCreationOrder)
     ASSERT_EQ(Step([&] { return ACAPI_Element_Change(&e, &mask, nullptr, 0, true); }), NoError);
     EXPECT_EQ(Listed(API_ElemType_Hotspot), (std::vector<API_Guid>{a, b, c, d}));
     EXPECT_TRUE(Listed(API_ElemType_Mesh).empty());
+}
+
+// A listing without filters answers by the type index's own copy of each
+// record's database and variation: it must agree with the rule a read
+// applies to the record, for every current database (a worksheet, the floor
+// plan, the 3D model), variation asked, and records changed, deleted and put
+// back by undo.
+TEST_F(HostDbTest, ListingsWithoutFiltersFollowTheReadRule)
+{
+    const API_WindowInfo sheet = host->AddWorksheet("Sheet", "W1");
+    const HostModel::DbKey sheetDb{API_WindowType_Worksheet, sheet.databaseUnId};
+    const auto tree = static_cast<API_ElemVariationID>(0x54524531);  // 'TRE1'
+    std::vector<API_Guid> slabs;
+    for (int i = 0; i < 12; ++i) {
+        API_Element h{};
+        h.header.typeID = API_ElemType_Hotspot;
+        h.header.variationID = i % 3 == 0 ? tree : API_VariationGeneric;
+        h.hotspot.pos = {double(i), 0};
+        ASSERT_NE(host->AddElement(h, {}, i % 4 == 1 ? sheetDb : HostModel::kFloorPlan), APINULLGuid) << i;
+        if (i % 5 == 0)
+            slabs.push_back(host->AddPolygonElement(API_ElemType_Slab, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}));
+    }
+    auto check = [&](const char* when) {
+        HostModel::Project& p = host->Project();
+        const HostModel::DbKey current = p.currentDb;
+        for (const HostModel::DbKey& db : {HostModel::kFloorPlan, sheetDb, HostModel::k3D})
+            for (API_ElemTypeID type : {API_ElemType_Hotspot, API_ElemType_Slab})
+                for (API_ElemVariationID variation : {API_VariationGeneric, tree}) {
+                    p.currentDb = db;
+                    std::vector<API_Guid> expected;
+                    for (const auto& [order, rec] : p.elements)
+                        if (rec.elem.header.typeID == type && HostModel::ReadableIn(rec, db) &&
+                            (variation == API_VariationGeneric || rec.elem.header.variationID == variation))
+                            expected.push_back(rec.elem.header.guid);
+                    GS::Array<API_Guid> guids;
+                    ASSERT_EQ(ACAPI_Element_GetElemList(type, &guids, variation), NoError);
+                    EXPECT_EQ(std::vector<API_Guid>(guids.begin(), guids.end()), expected)
+                        << when << ": database kind " << db.kind << ", type " << type << ", variation " << variation;
+                }
+        p.currentDb = current;
+    };
+    check("placed");
+    const std::vector<API_Guid> points = Listed(API_ElemType_Hotspot);
+    ASSERT_EQ(points.size(), 9u);  // the worksheet's are not read from the floor plan
+    API_Element moved = Read(points[2]);
+    API_Element mask{};
+    std::memset(&mask.hotspot.pos, 0xFF, sizeof mask.hotspot.pos);
+    moved.hotspot.pos = {7, 7};
+    ASSERT_EQ(Step([&] { return ACAPI_Element_Change(&moved, &mask, nullptr, 0, true); }), NoError);
+    GS::Array<API_Guid> gone{points[0], slabs[1]};
+    ASSERT_EQ(Step([&] { return ACAPI_Element_Delete(gone); }), NoError);
+    check("changed and deleted");
+    ASSERT_EQ(HostModel::Undo::UndoLast(), NoError);
+    ASSERT_EQ(HostModel::Undo::UndoLast(), NoError);
+    check("undone");
+    EXPECT_EQ(Listed(API_ElemType_Hotspot), points);
+    ASSERT_EQ(HostModel::Undo::RedoLast(), NoError);
+    check("redone");
 }
 
 // Reads that follow a listing answer each element by its GUID whatever

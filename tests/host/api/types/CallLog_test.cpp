@@ -96,12 +96,18 @@ TEST_F(CallLogTest, RepeatedGuidsNumbersAndResultsReadBackThroughIncrementalView
         reinterpret_cast<unsigned char*>(&g)[15] = static_cast<unsigned char>(i * 7);
         return g;
     };
+    const HostCalls::CallId getId = HostCalls::Intern("Get");
     for (int i = 0; i < 30000; ++i) {
         const API_Guid g = guidOf(i / 3);  // three calls per GUID
         const char* name = i % 3 == 0 ? "Get" : i % 3 == 1 ? "GetUserData" : "GetMemo";
-        HostApi::EnterGuid(name, &g);
-        const GSErrCode result = i % 1000 == 1 ? APIERR_NOUSERDATA : NoError;
-        HostCalls::Leave(name, result);
+        const GSErrCode result = i % 1000 == 1 || i % 1000 == 3 ? APIERR_NOUSERDATA : NoError;
+        if (i % 3 == 0) {  // entered and left by number, between calls by name
+            HostApi::EnterGuid(name, getId, &g);
+            HostCalls::Leave(getId, result);
+        } else {
+            HostApi::EnterGuid(name, &g);
+            HostCalls::Leave(name, result);
+        }
         expected.push_back({name, HostApi::GuidText(g), result});
         if (i % 4999 == 0) {
             const long long n = (i % 2 == 0 ? -1LL : 1LL) * (1LL << (i % 60));
@@ -128,6 +134,36 @@ TEST_F(CallLogTest, RepeatedGuidsNumbersAndResultsReadBackThroughIncrementalView
     ASSERT_EQ(reads.size(), 10000u);
     EXPECT_EQ(reads[0].result, APIERR_NOUSERDATA);
     EXPECT_EQ(reads[9999].detail, HostApi::GuidText(guidOf(9999)));
+}
+
+// A call entered by its name's number is logged, injected and answered as
+// one entered by name: the number stays the name's through a cleared log.
+TEST_F(CallLogTest, CallsEnteredByNumberBehaveAsByName)
+{
+    const HostCalls::CallId id = HostCalls::Intern("ById");
+    HostCalls::ClearLog();
+    EXPECT_EQ(HostCalls::Intern("ById"), id);
+    EXPECT_NE(HostCalls::Intern("Other"), id);
+    GS::Guid a, b;
+    a.Generate();
+    b.Generate();
+    const API_Guid ga = GSGuid2APIGuid(a), gb = GSGuid2APIGuid(b);
+    HostCalls::InjectFailure("ById", APIERR_BADID, 0, 1,
+                             [&](const std::string& detail) { return detail == HostApi::GuidText(gb); });
+    EXPECT_EQ(HostApi::EnterGuid("ById", id, &ga), NoError);
+    HostCalls::Leave(id, APIERR_DELETED);
+    EXPECT_EQ(HostApi::EnterGuid("ById", id, &gb), APIERR_BADID);
+    EXPECT_EQ(HostApi::EnterGuid("ById", id, nullptr), NoError);
+    HostCalls::Leave(id, APIERR_GENERAL);
+    HostCalls::Leave(id, NoError);  // the last result wins
+    const auto calls = HostCalls::CallsNamed("ById");
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].detail, HostApi::GuidText(ga));
+    EXPECT_EQ(calls[0].result, APIERR_DELETED);
+    EXPECT_EQ(calls[1].detail, HostApi::GuidText(gb));
+    EXPECT_EQ(calls[1].result, APIERR_BADID);
+    EXPECT_EQ(calls[2].detail, "null");
+    EXPECT_EQ(calls[2].result, NoError);
 }
 
 }  // namespace
