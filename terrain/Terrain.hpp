@@ -137,19 +137,35 @@ public:
     long Find(double x, double y) const;
     long FindPlain(double x, double y) const;
     // Brings toward the cache what a later Find(x, y) reads: the bucket of
-    // the cell (`stage` 0), then, once that is near, its first entry (1),
-    // then that entry's point (2). Long runs of lookups then do not each wait
-    // on memory. Changes no answer.
+    // its block (`stage` 0), then, once that is near, the bucket's first
+    // entries (1). Long runs of lookups then do not each wait on memory.
+    // Changes no answer.
     void Prefetch(double x, double y, int stage) const;
+    // The side of a block in grid cells, as a power of two (for tests).
+    int BlockBits() const { return blockBits_; }
 
 private:
-    std::size_t Bucket(std::uint64_t cell) const;
+    // A point's coordinates beside its index: a lookup compares them in
+    // place, without a trip to the caller's list.
+    struct Entry {
+        double x, y;
+        std::uint32_t index;
+    };
+    std::size_t Bucket(std::int64_t bx, std::int64_t by) const;
+    // The block of a coordinate along either axis.
+    std::int64_t Block(double v) const;
+    std::size_t BucketOf(double x, double y) const;
+    // Counts the points per bucket into start_ for blocks of 2^bits cells a
+    // side; answers the mean length of the bucket a point's lookup reads.
+    double Count(int bits);
     const P* points_;
     std::size_t count_;
-    // The points' indexes hashed by cell into buckets, each bucket's in list
-    // order; bucket b holds entries_[start_[b], start_[b + 1]).
-    std::unique_ptr<std::uint32_t[]> entries_;
+    // The points by square blocks of cells, each block's points in one
+    // bucket in list order; bucket b holds entries_[start_[b], start_[b + 1]).
+    std::unique_ptr<Entry[]> entries_;
     std::vector<std::uint32_t> start_;
     int shift_ = 63;
+    int blockBits_ = 0;
+    double blockScale_ = 1;  // blocks per metre
 };
 }  // namespace TerrainDetail
