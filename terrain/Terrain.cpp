@@ -224,8 +224,8 @@ std::size_t OutlineIndex::Band(double y) const
 }
 
 // Cells of a millimetre, twenty times the matching tolerance: a lookup
-// mostly reads one cell's block, and cells never crowd, as points closer
-// than a millimetre are few even on a dense survey.
+// mostly reads one cell, and cells never crowd, as points closer than a
+// millimetre are few even on a dense survey.
 constexpr double kCellsPerMetre = 1000;
 // The reach of a lookup: the tolerance, widened by far more than the
 // rounding of survey coordinates.
@@ -236,37 +236,57 @@ constexpr double kBlockPoints = 8;
 constexpr double kLongestMeanScan = 24;
 
 template <class P>
-std::size_t PointMatcher<P>::Bucket(std::int64_t bx, std::int64_t by) const
+std::int64_t PointMatcher<P>::Cell(double v)
 {
-    return static_cast<std::size_t>((CellKey(bx, by) * 0xFF51AFD7ED558CCDull) >> shift_);
-}
-
-template <class P>
-std::int64_t PointMatcher<P>::Block(double v) const
-{
-    // The floor of a product is a rising function of v: a point within the
-    // reach of a position lies in a block between those of the reach's ends.
-    const double c = std::floor(v * blockScale_);
+    const double c = std::floor(v * kCellsPerMetre);
     if (c != c)
-        return 0;  // a NaN has no block; it matches nothing anyway
+        return 0;  // a NaN has no cell; it matches nothing anyway
     return c > 4e15 ? static_cast<std::int64_t>(4e15) : c < -4e15 ? static_cast<std::int64_t>(-4e15)
                                                                    : static_cast<std::int64_t>(c);
 }
 
 template <class P>
-std::size_t PointMatcher<P>::BucketOf(double x, double y) const
+std::uint32_t PointMatcher<P>::Tag(std::int64_t cx, std::int64_t cy)
 {
-    return Bucket(Block(x), Block(y));
+    return static_cast<std::uint32_t>((CellKey(cx, cy) * 0xC4CEB9FE1A85EC53ull) >> 32);
 }
 
 template <class P>
-double PointMatcher<P>::Count(int bits)
+std::size_t PointMatcher<P>::Bucket(std::int64_t cx, std::int64_t cy) const
 {
+    const std::int64_t bx = cx >> blockBits_, by = cy >> blockBits_;
+    if (columns_ > 0) {
+        // Row by row over the points' box, a block beyond it counted in the
+        // nearest block of the border.
+        const std::int64_t c = std::clamp<std::int64_t>(bx - blockX0_, 0, columns_ - 1);
+        const std::int64_t r = std::clamp<std::int64_t>(by - blockY0_, 0, rows_ - 1);
+        return static_cast<std::size_t>(r * columns_ + c);
+    }
+    return static_cast<std::size_t>((CellKey(bx, by) * 0xFF51AFD7ED558CCDull) >> shift_);
+}
+
+template <class P>
+double PointMatcher<P>::Count(int bits, const double (&box)[4])
+{
+    // Blocks of 2^bits cells a side: laid out row by row over the box when
+    // that takes no more buckets than the budget, else hashed into it.
     blockBits_ = bits;
-    blockScale_ = std::ldexp(kCellsPerMetre, -bits);
-    std::fill(start_.begin(), start_.end(), 0);
+    columns_ = rows_ = 0;
+    std::size_t buckets = std::size_t{1} << (64 - shift_);
+    if (std::isfinite(box[0]) && std::isfinite(box[1]) && std::isfinite(box[2]) && std::isfinite(box[3])) {
+        blockX0_ = Cell(box[0]) >> bits;
+        blockY0_ = Cell(box[2]) >> bits;
+        const double columns = static_cast<double>((Cell(box[1]) >> bits) - blockX0_ + 1);
+        const double rows = static_cast<double>((Cell(box[3]) >> bits) - blockY0_ + 1);
+        if (columns * rows <= static_cast<double>(buckets)) {
+            columns_ = static_cast<std::int64_t>(columns);
+            rows_ = static_cast<std::int64_t>(rows);
+            buckets = static_cast<std::size_t>(columns_ * rows_);
+        }
+    }
+    start_.assign(buckets + 2, 0);
     for (std::size_t i = 0; i < count_; ++i)
-        ++start_[BucketOf(points_[i].x, points_[i].y) + 2];
+        ++start_[Bucket(Cell(points_[i].x), Cell(points_[i].y)) + 2];
     double squares = 0;
     for (std::uint32_t c : start_)
         squares += static_cast<double>(c) * static_cast<double>(c);
@@ -277,13 +297,14 @@ template <class P>
 PointMatcher<P>::PointMatcher(const P* points, std::size_t count) : points_(points), count_(count)
 {
     // The points go by square blocks of cells into buckets, sorted there by
-    // counting (no comparison sort). Lookups of nearby positions, as the
-    // ends of break lines drawn from point to point are, then read the same
-    // few cache lines rather than each their own: a block's points lie side
-    // by side with their coordinates. A block holds a few points on the
-    // survey's mean density, judged from a sample of the list; where points
-    // crowd (a block's bucket long for many of them) blocks are made smaller
-    // until lookups read short runs again, down to single cells.
+    // counting (no comparison sort); an entry is a point's index and a tag of
+    // its cell, so a lookup reads only the points of its own cell. Lookups
+    // of nearby positions, as the ends of break lines drawn from point to
+    // point are, then read the same few cache lines rather than each their
+    // own, and neighbouring blocks lie side by side. A block holds a few
+    // points on the survey's mean density, judged from a sample of the list;
+    // where points crowd (a block's bucket long for many of them) blocks are
+    // made smaller until lookups read short runs again, down to single cells.
     const std::size_t n = count;
     if (n == 0)
         return;
@@ -291,24 +312,25 @@ PointMatcher<P>::PointMatcher(const P* points, std::size_t count) : points_(poin
     while (bits < 62 && (std::size_t{1} << bits) < n / 2)
         ++bits;
     shift_ = 64 - bits;
-    start_.resize((std::size_t{1} << bits) + 2);
-    double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
+    const double inf = std::numeric_limits<double>::infinity();
+    double box[4] = {inf, -inf, inf, -inf};
     const std::size_t stride = std::max<std::size_t>(1, n / 1024);
     for (std::size_t i = 0; i < n; i += stride)
         if (std::isfinite(points[i].x) && std::isfinite(points[i].y)) {
-            x0 = std::min(x0, points[i].x);
-            x1 = std::max(x1, points[i].x);
-            y0 = std::min(y0, points[i].y);
-            y1 = std::max(y1, points[i].y);
+            box[0] = std::min(box[0], points[i].x);
+            box[1] = std::max(box[1], points[i].x);
+            box[2] = std::min(box[2], points[i].y);
+            box[3] = std::max(box[3], points[i].y);
         }
     // A block's side for kBlockPoints points over the sample's box (a line
     // of points: along its length), in cells, as a power of two.
-    const double w = x1 - x0, h = y1 - y0;
+    const double w = box[1] - box[0], h = box[3] - box[2];
     double side = w > 0 && h > 0 ? std::sqrt(kBlockPoints * w * h / static_cast<double>(n))
                                  : kBlockPoints * std::max(w, h) / static_cast<double>(n);
     side *= kCellsPerMetre;
     int blockBits = side >= 2 && std::isfinite(side) ? std::min(40, static_cast<int>(std::log2(side))) : 0;
-    for (double mean = Count(blockBits); mean > kLongestMeanScan && blockBits > 0; mean = Count(blockBits)) {
+    for (double mean = Count(blockBits, box); mean > kLongestMeanScan && blockBits > 0;
+         mean = Count(blockBits, box)) {
         // Halving the side quarters a crowded block: as many halvings as the
         // crowding asks for at once.
         const int halvings = static_cast<int>(std::ceil(std::log2(mean / kLongestMeanScan) / 2));
@@ -318,9 +340,10 @@ PointMatcher<P>::PointMatcher(const P* points, std::size_t count) : points_(poin
         start_[b] += start_[b - 1];
     // Every entry is written once below: not zero-filled first.
     entries_ = std::make_unique_for_overwrite<Entry[]>(n);
-    for (std::size_t i = 0; i < n; ++i)
-        entries_[start_[BucketOf(points[i].x, points[i].y) + 1]++] = {points[i].x, points[i].y,
-                                                                      static_cast<std::uint32_t>(i)};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t cx = Cell(points[i].x), cy = Cell(points[i].y);
+        entries_[start_[Bucket(cx, cy) + 1]++] = {static_cast<std::uint32_t>(i), Tag(cx, cy)};
+    }
     start_.pop_back();
 }
 
@@ -329,37 +352,48 @@ void PointMatcher<P>::Prefetch(double x, double y, int stage) const
 {
     if (count_ == 0)
         return;
-    const std::size_t b = BucketOf(x, y);
+    const std::int64_t cx = Cell(x), cy = Cell(y);
+    const std::size_t b = Bucket(cx, cy);
     if (stage == 0) {
         __builtin_prefetch(&start_[b]);
         return;
     }
-    const std::uint32_t first = start_[b];
-    if (first == start_[b + 1])
+    if (stage == 1) {
+        __builtin_prefetch(&entries_[start_[b]]);
         return;
-    __builtin_prefetch(&entries_[first]);
-    __builtin_prefetch(reinterpret_cast<const char*>(&entries_[first]) + 64);
+    }
+    const std::uint32_t tag = Tag(cx, cy);
+    for (std::uint32_t i = start_[b]; i < start_[b + 1]; ++i)
+        if (entries_[i].tag == tag) {
+            __builtin_prefetch(&points_[entries_[i].index]);
+            return;
+        }
 }
 
 template <class P>
 long PointMatcher<P>::Find(double x, double y) const
 {
-    // Only the blocks that the square of the reach around (x, y) touches are
-    // looked at, mostly the one block of (x, y). Every match lies in one of
-    // their buckets, so the first match of each bucket read (in list order)
-    // is that bucket's earliest, and the least of those the answer; points
-    // of other blocks sharing a bucket simply fail the test.
+    // A match lies within the tolerance, so in one of the cells that the
+    // square of the reach around (x, y) touches (mostly the one cell of
+    // (x, y)): each such cell's bucket is read for the entries of its tag, in
+    // list order, so the first match is the earliest of that cell's points
+    // and the least over the cells the answer. An entry of another cell with
+    // the same tag simply fails the test.
     long best = -1;
     if (count_ == 0)
         return best;
-    const std::int64_t x0 = Block(x - kReach), x1 = Block(x + kReach);
-    const std::int64_t y0 = Block(y - kReach), y1 = Block(y + kReach);
-    for (std::int64_t bx = x0; bx <= x1; ++bx)
-        for (std::int64_t by = y0; by <= y1; ++by) {
-            const std::size_t b = Bucket(bx, by);
+    const std::int64_t x0 = Cell(x - kReach), x1 = Cell(x + kReach);
+    const std::int64_t y0 = Cell(y - kReach), y1 = Cell(y + kReach);
+    for (std::int64_t cx = x0; cx <= x1; ++cx)
+        for (std::int64_t cy = y0; cy <= y1; ++cy) {
+            const std::size_t b = Bucket(cx, cy);
+            const std::uint32_t tag = Tag(cx, cy);
             for (std::uint32_t i = start_[b]; i < start_[b + 1]; ++i) {
                 const Entry& e = entries_[i];
-                if (std::fabs(e.x - x) < kMatchTol && std::fabs(e.y - y) < kMatchTol) {
+                if (e.tag != tag)
+                    continue;
+                const P& p = points_[e.index];
+                if (std::fabs(p.x - x) < kMatchTol && std::fabs(p.y - y) < kMatchTol) {
                     if (best < 0 || static_cast<long>(e.index) < best)
                         best = static_cast<long>(e.index);
                     break;
@@ -560,8 +594,8 @@ bool TerrainCls::ConstrsInsideOutline()
     // host as it lists them, each matched to its points as it is read: only
     // the two point references of a line are kept. The lookups of a large
     // site may miss the cache, so a line waits a few lines in a short queue
-    // while, for the lines behind it, the buckets, then their entries are
-    // fetched ahead.
+    // while, for the lines behind it, the buckets, then their entries, then
+    // the points are fetched ahead.
     constexpr std::size_t kQueue = 16, kWait = 8;
     std::array<std::pair<API_Coord, API_Coord>, kQueue> queue{};
     std::size_t queued = 0;  // lines ever queued; the last kWait are waiting
@@ -584,7 +618,8 @@ bool TerrainCls::ConstrsInsideOutline()
             }
             queue[queued++ % kQueue] = {e.line.begC, e.line.endC};
             ahead(0, 0);
-            ahead(4, 1);
+            ahead(3, 1);
+            ahead(6, 2);
             if (queued > kWait) {
                 const auto& [a, b] = queue[(queued - 1 - kWait) % kQueue];
                 resolve(a, b);
