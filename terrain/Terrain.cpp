@@ -223,42 +223,127 @@ std::size_t OutlineIndex::Band(double y) const
     return std::min(static_cast<std::size_t>(k), bands_.size() - 1);
 }
 
-// Twenty times the matching tolerance: a lookup mostly reads one cell, and
-// points closer than a millimetre are few even on a dense survey.
-constexpr double kCell = 1e-3;
+// Cells of a millimetre, twenty times the matching tolerance: a lookup
+// mostly reads one cell, and cells never crowd, as points closer than a
+// millimetre are few even on a dense survey.
+constexpr double kCellsPerMetre = 1000;
+// The reach of a lookup: the tolerance, widened by far more than the
+// rounding of survey coordinates.
+constexpr double kReach = kMatchTol + 1e-6;
+// Blocks of about this many points on the survey's mean density, and the
+// mean bucket length a lookup may read before blocks are made smaller.
+constexpr double kBlockPoints = 8;
+constexpr double kLongestMeanScan = 24;
 
 template <class P>
-std::size_t PointMatcher<P>::Bucket(std::uint64_t cell) const
+std::int64_t PointMatcher<P>::Cell(double v)
 {
-    return static_cast<std::size_t>((cell * 0xFF51AFD7ED558CCDull) >> shift_);
+    const double c = std::floor(v * kCellsPerMetre);
+    if (c != c)
+        return 0;  // a NaN has no cell; it matches nothing anyway
+    return c > 4e15 ? static_cast<std::int64_t>(4e15) : c < -4e15 ? static_cast<std::int64_t>(-4e15)
+                                                                   : static_cast<std::int64_t>(c);
+}
+
+template <class P>
+std::uint32_t PointMatcher<P>::Tag(std::int64_t cx, std::int64_t cy)
+{
+    return static_cast<std::uint32_t>((CellKey(cx, cy) * 0xC4CEB9FE1A85EC53ull) >> 32);
+}
+
+template <class P>
+std::size_t PointMatcher<P>::Bucket(std::int64_t cx, std::int64_t cy) const
+{
+    const std::int64_t bx = cx >> blockBits_, by = cy >> blockBits_;
+    if (columns_ > 0) {
+        // Row by row over the points' box, a block beyond it counted in the
+        // nearest block of the border.
+        const std::int64_t c = std::clamp<std::int64_t>(bx - blockX0_, 0, columns_ - 1);
+        const std::int64_t r = std::clamp<std::int64_t>(by - blockY0_, 0, rows_ - 1);
+        return static_cast<std::size_t>(r * columns_ + c);
+    }
+    return static_cast<std::size_t>((CellKey(bx, by) * 0xFF51AFD7ED558CCDull) >> shift_);
+}
+
+template <class P>
+double PointMatcher<P>::Count(int bits, const double (&box)[4])
+{
+    // Blocks of 2^bits cells a side: laid out row by row over the box when
+    // that takes no more buckets than the budget, else hashed into it.
+    blockBits_ = bits;
+    columns_ = rows_ = 0;
+    std::size_t buckets = std::size_t{1} << (64 - shift_);
+    if (std::isfinite(box[0]) && std::isfinite(box[1]) && std::isfinite(box[2]) && std::isfinite(box[3])) {
+        blockX0_ = Cell(box[0]) >> bits;
+        blockY0_ = Cell(box[2]) >> bits;
+        const double columns = static_cast<double>((Cell(box[1]) >> bits) - blockX0_ + 1);
+        const double rows = static_cast<double>((Cell(box[3]) >> bits) - blockY0_ + 1);
+        if (columns * rows <= static_cast<double>(buckets)) {
+            columns_ = static_cast<std::int64_t>(columns);
+            rows_ = static_cast<std::int64_t>(rows);
+            buckets = static_cast<std::size_t>(columns_ * rows_);
+        }
+    }
+    start_.assign(buckets + 2, 0);
+    for (std::size_t i = 0; i < count_; ++i)
+        ++start_[Bucket(Cell(points_[i].x), Cell(points_[i].y)) + 2];
+    double squares = 0;
+    for (std::uint32_t c : start_)
+        squares += static_cast<double>(c) * static_cast<double>(c);
+    return squares / static_cast<double>(count_);
 }
 
 template <class P>
 PointMatcher<P>::PointMatcher(const P* points, std::size_t count) : points_(points), count_(count)
 {
-    // Sorted into buckets by counting (no comparison sort), twice as many
-    // buckets as points, so a lookup reads one short run. The cells are
-    // worked out twice, to count and to place, rather than kept in a second
-    // list; each bucket's running start is its own slot one further on. An
-    // entry is the point's index alone: a lookup checks the point itself.
+    // The points go by square blocks of cells into buckets, sorted there by
+    // counting (no comparison sort); an entry is a point's index and a tag of
+    // its cell, so a lookup reads only the points of its own cell. Lookups
+    // of nearby positions, as the ends of break lines drawn from point to
+    // point are, then read the same few cache lines rather than each their
+    // own, and neighbouring blocks lie side by side. A block holds a few
+    // points on the survey's mean density, judged from a sample of the list;
+    // where points crowd (a block's bucket long for many of them) blocks are
+    // made smaller until lookups read short runs again, down to single cells.
     const std::size_t n = count;
+    if (n == 0)
+        return;
     int bits = 1;
-    while (bits < 62 && (std::size_t{1} << bits) < 2 * n)
+    while (bits < 62 && (std::size_t{1} << bits) < n / 2)
         ++bits;
     shift_ = 64 - bits;
-    const std::size_t buckets = std::size_t{1} << bits;
-    auto bucketOf = [&](std::size_t i) {
-        return Bucket(CellKey(CellOf(points[i].x, kCell), CellOf(points[i].y, kCell)));
-    };
-    start_.assign(buckets + 2, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        ++start_[bucketOf(i) + 2];
+    const double inf = std::numeric_limits<double>::infinity();
+    double box[4] = {inf, -inf, inf, -inf};
+    const std::size_t stride = std::max<std::size_t>(1, n / 1024);
+    for (std::size_t i = 0; i < n; i += stride)
+        if (std::isfinite(points[i].x) && std::isfinite(points[i].y)) {
+            box[0] = std::min(box[0], points[i].x);
+            box[1] = std::max(box[1], points[i].x);
+            box[2] = std::min(box[2], points[i].y);
+            box[3] = std::max(box[3], points[i].y);
+        }
+    // A block's side for kBlockPoints points over the sample's box (a line
+    // of points: along its length), in cells, as a power of two.
+    const double w = box[1] - box[0], h = box[3] - box[2];
+    double side = w > 0 && h > 0 ? std::sqrt(kBlockPoints * w * h / static_cast<double>(n))
+                                 : kBlockPoints * std::max(w, h) / static_cast<double>(n);
+    side *= kCellsPerMetre;
+    int blockBits = side >= 2 && std::isfinite(side) ? std::min(40, static_cast<int>(std::log2(side))) : 0;
+    for (double mean = Count(blockBits, box); mean > kLongestMeanScan && blockBits > 0;
+         mean = Count(blockBits, box)) {
+        // Halving the side quarters a crowded block: as many halvings as the
+        // crowding asks for at once.
+        const int halvings = static_cast<int>(std::ceil(std::log2(mean / kLongestMeanScan) / 2));
+        blockBits = std::max(0, blockBits - std::max(1, halvings));
+    }
     for (std::size_t b = 2; b < start_.size(); ++b)
         start_[b] += start_[b - 1];
     // Every entry is written once below: not zero-filled first.
-    entries_ = std::make_unique_for_overwrite<std::uint32_t[]>(n);
-    for (std::size_t i = 0; i < n; ++i)
-        entries_[start_[bucketOf(i) + 1]++] = static_cast<std::uint32_t>(i);
+    entries_ = std::make_unique_for_overwrite<Entry[]>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t cx = Cell(points[i].x), cy = Cell(points[i].y);
+        entries_[start_[Bucket(cx, cy) + 1]++] = {static_cast<std::uint32_t>(i), Tag(cx, cy)};
+    }
     start_.pop_back();
 }
 
@@ -267,44 +352,50 @@ void PointMatcher<P>::Prefetch(double x, double y, int stage) const
 {
     if (count_ == 0)
         return;
-    const std::size_t b = Bucket(CellKey(CellOf(x, kCell), CellOf(y, kCell)));
+    const std::int64_t cx = Cell(x), cy = Cell(y);
+    const std::size_t b = Bucket(cx, cy);
     if (stage == 0) {
         __builtin_prefetch(&start_[b]);
         return;
     }
-    const std::uint32_t first = start_[b];
-    if (first == start_[b + 1])
+    if (stage == 1) {
+        __builtin_prefetch(&entries_[start_[b]]);
         return;
-    if (stage == 1)
-        __builtin_prefetch(&entries_[first]);
-    else
-        __builtin_prefetch(&points_[entries_[first]]);
+    }
+    const std::uint32_t tag = Tag(cx, cy);
+    for (std::uint32_t i = start_[b]; i < start_[b + 1]; ++i)
+        if (entries_[i].tag == tag) {
+            __builtin_prefetch(&points_[entries_[i].index]);
+            return;
+        }
 }
 
 template <class P>
 long PointMatcher<P>::Find(double x, double y) const
 {
-    // A match lies within the tolerance, a twentieth of a cell: only the
-    // cells that the square of the tolerance around (x, y) reaches (widened
-    // by far more than the rounding of survey coordinates) are looked at,
-    // mostly the one cell of (x, y). Every match lies in one of their
-    // buckets, so the first match of each bucket read (in list order) is
-    // that bucket's earliest, and the least of those the answer; points of
-    // other cells sharing a bucket simply fail the test.
-    constexpr double kReach = kMatchTol + 1e-6;
-    const std::int64_t x0 = CellOf(x - kReach, kCell), x1 = CellOf(x + kReach, kCell);
-    const std::int64_t y0 = CellOf(y - kReach, kCell), y1 = CellOf(y + kReach, kCell);
+    // A match lies within the tolerance, so in one of the cells that the
+    // square of the reach around (x, y) touches (mostly the one cell of
+    // (x, y)): each such cell's bucket is read for the entries of its tag, in
+    // list order, so the first match is the earliest of that cell's points
+    // and the least over the cells the answer. An entry of another cell with
+    // the same tag simply fails the test.
     long best = -1;
     if (count_ == 0)
         return best;
+    const std::int64_t x0 = Cell(x - kReach), x1 = Cell(x + kReach);
+    const std::int64_t y0 = Cell(y - kReach), y1 = Cell(y + kReach);
     for (std::int64_t cx = x0; cx <= x1; ++cx)
         for (std::int64_t cy = y0; cy <= y1; ++cy) {
-            const std::size_t b = Bucket(CellKey(cx, cy));
+            const std::size_t b = Bucket(cx, cy);
+            const std::uint32_t tag = Tag(cx, cy);
             for (std::uint32_t i = start_[b]; i < start_[b + 1]; ++i) {
-                const P& p = points_[entries_[i]];
+                const Entry& e = entries_[i];
+                if (e.tag != tag)
+                    continue;
+                const P& p = points_[e.index];
                 if (std::fabs(p.x - x) < kMatchTol && std::fabs(p.y - y) < kMatchTol) {
-                    if (best < 0 || static_cast<long>(entries_[i]) < best)
-                        best = static_cast<long>(entries_[i]);
+                    if (best < 0 || static_cast<long>(e.index) < best)
+                        best = static_cast<long>(e.index);
                     break;
                 }
             }
@@ -502,10 +593,10 @@ bool TerrainCls::ConstrsInsideOutline()
     // The break lines on shown layers of the current story, filtered by the
     // host as it lists them, each matched to its points as it is read: only
     // the two point references of a line are kept. The lookups of a large
-    // site each miss the cache, so a line waits a few lines in a short queue
-    // while, for the lines behind it, the buckets, then entries, then points
-    // are fetched ahead.
-    constexpr std::size_t kQueue = 16, kWait = 12;
+    // site may miss the cache, so a line waits a few lines in a short queue
+    // while, for the lines behind it, the buckets, then their entries, then
+    // the points are fetched ahead.
+    constexpr std::size_t kQueue = 16, kWait = 8;
     std::array<std::pair<API_Coord, API_Coord>, kQueue> queue{};
     std::size_t queued = 0;  // lines ever queued; the last kWait are waiting
     auto ahead = [&](std::size_t back, int stage) {
@@ -527,8 +618,8 @@ bool TerrainCls::ConstrsInsideOutline()
             }
             queue[queued++ % kQueue] = {e.line.begC, e.line.endC};
             ahead(0, 0);
-            ahead(4, 1);
-            ahead(8, 2);
+            ahead(3, 1);
+            ahead(6, 2);
             if (queued > kWait) {
                 const auto& [a, b] = queue[(queued - 1 - kWait) % kQueue];
                 resolve(a, b);

@@ -137,19 +137,35 @@ public:
     long Find(double x, double y) const;
     long FindPlain(double x, double y) const;
     // Brings toward the cache what a later Find(x, y) reads: the bucket of
-    // the cell (`stage` 0), then, once that is near, its first entry (1),
-    // then that entry's point (2). Long runs of lookups then do not each wait
-    // on memory. Changes no answer.
+    // its cell (`stage` 0), then, once that is near, the bucket's entries
+    // (1), then the point of the cell's first entry (2). Long runs of lookups then do not
+    // each wait on memory. Changes no answer.
     void Prefetch(double x, double y, int stage) const;
+    // The side of a block in cells, as a power of two (for tests).
+    int BlockBits() const { return blockBits_; }
 
 private:
-    std::size_t Bucket(std::uint64_t cell) const;
+    // A point's index and a tag of its cell: a lookup reads the points of
+    // its own cell only.
+    struct Entry {
+        std::uint32_t index, tag;
+    };
+    static std::int64_t Cell(double v);
+    static std::uint32_t Tag(std::int64_t cx, std::int64_t cy);
+    std::size_t Bucket(std::int64_t cx, std::int64_t cy) const;
+    // Counts the points per bucket into start_ for blocks of 2^bits cells a
+    // side over `box` (x0, x1, y0, y1); answers the mean length of the
+    // bucket a point's lookup reads.
+    double Count(int bits, const double (&box)[4]);
     const P* points_;
     std::size_t count_;
-    // The points' indexes hashed by cell into buckets, each bucket's in list
-    // order; bucket b holds entries_[start_[b], start_[b + 1]).
-    std::unique_ptr<std::uint32_t[]> entries_;
+    // The points by square blocks of cells, each block's points in one
+    // bucket in list order; bucket b holds entries_[start_[b], start_[b + 1]).
+    std::unique_ptr<Entry[]> entries_;
     std::vector<std::uint32_t> start_;
     int shift_ = 63;
+    int blockBits_ = 0;
+    // Blocks row by row over the points' box (columns_ > 0), else hashed.
+    std::int64_t blockX0_ = 0, blockY0_ = 0, columns_ = 0, rows_ = 0;
 };
 }  // namespace TerrainDetail

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <iomanip>
+#include <limits>
 #include <random>
 
 namespace {
@@ -328,6 +329,105 @@ TEST(PointMatcherTest, FindsTheSameFirstPointAsAScanInListOrder)
     EXPECT_GT(hits, 100);
     EXPECT_GT(misses, 30);
     EXPECT_EQ(TerrainDetail::PointMatcher<API_Coord3D>(nullptr, 0).Find(0, 0), -1);
+}
+
+TEST(PointMatcherTest, LayoutsOfManyKindsAnswerAsTheScan)
+{
+    // The matcher sizes its blocks from the points' density and shrinks them
+    // where points crowd: each kind of survey below gets another layout, and
+    // every one must answer exactly as the scan in list order does, at the
+    // points, just inside and outside the tolerance, and across the borders
+    // of blocks of any size (positions at power-of-two multiples of the
+    // millimetre cell, on both sides of zero).
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    auto scatter = [&](std::vector<API_Coord3D>& pts, std::size_t n, double x0, double y0, double side) {
+        for (std::size_t i = 0; i < n; ++i)
+            pts.push_back({x0 + side * unit(rng), y0 + side * unit(rng), 0});
+    };
+    struct Case {
+        const char* name;
+        std::vector<API_Coord3D> points;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"survey with block borders", {}};
+        scatter(c.points, 4000, -350, -350, 700);
+        for (int j = 0; j <= 24; ++j)
+            for (double sign : {-1.0, 1.0})
+                for (double off : {-3e-5, 0.0, 2e-5, 7e-5}) {
+                    const double at = sign * std::ldexp(1e-3, j) + off;
+                    c.points.push_back({at, 1.0, 0});
+                    c.points.push_back({2.0, at, 0});
+                    c.points.push_back({at, at, 0});
+                }
+        cases.push_back(c);
+    }
+    {
+        // Most points within centimetres, a few kilometres apart: the blocks
+        // the density suggests hold nearly all of them.
+        Case c{"crowded with far outliers", {}};
+        scatter(c.points, 3000, 100, 100, 0.05);
+        scatter(c.points, 300, -5000, -5000, 10000);
+        cases.push_back(c);
+    }
+    {
+        Case c{"a line of points", {}};
+        for (int i = 0; i < 2000; ++i)
+            c.points.push_back({512345.678 + 0.37 * i, 6.6e6, 0});
+        cases.push_back(c);
+    }
+    {
+        // The same positions again later in the list, and near-duplicates.
+        Case c{"duplicates", {}};
+        scatter(c.points, 500, 0, 0, 20);
+        for (int i = 0; i < 500; ++i) {
+            const API_Coord3D p = c.points[static_cast<std::size_t>(i)];
+            c.points.push_back(i % 2 == 0 ? p : API_Coord3D{p.x + 4e-5, p.y - 4e-5, 1});
+        }
+        cases.push_back(c);
+    }
+    {
+        const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+        Case c{"huge, infinite and undefined coordinates", {}};
+        for (double v : {1e12, -1e12, 4.5e15, 1e300, -1e300, inf, -inf, nan, -0.0, -1e-9, 1e-9})
+            for (double w : {0.0, 1e12, -1e300, nan})
+                c.points.push_back({v, w, 0});
+        scatter(c.points, 200, 0, 0, 1);
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TerrainDetail::PointMatcher<API_Coord3D> matcher(c.points.data(), c.points.size());
+        int hits = 0, misses = 0;
+        for (const API_Coord3D& p : c.points)
+            for (const API_Coord d : {API_Coord{0, 0}, API_Coord{4.99e-5, -4.99e-5}, API_Coord{-5.01e-5, 0},
+                                      API_Coord{0, 5.01e-5}, API_Coord{1.7e-4 * (unit(rng) - 0.5), 1.7e-4 * (unit(rng) - 0.5)}}) {
+                const double x = p.x + d.x, y = p.y + d.y;
+                const long plain = matcher.FindPlain(x, y);
+                ASSERT_EQ(matcher.Find(x, y), plain) << std::setprecision(17) << x << " " << y;
+                ++(plain >= 0 ? hits : misses);
+            }
+        EXPECT_GT(hits, 0);
+        EXPECT_GT(misses, 0);
+    }
+}
+
+TEST(PointMatcherTest, CrowdedPointsGetSmallerBlocks)
+{
+    // The same number of points spread out, then crowded into a corner with
+    // a few far away: the crowded layout reads short runs only if its blocks
+    // are smaller.
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<API_Coord3D> spread, crowded;
+    for (int i = 0; i < 20000; ++i) {
+        spread.push_back({1000 * unit(rng), 1000 * unit(rng), 0});
+        crowded.push_back(i % 100 == 0 ? API_Coord3D{1000 * unit(rng), 1000 * unit(rng), 0}
+                                       : API_Coord3D{10 * unit(rng), 10 * unit(rng), 0});
+    }
+    const TerrainDetail::PointMatcher<API_Coord3D> a(spread.data(), spread.size()), b(crowded.data(), crowded.size());
+    EXPECT_LT(b.BlockBits(), a.BlockBits());
 }
 
 TEST(OutlineIndexTest, BoxedEdgesAnswerAsEveryEdgeTestedByDistance)
