@@ -36,6 +36,8 @@ TypeIndex::Item TypeIndex::ItemOf(std::uint64_t order, ElementRec* rec)
 
 void TypeIndex::Add(std::uint64_t order, ElementRec* rec)
 {
+    hot_ = static_cast<std::size_t>(reinterpret_cast<const char*>(&rec->elem) - reinterpret_cast<const char*>(rec)) +
+           RecordBytesOf(rec->elem.header.typeID);
     if (!items_.empty() && items_.back().order >= order)
         sorted_ = false;
     items_.push_back(ItemOf(order, rec));
@@ -87,7 +89,7 @@ ElementRec* TypeIndex::Follow(std::size_t& next, const API_Guid& guid) const
         return nullptr;
     ++next;
     if (next + kAhead < items_.size())
-        Prefetch(items_[next + kAhead].rec);
+        Prefetch(items_[next + kAhead].rec, hot_);
     // The user data of the next record (its record arrived a few reads ago):
     // a read copies all of it, so ask for all of its lines at once.
     if (next < items_.size() && items_[next].rec != nullptr && items_[next].rec->userData) {
@@ -112,14 +114,14 @@ bool TypeIndex::PositionAfter(std::uint64_t order, std::size_t& next) const
     return true;
 }
 
-void TypeIndex::Prefetch(const ElementRec* rec)
+void TypeIndex::Prefetch(const ElementRec* rec, std::size_t bytes)
 {
     if (rec == nullptr)
         return;
     // The database, the user data and the part of the element a read
-    // copies out.
+    // copies out, and whether the memo has an information string.
     const char* p = reinterpret_cast<const char*>(rec);
-    const char* end = reinterpret_cast<const char*>(&rec->elem) + rec->span;
+    const char* end = p + bytes;
     for (; p < end; p += 64)
         __builtin_prefetch(p);
     __builtin_prefetch(end - 1);
