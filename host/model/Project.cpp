@@ -90,10 +90,12 @@ ElementRec* TypeIndex::Follow(std::size_t& next, const API_Guid& guid) const
     ++next;
     if (next + kAhead < items_.size())
         Prefetch(items_[next + kAhead].rec, hot_);
-    // The user data of the next record (its record arrived a few reads ago):
-    // a read copies all of it, so ask for all of its lines at once.
-    if (next < items_.size() && items_[next].rec != nullptr && items_[next].rec->userData) {
-        const std::vector<char>& bytes = items_[next].rec->userData->bytes;
+    // The user data of a record two reads ahead (its record was asked for a
+    // few reads ago): a read copies all of it, so ask for all of its lines at
+    // once, early enough for them to arrive.
+    const std::size_t soon = next + kUserDataAhead;
+    if (soon < items_.size() && items_[soon].rec != nullptr && items_[soon].rec->userData) {
+        const std::vector<char>& bytes = items_[soon].rec->userData->bytes;
         const char* at = bytes.data();
         const char* end = at + std::min<std::size_t>(bytes.size(), 2048);
         for (; at < end; at += 64)

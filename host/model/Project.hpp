@@ -165,7 +165,8 @@ public:
     static void Prefetch(const ElementRec* rec, std::size_t bytes);
 
 private:
-    static constexpr std::size_t kAhead = 4;
+    static constexpr std::size_t kAhead = 6;
+    static constexpr std::size_t kUserDataAhead = 2;
     static Item ItemOf(std::uint64_t order, ElementRec* rec);
     void Tidy() const;
     mutable std::vector<Item> items_;
