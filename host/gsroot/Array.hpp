@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/gsroot/Memory.hpp"
+
 namespace GS {
 
 template <typename T>
@@ -22,8 +24,15 @@ public:
     void Pop() { items_.pop_back(); }
     void Clear() { items_.clear(); }
     void SetSize(USize n) { items_.resize(n); }
-    // Room for n items without growing again (a long list filled item by item).
-    void SetCapacity(USize n) { items_.reserve(n); }
+    // Room for n items without growing again (a long list filled item by
+    // item); a large fresh block has its pages mapped in one request.
+    void SetCapacity(USize n)
+    {
+        if (n <= items_.capacity())
+            return;
+        items_.reserve(n);
+        HostMemory::PrepareForWrite(items_.data() + items_.size(), (n - items_.size()) * sizeof(T));
+    }
     USize GetSize() const { return static_cast<USize>(items_.size()); }
     bool IsEmpty() const { return items_.empty(); }
     T& operator[](USize i) { return items_[i]; }

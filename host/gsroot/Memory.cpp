@@ -391,6 +391,18 @@ void PrepareForWrite(void* block, std::size_t bytes)
         if (mincore(reinterpret_cast<void*>(at), static_cast<std::size_t>(page), &resident) != 0 || (resident & 1))
             return;
     }
+#if defined(MADV_HUGEPAGE)
+    // The whole large pages inside a block of megabytes are asked for as
+    // such: on a virtual machine every small page mapped costs a trip to the
+    // hypervisor on its first write even when mapped in one request, and a
+    // 16 MiB block took a hundred times longer to fill than with large pages.
+    // Nothing is mapped beyond the block's own pages.
+    constexpr std::uintptr_t kLarge = std::uintptr_t{1} << 21;
+    const std::uintptr_t largeFrom = (from + kLarge - 1) & ~(kLarge - 1);
+    const std::uintptr_t largeTo = to & ~(kLarge - 1);
+    if (largeTo > largeFrom)
+        (void)madvise(reinterpret_cast<void*>(largeFrom), largeTo - largeFrom, MADV_HUGEPAGE);
+#endif
     // Only whole pages inside the block; an older system refuses the request,
     // and the writes then map the pages one by one as before.
     (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);

@@ -36,6 +36,8 @@ TypeIndex::Item TypeIndex::ItemOf(std::uint64_t order, ElementRec* rec)
 
 void TypeIndex::Add(std::uint64_t order, ElementRec* rec)
 {
+    hot_ = static_cast<std::size_t>(reinterpret_cast<const char*>(&rec->elem) - reinterpret_cast<const char*>(rec)) +
+           RecordBytesOf(rec->elem.header.typeID);
     if (!items_.empty() && items_.back().order >= order)
         sorted_ = false;
     items_.push_back(ItemOf(order, rec));
@@ -87,11 +89,13 @@ ElementRec* TypeIndex::Follow(std::size_t& next, const API_Guid& guid) const
         return nullptr;
     ++next;
     if (next + kAhead < items_.size())
-        Prefetch(items_[next + kAhead].rec);
-    // The user data of the next record (its record arrived a few reads ago):
-    // a read copies all of it, so ask for all of its lines at once.
-    if (next < items_.size() && items_[next].rec != nullptr && items_[next].rec->userData) {
-        const std::vector<char>& bytes = items_[next].rec->userData->bytes;
+        Prefetch(items_[next + kAhead].rec, hot_);
+    // The user data of a record two reads ahead (its record was asked for a
+    // few reads ago): a read copies all of it, so ask for all of its lines at
+    // once, early enough for them to arrive.
+    const std::size_t soon = next + kUserDataAhead;
+    if (soon < items_.size() && items_[soon].rec != nullptr && items_[soon].rec->userData) {
+        const std::vector<char>& bytes = items_[soon].rec->userData->bytes;
         const char* at = bytes.data();
         const char* end = at + std::min<std::size_t>(bytes.size(), 2048);
         for (; at < end; at += 64)
@@ -112,14 +116,14 @@ bool TypeIndex::PositionAfter(std::uint64_t order, std::size_t& next) const
     return true;
 }
 
-void TypeIndex::Prefetch(const ElementRec* rec)
+void TypeIndex::Prefetch(const ElementRec* rec, std::size_t bytes)
 {
     if (rec == nullptr)
         return;
     // The database, the user data and the part of the element a read
-    // copies out.
+    // copies out, and whether the memo has an information string.
     const char* p = reinterpret_cast<const char*>(rec);
-    const char* end = reinterpret_cast<const char*>(&rec->elem) + rec->span;
+    const char* end = p + bytes;
     for (; p < end; p += 64)
         __builtin_prefetch(p);
     __builtin_prefetch(end - 1);

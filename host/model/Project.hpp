@@ -138,7 +138,7 @@ public:
             // A listing reads each record's header where the record lives: ask
             // for the records a few places ahead before they are needed.
             if (i + kAhead < n)
-                Prefetch(items_[i + kAhead].rec);
+                Prefetch(items_[i + kAhead].rec, hot_);
             if (items_[i].rec != nullptr)
                 visit(*items_[i].rec);
         }
@@ -161,14 +161,19 @@ public:
     // The position after the record of this creation order, or false when the
     // index is not in order or the record is not listed.
     bool PositionAfter(std::uint64_t order, std::size_t& next) const;
-    // Asks for the memory of a record that will be read soon.
-    static void Prefetch(const ElementRec* rec);
+    // Asks for the first `bytes` of a record that will be read soon.
+    static void Prefetch(const ElementRec* rec, std::size_t bytes);
 
 private:
-    static constexpr std::size_t kAhead = 4;
+    static constexpr std::size_t kAhead = 6;
+    static constexpr std::size_t kUserDataAhead = 2;
     static Item ItemOf(std::uint64_t order, ElementRec* rec);
     void Tidy() const;
     mutable std::vector<Item> items_;
+    // What a read of a listed record touches: the record's head and its
+    // type's part of the element (known without reading the record, which
+    // the prefetch has not brought in yet).
+    std::size_t hot_ = 0;
     mutable bool sorted_ = true;
     mutable std::size_t gaps_ = 0;
 };

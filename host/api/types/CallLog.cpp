@@ -1,5 +1,6 @@
 #include "host/api/types/CallLog.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <unordered_map>
 
 #include "host/gsroot/Guid.hpp"
+#include "host/gsroot/Memory.hpp"
 
 namespace HostCalls {
 
@@ -92,7 +94,7 @@ public:
     // straight into the stream: a chunk always has room for the largest one.
     void Append(Entry& e, GSErrCode result)
     {
-        if (chunks_.empty() || kChunk - used_ < kMaxRecord)
+        if (chunks_.empty() || capacity_ - used_ < kMaxRecord)
             NewChunk();
         unsigned char* const start = chunks_.back().get() + used_;
         unsigned char* at = start;
@@ -291,7 +293,12 @@ private:
     // The largest record: a head of up to 5 bytes (name and kind) and three
     // numbers of up to 10 each, or 16 bytes of GUID.
     static constexpr std::size_t kMaxRecord = 40;
-    static constexpr std::size_t kChunk = 1 << 16;
+    // Chunks grow from 64 KiB to 1 MiB as the log does: a command that reads
+    // a large site logs megabytes, and writing into fresh memory a page fault
+    // at a time cost more than the records. A large chunk's pages are mapped
+    // in one request when it is made; at most one chunk is partly unused.
+    static constexpr std::size_t kFirstChunk = std::size_t{1} << 16;
+    static constexpr std::size_t kLargestChunk = std::size_t{1} << 20;
     static constexpr std::size_t kText_ = 1 << 16;
     static constexpr std::size_t kNoCall = ~std::size_t{0};
 
@@ -299,7 +306,9 @@ private:
     {
         if (!chunks_.empty())
             ends_.push_back(used_);
-        chunks_.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[kChunk]));
+        capacity_ = std::min(kFirstChunk << std::min<std::size_t>(chunks_.size(), 4), kLargestChunk);
+        chunks_.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[capacity_]));
+        HostMemory::PrepareForWrite(chunks_.back().get(), capacity_);
         used_ = 0;
     }
     // Where the stream written in a chunk ends (the last chunk: so far).
@@ -312,6 +321,7 @@ private:
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;
     std::vector<std::size_t> ends_;  // of every chunk but the last
     std::size_t used_ = 0;
+    std::size_t capacity_ = 0;  // of the last chunk
     std::size_t size_ = 0;
     std::unordered_map<std::size_t, GSErrCode> results_;
     unsigned char lastGuid_[16] = {};
