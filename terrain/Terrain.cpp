@@ -120,7 +120,11 @@ void OutlineIndex::MakeGrid()
     gy0_ = y0_;
     gw_ = (x1 - x0) / static_cast<double>(side);
     gh_ = (y1_ - y0_) / static_cast<double>(side);
-    if (!(gw_ > 0) || !(gh_ > 0)) {
+    // Cells found by multiplying, not dividing: the same rising function
+    // for the edges' boxes below and for every point tested.
+    perW_ = 1 / gw_;
+    perH_ = 1 / gh_;
+    if (!(gw_ > 0) || !(gh_ > 0) || !std::isfinite(perW_) || !std::isfinite(perH_)) {
         columns_ = rows_ = 0;
         return;
     }
@@ -132,10 +136,10 @@ void OutlineIndex::MakeGrid()
         return v >= static_cast<double>(n - 1) ? n - 1 : static_cast<long>(v);
     };
     for (const Edge& e : edges_) {
-        const long c0 = clampCell(std::floor((e.x0 - gx0_) / gw_), columns_);
-        const long c1 = clampCell(std::floor((e.x1 - gx0_) / gw_), columns_);
-        const long r0 = clampCell(std::floor((e.y0 - gy0_) / gh_), rows_);
-        const long r1 = clampCell(std::floor((e.y1 - gy0_) / gh_), rows_);
+        const long c0 = clampCell(std::floor((e.x0 - gx0_) * perW_), columns_);
+        const long c1 = clampCell(std::floor((e.x1 - gx0_) * perW_), columns_);
+        const long r0 = clampCell(std::floor((e.y0 - gy0_) * perH_), rows_);
+        const long r1 = clampCell(std::floor((e.y1 - gy0_) * perH_), rows_);
         for (long r = r0; r <= r1; ++r)
             for (long c = c0; c <= c1; ++c)
                 cells_[static_cast<std::size_t>(r * columns_ + c)] = 0;
@@ -155,13 +159,13 @@ void OutlineIndex::MakeGrid()
 
 long OutlineIndex::Column(double x) const
 {
-    const double c = std::floor((x - gx0_) / gw_);
+    const double c = std::floor((x - gx0_) * perW_);
     return c >= 0 && c < static_cast<double>(columns_) ? static_cast<long>(c) : -1;
 }
 
 long OutlineIndex::Row(double y) const
 {
-    const double r = std::floor((y - gy0_) / gh_);
+    const double r = std::floor((y - gy0_) * perH_);
     return r >= 0 && r < static_cast<double>(rows_) ? static_cast<long>(r) : -1;
 }
 

@@ -122,7 +122,7 @@ private:
     std::vector<Edge> edges_;
     std::vector<std::vector<std::uint32_t>> bands_;
     // Per cell, row by row: 1 inside, -1 outside, 0 reached by an edge's box.
-    double gx0_ = 0, gy0_ = 0, gw_ = 0, gh_ = 0;
+    double gx0_ = 0, gy0_ = 0, gw_ = 0, gh_ = 0, perW_ = 0, perH_ = 0;
     long columns_ = 0, rows_ = 0;
     std::vector<signed char> cells_;
 };
