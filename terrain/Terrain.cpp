@@ -52,9 +52,12 @@ std::uint64_t CellKey(std::int64_t cx, std::int64_t cy)
     return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(cy);
 }
 
-std::int64_t CellOf(double v, double size)
+// The cell of a coordinate among cells of 1 / `perMetre` a side: found by
+// multiplying, a rising function of v, the same for what is stored and what
+// is looked up.
+std::int64_t CellOf(double v, double perMetre)
 {
-    const double c = std::floor(v / size);
+    const double c = std::floor(v * perMetre);
     if (c != c)
         return 0;  // a NaN has no cell; it matches nothing anyway
     return c > 4e15 ? static_cast<std::int64_t>(4e15) : c < -4e15 ? static_cast<std::int64_t>(-4e15)
@@ -242,11 +245,7 @@ constexpr double kLongestMeanScan = 24;
 template <class P>
 std::int64_t PointMatcher<P>::Cell(double v)
 {
-    const double c = std::floor(v * kCellsPerMetre);
-    if (c != c)
-        return 0;  // a NaN has no cell; it matches nothing anyway
-    return c > 4e15 ? static_cast<std::int64_t>(4e15) : c < -4e15 ? static_cast<std::int64_t>(-4e15)
-                                                                   : static_cast<std::int64_t>(c);
+    return CellOf(v, kCellsPerMetre);
 }
 
 template <class P>
@@ -488,7 +487,7 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
     // around it, so that a point looks in its own cell only to find the first
     // unflagged vertex at it: a flat table sorted by cell, searched by halves.
     std::vector<std::pair<std::uint64_t, long>> vertexCells;
-    const double cell = 1e-5;
+    const double cell = 1e5;  // cells per metre
     std::vector<bool> closing(static_cast<std::size_t>(n), false);
     for (long c : closingOf)
         if (c >= 0)
