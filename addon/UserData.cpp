@@ -145,17 +145,18 @@ double ReadNumber(char const* bytes, std::size_t size, Field f)
 {
     char text[32] = {};
     const std::size_t n = std::min(FieldLength(bytes, size, f), sizeof text - 1);
-    if (n > 0)
-        std::memcpy(text, bytes + f.offset, n);
     // The texts this add-on writes are mostly plain decimals (levels by the
-    // hundred thousand): read straight, the correctly rounded value the
-    // general reader gives too. Anything else goes the general way.
-    if (n > 0 && PlainDecimal(text, n)) {
+    // hundred thousand): read straight from the record, the correctly
+    // rounded value the general reader gives too. Anything else goes the
+    // general way, from a terminated copy.
+    if (n > 0 && PlainDecimal(bytes + f.offset, n)) {
         double value = 0;
-        const auto [end, error] = std::from_chars(text, text + n, value);
-        if (error == std::errc() && end == text + n)
+        const auto [end, error] = std::from_chars(bytes + f.offset, bytes + f.offset + n, value);
+        if (error == std::errc() && end == bytes + f.offset + n)
             return value;
     }
+    if (n > 0)
+        std::memcpy(text, bytes + f.offset, n);
     return VF_String::ToDouble(text);
 }
 

@@ -52,9 +52,12 @@ std::uint64_t CellKey(std::int64_t cx, std::int64_t cy)
     return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(cy);
 }
 
-std::int64_t CellOf(double v, double size)
+// The cell of a coordinate among cells of 1 / `perMetre` a side: found by
+// multiplying, a rising function of v, the same for what is stored and what
+// is looked up.
+std::int64_t CellOf(double v, double perMetre)
 {
-    const double c = std::floor(v / size);
+    const double c = std::floor(v * perMetre);
     if (c != c)
         return 0;  // a NaN has no cell; it matches nothing anyway
     return c > 4e15 ? static_cast<std::int64_t>(4e15) : c < -4e15 ? static_cast<std::int64_t>(-4e15)
@@ -120,7 +123,11 @@ void OutlineIndex::MakeGrid()
     gy0_ = y0_;
     gw_ = (x1 - x0) / static_cast<double>(side);
     gh_ = (y1_ - y0_) / static_cast<double>(side);
-    if (!(gw_ > 0) || !(gh_ > 0)) {
+    // Cells found by multiplying, not dividing: the same rising function
+    // for the edges' boxes below and for every point tested.
+    perW_ = 1 / gw_;
+    perH_ = 1 / gh_;
+    if (!(gw_ > 0) || !(gh_ > 0) || !std::isfinite(perW_) || !std::isfinite(perH_)) {
         columns_ = rows_ = 0;
         return;
     }
@@ -132,10 +139,10 @@ void OutlineIndex::MakeGrid()
         return v >= static_cast<double>(n - 1) ? n - 1 : static_cast<long>(v);
     };
     for (const Edge& e : edges_) {
-        const long c0 = clampCell(std::floor((e.x0 - gx0_) / gw_), columns_);
-        const long c1 = clampCell(std::floor((e.x1 - gx0_) / gw_), columns_);
-        const long r0 = clampCell(std::floor((e.y0 - gy0_) / gh_), rows_);
-        const long r1 = clampCell(std::floor((e.y1 - gy0_) / gh_), rows_);
+        const long c0 = clampCell(std::floor((e.x0 - gx0_) * perW_), columns_);
+        const long c1 = clampCell(std::floor((e.x1 - gx0_) * perW_), columns_);
+        const long r0 = clampCell(std::floor((e.y0 - gy0_) * perH_), rows_);
+        const long r1 = clampCell(std::floor((e.y1 - gy0_) * perH_), rows_);
         for (long r = r0; r <= r1; ++r)
             for (long c = c0; c <= c1; ++c)
                 cells_[static_cast<std::size_t>(r * columns_ + c)] = 0;
@@ -155,13 +162,13 @@ void OutlineIndex::MakeGrid()
 
 long OutlineIndex::Column(double x) const
 {
-    const double c = std::floor((x - gx0_) / gw_);
+    const double c = std::floor((x - gx0_) * perW_);
     return c >= 0 && c < static_cast<double>(columns_) ? static_cast<long>(c) : -1;
 }
 
 long OutlineIndex::Row(double y) const
 {
-    const double r = std::floor((y - gy0_) / gh_);
+    const double r = std::floor((y - gy0_) * perH_);
     return r >= 0 && r < static_cast<double>(rows_) ? static_cast<long>(r) : -1;
 }
 
@@ -238,11 +245,7 @@ constexpr double kLongestMeanScan = 24;
 template <class P>
 std::int64_t PointMatcher<P>::Cell(double v)
 {
-    const double c = std::floor(v * kCellsPerMetre);
-    if (c != c)
-        return 0;  // a NaN has no cell; it matches nothing anyway
-    return c > 4e15 ? static_cast<std::int64_t>(4e15) : c < -4e15 ? static_cast<std::int64_t>(-4e15)
-                                                                   : static_cast<std::int64_t>(c);
+    return CellOf(v, kCellsPerMetre);
 }
 
 template <class P>
@@ -484,7 +487,7 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
     // around it, so that a point looks in its own cell only to find the first
     // unflagged vertex at it: a flat table sorted by cell, searched by halves.
     std::vector<std::pair<std::uint64_t, long>> vertexCells;
-    const double cell = 1e-5;
+    const double cell = 1e5;  // cells per metre
     std::vector<bool> closing(static_cast<std::size_t>(n), false);
     for (long c : closingOf)
         if (c >= 0)

@@ -122,7 +122,7 @@ private:
     std::vector<Edge> edges_;
     std::vector<std::vector<std::uint32_t>> bands_;
     // Per cell, row by row: 1 inside, -1 outside, 0 reached by an edge's box.
-    double gx0_ = 0, gy0_ = 0, gw_ = 0, gh_ = 0;
+    double gx0_ = 0, gy0_ = 0, gw_ = 0, gh_ = 0, perW_ = 0, perH_ = 0;
     long columns_ = 0, rows_ = 0;
     std::vector<signed char> cells_;
 };
@@ -138,8 +138,8 @@ public:
     long FindPlain(double x, double y) const;
     // Brings toward the cache what a later Find(x, y) reads: the bucket of
     // its cell (`stage` 0), then, once that is near, the bucket's entries
-    // (1), then the point of the cell's first entry (2). Long runs of lookups then do not
-    // each wait on memory. Changes no answer.
+    // (1), then the point of the cell's first entry (2). Long runs of
+    // lookups then do not each wait on memory. Changes no answer.
     void Prefetch(double x, double y, int stage) const;
     // The side of a block in cells, as a power of two (for tests).
     int BlockBits() const { return blockBits_; }
