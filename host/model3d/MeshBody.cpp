@@ -487,6 +487,8 @@ private:
     // general sort's cost. Its vertex k is items_[k], in that order.
     void CompactOrder()
     {
+        if (items_.empty())
+            return;
         std::vector<std::uint32_t> order;
         PlanTriangulation::SpatialOrder(&items_[0].x, sizeof(Point3) / sizeof(double), items_.size(), order);
         std::vector<Point3> sorted;

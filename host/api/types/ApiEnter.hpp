@@ -13,15 +13,22 @@ namespace HostApi {
 std::string GuidText(const API_Guid& guid);
 
 // Logs a call about one element: its GUID is kept as bytes and turned into
-// text only when the log is read, "null" when there is none.
-inline GSErrCode EnterGuid(const char* name, const API_Guid* guid)
+// text only when the log is read, "null" when there is none. `id` is the
+// name's number (HostCalls::Intern): the calls made per element of a large
+// site keep theirs in a static.
+inline GSErrCode EnterGuid(const char* name, HostCalls::CallId id, const API_Guid* guid)
 {
     if (guid == nullptr)
         return HostCalls::Enter(name, "null");
     HostCalls::GuidDetail detail;
     static_assert(sizeof detail.bytes == sizeof *guid);
     __builtin_memcpy(detail.bytes, guid, sizeof detail.bytes);
-    return HostCalls::Enter(name, detail);
+    return HostCalls::Enter(id, detail);
+}
+
+inline GSErrCode EnterGuid(const char* name, const API_Guid* guid)
+{
+    return EnterGuid(name, HostCalls::Intern(name), guid);
 }
 
 inline GSErrCode Done(const char* name, GSErrCode result)
@@ -30,16 +37,7 @@ inline GSErrCode Done(const char* name, GSErrCode result)
     return result;
 }
 
-// The same for a call entered by its number (`id` interned from `name`).
-inline GSErrCode EnterGuid(const char* name, HostCalls::CallId id, const API_Guid* guid)
-{
-    if (guid == nullptr)
-        return HostCalls::Enter(name, "null");
-    HostCalls::GuidDetail detail;
-    __builtin_memcpy(detail.bytes, guid, sizeof detail.bytes);
-    return HostCalls::Enter(id, detail);
-}
-
+// The same for a call entered by its number.
 inline GSErrCode Done(HostCalls::CallId id, GSErrCode result)
 {
     HostCalls::Leave(id, result);

@@ -143,8 +143,6 @@ public:
     {
         if (id >= lastOf_.size() || lastOf_[id] == kNoCall)
             return;
-        if (result == NoError && !lastKept_[id])
-            return;
         // Nearly every call succeeds and none was kept for it: nothing to look up.
         if (!lastKept_[id]) {
             if (result != NoError) {
@@ -373,13 +371,16 @@ GSErrCode Injected(std::string_view name, const Entry& e)
     return NoError;
 }
 
-GSErrCode Logged(std::string_view name, Entry& e)
+GSErrCode Logged(CallId name, Entry& e)
 {
-    e.name = TheLog().Intern(name);
-    const GSErrCode result = Injections().empty() ? NoError : Injected(name, e);
-    TheLog().Append(e, result);
+    CallLog& log = TheLog();
+    e.name = name;
+    const GSErrCode result = Injections().empty() ? NoError : Injected(log.Name(name), e);
+    log.Append(e, result);
     return result;
 }
+
+GSErrCode Logged(std::string_view name, Entry& e) { return Logged(TheLog().Intern(name), e); }
 
 }  // namespace
 
@@ -401,7 +402,9 @@ GSErrCode Enter(std::string_view name, const NumberDetail& detail)
     return Logged(name, e);
 }
 
-GSErrCode Enter(std::string_view name, const GuidDetail& detail)
+CallId Intern(std::string_view name) { return TheLog().Intern(name); }
+
+GSErrCode Enter(CallId name, const GuidDetail& detail)
 {
     Entry e;
     std::memcpy(e.guid, detail.bytes, 16);
@@ -409,19 +412,7 @@ GSErrCode Enter(std::string_view name, const GuidDetail& detail)
     return Logged(name, e);
 }
 
-CallId Intern(std::string_view name) { return TheLog().Intern(name); }
-
-GSErrCode Enter(CallId name, const GuidDetail& detail)
-{
-    Entry e;
-    e.name = name;
-    std::memcpy(e.guid, detail.bytes, 16);
-    e.kind = kGuid;
-    CallLog& log = TheLog();
-    const GSErrCode result = Injections().empty() ? NoError : Injected(log.Name(name), e);
-    log.Append(e, result);
-    return result;
-}
+GSErrCode Enter(std::string_view name, const GuidDetail& detail) { return Enter(Intern(name), detail); }
 
 void Leave(CallId name, GSErrCode result) { TheLog().SetResult(name, result); }
 
