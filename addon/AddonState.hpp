@@ -1,7 +1,7 @@
 // The add-on core's state from loading to unloading, and the menu behind it.
 #pragma once
 
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 #include "host/api/Menus.hpp"
 
 // The add-on's name, version and the texts it shows about itself.

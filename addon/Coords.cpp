@@ -16,7 +16,7 @@
 #include "framework/ui/VF_GraphicInput.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiDatabase.hpp"
 #include "objects/base/BaseCls.hpp"
 #include "objects/base/BaseIDLP.hpp"
 

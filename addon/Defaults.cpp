@@ -14,7 +14,7 @@
 #include "framework/core/VF_Preferences.hpp"
 #include "host/api/ApiLibPart.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "host/io/FileSystem.hpp"
 #include "objects/base/PrefsLP.hpp"
 #include "objects/terrain/LocalizatorLP.hpp"

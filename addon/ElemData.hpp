@@ -3,7 +3,7 @@
 #pragma once
 
 #include "addon/Entities.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 struct ElemData {
     API_Element element;

@@ -2,7 +2,7 @@
 // record: the scans of the queries, the upkeep and the terrain helpers.
 #pragma once
 
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/gsroot/Memory.hpp"
 
 #include <cstddef>

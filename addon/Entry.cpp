@@ -22,7 +22,7 @@
 #include "framework/ui/VF_DlgLanguage.hpp"
 #include "framework/ui/VF_ToolsPlt.hpp"
 #include "host/api/ApiLibPart.hpp"
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiParams.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/dg/DG.hpp"
 #include "import/sosi/SOSIFile.hpp"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/api/ApiEnvironment.hpp"
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 
 extern "C" {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/api/types/ApiAttributes.hpp"
+#include "host/types/ApiAttributes.hpp"
 
 Layer gLayer;
 

@@ -8,7 +8,7 @@
 
 #include "framework/core/VF_Attribute.hpp"
 #include "framework/core/VF_List.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 // The operators layer's name and the flags it is created with (hidden, 0x10).
 constexpr const char* kOperatorsLayerName = "ZR_Operators";

@@ -8,7 +8,7 @@
 #include "addon/GlobalData.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "objects/area/BasinData.hpp"
 #include "objects/area/BuildingData.hpp"
 #include "objects/area/DiggingData.hpp"

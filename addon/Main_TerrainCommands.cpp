@@ -7,7 +7,7 @@
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_Selection.hpp"
 #include "framework/ui/VF_Dialog.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "terrain/Constraint.hpp"
 #include "terrain/Outline.hpp"
 #include "terrain/Point.hpp"

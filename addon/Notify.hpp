@@ -10,8 +10,8 @@
 
 #include "addon/Entities.hpp"
 #include "framework/core/VF_List.hpp"
-#include "host/api/types/ApiElements.hpp"
-#include "host/api/types/ApiNotify.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiNotify.hpp"
 
 #include <functional>
 #include <unordered_map>

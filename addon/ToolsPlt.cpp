@@ -8,7 +8,7 @@
 #include "addon/PalettePictures.hpp"
 #include "addon/SubPalettes.hpp"
 #include "framework/core/VF_Language.hpp"
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiDatabase.hpp"
 #include "host/api/Selectors.hpp"
 
 CToolsPlt gCToolsPlt;

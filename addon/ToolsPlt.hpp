@@ -6,7 +6,7 @@
 
 #include "framework/geometry/VF_Poly.hpp"
 #include "framework/ui/VF_ToolsPlt.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 // The palette's dialog and the window kinds it is offered in (plan, section, 3D, worksheet).
 constexpr short kToolsPltDialog = 32400;

@@ -1,7 +1,7 @@
 #include "addon/UserData.hpp"
 
 #include "addon/PlanSwitch.hpp"
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/UniString.hpp"

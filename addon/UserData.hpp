@@ -9,7 +9,7 @@
 
 #include "addon/Entities.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "addon/UserData.hpp"
 #include "framework/geometry/Mesh.hpp"
 #include "host/api/ApiUndo.hpp"
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/model/Project.hpp"
 #include "host/model3d/Hooks.hpp"
 #include "host/script/SimHost.hpp"

@@ -14,8 +14,8 @@
 
 #include "SideBySide.hpp"
 #include "host/api/ApiUndo.hpp"
-#include "host/api/types/ApiElements.hpp"
-#include "host/api/types/CallLog.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/script/SimHost.hpp"
 

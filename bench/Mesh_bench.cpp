@@ -10,7 +10,7 @@
 
 #include "SideBySide.hpp"
 #include "framework/geometry/Mesh.hpp"
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/model/Project.hpp"
 #include "host/model3d/ElementBodies.hpp"
 #include "host/script/SimHost.hpp"

@@ -26,7 +26,7 @@
 #include "host/answers/Answers.hpp"
 #include "host/api/Api3D.hpp"
 #include "host/api/ApiUndo.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/dg/Hooks.hpp"
 #include "host/model/Project.hpp"
 #include "host/model3d/Hooks.hpp"

@@ -9,7 +9,7 @@
 #include "framework/ui/VF_DialogDraw.hpp"
 #include "framework/ui/VF_Fonts.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiAttributes.hpp"
+#include "host/types/ApiAttributes.hpp"
 #include "host/dg/DG.hpp"
 #include "host/dg/NewDisplay.hpp"
 #include "host/dg/Resources.hpp"

@@ -3,7 +3,7 @@
 #include "dialogs/ImportDlgCommon.hpp"
 #include "dialogs/PtDlg.hpp"
 #include "framework/core/VF_UniString.hpp"
-#include "host/api/types/ApiAttributes.hpp"
+#include "host/types/ApiAttributes.hpp"
 #include "host/dg/DG.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/dg/UserControls.hpp"

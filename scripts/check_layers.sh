@@ -5,17 +5,16 @@
 #
 # Also checks that the framework's tests reach the host through its interface
 # only: the test facade host/script/SimHost.hpp, the API headers (host/api,
-# host/api/types) and the host headers the framework or the add-on include
+# host/types) and the host headers the framework or the add-on include
 # themselves, never a component's Hooks.hpp or another internal header.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-order="gsroot api/types os io geometry library model model3d answers dg api script app"
+order="gsroot types os io geometry library model model3d answers dg api script app"
 status=0
 
-# One pass over every include; the layer of a path is its folder under host/
-# (api/types counts as a layer of its own).
+# One pass over every include; the layer of a path is its folder under host/.
 grep -rnE '^#include "host/' host --include='*.cpp' --include='*.hpp' | awk -v order="$order" '
-function layer(p) { sub(/^host\//, "", p); if (p ~ /^api\/types\//) return "api/types"; sub(/\/.*/, "", p); return p }
+function layer(p) { sub(/^host\//, "", p); sub(/\/.*/, "", p); return p }
 BEGIN { n = split(order, o, " "); for (i = 1; i <= n; i++) rank[o[i]] = i }
 {
     file = substr($0, 1, index($0, ":") - 1)
@@ -32,7 +31,7 @@ END { exit bad }' || status=1
 # The host headers a framework test may include.
 allowed=$( {
   grep -rhoE '^#include "host/[^"]+"' framework addon --include='*.cpp' --include='*.hpp' | sed -E 's/#include "(.*)"/\1/'
-  ls host/api/*.hpp host/api/types/*.hpp
+  ls host/api/*.hpp host/types/*.hpp
   echo host/script/SimHost.hpp
 } | grep -v '/Hooks\.hpp$' | sort -u )
 while IFS=: read -r file _ inc; do

@@ -11,7 +11,7 @@
 #include "framework/geometry/VF_Segment2D.hpp"
 #include "framework/ui/VF_GraphicInput.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiDatabase.hpp"
 #include "terrain/SelectedSegms.hpp"
 #include "terrain/TerrainCommon.hpp"
 

@@ -9,7 +9,7 @@
 #include "addon/Notify.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/geometry/VF_Segment2D.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "terrain/PointData.hpp"
 
 #include <cstdint>

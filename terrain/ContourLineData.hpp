@@ -4,7 +4,7 @@
 // every access by number goes through the numbers, never the position.
 #pragma once
 
-#include "host/api/types/ApiAttributes.hpp"
+#include "host/types/ApiAttributes.hpp"
 
 #include <cstdint>
 

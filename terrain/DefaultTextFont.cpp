@@ -1,7 +1,7 @@
 #include "terrain/DefaultTextFont.hpp"
 
-#include "host/api/types/ApiAttributes.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiAttributes.hpp"
+#include "host/types/ApiElements.hpp"
 
 #include <cstring>
 

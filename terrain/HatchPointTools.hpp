@@ -5,7 +5,7 @@
 
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "terrain/OutlineData.hpp"
 #include "terrain/TerrainCommon.hpp"
 

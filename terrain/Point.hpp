@@ -5,7 +5,7 @@
 
 #include "addon/Errors.hpp"
 #include "framework/core/VF_List.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "terrain/PointData.hpp"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include "framework/core/VF_List.hpp"
 #include "framework/geometry/VF_Segment2D.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 // Appends the selection's segments and its elements' headers. Arcs and splines
 // become chords by the segmentation setting, asked for once when something

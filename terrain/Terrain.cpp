@@ -15,7 +15,7 @@
 #include "framework/geometry/Mesh.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiDatabase.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "objects/base/BaseIDLP.hpp"
 #include "terrain/HatchPointTools.hpp"

@@ -9,7 +9,7 @@
 #include "addon/Errors.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/geometry/VF_Segment3D.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "terrain/ContourLineData.hpp"
 #include "terrain/TerrainCommon.hpp"
 #include "terrain/TerrainData.hpp"

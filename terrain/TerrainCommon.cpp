@@ -8,8 +8,8 @@
 #include "framework/core/VF_UniString.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiAttributes.hpp"
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiAttributes.hpp"
+#include "host/types/ApiDatabase.hpp"
 #include "host/gsroot/Memory.hpp"
 
 #include <cstring>

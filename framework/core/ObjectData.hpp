@@ -2,7 +2,7 @@
 // the host-version layer's object-settings browser and its callers.
 #pragma once
 
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "framework/core/VF_AddonConfig.hpp"
 #include "framework/core/VF_File.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "host/io/FileSystem.hpp"
 
 namespace {

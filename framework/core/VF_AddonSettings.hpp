@@ -13,7 +13,7 @@
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 
 using VF_AddonSettings_Type = int;  // 1: the add-on's own file; any other value: the shared file
 constexpr VF_AddonSettings_Type VF_AddonSettings_Shared = 0;

@@ -5,7 +5,7 @@
 
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/types/ApiAttributes.hpp"
+#include "host/types/ApiAttributes.hpp"
 #include "host/api/ApiSave.hpp"
 
 class VF_Location;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/core/VF_List.hpp"
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 
 // Status codes of a node.
 enum VF_NodeStatus : long {

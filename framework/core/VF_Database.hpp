@@ -2,7 +2,7 @@
 // and selection code reads and switches them.
 #pragma once
 
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiDatabase.hpp"
 
 namespace VF_Database {
 

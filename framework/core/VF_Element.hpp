@@ -7,7 +7,7 @@
 
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/gsroot/Array.hpp"
 
 // The framework's own failure beside the host's error codes.

@@ -1,7 +1,7 @@
 #include "framework/core/VF_General.hpp"
 
 #include "framework/core/VF_UniString.hpp"
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiDatabase.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/io/File.hpp"

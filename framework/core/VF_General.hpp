@@ -7,7 +7,7 @@
 
 #include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 #include "host/api/ApiLibPart.hpp"
 
 // Messages of a download's callback.

@@ -10,7 +10,7 @@
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/api/ApiLibPart.hpp"
 
 // The framework's general failure code beside the host's own error codes.

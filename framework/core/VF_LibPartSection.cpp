@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/core/VF_Params.hpp"
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiParams.hpp"
 
 namespace {
 

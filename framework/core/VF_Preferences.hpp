@@ -11,7 +11,7 @@
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiParams.hpp"
 
 #include <cstdint>
 

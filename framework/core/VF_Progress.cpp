@@ -1,7 +1,7 @@
 #include "framework/core/VF_Progress.hpp"
 
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/gsroot/UniString.hpp"
 
 void InitPrg(short& phases)

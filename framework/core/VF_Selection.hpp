@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/core/VF_List.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 struct API_PictureHandle;
 struct API_3DWindowInfo;

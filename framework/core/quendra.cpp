@@ -1,6 +1,6 @@
 #include "framework/core/quendra.hpp"
 
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "host/api/Selectors.hpp"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 // ids and section parents through these accessors.
 #pragma once
 
-#include "host/api/types/ApiAttributes.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiAttributes.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/gsroot/Array.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/UniString.hpp"

@@ -10,9 +10,9 @@
 
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_Progress.hpp"
-#include "host/api/types/ApiDatabase.hpp"
-#include "host/api/types/ApiSolidLink.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/ApiDatabase.hpp"
+#include "host/types/ApiSolidLink.hpp"
+#include "host/types/Report.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Clock.hpp"
 #include "host/gsroot/UniString.hpp"

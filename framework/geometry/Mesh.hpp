@@ -9,7 +9,7 @@
 #include "framework/core/VF_String.hpp"
 #include "framework/geometry/VF_Box3D.hpp"
 #include "host/api/Api3D.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/gsroot/Array.hpp"
 
 using VF_Poly3D = VF_List<API_Coord3D>;

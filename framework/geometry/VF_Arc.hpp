@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/core/VF_List.hpp"
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 
 struct VF_Arc {
     API_Coord centre;

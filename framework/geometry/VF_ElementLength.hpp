@@ -1,7 +1,7 @@
 // Lengths of host elements that carry a polygon or a spline.
 #pragma once
 
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 // The outline length of a polygon element: the first contour, or with
 // `allContours` every contour (holes included). *failed is true when the

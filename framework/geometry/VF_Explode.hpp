@@ -12,9 +12,9 @@
 
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/ApiElements.hpp"
-#include "host/api/types/ApiShapePrims.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiShapePrims.hpp"
 
 // The primitive kind of a record.
 enum VF_Prim_Belong : int {

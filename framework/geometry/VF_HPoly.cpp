@@ -7,7 +7,7 @@
 #include "framework/geometry/VF_Poly2DAC.hpp"
 #include "framework/geometry/VF_PolyElement.hpp"
 #include "host/gsroot/Memory.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 VF_HPoly::VF_HPoly()
 {

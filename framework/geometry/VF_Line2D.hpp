@@ -1,7 +1,7 @@
 // The infinite plane line a·x + b·y + c = 0.
 #pragma once
 
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 
 struct VF_Line2D {
     double a;

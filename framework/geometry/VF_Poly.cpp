@@ -7,7 +7,7 @@
 #include "framework/geometry/VF_PolyElement.hpp"
 #include "framework/geometry/VF_Segment2D.hpp"
 #include "framework/geometry/VF_Vector2D.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Memory.hpp"
 

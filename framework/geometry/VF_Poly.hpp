@@ -9,7 +9,7 @@
 #include "framework/core/VF_CoordLong.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/geometry/VF_Arc.hpp"
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 
 struct API_Elem_Head;
 struct API_Polygon;

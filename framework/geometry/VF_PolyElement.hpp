@@ -4,7 +4,7 @@
 // length read outlines through this one switch.
 #pragma once
 
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 // Null for any other kind.
 API_Polygon* VF_PolygonOfElement(API_Element& element);

@@ -3,7 +3,7 @@
 
 #include "framework/core/VF_List.hpp"
 #include "framework/geometry/VF_Line2D.hpp"
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 
 struct VF_Segment2D {
     API_Coord start;

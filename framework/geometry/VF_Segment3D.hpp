@@ -1,7 +1,7 @@
 // A segment in space from start to end.
 #pragma once
 
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 
 struct VF_Segment3D {
     API_Coord3D start;

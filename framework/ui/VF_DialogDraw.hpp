@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "framework/ui/VF_Color.hpp"
-#include "host/api/types/ApiAttributes.hpp"
+#include "host/types/ApiAttributes.hpp"
 #include "host/dg/NewDisplay.hpp"
 
 struct VF_Rect {

@@ -4,7 +4,7 @@
 
 #include "framework/core/quendra.hpp"
 #include "framework/ui/VF_Dialog.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/dg/DG.hpp"
 
 VF_List<API_FontType> VF_Fonts::fFonts;

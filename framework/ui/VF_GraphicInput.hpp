@@ -5,7 +5,7 @@
 
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/api/GraphicInput.hpp"
 
 using VF_RubberProc = void (*)(API_RubberLineInfo const*);

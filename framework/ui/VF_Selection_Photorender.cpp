@@ -8,7 +8,7 @@
 #include "framework/core/VF_Selection.hpp"
 #include "framework/ui/VF_Image.hpp"
 #include "host/api/Api3DWindow.hpp"
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiDatabase.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/io/FileSystem.hpp"
 

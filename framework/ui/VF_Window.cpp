@@ -5,7 +5,7 @@
 
 #include "framework/core/VF_Element.hpp"
 #include "host/api/Api3DWindow.hpp"
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiDatabase.hpp"
 #include "host/api/Selectors.hpp"
 
 double VF_Window::GetScale()

@@ -2,7 +2,7 @@
 // and the floor-plan element behind a section, elevation or interior-elevation window.
 #pragma once
 
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 class VF_Window {
 public:

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/ApiElements.hpp"
 
 namespace HostScript {
 

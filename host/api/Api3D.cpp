@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "host/api/types/ApiEnter.hpp"
+#include "host/types/ApiEnter.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/model/Project.hpp"
 #include "host/model3d/ElementBodies.hpp"

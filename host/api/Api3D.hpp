@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/ApiElements.hpp"
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiErrors.hpp"
 
 enum API_3DTypeID : std::int32_t {
     API_3DBody = 1,

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/api/ApiSave.hpp"
 
 struct API_3DWindowInfo {

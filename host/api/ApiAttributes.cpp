@@ -1,10 +1,10 @@
 // The attribute calls of the host interface over the project's tables.
-#include "host/api/types/ApiAttributes.hpp"
+#include "host/types/ApiAttributes.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "host/api/types/ApiEnter.hpp"
+#include "host/types/ApiEnter.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/ElementOps.hpp"
 #include "host/model/Project.hpp"

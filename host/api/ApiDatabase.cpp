@@ -1,14 +1,14 @@
 // Selectors of the project database: windows and databases, information
 // strings, rebuilds, toolbox, stories, project information, group suspension,
 // rendering engines and the element-type tables; module data.
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiDatabase.hpp"
 
 #include "host/api/Api3DWindow.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "host/api/types/ApiEnter.hpp"
+#include "host/types/ApiEnter.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/io/Location.hpp"

@@ -1,10 +1,10 @@
 // The element calls of the host interface over the project database.
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "host/api/types/ApiEnter.hpp"
+#include "host/types/ApiEnter.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/Edit.hpp"

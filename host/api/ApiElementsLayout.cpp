@@ -1,10 +1,10 @@
 // Layout checks of the element, attribute and database records: the add-on
 // moves them as raw bytes, so they must stay trivially copyable.
-#include "host/api/types/ApiAttributes.hpp"
-#include "host/api/types/ApiDatabase.hpp"
-#include "host/api/types/ApiElements.hpp"
-#include "host/api/types/ApiNotify.hpp"
-#include "host/api/types/ApiSolidLink.hpp"
+#include "host/types/ApiAttributes.hpp"
+#include "host/types/ApiDatabase.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiNotify.hpp"
+#include "host/types/ApiSolidLink.hpp"
 #include "host/api/ApiUndo.hpp"
 
 #include <type_traits>

@@ -1,6 +1,6 @@
 #include "host/api/ApiEnvironment.hpp"
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/io/FileSystem.hpp"
 #include "host/api/Hooks.hpp"

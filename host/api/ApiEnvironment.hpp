@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/gsroot/UniString.hpp"
 #include "host/io/Location.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Array.hpp"
 #include "host/gsroot/Guid.hpp"

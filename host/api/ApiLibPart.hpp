@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/ApiElements.hpp"
-#include "host/api/types/ApiErrors.hpp"
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiErrors.hpp"
+#include "host/types/ApiParams.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/UniString.hpp"
 #include "host/io/Location.hpp"

@@ -1,6 +1,6 @@
-#include "host/api/types/ApiNotify.hpp"
+#include "host/types/ApiNotify.hpp"
 
-#include "host/api/types/ApiEnter.hpp"
+#include "host/types/ApiEnter.hpp"
 #include "host/model/Notifications.hpp"
 
 using HostApi::Done;

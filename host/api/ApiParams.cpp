@@ -1,6 +1,6 @@
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiParams.hpp"
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 
 GSErrCode ACAPI_DisposeAddParHdl(API_AddParType*** handle)
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/io/Location.hpp"
 
 enum API_FTypeID : std::int32_t {

@@ -1,9 +1,9 @@
 // The interface call that hands an element's drawing primitives to the add-on.
-#include "host/api/types/ApiShapePrims.hpp"
+#include "host/types/ApiShapePrims.hpp"
 
 #include <string>
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/ElementOps.hpp"

@@ -1,6 +1,6 @@
-#include "host/api/types/ApiSolidLink.hpp"
+#include "host/types/ApiSolidLink.hpp"
 
-#include "host/api/types/ApiEnter.hpp"
+#include "host/types/ApiEnter.hpp"
 #include "host/model/ElementOps.hpp"
 #include "host/model/ElementTypes.hpp"
 #include "host/model/Undo.hpp"

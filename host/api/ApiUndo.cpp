@@ -1,6 +1,6 @@
 #include "host/api/ApiUndo.hpp"
 
-#include "host/api/types/ApiEnter.hpp"
+#include "host/types/ApiEnter.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/Undo.hpp"
 

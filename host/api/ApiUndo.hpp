@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/gsroot/UniString.hpp"
 
 GSErrCode ACAPI_CallUndoableCommand(const GS::UniString& undoName, const std::function<GSErrCode()>& body);

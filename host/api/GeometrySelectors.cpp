@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/geometry/Triangulation.hpp"
 #include "host/gsroot/Memory.hpp"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/ApiElements.hpp"
 #include <string>
 #include <vector>
 

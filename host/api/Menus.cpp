@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/gsroot/UniString.hpp"

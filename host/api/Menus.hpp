@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 
 struct API_MenuItemRef {
     short menuResID;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/gsroot/Violations.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 
 enum API_PaletteMessageID : std::int32_t {
     APIPalMsg_Close = 1,

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 
 struct API_RubberLineType {
     API_Coord3D c1;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 
 enum class SelectorFamily {
     Environment,

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/library/Library.hpp"

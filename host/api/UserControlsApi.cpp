@@ -3,7 +3,7 @@
 // answers whether a picked attribute index exists in the project.
 #include <cstdint>
 
-#include "host/api/types/ApiAttributes.hpp"
+#include "host/types/ApiAttributes.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/api/UserControlsApi.hpp"
 #include "host/dg/UserControls.hpp"

@@ -14,7 +14,7 @@
 
 #include "host/api/Hooks.hpp"
 #include "host/api/Progress.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "host/api/ApiLibPart.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/dg/Resources.hpp"

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/dg/DG.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/gsroot/Violations.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/gsroot/Violations.hpp"

@@ -1,7 +1,7 @@
 #include "host/dg/FolderDialog.hpp"
 
 #include "host/answers/Answers.hpp"
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/gsroot/Memory.hpp"
 
 enum API_PictureFormat : std::int32_t {

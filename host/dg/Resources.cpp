@@ -1,6 +1,6 @@
 #include "host/dg/Resources.hpp"
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/dg/Hooks.hpp"
 
 #include <nlohmann/json.hpp>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/gsroot/UniString.hpp"
 
 using GSResModule = std::int32_t;

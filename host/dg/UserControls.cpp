@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/gsroot/Violations.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 
 namespace HostGeometry {
 

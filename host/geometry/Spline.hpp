@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 #include "host/gsroot/Array.hpp"
 
 namespace Geometry {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/ApiErrors.hpp"
 
 namespace HostGeometry {
 

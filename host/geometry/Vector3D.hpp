@@ -1,7 +1,7 @@
 // Small 3D vector helpers of the host's geometry library.
 #pragma once
 
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 
 namespace Geometry {
 

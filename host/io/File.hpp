@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/io/Location.hpp"
 
 namespace IO {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/io/Location.hpp"
 
 namespace IO {

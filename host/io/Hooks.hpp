@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 
 namespace HostIO {
 

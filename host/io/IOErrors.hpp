@@ -2,7 +2,7 @@
 // file result codes, so every failure of the file layer answers one of them.
 #pragma once
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 
 namespace IO {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/gsroot/UniString.hpp"
 
 namespace IO {

@@ -1,7 +1,7 @@
 #include "host/library/Library.hpp"
 
 #include <algorithm>
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "host/library/Hooks.hpp"
 #include <fstream>
 #include <map>

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "host/api/types/ApiErrors.hpp"
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiErrors.hpp"
+#include "host/types/ApiParams.hpp"
 #include "host/library/PartFile.hpp"
 
 namespace HostLibrary {

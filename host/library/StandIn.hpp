@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/ApiParams.hpp"
 #include "host/gsroot/UniString.hpp"
 
 namespace HostStandIn {

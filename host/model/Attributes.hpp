@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiAttributes.hpp"
+#include "host/types/ApiAttributes.hpp"
 
 namespace HostModel {
 

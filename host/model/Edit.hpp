@@ -2,8 +2,8 @@
 // resizing, applied to every coordinate an element's record and memo hold.
 #pragma once
 
-#include "host/api/types/ApiElements.hpp"
-#include "host/api/types/ApiNotify.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiNotify.hpp"
 #include "host/model/Project.hpp"
 
 namespace HostModel {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/model/Project.hpp"
 
 namespace HostModel {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/gsroot/UniString.hpp"
 
 namespace HostModel {

@@ -2,7 +2,7 @@
 // a scripted click that names none, as the host's snapping would find it.
 #pragma once
 
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 namespace HostModel {
 

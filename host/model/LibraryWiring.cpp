@@ -1,7 +1,7 @@
 // Connects the project database with the library manager: which library
 // indices exist, the default parameters of a part, and the actual parameters
 // of a placed element for the library's parameter-owner access.
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/io/FileSystem.hpp"
 #include "host/library/Library.hpp"
 #include "host/library/ParamRecords.hpp"

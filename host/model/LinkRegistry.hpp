@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/ApiSolidLink.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/ApiSolidLink.hpp"
 
 namespace HostModel {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/model/ParamBlock.hpp"
 #include "host/model/SharedArray.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiNotify.hpp"
+#include "host/types/ApiNotify.hpp"
 
 namespace HostModel::Notify {
 

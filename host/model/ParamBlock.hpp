@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiErrors.hpp"
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiErrors.hpp"
+#include "host/types/ApiParams.hpp"
 
 namespace HostModel {
 

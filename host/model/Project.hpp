@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/api/types/ApiDatabase.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiDatabase.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/model/Attributes.hpp"
 #include "host/model/GuidIndex.hpp"

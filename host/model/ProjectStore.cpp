@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "host/api/types/ApiNotify.hpp"
+#include "host/types/ApiNotify.hpp"
 #include "host/gsroot/UniString.hpp"
 #include "host/io/FileSystem.hpp"
 #include "host/library/Library.hpp"

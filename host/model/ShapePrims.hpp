@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiAttributes.hpp"
-#include "host/api/types/ApiElements.hpp"
-#include "host/api/types/ApiShapePrims.hpp"
+#include "host/types/ApiAttributes.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiShapePrims.hpp"
 
 namespace HostShapePrims {
 

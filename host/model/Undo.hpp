@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/model/Project.hpp"
 
 namespace HostModel::Undo {

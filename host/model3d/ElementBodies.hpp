@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 #include "host/model3d/Body.hpp"
 
 namespace Model3D {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 
 namespace OS {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 
 namespace HostLaunch {
 

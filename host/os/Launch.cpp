@@ -1,6 +1,6 @@
 #include "host/os/Launch.hpp"
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/os/Hooks.hpp"
 

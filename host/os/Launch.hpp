@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 
 // URL launcher: start an instance, launch URLs through it, stop it.
 using ICInstance = void*;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/script/SessionAnswers.hpp"
 
 namespace HostScript {

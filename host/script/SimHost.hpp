@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiAttributes.hpp"
-#include "host/api/types/ApiDatabase.hpp"
-#include "host/api/types/ApiElements.hpp"
-#include "host/api/types/ApiSolidLink.hpp"
+#include "host/types/ApiAttributes.hpp"
+#include "host/types/ApiDatabase.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiSolidLink.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/script/AddonLoader.hpp"
 #include "host/model/Memo.hpp"

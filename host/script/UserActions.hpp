@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/api/ModelessWindows.hpp"
 
 namespace HostUser {

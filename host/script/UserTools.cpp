@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/api/types/ApiNotify.hpp"
+#include "host/types/ApiNotify.hpp"
 #include "host/model/ElementOps.hpp"
 #include "host/model/Notifications.hpp"
 #include "host/model/ProjectStore.hpp"

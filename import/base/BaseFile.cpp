@@ -10,8 +10,8 @@
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiDatabase.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/ApiDatabase.hpp"
+#include "host/types/Report.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "import/base/CellIndex.hpp"
 

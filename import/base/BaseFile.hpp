@@ -9,7 +9,7 @@
 
 #include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/io/File.hpp"
 #include "import/base/LargeVector.hpp"
 #include "terrain/PointData.hpp"

@@ -10,8 +10,8 @@
 #include "framework/geometry/VF_Segment2D.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiAttributes.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/ApiAttributes.hpp"
+#include "host/types/Report.hpp"
 #include "import/base/CellIndex.hpp"
 
 #include <algorithm>

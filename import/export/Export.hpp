@@ -6,7 +6,7 @@
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 #include <string>
 

@@ -15,7 +15,7 @@
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "host/geometry/Polygon2DData.hpp"
 #include "import/base/BaseFile.hpp"
 #include "import/shape/ShapeTerrain.hpp"

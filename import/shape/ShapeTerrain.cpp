@@ -11,7 +11,7 @@
 #include "framework/geometry/VF_Segment2D.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "host/io/File.hpp"
 #include "import/base/BaseFile.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "import/shape/ShapeRead.hpp"
 #include "framework/core/VF_String.hpp"
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiParams.hpp"
 #include "terrain/PointData.hpp"
 
 #include <cstdint>

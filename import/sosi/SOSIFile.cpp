@@ -11,8 +11,8 @@
 #include "framework/core/VF_UniString.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiAttributes.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/ApiAttributes.hpp"
+#include "host/types/Report.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/io/File.hpp"
 

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "import/base/BaseFile.hpp"
-#include "host/api/types/ApiDatabase.hpp"
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiDatabase.hpp"
+#include "host/types/ApiParams.hpp"
 #include "import/sosi/SOSIRead.hpp"
 
 #include <string>

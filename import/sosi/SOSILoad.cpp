@@ -18,7 +18,7 @@
 #include "framework/ui/VF_GraphicInput.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "host/dg/DG.hpp"
 #include "host/dg/Resources.hpp"
 #include "import/sosi/SOSIFile.hpp"

@@ -3,7 +3,7 @@
 // worksheet (placed, or its settings edited).
 #pragma once
 
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiParams.hpp"
 
 struct SOSICoLPData;
 

@@ -5,7 +5,7 @@
 #include "framework/core/VF_Params.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 #include <cctype>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "dialogs/DlgBase.hpp"
 #include "dialogs/TXTDlg.hpp"
 #include "framework/core/VF_Progress.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "import/text/TextRows.hpp"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "framework/geometry/VF_Arc.hpp"
 #include "framework/geometry/VF_Poly.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiDatabase.hpp"
 #include "objects/base/BaseIDLP.hpp"
 
 namespace {

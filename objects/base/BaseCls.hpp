@@ -16,7 +16,7 @@
 #include "framework/core/VF_String.hpp"
 #include "framework/geometry/SegmentTools.hpp"
 #include "framework/geometry/VF_Box3D.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 
 struct CalculationVolume;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "addon/Entities.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "framework/core/VF_CoordLong.hpp"
 #include "objects/base/BaseLP.hpp"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "addon/GlobalData.hpp"
-#include "host/api/types/ApiAttributes.hpp"
+#include "host/types/ApiAttributes.hpp"
 #include "objects/area/BasinData.hpp"
 #include "objects/area/BuildingData.hpp"
 #include "objects/area/DiggingData.hpp"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/geometry/VF_Box3D.hpp"
-#include "host/api/types/ApiAttributes.hpp"
+#include "host/types/ApiAttributes.hpp"
 #include "objects/base/BaseIDLP.hpp"
 #include "objects/terrain/CalculationVolume.hpp"
 #include "terrain/ContourLineData.hpp"

@@ -2,7 +2,7 @@
 // markers on survey points, both over the one marker settings record.
 #pragma once
 
-#include "host/api/types/ApiBase.hpp"
+#include "host/types/ApiBase.hpp"
 #include "objects/base/BaseLP.hpp"
 #include "terrain/MarkerData.hpp"
 

@@ -19,7 +19,7 @@
 #include "host/os/Hooks.hpp"
 #include "host/api/ApiEnvironment.hpp"
 #include "host/api/ApiLibPart.hpp"
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/gsroot/Violations.hpp"

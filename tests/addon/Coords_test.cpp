@@ -10,7 +10,7 @@
 #include "framework/geometry/Mesh.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiSolidLink.hpp"
+#include "host/types/ApiSolidLink.hpp"
 #include "host/model/Notifications.hpp"
 #include "host/model3d/Hooks.hpp"
 #include "tests/addon/AddonFixture.hpp"

@@ -11,7 +11,7 @@
 #include "framework/core/VF_Library.hpp"
 #include "framework/core/VF_Preferences.hpp"
 #include "framework/core/VF_UniString.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "host/io/FileSystem.hpp"
 #include "host/io/Hooks.hpp"
 #include "objects/base/PrefsLP.hpp"

@@ -6,7 +6,7 @@
 #include "addon/Layer.hpp"
 #include "framework/geometry/SegmentationData.hpp"
 #include "host/os/Hooks.hpp"
-#include "host/api/types/ApiAttributes.hpp"
+#include "host/types/ApiAttributes.hpp"
 #include "host/api/Hooks.hpp"
 #include "host/api/Menus.hpp"
 #include "host/api/Selectors.hpp"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "addon/Main.hpp"
-#include "host/api/types/ApiAttributes.hpp"
+#include "host/types/ApiAttributes.hpp"
 #include "tests/addon/AddonFixture.hpp"
 
 namespace {

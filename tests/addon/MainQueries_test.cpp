@@ -3,7 +3,7 @@
 #include "framework/core/VF_Selection.hpp"
 #include "tests/addon/StoreFixture.hpp"
 
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiDatabase.hpp"
 #include "host/api/Selectors.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/api/ApiUndo.hpp"
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/ElementOps.hpp"
 #include "host/gsroot/TextEncoding.hpp"

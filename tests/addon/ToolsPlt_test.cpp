@@ -6,7 +6,7 @@
 #include "addon/ProjectNotify.hpp"
 #include "addon/SubPalettes.hpp"
 #include "host/os/Hooks.hpp"
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiDatabase.hpp"
 #include "host/api/Menus.hpp"
 #include "host/os/ModifierKeys.hpp"
 #include "tests/addon/AddonFixture.hpp"

@@ -1,7 +1,7 @@
 #include "addon/UserData.hpp"
 #include "tests/addon/StoreFixture.hpp"
 
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiDatabase.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/gsroot/Memory.hpp"

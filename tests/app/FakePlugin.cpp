@@ -5,11 +5,11 @@
 // with 2, once (FAKE_REFUSE) with 0.
 #include <cstdint>
 
-#include "host/api/types/ApiAttributes.hpp"
-#include "host/api/types/ApiElements.hpp"
-#include "host/api/types/ApiNotify.hpp"
+#include "host/types/ApiAttributes.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiNotify.hpp"
 #include "host/api/ApiUndo.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "host/script/AddonLoader.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiParams.hpp"
 #include "host/library/ParamRecords.hpp"
 #include "host/library/PartFile.hpp"
 #include "host/library/Symbol.hpp"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "framework/core/VF_AddonSettings.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "tests/fuzz/FuzzSupport.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

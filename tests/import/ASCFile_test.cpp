@@ -3,7 +3,7 @@
 // grid and its XYZ export agreeing, and the command with its dialog.
 #include "import/asc/ASCFile.hpp"
 
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "import/text/TextFile.hpp"
 #include "tests/import/ImportFixture.hpp"
 #include "tests/import/ImportOracle.hpp"

@@ -4,7 +4,7 @@
 #include "import/base/BaseFile.hpp"
 
 #include "host/api/Progress.hpp"
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "tests/import/ImportFixture.hpp"
 
 #include <algorithm>

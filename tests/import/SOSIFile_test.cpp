@@ -3,8 +3,8 @@
 // object type, the clip window, counted failures and one undo step.
 #include "import/sosi/SOSIFile.hpp"
 
-#include "host/api/types/CallLog.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/CallLog.hpp"
+#include "host/types/Report.hpp"
 #include "host/io/Hooks.hpp"
 #include "tests/import/ImportFixture.hpp"
 

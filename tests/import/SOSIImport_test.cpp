@@ -9,7 +9,7 @@
 #include "framework/core/VF_Params.hpp"
 #include "host/answers/Answers.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiShapePrims.hpp"
+#include "host/types/ApiShapePrims.hpp"
 #include "host/dg/DG.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/dg/Resources.hpp"

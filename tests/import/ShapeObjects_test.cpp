@@ -8,7 +8,7 @@
 #include "dialogs/ShapeObjDlg.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "host/answers/Answers.hpp"
-#include "host/api/types/ApiShapePrims.hpp"
+#include "host/types/ApiShapePrims.hpp"
 #include "host/dg/DG.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/model/ParamBlock.hpp"

@@ -4,7 +4,7 @@
 #include "import/shape/ShapeTerrain.hpp"
 #include "tests/import/ShapeOracle.hpp"
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "tests/import/ImportFixture.hpp"
 
 #include <cstdio>

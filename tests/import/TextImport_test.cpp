@@ -4,7 +4,7 @@
 #include "import/text/TextFile.hpp"
 
 #include "dialogs/ResultDlg.hpp"
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/io/Hooks.hpp"
 #include "host/io/IOErrors.hpp"

@@ -2,7 +2,7 @@
 // clicks, cancels and refusals at every stage, and what each leaves behind.
 #include "tests/terrain/TerrainFixture.hpp"
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "framework/core/VF_Selection.hpp"
 #include "host/model/Project.hpp"
 #include "terrain/HatchPointTools.hpp"

@@ -9,7 +9,7 @@
 #include "framework/core/VF_AddonSettings.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "host/api/ApiEnvironment.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "host/io/FileSystem.hpp"
 
 #include <filesystem>

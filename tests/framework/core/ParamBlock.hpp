@@ -2,7 +2,7 @@
 // and frees them with every handle their records own.
 #pragma once
 
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiParams.hpp"
 
 #include <initializer_list>
 #include <string>

@@ -3,10 +3,10 @@
 // behind: a violation, a live handle, an open undo step.
 #pragma once
 
-#include "host/api/types/ApiDatabase.hpp"
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiDatabase.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/api/ApiUndo.hpp"
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/script/SimHost.hpp"
 

@@ -1,7 +1,7 @@
 #include "framework/core/ObjectData.hpp"
 #include "host/script/SimHost.hpp"
 #include "framework/core/quendra.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 #include "tests/framework/core/CoreFixture.hpp"
 #include "tests/framework/core/ParamBlock.hpp"
 

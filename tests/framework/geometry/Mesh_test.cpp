@@ -6,10 +6,10 @@
 #include <numbers>
 
 #include "framework/geometry/Mesh.hpp"
-#include "host/api/types/ApiSolidLink.hpp"
+#include "host/types/ApiSolidLink.hpp"
 #include "host/api/ApiUndo.hpp"
-#include "host/api/types/CallLog.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/CallLog.hpp"
+#include "host/types/Report.hpp"
 #include "host/script/SimHost.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <cstring>
 #include <vector>
 
-#include "host/api/types/ApiElements.hpp"
-#include "host/api/types/ApiDatabase.hpp"
-#include "host/api/types/ApiNotify.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiDatabase.hpp"
+#include "host/types/ApiNotify.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/model/ElementOps.hpp"

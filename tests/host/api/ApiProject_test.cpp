@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "host/api/types/ApiAttributes.hpp"
-#include "host/api/types/ApiDatabase.hpp"
+#include "host/types/ApiAttributes.hpp"
+#include "host/types/ApiDatabase.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/io/Location.hpp"

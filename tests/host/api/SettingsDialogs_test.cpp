@@ -1,6 +1,6 @@
 #include "host/answers/Answers.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiParams.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/script/SimHost.hpp"
 #include "tests/host/library/LibraryFixture.hpp"

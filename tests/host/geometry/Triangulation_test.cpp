@@ -82,7 +82,7 @@ TEST(Triangulation, RefusesBadRings)
 
 }  // namespace
 
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/Violations.hpp"

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "host/api/ApiLibPart.hpp"
-#include "host/api/types/CallLog.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/CallLog.hpp"
+#include "host/types/Report.hpp"
 #include "host/dg/FolderDialog.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/Violations.hpp"

@@ -2,8 +2,8 @@
 #include <numbers>
 #include <vector>
 
-#include "host/api/types/ApiNotify.hpp"
-#include "host/api/types/ApiSolidLink.hpp"
+#include "host/types/ApiNotify.hpp"
+#include "host/types/ApiSolidLink.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/model/Edit.hpp"
 #include "host/model/ElementOps.hpp"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "host/api/types/ApiElements.hpp"
+#include "host/types/ApiElements.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/script/SimHost.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/api/types/ApiShapePrims.hpp"
+#include "host/types/ApiShapePrims.hpp"
 #include "host/library/Library.hpp"
 #include "host/library/Hooks.hpp"
 #include "host/library/StandIn.hpp"

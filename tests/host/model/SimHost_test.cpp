@@ -1,7 +1,7 @@
 #include <vector>
 
-#include "host/api/types/ApiDatabase.hpp"
-#include "host/api/types/ApiNotify.hpp"
+#include "host/types/ApiDatabase.hpp"
+#include "host/types/ApiNotify.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "tests/host/model/HostDbFixture.hpp"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "host/api/Selectors.hpp"
-#include "host/api/types/ApiAttributes.hpp"
-#include "host/api/types/ApiDatabase.hpp"
-#include "host/api/types/ApiNotify.hpp"
-#include "host/api/types/ApiSolidLink.hpp"
+#include "host/types/ApiAttributes.hpp"
+#include "host/types/ApiDatabase.hpp"
+#include "host/types/ApiNotify.hpp"
+#include "host/types/ApiSolidLink.hpp"
 #include "host/gsroot/Clock.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/ElementOps.hpp"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "host/api/Api3D.hpp"
-#include "host/api/types/ApiSolidLink.hpp"
+#include "host/types/ApiSolidLink.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/Project.hpp"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <random>
 
-#include "host/api/types/ApiSolidLink.hpp"
+#include "host/types/ApiSolidLink.hpp"
 #include "host/model3d/ElementBodies.hpp"
 #include "host/model3d/Hooks.hpp"
 #include "host/model3d/TopPatch.hpp"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/api/types/ApiNotify.hpp"
+#include "host/types/ApiNotify.hpp"
 #include "host/api/ApiSave.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/model/Notifications.hpp"

@@ -1,6 +1,6 @@
 // Session scripts, the user's drawing and edit tools, and the load sequence.
-#include "host/api/types/ApiNotify.hpp"
-#include "host/api/types/Report.hpp"
+#include "host/types/ApiNotify.hpp"
+#include "host/types/Report.hpp"
 #include "host/model/Notifications.hpp"
 #include "host/model/Undo.hpp"
 #include "host/os/RunLoop.hpp"

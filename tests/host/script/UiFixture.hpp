@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/script/UserInterface.hpp"

@@ -3,7 +3,7 @@
 #include "objects/base/BaseCls.hpp"
 
 #include "framework/geometry/VF_Poly.hpp"
-#include "host/api/types/ApiSolidLink.hpp"
+#include "host/types/ApiSolidLink.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/model3d/Hooks.hpp"
 #include "tests/addon/StoreFixture.hpp"

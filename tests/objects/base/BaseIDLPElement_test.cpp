@@ -5,7 +5,7 @@
 #include "addon/UserData.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "host/api/ApiUndo.hpp"
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/script/SimHost.hpp"
 #include "tests/framework/core/TextHelpers.hpp"
 #include "tests/host/library/LibraryFixture.hpp"

@@ -1,8 +1,8 @@
 // The host's call log: what a test reads back is what was entered, however the
 // log stores it.
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 
-#include "host/api/types/ApiEnter.hpp"
+#include "host/types/ApiEnter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/gsroot/Array.hpp"
 
 enum API_SolidOperationID : std::int32_t {

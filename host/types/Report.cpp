@@ -1,6 +1,6 @@
-#include "host/api/types/Report.hpp"
+#include "host/types/Report.hpp"
 
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 
 #include <clocale>
 #include <cstdarg>

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/ApiElements.hpp"
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/gsroot/UniString.hpp"
 
 enum API_PrimTypeID : std::int32_t {

@@ -1,4 +1,4 @@
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 
 const char* HostErrorName(GSErrCode code)
 {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/UniString.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/gsroot/Guid.hpp"
 
 struct API_Guid {

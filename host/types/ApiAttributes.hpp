@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/gsroot/Array.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/UniString.hpp"

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "host/api/types/ApiElements.hpp"
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiErrors.hpp"
 
 enum API_ElementDBEventID : std::int32_t {
     APINotifyElement_EndEvents = -2,

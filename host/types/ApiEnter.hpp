@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/CallLog.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/CallLog.hpp"
 
 namespace HostApi {
 

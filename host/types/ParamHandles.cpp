@@ -1,4 +1,4 @@
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiParams.hpp"
 
 #include "host/gsroot/Violations.hpp"
 

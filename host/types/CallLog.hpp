@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiErrors.hpp"
 
 namespace HostCalls {
 

@@ -1,4 +1,4 @@
-#include "host/api/types/CallLog.hpp"
+#include "host/types/CallLog.hpp"
 
 #include <algorithm>
 #include <array>

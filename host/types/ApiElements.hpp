@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/ApiErrors.hpp"
-#include "host/api/types/ApiParams.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/ApiErrors.hpp"
+#include "host/types/ApiParams.hpp"
 #include "host/gsroot/Array.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/UniString.hpp"

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "host/api/types/ApiBase.hpp"
-#include "host/api/types/ApiElements.hpp"
-#include "host/api/types/ApiErrors.hpp"
+#include "host/types/ApiBase.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiErrors.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/UniString.hpp"
 
