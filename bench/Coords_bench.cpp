@@ -5,15 +5,15 @@
 #include <random>
 
 #include "SideBySide.hpp"
-#include "addon/Coords.hpp"
-#include "addon/ToolsPlt.hpp"
-#include "addon/UserData.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
+#include "addon/4_front/Coords.hpp"
+#include "addon/4_front/ToolsPlt.hpp"
 #include "framework/geometry/Mesh.hpp"
 #include "host/api/ApiUndo.hpp"
-#include "host/types/CallLog.hpp"
 #include "host/model/Project.hpp"
 #include "host/model3d/Hooks.hpp"
 #include "host/script/SimHost.hpp"
+#include "host/types/CallLog.hpp"
 
 namespace {
 

@@ -9,10 +9,10 @@
 // entities) and ours_stores_ms (the vertex and segment stores).
 #include "SideBySide.hpp"
 
-#include "import/asc/ASCFile.hpp"
-#include "import/dxf/DXFFile.hpp"
-#include "import/export/Export.hpp"
-#include "import/text/TextFile.hpp"
+#include "addon/3_import/asc/ASCFile.hpp"
+#include "addon/3_import/dxf/DXFFile.hpp"
+#include "addon/3_import/export/Export.hpp"
+#include "addon/3_import/text/TextFile.hpp"
 
 #include <gdal/gdal_priv.h>
 #include <gdal/ogrsf_frmts.h>

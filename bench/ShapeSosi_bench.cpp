@@ -8,8 +8,8 @@
 // bytes_per_input_byte_tenth the same on files a tenth as large.
 #include "SideBySide.hpp"
 
-#include "import/shape/ShapeRead.hpp"
-#include "import/sosi/SOSIRead.hpp"
+#include "addon/3_import/shape/ShapeRead.hpp"
+#include "addon/3_import/sosi/SOSIRead.hpp"
 
 #include <gdal.h>
 #include <ogr_api.h>

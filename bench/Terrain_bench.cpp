@@ -20,19 +20,19 @@
 
 #include "HostBody.hpp"
 #include "SideBySide.hpp"
-#include "addon/Main.hpp"
-#include "addon/UserData.hpp"
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/terrain/Constraint.hpp"
+#include "addon/2_sites/terrain/Terrain.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "host/answers/Answers.hpp"
 #include "host/api/Api3D.hpp"
 #include "host/api/ApiUndo.hpp"
-#include "host/types/ApiElements.hpp"
 #include "host/dg/Hooks.hpp"
 #include "host/model/Project.hpp"
 #include "host/model3d/Hooks.hpp"
 #include "host/script/SimHost.hpp"
-#include "terrain/Constraint.hpp"
-#include "terrain/Terrain.hpp"
+#include "host/types/ApiElements.hpp"
 
 // Every heap byte, not only those of operator new: the host's memory handles
 // (the mesh's memo, the add-on's lists) come from malloc. The C allocator's

@@ -1,14 +1,14 @@
 // Speed of the add-on's element queries and terrain helpers on large
 // projects: each indexed form beside the plain form it replaces, the plain
 // one on a tenth of the input where it is quadratic.
-#include "addon/Main.hpp"
-#include "addon/UserData.hpp"
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/terrain/HatchPointTools.hpp"
+#include "addon/2_sites/terrain/SelectedSegms.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/geometry/SegmentationData.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/script/SimHost.hpp"
-#include "terrain/HatchPointTools.hpp"
-#include "terrain/SelectedSegms.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The defaults read at every opening of the tool palette: from the user's
 // preferences file over the shipped preferences part, beside the built-in
 // values alone and beside reading the file alone.
-#include "addon/Main.hpp"
+#include "addon/1_vocabulary/Main.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_Preferences.hpp"
 #include "host/api/ApiLibPart.hpp"

@@ -52,10 +52,12 @@ function(lantova_tests name dir libs)
   # Oracle tests read the shared sample data kept beside the repository.
   target_compile_definitions(${name} PRIVATE LANTOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              LANTOVA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+  # Extra link needs of a test folder live in a link.cmake anywhere below it.
   foreach(d ${dir})
-    if(EXISTS ${CMAKE_SOURCE_DIR}/${d}/link.cmake)
-      include(${CMAKE_SOURCE_DIR}/${d}/link.cmake)
-    endif()
+    file(GLOB_RECURSE links CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/link.cmake)
+    foreach(l ${links})
+      include(${l})
+    endforeach()
   endforeach()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,6 +1,6 @@
 // The plug-in's one exported symbol: the runner looks it up by name and gets
 // the add-on's four entry points, whatever their C++ names mangle to.
-#include "addon/Entry.hpp"
+#include "addon/4_front/Entry.hpp"
 #include "host/script/AddonLoader.hpp"
 
 #ifndef LANTOVA_ADDON_VERSION

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks the layers of host/: a folder includes only folders below it in this
-# order (lowest first). Prints every include that points upwards; exits 1 when
-# there is one.
+# Checks the layers of host/, framework/ and addon/: a folder includes only
+# folders below it (lowest first in the orders below). Prints every include
+# that points upwards; exits 1 when there is one.
 #
 # Also checks that the framework's tests reach the host through its interface
 # only: the test facade host/script/SimHost.hpp, the API headers (host/api,
@@ -23,6 +23,36 @@ BEGIN { n = split(order, o, " "); for (i = 1; i <= n; i++) rank[o[i]] = i }
     from = layer(file); to = layer(inc)
     if (!(from in rank) || !(to in rank) || rank[to] > rank[from]) {
         print file " includes host/" to " (above host/" from ")"
+        bad = 1
+    }
+}
+END { exit bad }' || status=1
+
+# The framework and the add-on stand in layers of their own above the host,
+# lowest first; inside addon/2_sites and addon/3_import the shared base/ sits
+# below the kinds and formats beside it. A call that must go up goes through a
+# slot the upper layer fills at load, never through an include.
+grep -rnE '^#include "(host|framework|addon)/' framework addon --include='*.cpp' --include='*.hpp' | awk '
+function rank(p) {
+    if (p ~ /^host\//) return 0
+    if (p ~ /^framework\/core\//) return 1
+    if (p ~ /^framework\/geometry\//) return 2
+    if (p ~ /^framework\/ui\//) return 3
+    if (p ~ /^addon\/1_vocabulary\//) return 4
+    if (p ~ /^addon\/2_sites\/base\//) return 5
+    if (p ~ /^addon\/2_sites\/[^\/]+\//) return 6
+    if (p ~ /^addon\/3_import\/base\//) return 7
+    if (p ~ /^addon\/3_import\/[^\/]+\//) return 8
+    if (p ~ /^addon\/4_front\//) return 9
+    return -1
+}
+{
+    file = substr($0, 1, index($0, ":") - 1)
+    match($0, /"(host|framework|addon)\/[^"]*"/)
+    inc = substr($0, RSTART + 1, RLENGTH - 2)
+    from = rank(file); to = rank(inc)
+    if (from < 0 || to < 0 || to > from) {
+        print file " includes " inc " (a layer above its own)"
         bad = 1
     }
 }

@@ -9,26 +9,26 @@
 #include <memory>
 #include <string>
 
-#include "addon/AddonState.hpp"
-#include "addon/Entry.hpp"
-#include "addon/PalettePictures.hpp"
-#include "addon/ToolsPlt.hpp"
+#include "addon/1_vocabulary/AddonState.hpp"
+#include "addon/4_front/Entry.hpp"
+#include "addon/4_front/PalettePictures.hpp"
+#include "addon/4_front/ToolsPlt.hpp"
 #include "framework/core/VF_AddonSettings.hpp"
 #include "framework/core/VF_Language.hpp"
-#include "host/dg/Hooks.hpp"
-#include "host/os/Hooks.hpp"
+#include "host/answers/Answers.hpp"
 #include "host/api/ApiEnvironment.hpp"
 #include "host/api/ApiLibPart.hpp"
-#include "host/types/CallLog.hpp"
 #include "host/dg/DialogManager.hpp"
+#include "host/dg/Hooks.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/library/Library.hpp"
+#include "host/os/Hooks.hpp"
 #include "host/os/Launch.hpp"
-#include "host/answers/Answers.hpp"
 #include "host/script/SimHost.hpp"
 #include "host/script/UserActions.hpp"
 #include "host/script/UserInterface.hpp"
+#include "host/types/CallLog.hpp"
 
 class AddonFixture : public ::testing::Test {
 protected:

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "addon/Main.hpp"
+#include "addon/1_vocabulary/Main.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_Params.hpp"
 #include "framework/ui/VF_Fonts.hpp"

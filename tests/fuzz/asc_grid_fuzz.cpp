@@ -2,8 +2,8 @@
 // Fuzz entry point of the ESRI ASCII grid reader: any bytes give a grid whose
 // cells lie inside its header's bounds, or a clear error, never a crash; the
 // grid importer agrees, its points no more than the cells and inside its extent.
-#include "import/asc/ASCFile.hpp"
-#include "import/asc/ASCGrid.hpp"
+#include "addon/3_import/asc/ASCFile.hpp"
+#include "addon/3_import/asc/ASCGrid.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // fuzz-libs: lantova_addon framework_ui framework_geometry framework_core host
 // Fuzz entry point of the dBASE table reader: any bytes must be read without
 // touching anything past them, and every cell must be reachable.
-#include "import/shape/ShapeRead.hpp"
+#include "addon/3_import/shape/ShapeRead.hpp"
 #include "tests/fuzz/FuzzSupport.hpp"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // Fuzz entry point of the DXF group-code reader and its entity records: any
 // bytes give records with finite, bounded coordinates, or a clear error; the
 // importer's stores keep their counts, and no stored vertex is stored twice.
-#include "import/dxf/DXFFile.hpp"
-#include "import/dxf/DXFPairs.hpp"
+#include "addon/3_import/dxf/DXFFile.hpp"
+#include "addon/3_import/dxf/DXFPairs.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // extent, level filter and geometry run over what was read; nothing may be
 // read past its list, and every record kept must have the points its kind
 // needs.
-#include "import/sosi/SOSIRead.hpp"
+#include "addon/3_import/sosi/SOSIRead.hpp"
 
 #include <cstddef>
 #include <cstdint>

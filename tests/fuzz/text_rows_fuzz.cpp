@@ -2,7 +2,7 @@
 // Fuzz entry point of the text point importer's reading: every layout and
 // separator mode over any bytes gives finite, bounded points inside their
 // extent, counts that add up, and a filter that keeps no two near points.
-#include "import/text/TextFile.hpp"
+#include "addon/3_import/text/TextFile.hpp"
 
 #include <cmath>
 #include <cstddef>

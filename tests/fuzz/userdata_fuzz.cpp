@@ -2,7 +2,7 @@
 // project files, so any length and any bytes must be read without touching
 // anything past the record. The first byte chooses the kind and the form.
 // fuzz-libs: lantova_addon framework_ui framework_geometry framework_core host
-#include "addon/UserData.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
 
 #include <cstddef>
 #include <cstdint>

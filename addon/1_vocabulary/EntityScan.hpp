@@ -1,0 +1,68 @@
+// One pass over the project's elements of a host type with their add-on
+// record: the scans of the queries, the upkeep and the terrain helpers.
+#pragma once
+
+#include "host/gsroot/Memory.hpp"
+#include "host/types/ApiElements.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace EntityScanDetail {
+// The GUIDs of the elements of the type in the current database that pass
+// every filter of `filterBits`, in the host's order.
+void ListElements(API_ElemTypeID type, std::uint32_t filterBits, GS::Array<API_Guid>& guids);
+}  // namespace EntityScanDetail
+
+// Calls visit(element, record) for every element of the type in the current
+// database that can be read and carries user data, in the host's order. The
+// record's handle is released after the call; visit answers false to stop.
+// `filterBits` (APIFilt_…) keep only the elements that pass all of them, as the
+// host's element list decides it. `listed` hears how many elements the list
+// holds before the first visit (room to reserve). `wanted`, asked of each
+// record before its element is read, passes over the elements the scan has
+// no use for without reading them: the record comes first, so an element
+// without one (the user's own lines, say) costs one call, not two. A
+// template, so that a scan of hundreds of thousands of elements calls its
+// visitor directly.
+template <class Visit, class Listed, class Wanted>
+void ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_t filterBits, Listed&& listed,
+                                Wanted&& wanted)
+{
+    GS::Array<API_Guid> guids;
+    EntityScanDetail::ListElements(type, filterBits, guids);
+    listed(static_cast<std::size_t>(guids.GetSize()));
+    // One element record for the whole scan: the host fills it whole on every
+    // read, so it is cleared once rather than per element.
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    for (GS::USize i = 0; i < guids.GetSize(); ++i) {
+        element.header.guid = guids[i];
+        API_UserData record;
+        std::memset(&record, 0, sizeof record);
+        const bool read = ACAPI_Element_GetUserData(&element.header, &record) == NoError &&
+                          wanted(static_cast<const API_UserData&>(record)) && ACAPI_Element_Get(&element) == NoError;
+        if (!read) {
+            if (record.dataHdl != nullptr)
+                BMKillHandle(record.dataHdl);
+            continue;
+        }
+        const bool more = visit(element, static_cast<const API_UserData&>(record));
+        BMKillHandle(record.dataHdl);
+        if (!more)
+            return;
+    }
+}
+
+template <class Visit, class Listed>
+void ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_t filterBits, Listed&& listed)
+{
+    ForEachElementWithUserData(type, visit, filterBits, listed, [](const API_UserData&) { return true; });
+}
+
+template <class Visit>
+void ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_t filterBits = 0)
+{
+    ForEachElementWithUserData(type, visit, filterBits, [](std::size_t) {});
+}

@@ -1,0 +1,186 @@
+// The settings store's element queries: the add-on's elements among the
+// selection or in the project, the object tool's defaults, the current window.
+#include "addon/1_vocabulary/EntityScan.hpp"
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/1_vocabulary/PlanSwitch.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
+#include "framework/core/VF_Database.hpp"
+#include "framework/core/VF_Selection.hpp"
+#include "host/api/Selectors.hpp"
+
+#include <cstring>
+
+namespace {
+
+void Append(VF_List<API_Element>& out, const API_Element& e, Entities) { out.AddData(e, -1); }
+void Append(VF_List<API_Elem_Head>& out, const API_Element& e, Entities) { out.AddData(e.header, -1); }
+void Append(VF_List<ElemData>& out, const API_Element& e, Entities kind)
+{
+    ElemData d;
+    std::memset(&d, 0, sizeof d);
+    d.element = e;
+    d.kind = kind;
+    out.AddData(d, -1);
+}
+
+template <class List>
+bool Selected(Entities kind, API_ElemTypeID type, bool onlyEditable, bool planFrom3D, List& out)
+{
+    VF_List<API_Element> selected;
+    if (!VF_Selection::GetSelected(selected, true, type, onlyEditable, planFrom3D, -1))
+        return false;
+    UserData ud;
+    for (long i = 0; i < selected.GetCount(); ++i)
+        if (ud.IsEntity(kind, selected[i].header, planFrom3D))
+            Append(out, selected[i], kind);
+    return true;
+}
+
+template <class List>
+bool InProject(Entities kind, API_ElemTypeID type, bool planFrom3D, List& out)
+{
+    PlanSwitch plan(planFrom3D);
+    if (!plan.Ok())
+        return false;
+    ForEachElementWithUserData(type, [&](API_Element& e, const API_UserData& record) {
+        if (UserData::IsKind(kind, record))
+            Append(out, e, kind);
+        return true;
+    });
+    return true;
+}
+
+bool SwitchWindow(API_WindowTypeID kind, bool deselect)
+{
+    API_WindowTypeID current = API_WindowType_None;
+    if (VF_Database::WindowType(current) == NoError && current == kind)
+        return true;
+    API_WindowInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.typeID = kind;
+    if (ACAPI_Automate('CHWD', &info) != NoError)
+        return false;
+    if (deselect)
+        ACAPI_Element_DeselectAll();
+    return true;
+}
+
+}  // namespace
+
+bool Main::SelectedEntities(Entities kind, API_ElemTypeID type, bool onlyEditable, bool planFrom3D,
+                            VF_List<API_Element>& out, bool)
+{
+    return Selected(kind, type, onlyEditable, planFrom3D, out);
+}
+bool Main::SelectedEntities(Entities kind, API_ElemTypeID type, bool onlyEditable, bool planFrom3D,
+                            VF_List<API_Elem_Head>& out, bool)
+{
+    return Selected(kind, type, onlyEditable, planFrom3D, out);
+}
+bool Main::SelectedEntities(Entities kind, API_ElemTypeID type, bool onlyEditable, bool planFrom3D,
+                            VF_List<ElemData>& out, bool)
+{
+    return Selected(kind, type, onlyEditable, planFrom3D, out);
+}
+
+bool Main::GetEntities(Entities kind, API_ElemTypeID type, bool planFrom3D, VF_List<API_Element>& out)
+{
+    return InProject(kind, type, planFrom3D, out);
+}
+bool Main::GetEntities(Entities kind, API_ElemTypeID type, bool planFrom3D, VF_List<API_Elem_Head>& out)
+{
+    return InProject(kind, type, planFrom3D, out);
+}
+bool Main::GetEntities(Entities kind, API_ElemTypeID type, bool planFrom3D, VF_List<ElemData>& out)
+{
+    return InProject(kind, type, planFrom3D, out);
+}
+
+bool Main::SelectedPaints(bool onlyEditable, bool planFrom3D, long libIndex, VF_List<API_Element>& out, bool)
+{
+    VF_List<API_Element> selected;
+    if (!VF_Selection::GetSelected(selected, true, API_ElemType_Object, onlyEditable, planFrom3D, -1))
+        return false;
+    UserData ud;
+    for (long i = 0; i < selected.GetCount(); ++i)
+        if (selected[i].object.libInd == libIndex && !ud.IsEntity(EntPaint, selected[i].header, planFrom3D))
+            out.AddData(selected[i], -1);
+    return true;
+}
+
+bool Main::GetActiveObject(API_Element& element, API_ElementMemo& memo)
+{
+    API_ToolBoxItem saved;
+    std::memset(&saved, 0, sizeof saved);
+    if (ACAPI_Environment('GTBX', &saved) != NoError)
+        return false;
+    const bool change = saved.typeID != API_ElemType_Object;
+    if (change) {
+        API_ToolBoxItem object;
+        std::memset(&object, 0, sizeof object);
+        object.typeID = API_ElemType_Object;
+        if (ACAPI_Environment('STBX', &object) != NoError)
+            return false;
+    }
+    std::memset(&element, 0, sizeof element);
+    std::memset(&memo, 0, sizeof memo);
+    element.header.typeID = API_ElemType_Object;
+    element.header.variationID = API_VariationGeneric;
+    const bool ok = ACAPI_Element_GetDefaults(&element, &memo) == NoError;
+    if (change)
+        ACAPI_Environment('STBX', &saved);
+    return ok;
+}
+
+bool Main::RestoreActiveObject(API_Element& element, API_ElementMemo& memo)
+{
+    API_Element mask;
+    API_ELEM_MASK_SETFULL(mask);
+    bool ok = false;
+    API_ToolBoxItem saved;
+    std::memset(&saved, 0, sizeof saved);
+    if (ACAPI_Environment('GTBX', &saved) == NoError) {
+        if (saved.typeID == API_ElemType_Object) {
+            ok = ACAPI_Element_ChangeDefaults(&element, &memo, &mask) == NoError;
+        } else {
+            API_ToolBoxItem object;
+            std::memset(&object, 0, sizeof object);
+            object.typeID = API_ElemType_Object;
+            if (ACAPI_Environment('STBX', &object) == NoError) {
+                ok = ACAPI_Element_ChangeDefaults(&element, &memo, &mask) == NoError;
+                ACAPI_Environment('STBX', &saved);
+            }
+        }
+    }
+    // The caller's defaults are put back whatever happened: the memo is ours now.
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return ok;
+}
+
+bool Main::SwitchToPlan(bool deselect) { return SwitchWindow(API_WindowType_FloorPlan, deselect); }
+
+bool Main::SwitchTo3D(bool deselect) { return SwitchWindow(API_WindowType_3D, deselect); }
+
+void Main::AttachObserverEntities()
+{
+    const auto attachWhen = [&](API_ElemTypeID type, std::initializer_list<Entities> kinds) {
+        ForEachElementWithUserData(type, [&](API_Element& e, const API_UserData& record) {
+            for (Entities kind : kinds) {
+                if (UserData::IsKind(kind, record)) {
+                    ACAPI_Element_AttachObserver(e.header.guid, 0);
+                    break;
+                }
+            }
+            return true;
+        });
+    };
+    attachWhen(API_ElemType_Hotspot, {EntPoint});
+    attachWhen(API_ElemType_Line, {EntConstraint});
+    attachWhen(API_ElemType_Mesh, {EntTerrain});
+    // Sections, ditches, curbs and gradient arrows are included, or they would
+    // stop following their edits after a project is opened again.
+    attachWhen(API_ElemType_Object,
+               {EntRoad, EntDigging, EntContourLine, EntPaint, EntWall, EntBuilding, EntSideWalk, EntLevelMarker,
+                EntPointMarker, EntObstacle, EntSlopeRange, EntBridge, EntBasin, EntBand19, EntRailway, EntSection,
+                EntDitch, EntCurb, EntGradient});
+}

@@ -1,0 +1,148 @@
+// The element-notification collector. The host reports the elements a user
+// action created, copied, changed, edited or deleted between a begin and an
+// end marker; the collector gathers them and, at the end marker, hands them
+// in one fixed order to the notification handler of every kind of add-on
+// element, stopping at the first handler that fails.
+//
+// The handlers belong to their kinds; they sit in one table (NotifySlot)
+// in the order they run. An empty slot counts as a handler that succeeds.
+#pragma once
+
+#include "addon/1_vocabulary/Entities.hpp"
+#include "framework/core/VF_List.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiNotify.hpp"
+
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+
+struct GuidHash {
+    std::size_t operator()(const API_Guid& g) const;
+};
+
+// Set by every operation of the add-on that creates elements, just before it
+// creates them; cleared at the end of every batch. The elements made while it
+// is set are recorded, so that only they count as the add-on's own: a command
+// that fails before creating leaves no user's element ignored.
+class CreatingFlag {
+public:
+    CreatingFlag& operator=(bool on);
+    operator bool() const { return on_; }
+    void Record(const API_Guid& guid);
+    bool Recorded(const API_Guid& guid) const { return created_.count(guid) != 0; }
+    void Clear();
+
+private:
+    bool on_ = false;
+    std::unordered_set<API_Guid, GuidHash> created_;
+};
+
+extern CreatingFlag gIsCreating;
+
+// The elements as they were before the batch changed or edited them, by GUID.
+class NotifyParents {
+public:
+    // The first parent stored for an element wins: it is the state before the batch.
+    void Store(const API_Element& parent);
+    const API_Element* Find(const API_Guid& guid) const;
+    long Count() const { return static_cast<long>(byGuid_.size()); }
+    void Clear() { byGuid_.clear(); }
+
+private:
+    std::unordered_map<API_Guid, API_Element, GuidHash> byGuid_;
+};
+
+class Notify;
+
+// The handlers, in the order they run at the end of a batch.
+enum NotifySlot : int {
+    // band objects: the handler maps new and copy to its copy command, change
+    // and edit to its edit command, delete to its delete command
+    SlotRoad,
+    SlotSection,  // also for the add-on's own new elements: a placed section gets its record
+    SlotRailway,
+    SlotDitch,
+    SlotDigging,
+    SlotBand19,
+    SlotSideWalk,
+    SlotContourLine,  // copies, and new elements the user made
+    SlotBuilding,
+    SlotBasin,
+    SlotPaint,
+    SlotWall,
+    SlotObstacle,
+    SlotBridge,
+    SlotGradient,  // edits only
+    SlotTerrain,
+    SlotPoint,
+    SlotConstraintEdit,   // edits, with the parents
+    SlotConstraintCopy,   // copies, and new elements the user made
+    SlotConstraintIntersects,
+    kNotifySlotCount
+};
+
+using NotifyHandler = std::function<bool(API_ElementDBEventID event, VF_List<API_Elem_Head>& heads, Notify& notify)>;
+
+extern NotifyHandler gNotifyHandlers[kNotifySlotCount];
+
+// Services of the add-on the collector calls at the end of a batch and on a
+// tool change; they live with the palettes, the layers and the alerts.
+// The add-on's own services the collector calls at the end of a batch; tests
+// put fakes in their place.
+void NotifyHideOperators();
+void NotifyShowError(int code);
+void NotifyCoordReset();
+struct NotifyServices {
+    void (*hideOperators)() = NotifyHideOperators;  // hide the layer of the cut and fill parts
+    void (*showError)(int code) = NotifyShowError;  // the command alert of a code (30, 53)
+    void (*coordReset)() = NotifyCoordReset;        // reset the palette's coordinate readout
+};
+extern NotifyServices gNotifyServices;
+
+class Notify {
+public:
+    Notify();
+    ~Notify();
+
+    void Reset();
+    void TranParsStore();
+    void ParentStore(const API_Elem_Head& head);
+    // Whether the object tool places road cross-sections now; decided once per batch.
+    bool IsSection();
+    void ElemsFromHeads();
+    void ObstaclesFromHeads(VF_List<API_Elem_Head>& walls);
+    void ObstaclesRemove(VF_List<API_Elem_Head>& walls);
+    void EndEvent();
+
+    // One notification, as the host sends it.
+    void Receive(const API_NotifyElementType& n);
+
+    API_ElementDBEventID eventID;  // the last event kind; -5 after Reset
+    VF_List<API_Elem_Head> heads;   // during dispatch: the heads of the group being handled
+    NotifyParents parents;
+    bool error;  // a handler asks for alert 30
+    API_ActTranPars tranPars;
+    API_EditPars editPars;
+
+private:
+    struct Arrival {
+        API_ElementDBEventID event;
+        API_Elem_Head head;
+    };
+    bool DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& groupHeads,
+                       VF_List<API_Elem_Head>& walls, const std::unordered_set<API_Guid, GuidHash>& deleted);
+    bool Run(NotifySlot slot, API_ElementDBEventID event);
+
+    std::vector<Arrival> arrivals_;
+    int sectionState_ = -1;  // -1 not asked in this batch, 0 no, 1 yes
+};
+
+extern Notify gNotify;
+
+GSErrCode Notify_Element_Proc(const API_NotifyElementType* elemType);
+GSErrCode Notify_ToolChange_Proc(const API_ToolBoxItem* newToolbox);
+
+// Catches new elements of every type, installs the element observer and the
+// tool-change handler; Initialize calls it.
+bool InstallNotifyHandlers();

@@ -1,0 +1,3 @@
+#include "addon/1_vocabulary/Readout.hpp"
+
+ReadoutSlots gReadout;

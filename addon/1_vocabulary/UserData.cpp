@@ -1,0 +1,638 @@
+#include "addon/1_vocabulary/UserData.hpp"
+
+#include "addon/1_vocabulary/PlanSwitch.hpp"
+#include "host/gsroot/Guid.hpp"
+#include "host/gsroot/Memory.hpp"
+#include "host/gsroot/UniString.hpp"
+#include "host/types/ApiBase.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <string>
+
+namespace {
+
+struct Field {
+    std::size_t offset;
+    std::size_t size;
+};
+
+// Current form (750 bytes).
+constexpr Field kLevel{1, 26};
+constexpr Field kName{27, 26};
+constexpr Field kTerrainId{53, 50};
+constexpr Field kContourLine{103, 50};
+constexpr Field kPaintId{153, 50};
+constexpr Field kResult{203, 50};
+constexpr Field kFill{253, 50};
+constexpr Field kCut{303, 50};
+constexpr Field kAttachTerrain{353, 50};
+constexpr Field kObject{403, 50};
+constexpr Field kRailway{453, 50};
+constexpr Field kComment{603, 50};
+constexpr Field kOffsetX{653, 20};
+constexpr Field kOffsetY{673, 20};
+constexpr Field kTerrainLevel{693, 20};
+// Unlinking empties every text field by its first byte, the reserved tail included.
+constexpr std::size_t kFieldStarts[] = {1, 27, 53, 103, 153, 203, 253, 303, 353, 403, 453, 603, 653, 673, 693, 713};
+
+// Old form (54 bytes): byte 1 is zero.
+constexpr Field kOldLevel{2, 26};
+constexpr Field kOldText{28, 26};
+
+constexpr char kCodes[] = {0,   '1', '2', '3', '5', '4', 'C', 'D', '6', '7', '8', 'B', '9',
+                           'E', 'F', 'G', 'H', 0,   'I', 'M', 'N', 'O', 'P', 'R', 'S'};
+
+bool HasRecord(Entities kind) { return kind >= kFirstEntity && kind <= kLastEntity && kind != EntNoKind; }
+
+// The text fields of each kind's current record, in writing order: where a
+// field lies, the member written there and the member it is read back into.
+// They are the same member except for the ditch, whose own identifier is
+// written to the object field and read back as the object identifier.
+struct TextField {
+    Field field;
+    VF_String UserData::*written;
+    VF_String UserData::*read;
+};
+constexpr TextField Text(Field f, VF_String UserData::*m) { return {f, m, m}; }
+
+constexpr TextField kContourLineFields[] = {Text(kContourLine, &UserData::contourLineID),
+                                            Text(kAttachTerrain, &UserData::attachTerrainID)};
+constexpr TextField kBandFields[] = {Text(kResult, &UserData::resultID), Text(kFill, &UserData::fillID),
+                                     Text(kCut, &UserData::cutID), Text(kAttachTerrain, &UserData::attachTerrainID)};
+constexpr TextField kRoadFields[] = {Text(kResult, &UserData::resultID), Text(kFill, &UserData::fillID),
+                                     Text(kCut, &UserData::cutID), Text(kAttachTerrain, &UserData::attachTerrainID),
+                                     Text(kObject, &UserData::objectID)};
+constexpr TextField kRailwayFields[] = {Text(kResult, &UserData::resultID), Text(kFill, &UserData::fillID),
+                                        Text(kCut, &UserData::cutID), Text(kAttachTerrain, &UserData::attachTerrainID),
+                                        Text(kRailway, &UserData::railwayID)};
+constexpr TextField kPaintFields[] = {Text(kPaintId, &UserData::paintID), Text(kAttachTerrain, &UserData::attachTerrainID)};
+constexpr TextField kAttachedFields[] = {Text(kAttachTerrain, &UserData::attachTerrainID)};
+constexpr TextField kSectionFields[] = {Text(kObject, &UserData::objectID)};
+constexpr TextField kDitchFields[] = {Text(kResult, &UserData::resultID), Text(kCut, &UserData::cutID),
+                                      Text(kAttachTerrain, &UserData::attachTerrainID),
+                                      {kObject, &UserData::ditchID, &UserData::objectID}};
+constexpr TextField kCurbFields[] = {Text(kResult, &UserData::curbID), Text(kAttachTerrain, &UserData::attachTerrainID)};
+
+// Points and terrains have their own writers and readers; break lines,
+// outlines, markers and slope ranges hold the code alone.
+std::span<const TextField> TextFields(Entities kind)
+{
+    switch (kind) {
+    case EntContourLine: return kContourLineFields;
+    case EntRoad: return kRoadFields;
+    case EntRailway: return kRailwayFields;
+    case EntDigging:
+    case EntSideWalk:
+    case EntBand19: return kBandFields;
+    case EntPaint: return kPaintFields;
+    case EntBuilding:
+    case EntWall:
+    case EntBasin:
+    case EntObstacle:
+    case EntBridge:
+    case EntGradient: return kAttachedFields;
+    case EntSection: return kSectionFields;
+    case EntDitch: return kDitchFields;
+    case EntCurb: return kCurbFields;
+    default: return {};
+    }
+}
+
+// The bytes of a field that lie inside the record, up to its first zero: a
+// record from a project file may be short, long or unterminated.
+std::size_t FieldLength(char const* bytes, std::size_t size, Field f)
+{
+    if (bytes == nullptr || f.offset >= size)
+        return 0;
+    const std::size_t avail = std::min(f.size, size - f.offset);
+    const void* zero = std::memchr(bytes + f.offset, 0, avail);
+    return zero != nullptr ? static_cast<std::size_t>(static_cast<char const*>(zero) - (bytes + f.offset)) : avail;
+}
+
+VF_String ReadText(char const* bytes, std::size_t size, Field f)
+{
+    const std::size_t n = FieldLength(bytes, size, f);
+    if (n == 0)
+        return VF_String();
+    return VF_String(bytes + f.offset, static_cast<unsigned int>(n), VF_String::EncPlatform);
+}
+
+// True for a plain decimal text: an optional minus, digits, and optionally a
+// point and more digits, nothing else.
+bool PlainDecimal(char const* text, std::size_t n)
+{
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    const std::size_t intStart = i;
+    while (i < n && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == intStart)
+        return false;
+    if (i == n)
+        return true;
+    if (text[i] != '.' || ++i == n)
+        return false;
+    while (i < n && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    return i == n;
+}
+
+double ReadNumber(char const* bytes, std::size_t size, Field f)
+{
+    char text[32] = {};
+    const std::size_t n = std::min(FieldLength(bytes, size, f), sizeof text - 1);
+    // The texts this add-on writes are mostly plain decimals (levels by the
+    // hundred thousand): read straight from the record, the correctly
+    // rounded value the general reader gives too. Anything else goes the
+    // general way, from a terminated copy.
+    if (n > 0 && PlainDecimal(bytes + f.offset, n)) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(bytes + f.offset, bytes + f.offset + n, value);
+        if (error == std::errc() && end == bytes + f.offset + n)
+            return value;
+    }
+    if (n > 0)
+        std::memcpy(text, bytes + f.offset, n);
+    return VF_String::ToDouble(text);
+}
+
+void WriteBytes(char* record, Field f, char const* text)
+{
+    CHTruncate(text != nullptr ? text : "", record + f.offset, f.size);
+}
+
+void WriteText(char* record, Field f, VF_String const& text)
+{
+    if (text.IsEmpty())
+        return;
+    const VF_CString c = text.ToCStr(VF_String::EncPlatform);
+    WriteBytes(record, f, c.Get());
+}
+
+void WriteNumber(char* record, Field f, double value)
+{
+    char text[32] = {};
+    UserData::FormatNumber(value, text, std::min(f.size, sizeof text));
+    WriteBytes(record, f, text);
+}
+
+std::string DecimalLow32(std::uint64_t value)
+{
+    return std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFFu)));
+}
+
+VF_String AfterUnderscore(VF_String const& text)
+{
+    const int at = text.IndexOf('_');
+    return at < 0 ? text : text.Substring(static_cast<unsigned int>(at) + 1);
+}
+
+GSHandle CopyToHandle(char const* bytes, std::size_t size)
+{
+    GSHandle h = BMAllocateHandle(static_cast<GSSize>(size), ALLCLEAR, 0);
+    if (h != nullptr && size > 0)
+        std::memcpy(*h, bytes, size);
+    return h;
+}
+
+// Reads the element's record: its bytes and size; false when the host has none.
+bool ReadHostRecord(API_Elem_Head const& head, API_UserData& record)
+{
+    std::memset(&record, 0, sizeof record);
+    if (ACAPI_Element_GetUserData(&head, &record) != NoError) {
+        if (record.dataHdl != nullptr)
+            BMKillHandle(record.dataHdl);
+        record.dataHdl = nullptr;
+        return false;
+    }
+    return true;
+}
+
+std::size_t RecordSize(API_UserData const& record)
+{
+    return record.dataHdl == nullptr ? 0 : static_cast<std::size_t>(std::max<GSSize>(0, BMGetHandleSize(record.dataHdl)));
+}
+
+char const* RecordBytes(API_UserData const& record) { return record.dataHdl == nullptr ? nullptr : *record.dataHdl; }
+
+}  // namespace
+
+VF_String GuidText(API_Guid const& guid)
+{
+    char text[37] = {};
+    APIGuid2GSGuid(guid).ConvertToString(text);
+    return VF_String(text, VF_String::EncPlatform);
+}
+
+UserData::UserData() { Reset(); }
+
+UserData::~UserData() = default;
+
+void UserData::Reset()
+{
+    name = VF_String();
+    number = 0;
+    level = 0;
+    composeName = false;
+    comment = VF_String();
+    terrainID = VF_String();
+    terrainGuid = APINULLGuid;
+    terrainStamp = 0;
+    contourLineID = VF_String();
+    paintID = VF_String();
+    resultID = VF_String();
+    fillID = VF_String();
+    cutID = VF_String();
+    attachTerrainID = VF_String();
+    objectID = VF_String();
+    railwayID = VF_String();
+    curbID = VF_String();
+    ditchID = VF_String();
+    offsetX = 0;
+    offsetY = 0;
+    terrainLevel = 0;
+}
+
+bool UserData::IsKind(Entities kind, API_UserData const& record)
+{
+    return HasRecord(kind) && RecordSize(record) > 0 && RecordBytes(record)[0] == kCodes[kind];
+}
+
+bool UserData::ReadPointLevel(API_UserData const& record, double& level)
+{
+    char const* bytes = RecordBytes(record);
+    if (bytes == nullptr)
+        return false;
+    const std::size_t size = RecordSize(record);
+    if (size == 0 || bytes[0] != kCodes[EntPoint])
+        return false;
+    level = ReadNumber(bytes, size, kLevel);
+    return true;
+}
+
+char UserData::CodeChar(Entities kind) { return HasRecord(kind) ? kCodes[kind] : 0; }
+
+void UserData::FormatNumber(double value, char* out, std::size_t fieldSize)
+{
+    if (out == nullptr || fieldSize == 0)
+        return;
+    out[0] = 0;
+    // "%g" alone keeps six digits: a survey easting of 6543217.5 would come back
+    // as 6543220. Take the fewest digits that read back exactly; when none fits
+    // the field, the most that fit.
+    char best[40] = {};
+    for (int precision = 1; precision <= 17; ++precision) {
+        char text[40];
+        const int n = std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (n <= 0 || static_cast<std::size_t>(n) + 1 > fieldSize)
+            break;
+        std::memcpy(best, text, static_cast<std::size_t>(n) + 1);
+        if (VF_String::ToDouble(text) == value)
+            break;
+    }
+    std::memcpy(out, best, std::strlen(best) + 1);
+}
+
+void UserData::WriteRecord(Entities kind, char* record) const
+{
+    if (!HasRecord(kind))
+        return;
+    record[0] = kCodes[kind];
+    switch (kind) {
+    case EntPoint: {
+        WriteNumber(record, kLevel, level);
+        if (composeName) {
+            const VF_String prefix = name.GetLength() > 20 ? name.Substring(0, 20) : name;
+            const VF_CString c = prefix.ToCStr(VF_String::EncPlatform);
+            std::string text = c.Get() != nullptr ? c.Get() : "";
+            text += DecimalLow32(static_cast<std::uint64_t>(number)).substr(0, 5);
+            WriteBytes(record, kName, text.c_str());
+        } else {
+            WriteText(record, kName, name);
+        }
+        WriteText(record, kComment, comment);
+        break;
+    }
+    case EntTerrain: {
+        const VF_CString guid = GuidText(terrainGuid).ToCStr(VF_String::EncPlatform);
+        std::string text = guid.Get() != nullptr ? std::string(guid.Get()).substr(0, 48) : std::string();
+        text += '_';
+        // The last three digits of the stamp; a shorter text leaves zero bytes,
+        // so the identifier then ends at the underscore.
+        const std::string stamp = DecimalLow32(terrainStamp);
+        if (stamp.size() >= 3)
+            text += stamp.substr(stamp.size() - 3);
+        WriteBytes(record, kTerrainId, text.c_str());
+        WriteNumber(record, kOffsetX, offsetX);
+        WriteNumber(record, kOffsetY, offsetY);
+        WriteNumber(record, kTerrainLevel, terrainLevel);
+        break;
+    }
+    default:
+        for (const TextField& f : TextFields(kind))
+            WriteText(record, f.field, this->*f.written);
+        break;
+    }
+}
+
+void UserData::ReadFields(Entities kind, char const* bytes, std::size_t size, bool splitName)
+{
+    switch (kind) {
+    case EntPoint: {
+        level = ReadNumber(bytes, size, kLevel);
+        name = ReadText(bytes, size, kName);
+        if (splitName) {
+            // Trailing decimal digits are the number, the text before them the prefix.
+            unsigned int end = name.GetLength();
+            unsigned int start = end;
+            while (start > 0 && name.UCharAt(start - 1) >= '0' && name.UCharAt(start - 1) <= '9')
+                --start;
+            std::int64_t value = 0;
+            for (unsigned int i = start; i < end; ++i) {
+                const int digit = name.UCharAt(i) - '0';
+                value = value > (INT64_MAX - digit) / 10 ? INT64_MAX : value * 10 + digit;
+            }
+            number = value;
+            if (start < end)
+                name = start == 0 ? VF_String() : name.Substring(0, start);
+        }
+        comment = ReadText(bytes, size, kComment);
+        break;
+    }
+    case EntTerrain:
+        terrainID = ReadText(bytes, size, kTerrainId);
+        offsetX = ReadNumber(bytes, size, kOffsetX);
+        offsetY = ReadNumber(bytes, size, kOffsetY);
+        terrainLevel = ReadNumber(bytes, size, kTerrainLevel);
+        break;
+    default:
+        for (const TextField& f : TextFields(kind))
+            this->*f.read = ReadText(bytes, size, f.field);
+        break;
+    }
+}
+
+bool UserData::ReadRecord(Entities kind, char const* bytes, std::size_t size)
+{
+    Reset();
+    if (!HasRecord(kind) || bytes == nullptr || size == 0 || bytes[0] != kCodes[kind])
+        return false;
+    ReadFields(kind, bytes, size, false);
+    return true;
+}
+
+void UserData::ReadFromRecord(Entities kind, char const* bytes, std::size_t size)
+{
+    Reset();
+    if (!HasRecord(kind) || kind == EntCurb)
+        return;
+    ReadFields(kind, bytes, size, true);
+}
+
+void UserData::WriteOldRecord(Entities kind, char* record)
+{
+    if (!HasRecord(kind) || kind == EntSection || kind == EntCurb)
+        return;
+    record[0] = kCodes[kind];
+    switch (kind) {
+    case EntPoint:
+        WriteNumber(record, kOldLevel, level);
+        WriteText(record, kOldText, name);
+        comment = VF_String();
+        break;
+    case EntTerrain:
+        WriteText(record, kOldText, terrainID);
+        offsetX = offsetY = terrainLevel = 0;
+        break;
+    case EntContourLine: WriteText(record, kOldText, contourLineID); break;
+    case EntPaint: WriteText(record, kOldText, paintID); break;
+    default: break;
+    }
+}
+
+bool UserData::ReadOldRecord(Entities kind, char const* bytes, std::size_t size)
+{
+    Reset();
+    if (!HasRecord(kind) || kind == EntSection || kind == EntCurb)
+        return false;
+    if (bytes == nullptr || size == 0 || bytes[0] != kCodes[kind])
+        return false;
+    switch (kind) {
+    case EntPoint:
+        level = ReadNumber(bytes, size, kOldLevel);
+        name = ReadText(bytes, size, kOldText);
+        break;
+    case EntTerrain: terrainID = ReadText(bytes, size, kOldText); break;
+    case EntContourLine: contourLineID = ReadText(bytes, size, kOldText); break;
+    case EntPaint: paintID = ReadText(bytes, size, kOldText); break;
+    default: break;
+    }
+    return true;
+}
+
+// --- host side ---
+
+bool UserData::Store(API_Elem_Head const& head, char const* bytes, std::size_t size, std::int16_t version)
+{
+    API_UserData record;
+    std::memset(&record, 0, sizeof record);
+    record.dataVersion = version;
+    record.platformSign = kPlatformSign;
+    record.flags = 0;
+    record.dataHdl = CopyToHandle(bytes, size);
+    if (record.dataHdl == nullptr)
+        return false;
+    const GSErrCode err = ACAPI_Element_SetUserData(&head, &record);
+    BMKillHandle(record.dataHdl);
+    return err == NoError;
+}
+
+bool UserData::LinkEntity(Entities kind, API_Elem_Head& head)
+{
+    char record[kSize] = {};
+    WriteRecord(kind, record);
+    PlanSwitch plan(true);
+    if (!plan.Ok())
+        return false;
+    return Store(head, record, kSize, kVersion);
+}
+
+bool UserData::LinkEntities(Entities kind, API_Element& cut, API_Element& fill, API_Element& result,
+                            API_Element& terrain, VF_String const& id, bool deleteFirst)
+{
+    (void)deleteFirst;
+    Reset();
+    resultID = GuidText(result.header.guid);
+    fillID = GuidText(fill.header.guid);
+    cutID = GuidText(cut.header.guid);
+    attachTerrainID = GuidText(terrain.header.guid);
+    objectID = id;
+    return LinkEntity(kind, cut.header) && LinkEntity(kind, fill.header) && LinkEntity(kind, result.header);
+}
+
+bool UserData::LinkEntities(Entities kind, API_Element& cut, API_Element& fill, API_Element& result,
+                            API_Element& terrain, bool deleteFirst)
+{
+    return LinkEntities(kind, cut, fill, result, terrain, VF_String(), deleteFirst);
+}
+
+bool UserData::LinkCurbEntities(Entities kind, API_Element& curb, API_Element& terrain, VF_String const& id,
+                                bool deleteFirst)
+{
+    (void)deleteFirst;
+    Reset();
+    resultID = GuidText(curb.header.guid);
+    attachTerrainID = GuidText(terrain.header.guid);
+    curbID = id;
+    return LinkEntity(kind, curb.header);
+}
+
+bool UserData::LinkDitchEntities(Entities kind, API_Element& cut, API_Element& result, API_Element& terrain,
+                                 VF_String const& id, bool deleteFirst)
+{
+    (void)deleteFirst;
+    Reset();
+    resultID = GuidText(result.header.guid);
+    cutID = GuidText(cut.header.guid);
+    attachTerrainID = GuidText(terrain.header.guid);
+    ditchID = id;
+    return LinkEntity(kind, cut.header) && LinkEntity(kind, result.header);
+}
+
+bool UserData::LinkEntityNew(Entities kind, API_Element& element)
+{
+    if (kind != EntPoint && kind != EntTerrain)
+        return LinkEntity(kind, element.header);
+    // Survey points and terrains keep the texts as read: the name is not
+    // composed again and the terrain identifier is not rebuilt from a GUID.
+    char record[kSize] = {};
+    record[0] = kCodes[kind];
+    if (kind == EntPoint) {
+        WriteNumber(record, kLevel, level);
+        WriteText(record, kName, name);
+        WriteText(record, kComment, comment);
+    } else {
+        WriteText(record, kTerrainId, terrainID);
+        WriteNumber(record, kOffsetX, offsetX);
+        WriteNumber(record, kOffsetY, offsetY);
+        WriteNumber(record, kTerrainLevel, terrainLevel);
+    }
+    return Store(element.header, record, kSize, kVersion);
+}
+
+bool UserData::LinkEntityOld(Entities kind, API_Element& element)
+{
+    char record[kOldSize] = {};
+    WriteOldRecord(kind, record);
+    return Store(element.header, record, kOldSize, kOldVersion);
+}
+
+bool UserData::UnlinkEntity(API_Elem_Head& head)
+{
+    PlanSwitch plan(true);
+    if (!plan.Ok())
+        return false;
+    API_UserData record;
+    if (!ReadHostRecord(head, record))
+        return false;
+    // An old 54-byte record is unlinked within its own length.
+    const std::size_t size = RecordSize(record);
+    char* bytes = record.dataHdl != nullptr ? *record.dataHdl : nullptr;
+    if (size > 0)
+        bytes[0] = '0';
+    for (std::size_t start : kFieldStarts)
+        if (start < size)
+            bytes[start] = 0;
+    const GSErrCode err = ACAPI_Element_SetUserData(&head, &record);
+    if (record.dataHdl != nullptr)
+        BMKillHandle(record.dataHdl);
+    return err == NoError;
+}
+
+bool UserData::DetachEntity(Entities kind, API_Element& element)
+{
+    Reset();
+    const VF_String null = GuidText(APINULLGuid);
+    resultID = null;
+    fillID = null;
+    cutID = null;
+    attachTerrainID = null;
+    return LinkEntity(kind, element.header);
+}
+
+bool UserData::IsEntity(Entities kind, API_UserData const& record)
+{
+    return ReadRecord(kind, RecordBytes(record), RecordSize(record));
+}
+
+bool UserData::IsEntity(Entities kind, API_Elem_Head const& head, bool planFrom3D)
+{
+    Reset();
+    API_UserData record;
+    {
+        PlanSwitch plan(planFrom3D);
+        if (!plan.Ok() || !ReadHostRecord(head, record))
+            return false;
+    }
+    const bool found = IsEntity(kind, record);
+    BMKillHandle(record.dataHdl);
+    return found;
+}
+
+bool UserData::FromEntity(Entities kind, API_Elem_Head const& head, bool planFrom3D)
+{
+    Reset();
+    API_UserData record;
+    {
+        PlanSwitch plan(planFrom3D);
+        if (!plan.Ok() || !ReadHostRecord(head, record))
+            return false;
+    }
+    ReadFromRecord(kind, RecordBytes(record), RecordSize(record));
+    BMKillHandle(record.dataHdl);
+    return true;
+}
+
+bool UserData::IsEntityNew(Entities kind, API_Element const& element)
+{
+    Reset();
+    API_UserData record;
+    if (!ReadHostRecord(element.header, record))
+        return false;
+    const bool found = IsEntity(kind, record);
+    BMKillHandle(record.dataHdl);
+    return found;
+}
+
+bool UserData::IsEntityOld(Entities kind, API_Element const& element)
+{
+    Reset();
+    API_UserData record;
+    if (!ReadHostRecord(element.header, record))
+        return false;
+    const bool found = ReadOldRecord(kind, RecordBytes(record), RecordSize(record));
+    BMKillHandle(record.dataHdl);
+    return found;
+}
+
+VF_String UserData::GetTerrainIDID() const
+{
+    const int at = terrainID.IndexOf('_');
+    return at < 0 ? terrainID : terrainID.Substring(0, static_cast<unsigned int>(at));
+}
+
+VF_String UserData::GetTerrainIDTime() const { return AfterUnderscore(terrainID); }
+
+VF_String UserData::GetTerrainIDNoSep() const
+{
+    const int at = terrainID.IndexOf('_');
+    return at < 0 ? terrainID : GetTerrainIDID() + AfterUnderscore(terrainID);
+}
+
+VF_String UserData::GetContourLineIDTime() const { return AfterUnderscore(contourLineID); }
+
+VF_String UserData::GetPaintIDTime() const { return AfterUnderscore(paintID); }

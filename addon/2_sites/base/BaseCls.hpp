@@ -1,0 +1,106 @@
+// The common base of every site object and of the terrain model's placed
+// objects. A command builds one on its stack: it copies the terrain mesh the
+// object lies on (bounds, levels, skirt and user-data record), splits the
+// terrain's surroundings into the two polygons that cut the object where it
+// leaves the terrain, reads the selected polyline or hatch into node lists
+// and edge records, and probes terrain heights.
+#pragma once
+
+#include <cstdint>
+
+#include "addon/1_vocabulary/ElemData.hpp"
+#include "addon/1_vocabulary/Entities.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
+#include "framework/core/VF_CoordLong.hpp"
+#include "framework/core/VF_List.hpp"
+#include "framework/core/VF_String.hpp"
+#include "framework/geometry/SegmentTools.hpp"
+#include "framework/geometry/VF_Box3D.hpp"
+#include "host/types/ApiElements.hpp"
+
+struct CalculationVolume;
+
+// One edge of an input polyline or of an offset edge: PrimPoly, shared with
+// the framework's node-list helpers (framework/geometry/SegmentTools.hpp).
+
+// One edge of a hatch outline as a chord.
+struct PrimSeg {
+    API_Coord start;
+    API_Coord end;
+    std::uint8_t straight;  // 1 straight edge, 0 the chord of an arc
+};
+
+// One edge of a hatch outline with its arc point.
+struct Prim {
+    VF_Coord3DLong start;
+    VF_Coord3DLong end;
+    VF_Coord3DLong mid;  // arc: halfway along the sweep, status 2; all zero when straight
+    std::uint8_t kind;   // 1 straight, 0 arc
+};
+
+class BaseCls {
+public:
+    BaseCls();
+    ~BaseCls();
+    BaseCls(const BaseCls&) = delete;
+    BaseCls& operator=(const BaseCls&) = delete;
+
+    // Places the kind's objects that use the generated library part; the
+    // base places nothing.
+    virtual bool CreateWithMacro(VF_String& name, short a, short b, VF_List<CalculationVolume>* volumes,
+                                 API_Element* element);
+    // Removes what a new placement replaces; the base removes nothing.
+    virtual void DeleteOld(bool a, bool b);
+
+    // The terrain: bounds, user-data record, cut polygons, skirt and levels.
+    bool FillTerrainData(API_Element& mesh, bool fromPlan);
+    // Subtracts a placement point from every node of both cut polygons.
+    void MoveTerrainPolys(API_Coord& origin);
+    // Terrain height at a plan point; 0 when the probe fails.
+    bool HeightPoint(API_Coord& point, double& z);
+    bool HeightPoint(API_Coord3D& point, double& z);
+    // The probe behind both: the terrain cut to a 0.5 square whose corner is
+    // the point, within the given levels (which the probe leaves as they are).
+    static bool ProbeHeight(API_Element& mesh, double x, double y, double lowest, double highest, double& z);
+    // Raises the terrain mesh's skirt to a negative level above meshLevel.
+    bool UpdSkirtLevel(double& level);
+
+    long GetNArcs();
+    static void PrimPolyReverse(VF_List<PrimPoly>& list);
+
+    // The input element named by `input` read into the outline lists.
+    bool PolyToData();
+    bool HatchToData(bool reverse, bool makePrims, bool allContours, bool closeFirst, bool markEnds);
+
+    // Position, level and story of a placed library part, changed in the project.
+    bool UpdPos(API_Element& element, API_Coord& pos);
+    bool UpdLevel(API_Element& element, double& level);
+    bool UpdLevelFloor(API_Element& element, double& level, short floor);
+    bool UpdPosLevel(API_Element& element, API_Coord& pos, double& level);
+    bool UpdPosLevelFloor(API_Element& element, API_Coord& pos, double& level, short floor);
+
+    // The cut, fill and result parts linked to the listed parts, appended
+    // once each; the appended parts are not expanded again.
+    static bool GetAllObjs(VF_List<API_Element>& elements, Entities kind);
+    static bool GetAllObjs(VF_List<ElemData>& elements);
+
+    API_Element terrain;
+    VF_Box3D terrainBox;
+    UserData terrainUData;
+    VF_List<VF_CoordLong> cutsPoly1;
+    VF_List<VF_CoordLong> cutsPoly2;
+    std::int32_t skirtMaterial;
+    double meshLevel;
+    double zMin;
+    double zMax;
+    API_Elem_Head input;
+    VF_List<VF_Coord3DLong> outline3D;
+    VF_List<VF_CoordLong> outline;
+    VF_List<PrimPoly> primPolys;
+    VF_List<PrimSeg> primSegs;
+    VF_List<Prim> prims;
+    bool closed;
+    API_Element object;
+    std::int64_t lpIndex;
+};
+

@@ -1,0 +1,392 @@
+#include "addon/2_sites/terrain/Constraint.hpp"
+
+#include "addon/1_vocabulary/DlgBase.hpp"
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/1_vocabulary/Readout.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/terrain/ConstrDlg.hpp"
+#include "addon/2_sites/terrain/SelectedSegms.hpp"
+#include "addon/2_sites/terrain/TerrainCommon.hpp"
+#include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_Language.hpp"
+#include "framework/geometry/VF_Segment2D.hpp"
+#include "framework/ui/VF_GraphicInput.hpp"
+#include "host/api/Selectors.hpp"
+#include "host/types/ApiDatabase.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+using namespace TerrainCommon;
+
+namespace {
+
+bool InFloorPlan()
+{
+    API_WindowInfo w;
+    std::memset(&w, 0, sizeof w);
+    return ACAPI_Database('GWIN', &w) == NoError && w.typeID == API_WindowType_FloorPlan;
+}
+
+// The break lines among the heads that the user may edit, read whole.
+void Candidates(VF_List<API_Elem_Head>& heads, std::vector<API_Element>& out, std::vector<long>& index)
+{
+    UserData ud;
+    for (long i = 0; i < heads.GetCount(); ++i) {
+        if (!ACAPI_Element_Filter(heads[i].guid, APIFilt_IsEditable))
+            continue;
+        API_Element e;
+        std::memset(&e, 0, sizeof e);
+        e.header.guid = heads[i].guid;
+        if (ACAPI_Element_Get(&e) != NoError || e.header.typeID != API_ElemType_Line)
+            continue;
+        if (!ud.IsEntity(EntConstraint, e.header, false))
+            continue;
+        out.push_back(e);
+        index.push_back(i);
+    }
+}
+
+}  // namespace
+
+bool CreateBreakLine(const API_Coord& a, const API_Coord& b, const ConstraintData& record, std::int16_t story)
+{
+    API_Element e;
+    std::memset(&e, 0, sizeof e);
+    e.header.typeID = API_ElemType_Line;
+    if (ACAPI_Element_GetDefaults(&e, nullptr) != NoError)
+        return false;
+    e.header.groupGuid = APINULLGuid;
+    e.header.floorInd = story;
+    e.header.layer = record.layer;
+    e.line.pen = record.pen;
+    e.line.ltypeInd = record.lineType;
+    e.line.begC = a;
+    e.line.endC = b;
+    if (VF_Element::Create(e, nullptr, true) != NoError)
+        return false;
+    ACAPI_Element_AttachObserver(e.header.guid, 0);
+    UserData ud;
+    ud.Reset();
+    return ud.LinkEntity(EntConstraint, e.header);
+}
+
+ConstraintCls::ConstraintCls() : record{}, changes{} {}
+
+bool ConstraintCls::DlgHandleExit() { return RunSettingsDialog<CConstrDlg>(record, changes); }
+
+bool ConstraintCls::Input(API_Coord3D& begin, API_Coord3D& end, bool beginGiven, CodeErrs& code)
+{
+    code = kErrNone;
+    std::vector<SurveyPoint> points;
+    if (!SurveyPoints(points, false))
+        return false;
+    API_CursorSet cursors;
+    VF_CursorSet_Set(cursors, 28, 29, 30, 31, 32, 33, 34, 35);
+    bool haveBegin = beginGiven;
+    for (;;) {
+        if (!haveBegin) {
+            API_Neig neig;
+            std::memset(&neig, 0, sizeof neig);
+            // The readout's height probes need an undoable step; it keeps nothing.
+            ReadoutHold();
+            GSErrCode err = NoError;
+            Undoable([&] {
+                err = VF_User_Input_Point(begin, neig, Text(kPrompts, 8), &cursors, nullptr, nullptr, nullptr, -1,
+                                          gReadout.rubber, nullptr, true);
+                return NoError;
+            });
+            ReadoutReset();
+            if (err != NoError) {
+                if (err != APIERR_CANCEL)
+                    code = static_cast<CodeErrs>(12);
+                return false;
+            }
+            if (!IsSurveyPointNeig(neig)) {
+                const SurveyPoint* p = PointAt(points, begin.x, begin.y);
+                if (p == nullptr) {
+                    Errors(static_cast<CodeErrs>(32));
+                    continue;
+                }
+                begin = {p->pos.x, p->pos.y, 0};
+            }
+            haveBegin = true;
+        }
+        API_GetLineType line;
+        VF_GraphicInput_LineInit(line, begin, Text(kPrompts, 9), &cursors, false, nullptr, nullptr,
+                                 -1);
+        ReadoutHold();
+        GSErrCode err = NoError;
+        Undoable([&] {
+            err = ACAPI_Interface('ILIN', &line, reinterpret_cast<void*>(gReadout.rubber));
+            return NoError;
+        });
+        ReadoutReset();
+        if (err != NoError) {
+            if (err != APIERR_CANCEL)
+                code = static_cast<CodeErrs>(13);
+            return false;
+        }
+        end = line.pos;
+        if (!IsSurveyPointNeig(line.neig)) {
+            const SurveyPoint* p = PointAt(points, end.x, end.y);
+            if (p == nullptr) {
+                Errors(static_cast<CodeErrs>(32));
+                // A hotspot that is no survey point starts the pair again.
+                if (IsHotspotNeig(line.neig) && !beginGiven)
+                    haveBegin = false;
+                continue;
+            }
+            end = {p->pos.x, p->pos.y, 0};
+        }
+        if (SamePlan(begin.x, begin.y, end.x, end.y))
+            return false;
+        if (ConstraintIntersect(begin, end, false)) {
+            Errors(static_cast<CodeErrs>(33));
+            continue;
+        }
+        return true;
+    }
+}
+
+bool ConstraintCls::CreateObj(API_Coord3D& begin, API_Coord3D& end)
+{
+    return CreateBreakLine({begin.x, begin.y}, {end.x, end.y}, record, story_);
+}
+
+CodeErrs ConstraintCls::Create()
+{
+    if (!gMain.SwitchToPlan(true))
+        return static_cast<CodeErrs>(42);
+    gDlgCmd = 2;
+    record = gMain.constraintData;
+    if (DlgHandleExit())
+        return kErrNone;
+    gMain.SetConstraintData(record);
+    if (!CurrentStory(story_))
+        return kErrOperation;
+    gIsCreating = true;
+    bool madeAny = false;
+    CodeErrs code = kErrNone;
+    API_Coord3D begin{0, 0, 0}, end{0, 0, 0};
+    bool beginGiven = false;
+    while (Input(begin, end, beginGiven, code)) {
+        if (MakeInStep([&] { return CreateObj(begin, end); }))
+            madeAny = true;
+        // The chain goes on from the end just reached.
+        begin = end;
+        beginGiven = true;
+    }
+    if (!madeAny)
+        gIsCreating = false;
+    return code;
+}
+
+CodeErrs ConstraintCls::Edit(VF_List<API_Element>& elements)
+{
+    if (elements.GetCount() < 1)
+        return kErrOperation;
+    record.layer = elements[0].header.layer;
+    record.pen = elements[0].line.pen;
+    record.lineType = elements[0].line.ltypeInd;
+    gDlgCmd = 3;
+    if (DlgHandleExit())
+        return kErrNone;
+    return EditUpdSettings(elements) ? kErrNone : kErrOperation;
+}
+
+bool ConstraintCls::EditUpdSettings(VF_List<API_Element>& elements)
+{
+    if (!AnySet(changes))
+        return true;
+    ACAPI_Element_DeselectAll();
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    if (changes[1])
+        std::memset(&mask.line.ltypeInd, 0xFF, sizeof mask.line.ltypeInd);
+    if (changes[0])
+        std::memset(&mask.line.pen, 0xFF, sizeof mask.line.pen);
+    if (changes[2])
+        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+    bool ok = true;
+    Undoable([&] {
+        for (long i = 0; i < elements.GetCount() && ok; ++i) {
+            API_Element& e = elements[i];
+            e.header.layer = record.layer;
+            e.line.ltypeInd = record.lineType;
+            e.line.pen = record.pen;
+            GS::Array<API_Guid> one;
+            one.Push(e.header.guid);
+            ok = ACAPI_Element_ChangeParameters(one, &e, nullptr, &mask) == NoError;
+        }
+        return ok ? NoError : APIERR_GENERAL;
+    });
+    return ok;
+}
+
+bool ConstraintNotifyCls::EditCmd(VF_List<API_Elem_Head>& heads, Notify& notify)
+{
+    if (!InFloorPlan() || heads.IsEmpty())
+        return true;
+    std::vector<API_Element> lines;
+    std::vector<long> index;
+    Candidates(heads, lines, index);
+    if (lines.empty())
+        return true;
+    std::vector<SurveyPoint> points;
+    if (!SurveyPoints(points, false))
+        return false;
+    for (API_Element& e : lines) {
+        const bool begOn = PointAt(points, e.line.begC.x, e.line.begC.y) != nullptr;
+        const bool endOn = PointAt(points, e.line.endC.x, e.line.endC.y) != nullptr;
+        if (begOn && endOn)
+            continue;
+        const API_Element* before = notify.parents.Find(e.header.guid);
+        if (before == nullptr)
+            continue;
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        if (!begOn) {
+            e.line.begC = before->line.begC;
+            std::memset(&mask.line.begC, 0xFF, sizeof mask.line.begC);
+        }
+        if (!endOn) {
+            e.line.endC = before->line.endC;
+            std::memset(&mask.line.endC, 0xFF, sizeof mask.line.endC);
+        }
+        ACAPI_Element_Change(&e, &mask, nullptr, 0, true);
+    }
+    return true;
+}
+
+bool ConstraintNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
+{
+    if (!InFloorPlan() || heads.IsEmpty())
+        return true;
+    std::vector<API_Element> lines;
+    std::vector<long> index;
+    Candidates(heads, lines, index);
+    // Most batches copy no break line (each new survey point comes through
+    // here): the points are read only when a line needs them.
+    if (lines.empty())
+        return true;
+    std::vector<SurveyPoint> points;
+    if (!SurveyPoints(points, false))
+        return false;
+    for (const API_Element& e : lines) {
+        if (PointAt(points, e.line.begC.x, e.line.begC.y) != nullptr &&
+            PointAt(points, e.line.endC.x, e.line.endC.y) != nullptr)
+            continue;
+        GS::Array<API_Guid> one;
+        one.Push(e.header.guid);
+        ACAPI_Element_Delete(one);
+    }
+    return true;
+}
+
+void ConstraintNotifyCls::Intersects()
+{
+    if (!InFloorPlan())
+        return;
+    VF_List<API_Element> lines;
+    if (!gMain.GetEntities(EntConstraint, API_ElemType_Line, false, lines) || lines.GetCount() < 2)
+        return;
+    std::vector<VF_Segment2D> segs;
+    for (long i = 0; i < lines.GetCount(); ++i)
+        segs.push_back(VF_Segment2D{lines[i].line.begC, lines[i].line.endC});
+    for (std::size_t j : ConstraintDetail::CrossingLosers(segs, true)) {
+        GS::Array<API_Guid> one;
+        one.Push(lines[static_cast<long>(j)].header.guid);
+        ACAPI_Element_Delete(one);
+    }
+}
+
+namespace ConstraintDetail {
+
+std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, bool indexed)
+{
+    const std::size_t n = segs.size();
+    std::vector<bool> gone(n, false);
+    auto crosses = [&](std::size_t i, std::size_t j) {
+        API_Coord x;
+        return segs[i].IntersectNoExt(segs[j], x) != 0;
+    };
+    if (!indexed || n < 64) {
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n && !gone[i]; ++j)
+                if (!gone[j] && crosses(i, j))
+                    gone[j] = true;
+    } else {
+        // A uniform grid over the segments' extent: only segments that share
+        // a cell can cross. Cells hold segment indices in list order.
+        double x0 = segs[0].start.x, y0 = segs[0].start.y, x1 = x0, y1 = y0, total = 0;
+        for (const VF_Segment2D& s : segs) {
+            x0 = std::min({x0, s.start.x, s.end.x});
+            x1 = std::max({x1, s.start.x, s.end.x});
+            y0 = std::min({y0, s.start.y, s.end.y});
+            y1 = std::max({y1, s.start.y, s.end.y});
+            total += std::hypot(s.end.x - s.start.x, s.end.y - s.start.y);
+        }
+        const double extent = std::max(x1 - x0, y1 - y0);
+        double cell = std::max(total / static_cast<double>(n), extent / 4096.0);
+        if (!(cell > 0))
+            cell = 1;
+        const auto nx = static_cast<std::int64_t>((x1 - x0) / cell) + 1;
+        const auto ny = static_cast<std::int64_t>((y1 - y0) / cell) + 1;
+        auto cellsOf = [&](const VF_Segment2D& s, auto&& visit) {
+            const double tol = 1e-7;
+            const auto cx0 = static_cast<std::int64_t>((std::min(s.start.x, s.end.x) - tol - x0) / cell);
+            const auto cx1 = static_cast<std::int64_t>((std::max(s.start.x, s.end.x) + tol - x0) / cell);
+            const auto cy0 = static_cast<std::int64_t>((std::min(s.start.y, s.end.y) - tol - y0) / cell);
+            const auto cy1 = static_cast<std::int64_t>((std::max(s.start.y, s.end.y) + tol - y0) / cell);
+            for (std::int64_t cx = std::max<std::int64_t>(cx0, 0); cx <= std::min(cx1, nx - 1); ++cx)
+                for (std::int64_t cy = std::max<std::int64_t>(cy0, 0); cy <= std::min(cy1, ny - 1); ++cy)
+                    visit(cx * ny + cy);
+        };
+        std::unordered_map<std::int64_t, std::vector<std::size_t>> grid;
+        for (std::size_t i = 0; i < n; ++i)
+            cellsOf(segs[i], [&](std::int64_t c) { grid[c].push_back(i); });
+        std::vector<std::size_t> candidates;
+        std::vector<std::size_t> seen(n, n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (gone[i])
+                continue;
+            candidates.clear();
+            cellsOf(segs[i], [&](std::int64_t c) {
+                for (std::size_t j : grid[c])
+                    if (j > i && seen[j] != i) {
+                        seen[j] = i;
+                        candidates.push_back(j);
+                    }
+            });
+            std::sort(candidates.begin(), candidates.end());
+            for (std::size_t j : candidates)
+                if (!gone[j] && crosses(i, j))
+                    gone[j] = true;
+        }
+    }
+    std::vector<std::size_t> out;
+    for (std::size_t j = 0; j < n; ++j)
+        if (gone[j])
+            out.push_back(j);
+    return out;
+}
+
+}  // namespace ConstraintDetail
+
+void InstallConstraintNotify()
+{
+    gNotifyHandlers[SlotConstraintEdit] = [](API_ElementDBEventID, VF_List<API_Elem_Head>& heads, Notify& notify) {
+        return ConstraintNotifyCls().EditCmd(heads, notify);
+    };
+    gNotifyHandlers[SlotConstraintCopy] = [](API_ElementDBEventID, VF_List<API_Elem_Head>& heads, Notify&) {
+        return ConstraintNotifyCls().CopyCmd(heads);
+    };
+    gNotifyHandlers[SlotConstraintIntersects] = [](API_ElementDBEventID, VF_List<API_Elem_Head>&, Notify&) {
+        ConstraintNotifyCls().Intersects();
+        return true;
+    };
+}

@@ -1,0 +1,219 @@
+#include "addon/3_import/asc/ASCGrid.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace ASCFile {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\0'; }
+
+// A number of at most 64 characters, nothing else in the field, finite.
+bool ParseReal(std::string_view field, double& value)
+{
+    if (field.empty() || field.size() > 64)
+        return false;
+    const char* first = field.data();
+    const char* last = field.data() + field.size();
+    if (*first == '+')
+        ++first;
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    return ec == std::errc() && ptr == last && std::isfinite(value);
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i])
+            return false;
+    return true;
+}
+
+// Walks the bytes line by line and field by field without copying them.
+class Cursor {
+public:
+    explicit Cursor(std::string_view bytes) : bytes_(bytes) {}
+    bool AtEnd() const { return pos_ >= bytes_.size(); }
+    long long Line() const { return line_; }
+    // The next line's fields' span; false at the end.
+    bool NextLine(std::string_view& text)
+    {
+        if (AtEnd())
+            return false;
+        ++line_;
+        const std::size_t end = std::min(bytes_.find('\n', pos_), bytes_.size());
+        text = bytes_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        return true;
+    }
+    std::size_t Pos() const { return pos_; }
+    void Seek(std::size_t pos, long long line) { pos_ = pos; line_ = line; }
+
+private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+    long long line_ = 0;
+};
+
+bool NextField(std::string_view& line, std::string_view& field)
+{
+    std::size_t i = 0;
+    while (i < line.size() && (IsBlank(line[i]) || line[i] == ';'))
+        ++i;
+    if (i == line.size())
+        return false;
+    std::size_t j = i;
+    while (j < line.size() && !IsBlank(line[j]) && line[j] != ';')
+        ++j;
+    field = line.substr(i, j - i);
+    line.remove_prefix(j);
+    return true;
+}
+
+bool Fail(const std::string& fileName, long long line, const std::string& fault, Grid& grid, std::string& error)
+{
+    error = fileName + ": " + (line > 0 ? "line " + std::to_string(line) + ": " : std::string()) + fault;
+    grid = Grid();
+    return false;
+}
+
+enum Key { kNcols, kNrows, kXll, kYll, kCellSize, kNoData, kKeyCount };
+
+}  // namespace
+
+namespace {
+
+bool Header(Cursor& cursor, const std::string& fileName, Grid& grid, std::string& error)
+{
+    double values[kKeyCount] = {};
+    bool seen[kKeyCount] = {};
+    bool xCentre = false;
+    bool yCentre = false;
+
+    // Header: every line whose first field starts with a letter.
+    std::string_view text;
+    for (;;) {
+        const std::size_t lineStart = cursor.Pos();
+        const long long lineNo = cursor.Line();
+        if (!cursor.NextLine(text))
+            break;
+        std::string_view rest = text;
+        std::string_view key;
+        if (!NextField(rest, key))
+            continue;  // empty lines in the header are harmless
+        if (!std::isalpha(static_cast<unsigned char>(key[0]))) {
+            cursor.Seek(lineStart, lineNo);
+            break;
+        }
+        int k = -1;
+        if (EqualsNoCase(key, "ncols")) k = kNcols;
+        else if (EqualsNoCase(key, "nrows")) k = kNrows;
+        else if (EqualsNoCase(key, "xllcorner")) k = kXll;
+        else if (EqualsNoCase(key, "xllcenter")) { k = kXll; xCentre = true; }
+        else if (EqualsNoCase(key, "yllcorner")) k = kYll;
+        else if (EqualsNoCase(key, "yllcenter")) { k = kYll; yCentre = true; }
+        else if (EqualsNoCase(key, "cellsize")) k = kCellSize;
+        else if (EqualsNoCase(key, "nodata_value")) k = kNoData;
+        if (k < 0)
+            return Fail(fileName, cursor.Line(), "unknown header key '" + std::string(key.substr(0, 40)) + "'", grid, error);
+        if (seen[k])
+            return Fail(fileName, cursor.Line(), "header key '" + std::string(key) + "' given twice", grid, error);
+        std::string_view value;
+        std::string_view extra;
+        if (!NextField(rest, value) || !ParseReal(value, values[k]) || NextField(rest, extra))
+            return Fail(fileName, cursor.Line(), "header key '" + std::string(key) + "' has no single number", grid, error);
+        seen[k] = true;
+        ++grid.headerLines;
+    }
+    static const char* const names[] = {"ncols", "nrows", "xllcorner or xllcenter", "yllcorner or yllcenter", "cellsize"};
+    for (int k = 0; k < kNoData; ++k)
+        if (!seen[k])
+            return Fail(fileName, 0, std::string("header has no ") + names[k], grid, error);
+    for (int k : {kNcols, kNrows}) {
+        if (values[k] < 1 || values[k] > static_cast<double>(kMaxGridCells) || values[k] != std::floor(values[k]))
+            return Fail(fileName, 0, std::string(names[k]) + " must be a whole number from 1 to 2^31", grid, error);
+    }
+    grid.ncols = static_cast<std::int64_t>(values[kNcols]);
+    grid.nrows = static_cast<std::int64_t>(values[kNrows]);
+    if (grid.ncols * grid.nrows > kMaxGridCells)
+        return Fail(fileName, 0, "ncols x nrows is beyond 2^31 cells", grid, error);
+    if (!(values[kCellSize] > 0.0))
+        return Fail(fileName, 0, "cellsize must be greater than 0", grid, error);
+    grid.cellSize = values[kCellSize];
+    grid.xllCorner = xCentre ? values[kXll] - grid.cellSize / 2 : values[kXll];
+    grid.yllCorner = yCentre ? values[kYll] - grid.cellSize / 2 : values[kYll];
+    grid.hasNoData = seen[kNoData];
+    grid.noData = values[kNoData];
+    return true;
+}
+
+}  // namespace
+
+bool ReadHeader(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error, std::size_t* dataStart)
+{
+    grid = Grid();
+    error.clear();
+    Cursor cursor(bytes);
+    if (!Header(cursor, fileName, grid, error))
+        return false;
+    if (dataStart != nullptr)
+        *dataStart = cursor.Pos();
+    return true;
+}
+
+bool ReadGridValues(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error,
+                    const std::function<void(std::int64_t, double)>& cell, const std::function<bool(long long)>& line)
+{
+    grid = Grid();
+    error.clear();
+    Cursor cursor(bytes);
+    if (!Header(cursor, fileName, grid, error))
+        return false;
+    std::string_view text;
+
+    // Values: a stream row by row from the top.
+    const std::int64_t expected = grid.ncols * grid.nrows;
+    std::int64_t n = 0;
+    bool stopped = false;
+    while (cursor.NextLine(text)) {
+        std::string_view field;
+        while (NextField(text, field)) {
+            double z = 0.0;
+            if (!ParseReal(field, z))
+                return Fail(fileName, cursor.Line(), "value '" + std::string(field.substr(0, 40)) + "' is not a number", grid, error);
+            if (n == expected)
+                return Fail(fileName, cursor.Line(), "long grid: more than ncols x nrows = " + std::to_string(expected) + " values", grid, error);
+            if (!grid.hasNoData || z != grid.noData)
+                cell(n, z);
+            ++n;
+        }
+        if (line && !line(cursor.Line())) {
+            stopped = true;
+            break;
+        }
+    }
+    if (n < expected && !stopped)
+        return Fail(fileName, 0, "short grid: " + std::to_string(n) + " values of ncols x nrows = " + std::to_string(expected), grid, error);
+    grid.cellsRead = n;
+    return true;
+}
+
+bool ReadGrid(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error)
+{
+    // The cells kept never outnumber the values in the file, so memory
+    // follows the file, not the header.
+    std::vector<GridCell> cells;
+    const bool ok = ReadGridValues(bytes, fileName, grid, error, [&](std::int64_t n, double z) {
+        cells.push_back({n / grid.ncols, n % grid.ncols, z});
+    }, {});
+    if (ok)
+        grid.cells = std::move(cells);
+    return ok;
+}
+
+}  // namespace ASCFile

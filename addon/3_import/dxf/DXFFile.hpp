@@ -1,0 +1,149 @@
+// The DXF importer: the ENTITIES section of an ASCII drawing read into survey
+// points and break lines. The user picks the layers to read and those whose
+// lines become break lines; vertices that meet are merged, a break-line
+// segment crossing one stored before it is left out, and each DXF layer
+// becomes a host layer of its name.
+#pragma once
+
+#include "addon/1_vocabulary/Errors.hpp"
+#include "addon/3_import/base/BaseFile.hpp"
+#include "addon/3_import/base/LargeVector.hpp"
+#include "addon/3_import/dxf/DXFPairs.hpp"
+#include "framework/core/VF_String.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DXFFileLayer {
+    VF_String name;
+    std::string key;  // the name's bytes with ASCII letters in lower case
+    bool import = false;
+    bool breakLines = false;
+    long hostLayer = 0;
+};
+
+// Millions of these are held at once: 32-bit numbers keep them small.
+struct DXFFilePoint {
+    double x = 0, y = 0, z = 0;
+    std::int32_t layer = 0;
+    std::int32_t group = 0;  // a vertex's group; a POINT's 0, or -1 once it lies on a vertex
+};
+
+struct DXFFileConstraint {
+    double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+    std::int32_t layer = 0;
+    std::int32_t group = 0;
+};
+
+// The segments stored. Both ends of a segment are stored vertices, so a
+// segment keeps only their numbers (a quarter of the room of its record);
+// it is read as a record with the vertices' coordinates.
+class DXFFileSegments {
+public:
+    struct Link {
+        std::uint32_t a = 0, b = 0;  // the vertices at its ends
+        std::int32_t layer = 0;
+        std::int32_t group = 0;
+    };
+    using Iterator = ImportMemory::IndexIterator<DXFFileSegments, DXFFileConstraint>;
+
+    explicit DXFFileSegments(const LargeVector<DXFFilePoint>& vertices) : vertices_(&vertices) {}
+    DXFFileSegments(const DXFFileSegments&) = delete;
+    DXFFileSegments& operator=(const DXFFileSegments&) = delete;
+
+    std::size_t size() const { return links_.size(); }
+    bool empty() const { return links_.empty(); }
+    DXFFileConstraint operator[](std::size_t k) const
+    {
+        const Link& l = links_[k];
+        const DXFFilePoint& a = (*vertices_)[l.a];
+        const DXFFilePoint& b = (*vertices_)[l.b];
+        return {a.x, a.y, a.z, b.x, b.y, b.z, l.layer, l.group};
+    }
+    const Link& LinkAt(std::size_t k) const { return links_[k]; }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, links_.size()}; }
+
+private:
+    friend class DXFFileCls;
+    const LargeVector<DXFFilePoint>* vertices_;
+    LargeVector<Link> links_;
+};
+
+class DXFFileCls : public BaseFileCls {
+public:
+    DXFFileCls();
+    ~DXFFileCls() override;
+
+    // The reading with its dialogs (layers, results). False on failure with
+    // `code` set when the user is to be told (the reason is in the report).
+    bool ReadFile(bool& cancelled, CodeErrs& code);
+    bool CreatePointsConstraints();
+
+    // --- host-free parts, also for tests and benchmarks ---
+    // Parses the drawing and lists the layers of its supported entities.
+    bool Parse(std::string_view bytes, std::string& error);
+    // The same from a source of the file's blocks, `sizeHint` its length.
+    bool Parse(const DXFFile::ByteSource& source, std::size_t sizeHint, std::string& error);
+    // Stores the entities of the imported layers with the options held.
+    void ReadEntities();
+    // Empties what ReadEntities stored (the counts and the extent too).
+    void ClearRead();
+
+    // Stores of the format as specified: every vertex and segment compared
+    // with all stored ones. Off (the default), hash grids give the same
+    // result in time that grows with the data, not its square.
+    bool plainStores = false;
+
+    std::int16_t breakPen;
+    std::int32_t breakLineType;
+    std::int32_t breakLayer;
+    double vertexDistance;
+    long segmentsRead;
+    long segmentsRetained;
+    double scale;
+    bool metric;
+    std::vector<DXFFileLayer> layers;
+    LargeVector<DXFFilePoint> points;
+    LargeVector<DXFFilePoint> vertices;
+    DXFFileSegments segments{vertices};
+    bool grouping;
+    long groupCounter;
+
+    // The final group of a vertex or segment group number.
+    long GroupOf(long group) const;
+
+private:
+    struct Index;
+    using V3 = std::array<double, 3>;
+
+    bool LayersCreate(std::string& error);
+    // The layers of the drawing read.
+    bool ListLayers(std::string& error);
+    void ReadPoint(const V3& p, std::int32_t layer);
+    void ReadLine(const V3& a, const V3& b, std::int32_t layer);
+    void Read3DFace(const std::vector<V3>& corners, std::int32_t layer);
+    void StoreVtxs(std::vector<V3>& vtxs, std::int32_t layer, bool closed, bool breakLines);
+    // Thins the list: the shortest segment below the vertex distance loses a
+    // vertex until none is left; true when the list is degenerate.
+    bool FilterPolyline(std::vector<V3>& vtxs, bool closed);
+    // Stores a vertex or merges it with a stored one (whose coordinates it
+    // then takes); answers the stored vertex's number.
+    std::uint32_t StoreConstraintCo(DXFFilePoint& v);
+    // A break-line segment between two stored vertices.
+    void StoreConstraint(std::uint32_t a, std::uint32_t b, std::int32_t layer, std::int32_t group);
+    void CutPointsOfConstraints();
+    std::int32_t NewGroup();
+    void Join(long from, long to);
+
+    DXFFile::Drawing drawing_;
+    std::vector<std::int32_t> layerOfName_;  // a layer name's number in `layers`
+    std::vector<V3> entityPoints_;           // the entity being stored, in metres
+    std::vector<std::uint32_t> ids_;         // the vertex numbers of the polyline being stored
+    std::vector<long> groupParent_;
+    Index* index_ = nullptr;
+};

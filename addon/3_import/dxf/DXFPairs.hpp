@@ -1,0 +1,131 @@
+// Low-level reader of ASCII DXF: group-code pairs, and the coordinates of the
+// entities a terrain is made from as plain records. It makes no points or
+// lines; the DXF importer does.
+#pragma once
+
+#include "addon/3_import/base/LargeVector.hpp"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace DXFFile {
+
+struct Pair {
+    int code = 0;
+    std::string_view value;  // the value line without its line end; points into the file's bytes
+    long long line = 0;      // line of the group code, from 1
+};
+
+// The bytes of a file in blocks: up to `room` bytes into `into`, their
+// number in `got` (0 at the end); false on a read fault, with the reason in
+// `error`.
+using ByteSource = std::function<bool(char* into, std::size_t room, std::size_t& got, std::string& error)>;
+
+// Reads (code, value) pairs from the file's bytes; lines end in LF or CR LF.
+// The bytes come whole, or from a source in blocks through one buffer that
+// holds a block and the line being read (a longer line grows it): a large
+// drawing is never in memory at once.
+class PairReader {
+public:
+    PairReader(std::string_view bytes, std::string fileName);
+    PairReader(ByteSource source, std::string fileName, std::size_t block = std::size_t{1} << 20);
+    // False at the end of the bytes or on a fault; Failed() tells which. A
+    // pair's value stays valid until the next call.
+    bool Next(Pair& pair);
+    bool Failed() const { return !error_.empty(); }
+    const std::string& Error() const { return error_; }
+    long long Line() const { return line_; }
+    // The first bytes of the file (for a look at its kind).
+    std::string_view Head() const { return bytes_.substr(0, 64); }
+
+private:
+    bool NextLine(std::string_view& text);
+    // Moves what is left of the buffer to its start and reads the next
+    // block behind it; false at the end or on a fault.
+    bool Fill();
+    bool AtEnd() { return pos_ >= bytes_.size() && !Fill(); }
+    std::string_view bytes_;
+    std::string fileName_;
+    std::size_t pos_ = 0;
+    long long line_ = 0;
+    std::string error_;
+    ByteSource source_;
+    std::vector<char> buffer_;
+    std::size_t block_ = 0;
+    bool ended_ = true;
+};
+
+// A binary DXF starts with this sentinel; it is refused, not read.
+bool IsBinaryDXF(std::string_view bytes);
+
+// Coordinates beyond this, and values that are not finite, are refused where
+// they are read, so no later sum overflows.
+inline constexpr double kMaxCoordinate = 1e15;
+bool ParseCoordinate(std::string_view value, double& out);
+
+// The entities a terrain is made from.
+enum class EntityKind : std::uint8_t { kPoint, kLine, kPolyline, kLwPolyline, kSpline, kFace };
+// POINT, LINE, POLYLINE, LWPOLYLINE, SPLINE, 3DFACE.
+const char* KindName(EntityKind kind);
+
+// One entity of a drawing: its points lie in the drawing's one list of
+// points, so a drawing of millions of vertices makes no million lists; the
+// heights of the points of a polyline at one elevation are that elevation.
+struct EntityRecord {
+    static constexpr std::size_t kAtElevation = static_cast<std::size_t>(-1);
+    EntityKind kind = EntityKind::kPoint;
+    bool closed = false;
+    bool invisible = false;    // group 60 other than 0 (3DFACE: edge flags, not read)
+    std::uint32_t layer = 0;   // the name's number in the drawing's layers
+    std::size_t first = 0;     // its points: first .. first + count - 1 in the plan
+    std::size_t count = 0;
+    std::size_t heights = kAtElevation;  // where its points' heights start, or at `elevation`
+    double elevation = 0;
+};
+
+struct Drawing {
+    std::vector<EntityRecord> entities;
+    std::vector<std::string> layers;  // each name the entities give, once; "0" when one names none
+    LargeVector<std::array<double, 2>> plan;  // x and y of every point
+    LargeVector<double> heights;              // z of the points of entities with their own heights
+    // The k-th point of the entity.
+    std::array<double, 3> Point(const EntityRecord& e, std::size_t k) const
+    {
+        const std::array<double, 2>& p = plan[e.first + k];
+        return {p[0], p[1], e.heights == EntityRecord::kAtElevation ? e.elevation : heights[e.heights + k]};
+    }
+    void Clear()
+    {
+        entities.clear();
+        layers.clear();
+        plan.clear();
+        heights.clear();
+    }
+};
+
+// The model-space entities of the ENTITIES section. POLYLINE meshes and
+// polyface meshes, LWPOLYLINEs with an extrusion other than +Z, and polyface
+// face records are left out. On a fault returns false with `error` naming the
+// file and the fault and leaves `drawing` empty.
+bool ReadDrawing(std::string_view bytes, const std::string& fileName, Drawing& drawing, std::string& error);
+// The same from a source of blocks; `sizeHint`, the file's length, sizes the
+// list of points.
+bool ReadDrawing(const ByteSource& source, std::size_t sizeHint, const std::string& fileName, Drawing& drawing,
+                 std::string& error);
+
+// The same reading with each entity's own copy of its points and names, for
+// a look at a few entities.
+struct Entity {
+    std::string type;
+    std::string layer;
+    bool closed = false;
+    bool invisible = false;
+    std::vector<std::array<double, 3>> points;
+};
+bool ReadEntities(std::string_view bytes, const std::string& fileName, std::vector<Entity>& entities, std::string& error);
+
+}  // namespace DXFFile

@@ -1,0 +1,359 @@
+// The collector: gathers a batch of element notifications and hands it to
+// the kinds' handlers at its end.
+#include "addon/1_vocabulary/Notify.hpp"
+
+#include "addon/1_vocabulary/Errors.hpp"
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/1_vocabulary/PlanSwitch.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
+#include "addon/4_front/ToolsPlt.hpp"
+#include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_General.hpp"
+#include "host/gsroot/Memory.hpp"
+
+#include <cstring>
+#include <vector>
+
+NotifyServices gNotifyServices;
+
+void NotifyHideOperators() { gMain.HideOperators(); }
+void NotifyShowError(int code) { Errors(static_cast<CodeErrs>(code), -1); }
+void NotifyCoordReset() { gCToolsPlt.CoordReset(); }
+Notify gNotify;
+
+namespace {
+
+constexpr Entities kObjectKinds[] = {EntContourLine, EntRoad,     EntDitch,    EntDigging, EntPaint,
+                                     EntBuilding,    EntWall,     EntSideWalk, EntBasin,   EntObstacle,
+                                     EntBand19,      EntBridge,   EntRailway,  EntGradient};
+
+bool IsEdit(API_ElementDBEventID e) { return e == APINotifyElement_Edit; }
+bool IsKnown(API_ElementDBEventID e) { return e >= APINotifyElement_New && e <= APINotifyElement_Delete; }
+
+// The road part's "sezione" switch among the object tool's default parameters.
+bool SectionSwitchOn(API_AddParType** params)
+{
+    if (params == nullptr)
+        return false;
+    const long n = BMGetHandleSize(reinterpret_cast<GSHandle>(params)) / static_cast<long>(sizeof(API_AddParType));
+    for (long i = 0; i < n; ++i) {
+        const API_AddParType& p = (*params)[i];
+        if (std::strncmp(p.name, "sezione", sizeof p.name) == 0)
+            return p.typeMod == 0 && static_cast<short>(p.value.real) != 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+Notify::Notify() { Reset(); }
+
+Notify::~Notify() { Reset(); }
+
+void Notify::Reset()
+{
+    eventID = static_cast<API_ElementDBEventID>(-5);
+    error = false;
+    heads.Reset();
+    parents.Clear();
+    arrivals_.clear();
+    std::memset(&tranPars, 0, sizeof tranPars);
+    std::memset(&editPars, 0, sizeof editPars);
+    sectionState_ = -1;
+}
+
+void Notify::TranParsStore()
+{
+    std::memset(&tranPars, 0, sizeof tranPars);
+    ACAPI_Notify_GetTranParams(&tranPars);
+    std::memset(&editPars, 0, sizeof editPars);
+    editPars.withDelete = true;
+    editPars.typeID = 'GENE';
+    const API_ActTranPars& t = tranPars;
+    // The origin of a mirror is its axis's base point.
+    const double ox = t.typeID == 'MIRR' ? t.theAxeBase.x : t.theOrigo.x;
+    const double oy = t.typeID == 'MIRR' ? t.theAxeBase.y : t.theOrigo.y;
+    switch (t.typeID) {
+    case 'DRAG': editPars.endC = {t.theDisp_x, t.theDisp_y, t.theDispZ}; break;
+    case 'ELEV':
+    case 'VSTR': editPars.endC = {0, 0, t.theDispZ}; break;
+    case 'MIRR':
+        editPars.begC = {ox, oy, 0};
+        editPars.endC = {ox + t.theAxeDir.x, oy + t.theAxeDir.y, 0};
+        break;
+    case 'STRE':
+        editPars.begC = {ox, oy, 0};
+        editPars.endC = {ox + t.theDisp_x, oy + t.theDisp_y, 0};
+        break;
+    case 'ROTZ':
+        editPars.origC = {ox, oy, 0};
+        editPars.begC = {ox + 1, oy, 0};
+        editPars.endC = {ox + t.theCosA, oy + t.theSinA, 0};
+        break;
+    case 'RSIZ':
+        editPars.begC = {ox, oy, 0};
+        editPars.endC = {ox + 1, oy, 0};
+        editPars.endC2 = {ox + t.theRatio, oy, 0};
+        break;
+    default: return;
+    }
+    editPars.typeID = t.typeID;
+}
+
+void Notify::ParentStore(const API_Elem_Head& head)
+{
+    // Parents are kept by the element they belong to: a handler never pairs an
+    // element with another's old state, and a failed read leaves no all-zero parent.
+    API_Element parent;
+    std::memset(&parent, 0, sizeof parent);
+    if (ACAPI_Notify_GetParentElement(&parent, nullptr, 0, nullptr) != NoError)
+        return;
+    parent.header.guid = head.guid;
+    parents.Store(parent);
+}
+
+bool Notify::IsSection()
+{
+    // One answer per batch: the library lookup may ask for a folder and alert,
+    // which must not repeat for every object of the batch.
+    if (sectionState_ >= 0)
+        return sectionState_ == 1;
+    sectionState_ = 0;
+    long roadIndex = -1;
+    if (!VF_General::GetLPIdxFullLib(VF_String("ZR_ROAD", VF_String::EncASCII), roadIndex, true, VF_String(),
+                                     API_LibTypeObject))
+        return false;
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    element.header.typeID = API_ElemType_Object;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (ACAPI_Element_GetDefaults(&element, &memo) == NoError && element.object.libInd == roadIndex &&
+        SectionSwitchOn(memo.params))
+        sectionState_ = 1;
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return sectionState_ == 1;
+}
+
+void Notify::ElemsFromHeads()
+{
+    if (eventID == APINotifyElement_Delete || heads.IsEmpty())
+        return;
+    PlanSwitch plan(true);
+    if (!plan.Ok())
+        return;
+    VF_List<API_Elem_Head> all = heads;
+    heads.Reset();
+    UserData ud;
+    for (long i = 0; i < all.GetCount(); ++i) {
+        const API_Elem_Head& h = all[i];
+        bool keep = false;
+        switch (h.typeID) {
+        case API_ElemType_Object: {
+            // The record first (read once for all the kinds): the cross-section
+            // test may look for a library part.
+            API_UserData record;
+            std::memset(&record, 0, sizeof record);
+            if (ACAPI_Element_GetUserData(&h, &record) == NoError)
+                for (Entities k : kObjectKinds)
+                    keep = keep || UserData::IsKind(k, record);
+            if (record.dataHdl != nullptr)
+                BMKillHandle(record.dataHdl);
+            keep = keep || IsSection();
+            break;
+        }
+        case API_ElemType_Mesh: keep = ud.IsEntity(EntTerrain, h, true); break;
+        case API_ElemType_Line: keep = ud.IsEntity(EntConstraint, h, true); break;
+        case API_ElemType_Hotspot: keep = ud.IsEntity(EntPoint, h, true); break;
+        default: break;
+        }
+        if (keep)
+            heads.AddData(h, -1);
+    }
+}
+
+void Notify::ObstaclesFromHeads(VF_List<API_Elem_Head>& walls)
+{
+    walls.Reset();
+    if (eventID == APINotifyElement_Delete || heads.IsEmpty())
+        return;
+    PlanSwitch plan(true);
+    if (!plan.Ok())
+        return;
+    UserData ud;
+    for (long i = 0; i < heads.GetCount(); ++i)
+        if (heads[i].typeID == API_ElemType_Object && ud.IsEntity(EntObstacle, heads[i], true))
+            walls.AddData(heads[i], -1);
+}
+
+void Notify::ObstaclesRemove(VF_List<API_Elem_Head>& walls)
+{
+    if (heads.IsEmpty() || walls.IsEmpty())
+        return;
+    std::unordered_set<API_Guid, GuidHash> deleted;
+    for (const Arrival& a : arrivals_)
+        if (a.event == APINotifyElement_Delete || a.head.typeID == API_ElemType_None)
+            deleted.insert(a.head.guid);
+    if (deleted.empty())
+        return;
+    VF_List<API_Elem_Head> all = walls;
+    walls.Reset();
+    UserData ud;
+    for (long i = 0; i < all.GetCount(); ++i) {
+        // A wall whose terrain cannot be read stays.
+        const bool read = ud.IsEntity(EntObstacle, all[i], true);
+        if (!read || deleted.count(VF_General::StringToGuid(ud.attachTerrainID)) == 0)
+            walls.AddData(all[i], -1);
+    }
+}
+
+bool Notify::Run(NotifySlot slot, API_ElementDBEventID event)
+{
+    const NotifyHandler& handler = gNotifyHandlers[slot];
+    return !handler || handler(event, heads, *this);
+}
+
+// Steps of one group of the batch: the heads of one event kind.
+bool Notify::DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& groupHeads,
+                           VF_List<API_Elem_Head>& walls, const std::unordered_set<API_Guid, GuidHash>&)
+{
+    heads = groupHeads;
+    const API_ElementDBEventID batchEvent = eventID;
+    eventID = event;
+    struct Restore {
+        Notify& n;
+        API_ElementDBEventID e;
+        ~Restore() { n.eventID = e; }
+    } restore{*this, batchEvent};
+
+    if (!IsEdit(event)) {
+        VF_List<API_Elem_Head> groupWalls;
+        ObstaclesFromHeads(groupWalls);
+        ElemsFromHeads();
+        if (heads.IsEmpty())
+            return true;
+        ObstaclesRemove(groupWalls);
+        walls.InsertData(groupWalls, walls.GetCount());
+    }
+    const bool creating = gIsCreating;
+    const bool copyLike = event == APINotifyElement_Copy || (event == APINotifyElement_New && !creating);
+    // Band objects: the section handler also sees the add-on's own new elements.
+    for (NotifySlot s : {SlotRoad, SlotSection, SlotRailway, SlotDitch, SlotDigging, SlotBand19, SlotSideWalk}) {
+        const bool runs = s == SlotSection || event != APINotifyElement_New || !creating;
+        if (runs && !Run(s, event))
+            return false;
+    }
+    if (copyLike && !Run(SlotContourLine, event))
+        return false;
+    for (NotifySlot s : {SlotBuilding, SlotBasin, SlotPaint, SlotWall, SlotObstacle, SlotBridge})
+        if (!Run(s, event))
+            return false;
+    if (IsEdit(event) && !Run(SlotGradient, event))
+        return false;
+    if (!Run(SlotTerrain, event) || !Run(SlotPoint, event))
+        return false;
+    if (IsEdit(event) && !Run(SlotConstraintEdit, event))
+        return false;
+    if (copyLike && !Run(SlotConstraintCopy, event))
+        return false;
+    return Run(SlotConstraintIntersects, event);
+}
+
+void Notify::EndEvent()
+{
+    // A batch may mix kinds: each kind's elements are handled as that kind, in
+    // the order the kinds first arrived. New elements split into the add-on's
+    // own (recorded while it created them) and the user's.
+    struct Group {
+        API_ElementDBEventID event;
+        bool own;
+        VF_List<API_Elem_Head> heads;
+    };
+    std::vector<Group> groups;
+    std::unordered_set<API_Guid, GuidHash> deleted;
+    for (const Arrival& a : arrivals_) {
+        if (!IsKnown(a.event))
+            continue;
+        if (a.event == APINotifyElement_Delete)
+            deleted.insert(a.head.guid);
+        const bool own = a.event == APINotifyElement_New && gIsCreating && gIsCreating.Recorded(a.head.guid);
+        Group* g = nullptr;
+        for (Group& x : groups)
+            if (x.event == a.event && x.own == own)
+                g = &x;
+        if (g == nullptr) {
+            groups.push_back(Group{a.event, own, VF_List<API_Elem_Head>()});
+            g = &groups.back();
+        }
+        g->heads.AddData(a.head, -1);
+    }
+    VF_List<API_Elem_Head> walls;
+    const bool wasCreating = gIsCreating;
+    for (Group& g : groups) {
+        // Handlers read the flag: set only while the add-on's own new elements go round.
+        gIsCreating = g.event == APINotifyElement_New ? g.own : wasCreating;
+        if (!DispatchGroup(g.event, g.heads, walls, deleted))
+            break;
+    }
+    if (gNotifyServices.hideOperators != nullptr)
+        gNotifyServices.hideOperators();
+    gIsCreating.Clear();
+    if (groups.empty())
+        return;
+    if (error) {
+        if (gNotifyServices.showError != nullptr)
+            gNotifyServices.showError(30);
+    } else if (!walls.IsEmpty()) {
+        if (gNotifyServices.showError != nullptr)
+            gNotifyServices.showError(53);
+    }
+}
+
+void Notify::Receive(const API_NotifyElementType& n)
+{
+    switch (n.notifID) {
+    case APINotifyElement_New:
+    case APINotifyElement_Copy:
+    case APINotifyElement_Change:
+    case APINotifyElement_Edit:
+    case APINotifyElement_Delete:
+        eventID = n.notifID;
+        if (n.notifID == APINotifyElement_Edit)
+            TranParsStore();
+        if (n.notifID == APINotifyElement_Change || n.notifID == APINotifyElement_Edit)
+            ParentStore(n.elemHead);
+        heads.AddData(n.elemHead, -1);
+        arrivals_.push_back({n.notifID, n.elemHead});
+        break;
+    case APINotifyElement_EndEvents:
+        EndEvent();
+        Reset();
+        break;
+    case APINotifyElement_BeginEvents:
+        eventID = APINotifyElement_BeginEvents;
+        Reset();
+        break;
+    default: eventID = n.notifID; break;
+    }
+}
+
+GSErrCode Notify_Element_Proc(const API_NotifyElementType* elemType)
+{
+    if (elemType != nullptr)
+        gNotify.Receive(*elemType);
+    return NoError;
+}
+
+GSErrCode Notify_ToolChange_Proc(const API_ToolBoxItem*)
+{
+    if (gNotifyServices.coordReset != nullptr)
+        gNotifyServices.coordReset();
+    return NoError;
+}
+
+bool InstallNotifyHandlers()
+{
+    return ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc) == NoError &&
+           ACAPI_Notify_InstallElementObserver(Notify_Element_Proc) == NoError &&
+           ACAPI_Notify_CatchToolChange(Notify_ToolChange_Proc) == NoError;
+}

@@ -1,0 +1,66 @@
+#include "addon/1_vocabulary/Errors.hpp"
+#include "host/dg/Hooks.hpp"
+
+#include <gmock/gmock.h>
+
+#include "addon/4_front/NotInThisBuild.hpp"
+#include "tests/addon/AddonFixture.hpp"
+
+namespace {
+
+class ErrorsTest : public AddonFixture {};
+
+TEST_F(ErrorsTest, CodesMapToTheirStringsInTheInterfaceLanguage)
+{
+    gVF_Language = 3;
+    HostResources::UsePlaceholderStrings(true);
+    struct Case {
+        int code;
+        const char* text;  // empty: no alert
+    };
+    const Case cases[] = {{-1, ""},         {0, ""},          {71, ""},         {1, "32523#1"},
+                          {10, "32523#10"}, {54, "32523#54"}, {68, "32523#68"}, {69, "32573#14"},
+                          {70, "32573#16"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::size_t before = HostScript::Alerts().size();
+        if (*c.text != '\0')
+            HostScript::ExpectAlert(1, -1);
+        Errors(static_cast<CodeErrs>(c.code), -1);
+        if (*c.text == '\0') {
+            EXPECT_EQ(HostScript::Alerts().size(), before);
+            continue;
+        }
+        ASSERT_EQ(HostScript::Alerts().size(), before + 1);
+        const auto& alert = HostScript::Alerts().back();
+        EXPECT_EQ(alert.kind, -1);
+        EXPECT_EQ(alert.title, "32523#54");
+        EXPECT_EQ(alert.large, c.text);
+        EXPECT_EQ(alert.small, "");
+    }
+    HostResources::UsePlaceholderStrings(false);
+}
+
+TEST_F(ErrorsTest, EveryCodeHasItsOwnTextAndTheTitleDoublesAsCode54)
+{
+    // Without a German block the international texts stand in.
+    gVF_Language = 3;
+    for (int code = 1; code <= 70; ++code) {
+        HostScript::ExpectAlert(1);
+        Errors(static_cast<CodeErrs>(code));
+        const auto& alert = HostScript::Alerts().back();
+        EXPECT_EQ(alert.title, "LantovaPlus");
+        EXPECT_FALSE(alert.large.empty()) << code;
+        EXPECT_EQ(alert.large.find("_ERR_NO_"), std::string::npos) << code;
+    }
+    EXPECT_EQ(HostScript::Alerts()[53].large, "LantovaPlus");
+}
+
+TEST_F(ErrorsTest, ACommandNotInThisBuildIsNamedAndRefused)
+{
+    HostScript::ExpectAlert(1, -3, std::string("Roads is not in this build. Nothing was changed."));
+    NotInThisBuild("Roads");
+    EXPECT_EQ(HostScript::Alerts().back().title, "LantovaPlus");
+}
+
+}  // namespace

@@ -1,0 +1,536 @@
+#include "addon/1_vocabulary/UserData.hpp"
+#include "tests/addon/StoreFixture.hpp"
+
+#include "host/api/Selectors.hpp"
+#include "host/gsroot/Guid.hpp"
+#include "host/gsroot/Memory.hpp"
+#include "host/types/ApiDatabase.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace {
+
+VF_String Text(const char* utf8) { return VF_String(utf8, VF_String::EncUTF8); }
+
+std::string Utf8(const VF_String& s)
+{
+    if (s.IsEmpty())
+        return {};
+    const VF_CString c = s.ToCStr(VF_String::EncUTF8);
+    return c.Get() != nullptr ? c.Get() : "";
+}
+
+std::string GuidString(const API_Guid& g)
+{
+    char text[37] = {};
+    APIGuid2GSGuid(g).ConvertToString(text);
+    return text;
+}
+
+// Every link member set to a text of its own, so a misplaced field shows.
+UserData Linked()
+{
+    UserData ud;
+    ud.resultID = Text("R-result");
+    ud.fillID = Text("F-fill");
+    ud.cutID = Text("C-cut");
+    ud.attachTerrainID = Text("T-attach");
+    ud.objectID = Text("O-object");
+    ud.railwayID = Text("W-railway");
+    ud.curbID = Text("K-curb");
+    ud.ditchID = Text("D-ditch");
+    ud.contourLineID = Text("L-contour");
+    ud.paintID = Text("P-paint");
+    return ud;
+}
+
+class UserDataTest : public StoreFixture {
+protected:
+    API_Guid Object() { return host.AddLine({0, 0}, {1, 1}); }
+};
+
+struct KindRow {
+    Entities kind;
+    std::vector<std::pair<std::size_t, std::string>> bytes;  // code character included
+};
+
+// Offsets and codes transcribed from the record's table, not from the writer.
+const std::vector<KindRow> kRows = {
+    {EntConstraint, {{0, "2"}}},
+    {EntOutline, {{0, "3"}}},
+    {EntContourLine, {{0, "4"}, {103, "L-contour"}, {353, "T-attach"}}},
+    {EntRoad, {{0, "C"}, {203, "R-result"}, {253, "F-fill"}, {303, "C-cut"}, {353, "T-attach"}, {403, "O-object"}}},
+    {EntDigging, {{0, "D"}, {203, "R-result"}, {253, "F-fill"}, {303, "C-cut"}, {353, "T-attach"}}},
+    {EntPaint, {{0, "6"}, {153, "P-paint"}, {353, "T-attach"}}},
+    {EntBuilding, {{0, "7"}, {353, "T-attach"}}},
+    {EntWall, {{0, "8"}, {353, "T-attach"}}},
+    {EntSideWalk, {{0, "B"}, {203, "R-result"}, {253, "F-fill"}, {303, "C-cut"}, {353, "T-attach"}}},
+    {EntBasin, {{0, "9"}, {353, "T-attach"}}},
+    {EntLevelMarker, {{0, "E"}}},
+    {EntPointMarker, {{0, "F"}}},
+    {EntObstacle, {{0, "G"}, {353, "T-attach"}}},
+    {EntSection, {{0, "H"}, {403, "O-object"}}},
+    {EntNoKind, {}},
+    {EntSlopeRange, {{0, "I"}}},
+    {EntBand19, {{0, "M"}, {203, "R-result"}, {253, "F-fill"}, {303, "C-cut"}, {353, "T-attach"}}},
+    {EntBridge, {{0, "N"}, {353, "T-attach"}}},
+    {EntRailway,
+     {{0, "O"}, {203, "R-result"}, {253, "F-fill"}, {303, "C-cut"}, {353, "T-attach"}, {453, "W-railway"}}},
+    {EntDitch, {{0, "P"}, {203, "R-result"}, {303, "C-cut"}, {353, "T-attach"}, {403, "D-ditch"}}},
+    {EntCurb, {{0, "R"}, {203, "K-curb"}, {353, "T-attach"}}},
+    {EntGradient, {{0, "S"}, {353, "T-attach"}}},
+};
+
+TEST_F(UserDataTest, EachKindWritesItsFieldsAtTheirOffsetsAndZerosElsewhere)
+{
+    InStep([&] {
+        for (const KindRow& row : kRows) {
+            SCOPED_TRACE(row.kind);
+            const API_Guid g = Object();
+            API_Element e = Element(g);
+            UserData ud = Linked();
+            ASSERT_TRUE(ud.LinkEntity(row.kind, e.header));
+            const HostModel::UserDataRec* rec = Stored(g);
+            ASSERT_NE(rec, nullptr);
+            EXPECT_EQ(rec->version, 2);
+            EXPECT_EQ(rec->platformSign, 0x6D6D);
+            EXPECT_EQ(rec->flags, 0);
+            std::vector<char> golden(750, 0);
+            for (const auto& [offset, text] : row.bytes)
+                std::memcpy(golden.data() + offset, text.data(), text.size());
+            EXPECT_EQ(rec->bytes, golden);
+        }
+    });
+}
+
+TEST_F(UserDataTest, ReadersGiveBackWhatEachKindStores)
+{
+    InStep([&] {
+        for (const KindRow& row : kRows) {
+            if (row.kind == EntNoKind)
+                continue;
+            SCOPED_TRACE(row.kind);
+            API_Element e = Element(Object());
+            UserData w = Linked();
+            ASSERT_TRUE(w.LinkEntity(row.kind, e.header));
+            UserData r;
+            ASSERT_TRUE(r.IsEntity(row.kind, e.header, false));
+            // What the reader fills is exactly the stored texts, each in its member.
+            std::vector<std::string> read = {Utf8(r.resultID), Utf8(r.fillID),    Utf8(r.cutID),
+                                             Utf8(r.attachTerrainID), Utf8(r.objectID), Utf8(r.railwayID),
+                                             Utf8(r.curbID), Utf8(r.ditchID), Utf8(r.contourLineID), Utf8(r.paintID)};
+            std::vector<std::string> stored;
+            for (const auto& [offset, text] : row.bytes)
+                if (offset != 0)
+                    stored.push_back(text);
+            std::vector<std::string> nonEmpty;
+            for (const std::string& s : read)
+                if (!s.empty())
+                    nonEmpty.push_back(s);
+            std::sort(stored.begin(), stored.end());
+            std::sort(nonEmpty.begin(), nonEmpty.end());
+            EXPECT_EQ(nonEmpty, stored);
+            // No other kind recognises the record.
+            for (int k = 1; k <= 24; ++k)
+                if (k != row.kind) {
+                    EXPECT_FALSE(r.IsEntity(static_cast<Entities>(k), e.header, false)) << k;
+                }
+        }
+        // The ditch's identifier comes back as the road-identifier member.
+        API_Element e = Element(Object());
+        UserData w = Linked();
+        ASSERT_TRUE(w.LinkEntity(EntDitch, e.header));
+        UserData r;
+        ASSERT_TRUE(r.IsEntity(EntDitch, e.header, false));
+        EXPECT_EQ(Utf8(r.objectID), "D-ditch");
+        EXPECT_TRUE(r.ditchID.IsEmpty());
+    });
+}
+
+TEST_F(UserDataTest, SurveyPointComposedNameLevelAndComment)
+{
+    InStep([&] {
+        API_Element e = Element(host.AddHotspot(1, 2));
+        UserData w;
+        w.name = Text("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        w.number = 123456;
+        w.composeName = true;
+        w.level = 6543217.5;  // six digits would store 6.54322e+06, 2.5 m off
+        w.comment = Text("north corner");
+        ASSERT_TRUE(w.LinkEntity(EntPoint, e.header));
+        EXPECT_EQ(StoredBytes(e.header.guid),
+                  Golden(750, {{0, "1"}, {1, "6543217.5"}, {27, "ABCDEFGHIJKLMNOPQRST12345"}, {603, "north corner"}}));
+
+        UserData r;
+        ASSERT_TRUE(r.FromEntity(EntPoint, e.header, false));
+        EXPECT_EQ(Utf8(r.name), "ABCDEFGHIJKLMNOPQRST");
+        EXPECT_EQ(r.number, 12345);
+        EXPECT_EQ(r.level, 6543217.5);
+        EXPECT_EQ(Utf8(r.comment), "north corner");
+        EXPECT_FALSE(r.composeName);
+        ASSERT_TRUE(r.IsEntity(EntPoint, e.header, false));
+        EXPECT_EQ(Utf8(r.name), "ABCDEFGHIJKLMNOPQRST12345");
+    });
+}
+
+TEST_F(UserDataTest, PointNameSplitsIntoPrefixAndNumberOnlyWhenReadByFromEntity)
+{
+    InStep([&] {
+        struct Case {
+            const char* stored;
+            const char* prefix;
+            std::int64_t number;
+        } cases[] = {{"P12", "P", 12}, {"Point", "Point", 0}, {"007", "", 7}, {"", "", 0}, {"A1B22", "A1B", 22}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.stored);
+            API_Element e = Element(host.AddHotspot(0, 0));
+            UserData w;
+            w.name = Text(c.stored);
+            ASSERT_TRUE(w.LinkEntity(EntPoint, e.header));
+            UserData r;
+            ASSERT_TRUE(r.FromEntity(EntPoint, e.header, false));
+            EXPECT_EQ(Utf8(r.name), c.prefix);
+            EXPECT_EQ(r.number, c.number);
+            ASSERT_TRUE(r.IsEntity(EntPoint, e.header, false));
+            EXPECT_EQ(Utf8(r.name), c.stored);
+        }
+    });
+}
+
+TEST_F(UserDataTest, LevelsAreStoredShortestExact)
+{
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {{123.456789, "123.456789"}, {0, "0"}, {-2.5, "-2.5"}, {1e6, "1e+06"}, {0.1, "0.1"},
+                 {6543217.5, "6543217.5"}, {1.0 / 3, "0.3333333333333333"}};
+    for (const Case& c : cases) {
+        char out[26];
+        UserData::FormatNumber(c.value, out, sizeof out);
+        EXPECT_STREQ(out, c.text);
+        EXPECT_EQ(VF_String::ToDouble(out), c.value);
+    }
+    // A value whose exact text does not fit a 20-byte field keeps the most digits that fit.
+    char out[20];
+    UserData::FormatNumber(-1.0 / 3 * 1e-300, out, sizeof out);
+    EXPECT_LT(std::strlen(out), 20u);
+    EXPECT_NEAR(VF_String::ToDouble(out), -1.0 / 3 * 1e-300, 1e-312);
+}
+
+// The level field read alone, for large sites, must give exactly what the
+// general number reader gives for the same text, plain decimals or not.
+TEST_F(UserDataTest, PointLevelReadsEveryTextAsTheGeneralReader)
+{
+    auto levelOf = [](const std::string& text, double& level) {
+        std::vector<char> bytes(UserData::kSize, 0);
+        bytes[0] = UserData::CodeChar(EntPoint);
+        std::memcpy(bytes.data() + 1, text.data(), std::min<std::size_t>(text.size(), 26));
+        API_UserData record{};
+        record.dataHdl = BMAllocateHandle(static_cast<GSSize>(bytes.size()), 0, 0);
+        std::memcpy(*record.dataHdl, bytes.data(), bytes.size());
+        const bool read = UserData::ReadPointLevel(record, level);
+        BMKillHandle(record.dataHdl);
+        return read;
+    };
+    auto general = [](const std::string& text) {
+        // The field as the reader sees it: at most 26 bytes, up to the first zero.
+        return VF_String::ToDouble(text.substr(0, std::min<std::size_t>(text.find('\0'), 26)).c_str());
+    };
+    const std::vector<std::string> texts = {
+        "0", "-0", "-0.0", "12.5", "-2.5", "6543217.5", "0.30000000000000004", "123456789012345678901234",
+        "1.0000000000000000000000001", "00012.50", "5.", ".5", "-.5", "-", "", "1e+06", "1.5e-07", " 12", "12 ",
+        "1,5", "abc", "12.5x", "--5", "9007199254740993", "2.2250738585072011e-308", std::string(26, '9'),
+        std::string("12\0" "99", 5)};
+    for (const std::string& text : texts) {
+        double level = -1;
+        ASSERT_TRUE(levelOf(text, level)) << text;
+        const double expected = general(text);
+        EXPECT_EQ(std::memcmp(&level, &expected, sizeof level), 0) << "'" << text << "': " << level << " vs " << expected;
+    }
+    // Every level the writer stores reads back exactly.
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> u(-1e7, 1e7);
+    for (int i = 0; i < 2000; ++i) {
+        const double value = i % 2 == 0 ? u(rng) : std::round(u(rng) * 1000) / 1000;
+        char text[26];
+        UserData::FormatNumber(value, text, sizeof text);
+        double level = 0;
+        ASSERT_TRUE(levelOf(text, level));
+        EXPECT_EQ(level, value) << text;
+    }
+}
+
+TEST_F(UserDataTest, TerrainIdentifierIsGuidUnderscoreAndLastThreeStampDigits)
+{
+    InStep([&] {
+        API_Element e = Element(host.AddLine({0, 0}, {2, 0}));
+        UserData w;
+        w.terrainGuid = e.header.guid;
+        w.terrainStamp = 0xFFFFFFFF00000000ull + 1234567;  // only the low 32 bits count
+        w.offsetX = 6543217.5;
+        w.offsetY = -12.25;
+        w.terrainLevel = 123.456789;
+        ASSERT_TRUE(w.LinkEntity(EntTerrain, e.header));
+        const std::string guid = GuidString(e.header.guid);
+        EXPECT_EQ(StoredBytes(e.header.guid), Golden(750, {{0, "5"},
+                                                           {53, guid + "_567"},
+                                                           {653, "6543217.5"},
+                                                           {673, "-12.25"},
+                                                           {693, "123.456789"}}));
+        UserData r;
+        ASSERT_TRUE(r.IsEntity(EntTerrain, e.header, false));
+        EXPECT_EQ(Utf8(r.terrainID), guid + "_567");
+        EXPECT_EQ(Utf8(r.GetTerrainIDID()), guid);
+        EXPECT_EQ(Utf8(r.GetTerrainIDTime()), "567");
+        EXPECT_EQ(Utf8(r.GetTerrainIDNoSep()), guid + "567");
+        EXPECT_EQ(r.offsetX, 6543217.5);
+        EXPECT_EQ(r.terrainLevel, 123.456789);
+
+        // A stamp of fewer than three digits leaves the identifier ending at the underscore.
+        w.terrainStamp = 42;
+        ASSERT_TRUE(w.LinkEntity(EntTerrain, e.header));
+        ASSERT_TRUE(r.IsEntity(EntTerrain, e.header, false));
+        EXPECT_EQ(Utf8(r.terrainID), guid + "_");
+        // Texts without an underscore come back whole.
+        r.terrainID = Text("GUID");
+        r.paintID = Text("P_77_8");
+        EXPECT_EQ(Utf8(r.GetTerrainIDTime()), "GUID");
+        EXPECT_EQ(Utf8(r.GetTerrainIDNoSep()), "GUID");
+        EXPECT_EQ(Utf8(r.GetPaintIDTime()), "77_8");
+    });
+}
+
+TEST_F(UserDataTest, TextsAreStoredInThePlatformEncodingAndCutWithoutSplittingACharacter)
+{
+    InStep([&] {
+        API_Element e = Element(host.AddHotspot(0, 0));
+        UserData w;
+        w.name = Text("Café");
+        ASSERT_TRUE(w.LinkEntity(EntPoint, e.header));
+        EXPECT_EQ(StoredBytes(e.header.guid), Golden(750, {{0, "1"}, {1, "0"}, {27, "Caf\x8E"}}));  // Mac Roman é
+
+        OS::SetApplicationEncoding(OS::TextEncoding::UTF8);
+        w.name = Text("ЖЖЖЖЖЖЖЖЖЖЖЖЖ");  // 13 letters, 26 bytes: one byte too many for the field
+        ASSERT_TRUE(w.LinkEntity(EntPoint, e.header));
+        EXPECT_EQ(StoredBytes(e.header.guid), Golden(750, {{0, "1"}, {1, "0"}, {27, "ЖЖЖЖЖЖЖЖЖЖЖЖ"}}));
+        UserData r;
+        ASSERT_TRUE(r.IsEntity(EntPoint, e.header, false));
+        EXPECT_EQ(Utf8(r.name), "ЖЖЖЖЖЖЖЖЖЖЖЖ");
+    });
+}
+
+TEST_F(UserDataTest, NoKindStoresAnAllZeroRecordThatOnlyFromEntityAccepts)
+{
+    InStep([&] {
+        API_Element e = Element(Object());
+        UserData w = Linked();
+        ASSERT_TRUE(w.LinkEntity(EntNoKind, e.header));
+        EXPECT_EQ(StoredBytes(e.header.guid), std::vector<char>(750, 0));
+        UserData r;
+        for (int k = -1; k <= 26; ++k)
+            EXPECT_FALSE(r.IsEntity(static_cast<Entities>(k), e.header, false)) << k;
+        EXPECT_TRUE(r.FromEntity(EntRoad, e.header, false));
+        // Without user data at all FromEntity fails.
+        API_Element bare = Element(Object());
+        EXPECT_FALSE(r.FromEntity(EntRoad, bare.header, false));
+    });
+}
+
+TEST_F(UserDataTest, ThreeDWindowWritesInThePlanAndComesBack)
+{
+    InStep([&] {
+        API_Element e = Element(host.AddHotspot(0, 0));
+        host.SetWindow(API_WindowType_3D);
+        UserData w;
+        w.level = 1.5;
+        ASSERT_TRUE(w.LinkEntity(EntPoint, e.header));
+        API_WindowInfo db{};
+        ASSERT_EQ(ACAPI_Database('GDAT', &db), NoError);
+        EXPECT_EQ(db.typeID, API_WindowType_3D);
+        UserData r;
+        ASSERT_TRUE(r.IsEntity(EntPoint, e.header, true));
+        EXPECT_EQ(r.level, 1.5);
+        ASSERT_EQ(ACAPI_Database('GDAT', &db), NoError);
+        EXPECT_EQ(db.typeID, API_WindowType_3D);
+        // A failing switch to the plan writes nothing.
+        HostCalls::InjectFailure("ACAPI_Database 'CDAT'", APIERR_GENERAL);
+        w.level = 9;
+        EXPECT_FALSE(w.LinkEntity(EntPoint, e.header));
+        ASSERT_TRUE(r.IsEntity(EntPoint, e.header, true));
+        EXPECT_EQ(r.level, 1.5);
+    });
+}
+
+TEST_F(UserDataTest, UnlinkedRecordIsRecognisedByNoKind)
+{
+    InStep([&] {
+        API_Element e = Element(Object());
+        UserData w = Linked();
+        ASSERT_TRUE(w.LinkEntity(EntRoad, e.header));
+        ASSERT_TRUE(w.UnlinkEntity(e.header));
+        std::vector<char> golden = StoredBytes(e.header.guid);
+        ASSERT_EQ(golden.size(), 750u);
+        EXPECT_EQ(golden[0], '0');
+        for (std::size_t start : {203, 253, 303, 353, 403})
+            EXPECT_EQ(golden[start], 0) << start;
+        UserData r;
+        EXPECT_FALSE(r.IsEntity(EntRoad, e.header, false));
+    });
+}
+
+TEST_F(UserDataTest, UnlinkingAnOldRecordStaysWithinItsLength)
+{
+    InStep([&] {
+        API_Element e = Element(host.AddHotspot(0, 0));
+        host.SetUserData(e.header.guid, Golden(54, {{0, "1"}, {2, "12.5"}, {28, "P7"}}), 1);
+        UserData w;
+        ASSERT_TRUE(w.UnlinkEntity(e.header));
+        EXPECT_EQ(StoredBytes(e.header.guid), Golden(54, {{0, "0"}, {2, "12.5"}, {28, "P7"}}));
+    });
+}
+
+TEST_F(UserDataTest, OldFormRoundTripThroughConversionGivesTheCurrentForm)
+{
+    InStep([&] {
+        API_Element p = Element(host.AddHotspot(0, 0));
+        UserData w;
+        w.level = 12.5;
+        w.name = Text("P7");
+        w.comment = Text("lost in the old form");
+        ASSERT_TRUE(w.LinkEntityOld(EntPoint, p));
+        EXPECT_TRUE(w.comment.IsEmpty());
+        const HostModel::UserDataRec* rec = Stored(p.header.guid);
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(rec->version, 1);
+        EXPECT_EQ(rec->platformSign, 0x6D6D);
+        EXPECT_EQ(rec->bytes, Golden(54, {{0, "1"}, {2, "12.5"}, {28, "P7"}}));
+
+        UserData r;
+        ASSERT_TRUE(r.IsEntityOld(EntPoint, p));
+        EXPECT_EQ(r.level, 12.5);
+        EXPECT_EQ(Utf8(r.name), "P7");
+        ASSERT_TRUE(r.LinkEntityNew(EntPoint, p));
+        rec = Stored(p.header.guid);
+        EXPECT_EQ(rec->version, 2);
+        EXPECT_EQ(rec->bytes, Golden(750, {{0, "1"}, {1, "12.5"}, {27, "P7"}}));
+
+        API_Element t = Element(Object());
+        const std::string tid = "0A1B2C3D-0000-4000-8000-000000000001_567";
+        host.SetUserData(t.header.guid, Golden(54, {{0, "5"}, {28, tid.substr(0, 25)}}), 1);
+        ASSERT_TRUE(r.IsEntityOld(EntTerrain, t));
+        ASSERT_TRUE(r.LinkEntityNew(EntTerrain, t));
+        EXPECT_EQ(StoredBytes(t.header.guid),
+                  Golden(750, {{0, "5"}, {53, tid.substr(0, 25)}, {653, "0"}, {673, "0"}, {693, "0"}}));
+
+        API_Element c = Element(Object());
+        host.SetUserData(c.header.guid, Golden(54, {{0, "4"}, {28, "CL_12"}}), 1);
+        ASSERT_TRUE(r.IsEntityOld(EntContourLine, c));
+        EXPECT_EQ(Utf8(r.GetContourLineIDTime()), "12");
+        ASSERT_TRUE(r.LinkEntityNew(EntContourLine, c));
+        EXPECT_EQ(StoredBytes(c.header.guid), Golden(750, {{0, "4"}, {103, "CL_12"}}));
+
+        // Kinds the old form never carried.
+        for (Entities k : {EntSection, EntNoKind, EntCurb, static_cast<Entities>(0), static_cast<Entities>(25)})
+            EXPECT_FALSE(r.IsEntityOld(k, c)) << k;
+    });
+}
+
+TEST_F(UserDataTest, AFailedRewriteLeavesTheOldRecordInPlace)
+{
+    InStep([&] {
+        API_Element e = Element(Object());
+        UserData w = Linked();
+        ASSERT_TRUE(w.LinkEntity(EntBuilding, e.header));
+        const std::vector<char> before = StoredBytes(e.header.guid);
+        for (const char* call : {"ACAPI_Element_SetUserData"}) {
+            HostCalls::InjectFailure(call, APIERR_GENERAL);
+            EXPECT_FALSE(w.DetachEntity(EntBuilding, e));
+            HostCalls::InjectFailure(call, APIERR_GENERAL);
+            EXPECT_FALSE(w.LinkEntityNew(EntBuilding, e));
+            HostCalls::InjectFailure(call, APIERR_GENERAL);
+            EXPECT_FALSE(w.LinkEntityOld(EntBuilding, e));
+            EXPECT_EQ(StoredBytes(e.header.guid), before);
+        }
+        EXPECT_TRUE(HostCalls::CallsNamed("ACAPI_Element_DeleteUserData").empty());
+    });
+}
+
+TEST_F(UserDataTest, BandAndCurbAndDitchWritersLinkThePartsByGuidText)
+{
+    InStep([&] {
+        API_Element cut = Element(Object()), fill = Element(Object()), result = Element(Object());
+        API_Element terrain = Element(host.AddHotspot(5, 5));
+        UserData w;
+        ASSERT_TRUE(w.LinkEntities(EntRoad, cut, fill, result, terrain, Text("ROAD-7"), true));
+        const auto golden = Golden(750, {{0, "C"},
+                                         {203, GuidString(result.header.guid)},
+                                         {253, GuidString(fill.header.guid)},
+                                         {303, GuidString(cut.header.guid)},
+                                         {353, GuidString(terrain.header.guid)},
+                                         {403, "ROAD-7"}});
+        for (const API_Element* part : {&cut, &fill, &result})
+            EXPECT_EQ(StoredBytes(part->header.guid), golden);
+        EXPECT_TRUE(StoredBytes(terrain.header.guid).empty());
+
+        ASSERT_TRUE(w.DetachEntity(EntRoad, result));
+        const std::string null = "00000000-0000-0000-0000-000000000000";
+        EXPECT_EQ(StoredBytes(result.header.guid),
+                  Golden(750, {{0, "C"}, {203, null}, {253, null}, {303, null}, {353, null}}));
+
+        API_Element curb = Element(Object());
+        ASSERT_TRUE(w.LinkCurbEntities(EntCurb, curb, terrain, Text("CURB"), true));
+        EXPECT_EQ(StoredBytes(curb.header.guid),
+                  Golden(750, {{0, "R"}, {203, "CURB"}, {353, GuidString(terrain.header.guid)}}));
+
+        API_Element dcut = Element(Object()), dres = Element(Object());
+        ASSERT_TRUE(w.LinkDitchEntities(EntDitch, dcut, dres, terrain, Text("DITCH"), false));
+        const auto dg = Golden(750, {{0, "P"},
+                                     {203, GuidString(dres.header.guid)},
+                                     {303, GuidString(dcut.header.guid)},
+                                     {353, GuidString(terrain.header.guid)},
+                                     {403, "DITCH"}});
+        EXPECT_EQ(StoredBytes(dcut.header.guid), dg);
+        EXPECT_EQ(StoredBytes(dres.header.guid), dg);
+    });
+}
+
+// Records come from project files: any length, any bytes, no terminators.
+TEST_F(UserDataTest, ReadersStayInsideRecordsOfAnyLength)
+{
+    InStep([&] {
+        std::mt19937 rng(7);
+        for (std::size_t size = 0; size <= 1000; ++size) {
+            std::vector<char>* bytes = new std::vector<char>(size);  // exact size: ASan sees one byte past
+            for (char& b : *bytes)
+                b = static_cast<char>(rng() % 4 == 0 ? "1C5P"[rng() % 4] : rng());
+            if (size > 0)
+                (*bytes)[0] = "12345CDBGHIMNOPRS0"[size % 18];
+            for (int k = -1; k <= 25; ++k) {
+                UserData r;
+                r.ReadRecord(static_cast<Entities>(k), bytes->data(), size);
+                r.ReadFromRecord(static_cast<Entities>(k), bytes->data(), size);
+                r.ReadOldRecord(static_cast<Entities>(k), bytes->data(), size);
+            }
+            delete bytes;
+        }
+        // And through the host, with unlinking too.
+        API_Element e = Element(Object());
+        for (std::size_t size : {0, 1, 53, 54, 55, 402, 713, 714, 749, 750, 751, 1000}) {
+            std::vector<char> bytes(size, 'x');
+            if (size > 0)
+                bytes[0] = 'C';
+            host.SetUserData(e.header.guid, bytes);
+            UserData r;
+            r.IsEntity(EntRoad, e.header, false);
+            r.FromEntity(EntPoint, e.header, false);
+            r.IsEntityOld(EntPoint, e);
+            EXPECT_TRUE(r.UnlinkEntity(e.header));
+            EXPECT_EQ(StoredBytes(e.header.guid).size(), size);
+        }
+    });
+}
+
+}  // namespace

@@ -1,0 +1,433 @@
+// The DXF importer: the stores' rules on small drawings, the shared drawings
+// against ezdxf with both filters off, plain and indexed stores agreeing, no
+// two stored segments crossing (GEOS through OGR), and the command with its
+// layer dialog, results, grouping and bad files.
+#include "addon/3_import/dxf/DXFFile.hpp"
+
+#include "host/model/Project.hpp"
+#include "tests/addon/3_import/ImportFixture.hpp"
+#include "tests/addon/3_import/ImportOracle.hpp"
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+
+using namespace HostScript;
+using namespace ImportOracle;
+
+namespace {
+
+// A drawing of an ENTITIES section with the given entity pairs.
+std::string Dxf(const std::string& entities)
+{
+    return "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string Point(double x, double y, double z, const char* layer = "A")
+{
+    std::ostringstream s;
+    s << "0\nPOINT\n8\n" << layer << "\n10\n" << x << "\n20\n" << y << "\n30\n" << z << "\n";
+    return s.str();
+}
+
+std::string Line(double x1, double y1, double x2, double y2, const char* extra = "")
+{
+    std::ostringstream s;
+    s << "0\nLINE\n8\nA\n" << extra << "10\n" << x1 << "\n20\n" << y1 << "\n30\n0\n11\n" << x2 << "\n21\n" << y2 << "\n31\n0\n";
+    return s.str();
+}
+
+std::string Square(double side, const char* extra = "")
+{
+    std::ostringstream s;
+    s << "0\nLWPOLYLINE\n8\nA\n" << extra << "90\n4\n70\n1\n38\n5\n";
+    for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {side, 0}, {side, side}, {0, side}})
+        s << "10\n" << x << "\n20\n" << y << "\n";
+    return s.str();
+}
+
+struct Reader {
+    DXFFileCls f;
+    explicit Reader(const std::string& bytes, bool breakLines = true, bool plain = false)
+    {
+        std::string error;
+        EXPECT_TRUE(f.Parse(bytes, error)) << error;
+        for (auto& l : f.layers) {
+            l.import = true;
+            l.breakLines = breakLines;
+        }
+        f.plainStores = plain;
+        f.ReadEntities();
+    }
+    std::size_t PointsKept() const
+    {
+        std::size_t n = 0;
+        for (const auto& p : f.points)
+            n += p.group != -1;
+        return n;
+    }
+};
+
+TEST(DXFFile, StoresFollowTheirRules)
+{
+    {
+        Reader r(Dxf(Point(12.5, 7.25, 3)));
+        ASSERT_EQ(r.f.points.size(), 1u);
+        EXPECT_DOUBLE_EQ(r.f.points[0].x, 12.5);
+        EXPECT_DOUBLE_EQ(r.f.points[0].z, 3);
+    }
+    {
+        DXFFileCls f;
+        std::string error;
+        ASSERT_TRUE(f.Parse(Dxf(Point(12.5, 7.25, 3)), error));
+        f.layers[0].import = true;
+        f.metric = false;
+        f.ReadEntities();
+        EXPECT_DOUBLE_EQ(f.points[0].x, 317.5);
+        EXPECT_DOUBLE_EQ(f.points[0].y, 184.15);
+        EXPECT_DOUBLE_EQ(f.points[0].z, 76.2);
+    }
+    EXPECT_EQ(Reader(Dxf(Line(0, 0, 1, 1, "60\n1\n"))).f.vertices.size(), 0u);
+    EXPECT_EQ(Reader(Dxf(Line(0, 0, 1, 1, "60\n0\n"))).f.vertices.size(), 2u);
+    {
+        Reader r(Dxf(Line(0, 0, 2, 2) + Line(0, 2, 2, 0)));  // an X: the first wins
+        EXPECT_EQ(r.f.segments.size(), 1u);
+        EXPECT_EQ(r.f.vertices.size(), 4u);
+        EXPECT_EQ(r.f.segmentsRead, 2);
+    }
+    {
+        Reader r(Dxf(Line(0, 0, 2, 2) + Line(2, 2, 4, 0)));  // a shared end
+        EXPECT_EQ(r.f.segments.size(), 2u);
+        EXPECT_EQ(r.f.vertices.size(), 3u);
+    }
+    {
+        Reader r(Dxf(Square(10)));
+        EXPECT_EQ(r.f.vertices.size(), 4u);
+        EXPECT_EQ(r.f.segments.size(), 4u);
+        EXPECT_EQ(r.f.vertices[0].z, 5);
+    }
+    EXPECT_EQ(Reader(Dxf(Square(0.05))).f.vertices.size(), 1u);
+    EXPECT_EQ(Reader(Dxf(Square(10, "210\n0\n220\n0\n230\n1\n"))).f.vertices.size(), 4u);  // +Z is no other extrusion
+    {
+        // Another extrusion drops the polyline: the drawing then holds nothing to import.
+        DXFFileCls f;
+        std::string error;
+        EXPECT_FALSE(f.Parse(Dxf(Square(10, "210\n0\n220\n0\n230\n-1\n")), error));
+        EXPECT_NE(error.find("no point, line"), std::string::npos) << error;
+    }
+    {
+        Reader r(Dxf(Square(10) + Point(10, 10, 9)));  // a POINT on a vertex
+        EXPECT_EQ(r.PointsKept(), 0u);
+        EXPECT_EQ(r.f.pointsRetained, 4);
+    }
+    EXPECT_EQ(Reader(Dxf(Point(0, 0, 0) + Point(0.05, 0, 0))).f.points.size(), 1u);
+    {
+        Reader r(Dxf("0\n3DFACE\n8\nA\n10\n0\n20\n0\n30\n0\n11\n5\n21\n0\n31\n0\n12\n0\n22\n5\n32\n1\n13\n0\n23\n5\n33\n1\n"));
+        EXPECT_EQ(r.f.vertices.size(), 3u);
+        EXPECT_EQ(r.f.segments.size(), 3u);
+        EXPECT_EQ(r.f.pointsRead, 4);
+    }
+    {
+        // Only vertices where a layer gives no break lines.
+        Reader r(Dxf(Square(10)), false);
+        EXPECT_EQ(r.f.vertices.size(), 4u);
+        EXPECT_TRUE(r.f.segments.empty());
+    }
+}
+
+TEST(DXFFile, PolylineThinningDropsTheShortestFirst)
+{
+    // Vertices 0.05 apart near the start: thinned to the first, then every
+    // vertex at least the vertex distance from its neighbour.
+    std::string poly = "0\nLWPOLYLINE\n8\nA\n90\n5\n70\n0\n";
+    for (double x : {0.0, 0.05, 0.08, 1.0, 2.0})
+        poly += "10\n" + std::to_string(x) + "\n20\n0\n";
+    Reader r(Dxf(poly));
+    ASSERT_EQ(r.f.vertices.size(), 3u);
+    EXPECT_DOUBLE_EQ(r.f.vertices[0].x, 0.08);
+    EXPECT_DOUBLE_EQ(r.f.vertices[1].x, 1.0);
+    EXPECT_EQ(r.f.segments.size(), 2u);
+}
+
+TEST(DXFFile, SegmentsWhoseEndsMergeAreNoSegments)
+{
+    // The polyline's last two vertices both meet the line's end: the segment
+    // between them would have no length.
+    std::string poly = "0\nLWPOLYLINE\n8\nA\n90\n3\n70\n0\n";
+    for (const char* xy : {"10\n0\n20\n0\n", "10\n5\n20\n5\n", "10\n5.00002\n20\n5.00002\n"})
+        poly += xy;
+    DXFFileCls f;
+    std::string error;
+    ASSERT_TRUE(f.Parse(Dxf(poly), error));
+    f.layers[0].import = f.layers[0].breakLines = true;
+    f.vertexDistance = 0;
+    f.ReadEntities();
+    EXPECT_EQ(f.vertices.size(), 2u);
+    ASSERT_EQ(f.segments.size(), 1u);
+    EXPECT_EQ(f.segmentsRead, 1);
+}
+
+TEST(DXFFile, GroupsJoinWhereVerticesMeet)
+{
+    DXFFileCls f;
+    std::string error;
+    ASSERT_TRUE(f.Parse(Dxf(Line(0, 0, 1, 0) + Line(5, 0, 6, 0) + Line(1, 0, 5, 0)), error));
+    f.layers[0].import = f.layers[0].breakLines = true;
+    f.grouping = true;
+    f.ReadEntities();
+    EXPECT_EQ(f.groupCounter, 3);
+    for (const auto& v : f.vertices)
+        EXPECT_EQ(f.GroupOf(v.group), 3);
+    for (const auto& s : f.segments)
+        EXPECT_EQ(f.GroupOf(s.group), 3);
+}
+
+std::vector<std::string> SharedDrawings()
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(kData / "dxf/derived-gdal"))
+        if (entry.path().extension() == ".dxf")
+            files.push_back(entry.path().string());
+    for (const char* f : {"dxf/ezdxf/Leica_Disto_S910.dxf", "dxf/ezdxf/3dface.dxf", "dxf/ezdxf/POLI-ALL210_12.DXF",
+                          "dxf/ezdxf/usa.dxf", "dxf/ezdxf/small_r13.dxf", "dxf/dxf-parser/polylines.dxf",
+                          "dxf/dxf-parser/splines.dxf"})
+        files.push_back((kData / f).string());
+    return files;
+}
+
+TEST(DXFFile, SharedDrawingsGiveEzdxfsPoints)
+{
+    if (!Python("ezdxf"))
+        GTEST_SKIP() << "ezdxf missing: install the python3-ezdxf package";
+    const auto files = SharedDrawings();
+    std::string command = "/usr/bin/python3 -c 'import runpy, sys\nfor f in sys.argv[1:]:\n    print(\"@@\" + f, flush=True)\n"
+                          "    sys.argv = [\"dump\", f]\n    runpy.run_path(\"" +
+                          (kData / "oracles/dxf_dump_ezdxf.py").string() + "\")\n' 2>/dev/null";
+    for (const auto& f : files)
+        command += " '" + f + "'";
+    int status = 0;
+    std::istringstream dump(ImportOracle::Run(command, status));
+    ASSERT_EQ(status, 0);
+    using XY = std::pair<long long, long long>;
+    std::map<std::string, std::map<XY, std::set<long long>>> oracle;
+    std::string line, current;
+    const auto mm = [](double v) { return std::llround(v * 1000); };
+    while (std::getline(dump, line)) {
+        if (line.rfind("@@", 0) == 0)
+            current = line.substr(2);
+        else if (line.rfind('#', 0) != 0 && !current.empty()) {
+            double x = 0, y = 0, z = 0;
+            std::istringstream(line) >> x >> y >> z;
+            oracle[current][{mm(x), mm(y)}].insert(mm(z));
+        }
+    }
+    for (const auto& f : files) {
+        SCOPED_TRACE(f);
+        DXFFileCls d;
+        std::string error;
+        ASSERT_TRUE(d.Parse(Slurp(f), error)) << error;
+        for (auto& l : d.layers)
+            l.import = l.breakLines = true;
+        d.nearDistance = 0;
+        d.vertexDistance = 0;
+        d.ReadEntities();
+        std::map<XY, long long> ours;
+        for (const auto& p : d.points)
+            if (p.group != -1)
+                ours[{mm(p.x), mm(p.y)}] = mm(p.z);
+        for (const auto& v : d.vertices)
+            ours[{mm(v.x), mm(v.y)}] = mm(v.z);
+        const auto& theirs = oracle[f];
+        // Rounding may put a vertex merged within 0.05 mm on either side of a
+        // millimetre: a point counts as found one millimetre off.
+        const auto find = [&](const XY& k) {
+            for (long long dx = -1; dx <= 1; ++dx)
+                for (long long dy = -1; dy <= 1; ++dy)
+                    if (auto it = theirs.find({k.first + dx, k.second + dy}); it != theirs.end())
+                        return it;
+            return theirs.end();
+        };
+        std::size_t missing = 0;
+        for (const auto& [xy, z] : ours) {
+            const auto it = find(xy);
+            if (it == theirs.end()) {
+                ++missing;
+                continue;
+            }
+            // A merged vertex keeps the height of the one stored first: one of ezdxf's.
+            bool zFound = false;
+            for (long long tz : it->second)
+                zFound = zFound || std::llabs(tz - z) <= 1;
+            EXPECT_TRUE(zFound) << xy.first << " " << xy.second;
+        }
+        EXPECT_EQ(missing, 0u);
+        std::size_t unmatched = 0;
+        for (const auto& [xy, zs] : theirs) {
+            bool found = false;
+            for (long long dx = -1; dx <= 1 && !found; ++dx)
+                for (long long dy = -1; dy <= 1 && !found; ++dy)
+                    found = ours.count({xy.first + dx, xy.second + dy}) != 0;
+            unmatched += !found;
+        }
+        EXPECT_EQ(unmatched, 0u);
+    }
+}
+
+TEST(DXFFile, PlainAndIndexedStoresAgree)
+{
+    for (const char* f : {"dxf/ezdxf/usa.dxf", "dxf/derived-gdal/hugo_site_contours3d.dxf",
+                          "dxf/derived-gdal/pre_runout_contours_lwpolyline_elev.dxf", "dxf/derived-gdal/brklinz_breaklines.dxf"}) {
+        SCOPED_TRACE(f);
+        const std::string bytes = Slurp(kData / f);
+        for (bool grouping : {false, true}) {
+            DXFFileCls a, b;
+            std::string error;
+            ASSERT_TRUE(a.Parse(bytes, error));
+            ASSERT_TRUE(b.Parse(bytes, error));
+            for (DXFFileCls* d : {&a, &b}) {
+                for (auto& l : d->layers)
+                    l.import = l.breakLines = true;
+                d->grouping = grouping;
+                d->nearDistance = 0.5;
+            }
+            a.plainStores = true;
+            a.ReadEntities();
+            b.ReadEntities();
+            ASSERT_EQ(a.vertices.size(), b.vertices.size());
+            ASSERT_EQ(a.segments.size(), b.segments.size());
+            ASSERT_EQ(a.points.size(), b.points.size());
+            EXPECT_EQ(a.pointsRetained, b.pointsRetained);
+            for (std::size_t k = 0; k < a.vertices.size(); ++k)
+                ASSERT_TRUE(a.vertices[k].x == b.vertices[k].x && a.vertices[k].y == b.vertices[k].y &&
+                            a.GroupOf(a.vertices[k].group) == b.GroupOf(b.vertices[k].group));
+            for (std::size_t k = 0; k < a.segments.size(); ++k) {
+                const DXFFileConstraint s = a.segments[k], t = b.segments[k];
+                ASSERT_TRUE(s.x1 == t.x1 && s.y1 == t.y1 && s.z1 == t.z1 && s.x2 == t.x2 && s.y2 == t.y2 &&
+                            s.z2 == t.z2 && s.layer == t.layer && a.GroupOf(s.group) == b.GroupOf(t.group))
+                    << k;
+            }
+        }
+    }
+}
+
+TEST(DXFFile, NoTwoStoredSegmentsCross)
+{
+    if (!Python("osgeo.ogr"))
+        GTEST_SKIP() << "GDAL's Python bindings missing: install the python3-gdal package";
+    for (const char* f : {"dxf/dxf-parser/polylines.dxf", "dxf/ezdxf/3dface.dxf", "dxf/derived-gdal/brklinz_breaklines.dxf",
+                          "dxf/ezdxf/POLI-ALL210_12.DXF"}) {
+        SCOPED_TRACE(f);
+        DXFFileCls d;
+        std::string error;
+        ASSERT_TRUE(d.Parse(Slurp(kData / f), error));
+        for (auto& l : d.layers)
+            l.import = l.breakLines = true;
+        d.ReadEntities();
+        ASSERT_FALSE(d.segments.empty());
+        const fs::path list = fs::temp_directory_path() / ("segs_" + std::to_string(::getpid()) + ".txt");
+        {
+            std::ofstream out(list);
+            out.precision(17);
+            for (const auto& s : d.segments)
+                out << s.x1 << " " << s.y1 << " " << s.x2 << " " << s.y2 << "\n";
+        }
+        int status = 0;
+        const std::string crossings = ImportOracle::Run(
+            "/usr/bin/python3 -c 'import sys\nfrom osgeo import ogr\n"
+            "g=[ogr.CreateGeometryFromWkt(\"LINESTRING(%s %s,%s %s)\" % tuple(l.split())) for l in open(sys.argv[1])]\n"
+            "e=[x.GetEnvelope() for x in g]\nn=0\n"
+            "for i in range(len(g)):\n"
+            "  for j in range(i+1,len(g)):\n"
+            "    a,b=e[i],e[j]\n"
+            "    if a[0]<=b[1] and b[0]<=a[1] and a[2]<=b[3] and b[2]<=a[3] and g[i].Crosses(g[j]): n+=1\n"
+            "print(n)' '" + list.string() + "'",
+            status);
+        fs::remove(list);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(std::stoi(crossings), 0);
+    }
+}
+
+class DXFImportTest : public ImportFixture {};
+
+TEST_F(DXFImportTest, LayersAreChosenByClicksAndBecomeHostLayers)
+{
+    const std::string file = Scratch("site.dxf", Dxf(Point(100, 50, 7, "0") + Line(0, 0, 10, 0) + Square(10) +
+                                                     "0\nLINE\n8\nskip\n10\n0\n20\n0\n11\n1\n21\n1\n"));
+    ExpectFiles({file});
+    ExpectDialog(32570, {Act::Run([](short d) {
+                             EXPECT_EQ(DGListGetItemCount(d, 11), 3);
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 11, 1, 1), 32714);
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 11, 1, 2), 32715);
+                         }),
+                         Act::Click(7),  // break lines on for all; not imported yet
+                         Act::Run([](short d) { EXPECT_EQ(DGListGetTabItemIcon(d, 11, 2, 2), 32715); }),
+                         Act::ListClickCell(11, 1, 1), Act::ListClickCell(11, 2, 1),
+                         Act::ListClickCell(11, 3, 2),  // not imported: nothing
+                         Act::Run([](short d) {
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 11, 2, 2), 32713);
+                             EXPECT_EQ(DGListGetTabItemIcon(d, 11, 3, 2), 32715);
+                             EXPECT_EQ(DGListGetSelected(d, 11, 0), 0);
+                         }),
+                         Act::TypeLong(34, 12), Act::Run([](short d) { EXPECT_EQ(DGGetItemValLong(d, 35), 12); }),
+                         Act::Click(1)});
+    ExpectDialog(32569, {Act::Click(1)});
+    gMain.ImportDXF();
+    EXPECT_TRUE(Alerts().empty());
+    const auto pts = Points();
+    ASSERT_EQ(pts.size(), 1u + 2 + 2);  // the POINT, the line's ends, the square's other corners
+    EXPECT_EQ(pts[0].layer, 1);         // layer "0" is the host's layer 1
+    EXPECT_NE(pts[1].layer, 1);
+    const auto lines = Lines();
+    EXPECT_EQ(lines.size(), 5u);  // the square's side over the line shares its ends: no crossing
+    for (const auto& l : lines)
+        EXPECT_TRUE(l.tagged);
+    EXPECT_EQ(gMain.constraintData.pen, 12);
+    EXPECT_EQ(Host().Undo(), NoError);
+    EXPECT_TRUE(Points().empty());
+}
+
+TEST_F(DXFImportTest, GroupingMakesOneHostGroupPerPolyline)
+{
+    const std::string file = Scratch("g.dxf", Dxf(Square(10) + Line(20, 0, 30, 0)));
+    ExpectFiles({file});
+    ExpectDialog(32570, {Act::Click(5), Act::Click(7), Act::Click(10), Act::Click(37)});
+    ExpectDialog(32569, {Act::Click(1)});
+    gMain.ImportDXF();
+    std::set<std::string> groups;
+    std::size_t grouped = 0;
+    for (const auto& [order, rec] : Host().Project().elements)
+        if (rec.elem.header.groupGuid != APINULLGuid) {
+            ++grouped;
+            groups.insert(std::string(reinterpret_cast<const char*>(&rec.elem.header.groupGuid), sizeof(API_Guid)));
+        }
+    EXPECT_EQ(grouped, 4u + 4 + 2 + 1);
+    EXPECT_EQ(groups.size(), 2u);
+}
+
+TEST_F(DXFImportTest, BadDrawingsEndWithError8AndCreateNothing)
+{
+    const struct {
+        std::string name;
+        std::string bytes;
+    } cases[] = {
+        {"binary.dxf", Slurp(kData / "dxf/ezdxf/bin_dxf_r12.dxf")},
+        {"blocks.dxf", Slurp(kData / "dxf/dxf-parser/blocks.dxf")},
+        {"tux.dxf", Slurp(kData / "dxf/librecad/tux.dxf")},
+        {"code.dxf", "0\nSECTION\n2\nENTITIES\nxx\nPOINT\n"},
+        {"huge.dxf", Dxf("0\nPOINT\n8\nA\n10\n1e308\n20\n0\n")},
+        {"cut.dxf", Dxf(Point(1, 2, 3)).substr(0, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectFiles({Scratch(c.name, c.bytes)});
+        ExpectAlert(1);
+        gMain.ImportDXF();
+        ASSERT_FALSE(Alerts().empty());
+        EXPECT_EQ(Alerts().back().large, "The import file could not be read.");
+        EXPECT_TRUE(Points().empty());
+    }
+}
+
+}  // namespace

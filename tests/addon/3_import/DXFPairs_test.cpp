@@ -1,0 +1,241 @@
+// The DXF group-code reader and its entity records: faults at the boundary,
+// and the shared drawings against ezdxf.
+#include "addon/3_import/dxf/DXFPairs.hpp"
+
+#define LLVMFuzzerTestOneInput DxfPairsFuzzOneInput
+#include "tests/fuzz/dxf_pairs_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+#include <gtest/gtest.h>
+
+#include "tests/addon/3_import/ImportOracle.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using ImportOracle::kData;
+using ImportOracle::Slurp;
+
+std::string Entities(const std::string& body) { return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n"; }
+
+TEST(DXFPairs, ReadsPairsWithEitherLineEnd)
+{
+    for (const std::string& file : {std::string("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n"), std::string("0\nSECTION\n2\nENTITIES\n")}) {
+        DXFFile::PairReader reader(file, "a.dxf");
+        DXFFile::Pair p;
+        ASSERT_TRUE(reader.Next(p));
+        EXPECT_EQ(p.code, 0);
+        EXPECT_EQ(p.value, "SECTION");
+        ASSERT_TRUE(reader.Next(p));
+        EXPECT_EQ(p.code, 2);
+        EXPECT_EQ(p.value, "ENTITIES");
+        EXPECT_EQ(p.line, 3);
+        EXPECT_FALSE(reader.Next(p));
+        EXPECT_FALSE(reader.Failed());
+    }
+}
+
+TEST(DXFPairs, ReadsTheTerrainEntities)
+{
+    std::vector<DXFFile::Entity> es;
+    std::string error;
+    ASSERT_TRUE(DXFFile::ReadEntities(Slurp(LANTOVA_SOURCE_DIR "/tests/fuzz/corpus/dxf_pairs/mixed.dxf"), "m.dxf", es, error)) << error;
+    ASSERT_EQ(es.size(), 3u);
+    // LWPOLYLINE at its elevation; an explicit +Z extrusion keeps it.
+    EXPECT_EQ(es[0].type, "LWPOLYLINE");
+    EXPECT_TRUE(es[0].closed);
+    EXPECT_EQ(es[0].layer, "0");
+    EXPECT_EQ(es[0].points, (std::vector<std::array<double, 3>>{{1, 2, 5}, {3, 4, 5}}));
+    // A 2D polyline at the POLYLINE's elevation; the face record is no vertex.
+    EXPECT_EQ(es[1].type, "POLYLINE");
+    EXPECT_EQ(es[1].points, (std::vector<std::array<double, 3>>{{1, 1, 7}}));
+    // A three-cornered face repeats its third corner.
+    EXPECT_EQ(es[2].points[3], (std::array<double, 3>{1, 1, 2}));
+    // Another extrusion drops the LWPOLYLINE; paper space is left out.
+    ASSERT_TRUE(DXFFile::ReadEntities(Entities("0\nLWPOLYLINE\n10\n1\n20\n1\n230\n-1\n0\nPOINT\n67\n1\n10\n1\n20\n1\n"), "e.dxf", es, error));
+    EXPECT_TRUE(es.empty());
+}
+
+TEST(DXFPairs, FaultsAreNamedWithTheFile)
+{
+    const struct {
+        std::string file;
+        std::string fault;
+    } cases[] = {
+        {Entities("0\nPOINT\nx10\n1\n"), "line 7: group code 'x10' is not a number"},
+        {Entities("0\nPOINT\n-1\n1\n"), "group code '-1' is not a number"},
+        {"0\nSECTION\n2\nENTITIES\n0\nPOINT\n10", "line 7: group code 10 has no value"},
+        {Entities("0\nPOINT\n10\n1e308\n20\n0\n"), "line 8: value '1e308' of group code 10 is not a coordinate"},
+        {Entities("0\nPOINT\n10\n0\n20\nnan\n"), "value 'nan' of group code 20 is not a coordinate"},
+        {Entities("0\nLINE\n31\ninf\n"), "value 'inf' of group code 31 is not a coordinate"},
+        {"0\nSECTION\n2\nBLOCKS\n0\nENDSEC\n0\nEOF\n", "no ENTITIES section"},
+        {"", "no ENTITIES section"},
+    };
+    for (const auto& c : cases) {
+        std::vector<DXFFile::Entity> es;
+        std::string error;
+        EXPECT_FALSE(DXFFile::ReadEntities(c.file, "bad.dxf", es, error)) << c.file;
+        EXPECT_EQ(error.rfind("bad.dxf: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.fault), std::string::npos) << "expected '" << c.fault << "', got '" << error << "'";
+    }
+}
+
+// A drawing read in blocks: a failing read ends it with the reader's reason.
+TEST(DXFPairs, AFailedBlockReadEndsTheDrawingWithItsReason)
+{
+    const std::string whole = Slurp(LANTOVA_SOURCE_DIR "/tests/fuzz/corpus/dxf_pairs/mixed.dxf");
+    std::size_t at = 0;
+    DXFFile::Drawing d;
+    std::string error;
+    EXPECT_FALSE(DXFFile::ReadDrawing(
+        [&](char* into, std::size_t room, std::size_t& got, std::string& reason) {
+            if (at >= whole.size() / 2) {
+                reason = "m.dxf: reading failed after " + std::to_string(at) + " bytes";
+                return false;
+            }
+            got = std::min<std::size_t>(room, 5);
+            std::copy_n(whole.data() + at, got, into);
+            at += got;
+            return true;
+        },
+        whole.size(), "m.dxf", d, error));
+    EXPECT_EQ(error.rfind("m.dxf: reading failed after ", 0), 0u) << error;
+    EXPECT_TRUE(d.entities.empty());
+}
+
+TEST(DXFPairs, SharedBadDrawingsGiveTheirReason)
+{
+    const struct {
+        const char* path;
+        const char* fault;  // empty: read, with nothing a terrain uses
+    } cases[] = {
+        {"dxf/ezdxf/bin_dxf_r12.dxf", "binary DXF is not read"},
+        {"dxf/ezdxf/bin_dxf_r2000.dxf", "binary DXF is not read"},
+        {"dxf/dxf-parser/blocks.dxf", "no ENTITIES section"},
+        {"dxf/ezdxf/Minimal_DXF_AC1009.dxf", ""},
+        {"dxf/librecad/tux.dxf", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<DXFFile::Entity> es;
+        std::string error;
+        const bool read = DXFFile::ReadEntities(Slurp(kData / c.path), c.path, es, error);
+        EXPECT_EQ(read, *c.fault == 0) << c.path << ": " << error;
+        EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+        EXPECT_TRUE(es.empty()) << c.path;
+    }
+}
+
+TEST(DXFPairs, HostileInputStaysBoundedByTheFile)
+{
+    // A 50 MB value line without an end is a view into the file, never a copy.
+    std::string file = Entities("0\nPOINT\n8\n");
+    file.resize(file.size() - 15);
+    file.append(50u << 20, 'L');
+    std::vector<DXFFile::Entity> es;
+    std::string error;
+    ASSERT_TRUE(DXFFile::ReadEntities(file, "big.dxf", es, error)) << error;
+    ASSERT_EQ(es.size(), 1u);
+    EXPECT_EQ(es[0].layer.size(), 50u << 20);
+    // A valid drawing cut at every byte: records or an error, never a crash.
+    const std::string whole = Slurp(LANTOVA_SOURCE_DIR "/tests/fuzz/corpus/dxf_pairs/mixed.dxf");
+    for (std::size_t n = 0; n <= whole.size(); ++n)
+        DxfPairsFuzzOneInput(reinterpret_cast<const std::uint8_t*>(whole.data()), n);
+}
+
+TEST(DXFPairs, SeedCorpusReadsCleanly)
+{
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(LANTOVA_SOURCE_DIR) / "tests/fuzz/corpus/dxf_pairs")) {
+        const std::string bytes = Slurp(entry.path());
+        EXPECT_EQ(DxfPairsFuzzOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
+        ++files;
+    }
+    EXPECT_GE(files, 5);
+}
+
+// ezdxf's dump: "#TYPE layer=L n=N closed=B" then one "x y z" line per point.
+TEST(DXFPairs, SharedDrawingsMatchEzdxf)
+{
+    int status = 0;
+    ImportOracle::Run("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null", status);
+    if (status != 0)
+        GTEST_SKIP() << "ezdxf missing: install the python3-ezdxf package";
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(kData / "dxf/derived-gdal"))
+        if (entry.path().extension() == ".dxf")
+            files.push_back(entry.path().string());
+    for (const char* f : {"dxf/ezdxf/Leica_Disto_S910.dxf", "dxf/ezdxf/3dface.dxf", "dxf/ezdxf/POLI-ALL210_12.DXF",
+                          "dxf/ezdxf/usa.dxf", "dxf/ezdxf/small_r13.dxf", "dxf/dxf-parser/polylines.dxf",
+                          "dxf/dxf-parser/splines.dxf", "dxf/ezdxf/uncommon.dxf"})
+        if (fs::exists(kData / f))
+            files.push_back((kData / f).string());
+        else if (fs::exists(kData / fs::path(f).parent_path().parent_path() / "dxf-parser" / fs::path(f).filename()))
+            files.push_back((kData / "dxf/dxf-parser" / fs::path(f).filename()).string());
+    ASSERT_EQ(files.size(), 12u);
+    // One interpreter for every drawing: its start-up dominates.
+    std::string command = "/usr/bin/python3 -c 'import runpy, sys\nfor f in sys.argv[1:]:\n    print(\"@@\" + f, flush=True)\n"
+                          "    sys.argv = [\"dump\", f]\n    runpy.run_path(sys.argv[0] and \"" +
+                          (kData / "oracles/dxf_dump_ezdxf.py").string() + "\")\n' 2>/dev/null";
+    for (const auto& f : files)
+        command += " '" + f + "'";
+    std::istringstream dump(ImportOracle::Run(command, status));
+    ASSERT_EQ(status, 0);
+    std::map<std::string, std::vector<DXFFile::Entity>> oracle;
+    std::string line, current;
+    while (std::getline(dump, line)) {
+        if (line.rfind("@@", 0) == 0) {
+            current = line.substr(2);
+            oracle[current];
+        } else if (line.rfind('#', 0) == 0) {
+            DXFFile::Entity e;
+            std::istringstream head(line.substr(1));
+            std::string layer, n, closed;
+            head >> e.type >> layer >> n >> closed;
+            e.layer = layer.substr(6);
+            e.closed = closed == "closed=True";
+            oracle[current].push_back(e);
+        } else if (!current.empty() && !oracle[current].empty()) {
+            std::array<double, 3> p{};
+            std::istringstream(line) >> p[0] >> p[1] >> p[2];
+            oracle[current].back().points.push_back(p);
+        }
+    }
+    for (const auto& f : files) {
+        SCOPED_TRACE(f);
+        std::vector<DXFFile::Entity> ours;
+        std::string error;
+        ASSERT_TRUE(DXFFile::ReadEntities(Slurp(f), f, ours, error)) << error;
+        ASSERT_EQ(oracle.count(f), 1u) << "ezdxf gave no dump";
+        const auto& theirs = oracle[f];
+        // Known difference: this drawing has no layer table, and ezdxf puts
+        // its entities on layer "0"; we keep the layer each entity names.
+        const bool layersDiffer = fs::path(f).filename() == "splines.dxf";
+        ASSERT_EQ(ours.size(), theirs.size());
+        int bad = 0;
+        for (std::size_t i = 0; i < ours.size() && bad < 3; ++i) {
+            const auto& a = ours[i];
+            const auto& b = theirs[i];
+            bool same = a.type == b.type && (layersDiffer || a.layer == b.layer) && a.closed == b.closed && a.points.size() == b.points.size();
+            for (std::size_t k = 0; same && k < a.points.size(); ++k)
+                for (int d = 0; d < 3; ++d)
+                    same = same && std::fabs(a.points[k][d] - b.points[k][d]) <= 1e-3 + 1e-9 * std::fabs(b.points[k][d]);
+            if (!same) {
+                ++bad;
+                ADD_FAILURE() << "entity " << i << ": ours " << a.type << " " << a.layer << " n=" << a.points.size()
+                              << " closed=" << a.closed << ", ezdxf " << b.type << " " << b.layer << " n=" << b.points.size()
+                              << " closed=" << b.closed;
+            }
+        }
+    }
+}
+
+}  // namespace

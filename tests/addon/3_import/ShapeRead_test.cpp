@@ -1,0 +1,270 @@
+// The shapefile and dBASE readers against the shared sample files, with
+// shapelib's own dump tools as the independent reading, and hand-built files
+// for the malformed cases none of the samples has.
+#include "addon/3_import/shape/ShapeRead.hpp"
+#include "tests/addon/3_import/ShapeOracle.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using namespace ShapeOracle;
+
+std::vector<fs::path> Files(const char* ext)
+{
+    std::vector<fs::path> out;
+    if (!fs::exists(kShp))
+        return out;
+    for (const auto& e : fs::recursive_directory_iterator(kShp))
+        if (e.is_regular_file() && e.path().extension() == ext)
+            out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(ShapeReadOracle, EverySampleAgreesWithShpdump)
+{
+    if (!HaveTool("shpdump"))
+        GTEST_SKIP() << "shpdump missing: install the Debian package shapelib";
+    const auto files = Files(".shp");
+    ASSERT_FALSE(files.empty());
+    const std::regex shapeLine(R"(Shape:(\d+) \(([^)]*)\)\s+nVertices=(\d+), nParts=(\d+))");
+    int compared = 0;
+    for (const auto& p : files) {
+        SCOPED_TRACE(p.string());
+        const std::string dump = Shell("shpdump -validate '" + p.string() + "' 2>&1");
+        GISCls gis;
+        const auto bytes = Bytes(p);
+        const SHPReadResult res = gis.ReadSHPBytes(bytes.data(), bytes.size());
+        if (dump.find("Unable to open") != std::string::npos || dump.find("read failed") != std::string::npos ||
+            dump.find("rror") != std::string::npos)
+            continue;  // shapelib refuses it (no index, damaged): covered by the hand cases
+        std::vector<std::pair<int, int>> expected;  // vertices, parts per shape
+        for (std::sregex_iterator it(dump.begin(), dump.end(), shapeLine), end; it != end; ++it)
+            expected.emplace_back(std::stoi((*it)[3]), std::stoi((*it)[4]));
+        if (expected.empty()) {
+            EXPECT_EQ(res, SHPReadResult::NoShapes);
+            continue;
+        }
+        ASSERT_EQ(res, SHPReadResult::Ok);
+        EXPECT_FALSE(gis.truncated);
+        // 3dpoints.shx states 8 shapes, yet the main file holds 22 sound records,
+        // as many as its table has rows: the reader follows the main file.
+        if (p.filename() == "3dpoints.shp") {
+            EXPECT_EQ(gis.RecordCount(), 22u);
+            continue;
+        }
+        ASSERT_EQ(gis.RecordCount(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const GISRecord r = gis.Record(i);
+            EXPECT_EQ(int(gis.Points(r).size()), expected[i].first) << "shape " << i;
+            EXPECT_EQ(int(gis.PartStarts(r).size()), expected[i].second) << "shape " << i;
+            if (SHPTypeHasZ(r.shapeType)) {
+                EXPECT_EQ(gis.Z(r).size(), gis.Points(r).size());
+            }
+        }
+        ++compared;
+    }
+    EXPECT_GE(compared, 30);
+}
+
+TEST(ShapeReadOracle, NamedSamples)
+{
+    struct Case {
+        const char* file;
+        std::size_t records;
+        std::size_t nulls;
+        std::size_t points;
+    };
+    const Case cases[] = {
+        // Z points without their optional measures: the last one must not be lost.
+        {"shapelib/masspntz.shp", 815, 0, 815},
+        {"shapelib/csah.shp", 124, 24, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto bytes = Bytes(kShp / c.file);
+        if (bytes.empty())
+            GTEST_SKIP() << "sample data missing";
+        GISCls gis;
+        ASSERT_EQ(gis.ReadSHPBytes(bytes.data(), bytes.size()), SHPReadResult::Ok);
+        EXPECT_EQ(gis.RecordCount(), c.records);
+        std::size_t nulls = 0, points = 0;
+        for (std::size_t i = 0; i < gis.RecordCount(); ++i) {
+            // Null shapes keep their place, so a record's number stays its table row + 1.
+            EXPECT_EQ(gis.Record(i).recordNumber, int(i) + 1);
+            nulls += gis.Record(i).shapeType == 0;
+            points += gis.Record(i).shapeType == 11 ? 1 : 0;
+        }
+        EXPECT_EQ(nulls, c.nulls);
+        if (c.points) {
+            EXPECT_EQ(points, c.points);
+        }
+    }
+}
+
+TEST(ShapeReadOracle, PyshpOddities)
+{
+    const auto header = Bytes(kShp / "pyshp/root/shapetype.shp");
+    const auto tooLong = Bytes(kShp / "pyshp/root/corrupt_too_long.shp");
+    if (header.empty() || tooLong.empty())
+        GTEST_SKIP() << "sample data missing";
+    GISCls gis;
+    EXPECT_EQ(gis.ReadSHPBytes(header.data(), header.size()), SHPReadResult::NoShapes);
+    // Ends in a partial record header: the records before it are all read.
+    ASSERT_EQ(gis.ReadSHPBytes(tooLong.data(), tooLong.size()), SHPReadResult::Ok);
+    EXPECT_NE(gis.RecordCount(), 0u);
+    const std::string py = Shell("python3 -c 'import shapefile; r=shapefile.Reader(\"" +
+                               (kShp / "pyshp/root/corrupt_too_long.shp").string() +
+                               "\"); print(len(r.shapes()))' 2>/dev/null");
+    if (py.empty())
+        GTEST_SKIP() << "pyshp missing: install the Debian package python3-pyshp";
+    EXPECT_EQ(gis.RecordCount(), std::size_t(std::stoul(py)));
+}
+
+// --- Hand-built main files for the malformed cases ---
+
+void PutBE(std::vector<std::uint8_t>& b, std::int32_t v)
+{
+    for (int s = 24; s >= 0; s -= 8)
+        b.push_back(std::uint8_t(std::uint32_t(v) >> s));
+}
+void PutLE(std::vector<std::uint8_t>& b, std::int32_t v)
+{
+    for (int s = 0; s <= 24; s += 8)
+        b.push_back(std::uint8_t(std::uint32_t(v) >> s));
+}
+void PutD(std::vector<std::uint8_t>& b, double d)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &d, 8);
+    for (int s = 0; s < 64; s += 8)
+        b.push_back(std::uint8_t(u >> s));
+}
+std::vector<std::uint8_t> Header()
+{
+    std::vector<std::uint8_t> b;
+    PutBE(b, 9994);
+    for (int i = 0; i < 5; ++i)
+        PutBE(b, 0);
+    PutBE(b, 50);
+    PutLE(b, 1000);
+    PutLE(b, 1);
+    for (int i = 0; i < 8; ++i)
+        PutD(b, 0);
+    return b;
+}
+void Point(std::vector<std::uint8_t>& b, int number, double x)
+{
+    PutBE(b, number);
+    PutBE(b, 10);
+    PutLE(b, 1);
+    PutD(b, x);
+    PutD(b, 2);
+}
+// A polyline record with the given counts and starts and as many points as fit.
+void Line(std::vector<std::uint8_t>& b, int number, std::int32_t parts, std::int32_t points,
+          const std::vector<std::int32_t>& starts, int storedPoints)
+{
+    PutBE(b, number);
+    PutBE(b, (4 + 32 + 8 + 4 * int(starts.size()) + 16 * storedPoints) / 2);
+    PutLE(b, 3);
+    for (int i = 0; i < 4; ++i)
+        PutD(b, 0);
+    PutLE(b, parts);
+    PutLE(b, points);
+    for (auto s : starts)
+        PutLE(b, s);
+    for (int i = 0; i < storedPoints; ++i) {
+        PutD(b, i);
+        PutD(b, i);
+    }
+}
+
+TEST(ShapeReadMalformed, RecordsAreBoundedAndReadingMovesOn)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        std::size_t records;
+        std::int64_t skipped;
+        bool truncated;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, auto build, std::size_t records, std::int64_t skipped, bool truncated) {
+        auto b = Header();
+        build(b);
+        cases.push_back({what, b, records, skipped, truncated});
+    };
+    add("negative content length", [](auto& b) { Point(b, 1, 1); PutBE(b, 2); PutBE(b, -4); Point(b, 3, 3); }, 1, 0, true);
+    add("huge content length", [](auto& b) { Point(b, 1, 1); PutBE(b, 2); PutBE(b, 0x7fffffff); }, 1, 0, true);
+    add("zero content length is a null shape", [](auto& b) { PutBE(b, 1); PutBE(b, 0); Point(b, 2, 2); }, 2, 0, false);
+    add("partial trailing header", [](auto& b) { Point(b, 1, 1); PutBE(b, 2); }, 1, 0, false);
+    add("last record cut short", [](auto& b) { Point(b, 1, 1); Point(b, 2, 2); b.resize(b.size() - 3); }, 1, 0, true);
+    add("points beyond the record", [](auto& b) { Line(b, 1, 1, 1000000, {0}, 2); Point(b, 2, 2); }, 1, 1, false);
+    add("negative counts", [](auto& b) { Line(b, 1, -1, 2, {}, 2); Line(b, 2, 1, -2, {0}, 0); }, 0, 2, false);
+    add("part start past the points", [](auto& b) { Line(b, 1, 2, 2, {0, 5}, 2); }, 0, 1, false);
+    add("part starts falling", [](auto& b) { Line(b, 1, 3, 3, {0, 2, 1}, 3); }, 0, 1, false);
+    add("first part start not 0", [](auto& b) { Line(b, 1, 1, 3, {1}, 3); }, 0, 1, false);
+    add("two sound parts", [](auto& b) { Line(b, 1, 2, 4, {0, 2}, 4); }, 1, 0, false);
+    add("unknown shape type", [](auto& b) { PutBE(b, 1); PutBE(b, 2); PutLE(b, 99); Point(b, 2, 2); }, 1, 1, false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GISCls gis;
+        EXPECT_EQ(gis.ReadSHPBytes(c.file.data(), c.file.size()),
+                  c.records || c.skipped || c.truncated ? SHPReadResult::Ok : SHPReadResult::NoShapes);
+        EXPECT_EQ(gis.RecordCount(), c.records);
+        EXPECT_EQ(gis.skippedRecords, c.skipped);
+        EXPECT_EQ(gis.truncated, c.truncated);
+    }
+    GISCls gis;
+    auto shortFile = Header();
+    shortFile.resize(60);
+    EXPECT_EQ(gis.ReadSHPBytes(shortFile.data(), shortFile.size()), SHPReadResult::Unreadable);
+}
+
+// Every record's points lie in one list shared by the file: z must stay beside
+// the points when records with and without z mix, around a refused record.
+TEST(ShapeReadMalformed, SharedListsStayInStep)
+{
+    auto b = Header();
+    Point(b, 1, 5);
+    Line(b, 2, 3, 3, {0, 2, 1}, 3);  // read whole, then refused for its part starts
+    PutBE(b, 3);                     // a z point with its measure
+    PutBE(b, 18);
+    PutLE(b, 11);
+    for (double v : {7.0, 8.0, 9.0, 10.0})
+        PutD(b, v);
+    Line(b, 4, 1, 2, {0}, 2);
+    GISCls gis;
+    ASSERT_EQ(gis.ReadSHPBytes(b.data(), b.size()), SHPReadResult::Ok);
+    ASSERT_EQ(gis.RecordCount(), 3u);
+    EXPECT_EQ(gis.skippedRecords, 1);
+    const GISRecord z = gis.Record(1);
+    ASSERT_EQ(gis.Points(z).size(), 1u);
+    EXPECT_EQ(gis.Points(z)[0].x, 7.0);
+    EXPECT_EQ(gis.Points(z)[0].y, 8.0);
+    ASSERT_EQ(gis.Z(z).size(), 1u);
+    EXPECT_EQ(gis.Z(z)[0], 9.0);
+    EXPECT_TRUE(gis.Z(gis.Record(0)).empty());
+    EXPECT_TRUE(gis.Z(gis.Record(2)).empty());
+    const auto line = gis.Points(gis.Record(2));
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_EQ(line[1].x, 1.0);
+    EXPECT_EQ(gis.PartStarts(gis.Record(2)).size(), 1u);
+}
+
+}  // namespace
