@@ -19,7 +19,7 @@ protected:
     }
     static std::size_t Count(const char* call)
     {
-        return HostCalls::CallsNamed(call).size();
+        return SimHost::CallsNamed(call).size();
     }
     static std::size_t ElementsInPlan()
     {
@@ -51,11 +51,11 @@ TEST_F(VFElementTest, CreateFrom3DWithNothingSelectedReturnsTo3DAndRebuilds)
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
     memo.elemInfoString = new GS::UniString("x");
-    const std::size_t live = HostMemory::LiveHandles();
+    const std::size_t live = SimHost::LiveHandles();
     API_Element e = Blank(API_ElemType_Hotspot);
     ASSERT_EQ(Create(e, &memo, true), NoError);
     EXPECT_EQ(memo.elemInfoString, nullptr);  // disposed as asked
-    EXPECT_EQ(HostMemory::LiveHandles(), live);
+    EXPECT_EQ(SimHost::LiveHandles(), live);
     EXPECT_EQ(CurrentDatabase(), API_WindowType_3D);
     EXPECT_EQ(Host().Project().rebuildCount, rebuilds + 1);
     EXPECT_EQ(SelectedCount(), 0u);
@@ -86,18 +86,18 @@ TEST_F(VFElementTest, CreateFrom3DRestoresTheDatabaseOnEveryFailure)
     API_Element e = Blank(API_ElemType_Hotspot);
 
     // The selection cannot be read: nothing is created.
-    HostCalls::InjectFailure("ACAPI_Selection_Get", APIERR_GENERAL);
+    SimHost::InjectCallFailure("ACAPI_Selection_Get", APIERR_GENERAL);
     EXPECT_EQ(Create(e, &memo, true), VF_GeneralFailure);
     EXPECT_EQ(memo.elemInfoString, nullptr);
     EXPECT_EQ(CurrentDatabase(), API_WindowType_3D);
 
     // The host refuses the element.
-    HostCalls::InjectFailure("ACAPI_Element_Create", APIERR_BADPOLY);
+    SimHost::InjectCallFailure("ACAPI_Element_Create", APIERR_BADPOLY);
     EXPECT_EQ(Create(e, nullptr, true), APIERR_BADPOLY);
     EXPECT_EQ(CurrentDatabase(), API_WindowType_3D);
 
     // The switch to the floor plan fails: its error comes back at once.
-    HostCalls::InjectFailure("ACAPI_Database 'CDAT'", APIERR_BADWINDOW);
+    SimHost::InjectCallFailure("ACAPI_Database 'CDAT'", APIERR_BADWINDOW);
     EXPECT_EQ(Create(e, nullptr, true), APIERR_BADWINDOW);
     EXPECT_EQ(CurrentDatabase(), API_WindowType_3D);
     ShowWindow(API_WindowType_FloorPlan);
@@ -108,7 +108,7 @@ TEST_F(VFElementTest, NeigToElementReadsInThePlanAndRestoresTheDatabase)
 {
     API_Element line = Blank(API_ElemType_Line);
     line.line.endC = {3, 4};
-    HostModel::MemoData info;
+    SimHost::MemoData info;
     info.infoString = u"L7";
     line = Read(Host().AddElement(line, info));
 
@@ -130,7 +130,7 @@ TEST_F(VFElementTest, NeigToElementReadsInThePlanAndRestoresTheDatabase)
     API_Element read;
     EXPECT_EQ(VF_Element::NeigToElement(unknown, read, nullptr), APIERR_BADID);
     EXPECT_EQ(CurrentDatabase(), API_WindowType_3D);
-    HostLog::TakeViolations();
+    SimHost::TakeViolations();
 }
 
 TEST_F(VFElementTest, NeigToElementInASectionReadsTheModelElement)
