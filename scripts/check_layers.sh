@@ -4,9 +4,9 @@
 # that points upwards; exits 1 when there is one.
 #
 # Also checks that the framework's tests reach the host through its interface
-# only: the test facade host/script/SimHost.hpp, the API headers (host/api,
-# host/types) and the host headers the framework or the add-on include
-# themselves, never a component's Hooks.hpp or another internal header.
+# only: the test facade host/script/SimHost.hpp and the API headers (host/api,
+# host/types), never a component's Hooks.hpp, another internal header or a
+# host-internal namespace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 order="gsroot types os io geometry library model model3d answers dg api script app"
@@ -58,17 +58,27 @@ function rank(p) {
 }
 END { exit bad }' || status=1
 
-# The host headers a framework test may include.
+# The host headers a framework test may include: the test facade
+# host/script/SimHost.hpp and the API headers (host/api, host/types; their
+# Hooks.hpp is a component's test hooks, not interface). A host test's fixture
+# (tests/host/...) is the host's own business too.
 allowed=$( {
-  grep -rhoE '^#include "host/[^"]+"' framework addon --include='*.cpp' --include='*.hpp' | sed -E 's/#include "(.*)"/\1/'
   ls host/api/*.hpp host/types/*.hpp
   echo host/script/SimHost.hpp
 } | grep -v '/Hooks\.hpp$' | sort -u )
 while IFS=: read -r file _ inc; do
-  header=$(echo "$inc" | sed -E 's/.*"(host\/[^"]+)".*/\1/')
+  header=$(echo "$inc" | sed -E 's/.*"((host|tests\/host)\/[^"]+)".*/\1/')
   if ! grep -qxF "$header" <<<"$allowed"; then
     echo "$file includes $header (tests of the framework use host/script/SimHost.hpp and the API headers)"
     status=1
   fi
-done < <(grep -rnE '^#include "host/' tests/framework --include='*.cpp' --include='*.hpp' || true)
+done < <(grep -rnE '^#include "(host|tests/host)/' tests/framework --include='*.cpp' --include='*.hpp' || true)
+
+# A framework test names the host's hooks, recorders and records through
+# SimHost, never through the namespace of the component that owns them
+# (HostModel::, HostDialogs::, Host3DWindow::, Model3D:: ...).
+if grep -rnE '\b(Host[A-Z0-9][A-Za-z0-9]*|Model3D)::|using namespace (Host[A-Z0-9][A-Za-z0-9]*|Model3D)\b' \
+     tests/framework --include='*.cpp' --include='*.hpp' | sed -E 's/^([^:]+:[0-9]+):.*/\1 names a host-internal namespace (reach it through SimHost)/' | grep .; then
+  status=1
+fi
 exit $status

@@ -1,8 +1,8 @@
 // The framework's operations on host elements: creation (also from the 3D
-// window), the element behind a neighbour record, neighbour records from
-// headers, information strings, lengths, change masks and merges, toolbox
-// defaults and deep copies of memos. Every element the add-on creates goes
-// through VF_Element::Create.
+// window), the element behind a neighbour record (VF_Neig builds the record
+// from a header), information strings, lengths, change masks and merges,
+// toolbox defaults and deep copies of memos. Every element the add-on creates
+// goes through VF_Element::Create.
 #pragma once
 
 #include "framework/core/VF_List.hpp"
@@ -17,7 +17,6 @@ class VF_Element {
 public:
     static GSErrCode Create(API_Element& element, API_ElementMemo* memo, bool disposeMemo);
     static GSErrCode NeigToElement(API_Neig const& neig, API_Element& element, API_ElementMemo* memo);
-    static bool HeaderToNeig(API_Neig& neig, API_Elem_Head const& head);
     static VF_String GetInfoString(API_Element const& element);
     // Built in the geometry layer, which measures polygons and splines.
     static double Lenght(API_Element& element, bool allContours, bool* failed);

@@ -1,7 +1,7 @@
 #include "framework/core/VF_Selection.hpp"
 
 #include "framework/core/VF_Database.hpp"
-#include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_Neig.hpp"
 #include "framework/core/quendra.hpp"
 
 #include <cstring>
@@ -34,7 +34,7 @@ bool ListToNeigs(VF_List<T>& list, API_Neig*** handle, API_Elem_Head const& (*he
     VF_List<API_Neig> neigs;
     for (long i = 0; i < list.GetCount(); ++i) {
         API_Neig neig;
-        if (VF_Element::HeaderToNeig(neig, head(list[i])))
+        if (VF_Neig::FromHeader(neig, head(list[i])))
             neigs.AddData(neig, -1);
     }
     return VF_Selection::ToNeigsPriv(neigs, handle);
@@ -201,7 +201,7 @@ bool VF_Selection::SelectPriv(API_Elem_Head const& head, bool add)
     if (room == nullptr)
         return true;
     auto** handle = reinterpret_cast<API_Neig**>(room);
-    if (!VF_Element::HeaderToNeig(**handle, head)) {
+    if (!VF_Neig::FromHeader(**handle, head)) {
         BMKillHandle(room);
         return true;
     }

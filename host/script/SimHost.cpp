@@ -208,7 +208,7 @@ API_WindowInfo SimHost::AddWorksheet(const char* name, const char* ref)
     return info;
 }
 
-API_Guid SimHost::AddElement(API_Element element, HostModel::MemoData memo, const HostModel::DbKey& db)
+API_Guid SimHost::AddElement(API_Element element, MemoData memo, const DatabaseKey& db)
 {
     HostModel::FixtureScope fixture;
     if (HostModel::CreateElement(element, std::move(memo), db, "SimHost::AddElement") != NoError)
@@ -331,7 +331,7 @@ API_Guid SimHost::AddObject(std::int32_t libInd, double x, double y, API_Attribu
     return AddElement(e);
 }
 
-API_Guid SimHost::AddSectElem(const HostModel::DbKey& sectionDb, const API_Guid& parent)
+API_Guid SimHost::AddSectElem(const DatabaseKey& sectionDb, const API_Guid& parent)
 {
     API_Element e{};
     e.header.typeID = API_ElemType_SectElem;

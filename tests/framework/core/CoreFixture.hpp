@@ -4,7 +4,6 @@
 // for tests that compare against them part-way.
 #pragma once
 
-#include "host/gsroot/Memory.hpp"
 #include "host/script/SimHost.hpp"
 
 #include <gtest/gtest.h>
@@ -13,8 +12,8 @@ class CoreFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        handlesBefore_ = HostMemory::LiveHandles();
-        pointersBefore_ = HostMemory::LivePointers();
+        handlesBefore_ = SimHost::LiveHandles();
+        pointersBefore_ = SimHost::LivePointers();
     }
     std::size_t handlesBefore_ = 0;
     std::size_t pointersBefore_ = 0;

@@ -9,8 +9,6 @@
 #include "framework/core/VF_AddonSettings.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "host/api/ApiEnvironment.hpp"
-#include "host/types/Report.hpp"
-#include "host/io/FileSystem.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -21,20 +19,20 @@ class FilesFixture : public CoreFixture {
 protected:
     void SetUp() override
     {
-        home_ = HostHome::MakeFresh();
-        HostIO::ResetHooks();
-        HostReport::Clear();
-        HostEnvironment::Reset();
+        home_ = SimHost::MakeFreshHome();
+        SimHost::ResetFileHooks();
+        SimHost::ClearReport();
+        SimHost::ResetEnvironment();
         gVF_Language = 1;
         CoreFixture::SetUp();
     }
     void TearDown() override
     {
         VF_AddonSettings_Free();
-        HostIO::ResetHooks();
-        HostEnvironment::Reset();
+        SimHost::ResetFileHooks();
+        SimHost::ResetEnvironment();
         gVF_Language = 1;
-        EXPECT_TRUE(HostIO::OpenFiles().empty()) << "a file was left open";
+        EXPECT_TRUE(SimHost::OpenFiles().empty()) << "a file was left open";
         CoreFixture::TearDown();
     }
 
@@ -70,7 +68,7 @@ protected:
     static std::string ReportText()
     {
         std::string all;
-        for (const HostReport::Line& l : HostReport::Lines())
+        for (const SimHost::ReportLine& l : SimHost::ReportLines())
             all += l.text + "\n";
         return all;
     }

@@ -6,7 +6,6 @@
 #include "host/types/ApiDatabase.hpp"
 #include "host/types/ApiElements.hpp"
 #include "host/api/ApiUndo.hpp"
-#include "host/types/CallLog.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/script/SimHost.hpp"
 
@@ -24,12 +23,12 @@ protected:
         // Placed objects may name any library index: the tests here place
         // parts without loading a library.
         host_->PlaceObjectsWithoutLibrary();
-        HostCalls::ClearInjections();
-        HostCalls::ClearLog();
+        SimHost::ClearCallFailures();
+        SimHost::ClearCallLog();
     }
     void TearDown() override
     {
-        HostCalls::ClearInjections();
+        SimHost::ClearCallFailures();
         for (const std::string& problem : host_->TearDownProblems())
             ADD_FAILURE() << problem;
         host_.reset();
@@ -72,7 +71,7 @@ protected:
     API_Guid SectionDatabase() { return Host().AddSectionDatabase().databaseUnId; }
     API_Element SectionElementOf(const API_Guid& database, const API_Element& shown)
     {
-        const HostModel::DbKey db{API_WindowType_Section, database};
+        const SimHost::DatabaseKey db{API_WindowType_Section, database};
         const API_Guid guid = Host().AddSectElem(db, shown.header.guid);
         API_Element e = Blank(API_ElemType_SectElem);
         e.header.guid = guid;

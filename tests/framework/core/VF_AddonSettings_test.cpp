@@ -75,11 +75,11 @@ TEST_F(SettingsTest, RecordRulesOfTheLoader)
     };
     for (const Case& c : cases) {
         Put(Own(), Swapped(c.plain));
-        HostReport::Clear();
+        SimHost::ClearReport();
         EXPECT_EQ(VF_AddonSettings_Load(1, false), c.ok) << c.plain;
         if (c.ok) {
             EXPECT_EQ(VF_AddonSettings_GetCount(1), c.count) << c.plain;
-            EXPECT_TRUE(HostReport::Lines().empty());
+            EXPECT_TRUE(SimHost::ReportLines().empty());
         } else {
             EXPECT_NE(ReportText().find("LantovaPlus_30.cfg\" not loaded"), std::string::npos) << ReportText();
         }
@@ -104,7 +104,7 @@ TEST_F(SettingsTest, RecordsNotInTheWrittenFormMarkTheFileDamaged)
     };
     for (const std::string& plain : cases) {
         Put(Own(), Swapped(plain));
-        HostReport::Clear();
+        SimHost::ClearReport();
         EXPECT_FALSE(VF_AddonSettings_Load(1, false)) << plain;
         EXPECT_NE(ReportText().find("LantovaPlus_30.cfg\" not loaded"), std::string::npos) << ReportText();
         // damaged: nothing saves over it

@@ -12,12 +12,12 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        HostScript::Reset();
+        SimHost::ClearAnswers();
     }
     void TearDown() override
     {
-        EXPECT_EQ(HostScript::Pending(), 0u);
-        HostScript::Reset();
+        EXPECT_EQ(SimHost::PendingAnswers(), 0u);
+        SimHost::ClearAnswers();
         ProjectFixture::TearDown();
     }
     static API_Attribute Layer(int index, GS::UniString* name = nullptr)
@@ -92,20 +92,20 @@ TEST_F(VFAttributeTest, CheckLayerAsksBeforeShowingAndUnlocking)
     ASSERT_EQ(VF_Attribute::CreateLayer(U(u"Locked"), 0x0002, 0, &locked, nullptr), NoError);
 
     EXPECT_TRUE(VF_Attribute::CheckLayer(visible));
-    EXPECT_TRUE(HostScript::Alerts().empty());
+    EXPECT_TRUE(SimHost::Alerts().empty());
 
-    HostScript::ExpectAlert(1, -2);
+    SimHost::ExpectAlert(1, -2);
     EXPECT_TRUE(VF_Attribute::CheckLayer(hidden));
     EXPECT_EQ(Layer(hidden).header.flags, 0x0010);
 
-    HostScript::ExpectAlert(2, -2);
+    SimHost::ExpectAlert(2, -2);
     EXPECT_FALSE(VF_Attribute::CheckLayer(locked));
     EXPECT_EQ(Layer(locked).header.flags, 0x0002);
 
-    HostScript::ExpectAlert(1, -1);
+    SimHost::ExpectAlert(1, -1);
     EXPECT_FALSE(VF_Attribute::CheckLayer(999));
-    ASSERT_EQ(HostScript::Alerts().size(), 3u);
-    EXPECT_EQ(HostScript::Alerts()[1].button3, "");
+    ASSERT_EQ(SimHost::Alerts().size(), 3u);
+    EXPECT_EQ(SimHost::Alerts()[1].button3, "");
 }
 
 TEST_F(VFAttributeTest, HeaderNameOfIndexZeroIsEmpty)
@@ -122,20 +122,20 @@ TEST_F(VFAttributeTest, HeaderNameOfIndexZeroIsEmpty)
 
 TEST_F(VFAttributeTest, SaveWithKindZeroPassesNoFormatOptions)
 {
-    HostSave::Reset();
+    SimHost::ClearSaveRequests();
     VF_DoSaveAC save;
     VF_Location where(VF_String("/tmp/view/tmpCL.gsm", VF_String::EncUTF8));
     const GSErrCode err = save.Save(APIFType_Object3DView, where);
     // This host writes no file type yet: the request must fail loudly, not pretend.
     EXPECT_EQ(err, APIERR_NOTSUPPORTED);
-    ASSERT_EQ(HostSave::Requests().size(), 1u);
-    EXPECT_EQ(HostSave::Requests()[0].type, APIFType_Object3DView);
-    EXPECT_EQ(HostSave::Requests()[0].path, "/tmp/view/tmpCL.gsm");
-    EXPECT_FALSE(HostSave::Requests()[0].withOptions);
-    EXPECT_EQ(HostLog::TakeViolations().size(), 1u);
+    ASSERT_EQ(SimHost::SaveRequests().size(), 1u);
+    EXPECT_EQ(SimHost::SaveRequests()[0].type, APIFType_Object3DView);
+    EXPECT_EQ(SimHost::SaveRequests()[0].path, "/tmp/view/tmpCL.gsm");
+    EXPECT_FALSE(SimHost::SaveRequests()[0].withOptions);
+    EXPECT_EQ(SimHost::TakeViolations().size(), 1u);
 
     save.kind = 2;
     save.Save(APIFType_PlanFile, where);
-    EXPECT_TRUE(HostSave::Requests().back().withOptions);
-    HostLog::TakeViolations();
+    EXPECT_TRUE(SimHost::SaveRequests().back().withOptions);
+    SimHost::TakeViolations();
 }

@@ -54,11 +54,11 @@ TEST_F(CommTest, SuiteIsFoundByCommandOrByItsMarker)
     EXPECT_TRUE(VF_Comm::SuiteIsLoaded(answered));
     EXPECT_FALSE(answered);
     std::filesystem::remove(Settings("KorvaSuite_AC25.sui"));
-    HostEnvironment::SetCompanionPresent(true);
-    HostIO::ResetHooks();
+    SimHost::SetCompanionPresent(true);
+    SimHost::ResetFileHooks();
     EXPECT_TRUE(VF_Comm::SuiteIsLoaded(answered));
     EXPECT_TRUE(answered);
-    EXPECT_TRUE(HostIO::OpenCloseRecord().empty());  // no file examined
+    EXPECT_TRUE(SimHost::FileOpenCloseRecord().empty());  // no file examined
 
     EXPECT_EQ(VF_Comm::GetMDID(-1).developerID, 0x20202020u);
     EXPECT_EQ(VF_Comm::GetMDID(23).localID, 0x20202020u);

@@ -1,7 +1,7 @@
 #include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_Neig.hpp"
 #include "host/script/SimHost.hpp"
 #include "framework/core/VF_Params.hpp"
-#include "framework/core/quendra.hpp"
 #include "tests/framework/core/ParamBlock.hpp"
 #include "tests/framework/core/ProjectFixture.hpp"
 #include "tests/framework/core/TextHelpers.hpp"
@@ -19,7 +19,7 @@ protected:
     }
     static std::size_t Count(const char* call)
     {
-        return HostCalls::CallsNamed(call).size();
+        return SimHost::CallsNamed(call).size();
     }
     static std::size_t ElementsInPlan()
     {
@@ -28,40 +28,6 @@ protected:
         return guids.GetSize();
     }
 };
-
-TEST_F(VFElementTest, NeigTableMatchesTheHostsReverseTable)
-{
-    struct Case {
-        std::int32_t type, kind, index;
-    };
-    const Case cases[] = {{1, 1, 1},     {2, 5, 0},    {4, 10, 0},  {5, 12, 0},   {6, 13, 1},  {24, 50, 1},
-                          {29, 55, 1},   {30, 77, 1},  {33, 88, 1}, {35, 84, 1},  {37, 97, 1}, {44, 117, 0},
-                          {45, 122, 1},  {27, 0, 0},   {28, 0, 0},  {36, 0, 0},   {46, 0, 0},  {0, 0, 0}};
-    for (const Case& c : cases) {
-        API_Elem_Head head;
-        std::memset(&head, 0, sizeof head);
-        head.typeID = static_cast<API_ElemTypeID>(c.type);
-        head.guid.time_low = 77;
-        API_Neig neig;
-        std::memset(&neig, 0xAB, sizeof neig);
-        EXPECT_EQ(VF_Element::HeaderToNeig(neig, head), c.kind != 0) << "type " << c.type;
-        EXPECT_EQ(neig.neigID, c.kind) << "type " << c.type;
-        EXPECT_EQ(neig.inIndex, c.index) << "type " << c.type;
-        EXPECT_EQ(neig.guid.time_low, 77u);
-        EXPECT_EQ(neig.holeSel, 0);
-    }
-    // Every neighbour kind leads back to its type through the host.
-    for (std::int32_t type = 1; type <= 45; ++type) {
-        API_Elem_Head head;
-        std::memset(&head, 0, sizeof head);
-        head.typeID = static_cast<API_ElemTypeID>(type);
-        API_Neig neig;
-        if (VF_Element::HeaderToNeig(neig, head)) {
-            EXPECT_EQ(quendra::Neig_To_ElemID(neig.neigID), type);
-        }
-    }
-    EXPECT_EQ(quendra::Neig_To_ElemID(static_cast<API_NeigID>(9999)), API_ElemType_None);
-}
 
 TEST_F(VFElementTest, CreateInTheFloorPlanNeedsNoSwitchAndKeepsAMemoItWasNotGiven)
 {
@@ -85,11 +51,11 @@ TEST_F(VFElementTest, CreateFrom3DWithNothingSelectedReturnsTo3DAndRebuilds)
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
     memo.elemInfoString = new GS::UniString("x");
-    const std::size_t live = HostMemory::LiveHandles();
+    const std::size_t live = SimHost::LiveHandles();
     API_Element e = Blank(API_ElemType_Hotspot);
     ASSERT_EQ(Create(e, &memo, true), NoError);
     EXPECT_EQ(memo.elemInfoString, nullptr);  // disposed as asked
-    EXPECT_EQ(HostMemory::LiveHandles(), live);
+    EXPECT_EQ(SimHost::LiveHandles(), live);
     EXPECT_EQ(CurrentDatabase(), API_WindowType_3D);
     EXPECT_EQ(Host().Project().rebuildCount, rebuilds + 1);
     EXPECT_EQ(SelectedCount(), 0u);
@@ -120,18 +86,18 @@ TEST_F(VFElementTest, CreateFrom3DRestoresTheDatabaseOnEveryFailure)
     API_Element e = Blank(API_ElemType_Hotspot);
 
     // The selection cannot be read: nothing is created.
-    HostCalls::InjectFailure("ACAPI_Selection_Get", APIERR_GENERAL);
+    SimHost::InjectCallFailure("ACAPI_Selection_Get", APIERR_GENERAL);
     EXPECT_EQ(Create(e, &memo, true), VF_GeneralFailure);
     EXPECT_EQ(memo.elemInfoString, nullptr);
     EXPECT_EQ(CurrentDatabase(), API_WindowType_3D);
 
     // The host refuses the element.
-    HostCalls::InjectFailure("ACAPI_Element_Create", APIERR_BADPOLY);
+    SimHost::InjectCallFailure("ACAPI_Element_Create", APIERR_BADPOLY);
     EXPECT_EQ(Create(e, nullptr, true), APIERR_BADPOLY);
     EXPECT_EQ(CurrentDatabase(), API_WindowType_3D);
 
     // The switch to the floor plan fails: its error comes back at once.
-    HostCalls::InjectFailure("ACAPI_Database 'CDAT'", APIERR_BADWINDOW);
+    SimHost::InjectCallFailure("ACAPI_Database 'CDAT'", APIERR_BADWINDOW);
     EXPECT_EQ(Create(e, nullptr, true), APIERR_BADWINDOW);
     EXPECT_EQ(CurrentDatabase(), API_WindowType_3D);
     ShowWindow(API_WindowType_FloorPlan);
@@ -142,12 +108,12 @@ TEST_F(VFElementTest, NeigToElementReadsInThePlanAndRestoresTheDatabase)
 {
     API_Element line = Blank(API_ElemType_Line);
     line.line.endC = {3, 4};
-    HostModel::MemoData info;
+    SimHost::MemoData info;
     info.infoString = u"L7";
     line = Read(Host().AddElement(line, info));
 
     API_Neig neig;
-    ASSERT_TRUE(VF_Element::HeaderToNeig(neig, line.header));
+    ASSERT_TRUE(VF_Neig::FromHeader(neig, line.header));
     for (API_WindowTypeID window : {API_WindowType_FloorPlan, API_WindowType_3D}) {
         ShowWindow(window);
         API_Element read;
@@ -164,7 +130,7 @@ TEST_F(VFElementTest, NeigToElementReadsInThePlanAndRestoresTheDatabase)
     API_Element read;
     EXPECT_EQ(VF_Element::NeigToElement(unknown, read, nullptr), APIERR_BADID);
     EXPECT_EQ(CurrentDatabase(), API_WindowType_3D);
-    HostLog::TakeViolations();
+    SimHost::TakeViolations();
 }
 
 TEST_F(VFElementTest, NeigToElementInASectionReadsTheModelElement)
@@ -174,7 +140,7 @@ TEST_F(VFElementTest, NeigToElementInASectionReadsTheModelElement)
     const API_Element sect = SectionElementOf(db, line);
     ShowWindow(API_WindowType_Section, db);
     API_Neig neig;
-    ASSERT_TRUE(VF_Element::HeaderToNeig(neig, sect.header));
+    ASSERT_TRUE(VF_Neig::FromHeader(neig, sect.header));
     API_Element read;
     ASSERT_EQ(VF_Element::NeigToElement(neig, read, nullptr), NoError);
     EXPECT_EQ(read.header.guid, line.header.guid);

@@ -3,7 +3,6 @@
 
 #include "framework/core/VF_File.hpp"
 #include "framework/core/VF_Location.hpp"
-#include "host/io/IOErrors.hpp"
 
 namespace {
 
@@ -67,7 +66,7 @@ TEST_F(VF_FileTest, FoldersAreFoundMadeAndListed)
     EXPECT_FALSE(Loc(home_ + "/d/a.txt").IsFolder());
     EXPECT_FALSE(Loc("d").IsFolder());  // no "/": no folder
     EXPECT_EQ(VF_Location::MakeFolder(S((home_ + "/d").c_str())), NoError);
-    EXPECT_EQ(HostIO::OpenCloseRecord().size(), 0u);
+    EXPECT_EQ(SimHost::FileOpenCloseRecord().size(), 0u);
     EXPECT_EQ(VF_Location::MakeFolder(S((home_ + "/d/new").c_str())), NoError);
     EXPECT_TRUE(std::filesystem::is_directory(home_ + "/d/new"));
     EXPECT_EQ(VF_Location::MakeFolder(S((home_ + "/none/new").c_str())), IO::ErrNotFound);  // one level only
@@ -145,7 +144,7 @@ TEST_F(VF_FileTest, HostErrorsMapToFileCodes)
     } table[] = {{IO::ErrAccessDenied, 2}, {IO::ErrNotFound, 3}, {IO::ErrAlreadyOpen, 4},
                  {IO::ErrInputOutput, 5}, {IO::ErrBadName, 6}, {APIERR_GENERAL, 6}};
     for (const auto& t : table) {
-        HostIO::InjectFailure(HostIO::Op::Open, path, t.host);
+        SimHost::InjectFileFailure(SimHost::FileOp::Open, path, t.host);
         VF_File f;
         EXPECT_EQ(f.Open(Loc(path), 0), t.code);
     }
@@ -181,7 +180,7 @@ TEST_F(VF_FileTest, WholeFilesAndByteBlocks)
     count = 0;
     EXPECT_EQ(VF_File::ReadBin(Loc(path), buf, &count, nullptr, 0), 0);
     EXPECT_EQ(count, 10u);
-    HostIO::InjectFailure(HostIO::Op::Read, path, IO::ErrInputOutput);
+    SimHost::InjectFileFailure(SimHost::FileOp::Read, path, IO::ErrInputOutput);
     count = 4;
     EXPECT_EQ(VF_File::ReadBin(Loc(path), buf, &count, nullptr, 0), 5);
     EXPECT_EQ(count, 4u);  // unchanged on failure

@@ -1,6 +1,5 @@
 #include "framework/core/VF_General.hpp"
 #include "host/script/SimHost.hpp"
-#include "host/os/Launch.hpp"
 #include "tests/framework/core/ProjectFixture.hpp"
 #include "tests/framework/core/TextHelpers.hpp"
 
@@ -16,11 +15,11 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        HostLaunch::Clear();
+        SimHost::ClearLaunches();
     }
     void TearDown() override
     {
-        HostLaunch::Clear();
+        SimHost::ClearLaunches();
         ProjectFixture::TearDown();
     }
     std::vector<char> StoredBytes()
@@ -51,7 +50,7 @@ TEST_F(VFGeneralTest, ModuleDataRoundTripAndDeletion)
 TEST_F(VFGeneralTest, FailedStoreKeepsTheOldData)
 {
     ASSERT_TRUE(VF_General::DoModuleDataStore(U(u"X=100;Y=200")));
-    HostCalls::InjectFailure("ACAPI_ModulData_Store", APIERR_MEMFULL);
+    SimHost::InjectCallFailure("ACAPI_ModulData_Store", APIERR_MEMFULL);
     EXPECT_FALSE(VF_General::DoModuleDataStore(U(u"X=1;Y=2")));
     VF_String text;
     ASSERT_TRUE(VF_General::DoModuleDataRead(text));
@@ -64,11 +63,11 @@ TEST_F(VFGeneralTest, LargeModuleDataFromAnotherProjectIsReadWhole)
     std::vector<char> bytes(20000, 'q');
     bytes.push_back(0);
     bytes.push_back('z');  // after the terminator: not part of the text
-    Host().Project().moduleData[u""] = HostModel::ModuleData{1, 0x6D6D, bytes};
+    Host().Project().moduleData[u""] = SimHost::ModuleData{1, 0x6D6D, bytes};
     VF_String text;
     ASSERT_TRUE(VF_General::DoModuleDataRead(text));
     EXPECT_EQ(text.GetLength(), 20000u);
-    Host().Project().moduleData[u""] = HostModel::ModuleData{1, 0x6D6D, {'n', 'o', 'e', 'n', 'd'}};
+    Host().Project().moduleData[u""] = SimHost::ModuleData{1, 0x6D6D, {'n', 'o', 'e', 'n', 'd'}};
     ASSERT_TRUE(VF_General::DoModuleDataRead(text));
     EXPECT_EQ(S(text), u"noend");
 }
@@ -100,11 +99,11 @@ TEST_F(VFGeneralTest, RenderingEnginesAreChosenByMenuName)
     EXPECT_EQ(VF_General::CheckCurrentRenderingEngine(U(u"photo")), 0);
     ASSERT_TRUE(VF_General::SetRenderingEngine(U(u"photo engine")));
     EXPECT_EQ(p.currentEngine, 2);
-    HostCalls::ClearLog();
+    SimHost::ClearCallLog();
     ASSERT_TRUE(VF_General::SetRenderingEngine(U(u"Photo")));
-    EXPECT_TRUE(HostCalls::CallsNamed("ACAPI_Environment 'CREN'").empty());
+    EXPECT_TRUE(SimHost::CallsNamed("ACAPI_Environment 'CREN'").empty());
     EXPECT_FALSE(VF_General::SetRenderingEngine(U(u"Raytracer")));
-    HostCalls::InjectFailure("ACAPI_Environment 'GREN'", APIERR_GENERAL);
+    SimHost::InjectCallFailure("ACAPI_Environment 'GREN'", APIERR_GENERAL);
     EXPECT_EQ(VF_General::CheckCurrentRenderingEngine(U(u"basic")), -1);
 }
 
@@ -118,20 +117,20 @@ TEST_F(VFGeneralTest, DocumentsOpenWithThePathAsOneArgument)
     std::ofstream(path) << "x";
     const std::u16string path16(path.begin(), path.end());
     EXPECT_TRUE(VF_General::LaunchDocByPath(U(path16.c_str())));
-    ASSERT_EQ(HostLaunch::Documents().size(), 1u);
-    EXPECT_EQ(HostLaunch::Documents()[0], path);
+    ASSERT_EQ(SimHost::OpenedDocuments().size(), 1u);
+    EXPECT_EQ(SimHost::OpenedDocuments()[0], path);
     EXPECT_TRUE(VF_General::LaunchDocByLoc(VF_Location(U(path16.c_str()))));
-    EXPECT_EQ(HostLaunch::Documents().back(), path);
+    EXPECT_EQ(SimHost::OpenedDocuments().back(), path);
 
     VF_Location folder(VF_String(dir.string().c_str(), VF_String::EncPlatform));
     EXPECT_TRUE(VF_General::OpenFolderByLoc(folder));
-    EXPECT_EQ(HostLaunch::Documents().back(), dir.string());
+    EXPECT_EQ(SimHost::OpenedDocuments().back(), dir.string());
 
     const std::u16string missing = path16 + u".missing";
     EXPECT_FALSE(VF_General::LaunchDocByPath(U(missing.c_str())));
     VF_Location file(U(path16.c_str()));
     EXPECT_FALSE(VF_General::OpenFolderByLoc(file));
-    EXPECT_EQ(HostLaunch::Documents().size(), 3u);
+    EXPECT_EQ(SimHost::OpenedDocuments().size(), 3u);
     std::filesystem::remove_all(dir);
 }
 
@@ -139,9 +138,9 @@ TEST_F(VFGeneralTest, URLsAreCutTo255Bytes)
 {
     const std::u16string url = u"https://example.org/" + std::u16string(280, u'a');
     ASSERT_TRUE(VF_General::LaunchURLByPath(U(url.c_str())));
-    ASSERT_EQ(HostLaunch::URLs().size(), 1u);
-    EXPECT_EQ(HostLaunch::URLs()[0], std::string(url.begin(), url.begin() + 255));
-    HostLaunch::FailURLLauncher(APIERR_GENERAL);
+    ASSERT_EQ(SimHost::LaunchedURLs().size(), 1u);
+    EXPECT_EQ(SimHost::LaunchedURLs()[0], std::string(url.begin(), url.begin() + 255));
+    SimHost::FailURLLauncher(APIERR_GENERAL);
     EXPECT_FALSE(VF_General::LaunchURLByPath(U(u"https://example.org")));
 }
 

@@ -3,7 +3,6 @@
 
 #include "framework/core/VF_AddonConfig.hpp"
 #include "framework/core/VF_Language.hpp"
-#include "host/dg/Resources.hpp"
 
 namespace {
 
@@ -13,7 +12,7 @@ protected:
     {
         sett_ADDON_SUPP_EXTRA_LANGUAGES = "jap rus";
         // Later tests in the same process read the project's own resources.
-        HostResources::LoadFolder(LANTOVA_SOURCE_DIR "/resources");
+        SimHost::LoadResources(LANTOVA_SOURCE_DIR "/resources");
         FilesFixture::TearDown();
     }
     void Shared(const std::string& plain) { Put(Settings("KorvaPlugins.cfg"), Swapped(plain)); }
@@ -74,10 +73,10 @@ TEST_F(LanguageTest, WriteStoresOnlyTheSuffixBesideOtherKeys)
 
 TEST_F(LanguageTest, ResourceStringsFallBackToInternationalThenToAMark)
 {
-    HostResources::Clear();
-    HostResources::SetString(32711, 5, GS::UniString("Cancel"));
-    HostResources::SetString(32713, 5, GS::UniString("Abbrechen"));
-    HostResources::SetString(32711, 7, GS::UniString("About"));
+    SimHost::ClearResources();
+    SimHost::SetResourceString(32711, 5, GS::UniString("Cancel"));
+    SimHost::SetResourceString(32713, 5, GS::UniString("Abbrechen"));
+    SimHost::SetResourceString(32711, 7, GS::UniString("About"));
     gVF_Language = 3;
     EXPECT_EQ(U8(VF_Resource_GetString(32710 + gVF_Language, 5)), "Abbrechen");
     EXPECT_EQ(U8(VF_Resource_GetString(32710 + gVF_Language, 7)), "About");
@@ -88,7 +87,7 @@ TEST_F(LanguageTest, ResourceStringsFallBackToInternationalThenToAMark)
 
 TEST_F(LanguageTest, ProjectResourcesAnswerTheFrameworkButtons)
 {
-    ASSERT_TRUE(HostResources::LoadFolder(LANTOVA_SOURCE_DIR "/resources"));
+    ASSERT_TRUE(SimHost::LoadResources(LANTOVA_SOURCE_DIR "/resources"));
     gVF_Language = 6;  // no Russian texts yet: the international ones stand in
     EXPECT_EQ(U8(VF_Resource_GetString(32710 + gVF_Language, 64)), "OK");
     EXPECT_EQ(U8(VF_Resource_GetString(32710 + gVF_Language, 5)), "Cancel");

@@ -3,11 +3,12 @@
 #include "framework/core/VF_Params.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/script/SimHost.hpp"
-#include "tests/host/library/LibraryFixture.hpp"
+#include "tests/support/PartFiles.hpp"
 
 #include <gtest/gtest.h>
 
-using namespace LibFixture;
+using namespace PartFiles;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -18,7 +19,7 @@ TEST(VFLibPartPlaced, ObjectsAreRecognisedByTheirPartAndKeepItsParameters)
     const fs::path lib = fs::path(host.Home()) / "libs" / "Site";
     WritePart(lib / "Road.gsm", Id(1), kRootId, "A length 0 - 2 \"\"\nB length 0 - 3 \"\"\nquota real 0 - 7.5 \"\"\n");
     WritePart(lib / "Curb.gsm", Id(2), kRootId);
-    ASSERT_EQ(HostLibrary::AddActiveFolder(lib), NoError);
+    ASSERT_EQ(SimHost::AddActiveLibrary(lib), NoError);
     const long road = VF_LibPart::Index("Road", API_LibTypeObject);
     const long curb = VF_LibPart::Index("Curb", API_LibTypeObject);
     const API_Guid placed = host.AddObject(static_cast<std::int32_t>(road), 1, 1);

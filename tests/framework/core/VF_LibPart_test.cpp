@@ -3,9 +3,10 @@
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_Library.hpp"
 #include "framework/core/VF_Params.hpp"
-#include "tests/host/library/LibraryFixture.hpp"
+#include "tests/framework/core/LibPartFixture.hpp"
 
-using namespace LibFixture;
+using namespace PartFiles;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,13 +22,13 @@ std::string U8(VF_String const& s)
 
 // The project's embedded library, one user library, and the framework's
 // fixture library copied beside the add-on (not active until loaded).
-class VFLibPart : public LibFixture::Test {
+class VFLibPart : public LibPartFixture {
 protected:
     void SetUp() override
     {
-        LibFixture::Test::SetUp();
-        HostScript::Reset();
-        addOnFolder_ = fs::path(HostHome::OwnFile()).parent_path();
+        LibPartFixture::SetUp();
+        SimHost::ClearAnswers();
+        addOnFolder_ = fs::path(SimHost::AddonFile()).parent_path();
         trb_ = addOnFolder_ / "TRB_Library";
         fs::copy(fs::path(LANTOVA_SOURCE_DIR) / "tests" / "data" / "TRB_Library", trb_, fs::copy_options::recursive);
         embedded_ = Home() / "projects" / "P" / "rfs";
@@ -36,14 +37,14 @@ protected:
         WritePart(user_ / "Bench.gsm", Id(0x51), kRootId,
                   "A length 0 - 0.5 \"\"\nB length 0 - 1.5 \"\"\ncolore pen 0 - 4 \"Pen\"\n",
                   "--- 2DSC 0 0\nline one\r\nline two\r\n--- 3DSC 0 0\nBLOCK A, B, 1\n");
-        HostLibrary::SetEmbeddedFolder(embedded_);
-        ASSERT_EQ(HostLibrary::AddActiveFolder(user_), NoError);
+        SimHost::SetEmbeddedLibrary(embedded_);
+        ASSERT_EQ(SimHost::AddActiveLibrary(user_), NoError);
     }
     void TearDown() override
     {
-        EXPECT_EQ(HostScript::Pending(), 0u);
-        HostScript::Reset();
-        LibFixture::Test::TearDown();
+        EXPECT_EQ(SimHost::PendingAnswers(), 0u);
+        SimHost::ClearAnswers();
+        LibPartFixture::TearDown();
     }
     void LoadFixture() { ASSERT_TRUE(VF_Library::Load(true)); }
     static std::string Text(const fs::path& file)
@@ -102,11 +103,11 @@ TEST_F(VFLibPart, PartsWithMissingDefinitionsCountAsAbsent)
     EXPECT_FALSE(VF_LibPart::LibPart("Damaged.gsm", API_LibTypeObject, part));
     EXPECT_EQ(VF_LibPart::Index("Damaged", API_LibTypeObject), -1);
     EXPECT_FALSE(VF_LibPart::LibPart("{7A100006-0000-4000-8000-00000000F006}-{00000000-0000-0000-0000-000000000000}", part));
-    const long broken = HostLibrary::FindByName(U("Damaged"), 4)->index;
+    const long broken = SimHost::FindLibraryPart(U("Damaged"), 4)->index;
     EXPECT_FALSE(VF_LibPart::Exist(broken));
     EXPECT_TRUE(VF_LibPart::DocuName(broken).IsNull());
-    HostLibrary::TakeNotes();
-    HostReport::Clear();
+    SimHost::TakeLibraryNotes();
+    SimHost::ClearReport();
 }
 
 TEST_F(VFLibPart, AncestryFollowsParentsAndIgnoresRevisions)
@@ -142,7 +143,7 @@ TEST_F(VFLibPart, AncestryInACircleEnds)
 {
     WritePart(user_ / "Egg.gsm", Id(0x61), Id(0x62));
     WritePart(user_ / "Hen.gsm", Id(0x62), Id(0x61));
-    HostLibrary::Rescan();
+    SimHost::RescanLibraries();
     char other[] = "{00000099-0000-4000-8000-000000000000}-{00000000-0000-0000-0000-000000000000}";
     bool is = true;
     EXPECT_TRUE(VF_LibPart::IsSuccessor(other, S("Egg"), is, false));
@@ -162,7 +163,7 @@ TEST_F(VFLibPart, LibrariesListTheEmbeddedLibraryFirst)
     ASSERT_EQ(VF_Library::GetEmbeddedLibraryLocation(embedded), 0);
     EXPECT_TRUE(VF_LibPart::IsEmbedded(embedded));
 
-    HostLibrary::SetEmbeddedFolder({});
+    SimHost::SetEmbeddedLibrary({});
     VF_Location none;
     EXPECT_EQ(VF_Library::GetEmbeddedLibraryLocation(none), 0);
     EXPECT_TRUE(none.IsNull());
@@ -173,43 +174,43 @@ TEST_F(VFLibPart, LoadPrefersTheFolderBesideTheAddOn)
     // A library of the same name elsewhere does not stand in for the one beside the add-on.
     const fs::path stray = Home() / "old" / "trb_library";
     WritePart(stray / "Stale.gsm", Id(0x71), kRootId);
-    ASSERT_EQ(HostLibrary::AddActiveFolder(stray), NoError);
+    ASSERT_EQ(SimHost::AddActiveLibrary(stray), NoError);
     ASSERT_TRUE(VF_Library::Load(true));
-    ASSERT_EQ(HostLibrary::ActiveFolders().size(), 3u);
-    EXPECT_EQ(HostLibrary::ActiveFolders().back(), trb_);
+    ASSERT_EQ(SimHost::ActiveLibraries().size(), 3u);
+    EXPECT_EQ(SimHost::ActiveLibraries().back(), trb_);
     ASSERT_TRUE(VF_Library::Load(true));  // already there: nothing added
-    EXPECT_EQ(HostLibrary::ActiveFolders().size(), 3u);
+    EXPECT_EQ(SimHost::ActiveLibraries().size(), 3u);
 
     fs::remove_all(trb_);
-    HostLibrary::SetActiveFolders({user_});
+    SimHost::SetActiveLibraries({user_});
     EXPECT_TRUE(VF_Library::Load(false));  // no folder beside the add-on: nothing to add
-    EXPECT_EQ(HostLibrary::ActiveFolders().size(), 1u);
+    EXPECT_EQ(SimHost::ActiveLibraries().size(), 1u);
 }
 
 TEST_F(VFLibPart, MissingPartShowsTheFolderDialogOnceThenTheAlertWhenAsked)
 {
     long index = 0;
-    HostFolderDialog::ExpectCancel();
+    SimHost::ExpectFolderChoiceCancel();
     EXPECT_FALSE(VF_General::GetLPIdxFullLib(S("Nothing"), index, false, VF_String(), API_LibTypeObject));
     EXPECT_EQ(index, -1);
-    ASSERT_EQ(HostFolderDialog::Shown().size(), 1u);
-    EXPECT_EQ(HostFolderDialog::Shown()[0], U("LantovaPlus: Choose a library folder"));
-    EXPECT_TRUE(HostScript::Alerts().empty());
+    ASSERT_EQ(SimHost::FolderChoiceTitles().size(), 1u);
+    EXPECT_EQ(SimHost::FolderChoiceTitles()[0], U("LantovaPlus: Choose a library folder"));
+    EXPECT_TRUE(SimHost::Alerts().empty());
 
-    HostFolderDialog::ExpectCancel();
-    HostScript::ExpectAlert(1, -1);
+    SimHost::ExpectFolderChoiceCancel();
+    SimHost::ExpectAlert(1, -1);
     EXPECT_FALSE(VF_General::GetLPIdxFullLib(S("Nothing"), index, true, VF_String(), API_LibTypeObject));
-    ASSERT_EQ(HostScript::Alerts().size(), 1u);
-    EXPECT_EQ(HostScript::Alerts()[0].large, "A library part the command needs is not in the loaded libraries.");
+    ASSERT_EQ(SimHost::Alerts().size(), 1u);
+    EXPECT_EQ(SimHost::Alerts()[0].large, "A library part the command needs is not in the loaded libraries.");
 
     // Found beside the add-on: nothing is shown. Found in the chosen folder: the dialog once.
     EXPECT_TRUE(VF_General::GetLPIdxFullLib(S("TRB_Tree"), index, true, VF_String(), API_LibTypeObject));
     EXPECT_GT(index, 0);
     const fs::path chosen = Home() / "chosen";
     WritePart(chosen / "Lamp.gsm", Id(0x81), kRootId);
-    HostFolderDialog::ExpectFolder(chosen.string());
+    SimHost::ExpectFolderChoice(chosen.string());
     EXPECT_TRUE(VF_General::GetLPIdxFullLibNoCheckLibs(S("Lamp"), index, true, VF_String(), API_LibTypeObject));
-    EXPECT_EQ(HostFolderDialog::Shown().size(), 3u);
+    EXPECT_EQ(SimHost::FolderChoiceTitles().size(), 3u);
 }
 
 TEST_F(VFLibPart, SectionsCarryTheParameterSizesAndFollowAParameterUpdate)
@@ -296,7 +297,7 @@ TEST_F(VFLibPart, ParameterSectionsOwnTheirArrays)
     WritePart(embedded_ / "Grid.gsm", Id(0x52), kRootId,
               "A length 0 - 1 \"\"\nB length 0 - 2 \"\"\nXYZ real 0 2x2 1 2 3 4 \"Nodes\"\n"
               "nomi text 0 1x2 \"ab\" \"cd\" \"Names\"\n");
-    HostLibrary::Rescan();
+    SimHost::RescanLibraries();
     const long grid = VF_LibPart::Index("Grid", API_LibTypeObject);
     ASSERT_GT(grid, 0);
     auto check = [](VF_LibPartSection& pard, const char* what) {
@@ -337,7 +338,7 @@ TEST_F(VFLibPart, CreatesAPartFromAParentInTheLocationsFolder)
     VF_LibPart::SectionRemove(sections, 'ANCS');
     const fs::path folder = embedded_ / "Folder";
     fs::create_directories(folder);
-    HostLibrary::Rescan();
+    SimHost::RescanLibraries();
     VF_Location loc;
     loc.Set(S((folder / "Tree.gsm").c_str()));
     long index = 0;
@@ -345,7 +346,7 @@ TEST_F(VFLibPart, CreatesAPartFromAParentInTheLocationsFolder)
     ASSERT_TRUE(VF_LibPart::Create(bench, loc, sections, true, false, VF_String(), VF_String(), true, nullptr, &a, &b,
                                    true, nullptr, &index, nullptr));
     ASSERT_GT(index, 0);
-    const HostLibrary::Part* tree = HostLibrary::Get(static_cast<std::int32_t>(index));
+    const SimHost::LibraryPart* tree = SimHost::LibraryPartAt(static_cast<std::int32_t>(index));
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->file, folder / "Tree.gsm");
     EXPECT_EQ(tree->name, U("Tree"));
@@ -364,12 +365,12 @@ TEST_F(VFLibPart, CreatesAPartFromAParentInTheLocationsFolder)
 
     // The placeable switch re-creates the part in place, in the project's own library without asking.
     ASSERT_TRUE(VF_LibPart::SetPlaceable(S("Tree.gsm"), false, nullptr));
-    ASSERT_NE(HostLibrary::FindByName(U("Tree"), 4), nullptr);
-    EXPECT_FALSE(HostLibrary::FindByName(U("Tree"), 4)->data.placeable);
+    ASSERT_NE(SimHost::FindLibraryPart(U("Tree"), 4), nullptr);
+    EXPECT_FALSE(SimHost::FindLibraryPart(U("Tree"), 4)->data.placeable);
     EXPECT_EQ(VF_LibPart::Index("Tree", API_LibTypeObject), index);
 
     EXPECT_FALSE(VF_LibPart::SetPlaceable(S("NotLoaded"), false, nullptr));
-    EXPECT_TRUE(HostLibrary::WriteLog().back().find("NotLoaded") == std::string::npos);
+    EXPECT_TRUE(SimHost::LibraryWriteLog().back().find("NotLoaded") == std::string::npos);
 }
 
 TEST_F(VFLibPart, ReplacingAUsersPartAsksFirst)
@@ -381,14 +382,14 @@ TEST_F(VFLibPart, ReplacingAUsersPartAsksFirst)
     VF_Location loc;
     loc.Set(S(user_.c_str()));
 
-    HostScript::ExpectAlert(2, -2);  // Cancel
+    SimHost::ExpectAlert(2, -2);  // Cancel
     EXPECT_FALSE(VF_LibPart::Create(bench, loc, sections, true, false, S("Bench"), VF_String(), false, nullptr,
                                     nullptr, nullptr, true, nullptr, nullptr, nullptr));
     EXPECT_EQ(Text(user_ / "Bench.gsm"), before);
-    ASSERT_EQ(HostScript::Alerts().size(), 1u);
-    EXPECT_NE(HostScript::Alerts()[0].large.find("Bench"), std::string::npos);
+    ASSERT_EQ(SimHost::Alerts().size(), 1u);
+    EXPECT_NE(SimHost::Alerts()[0].large.find("Bench"), std::string::npos);
 
-    HostScript::ExpectAlert(1, -2);  // OK
+    SimHost::ExpectAlert(1, -2);  // OK
     long index = 0;
     EXPECT_TRUE(VF_LibPart::Create(bench, loc, sections, false, false, S("Bench"), VF_String(), false, nullptr,
                                    nullptr, nullptr, true, nullptr, &index, nullptr));
@@ -421,16 +422,16 @@ TEST_F(VFLibPart, AUsersPartReachedThroughOwnFoldersStillAsks)
         SCOPED_TRACE(c.what);
         VF_Location loc;
         loc.Set(S(c.folder.c_str()));
-        HostScript::ExpectAlert(2, -2);  // Cancel
+        SimHost::ExpectAlert(2, -2);  // Cancel
         EXPECT_FALSE(VF_LibPart::Create(bench, loc, sections, true, false, S(c.name), VF_String(), false, nullptr,
                                         nullptr, nullptr, true, nullptr, nullptr, nullptr));
-        EXPECT_EQ(HostScript::Alerts().size(), ++asked);
+        EXPECT_EQ(SimHost::Alerts().size(), ++asked);
         EXPECT_EQ(Text(user_ / "Bench.gsm"), before);
     }
 
     // A way that stays inside the project's own library is still its own: no question.
     fs::create_directories(embedded_ / "Folder");
-    HostLibrary::Rescan();
+    SimHost::RescanLibraries();
     VF_Location own;
     own.Set(S((embedded_ / "Folder").c_str()));
     ASSERT_TRUE(VF_LibPart::Create(bench, own, sections, true, false, S("Tree"), VF_String(), false, nullptr, nullptr,
@@ -438,7 +439,7 @@ TEST_F(VFLibPart, AUsersPartReachedThroughOwnFoldersStillAsks)
     own.Set(S((embedded_ / "Folder" / ".." / "Folder").c_str()));
     EXPECT_TRUE(VF_LibPart::Create(bench, own, sections, false, false, S("Tree"), VF_String(), false, nullptr,
                                    nullptr, nullptr, true, nullptr, nullptr, nullptr));
-    EXPECT_EQ(HostScript::Alerts().size(), asked);
+    EXPECT_EQ(SimHost::Alerts().size(), asked);
 }
 
 TEST_F(VFLibPart, AFailedCreationLeavesNoPartBehind)
@@ -449,7 +450,7 @@ TEST_F(VFLibPart, AFailedCreationLeavesNoPartBehind)
     VF_Location loc;
     loc.Set(S((embedded_ / "Half.gsm").c_str()));
     // The third section cannot be added.
-    HostCalls::InjectFailure("ACAPI_LibPart_AddSection", APIERR_MEMFULL, 2);
+    SimHost::InjectCallFailure("ACAPI_LibPart_AddSection", APIERR_MEMFULL, 2);
     long index = 7;
     EXPECT_FALSE(VF_LibPart::Create(bench, loc, sections, true, false, VF_String(), VF_String(), true, nullptr,
                                     nullptr, nullptr, true, nullptr, &index, nullptr));
@@ -460,7 +461,7 @@ TEST_F(VFLibPart, AFailedCreationLeavesNoPartBehind)
     sections.AddData(VF_LibPartSection(), -1);
     EXPECT_FALSE(VF_LibPart::Create(bench, loc, sections, true, false, VF_String(), VF_String(), true, nullptr,
                                     nullptr, nullptr, true, nullptr, &index, nullptr));
-    EXPECT_TRUE(HostCalls::CallsNamed("ACAPI_LibPart_Create").size() == 1u);
+    EXPECT_TRUE(SimHost::CallsNamed("ACAPI_LibPart_Create").size() == 1u);
     EXPECT_FALSE(fs::exists(embedded_ / "Half.gsm"));
 }
 

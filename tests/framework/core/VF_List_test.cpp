@@ -116,7 +116,7 @@ TEST_F(ListTest, AddDataPositions)
 
 TEST_F(ListTest, AddDataOfItsOwnElementCopiesBeforeGrowing)
 {
-    HostMemory::MoveOnRealloc(true);
+    SimHost::MoveBlocksOnRealloc(true);
     VF_List<Counted> list = ListOf({1, 2});
     list.AddData(list[0], 0);
     list.AddData(list[2], -1);
@@ -145,15 +145,15 @@ TEST_F(ListTest, InsertDataPositions)
 TEST_F(ListTest, InsertingEmptyOrItselfOrIntoANullList)
 {
     VF_List<Counted> list = ListOf({1, 2});
-    const long allocations = HostMemory::AllocationCount();
+    const long allocations = SimHost::AllocationCount();
     EXPECT_TRUE(list.InsertData(VF_List<Counted>(), 1));
     EXPECT_EQ(Values(list), (V{1, 2}));
-    EXPECT_EQ(HostMemory::AllocationCount(), allocations + 1) << "only the empty list's own handle";
+    EXPECT_EQ(SimHost::AllocationCount(), allocations + 1) << "only the empty list's own handle";
 
     EXPECT_TRUE(list.InsertData(list, 1));
     EXPECT_EQ(Values(list), (V{1, 1, 2, 2}));
 
-    HostMemory::FailNthAllocation(1);
+    SimHost::FailNthAllocation(1);
     VF_List<Counted> broken;
     ASSERT_EQ(broken.GetHandle(), nullptr);
     EXPECT_TRUE(broken.InsertData(list, -1)) << "a null list ignores insertion";
@@ -238,7 +238,7 @@ TEST_F(ListTest, CopyAndAssignment)
     a = a;
     EXPECT_EQ(Values(a), (V{4, 5, 6}));
 
-    HostMemory::FailNthAllocation(1);
+    SimHost::FailNthAllocation(1);
     VF_List<Counted> nullList;
     ASSERT_EQ(nullList.GetHandle(), nullptr);
     VF_List<Counted> copy(nullList);
@@ -252,7 +252,7 @@ TEST_F(ListTest, CopyAndAssignment)
 
 TEST_F(ListTest, NullListIgnoresEditsButSetSizeGivesItAHandle)
 {
-    HostMemory::FailNthAllocation(1);
+    SimHost::FailNthAllocation(1);
     VF_List<Counted> list;
     ASSERT_EQ(list.GetHandle(), nullptr);
     list.Reset();
@@ -358,9 +358,9 @@ TEST_F(ListTest, AllocationFailuresLeakNothing)
             {
                 VF_List<Counted> list = ListOf({1, 2, 3});
                 const long alive = Counted::Alive();
-                HostMemory::FailNthAllocation(nth);
+                SimHost::FailNthAllocation(nth);
                 op(list);
-                HostMemory::FailNthAllocation(0);
+                SimHost::FailNthAllocation(0);
                 ExpectSound(list);
                 if (list.GetHandle() == nullptr)
                     EXPECT_EQ(Counted::Alive(), alive - 3) << name << " failing allocation " << nth;
@@ -368,7 +368,7 @@ TEST_F(ListTest, AllocationFailuresLeakNothing)
                     EXPECT_EQ(Counted::Alive(), alive - 3 + list.GetCount()) << name << " failing allocation " << nth;
             }
             EXPECT_EQ(Counted::Alive(), aliveBefore_) << name;
-            EXPECT_EQ(HostMemory::LiveHandles(), handlesBefore_) << name << " failing allocation " << nth;
+            EXPECT_EQ(SimHost::LiveHandles(), handlesBefore_) << name << " failing allocation " << nth;
         }
     }
 }
@@ -376,14 +376,14 @@ TEST_F(ListTest, AllocationFailuresLeakNothing)
 TEST_F(ListTest, FailedGrowthDropsTheListAndReportsIt)
 {
     VF_List<Counted> list = ListOf({1, 2, 3});
-    HostMemory::FailNthAllocation(1);
+    SimHost::FailNthAllocation(1);
     list.AddData(Counted(4), -1);
     EXPECT_EQ(list.GetHandle(), nullptr);
     EXPECT_EQ(list.GetCount(), 0);
 
     list.SetSize(1, true);
     const VF_List<Counted> other = ListOf({5});
-    HostMemory::FailNthAllocation(1);
+    SimHost::FailNthAllocation(1);
     EXPECT_FALSE(list.InsertData(other, -1));
     EXPECT_EQ(list.GetHandle(), nullptr);
     EXPECT_EQ(list.GetCount(), 0);

@@ -140,7 +140,7 @@ TEST_F(VFParamsTest, TextArrayStringsAreRewrittenInPlaceOrResized)
     EXPECT_EQ(S(p.GetTextArrayParam(U(u"t"), 0, 2)), u"long");
     EXPECT_EQ(S(p.GetTextArrayParam(U(u"t"), 0, 0)), u"");
 
-    HostMemory::FailNthAllocation(1);
+    SimHost::FailNthAllocation(1);
     EXPECT_EQ(p.SetTextArrayParam(U(u"t"), 0, 1, U(u"longer")), -1);
     EXPECT_EQ(p.error, VF_Params::kErrMemory);
     EXPECT_EQ(Strings(Rec(0)), (std::vector<std::u16string>{u"", u"XY", u"long"}));
@@ -296,7 +296,7 @@ TEST_F(VFParamsTest, CopyParamToCopiesValuesAndDimensions)
     EXPECT_FALSE(src.CopyParamTo(dst, U(u"len"), U(u"n"), false, false));  // another type
     EXPECT_FALSE(src.CopyParamTo(dst, U(u"n"), U(u"a"), false, false));    // scalar to array
 
-    HostMemory::FailNthAllocation(1);
+    SimHost::FailNthAllocation(1);
     EXPECT_FALSE(src.CopyParamTo(dst, U(u"s"), U(u"s"), false, false));
     EXPECT_EQ(src.error, VF_Params::kErrMemory);
     EXPECT_EQ(Strings((*other)[3]), (std::vector<std::u16string>{u"x", u"y"}));
@@ -318,14 +318,14 @@ TEST_F(VFParamsTest, DeepCopyIsIndependentAndLeavesNothingOnFailure)
     Free(copy);
 
     // Every allocation of the copy can fail; each failure leaves no handle behind.
-    const std::size_t live = HostMemory::LiveHandles();
+    const std::size_t live = SimHost::LiveHandles();
     for (long n = 1; n <= 4; ++n) {
-        HostMemory::FailNthAllocation(n);
+        SimHost::FailNthAllocation(n);
         EXPECT_EQ(p.CopyParams(), nullptr) << n;
         EXPECT_EQ(p.error, VF_Params::kErrMemory);
-        EXPECT_EQ(HostMemory::LiveHandles(), live);
+        EXPECT_EQ(SimHost::LiveHandles(), live);
     }
-    HostMemory::ResetHooks();
+    SimHost::ResetAllocationHooks();
 }
 
 TEST_F(VFParamsTest, MergeAppliesOnlyChangedValues)

@@ -2,7 +2,6 @@
 #include "host/script/SimHost.hpp"
 
 #include "framework/core/VF_Preferences.hpp"
-#include "host/io/IOErrors.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -109,7 +108,7 @@ TEST_F(PreferencesTest, DamagedFilesLoadAsFalseWithAReportLine)
     };
     for (const auto& c : cases) {
         Put(Path(), c.bytes);
-        HostReport::Clear();
+        SimHost::ClearReport();
         VF_Preferences p;
         EXPECT_FALSE(p.LoadPreferences(VF_Preferences::GetDefaultPrefLoc(), true)) << c.why;
         EXPECT_EQ(p.items.GetCount(), c.itemsKept) << c.why;
@@ -140,7 +139,7 @@ TEST_F(PreferencesTest, OversizedFileIsRefusedWithoutReadingIt)
 
     // at the cap it is read as any other file
     std::filesystem::resize_file(Path(), kMaxPreferencesFileSize);
-    HostReport::Clear();
+    SimHost::ClearReport();
     EXPECT_FALSE(p.LoadPreferences(VF_Preferences::GetDefaultPrefLoc(), true));
     EXPECT_EQ(ReportText().find("too large"), std::string::npos) << ReportText();
 }
@@ -297,7 +296,7 @@ namespace {
 
 TEST_F(PreferencesTest, WithoutTheSettingsFolderNothingIsReadOrWritten)
 {
-    HostIO::InjectFailure(HostIO::Op::SpecialLocation, "", IO::ErrAccessDenied, 0, -1);
+    SimHost::InjectFileFailure(SimHost::FileOp::SpecialLocation, "", IO::ErrAccessDenied, 0, -1);
     EXPECT_TRUE(VF_Preferences::GetDefaultPrefLoc().IsNull());
     VF_Preferences p;
     EXPECT_FALSE(p.SavePreferences(VF_Preferences::GetDefaultPrefLoc()));

@@ -35,7 +35,7 @@ TEST_F(VFSelectionTest, NothingSelectedIsNoFailure)
 {
     Hotspot(0, 0);
     EXPECT_EQ(VF_Selection::GetNSelected(true, API_ElemType_None, false, false, -1), 0);
-    HostCalls::InjectFailure("ACAPI_Selection_Get", APIERR_GENERAL);
+    SimHost::InjectCallFailure("ACAPI_Selection_Get", APIERR_GENERAL);
     EXPECT_EQ(VF_Selection::GetNSelected(true, API_ElemType_None, false, false, -1), -1);
 }
 
@@ -49,7 +49,7 @@ TEST_F(VFSelectionTest, ThreeDWindowReadsInThePlanAndSwitchesBack)
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list[0].hotspot.pos.y, 3);
     EXPECT_EQ(CurrentDatabase(), API_WindowType_3D);
-    EXPECT_EQ(HostCalls::CallsNamed("ACAPI_Database 'CDAT'").size(), 2u);
+    EXPECT_EQ(SimHost::CallsNamed("ACAPI_Database 'CDAT'").size(), 2u);
 }
 
 TEST_F(VFSelectionTest, SectionWindowGivesTheModelElementsBehindSectionElements)

@@ -1,7 +1,6 @@
 #include "framework/core/ObjectData.hpp"
 #include "host/script/SimHost.hpp"
 #include "framework/core/quendra.hpp"
-#include "host/types/Report.hpp"
 #include "tests/framework/core/CoreFixture.hpp"
 #include "tests/framework/core/ParamBlock.hpp"
 
@@ -75,7 +74,7 @@ TEST_F(VFQuendraTest, GuidHoldersFillTheirOwnRecords)
     EXPECT_EQ((*few.handle)[0].time_low, 1u);
     EXPECT_EQ((*few.handle)[2].time_low, 0u);
 
-    HostMemory::FailNthAllocation(1);
+    SimHost::FailNthAllocation(1);
     quendra::ACDoublePtrGuidRaii<API_Guid> failed(2);
     EXPECT_NE(failed.status, 0);
     failed.fill(nullptr, guids);
@@ -87,25 +86,25 @@ TEST_F(VFQuendraTest, ObjectDataSharesAndFinallyDisposesItsParameters)
     std::memset(&settings, 0, sizeof settings);
     settings.elemDef.object.libInd = 7;
     settings.addPars = TestParams::Make({TestParams::Numbers("arr", 1, 2, {1, 2})});
-    const std::size_t live = HostMemory::LiveHandles();
+    const std::size_t live = SimHost::LiveHandles();
     auto first = std::make_shared<ObjectData>(settings);
     EXPECT_EQ(settings.addPars, nullptr);
     EXPECT_EQ(first->element.object.libInd, 7);
     auto second = std::make_shared<ObjectData>(first->element, first->params);
     first.reset();
-    EXPECT_EQ(HostMemory::LiveHandles(), live);
+    EXPECT_EQ(SimHost::LiveHandles(), live);
     second.reset();
-    EXPECT_EQ(HostMemory::LiveHandles(), live - 2);
+    EXPECT_EQ(SimHost::LiveHandles(), live - 2);
 }
 
 TEST_F(VFQuendraTest, ReportWithAlertTakesPercentSignsLiterally)
 {
-    HostReport::Clear();
+    SimHost::ClearReport();
     quendra::WriteReport_utf8_Alert(GS::UniString::FromUTF16(u"100% %s Grün"));
-    const auto alerts = HostReport::Alerts();
+    const auto alerts = SimHost::ReportAlerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0], "100% %s Grün");
-    HostReport::Clear();
+    SimHost::ClearReport();
 }
 
 }  // namespace
@@ -119,7 +118,7 @@ class VFQuendraHostTest : public ProjectFixture {};
 TEST_F(VFQuendraHostTest, TypeNamesComeFromTheHostAndFailQuietly)
 {
     EXPECT_FALSE(quendra::ElemID_To_Name(API_ElemType_Hotspot).IsEmpty());
-    HostCalls::InjectFailure("ACAPI_Goodies 'GETN'", APIERR_BADPARS);
+    SimHost::InjectCallFailure("ACAPI_Goodies 'GETN'", APIERR_BADPARS);
     EXPECT_TRUE(quendra::ElemID_To_Name(API_ElemType_Hotspot).IsEmpty());
     EXPECT_EQ(quendra::Neig_To_ElemID(API_Neig_Hotspot), API_ElemType_Hotspot);
 }

@@ -8,8 +8,6 @@
 #include "framework/geometry/Mesh.hpp"
 #include "host/types/ApiSolidLink.hpp"
 #include "host/api/ApiUndo.hpp"
-#include "host/types/CallLog.hpp"
-#include "host/types/Report.hpp"
 #include "host/script/SimHost.hpp"
 
 namespace {
@@ -21,21 +19,21 @@ protected:
     void SetUp() override
     {
         host = std::make_unique<SimHost>();
-        Model3D::ClearCache();
-        Model3D::SetNaturalVertexOrder(false);
+        SimHost::ClearBodyCache();
+        SimHost::SetNaturalVertexOrder(false);
         Mesh::SetDebugReports(false);
         // A new host is a new project, which the add-on passes on.
         Mesh::ProjectChanged();
     }
     void TearDown() override
     {
-        HostCalls::ClearInjections();
-        Model3D::SetNaturalVertexOrder(false);
+        SimHost::ClearCallFailures();
+        SimHost::SetNaturalVertexOrder(false);
         std::string all;
         for (const std::string& p : host->TearDownProblems())
             all += p + "\n";
         EXPECT_TRUE(all.empty()) << all;
-        Model3D::TakeNotes();
+        SimHost::TakeModel3DNotes();
         host.reset();
     }
 
@@ -84,8 +82,8 @@ TEST_F(MeshTest, HeightsFromFacesFollowThePlaneAndMissesAreListed)
     EXPECT_EQ(nodes[5].c.z, 0.0);
     ASSERT_EQ(m.missedNodes.GetCount(), 1);
     EXPECT_EQ(m.missedNodes[0], 5);
-    EXPECT_EQ(polys.GetSize(), 2u * 8 - 4 - 2);  // 8 points, 4 on the hull
-    EXPECT_TRUE(HostReport::Lines().empty());     // no diagnostics unless asked for
+    EXPECT_EQ(polys.GetSize(), 2u * 8 - 4 - 2);   // 8 points, 4 on the hull
+    EXPECT_TRUE(SimHost::ReportLines().empty());  // no diagnostics unless asked for
 }
 
 TEST_F(MeshTest, HeightsByCuttingLeaveNoSlabAndKeepEveryBodyVertex)
@@ -93,7 +91,7 @@ TEST_F(MeshTest, HeightsByCuttingLeaveNoSlabAndKeepEveryBodyVertex)
     API_Element terrain = AddTerrain(10);
     const std::size_t before = host->ElementCount();
     for (bool natural : {false, true}) {
-        Model3D::SetNaturalVertexOrder(natural);
+        SimHost::SetNaturalVertexOrder(natural);
         VF_List<VF_Coord3DLong> nodes = Nodes({{2, 2}, {5, 2}, {5, 6}, {2, 6}, {2, 2}});
         double lowest = 0, highest = 0;
         Mesh m;
@@ -114,7 +112,7 @@ TEST_F(MeshTest, HeightsByCuttingLeaveNoSlabAndKeepEveryBodyVertex)
 TEST_F(MeshTest, CuttingFailsWhenTheStoryLevelIsUnknown)
 {
     API_Element terrain = AddTerrain(10);
-    HostCalls::InjectFailure("ACAPI_Environment 'GSTO'", APIERR_GENERAL, 0, -1);
+    SimHost::InjectCallFailure("ACAPI_Environment 'GSTO'", APIERR_GENERAL, 0, -1);
     VF_List<VF_Coord3DLong> nodes = Nodes({{2, 2}, {5, 2}, {5, 6}, {2, 2}});
     double lowest = 7, highest = 8;
     Mesh m;
@@ -179,9 +177,9 @@ TEST_F(MeshTest, FacesAreReadAgainOnlyWhenTheTerrainOrItsOperatorsChange)
         VF_List<VF_Coord3DLong> nodes = Nodes({{3, 2.5}, {2, 2}, {7, 6}});
         double lowest = 0, highest = 0;
         Mesh m;
-        HostCalls::ClearLog();
+        SimHost::ClearCallLog();
         EXPECT_TRUE(m.HeightsPoly2(terrain, nodes, lowest, highest));
-        reads = HostCalls::CallsNamed("ACAPI_3D_GetComponent").size();
+        reads = SimHost::CallsNamed("ACAPI_3D_GetComponent").size();
         std::vector<double> z;
         for (long i = 0; i < nodes.GetCount(); ++i)
             z.push_back(nodes[i].c.z);
@@ -197,7 +195,7 @@ TEST_F(MeshTest, FacesAreReadAgainOnlyWhenTheTerrainOrItsOperatorsChange)
     EXPECT_LT(2 * again, first) << "a second query reads the body and its vertex table only";
 
     // The terrain changes: a level point is raised.
-    HostModel::ElementRec* rec = host->Project().Find(terrain.header.guid);
+    SimHost::ElementRecord* rec = host->Project().Find(terrain.header.guid);
     rec->memo.meshLevelCoords[0].c.z += 1;
     rec->elem.header.modiStamp = host->Project().NextStamp();
     EXPECT_NEAR(heights(again)[0], Plane(3, 2.5) + 1, 1e-9);
@@ -206,7 +204,7 @@ TEST_F(MeshTest, FacesAreReadAgainOnlyWhenTheTerrainOrItsOperatorsChange)
     API_Element slab{};
     slab.header.typeID = API_ElemType_Slab;
     slab.header.layer = 1;
-    HostModel::MemoData memo;
+    SimHost::MemoData memo;
     memo.coords = {{0, 0}, {-1, -1}, {5, -1}, {5, 11}, {-1, 11}, {-1, -1}};
     memo.pends = {0, 5};
     slab.slab.poly = {5, 1, 0, 0};

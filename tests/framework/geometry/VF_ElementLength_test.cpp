@@ -69,7 +69,7 @@ TEST_F(ElementLengthInProject, PolygonOutlinesWithArcsAndHoles)
 {
     // A 4 x 4 hatch with a 1 x 1 hole: 16 around the outline, 20 with the hole.
     API_Element hatch = Blank(API_ElemType_Hatch);
-    HostModel::MemoData memo;
+    SimHost::MemoData memo;
     memo.coords = {{0, 0}, {0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}, {1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}};
     memo.pends = {0, 5, 10};
     hatch.hatch.poly = {10, 2, 0, 0};
@@ -81,7 +81,7 @@ TEST_F(ElementLengthInProject, PolygonOutlinesWithArcsAndHoles)
 
     // A polyline whose first edge is a half circle of radius 1.
     API_Element pl = Blank(API_ElemType_PolyLine);
-    HostModel::MemoData plMemo;
+    SimHost::MemoData plMemo;
     plMemo.coords = {{0, 0}, {0, 0}, {2, 0}, {2, 3}};
     plMemo.pends = {0, 3};
     plMemo.parcs = {{1, 2, M_PI}};
@@ -94,7 +94,7 @@ TEST_F(ElementLengthInProject, PolygonOutlinesWithArcsAndHoles)
     gone.header.guid.time_low ^= 0x5555;
     EXPECT_EQ(VF_Element::Lenght(gone, false, &failed), 0);
     EXPECT_TRUE(failed);
-    HostLog::TakeViolations();
+    SimHost::TakeViolations();
 }
 
 TEST_F(ElementLengthInProject, SplinesAreMeasuredAlongTheirCurve)
@@ -102,7 +102,7 @@ TEST_F(ElementLengthInProject, SplinesAreMeasuredAlongTheirCurve)
     // Handles of a third of the chord make the curve a straight, evenly
     // parametrised line: the measured stretch is 0.001 .. 0.999 of it.
     API_Element spline = Blank(API_ElemType_Spline);
-    HostModel::MemoData memo;
+    SimHost::MemoData memo;
     memo.coords = {{0, 0}, {3, 0}};
     memo.bezierDirs = {{1, 1, 0}, {1, 1, 0}};
     spline = Read(Host().AddElement(spline, memo));

@@ -360,7 +360,7 @@ TEST_F(ExplodeTest, AnExploderThatIsNotCurrentStillFillsItsOwnLists)
 TEST_F(ExplodeTest, HatchWithLineFillFromTheHost)
 {
     SimHost host;
-    HostModel::AttrRec* fill = host.Project().attributes.Get(API_AttrType_Filltype, 3);
+    SimHost::AttributeRecord* fill = host.Project().attributes.Get(API_AttrType_Filltype, 3);
     ASSERT_NE(fill, nullptr);
     fill->attr.filltype.kind = SimHost::kLineFillKind;
     fill->attr.filltype.hatchSpacing = 1.0;
@@ -369,7 +369,7 @@ TEST_F(ExplodeTest, HatchWithLineFillFromTheHost)
     e.header.layer = 1;
     e.hatch.contPen = 2;
     e.hatch.fillInd = 3;
-    HostModel::MemoData memo;
+    SimHost::MemoData memo;
     memo.coords = {{0, 0}, {0.5, 0.5}, {3.5, 0.5}, {3.5, 2.5}, {0.5, 0.5}};
     memo.pends = {0, 4};
     e.hatch.poly = {4, 1, 0, 0};

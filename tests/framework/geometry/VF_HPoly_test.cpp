@@ -10,7 +10,6 @@
 #include <numbers>
 #include <vector>
 
-#include "host/gsroot/Memory.hpp"
 
 namespace {
 

@@ -6,11 +6,9 @@
 #include <numbers>
 #include <vector>
 
-#include "host/gsroot/Memory.hpp"
-#include "tests/host/model/HostDbFixture.hpp"
+#include "tests/framework/core/ProjectFixture.hpp"
 
 namespace {
-
 
 template <typename T>
 T** Handle(const std::vector<T>& v)
@@ -22,7 +20,7 @@ T** Handle(const std::vector<T>& v)
 
 // A hatch: square outline (counter-clockwise, its edge 1 an outward half
 // circle) and a triangular hole, also counter-clockwise.
-class PolyElementTest : public HostDbTest {
+class PolyElementTest : public ProjectFixture {
 protected:
     API_Guid MakeHatch()
     {
@@ -33,7 +31,7 @@ protected:
         memo.coords = Handle<API_Coord>({{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {2, 2}, {5, 2}, {2, 5}, {2, 2}});
         memo.pends = Handle<std::int32_t>({0, 5, 9});
         memo.parcs = Handle<API_PolyArc>({{2, 3, std::numbers::pi}});
-        EXPECT_EQ(Step([&] { return ACAPI_Element_Create(&e, &memo); }), NoError);
+        EXPECT_EQ(InUndoStep([&] { return ACAPI_Element_Create(&e, &memo); }), NoError);
         ACAPI_DisposeElemMemoHdls(&memo);
         return e.header.guid;
     }
@@ -62,7 +60,7 @@ TEST_F(PolyElementTest, ContourAndPolygonWithHolesFromAHatch)
     API_Element line{};
     line.header.typeID = API_ElemType_Line;
     line.line.endC = {1, 1};
-    ASSERT_EQ(Step([&] { return ACAPI_Element_Create(&line, nullptr); }), NoError);
+    ASSERT_EQ(InUndoStep([&] { return ACAPI_Element_Create(&line, nullptr); }), NoError);
     head.guid = line.header.guid;
     EXPECT_FALSE(outline.Set(head, VF_Poly_Orientation_Keep));
     EXPECT_EQ(outline.vertices.GetCount(), 0);
@@ -95,7 +93,7 @@ TEST_F(PolyElementTest, WritingContoursIntoAnElementAndItsMemo)
     const std::vector<std::uint32_t> ids(*memo.vertexIDs, *memo.vertexIDs + 10);
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{7, 1, 2, 3, 4, 1, 5, 6, 7, 5}));
     // The host takes what was written.
-    ASSERT_EQ(Step([&] { return ACAPI_Element_Create(&e, &memo); }), NoError);
+    ASSERT_EQ(InUndoStep([&] { return ACAPI_Element_Create(&e, &memo); }), NoError);
     ACAPI_DisposeElemMemoHdls(&memo);
     VF_HPoly back;
     ASSERT_TRUE(back.Set(e.header, VF_Poly_Orientation_Keep));

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "host/types/CallLog.hpp"
+#include "host/script/SimHost.hpp"
 
 namespace {
 
@@ -332,10 +332,10 @@ TEST(VF_Poly, SelfIntersection)
 TEST(VF_Poly, TriangulationThroughTheHost)
 {
     VF_List<VF_Triangle> tris;
-    HostCalls::ClearLog();
+    SimHost::ClearCallLog();
     EXPECT_FALSE(FromPoints({{0, 0}, {1, 0}, {1, 1}}, false).Triangulate(tris));
     EXPECT_FALSE(FromPoints({{0, 0}, {1, 0}}).Triangulate(tris));
-    EXPECT_TRUE(HostCalls::Log().empty());
+    EXPECT_TRUE(SimHost::CallLog().empty());
     ASSERT_TRUE(FromPoints({{0, 0}, {10, 0}, {10, 10}, {5, 3}, {0, 10}}).Triangulate(tris));
     ASSERT_EQ(tris.GetCount(), 3);
     double area = 0;

@@ -12,7 +12,6 @@
 #include "host/script/SimHost.hpp"
 #include "framework/ui/VF_Bitmap.hpp"
 #include "framework/ui/VF_Image.hpp"
-#include "host/gsroot/Memory.hpp"
 
 namespace {
 
@@ -24,13 +23,13 @@ void Replay(const char* name, Read read)
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
         std::ifstream f(e.path(), std::ios::binary);
         const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-        const std::size_t before = HostMemory::LiveHandles();
+        const std::size_t before = SimHost::LiveHandles();
         GSHandle h = BMAllocateHandle(static_cast<GSSize>(bytes.size()), ALLCLEAR, 0);
         if (!bytes.empty())
             std::memcpy(*h, bytes.data(), bytes.size());
         read(h, bytes);
         BMKillHandle(h);
-        EXPECT_EQ(HostMemory::LiveHandles(), before) << e.path();
+        EXPECT_EQ(SimHost::LiveHandles(), before) << e.path();
         ++seeds;
     }
     EXPECT_GT(seeds, 0) << name;

@@ -7,12 +7,6 @@
 #include "framework/core/VF_Language.hpp"
 #include "framework/ui/VF_AddonUpdate.hpp"
 #include "host/api/Menus.hpp"
-#include "host/dg/DG.hpp"
-#include "host/dg/Resources.hpp"
-#include "host/gsroot/Clock.hpp"
-#include "host/os/HttpStream.hpp"
-#include "host/os/Launch.hpp"
-#include "host/os/RunLoop.hpp"
 #include "host/script/SimHost.hpp"
 #include "tests/framework/ui/LoopbackHttpServer.hpp"
 
@@ -112,30 +106,30 @@ class UpdateCheckTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(HostResources::LoadFolder(LANTOVA_SOURCE_DIR "/resources"));
+        ASSERT_TRUE(SimHost::LoadResources(LANTOVA_SOURCE_DIR "/resources"));
         gVF_Language = 1;
         base = server.Url("");
         gVF_AddonUpdate_Server = base.c_str();
         VF_AddonUpdate_Reset();
-        HostLaunch::Clear();
-        HostClock::SetEpochSeconds(1'900'000'000);
+        SimHost::ClearLaunches();
+        SimHost::SetClockEpochSeconds(1'900'000'000);
     }
     void TearDown() override
     {
         VF_AddonUpdate_Reset();
         VF_AddonSettings_Free();
         gVF_AddonUpdate_Server = "http://updates.lantova.invalid";
-        EXPECT_TRUE(HostRunLoop::Idle());
-        EXPECT_EQ(HostHttp::LiveStreams(), 0);
+        EXPECT_TRUE(SimHost::RunLoopIdle());
+        EXPECT_EQ(SimHost::LiveHttpStreams(), 0);
         for (const std::string& p : host.TearDownProblems())
             ADD_FAILURE() << p;
-        HostResources::Clear();
+        SimHost::ClearResources();
     }
     void Versions(const std::string& text, int status = 200)
     {
         server.Script("/update_plugins/versions_plus.txt", {status, text, "", LoopbackHttpServer::Mode::Normal});
     }
-    static std::vector<short> OpenDialogs() { return HostDialogs::OpenDialogs(); }
+    static std::vector<short> OpenDialogs() { return SimHost::OpenDialogs(); }
 
     const VF_String own = T("LantovaPlus 1.4.0.0 (AC25) 31-12-2029");
     SimHost host;
@@ -157,48 +151,48 @@ TEST_F(UpdateCheckTest, NewerDateOfTheMatchingLineShowsTheUpdate)
     const short id = kVF_AddonUpdate_Dialog;
     ASSERT_TRUE(SimHost::DialogOpen(id));
     EXPECT_FALSE(DGIsItemVisible(id, 5));  // checking
-    HostRunLoop::RunUntilIdle();
+    SimHost::RunUntilIdle();
     ASSERT_TRUE(SimHost::DialogOpen(id));
     EXPECT_TRUE(DGIsItemVisible(id, 5));
     EXPECT_TRUE(DGIsItemEnabled(id, 5));
     EXPECT_FALSE(DGIsItemVisible(id, 7));  // no library
     EXPECT_EQ(DGGetItemText(id, 4).ToCStr(GS::CC_UTF8), "A newer version is available.");
-    ASSERT_TRUE(HostDialogs::Click(id, 5));
+    ASSERT_TRUE(SimHost::ClickDialogItem(id, 5));
     EXPECT_FALSE(SimHost::DialogOpen(id));
-    ASSERT_EQ(HostLaunch::URLs().size(), 1u);
-    EXPECT_EQ(HostLaunch::URLs()[0], base + "/update_plugins/updates.htm?acver=25&lang=1&addon=LantovaPlus");
+    ASSERT_EQ(SimHost::LaunchedURLs().size(), 1u);
+    EXPECT_EQ(SimHost::LaunchedURLs()[0], base + "/update_plugins/updates.htm?acver=25&lang=1&addon=LantovaPlus");
 }
 
 TEST_F(UpdateCheckTest, UpToDateShowsOnlyWhenAsked)
 {
     Versions("LantovaPlus 1.5.0.0 (AC25) 31-12-2029\nLantovaPlus 2.0.0.0 (AC25) 01-01-2040\n");
     ASSERT_TRUE(VF_AddonUpdate_CheckForUpdate(0, false, own, VF_String()));
-    HostRunLoop::RunUntilIdle();
+    SimHost::RunUntilIdle();
     EXPECT_TRUE(OpenDialogs().empty());  // the hidden dialog is closed, nothing shown
 
     ASSERT_TRUE(VF_AddonUpdate_CheckForUpdate(0, true, own, T("TRB_Library")));
-    HostRunLoop::RunUntilIdle();
+    SimHost::RunUntilIdle();
     const short id = kVF_AddonUpdate_Dialog;
     ASSERT_TRUE(SimHost::DialogOpen(id));
     EXPECT_FALSE(DGIsItemEnabled(id, 5));
     EXPECT_TRUE(DGIsItemVisible(id, 7));
     EXPECT_EQ(DGGetItemText(id, 4).ToCStr(GS::CC_UTF8), "LantovaPlus is up to date.");
     EXPECT_EQ(DGGetItemText(id, 6).ToCStr(GS::CC_UTF8), "Library: TRB_Library");
-    ASSERT_TRUE(HostDialogs::Click(id, 7));
-    ASSERT_EQ(HostLaunch::URLs().size(), 1u);
-    EXPECT_NE(HostLaunch::URLs()[0].find("&lib=Unknown"), std::string::npos);
+    ASSERT_TRUE(SimHost::ClickDialogItem(id, 7));
+    ASSERT_EQ(SimHost::LaunchedURLs().size(), 1u);
+    EXPECT_NE(SimHost::LaunchedURLs()[0].find("&lib=Unknown"), std::string::npos);
 }
 
 TEST_F(UpdateCheckTest, AutomaticCheckWaitsFourteenDays)
 {
     Versions(kVersions);
-    const long now = static_cast<long>(HostClock::SecondsSince1970());
+    const long now = static_cast<long>(SimHost::SecondsSince1970());
     for (const auto& [days, expectRequest] : {std::pair{13, false}, std::pair{14, true}}) {
         VF_AddonSettings_LoadSetSave(VF_AddonSettings_Own, T("LastUpdateCheck_250"),
                                      VF_String::LongToString(now - days * 86400L, 0), true);
         const std::size_t before = server.RequestLines().size();
         ASSERT_TRUE(VF_AddonUpdate_CheckForUpdate(0, false, own, VF_String()));
-        HostRunLoop::RunUntilIdle();
+        SimHost::RunUntilIdle();
         EXPECT_EQ(server.RequestLines().size() > before, expectRequest) << days << " days";
     }
     // The time of the started download was stored.
@@ -210,29 +204,29 @@ TEST_F(UpdateCheckTest, AutomaticCheckWaitsFourteenDays)
 TEST_F(UpdateCheckTest, FailedDownloadAlertsAndCancelShowsNothing)
 {
     Versions("gone", 404);
-    HostScript::ExpectAlert(1, -1);
+    SimHost::ExpectAlert(1, -1);
     ASSERT_TRUE(VF_AddonUpdate_CheckForUpdate(0, true, own, VF_String()));
-    HostRunLoop::RunUntilIdle();
+    SimHost::RunUntilIdle();
     EXPECT_TRUE(OpenDialogs().empty());
-    ASSERT_EQ(HostScript::Alerts().size(), 1u);
-    EXPECT_EQ(HostScript::Alerts()[0].large, "The update server could not be reached. Please try again later.");
+    ASSERT_EQ(SimHost::Alerts().size(), 1u);
+    EXPECT_EQ(SimHost::Alerts()[0].large, "The update server could not be reached. Please try again later.");
 
     // The user closes the dialog while the check runs: nothing more appears.
     Versions(kVersions);
     ASSERT_TRUE(VF_AddonUpdate_CheckForUpdate(0, true, own, VF_String()));
-    ASSERT_TRUE(HostDialogs::Click(kVF_AddonUpdate_Dialog, 2));
-    HostRunLoop::RunUntilIdle();
+    ASSERT_TRUE(SimHost::ClickDialogItem(kVF_AddonUpdate_Dialog, 2));
+    SimHost::RunUntilIdle();
     EXPECT_TRUE(OpenDialogs().empty());
-    EXPECT_EQ(HostScript::Alerts().size(), 1u);
+    EXPECT_EQ(SimHost::Alerts().size(), 1u);
 }
 
 TEST_F(UpdateCheckTest, AutoUpdateSettingAndMenuCheckMarks)
 {
     for (short m = 32500; m < 32507; ++m) {
-        HostResources::MenuResource menu;
+        SimHost::MenuResource menu;
         menu.number = m;
         menu.items.resize(3);
-        HostResources::AddMenu(menu);
+        SimHost::AddMenuResource(menu);
         ASSERT_EQ(ACAPI_Register_Menu(m, 0, 0, 0), NoError);
     }
     // No setting yet: the first automatic check stores "1" and checks nothing.
@@ -241,10 +235,10 @@ TEST_F(UpdateCheckTest, AutoUpdateSettingAndMenuCheckMarks)
     EXPECT_EQ(U8(VF_AddonSettings_Get(VF_AddonSettings_Own, T("AutoUpdate"), true)), "1");
     ASSERT_TRUE(VF_AddonUpdate_SetMenuUpdateCheck(32500, 2));
     for (short m = 32500; m < 32507; ++m)
-        EXPECT_EQ(HostMenus::ItemFlags(m, 2) & API_MenuItemChecked, API_MenuItemChecked) << m;
+        EXPECT_EQ(SimHost::MenuItemFlags(m, 2) & API_MenuItemChecked, API_MenuItemChecked) << m;
     ASSERT_TRUE(VF_AddonUpdate_SwitchAutoUpdateValue(32500, 2));
     for (short m = 32500; m < 32507; ++m)
-        EXPECT_EQ(HostMenus::ItemFlags(m, 2) & API_MenuItemChecked, 0) << m;
+        EXPECT_EQ(SimHost::MenuItemFlags(m, 2) & API_MenuItemChecked, 0) << m;
     EXPECT_EQ(U8(VF_AddonSettings_Get(VF_AddonSettings_Own, T("AutoUpdate"), true)), "0");
     EXPECT_TRUE(VF_AddonUpdate_AutoUpdate(0, own, VF_String()));  // switched off: no check
     EXPECT_TRUE(server.RequestLines().empty());

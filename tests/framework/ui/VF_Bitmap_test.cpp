@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/ui/VF_Bitmap.hpp"
-#include "host/gsroot/Memory.hpp"
+#include "host/script/SimHost.hpp"
 
 namespace {
 

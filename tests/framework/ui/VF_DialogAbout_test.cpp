@@ -1,12 +1,11 @@
 #include "framework/ui/VF_Dialog.hpp"
 
 #include "host/script/SimHost.hpp"
-#include "host/os/ModifierKeys.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <gmock/gmock.h>
 
-using namespace HostScript;
+using Act = SimHost::Act;
 using ::testing::HasSubstr;
 
 namespace {
@@ -19,23 +18,23 @@ constexpr short kAbout = 32730;
 
 TEST_F(AboutTest, AboutShowsTheNameAndInformationText)
 {
-    ExpectDialog(kAbout, {Act::Run([](short id) {
-                              EXPECT_EQ(U8(DGGetDialogTitle(id)), "About LantovaPlus");
-                              EXPECT_EQ(U8(DGGetItemText(id, 8)), "Version 3.1");
-                              for (short hidden : {4, 5, 6})
-                                  EXPECT_FALSE(DGIsItemVisible(id, hidden));
-                              EXPECT_EQ(DGGetItemPicture(id, 7), 32767);
-                              short w, h;
-                              DGGetDialogClientSize(id, &w, &h);
-                              EXPECT_EQ(w * 1000 + h, 400436);
-                          }),
-                          Act::Click(1)});
+    SimHost::ExpectDialog(kAbout, {Act::Run([](short id) {
+                                       EXPECT_EQ(U8(DGGetDialogTitle(id)), "About LantovaPlus");
+                                       EXPECT_EQ(U8(DGGetItemText(id, 8)), "Version 3.1");
+                                       for (short hidden : {4, 5, 6})
+                                           EXPECT_FALSE(DGIsItemVisible(id, hidden));
+                                       EXPECT_EQ(DGGetItemPicture(id, 7), 32767);
+                                       short w, h;
+                                       DGGetDialogClientSize(id, &w, &h);
+                                       EXPECT_EQ(w * 1000 + h, 400436);
+                                   }),
+                                   Act::Click(1)});
     EXPECT_EQ(VF_Dialog::About(S("LantovaPlus"), nullptr, 0, S("3.1"), S("maker"), S("date"), 32500, 32521,
                                S("Version 3.1")),
               1);
     // An empty name leaves the title at the localized word.
-    ExpectDialog(kAbout, {Act::Run([](short id) { EXPECT_EQ(U8(DGGetDialogTitle(id)), "About"); }),
-                          Act::HostClick(2)});
+    SimHost::ExpectDialog(kAbout, {Act::Run([](short id) { EXPECT_EQ(U8(DGGetDialogTitle(id)), "About"); }),
+                                   Act::HostClick(2)});
     EXPECT_EQ(VF_Dialog::About(S(""), nullptr, 0, S(""), S(""), S(""), 0, 0, S("")), 2);
 }
 
@@ -52,7 +51,7 @@ TEST_F(AboutTest, AboutPictureClickWithModifierKeysAbortsWithItsResult)
         {OS::Key_Option | OS::Key_Control, 11},
     };
     for (const Case& c : cases) {
-        ExpectDialog(kAbout, {Act::Modifiers(c.keys), Act::Click(7)});
+        SimHost::ExpectDialog(kAbout, {Act::Modifiers(c.keys), Act::Click(7)});
         EXPECT_EQ(VF_Dialog::About(S("LantovaPlus"), nullptr, 0, S(""), S(""), S(""), 0, 0, S("")), c.result)
             << c.keys;
         EXPECT_EQ(SimHost::ModalRuns().back().result, 0);  // aborted
@@ -61,18 +60,18 @@ TEST_F(AboutTest, AboutPictureClickWithModifierKeysAbortsWithItsResult)
 
 TEST_F(AboutTest, AboutPictureClickWithoutModifiersKeepsTheWindowOpen)
 {
-    ExpectDialog(kAbout, {Act::Modifiers(OS::Key_Command), Act::Click(7),
-                          Act::Run([](short id) { EXPECT_TRUE(SimHost::DialogOpen(id)); }), Act::Click(1)});
+    SimHost::ExpectDialog(kAbout, {Act::Modifiers(OS::Key_Command), Act::Click(7),
+                                   Act::Run([](short id) { EXPECT_TRUE(SimHost::DialogOpen(id)); }), Act::Click(1)});
     EXPECT_EQ(VF_Dialog::About(S("LantovaPlus"), nullptr, 0, S(""), S(""), S(""), 0, 0, S("")), 1);
 }
 
 TEST_F(AboutTest, AboutUserGuideButtonOpensThePageAndStaysOpen)
 {
-    ExpectDialog(kAbout, {Act::Click(3), Act::Run([](short id) { EXPECT_TRUE(SimHost::DialogOpen(id)); }),
-                          Act::Click(1)});
+    SimHost::ExpectDialog(kAbout, {Act::Click(3), Act::Run([](short id) { EXPECT_TRUE(SimHost::DialogOpen(id)); }),
+                                   Act::Click(1)});
     VF_Dialog::About(S("LantovaPlus"), nullptr, 0, S(""), S(""), S(""), 0, 0, S(""));
-    ASSERT_EQ(HostLaunch::URLs().size(), 1u);
-    EXPECT_THAT(HostLaunch::URLs()[0], HasSubstr("https://"));
+    ASSERT_EQ(SimHost::LaunchedURLs().size(), 1u);
+    EXPECT_THAT(SimHost::LaunchedURLs()[0], HasSubstr("https://"));
 }
 
 }  // namespace

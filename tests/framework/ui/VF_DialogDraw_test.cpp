@@ -3,14 +3,12 @@
 
 #include <memory>
 #include "framework/ui/VF_DialogDraw.hpp"
-#include "host/dg/NewDisplay.hpp"
-#include "host/gsroot/Memory.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <cmath>
 #include <cstring>
 
-using Op = HostDrawing::DrawOp;
+using Op = SimHost::DrawOp;
 
 namespace {
 
@@ -23,7 +21,7 @@ DG::ListBoxUpdateEventArg Cell()
     return DG::ListBoxUpdateEventArg(kDlg, 3, data);
 }
 
-const std::vector<Op>& Drawn() { return HostDrawing::DisplayList(kDlg, 3, 1, 1); }
+const std::vector<Op>& Drawn() { return SimHost::DisplayList(kDlg, 3, 1, 1); }
 
 API_LinetypeType AddLineType(API_LtypTypeID type, double height, std::vector<API_DashItems> dashes,
                              std::vector<API_LineItems> items = {}, double period = 0, std::int32_t flags = 0,
@@ -60,12 +58,12 @@ protected:
     {
         UiKitFixture::SetUp();
         host_ = std::make_unique<SimHost>();
-        handles_ = HostMemory::LiveHandles();
+        handles_ = SimHost::LiveHandles();
     }
     void TearDown() override
     {
-        EXPECT_EQ(HostMemory::LiveHandles(), handles_) << "definition handles left";
-        EXPECT_EQ(HostDrawing::OpenContexts(), 0);
+        EXPECT_EQ(SimHost::LiveHandles(), handles_) << "definition handles left";
+        EXPECT_EQ(SimHost::OpenDrawingContexts(), 0);
         host_.reset();
         UiKitFixture::TearDown();
     }
@@ -108,7 +106,7 @@ TEST_F(DialogDrawTest, NullTargetDrawsNothing)
 {
     VF_Dialog_Draw target(nullptr, VF_Rect{0, 0, 10, 10}, VF_Dialog_UserItem);
     VF_Attribute::PreviewPen(target, API_RGBColor{1, 1, 1}, nullptr);
-    EXPECT_TRUE(HostDrawing::DisplayLists().empty());
+    EXPECT_TRUE(SimHost::DisplayLists().empty());
 }
 
 TEST_F(DialogDrawTest, LineTypeScaleFollowsItsHeight)
@@ -129,7 +127,7 @@ TEST_F(DialogDrawTest, LineTypeScaleFollowsItsHeight)
         {10.0, APILine_ScaleIndependent, 0.0, 80},
     };
     for (const Case& c : cases) {
-        HostDrawing::ClearDisplayLists();
+        SimHost::ClearDisplayLists();
         const API_LinetypeType lt = AddLineType(API_LtypDashed, c.height, {{100.0, 100.0}}, {}, 0, c.flags, c.defineScale);
         ASSERT_EQ(VF_Attribute::DlgLineTypePreview(Cell(), lt, nullptr), NoError);
         ASSERT_FALSE(Drawn().empty()) << c.height;
@@ -153,7 +151,7 @@ TEST_F(DialogDrawTest, DashPassesStopAfterAHundredRepetitions)
     ASSERT_EQ(VF_Attribute::DlgLineTypePreview(Cell(), lt, nullptr), NoError);
     EXPECT_EQ(Drawn().size(), 200u);
     const API_LinetypeType none = AddLineType(API_LtypDashed, 1.0, {});
-    HostDrawing::ClearDisplayLists();
+    SimHost::ClearDisplayLists();
     ASSERT_EQ(VF_Attribute::DlgLineTypePreview(Cell(), none, nullptr), NoError);
     EXPECT_TRUE(Drawn().empty());
 }
@@ -163,7 +161,7 @@ TEST_F(DialogDrawTest, SolidLineRunsAcrossTheCellAndAnUnreadableDefinitionDrawsN
     const API_LinetypeType solid = AddLineType(API_LtypSolid, 1.0, {});
     ASSERT_EQ(VF_Attribute::DlgLineTypePreview(Cell(), solid, nullptr), NoError);
     EXPECT_EQ(Lines(Drawn()), (std::vector<double>{0, 7, 99, 7}));
-    HostDrawing::ClearDisplayLists();
+    SimHost::ClearDisplayLists();
     API_LinetypeType missing = solid;
     missing.head.index = 999;
     EXPECT_EQ(VF_Attribute::DlgLineTypePreview(Cell(), missing, nullptr), APIERR_BADINDEX);
@@ -212,7 +210,7 @@ TEST_F(DialogDrawTest, ACirclePastTheCellEndIsNotDrawnAtAll)
     ASSERT_EQ(VF_Attribute::DlgLineTypePreview(Cell(), lt, nullptr), NoError);
     // Its right side at round(35 * 2.822) = 99 fits; move it a unit further and nothing is drawn.
     EXPECT_EQ(Drawn().size(), 2u);
-    HostDrawing::ClearDisplayLists();
+    SimHost::ClearDisplayLists();
     const API_LinetypeType past =
         AddLineType(API_LtypSymbol, 1.0, {}, {Item(API_LtypItem_Circle, 0, 0, {35, 0}, {0, 0}, 1.0)}, 1000.0);
     ASSERT_EQ(VF_Attribute::DlgLineTypePreview(Cell(), past, nullptr), NoError);

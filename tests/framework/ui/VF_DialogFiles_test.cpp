@@ -1,13 +1,11 @@
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/script/SimHost.hpp"
 #include "framework/ui/VF_DialogFiles.hpp"
-#include "host/dg/FileDialog.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
-#include "tests/host/library/LibraryFixture.hpp"
 
 #include <filesystem>
 
-using namespace HostScript;
+using Act = SimHost::Act;
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,12 +15,12 @@ protected:
     void SetUp() override
     {
         UiKitFixture::SetUp();
-        HostLibrary::Reset();
-        home_ = HostHome::Path();
+        SimHost::ResetLibraries();
+        home_ = SimHost::HomeFolder();
     }
     void TearDown() override
     {
-        HostLibrary::Reset();
+        SimHost::ResetLibraries();
         UiKitFixture::TearDown();
     }
     static std::string Path(VF_Location const& l) { return U8(l.GetPOSIXPath()); }
@@ -38,13 +36,13 @@ TEST_F(DialogFilesTest, SaveFileSplitsTheDefaultPathIntoFolderAndProposedFile)
     } cases[] = {{"a/b/report.txt", "a/b", "report.txt"}, {"report.txt", "", "report.txt"}, {"", "", ""},
                  {"a/b/", "a", "b"}};
     for (const Case& c : cases) {
-        HostFileDialogs::Reset();
-        ExpectFiles({"/out/terrain.txt"});
+        SimHost::ClearFileDialogs();
+        SimHost::ExpectFiles({"/out/terrain.txt"});
         VF_Location file;
         ASSERT_TRUE(VF_Dialog::SaveFile(file, S("Text"), S("txt"), 'TEXT', S(""), S(c.path))) << c.path;
         EXPECT_EQ(Path(file), "/out/terrain.txt");
-        ASSERT_EQ(HostFileDialogs::Dialogs().size(), 1u);
-        const auto& shown = HostFileDialogs::Dialogs()[0];
+        ASSERT_EQ(SimHost::FileDialogs().size(), 1u);
+        const auto& shown = SimHost::FileDialogs()[0];
         EXPECT_EQ(shown.type, 4);
         EXPECT_EQ(shown.folder, c.folder) << c.path;
         EXPECT_EQ(shown.proposed, c.proposed) << c.path;
@@ -58,7 +56,7 @@ TEST_F(DialogFilesTest, OpenFilesGivesExactlyTheChosenFilesAndCancelChangesNothi
     VF_List<VF_Location> files;
     files.AddData(VF_Location(S("/old/one.txt")), -1);
     long typeIndex = -5;
-    ExpectFilesCancel();
+    SimHost::ExpectFilesCancel();
     EXPECT_FALSE(VF_Dialog::OpenFiles(files, nullptr, S("Survey files"), nullptr, &typeIndex));
     EXPECT_EQ(files.GetCount(), 1);
     EXPECT_EQ(typeIndex, -5);
@@ -67,17 +65,17 @@ TEST_F(DialogFilesTest, OpenFilesGivesExactlyTheChosenFilesAndCancelChangesNothi
     VF_List<FTM::GeneralID> types;
     types.AddData(manager.AddType(FTM::FileType("Survey", "txt", 'GSAC', 'TEXT', 145)), -1);
     types.AddData(manager.AddType(FTM::FileType("SOSI", "sos", 'GSAC', 'TEXT', 145)), -1);
-    ExpectFiles({"/d/a.sos", "/d/b.sos", "/d/c.sos"}, 1);
+    SimHost::ExpectFiles({"/d/a.sos", "/d/b.sos", "/d/c.sos"}, 1);
     ASSERT_TRUE(VF_Dialog::OpenFiles(files, nullptr, S("Survey files"), &types, &typeIndex));
     ASSERT_EQ(files.GetCount(), 3);
     EXPECT_EQ(Path(files[0]), "/d/a.sos");
     EXPECT_EQ(Path(files[2]), "/d/c.sos");
     EXPECT_EQ(typeIndex, 1);
-    EXPECT_EQ(HostFileDialogs::Dialogs().back().title, "Survey files");
+    EXPECT_EQ(SimHost::FileDialogs().back().title, "Survey files");
 
     // An open-one dialog answered with two files is a script error.
     VF_Location one(S("/keep.txt"));
-    ExpectFiles({"/d/a.txt", "/d/b.txt"});
+    SimHost::ExpectFiles({"/d/a.txt", "/d/b.txt"});
     EXPECT_FALSE(VF_Dialog::OpenFile(one, nullptr, S(""), nullptr, nullptr));
     EXPECT_EQ(Path(one), "/keep.txt");
     EXPECT_NE(TakeViolationText().find("answered with 2 files"), std::string::npos);
@@ -90,25 +88,26 @@ TEST_F(DialogFilesTest, LibraryPanelMovesTheDialogToTheChosenLibrary)
     const fs::path walls = home_ / "libs" / "Walls";
     for (const fs::path& p : {embedded, trees, walls})
         fs::create_directories(p);
-    HostLibrary::SetEmbeddedFolder(embedded);
-    ASSERT_EQ(HostLibrary::AddActiveFolder(trees), NoError);
-    ASSERT_EQ(HostLibrary::AddActiveFolder(walls), NoError);
+    SimHost::SetEmbeddedLibrary(embedded);
+    ASSERT_EQ(SimHost::AddActiveLibrary(trees), NoError);
+    ASSERT_EQ(SimHost::AddActiveLibrary(walls), NoError);
 
-    ExpectFiles({"/out/tree.gsm"}, 0,
-                {Act::Run([](short id) {
-                     const HostUserControls::Control* c = HostUserControls::Find(id, 2);
-                     ASSERT_NE(c, nullptr);
-                     EXPECT_EQ(c->kind, APIUserControlType_PopUp);
-                     EXPECT_EQ(c->style, 2);
-                 }),
-                 Act::Pick(2, 2),
-                 Act::Run([](short id) {
-                     EXPECT_EQ(HostUserControls::Find(id, 2)->texts, (std::vector<std::string>{"Trees", "Walls"}));
-                     EXPECT_EQ(DGGetItemValLong(id, 2), 0);  // back to the first entry
-                 })});
+    SimHost::ExpectFiles({"/out/tree.gsm"}, 0,
+                         {Act::Run([](short id) {
+                              const SimHost::UserControlState* c = SimHost::UserControl(id, 2);
+                              ASSERT_NE(c, nullptr);
+                              EXPECT_EQ(c->kind, APIUserControlType_PopUp);
+                              EXPECT_EQ(c->style, 2);
+                          }),
+                          Act::Pick(2, 2),
+                          Act::Run([](short id) {
+                              EXPECT_EQ(SimHost::UserControl(id, 2)->texts,
+                                        (std::vector<std::string>{"Trees", "Walls"}));
+                              EXPECT_EQ(DGGetItemValLong(id, 2), 0);  // back to the first entry
+                          })});
     VF_Location file;
     ASSERT_TRUE(VF_Dialog::SaveFileLibs(file, nullptr, nullptr, S("Save the tree"), nullptr));
-    const auto& shown = HostFileDialogs::Dialogs().back();
+    const auto& shown = SimHost::FileDialogs().back();
     EXPECT_EQ(shown.panels, (std::vector<short>{kVF_DlgSaveFileLibsPanel}));
     EXPECT_EQ(shown.folderAtEnd, walls.string());
     EXPECT_EQ(sDlgSaveFileLibsObserver, nullptr);
@@ -118,9 +117,9 @@ TEST_F(DialogFilesTest, WithoutLibrariesBesideTheEmbeddedOneThePanelStaysInert)
 {
     const fs::path embedded = home_ / "projects" / "P" / "rfs";
     fs::create_directories(embedded);
-    HostLibrary::SetEmbeddedFolder(embedded);
-    ExpectFiles({"/in/a.gsm"}, 0,
-                {Act::Run([](short id) { EXPECT_EQ(HostUserControls::Find(id, 2), nullptr); })});
+    SimHost::SetEmbeddedLibrary(embedded);
+    SimHost::ExpectFiles({"/in/a.gsm"}, 0,
+                         {Act::Run([](short id) { EXPECT_EQ(SimHost::UserControl(id, 2), nullptr); })});
     VF_Location file;
     ASSERT_TRUE(VF_Dialog::OpenFileLibs(file, nullptr, S(""), nullptr));
     EXPECT_EQ(Path(file), "/in/a.gsm");

@@ -2,12 +2,13 @@
 #include "host/script/SimHost.hpp"
 #include "framework/ui/VF_DialogLibraries.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
-#include "tests/host/library/LibraryFixture.hpp"
+#include "tests/support/PartFiles.hpp"
 
 #include <filesystem>
 
-using namespace HostScript;
-using namespace LibFixture;
+using Act = SimHost::Act;
+using namespace PartFiles;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -16,14 +17,14 @@ protected:
     void SetUp() override
     {
         UiKitFixture::SetUp();
-        HostLibrary::Reset();
-        home_ = HostHome::Path();
+        SimHost::ResetLibraries();
+        home_ = SimHost::HomeFolder();
         embedded_ = home_ / "projects" / "Project" / "rfs";
         trees_ = home_ / "libs" / "Trees";
         walls_ = home_ / "libs" / "Walls";
         for (const fs::path& p : {embedded_, trees_, walls_})
             fs::create_directories(p);
-        HostLibrary::SetEmbeddedFolder(embedded_);
+        SimHost::SetEmbeddedLibrary(embedded_);
         sDlgTreeFolders.Reset();
         sDlgSelTree = sDlgSelList = -1;
         sDlgSelectData = VF_Dialog_SelectData();
@@ -32,13 +33,13 @@ protected:
     {
         sDlgTreeFolders.Reset();
         sDlgSelectData = VF_Dialog_SelectData();
-        HostLibrary::Reset();
+        SimHost::ResetLibraries();
         UiKitFixture::TearDown();
     }
     void Load()
     {
-        ASSERT_EQ(HostLibrary::AddActiveFolder(trees_), NoError);
-        ASSERT_EQ(HostLibrary::AddActiveFolder(walls_), NoError);
+        ASSERT_EQ(SimHost::AddActiveLibrary(trees_), NoError);
+        ASSERT_EQ(SimHost::AddActiveLibrary(walls_), NoError);
     }
     static VF_List<VF_Dialog_SaveOnActiveLibrariesType> Types()
     {
@@ -68,15 +69,15 @@ TEST_F(DialogLibrariesTest, SaveGivesTheChosenLibrarysPathWithTheTypesExtension)
     for (const Case& c : cases) {
         auto types = Types();
         VF_Location proposed(S("/somewhere/Tree.gsm"));
-        ExpectDialog(kVF_DlgSaveOnActiveLibraries,
-                     {Act::Run([](short id) {
-                          EXPECT_EQ(U8(DGGetItemText(id, 4)), "Tree.gsm");
-                          ASSERT_EQ(DGPopUpGetItemCount(id, 6), 2);
-                          EXPECT_EQ(U8(DGPopUpGetItemText(id, 6, 1)), "Active library");
-                          EXPECT_EQ(U8(DGPopUpGetItemText(id, 6, 2)), "Walls");
-                          EXPECT_EQ(U8(DGPopUpGetItemText(id, 10, 2)), "Picture (*.png)");
-                      }),
-                      Act::Type(4, c.typed), Act::ChoosePopup(6, 2), Act::Click(1)});
+        SimHost::ExpectDialog(kVF_DlgSaveOnActiveLibraries,
+                              {Act::Run([](short id) {
+                                   EXPECT_EQ(U8(DGGetItemText(id, 4)), "Tree.gsm");
+                                   ASSERT_EQ(DGPopUpGetItemCount(id, 6), 2);
+                                   EXPECT_EQ(U8(DGPopUpGetItemText(id, 6, 1)), "Active library");
+                                   EXPECT_EQ(U8(DGPopUpGetItemText(id, 6, 2)), "Walls");
+                                   EXPECT_EQ(U8(DGPopUpGetItemText(id, 10, 2)), "Picture (*.png)");
+                               }),
+                               Act::Type(4, c.typed), Act::ChoosePopup(6, 2), Act::Click(1)});
         VF_Location chosen;
         ASSERT_TRUE(VF_Dialog::SaveOnActiveLibraries(chosen, types, &proposed)) << c.typed;
         EXPECT_EQ(U8(chosen), (walls_ / c.expected).string());
@@ -87,11 +88,11 @@ TEST_F(DialogLibrariesTest, ChangingTheTypeRewritesTheExtensionAtOnce)
 {
     Load();
     auto types = Types();
-    ExpectDialog(kVF_DlgSaveOnActiveLibraries,
-                 {Act::Type(4, "Oak.gsm"), Act::ChoosePopup(10, 2),
-                  Act::Run([](short id) { EXPECT_EQ(U8(DGGetItemText(id, 4)), "Oak.png"); }),
-                  Act::Type(4, ""), Act::Click(1),  // an empty name keeps the dialog open
-                  Act::Click(2)});
+    SimHost::ExpectDialog(kVF_DlgSaveOnActiveLibraries,
+                          {Act::Type(4, "Oak.gsm"), Act::ChoosePopup(10, 2),
+                           Act::Run([](short id) { EXPECT_EQ(U8(DGGetItemText(id, 4)), "Oak.png"); }),
+                           Act::Type(4, ""), Act::Click(1),  // an empty name keeps the dialog open
+                           Act::Click(2)});
     VF_Location chosen;
     EXPECT_FALSE(VF_Dialog::SaveOnActiveLibraries(chosen, types, nullptr));
 }
@@ -101,20 +102,22 @@ TEST_F(DialogLibrariesTest, NamesThatLeaveTheLibraryAreRefusedAndReplacingAsks)
     Load();
     WriteText(trees_ / "Oak.gsm", "old");
     auto types = Types();
-    ExpectDialog(kVF_DlgSaveOnActiveLibraries,
-                 {Act::Type(4, "../Oak"), Act::Click(1), Act::Type(4, ".."), Act::Click(1), Act::Type(4, "a\\b"),
-                  Act::Click(1), Act::Type(4, "Oak"), Act::Click(1),  // exists: asked, answered no
-                  Act::Click(1)});                                     // asked again, answered yes
-    ExpectAlert(1, -1);
-    ExpectAlert(1, -1);
-    ExpectAlert(1, -1);
-    ExpectAlert(2, -2);
-    ExpectAlert(1, -2);
+    SimHost::ExpectDialog(kVF_DlgSaveOnActiveLibraries,
+                          {Act::Type(4, "../Oak"), Act::Click(1), Act::Type(4, ".."), Act::Click(1),
+                           Act::Type(4, "a\\b"), Act::Click(1),
+                           Act::Type(4, "Oak"), Act::Click(1),  // exists: asked, answered no
+                           Act::Click(1)});                     // asked again, answered yes
+    SimHost::ExpectAlert(1, -1);
+    SimHost::ExpectAlert(1, -1);
+    SimHost::ExpectAlert(1, -1);
+    SimHost::ExpectAlert(2, -2);
+    SimHost::ExpectAlert(1, -2);
     VF_Location chosen;
     ASSERT_TRUE(VF_Dialog::SaveOnActiveLibraries(chosen, types, nullptr));
     EXPECT_EQ(U8(chosen), (trees_ / "Oak.gsm").string());
-    EXPECT_EQ(Alerts()[0].large, "A file name cannot contain a slash or a backslash, nor be a dot or two dots.");
-    EXPECT_EQ(Alerts()[3].large, "A library part of this name exists already. Replace it?");
+    EXPECT_EQ(SimHost::Alerts()[0].large,
+              "A file name cannot contain a slash or a backslash, nor be a dot or two dots.");
+    EXPECT_EQ(SimHost::Alerts()[3].large, "A library part of this name exists already. Replace it?");
 }
 
 TEST_F(DialogLibrariesTest, ScanRecordsFoldersWithEntriesDepthFirst)
@@ -149,7 +152,7 @@ TEST_F(DialogLibrariesTest, AShortRfsPathNeverBecomesItsOwnParent)
     // under the index its own record would have had.
     const fs::path base = home_ / "short";
     WritePart(base / "rfs" / "Sub" / "Pine.gsm", Id(7), kRootId);
-    ASSERT_EQ(HostLibrary::AddActiveFolder(base / "rfs"), NoError);
+    ASSERT_EQ(SimHost::AddActiveLibrary(base / "rfs"), NoError);
     const fs::path cwd = fs::current_path();
     fs::current_path(base);
     VF_Dialog_TreeFolderData top;

@@ -2,10 +2,9 @@
 #include "host/script/SimHost.hpp"
 
 #include <memory>
-#include "host/dg/UserControls.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
-using namespace HostScript;
+using Act = SimHost::Act;
 
 namespace {
 
@@ -65,12 +64,12 @@ protected:
     {
         UiKitFixture::SetUp();
         host_ = std::make_unique<SimHost>();
-        HostResources::DialogResource def;
+        SimHost::DialogResource def;
         def.number = kDlg;
         def.width = 400;
         def.height = 300;
         auto add = [&](short n, const char* kind, short width, short height) {
-            HostResources::DialogItem d;
+            SimHost::DialogItemResource d;
             d.number = n;
             d.kind = kind;
             d.x = 10;
@@ -86,7 +85,7 @@ protected:
         add(kAngle, "realedit", 80, 20);
         for (short n : {kMaterial, kPen, kFill, kLine})
             add(n, "useritem", 30, 30);
-        HostResources::AddDialog(def);
+        SimHost::AddDialogResource(def);
         gBox = VF_Dialog_ParsListBox();
     }
     void TearDown() override
@@ -100,39 +99,41 @@ protected:
 
 TEST_F(ParsListBoxTest, RowsShowTheirValuesAndTheSelectedRowGetsItsControl)
 {
-    ExpectDialog(kDlg, {Act::Run([](short id) {
-                            short from = 0, to = 0;
-                            DGListGetTabFieldBounds(id, kList, 5, &from, &to);
-                            EXPECT_EQ(from, 139);  // a list 300 wide
-                            EXPECT_EQ(to, 278);
-                            EXPECT_FALSE(DGIsItemVisible(id, kInt));
-                            EXPECT_EQ(HostUserControls::Find(id, kPen)->kind, APIUserControlType_PenWithNull);
-                            EXPECT_EQ(HostUserControls::Find(id, kLine)->style, 3);
-                            EXPECT_EQ(U8(DGListGetTabItemText(id, kList, 1, 5)), "2.5000");
-                            EXPECT_EQ(U8(DGListGetTabItemText(id, kList, 3, 3)), "5 (0.3500 mm)");
-                            EXPECT_EQ(U8(DGListGetTabItemText(id, kList, 4, 3)), "12 (Material 12)");
-                            EXPECT_EQ(U8(DGListGetTabItemText(id, kList, 5, 3)), "Material 12");
-                        }),
-                        Act::ListSelect(kList, 2),
-                        Act::Run([](short id) {
-                            EXPECT_EQ(DGGetItemValLong(id, kInt), 7);
-                            EXPECT_EQ(SimHost::DialogItem(id, kList)->tabs[4].dialItem, kInt);
-                        }),
-                        Act::Run([](short id) { DGShowItem(id, kInt); }), Act::TypeLong(kInt, 12),
-                        Act::Run([](short id) {
-                            EXPECT_EQ(gBox.items[1].intValue, 12);
-                            EXPECT_EQ(U8(DGListGetTabItemText(id, kList, 2, 5)), "12");
-                        }),
-                        Act::ListSelect(kList, 3),
-                        Act::Run([](short id) { EXPECT_EQ(SimHost::DialogItem(id, kList)->tabs[3].dialItem, kPen); }),
-                        Act::Redraw(kList), Act::Click(1)});
+    SimHost::ExpectDialog(kDlg, {Act::Run([](short id) {
+                                     short from = 0, to = 0;
+                                     DGListGetTabFieldBounds(id, kList, 5, &from, &to);
+                                     EXPECT_EQ(from, 139);  // a list 300 wide
+                                     EXPECT_EQ(to, 278);
+                                     EXPECT_FALSE(DGIsItemVisible(id, kInt));
+                                     EXPECT_EQ(SimHost::UserControl(id, kPen)->kind, APIUserControlType_PenWithNull);
+                                     EXPECT_EQ(SimHost::UserControl(id, kLine)->style, 3);
+                                     EXPECT_EQ(U8(DGListGetTabItemText(id, kList, 1, 5)), "2.5000");
+                                     EXPECT_EQ(U8(DGListGetTabItemText(id, kList, 3, 3)), "5 (0.3500 mm)");
+                                     EXPECT_EQ(U8(DGListGetTabItemText(id, kList, 4, 3)), "12 (Material 12)");
+                                     EXPECT_EQ(U8(DGListGetTabItemText(id, kList, 5, 3)), "Material 12");
+                                 }),
+                                 Act::ListSelect(kList, 2),
+                                 Act::Run([](short id) {
+                                     EXPECT_EQ(DGGetItemValLong(id, kInt), 7);
+                                     EXPECT_EQ(SimHost::DialogItem(id, kList)->tabs[4].dialItem, kInt);
+                                 }),
+                                 Act::Run([](short id) { DGShowItem(id, kInt); }), Act::TypeLong(kInt, 12),
+                                 Act::Run([](short id) {
+                                     EXPECT_EQ(gBox.items[1].intValue, 12);
+                                     EXPECT_EQ(U8(DGListGetTabItemText(id, kList, 2, 5)), "12");
+                                 }),
+                                 Act::ListSelect(kList, 3),
+                                 Act::Run([](short id) {
+                                     EXPECT_EQ(SimHost::DialogItem(id, kList)->tabs[3].dialItem, kPen);
+                                 }),
+                                 Act::Redraw(kList), Act::Click(1)});
     DGModalDialog(0, kDlg, 0, Callback, 0);
     // The pen row's swatch: a 16-pixel square filled with the pen's colour.
-    const auto& swatch = HostDrawing::DisplayList(kDlg, kList, 3, 2);
+    const auto& swatch = SimHost::DisplayList(kDlg, kList, 3, 2);
     ASSERT_EQ(swatch.size(), 2u);
     EXPECT_EQ(swatch[0].v, (std::vector<double>{2, 2, 18, 18}));
     // The line-type row's preview.
-    EXPECT_FALSE(HostDrawing::DisplayList(kDlg, kList, 6, 6).empty());
+    EXPECT_FALSE(SimHost::DisplayList(kDlg, kList, 6, 6).empty());
 }
 
 }  // namespace

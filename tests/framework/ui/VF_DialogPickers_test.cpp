@@ -4,10 +4,11 @@
 #include "framework/ui/VF_DialogLibraries.hpp"
 #include "tests/framework/ui/GdalPictures.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
-#include "tests/host/library/LibraryFixture.hpp"
+#include "tests/support/PartFiles.hpp"
 
-using namespace HostScript;
-using namespace LibFixture;
+using Act = SimHost::Act;
+using namespace PartFiles;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,8 +20,8 @@ protected:
     void SetUp() override
     {
         UiKitFixture::SetUp();
-        HostLibrary::Reset();
-        const fs::path home = HostHome::Path();
+        SimHost::ResetLibraries();
+        const fs::path home = SimHost::HomeFolder();
         const fs::path embedded = home / "projects" / "P" / "rfs";
         const fs::path site = home / "libs" / "Site";
         fs::create_directories(embedded);
@@ -28,15 +29,15 @@ protected:
         WritePart(site / "Conifers" / "Pine.gsm", Id(0x81), kTreeId);
         WritePart(site / "Conifers" / "Fir.gsm", Id(0x82), kTreeId);
         WritePart(site / "Bench.gsm", Id(0x83), kRootId);
-        HostLibrary::SetEmbeddedFolder(embedded);
-        ASSERT_EQ(HostLibrary::AddActiveFolder(site), NoError);
+        SimHost::SetEmbeddedLibrary(embedded);
+        ASSERT_EQ(SimHost::AddActiveLibrary(site), NoError);
         fir_ = VF_LibPart::Index("Fir", API_LibTypeObject);
         ASSERT_GT(fir_, 0);
     }
     void TearDown() override
     {
         sDlgTreeFolders.Reset();
-        HostLibrary::Reset();
+        SimHost::ResetLibraries();
         UiKitFixture::TearDown();
     }
     // The tree node of the folder named `name`.
@@ -59,13 +60,14 @@ protected:
 
 TEST_F(PickerTest, TheInitialPartIsShownAndOKHandsItBack)
 {
-    ExpectDialog(kVF_DlgSelectLibPart, {Act::Run([](short id) {
-                                            EXPECT_EQ(U8(SimHost::Dialog(id)->title), "Choose a library folder");
-                                            EXPECT_EQ(Listed(id), (std::vector<std::string>{"Fir", "Pine"}));
-                                            EXPECT_EQ(DGListViewGetSelected(id, 4), 1);
-                                            EXPECT_TRUE(DGIsItemEnabled(id, 1));
-                                        }),
-                                        Act::Click(1)});
+    SimHost::ExpectDialog(kVF_DlgSelectLibPart,
+                          {Act::Run([](short id) {
+                               EXPECT_EQ(U8(SimHost::Dialog(id)->title), "Choose a library folder");
+                               EXPECT_EQ(Listed(id), (std::vector<std::string>{"Fir", "Pine"}));
+                               EXPECT_EQ(DGListViewGetSelected(id, 4), 1);
+                               EXPECT_TRUE(DGIsItemEnabled(id, 1));
+                           }),
+                           Act::Click(1)});
     long index = fir_;
     VF_String name;
     ASSERT_TRUE(VF_Dialog::SelectLibPartFromLoadedLibraries(&index, &name, nullptr, false));
@@ -75,24 +77,24 @@ TEST_F(PickerTest, TheInitialPartIsShownAndOKHandsItBack)
 
 TEST_F(PickerTest, OKWaitsForAChoiceAndCancelHandsNothingBack)
 {
-    ExpectDialog(kVF_DlgSelectLibPart,
-                 {Act::Run([](short id) {
-                      EXPECT_FALSE(DGIsItemEnabled(id, 1));  // nothing chosen yet
-                      ASSERT_TRUE(HostDialogs::TreeSelect(id, 5, Node("Site")));
-                      EXPECT_EQ(Listed(id), (std::vector<std::string>{"Bench", "Tree"}));
-                      ASSERT_TRUE(HostDialogs::ListViewSelect(id, 4, 1));
-                      EXPECT_TRUE(DGIsItemEnabled(id, 1));
-                      ASSERT_TRUE(HostDialogs::TreeSelect(id, 5, Node("Conifers")));
-                      EXPECT_FALSE(DGIsItemEnabled(id, 1));  // a new folder: choose again
-                      ASSERT_TRUE(HostDialogs::ListViewSelect(id, 4, 2));
-                  }),
-                  Act::Click(1)});
+    SimHost::ExpectDialog(kVF_DlgSelectLibPart,
+                          {Act::Run([](short id) {
+                               EXPECT_FALSE(DGIsItemEnabled(id, 1));  // nothing chosen yet
+                               ASSERT_TRUE(SimHost::SelectTreeNode(id, 5, Node("Site")));
+                               EXPECT_EQ(Listed(id), (std::vector<std::string>{"Bench", "Tree"}));
+                               ASSERT_TRUE(SimHost::SelectListViewItem(id, 4, 1));
+                               EXPECT_TRUE(DGIsItemEnabled(id, 1));
+                               ASSERT_TRUE(SimHost::SelectTreeNode(id, 5, Node("Conifers")));
+                               EXPECT_FALSE(DGIsItemEnabled(id, 1));  // a new folder: choose again
+                               ASSERT_TRUE(SimHost::SelectListViewItem(id, 4, 2));
+                           }),
+                           Act::Click(1)});
     long index = 0;
     VF_String name;
     ASSERT_TRUE(VF_Dialog::SelectLibPartFromLoadedLibraries(&index, &name, nullptr, false));
     EXPECT_EQ(U8(name), "Pine");
 
-    ExpectDialog(kVF_DlgSelectLibPart, {Act::Click(2)});
+    SimHost::ExpectDialog(kVF_DlgSelectLibPart, {Act::Click(2)});
     long kept = 7;
     EXPECT_FALSE(VF_Dialog::SelectLibPartFromLoadedLibraries(&kept, nullptr, nullptr, false));
     EXPECT_EQ(kept, 7);
@@ -102,13 +104,14 @@ TEST_F(PickerTest, OKWaitsForAChoiceAndCancelHandsNothingBack)
 TEST_F(PickerTest, ASubtypeListsItsDescendantsAndADoubleClickChooses)
 {
     std::string subtype = kTreeId;
-    ExpectDialog(kVF_DlgSelectLibPart, {Act::Run([](short id) {
-                                            // Only the conifers descend from the tree template.
-                                            EXPECT_EQ(sDlgTreeFolders.GetCount(), 2);
-                                            ASSERT_TRUE(HostDialogs::TreeSelect(id, 5, Node("Conifers")));
-                                            ASSERT_TRUE(HostDialogs::ListViewSelect(id, 4, 2));
-                                            HostDialogs::ListViewDoubleClick(id, 4, 2);
-                                        })});
+    SimHost::ExpectDialog(kVF_DlgSelectLibPart,
+                          {Act::Run([](short id) {
+                               // Only the conifers descend from the tree template.
+                               EXPECT_EQ(sDlgTreeFolders.GetCount(), 2);
+                               ASSERT_TRUE(SimHost::SelectTreeNode(id, 5, Node("Conifers")));
+                               ASSERT_TRUE(SimHost::SelectListViewItem(id, 4, 2));
+                               SimHost::DoubleClickListViewItem(id, 4, 2);
+                           })});
     long index = 0;
     VF_String name;
     ASSERT_TRUE(VF_Dialog::SelectLibPartFromLoadedLibraries(&index, &name, subtype.data(), true));
@@ -126,7 +129,7 @@ struct Drawn {
 std::vector<Drawn> DrawnPreviews(short id)
 {
     std::vector<Drawn> out;
-    for (const HostDrawnImage& d : HostPictures::DrawnImages())
+    for (const SimHost::DrawnImage& d : SimHost::DrawnImages())
         if (d.dialId == id && d.item == 4)
             out.push_back({d.row, d.width, d.height, d.scaleX, d.scaleY});
     return out;
@@ -138,24 +141,25 @@ TEST_F(PickerTest, ListedPartsDrawTheirPreviewPictures)
 {
     if (!GdalPictures::Available())
         GTEST_SKIP() << GdalSkipReason();
-    const fs::path png = fs::path(HostHome::Path()) / "dem.png";
+    const fs::path png = fs::path(SimHost::HomeFolder()) / "dem.png";
     ASSERT_TRUE(GdalPictures::Write("PNG", png.string()));
     const std::vector<unsigned char> bytes = GdalPictures::ReadAll(png.string());
-    const fs::path parks = fs::path(HostHome::Path()) / "libs" / "Parks";
+    const fs::path parks = fs::path(SimHost::HomeFolder()) / "libs" / "Parks";
     WritePart(parks / "Fountain.gsm", Id(0x90), kRootId, "A length 0 - 1 \"\"\n",
               "--- PICT 0 0 base64\n" +
                   Base64(std::string(bytes.begin(), bytes.end())) +
                   "\n");
     WritePart(parks / "Kiosk.gsm", Id(0x91), kRootId);  // no preview: nothing drawn
-    ASSERT_EQ(HostLibrary::AddActiveFolder(parks), NoError);
-    HostPictures::ClearDrawnImages();
+    ASSERT_EQ(SimHost::AddActiveLibrary(parks), NoError);
+    SimHost::ClearDrawnImages();
     std::vector<Drawn> drawn;
-    ExpectDialog(kVF_DlgSelectLibPart, {Act::Run([](short id) {
-                                            ASSERT_TRUE(HostDialogs::TreeSelect(id, 5, Node("Parks")));
-                                            EXPECT_EQ(Listed(id), (std::vector<std::string>{"Fountain", "Kiosk"}));
-                                        }),
-                                        Act::Redraw(4), Act::Run([&drawn](short id) { drawn = DrawnPreviews(id); }),
-                                        Act::Click(2)});
+    SimHost::ExpectDialog(kVF_DlgSelectLibPart,
+                          {Act::Run([](short id) {
+                               ASSERT_TRUE(SimHost::SelectTreeNode(id, 5, Node("Parks")));
+                               EXPECT_EQ(Listed(id), (std::vector<std::string>{"Fountain", "Kiosk"}));
+                           }),
+                           Act::Redraw(4), Act::Run([&drawn](short id) { drawn = DrawnPreviews(id); }),
+                           Act::Click(2)});
     long index = 0;
     EXPECT_FALSE(VF_Dialog::SelectLibPartFromLoadedLibraries(&index, nullptr, nullptr, false));
     ASSERT_EQ(drawn.size(), 1u);
@@ -175,30 +179,30 @@ protected:
         PickerTest::SetUp();
         if (!GdalPictures::Available())
             GTEST_SKIP() << GdalSkipReason();
-        const fs::path pictures = fs::path(HostHome::Path()) / "libs" / "Pictures";
+        const fs::path pictures = fs::path(SimHost::HomeFolder()) / "libs" / "Pictures";
         fs::create_directories(pictures / "[UIMG]icons");
         ASSERT_TRUE(GdalPictures::Write("PNG", (pictures / "Dem.png").string()));
         ASSERT_TRUE(GdalPictures::Write("BMP", (pictures / "Relief.bmp").string()));
         ASSERT_TRUE(GdalPictures::Write("GIF", (pictures / "Slopes.gif").string()));
         ASSERT_TRUE(GdalPictures::Write("PNG", (pictures / "[UIMG]icons" / "Icon.png").string()));
-        ASSERT_EQ(HostLibrary::AddActiveFolder(pictures), NoError);
+        ASSERT_EQ(SimHost::AddActiveLibrary(pictures), NoError);
     }
 };
 
 TEST_F(ImagePickerTest, AnyFormatListsEveryPictureShowsItsFormatAndDrawsIt)
 {
-    HostPictures::ClearDrawnImages();
+    SimHost::ClearDrawnImages();
     std::vector<Drawn> drawn;
-    ExpectDialog(kVF_DlgSelectImage,
-                 {Act::Run([](short id) {
-                      EXPECT_EQ(U8(SimHost::Dialog(id)->title), U8(VF_FrameworkString(11)));
-                      EXPECT_EQ(Node("[UIMG]icons"), 0);  // never entered
-                      ASSERT_TRUE(HostDialogs::TreeSelect(id, 5, Node("Pictures")));
-                      EXPECT_EQ(Listed(id), (std::vector<std::string>{"Dem", "Relief", "Slopes"}));
-                      ASSERT_TRUE(HostDialogs::ListViewSelect(id, 4, 3));
-                      EXPECT_EQ(U8(DGGetItemText(id, 7)), sDlgImagesFormats[1]);
-                  }),
-                  Act::Redraw(4), Act::Run([&drawn](short id) { drawn = DrawnPreviews(id); }), Act::Click(1)});
+    SimHost::ExpectDialog(kVF_DlgSelectImage,
+                          {Act::Run([](short id) {
+                               EXPECT_EQ(U8(SimHost::Dialog(id)->title), U8(VF_FrameworkString(11)));
+                               EXPECT_EQ(Node("[UIMG]icons"), 0);  // never entered
+                               ASSERT_TRUE(SimHost::SelectTreeNode(id, 5, Node("Pictures")));
+                               EXPECT_EQ(Listed(id), (std::vector<std::string>{"Dem", "Relief", "Slopes"}));
+                               ASSERT_TRUE(SimHost::SelectListViewItem(id, 4, 3));
+                               EXPECT_EQ(U8(DGGetItemText(id, 7)), sDlgImagesFormats[1]);
+                           }),
+                           Act::Redraw(4), Act::Run([&drawn](short id) { drawn = DrawnPreviews(id); }), Act::Click(1)});
     long index = 0;
     VF_String name;
     ASSERT_TRUE(VF_Dialog::SelectImageFromLoadedLibraries(&index, &name, nullptr, -1));
@@ -215,18 +219,18 @@ TEST_F(ImagePickerTest, AnyFormatListsEveryPictureShowsItsFormatAndDrawsIt)
 
 TEST_F(ImagePickerTest, OneFormatShowsItsNoteAndThePictureComesBackConverted)
 {
-    ExpectDialog(kVF_DlgSelectImage, {Act::Run([](short id) {
-                                          EXPECT_FALSE(DGIsItemVisible(id, 7));
-                                          EXPECT_EQ(U8(DGGetItemText(id, 9)), U8(VF_FrameworkString(58)));
-                                          ASSERT_TRUE(HostDialogs::TreeSelect(id, 5, Node("Pictures")));
-                                          EXPECT_EQ(Listed(id), (std::vector<std::string>{"Relief"}));
-                                          ASSERT_TRUE(HostDialogs::ListViewSelect(id, 4, 1));
-                                      }),
-                                      Act::Click(1)});
+    SimHost::ExpectDialog(kVF_DlgSelectImage, {Act::Run([](short id) {
+                                                   EXPECT_FALSE(DGIsItemVisible(id, 7));
+                                                   EXPECT_EQ(U8(DGGetItemText(id, 9)), U8(VF_FrameworkString(58)));
+                                                   ASSERT_TRUE(SimHost::SelectTreeNode(id, 5, Node("Pictures")));
+                                                   EXPECT_EQ(Listed(id), (std::vector<std::string>{"Relief"}));
+                                                   ASSERT_TRUE(SimHost::SelectListViewItem(id, 4, 1));
+                                               }),
+                                               Act::Click(1)});
     // The host has no BMP to PICT conversion of its own: this one answers
     // fixed bytes.
     const std::vector<unsigned char> pict = {'P', 'I', 'C', 'T', 1, 2, 3};
-    HostPictures::RegisterMimeConversion("vnd/BMP", "vnd/PICH", pict);
+    SimHost::RegisterMimeConversion("vnd/BMP", "vnd/PICH", pict);
     API_PictureHandle picture{};
     VF_String name;
     ASSERT_TRUE(VF_Dialog::SelectImageFromLoadedLibraries(nullptr, &name, &picture, 0));
@@ -237,10 +241,10 @@ TEST_F(ImagePickerTest, OneFormatShowsItsNoteAndThePictureComesBackConverted)
     BMKillHandle(picture.pictHdl);
 
     // TIFF: the general note; Cancel hands nothing back.
-    ExpectDialog(kVF_DlgSelectImage, {Act::Run([](short id) {
-                                          EXPECT_EQ(U8(DGGetItemText(id, 9)), U8(VF_FrameworkString(62)));
-                                      }),
-                                      Act::Click(2)});
+    SimHost::ExpectDialog(kVF_DlgSelectImage, {Act::Run([](short id) {
+                                                   EXPECT_EQ(U8(DGGetItemText(id, 9)), U8(VF_FrameworkString(62)));
+                                               }),
+                                               Act::Click(2)});
     long index = 5;
     EXPECT_FALSE(VF_Dialog::SelectImageFromLoadedLibraries(&index, nullptr, nullptr, 4));
     EXPECT_EQ(index, 5);
@@ -249,11 +253,11 @@ TEST_F(ImagePickerTest, OneFormatShowsItsNoteAndThePictureComesBackConverted)
 
 TEST_F(ImagePickerTest, APictureTheHostCannotConvertIsNoChoice)
 {
-    ExpectDialog(kVF_DlgSelectImage, {Act::Run([](short id) {
-                                          ASSERT_TRUE(HostDialogs::TreeSelect(id, 5, Node("Pictures")));
-                                          ASSERT_TRUE(HostDialogs::ListViewSelect(id, 4, 1));  // Dem.png
-                                      }),
-                                      Act::Click(1)});
+    SimHost::ExpectDialog(kVF_DlgSelectImage, {Act::Run([](short id) {
+                                                   ASSERT_TRUE(SimHost::SelectTreeNode(id, 5, Node("Pictures")));
+                                                   ASSERT_TRUE(SimHost::SelectListViewItem(id, 4, 1));  // Dem.png
+                                               }),
+                                               Act::Click(1)});
     API_PictureHandle picture{};
     long index = 0;
     EXPECT_FALSE(VF_Dialog::SelectImageFromLoadedLibraries(&index, nullptr, &picture, -1));

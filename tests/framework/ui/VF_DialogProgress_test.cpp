@@ -6,7 +6,7 @@
 
 #include <functional>
 
-using namespace HostScript;
+using Act = SimHost::Act;
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST_F(ProgressTest, LongPhasesAreShownScaledToTheBarsLimit)
         valueSeen = Bar(d.dialId).value;  // after 20000 steps
         return 5;
     };
-    ExpectDialog(kVF_DlgPrgCncl, {});
+    SimHost::ExpectDialog(kVF_DlgPrgCncl, {});
     VF_Dialog_PrgCncl dlg;
     EXPECT_EQ(dlg.ShowDialog(S("Reading"), 40000, Step, &run, true, true), VF_PrgCncl_Failed);
     EXPECT_EQ(maxSeen, 32767);
@@ -50,7 +50,7 @@ TEST_F(ProgressTest, LongPhasesAreShownScaledToTheBarsLimit)
         maxSeen = static_cast<long>(Bar(d.dialId).max);
         return 1;
     };
-    ExpectDialog(kVF_DlgPrgCncl2, {});
+    SimHost::ExpectDialog(kVF_DlgPrgCncl2, {});
     VF_Dialog_PrgCncl second;
     EXPECT_EQ(second.ShowDialog(S("Reading"), 32767, Step, &exact, false, false), VF_PrgCncl_Failed);
     EXPECT_EQ(maxSeen, 32767);
@@ -62,7 +62,7 @@ TEST_F(ProgressTest, OutcomesOfTheModalWindow)
         const char* what;
         std::vector<long> steps;
         std::function<int(VF_Dialog_PrgCncl&, int)> step;  // empty: no callback
-        std::vector<DialogAction> actions;
+        std::vector<SimHost::DialogAction> actions;
         short status;
         int error;
         long barPos;
@@ -87,7 +87,7 @@ TEST_F(ProgressTest, OutcomesOfTheModalWindow)
             names.AddData(S("phase"), -1);
             steps.AddData(s, -1);
         }
-        ExpectDialog(kVF_DlgPrgCncl, c.actions);
+        SimHost::ExpectDialog(kVF_DlgPrgCncl, c.actions);
         VF_Dialog_PrgCncl dlg;
         const short status = dlg.ShowDialog(names, steps, c.step ? Step : nullptr, &run, true, true);
         EXPECT_EQ(status, c.status) << c.what;
@@ -114,7 +114,7 @@ TEST_F(ProgressTest, ShortPhaseListsAreNeverReadPastTheirEnd)
     dlg.phaseSteps.AddData(1, -1);
     dlg.callBack = Step;
     dlg.userData = &run;
-    ExpectDialog(kVF_DlgPrgCncl, {});
+    SimHost::ExpectDialog(kVF_DlgPrgCncl, {});
     EXPECT_EQ(dlg.ShowDialog(true, true), VF_PrgCncl_Finished);
     EXPECT_EQ(shown, (std::vector<std::string>{"First|Step 1/2", "First|Step 1/2", "|Step 2/2"}));
 
@@ -122,7 +122,7 @@ TEST_F(ProgressTest, ShortPhaseListsAreNeverReadPastTheirEnd)
     VF_Dialog_PrgCncl empty;
     empty.callBack = Step;
     empty.userData = &run;
-    ExpectDialog(kVF_DlgPrgCncl, {});
+    SimHost::ExpectDialog(kVF_DlgPrgCncl, {});
     EXPECT_EQ(empty.ShowDialog(true, true), VF_PrgCncl_Finished);
 }
 
@@ -147,7 +147,7 @@ TEST_F(ProgressTest, ModelessPhasesWindowShowsEachPhaseAndAnswersThePalettesClos
     EXPECT_EQ(U8(SimHost::DialogItem(kVF_DlgPrg, 2)->text), "Step 2/2");
     EXPECT_EQ(SimHost::DialogItem(kVF_DlgPrg, 3)->max, 10);
     // The host closes it through its palette message.
-    EXPECT_EQ(HostPalettes::SendMessage(kVF_DlgPrg, APIPalMsg_Close), NoError);
+    EXPECT_EQ(SimHost::SendPaletteMessage(kVF_DlgPrg, APIPalMsg_Close), NoError);
     EXPECT_FALSE(SimHost::DialogOpen(kVF_DlgPrg));
     EXPECT_EQ(prg.dialId, 0);
     prg.Close();

@@ -2,16 +2,16 @@
 #include "framework/core/VF_Params.hpp"
 #include "framework/core/VF_Selection.hpp"
 #include "framework/ui/VF_Dialog.hpp"
-#include "host/gsroot/Memory.hpp"
 #include "host/script/SimHost.hpp"
-#include "tests/host/library/LibraryFixture.hpp"
+#include "tests/support/PartFiles.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-using namespace LibFixture;
-using namespace HostScript;
+using namespace PartFiles;
+namespace fs = std::filesystem;
+using Act = SimHost::Act;
 
 namespace {
 
@@ -28,19 +28,19 @@ protected:
         WritePart(lib / "Tree.gsm", kTreeId, kRootId, "A length 0 - 1 \"\"\nB length 0 - 1 \"\"\n");
         WritePart(lib / "Oak.gsm", Id(0x71), kTreeId, "A length 0 - 4 \"\"\nB length 0 - 5 \"\"\nleaves real 0 - 2 \"\"\n");
         WritePart(lib / "Bench.gsm", Id(0x72), kRootId, "A length 0 - 0.5 \"\"\nB length 0 - 1.5 \"\"\n");
-        ASSERT_EQ(HostLibrary::AddActiveFolder(lib), NoError);
+        ASSERT_EQ(SimHost::AddActiveLibrary(lib), NoError);
         oak_ = VF_LibPart::Index("Oak", API_LibTypeObject);
         bench_ = VF_LibPart::Index("Bench", API_LibTypeObject);
         ASSERT_GT(oak_, 0);
         selected_ = {host_.AddHotspot(1, 1), host_.AddLine({0, 0}, {2, 2})};
         host_.Select(selected_);
         defaults_ = Defaults();
-        handles_ = HostMemory::LiveHandles();
+        handles_ = SimHost::LiveHandles();
     }
     void TearDown() override
     {
         EXPECT_EQ(SelectedGuids(), selected_) << "the selection changed";
-        EXPECT_EQ(HostMemory::LiveHandles(), handles_) << "handles left or freed twice";
+        EXPECT_EQ(SimHost::LiveHandles(), handles_) << "handles left or freed twice";
         for (const std::string& p : host_.TearDownProblems())
             ADD_FAILURE() << p;
     }
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(DialogSettingsTest, ObjectSettingsHandsBackTheChosenPartAndItsNewParameters)
 {
-    ExpectObjectSettings(oak_, {{"leaves", "3.5"}});
+    SimHost::ExpectObjectSettings(oak_, {{"leaves", "3.5"}});
     long index = bench_;  // not a tree: no preset part
     API_AddParType** params = nullptr;
     ASSERT_EQ(VF_Dialog::ObjectSettings(&index, &params, kTreeId.c_str(), API_ElemType_Object, kVar, true), NoError);
@@ -85,7 +85,7 @@ TEST_F(DialogSettingsTest, ObjectSettingsHandsBackTheChosenPartAndItsNewParamete
 TEST_F(DialogSettingsTest, RestoreFlagPutsTheDefaultsBackWhileTheResultHoldsTheChoice)
 {
     for (bool restore : {true, false}) {
-        ExpectToolSettings([](API_Element& e) { e.object.xRatio = 9.0; });
+        SimHost::ExpectToolSettings([](API_Element& e) { e.object.xRatio = 9.0; });
         long index = oak_;
         API_AddParType** params = nullptr;
         API_Element result;
@@ -109,14 +109,14 @@ TEST_F(DialogSettingsTest, RestoreFlagPutsTheDefaultsBackWhileTheResultHoldsTheC
 
 TEST_F(DialogSettingsTest, CancelAndErrorsAreReturnedAndNothingIsLeftBehind)
 {
-    ExpectSettingsCancel();
+    SimHost::ExpectSettingsCancel();
     long index = oak_;
     API_AddParType** params = nullptr;
     EXPECT_EQ(VF_Dialog::ObjectSettings(&index, &params, API_ElemType_Object, kVar, true), APIERR_CANCEL);
     EXPECT_EQ(index, oak_);
     EXPECT_EQ(params, nullptr);
 
-    ExpectSettingsCancel(APIERR_MEMFULL);
+    SimHost::ExpectSettingsCancel(APIERR_MEMFULL);
     EXPECT_EQ(VF_Dialog::ObjectSettings(&index, nullptr, kTreeId.c_str(), API_ElemType_Object, kVar, true),
               APIERR_MEMFULL);
 
@@ -128,7 +128,7 @@ TEST_F(DialogSettingsTest, CancelAndErrorsAreReturnedAndNothingIsLeftBehind)
     // The caller's handle is taken over.
     API_AddParType** mine = nullptr;
     ASSERT_TRUE(VF_LibPart::Params(oak_, &mine, nullptr, nullptr, nullptr));
-    ExpectSettingsCancel();
+    SimHost::ExpectSettingsCancel();
     EXPECT_EQ(VF_Dialog::ObjectSettings(&index, &mine, API_ElemType_Object, kVar, false), APIERR_CANCEL);
     EXPECT_EQ(mine, nullptr);
     EXPECT_EQ(Defaults().object.libInd, oak_);  // not restored
@@ -141,7 +141,7 @@ TEST_F(DialogSettingsTest, ToolSettingsWithASubtypeGoThroughTheObjectSettingsDia
     API_ElementMemo startMemo;
     std::memset(&startMemo, 0, sizeof startMemo);
     ASSERT_TRUE(VF_LibPart::Params(oak_, &startMemo.params, nullptr, nullptr, nullptr));
-    ExpectObjectSettings(oak_);
+    SimHost::ExpectObjectSettings(oak_);
     API_Element result;
     API_ElementMemo resultMemo;
     std::memset(&resultMemo, 0, sizeof resultMemo);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace HostScript;
+using Act = SimHost::Act;
 
 namespace {
 
@@ -15,7 +15,7 @@ class DocLocTest : public UiKitFixture {
 protected:
     static std::string DocFolder()
     {
-        return std::filesystem::path(HostHome::OwnFile()).parent_path().string() + "/Documentation";
+        return std::filesystem::path(SimHost::AddonFile()).parent_path().string() + "/Documentation";
     }
     static void PutDoc(const std::string& file)
     {
@@ -65,19 +65,20 @@ TEST_F(DocLocTest, HelpOpensTheDocumentOrExplainsWhyNot)
 {
     PutDoc("INT_Tools_31.pdf");
     VF_ToolsPlt::CmdHelp(S("Tools"), 3, 1, S("User guide"), S("the "));
-    ASSERT_EQ(HostLaunch::Documents().size(), 1u);
-    EXPECT_EQ(HostLaunch::Documents()[0], DocFolder() + "/INT_Tools_31.pdf");
+    ASSERT_EQ(SimHost::OpenedDocuments().size(), 1u);
+    EXPECT_EQ(SimHost::OpenedDocuments()[0], DocFolder() + "/INT_Tools_31.pdf");
 
-    ExpectAlert(1, -1);
+    SimHost::ExpectAlert(1, -1);
     VF_ToolsPlt::CmdHelp(S("Missing"), 3, 1, S("User guide"), S("the "));
-    EXPECT_EQ(Alerts().back().small, "Cannot open the user guide");
-    EXPECT_EQ(HostLaunch::Documents().size(), 1u);
+    EXPECT_EQ(SimHost::Alerts().back().small, "Cannot open the user guide");
+    EXPECT_EQ(SimHost::OpenedDocuments().size(), 1u);
 }
 
 TEST_F(DocLocTest, AboutCommandShowsTheAboutWindow)
 {
-    ExpectDialog(32730, {Act::Run([](short id) { EXPECT_EQ(U8(DGGetItemText(id, 8)), "Version 3.1 released"); }),
-                         Act::Click(1)});
+    SimHost::ExpectDialog(32730,
+                          {Act::Run([](short id) { EXPECT_EQ(U8(DGGetItemText(id, 8)), "Version 3.1 released"); }),
+                           Act::Click(1)});
     VF_ToolsPlt::CmdAbout(S("LantovaPlus"), 3, 1, 0, S("3.1"), S("maker"), S("date"), 32500, 32521,
                           S("Version 3.1 released"));
 }

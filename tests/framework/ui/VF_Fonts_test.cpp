@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-using namespace HostScript;
+using Act = SimHost::Act;
 
 namespace {
 
@@ -22,7 +22,7 @@ void SetFonts(std::initializer_list<FontDef> fonts, API_AttributeIndex def)
     auto& attrs = SimHost::Project().attributes;
     attrs.tables[API_AttrType_Font].clear();
     for (const FontDef& f : fonts) {
-        HostModel::AttrRec rec;
+        SimHost::AttributeRecord rec;
         rec.attr.header.typeID = API_AttrType_Font;
         rec.attr.header.flags = f.flags;
         rec.attr.font.kind = f.kind;
@@ -106,26 +106,26 @@ TEST_F(FontsTest, PopUpSelectsTheGivenNameElseTheDefaultElseTheFirst)
 {
     SetFonts({{"Sans", 0, 0}, {"Symbol", 1, 0}, {"Serif", 0, 0}}, 3);
     ASSERT_TRUE(VF_Fonts::Load());
-    HostResources::DialogResource def;
+    SimHost::DialogResource def;
     def.number = kDlg;
     for (short n : {1, 2, 3, 4}) {
-        HostResources::DialogItem d;
+        SimHost::DialogItemResource d;
         d.number = n;
         d.kind = n == 1 ? "button" : "popup";
         def.items.push_back(d);
     }
-    HostResources::AddDialog(def);
-    ExpectDialog(kDlg, {Act::Run([](short id) {
-                            VF_Fonts::SetDlgPopUp(id, 2, S("sans"));
-                            VF_Fonts::SetDlgPopUp(id, 3, S(""));
-                            VF_Fonts::SetDlgPopUp(id, 4, S("Unknown"));
-                            EXPECT_EQ(DGPopUpGetItemCount(id, 2), 2);
-                            EXPECT_EQ(U8(DGPopUpGetItemText(id, 2, 2)), "Serif");
-                            EXPECT_EQ(DGPopUpGetSelected(id, 2), 1);
-                            EXPECT_EQ(DGPopUpGetSelected(id, 3), 2);
-                            EXPECT_EQ(DGPopUpGetSelected(id, 4), 2);
-                        }),
-                        Act::Click(1)});
+    SimHost::AddDialogResource(def);
+    SimHost::ExpectDialog(kDlg, {Act::Run([](short id) {
+                                     VF_Fonts::SetDlgPopUp(id, 2, S("sans"));
+                                     VF_Fonts::SetDlgPopUp(id, 3, S(""));
+                                     VF_Fonts::SetDlgPopUp(id, 4, S("Unknown"));
+                                     EXPECT_EQ(DGPopUpGetItemCount(id, 2), 2);
+                                     EXPECT_EQ(U8(DGPopUpGetItemText(id, 2, 2)), "Serif");
+                                     EXPECT_EQ(DGPopUpGetSelected(id, 2), 1);
+                                     EXPECT_EQ(DGPopUpGetSelected(id, 3), 2);
+                                     EXPECT_EQ(DGPopUpGetSelected(id, 4), 2);
+                                 }),
+                                 Act::Click(1)});
     DGModalDialog(0, kDlg, 0, [](short m, short, short item, DGUserData, DGMessageData) -> short {
         return m == DGMsg_Click ? item : 0;
     }, 0);
@@ -133,12 +133,12 @@ TEST_F(FontsTest, PopUpSelectsTheGivenNameElseTheDefaultElseTheFirst)
     SetFonts({{"Serif", 0, 0}, {"Hidden", 0, 1}, {"Sans", 0, 0}}, 2);
     ASSERT_TRUE(VF_Fonts::Load());
     EXPECT_EQ(VF_Fonts::fDefFontIdx, -1);
-    ExpectDialog(kDlg, {Act::Run([](short id) {
-                            VF_Fonts::SetDlgPopUp(id, 2, S(""));
-                            EXPECT_EQ(DGPopUpGetItemCount(id, 2), 2);
-                            EXPECT_EQ(DGPopUpGetSelected(id, 2), 1);
-                        }),
-                        Act::Click(1)});
+    SimHost::ExpectDialog(kDlg, {Act::Run([](short id) {
+                                     VF_Fonts::SetDlgPopUp(id, 2, S(""));
+                                     EXPECT_EQ(DGPopUpGetItemCount(id, 2), 2);
+                                     EXPECT_EQ(DGPopUpGetSelected(id, 2), 1);
+                                 }),
+                                 Act::Click(1)});
     DGModalDialog(0, kDlg, 0, [](short m, short, short item, DGUserData, DGMessageData) -> short {
         return m == DGMsg_Click ? item : 0;
     }, 0);

@@ -1,15 +1,13 @@
 #include "framework/ui/VF_GraphicInput.hpp"
 #include "host/script/SimHost.hpp"
 
-#include "host/os/ModifierKeys.hpp"
-#include "host/gsroot/TextEncoding.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-using namespace HostScript;
+using Act = SimHost::Act;
 
 namespace {
 
@@ -104,7 +102,7 @@ TEST_F(GraphicInputTest, FilterPlaneAndCursorSettings)
 
 TEST_F(GraphicInputTest, ResourcePromptsNeedBothNumbers)
 {
-    HostResources::SetString(32541, 3, GS::UniString("Click the first point"));
+    SimHost::SetResourceString(32541, 3, GS::UniString("Click the first point"));
     API_GetPointType rec;
     VF_GraphicInput_PointInit(rec, 32541, 3, nullptr, nullptr, nullptr, nullptr, -1);
     EXPECT_STREQ(rec.prompt, "Click the first point");
@@ -124,7 +122,7 @@ TEST_F(GraphicInputTest, ResourcePromptsNeedBothNumbers)
 
 TEST_F(GraphicInputTest, PointInputRunsTheRubberCallbackAndAnswersThePick)
 {
-    ExpectPoint3D(10, 20, 1.5, {{1, 1, 0}, {5, 5, 0}});
+    SimHost::ExpectPoint3D(10, 20, 1.5, {{1, 1, 0}, {5, 5, 0}});
     API_Coord3D p{9, 9, 9};
     API_Neig n;
     EXPECT_EQ(VF_User_Input_Point(p, n, S("Point"), nullptr, nullptr, nullptr, nullptr, -1, Rubber, User, true),
@@ -136,10 +134,10 @@ TEST_F(GraphicInputTest, PointInputRunsTheRubberCallbackAndAnswersThePick)
     EXPECT_EQ(gRubberData.userProc, &User);
 
     // Without reset and without a user callback, the stored one stays chained.
-    ExpectPoint(1, 1);
+    SimHost::ExpectPoint(1, 1);
     VF_User_Input_Point(p, n, S("Point"), nullptr, nullptr, nullptr, nullptr, -1, nullptr, nullptr, false);
     EXPECT_EQ(gRubberData.userProc, &User);
-    ExpectCancel();
+    SimHost::ExpectCancel();
     EXPECT_EQ(VF_User_Input_Point(p, n, S("Point"), nullptr, nullptr, nullptr, nullptr, -1, nullptr, nullptr, true),
               APIERR_CANCEL);
     EXPECT_EQ(gRubberData.userProc, nullptr);
@@ -151,8 +149,8 @@ TEST_F(GraphicInputTest, LineCancelledAtTheSecondPointKeepsTheFirstPick)
     API_Neig scripted{};
     scripted.neigID = API_Neig_Hotspot;
     scripted.inIndex = 4;
-    ExpectPointOn(3, 4, scripted);
-    ExpectCancel({{6, 8, 0}});
+    SimHost::ExpectPointOn(3, 4, scripted);
+    SimHost::ExpectCancel({{6, 8, 0}});
     API_Coord3D p1, p2;
     API_Neig n1, n2;
     const GSErrCode err =
@@ -172,8 +170,8 @@ TEST_F(GraphicInputTest, LineCancelledAtTheSecondPointKeepsTheFirstPick)
 
 TEST_F(GraphicInputTest, LineWithoutSecondRubberLeavesTheStartPoint)
 {
-    ExpectPoint(3, 4);
-    ExpectLine(7, 1);
+    SimHost::ExpectPoint(3, 4);
+    SimHost::ExpectLine(7, 1);
     API_Coord3D p1, p2;
     API_Neig n1, n2;
     EXPECT_EQ(VF_User_Input_Line(p1, p2, n1, n2, S("First"), nullptr, nullptr, nullptr, nullptr, -1, nullptr,

@@ -2,19 +2,19 @@
 
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/ui/VF_Image.hpp"
-#include "host/dg/NewDisplay.hpp"
 #include "host/script/SimHost.hpp"
-#include "tests/host/library/LibraryFixture.hpp"
+#include "tests/framework/core/LibPartFixture.hpp"
 
 namespace {
 
-using namespace LibFixture;
+using namespace PartFiles;
+namespace fs = std::filesystem;
 
-class ImageLibPartTest : public LibFixture::Test {
+class ImageLibPartTest : public LibPartFixture {
 protected:
     void SetUp() override
     {
-        LibFixture::Test::SetUp();
+        LibPartFixture::SetUp();
         folder = Home() / "libs" / "Previews";
         WritePart(folder / "WithPict.gsm", Id(0xA1), kRootId, "A length 0 - 1 \"\"\n",
                   "--- PICT 0 0 base64\n" + Base64(std::string("\x01\x02\x03", 3)) + "\n");
@@ -27,8 +27,8 @@ protected:
         const std::vector<unsigned char> png = SimHost::GreyPng(50, 25, 200);  // 50 x 25 pixels
         WritePart(folder / "Grey.gsm", Id(0xA5), kRootId, "A length 0 - 1 \"\"\n",
                   "--- PICT 0 0 base64\n" + Base64(std::string(png.begin(), png.end())) + "\n");
-        HostLibrary::SetEmbeddedFolder(Home() / "projects" / "P" / "rfs");
-        ASSERT_EQ(HostLibrary::AddActiveFolder(folder), NoError);
+        SimHost::SetEmbeddedLibrary(Home() / "projects" / "P" / "rfs");
+        ASSERT_EQ(SimHost::AddActiveLibrary(folder), NoError);
     }
     static long Index(const char* name) { return VF_LibPart::Index(name, API_LibTypeObject); }
     fs::path folder;
@@ -56,12 +56,12 @@ TEST_F(ImageLibPartTest, PreviewsFromPictAndGiffSections)
 
 TEST_F(ImageLibPartTest, APartPreviewIsDrawnIntoAUserItemOnePixelInside)
 {
-    HostPictures::ClearDrawnImages();
+    SimHost::ClearDrawnImages();
     DGUpdateData data{{10, 20, 110, 70}, 0, 0, false};  // left, top, right, bottom
     DG::UserItemUpdateEventArg arg(32101, 3, data);
     EXPECT_TRUE(VF_Image::DlgPreview(&arg, Index("Grey"), false));
-    ASSERT_EQ(HostPictures::DrawnImages().size(), 1u);
-    const HostDrawnImage& d = HostPictures::DrawnImages()[0];
+    ASSERT_EQ(SimHost::DrawnImages().size(), 1u);
+    const SimHost::DrawnImage& d = SimHost::DrawnImages()[0];
     EXPECT_DOUBLE_EQ(d.scaleX, 99.0 / 50);
     EXPECT_DOUBLE_EQ(d.scaleY, 49.0 / 25);
     EXPECT_DOUBLE_EQ(d.x, 10);
@@ -70,7 +70,7 @@ TEST_F(ImageLibPartTest, APartPreviewIsDrawnIntoAUserItemOnePixelInside)
     EXPECT_FALSE(VF_Image::DlgPreview(&arg, 0L, false));
     EXPECT_FALSE(VF_Image::DlgPreview(&arg, Index("Plain"), false));
     EXPECT_FALSE(VF_Image::DlgPreview(static_cast<DG::UserItemUpdateEventArg*>(nullptr), Index("Grey"), false));
-    EXPECT_EQ(HostPictures::DrawnImages().size(), 1u);
+    EXPECT_EQ(SimHost::DrawnImages().size(), 1u);
 }
 
 }  // namespace

@@ -8,10 +8,6 @@
 #include "host/script/SimHost.hpp"
 #include "framework/ui/VF_Image.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/dg/DG.hpp"
-#include "host/gsroot/Memory.hpp"
-#include "host/io/FileSystem.hpp"
-#include "host/io/IOErrors.hpp"
 #include "tests/framework/ui/GdalPictures.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
@@ -22,14 +18,14 @@ protected:
     void SetUp() override
     {
         UiKitFixture::SetUp();
-        dir = HostHome::Path() + "/pictures";
+        dir = SimHost::HomeFolder() + "/pictures";
         std::filesystem::create_directories(dir);
-        handlesBefore = HostMemory::LiveHandles();
+        handlesBefore = SimHost::LiveHandles();
     }
     void TearDown() override
     {
-        EXPECT_EQ(HostMemory::LiveHandles(), handlesBefore) << "a picture handle was left alive";
-        HostMemory::ResetHooks();
+        EXPECT_EQ(SimHost::LiveHandles(), handlesBefore) << "a picture handle was left alive";
+        SimHost::ResetAllocationHooks();
         UiKitFixture::TearDown();
     }
     VF_Location Loc(const std::string& name) const { return VF_Location(S((dir + "/" + name).c_str())); }
@@ -194,11 +190,11 @@ TEST_F(ImageTest, FilesKeepTheirBytesAndPictHeaders)
     BMKillHandle(small);
 
     // A write that fails part-way leaves no half-written picture.
-    HostIO::InjectByteLimit(HostIO::Op::Write, "", 100, IO::ErrInputOutput);
+    SimHost::InjectFileByteLimit(SimHost::FileOp::Write, "", 100, IO::ErrInputOutput);
     GSHandle big = Handle(std::vector<unsigned char>(1000, 5));
     EXPECT_FALSE(VF_Image::WriteToFile(Loc("half.bmp"), big, false));
     EXPECT_FALSE(std::filesystem::exists(dir + "/half.bmp"));
-    HostIO::ResetHooks();
+    SimHost::ResetFileHooks();
     BMKillHandle(big);
 
     WriteFile("short.pict", std::vector<unsigned char>(100, 0));
@@ -232,7 +228,7 @@ TEST_F(ImageTest, BrokenPicturesAreRefusedWithoutLargeAllocations)
     std::vector<unsigned char> truncated(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
 
     // Nothing above 64 KB may be asked for while these are read.
-    HostMemory::FailAllocationsAbove(64 * 1024);
+    SimHost::FailAllocationsAbove(64 * 1024);
     const std::vector<unsigned char> bad[] = {crcBroken, truncated, PngWithSize(png, 100000, 100000),
                                              PngWithSize(png, 16385, 1)};
     for (std::size_t i = 0; i < std::size(bad); ++i) {
@@ -244,7 +240,7 @@ TEST_F(ImageTest, BrokenPicturesAreRefusedWithoutLargeAllocations)
         EXPECT_EQ(GX::Image(h).GetWidth(), 0u) << "case " << i;  // a picture that cannot be read has no size
         BMKillHandle(h);
     }
-    HostMemory::FailAllocationsAbove(-1);
+    SimHost::FailAllocationsAbove(-1);
 }
 
 TEST_F(ImageTest, ConversionsTheHostLacksFailCleanly)
@@ -262,8 +258,8 @@ TEST_F(ImageTest, ConversionsTheHostLacksFailCleanly)
     (void)TakeViolationText();
 
     // A registered result: JPEG to GIF goes by way of a bitmap.
-    HostPictures::RegisterMimeConversion("vnd/JPG", "vnd/BMP", {'B', 'M'});
-    HostPictures::RegisterConversion(APIPictForm_Bitmap, APIPictForm_GIF, {'G', 'I', 'F'});
+    SimHost::RegisterMimeConversion("vnd/JPG", "vnd/BMP", {'B', 'M'});
+    SimHost::RegisterPictureConversion(APIPictForm_Bitmap, APIPictForm_GIF, {'G', 'I', 'F'});
     ASSERT_TRUE(VF_Image::Convert(in, toGif));
     EXPECT_EQ(Bytes(toGif.pictHdl), (std::vector<unsigned char>{'G', 'I', 'F'}));
     BMKillHandle(toGif.pictHdl);
@@ -292,20 +288,20 @@ short NoHandler(short, short, short, DGUserData, DGMessageData) { return 0; }
 
 TEST_F(ImageTest, PictureItemsKeepTheirOwnCopy)
 {
-    HostResources::DialogResource d;
+    SimHost::DialogResource d;
     d.number = 32100;
-    HostResources::DialogItem pic;
+    SimHost::DialogItemResource pic;
     pic.number = 1;
     pic.kind = "picture";
     d.items = {pic};
-    HostResources::AddDialog(d);
+    SimHost::AddDialogResource(d);
     const short id = DGModelessInit(ACAPI_GetOwnResModule(), 32100, ACAPI_GetOwnResModule(), NoHandler, 0, 1);
     ASSERT_NE(id, 0);
     API_PictureHandle first{APIPictForm_Bitmap, 0, Handle({1, 2})};
     API_PictureHandle second{APIPictForm_Bitmap, 0, Handle({3})};
     EXPECT_TRUE(VF_Image::DlgPreview(id, 1, first));
     EXPECT_TRUE(VF_Image::DlgPreview(id, 1, second));
-    EXPECT_EQ(HostPictures::ItemImage(id, 1), (std::vector<unsigned char>{3}));
+    EXPECT_EQ(SimHost::ItemImage(id, 1), (std::vector<unsigned char>{3}));
     BMKillHandle(first.pictHdl);  // still the caller's, untouched by the item
     BMKillHandle(second.pictHdl);
     DGModelessClose(id);
@@ -324,8 +320,8 @@ TEST_F(ImageTest, PreviewsDrawScaledIntoTheirItems)
     DG::UserItemUpdateEventArg arg(32101, 3, data);
     VF_Rect rect{20, 10, 70, 110};  // top, left, bottom, right
     EXPECT_TRUE(VF_Image::DlgPreview(&arg, rect, pic, VF_Dialog_UserItem));
-    ASSERT_EQ(HostPictures::DrawnImages().size(), 1u);
-    const HostDrawnImage& d = HostPictures::DrawnImages()[0];
+    ASSERT_EQ(SimHost::DrawnImages().size(), 1u);
+    const SimHost::DrawnImage& d = SimHost::DrawnImages()[0];
     EXPECT_EQ(d.dialId, 32101);
     EXPECT_EQ(d.item, 3);
     EXPECT_DOUBLE_EQ(d.scaleX, 2.0);
@@ -337,9 +333,9 @@ TEST_F(ImageTest, PreviewsDrawScaledIntoTheirItems)
 
     DG::ListViewUpdateEventArg view(32101, 4, 2, DGRect{0, 0, 25, 50});
     EXPECT_TRUE(VF_Image::DlgPreview(&view, pic));
-    ASSERT_EQ(HostPictures::DrawnImages().size(), 2u);
-    EXPECT_DOUBLE_EQ(HostPictures::DrawnImages()[1].scaleX, 0.5);
-    EXPECT_EQ(HostPictures::DrawnImages()[1].row, 2);
+    ASSERT_EQ(SimHost::DrawnImages().size(), 2u);
+    EXPECT_DOUBLE_EQ(SimHost::DrawnImages()[1].scaleX, 0.5);
+    EXPECT_EQ(SimHost::DrawnImages()[1].row, 2);
 
     // Nothing to scale by, or nothing to draw: nothing drawn, still true.
     GSHandle unreadable = Handle(Sig("not a picture"));
@@ -348,7 +344,7 @@ TEST_F(ImageTest, PreviewsDrawScaledIntoTheirItems)
     EXPECT_TRUE(VF_Image::DlgPreview(&arg, rect, broken, VF_Dialog_UserItem));
     EXPECT_TRUE(VF_Image::DlgPreview(&arg, rect, none, VF_Dialog_ListView));
     EXPECT_TRUE(VF_Image::DlgPreview(nullptr, rect, pic, VF_Dialog_ListBox));
-    EXPECT_EQ(HostPictures::DrawnImages().size(), 2u);
+    EXPECT_EQ(SimHost::DrawnImages().size(), 2u);
     BMKillHandle(unreadable);
     BMKillHandle(pic.pictHdl);
 }

@@ -3,7 +3,6 @@
 
 #include <memory>
 #include "framework/ui/VF_Rubber.hpp"
-#include "host/dg/NewDisplay.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 #include <array>
@@ -11,20 +10,20 @@
 
 namespace {
 
-using Line = HostDrawing::API_RubberLine;
+using Line = SimHost::RubberLine;
 
 // Calls a callback once with the cursor at (x, y) and answers what it drew.
-HostDrawing::RubberInvocation Call(VF_RubberProc proc, double x, double y, double z = 0)
+SimHost::RubberInvocation Call(VF_RubberProc proc, double x, double y, double z = 0)
 {
     API_RubberLineInfo info{};
     info.actCoord = {x, y, z};
-    HostDrawing::BeginRubberInvocation();
+    SimHost::BeginRubberInvocation();
     proc(&info);
-    HostDrawing::EndRubberInvocation();
-    return HostDrawing::RubberInvocations().back();
+    SimHost::EndRubberInvocation();
+    return SimHost::RubberInvocations().back();
 }
 
-std::vector<std::array<double, 4>> Plan(const HostDrawing::RubberInvocation& inv)
+std::vector<std::array<double, 4>> Plan(const SimHost::RubberInvocation& inv)
 {
     std::vector<std::array<double, 4>> out;
     for (const Line& l : inv.lines)

@@ -19,17 +19,17 @@ constexpr short kOtherPalette = 6301;
 
 void AddPaletteDialog(short number)
 {
-    HostResources::DialogResource d;
+    SimHost::DialogResource d;
     d.number = number;
     d.width = 10;
     d.height = 10;
     for (short n = 1; n <= 3; ++n) {
-        HostResources::DialogItem b;
+        SimHost::DialogItemResource b;
         b.number = n;
         b.kind = "iconbutton";
         d.items.push_back(b);
     }
-    HostResources::AddDialog(d);
+    SimHost::AddDialogResource(d);
 }
 
 // A palette that counts the operations the base calls.
@@ -80,40 +80,40 @@ TEST_F(ToolsPltTest, OpenRegistersWithTheHostAndHostMessagesDriveThePalette)
     plt.DoOpen(nullptr);
     ASSERT_EQ(plt.dialId, kPalette);
     EXPECT_FALSE(plt.firstOpen);
-    EXPECT_TRUE(HostPalettes::IsRegistered(kPalette));
+    EXPECT_TRUE(SimHost::PaletteRegistered(kPalette));
     const SimHost::DialogState* d = SimHost::Dialog(kPalette);
     EXPECT_EQ(d->width, 64);
     EXPECT_EQ(d->height, 395);
     EXPECT_EQ(d->focus, -1);
-    EXPECT_EQ(HostCalls::CallsNamed("ACAPI_Automate 'RBLD'").size(), 1u);
+    EXPECT_EQ(SimHost::CallsNamed("ACAPI_Automate 'RBLD'").size(), 1u);
     EXPECT_EQ(plt.updates, 1);
 
     // Hiding begins: hidden and updated; a second hide of a hidden palette does nothing.
-    HostUser::PaletteMessage(kPalette, APIPalMsg_HideBegin);
+    SimHost::UserPaletteMessage(kPalette, APIPalMsg_HideBegin);
     EXPECT_FALSE(Visible(kPalette));
     EXPECT_EQ(plt.updates, 2);
-    HostUser::PaletteMessage(kPalette, APIPalMsg_HideBegin);
+    SimHost::UserPaletteMessage(kPalette, APIPalMsg_HideBegin);
     EXPECT_EQ(plt.updates, 2);
-    HostUser::PaletteMessage(kPalette, APIPalMsg_HideEnd);
+    SimHost::UserPaletteMessage(kPalette, APIPalMsg_HideEnd);
     EXPECT_TRUE(Visible(kPalette));
     EXPECT_EQ(plt.updates, 3);
     // Showing always updates.
-    HostUser::PaletteMessage(kPalette, APIPalMsg_HideEnd);
+    SimHost::UserPaletteMessage(kPalette, APIPalMsg_HideEnd);
     EXPECT_EQ(plt.updates, 4);
 
-    HostUser::PaletteMessage(kPalette, APIPalMsg_DisableBegin);
+    SimHost::UserPaletteMessage(kPalette, APIPalMsg_DisableBegin);
     EXPECT_FALSE(Enabled(kPalette));
-    EXPECT_FALSE(HostUser::PaletteClick(kPalette, 2));  // a disabled palette takes no clicks
+    EXPECT_FALSE(SimHost::UserPaletteClick(kPalette, 2));  // a disabled palette takes no clicks
     EXPECT_THAT(TakeViolationText(), HasSubstr("disabled"));
-    HostUser::PaletteMessage(kPalette, APIPalMsg_DisableEnd);
+    SimHost::UserPaletteMessage(kPalette, APIPalMsg_DisableEnd);
     EXPECT_TRUE(Enabled(kPalette));
-    EXPECT_TRUE(HostUser::PaletteClick(kPalette, 2));
+    EXPECT_TRUE(SimHost::UserPaletteClick(kPalette, 2));
     EXPECT_EQ(plt.clicks, std::vector<short>{2});
 
     // The host closes it: close sequence, unregistered, every field reset.
-    HostUser::PaletteMessage(kPalette, APIPalMsg_Close);
+    SimHost::UserPaletteMessage(kPalette, APIPalMsg_Close);
     EXPECT_FALSE(SimHost::DialogOpen(kPalette));
-    EXPECT_FALSE(HostPalettes::IsRegistered(kPalette));
+    EXPECT_FALSE(SimHost::PaletteRegistered(kPalette));
     EXPECT_EQ(plt.ends, 1);
     EXPECT_EQ(plt.dialId, 0);
     EXPECT_TRUE(plt.firstOpen);
@@ -142,7 +142,7 @@ TEST_F(ToolsPltTest, DisableHandlingOffLeavesThePaletteEnabled)
     TestPlt plt(kPalette, 71);
     plt.handleDisable = false;
     plt.DoOpen(nullptr);
-    HostPalettes::SendMessage(kPalette, APIPalMsg_DisableBegin);
+    SimHost::SendPaletteMessage(kPalette, APIPalMsg_DisableBegin);
     EXPECT_TRUE(Enabled(kPalette));
     plt.DoClose();
 }
@@ -167,9 +167,9 @@ TEST_F(ToolsPltTest, OnlyThePaletteInitialisedLastGetsTheHostsMessages)
     TestPlt second(kOtherPalette, 71);
     first.DoOpen(nullptr);
     second.DoOpen(nullptr);
-    HostPalettes::SendMessage(kPalette, APIPalMsg_HideBegin);
+    SimHost::SendPaletteMessage(kPalette, APIPalMsg_HideBegin);
     EXPECT_TRUE(Visible(kPalette));
-    HostPalettes::SendMessage(kOtherPalette, APIPalMsg_HideBegin);
+    SimHost::SendPaletteMessage(kOtherPalette, APIPalMsg_HideBegin);
     EXPECT_FALSE(Visible(kOtherPalette));
     first.DoClose();
     second.DoClose();
@@ -182,7 +182,7 @@ TEST_F(ToolsPltTest, DestroyingAPaletteThatIsNotCurrentKeepsTheCurrentOne)
     {
         TestPlt idle(kOtherPalette, 71);
     }
-    HostPalettes::SendMessage(kPalette, APIPalMsg_HideBegin);
+    SimHost::SendPaletteMessage(kPalette, APIPalMsg_HideBegin);
     EXPECT_FALSE(Visible(kPalette));
     current.DoClose();
 }
@@ -196,9 +196,9 @@ TEST_F(ToolsPltTest, DestroyingAnOpenPaletteClosesItsDialogFirst)
         ASSERT_TRUE(SimHost::DialogOpen(kPalette));
     }
     EXPECT_FALSE(SimHost::DialogOpen(kPalette));
-    EXPECT_FALSE(HostPalettes::IsRegistered(kPalette));
+    EXPECT_FALSE(SimHost::PaletteRegistered(kPalette));
     // The next action's idle message and a host message find no palette to call.
-    HostDialogs::IdleModeless();
+    SimHost::IdleModelessDialogs();
     EXPECT_EQ(VF_ToolsPlt::ControlCallBack(kPalette, APIPalMsg_HideBegin, 0), NoError);
     // The resource opens again for a new palette.
     TestPlt again(kPalette, 71);
@@ -232,15 +232,15 @@ TEST_F(ToolsPltTest, DialogThatCannotOpenStillClearsFirstOpen)
 
 TEST_F(ToolsPltTest, MenuTextGoesToTheHostsMenuItem)
 {
-    HostResources::MenuResource menu;
+    SimHost::MenuResource menu;
     menu.number = 32501;
     menu.items.push_back({GS::UniString("Open palette"), false, false, false});
-    HostResources::AddMenu(menu);
+    SimHost::AddMenuResource(menu);
     ASSERT_EQ(ACAPI_Register_Menu(32501, 0, 0, 0), NoError);
     EXPECT_EQ(VF_Menu_SetText(32501, 1, VF_String("Hide palette", VF_String::EncPlatform)), NoError);
-    EXPECT_EQ(HostMenus::ItemText(32501, 1), "Hide palette");
+    EXPECT_EQ(SimHost::MenuItemText(32501, 1), "Hide palette");
     EXPECT_EQ(VF_Menu_SetText(32501, 1, VF_String()), NoError);
-    EXPECT_EQ(HostMenus::ItemText(32501, 1), "");
+    EXPECT_EQ(SimHost::MenuItemText(32501, 1), "");
     EXPECT_EQ(VF_Menu_SetText(32503, 1, VF_String("x", VF_String::EncPlatform)), APIERR_BADID);
 }
 

@@ -4,10 +4,6 @@
 #include <fstream>
 
 #include "framework/core/VF_General.hpp"
-#include "host/gsroot/Clock.hpp"
-#include "host/io/IOErrors.hpp"
-#include "host/os/HttpStream.hpp"
-#include "host/os/RunLoop.hpp"
 #include "host/script/SimHost.hpp"
 #include "tests/framework/ui/LoopbackHttpServer.hpp"
 
@@ -24,7 +20,7 @@ int Listen(VF_URL_Message m, double, void* user)
     auto* h = static_cast<Heard*>(user);
     h->messages.push_back(m);
     if (m == VF_URL_DataRead && h->advanceOnData > 0)
-        HostClock::AdvanceMs(h->advanceOnData);
+        SimHost::AdvanceClockMs(h->advanceOnData);
     return m == VF_URL_Opened ? h->answerAtOpen : 0;
 }
 
@@ -42,8 +38,8 @@ class DownloadTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        EXPECT_EQ(HostHttp::LiveStreams(), 0);
-        EXPECT_TRUE(HostRunLoop::Idle());
+        EXPECT_EQ(SimHost::LiveHttpStreams(), 0);
+        EXPECT_TRUE(SimHost::RunLoopIdle());
         for (const std::string& p : host.TearDownProblems())
             ADD_FAILURE() << p;
     }
@@ -83,7 +79,7 @@ TEST_F(DownloadTest, OutcomesOfScriptedAnswers)
         std::ofstream(path) << std::string(100000, 'o');  // a stale longer file
         Heard heard;
         ASSERT_TRUE(Start(server.Url(c.path), heard)) << c.path;
-        HostRunLoop::RunUntilIdle();
+        SimHost::RunUntilIdle();
         EXPECT_EQ(Folded(heard.messages), c.messages) << c.path;
         EXPECT_EQ(std::filesystem::exists(path), c.fileStays) << c.path;
         if (c.fileStays) {
@@ -96,19 +92,19 @@ TEST_F(DownloadTest, StalledAndEndlessTransfersTimeOut)
 {
     server.Script("/stall", {200, "", "", LoopbackHttpServer::Mode::Stall});
     server.Script("/endless", {200, "", "", LoopbackHttpServer::Mode::Endless});
-    HostRunLoop::JumpTimersWhenStalled(true);
-    const std::uint64_t start = HostClock::NowMs();
+    SimHost::JumpTimersWhenStalled(true);
+    const std::uint64_t start = SimHost::ClockMs();
     Heard stalled;
     ASSERT_TRUE(Start(server.Url("/stall"), stalled));
-    HostRunLoop::RunUntilIdle(100000, 5000);
+    SimHost::RunUntilIdle(100000, 5000);
     EXPECT_EQ(stalled.messages, (std::vector<int>{0, 1}));
-    EXPECT_GE(HostClock::NowMs() - start, 60000u);
+    EXPECT_GE(SimHost::ClockMs() - start, 60000u);
     EXPECT_FALSE(std::filesystem::exists(path));
 
     Heard endless;
     endless.advanceOnData = 1000;  // each block "takes" a second: data still flows at 60 s
     ASSERT_TRUE(Start(server.Url("/endless"), endless));
-    HostRunLoop::RunUntilIdle(100000, 5000);
+    SimHost::RunUntilIdle(100000, 5000);
     ASSERT_FALSE(endless.messages.empty());
     EXPECT_EQ(endless.messages.back(), 1);
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -120,7 +116,7 @@ TEST_F(DownloadTest, EscapedAndPlainUrlsSendTheSameRequest)
     for (const char* p : {"/a b/\xC3\xBC.txt", "/a%20b/%C3%BC.txt"}) {
         Heard heard;
         ASSERT_TRUE(Start(server.Url(p), heard));
-        HostRunLoop::RunUntilIdle();
+        SimHost::RunUntilIdle();
         EXPECT_EQ(Folded(heard.messages), (std::vector<int>{0, 2, 3})) << p;
     }
     const auto lines = server.RequestLines();
@@ -131,11 +127,11 @@ TEST_F(DownloadTest, EscapedAndPlainUrlsSendTheSameRequest)
 TEST_F(DownloadTest, FailedWriteEndsTheTransferWithoutAFile)
 {
     server.Script("/ok", {200, std::string(40000, 'w'), "", LoopbackHttpServer::Mode::Normal});
-    HostIO::InjectByteLimit(HostIO::Op::Write, "", 20000, IO::ErrInputOutput);
+    SimHost::InjectFileByteLimit(SimHost::FileOp::Write, "", 20000, IO::ErrInputOutput);
     Heard heard;
     ASSERT_TRUE(Start(server.Url("/ok"), heard));
-    HostRunLoop::RunUntilIdle();
-    HostIO::ResetHooks();
+    SimHost::RunUntilIdle();
+    SimHost::ResetFileHooks();
     ASSERT_FALSE(heard.messages.empty());
     EXPECT_EQ(heard.messages.back(), 1);
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -147,7 +143,7 @@ TEST_F(DownloadTest, StopAtOpenLeavesNoFileAndHearsNothingMore)
     Heard heard;
     heard.answerAtOpen = 1;
     ASSERT_TRUE(Start(server.Url("/ok"), heard));
-    HostRunLoop::RunUntilIdle();
+    SimHost::RunUntilIdle();
     EXPECT_EQ(heard.messages, (std::vector<int>{0}));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -159,11 +155,11 @@ TEST_F(DownloadTest, PeersBeyondLoopbackAreRefusedBeforeAnythingGoesOut)
                             "file:///etc/hostname"})
         EXPECT_FALSE(Start(url, heard)) << url;
     EXPECT_TRUE(heard.messages.empty());
-    EXPECT_TRUE(HostHttp::Requests().empty());
+    EXPECT_TRUE(SimHost::HttpRequests().empty());
     // A redirect may not lead out either: the connection is refused.
     server.Script("/out", {302, "", "http://192.0.2.7/", LoopbackHttpServer::Mode::Normal});
     ASSERT_TRUE(Start(server.Url("/out"), heard));
-    HostRunLoop::RunUntilIdle();
+    SimHost::RunUntilIdle();
     EXPECT_EQ(heard.messages, (std::vector<int>{0, 1}));
 }
 

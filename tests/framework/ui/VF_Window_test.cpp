@@ -8,9 +8,7 @@
 #include "framework/ui/VF_Window.hpp"
 #include "host/api/Api3DWindow.hpp"
 #include "host/types/ApiDatabase.hpp"
-#include "host/types/CallLog.hpp"
 #include "host/api/Selectors.hpp"
-#include "host/gsroot/Memory.hpp"
 #include "host/script/SimHost.hpp"
 #include "tests/framework/ui/GdalPictures.hpp"
 
@@ -20,7 +18,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        HostCalls::ClearInjections();
+        SimHost::ClearCallFailures();
         for (const std::string& p : host.TearDownProblems())
             ADD_FAILURE() << p;
     }
@@ -32,11 +30,11 @@ TEST_F(WindowTest, ScaleOfPlanAnd3DWindows)
     host.Project().zoomBox = {0, 0, 40, 25};
     EXPECT_DOUBLE_EQ(VF_Window::GetScale(), 1.0);
     host.SetWindow(API_WindowType_3D);
-    Host3DWindow::Current().window.scale = 60;
+    SimHost::Window3D().window.scale = 60;
     EXPECT_DOUBLE_EQ(VF_Window::GetScale(), 0.5);
-    Host3DWindow::Current().window.scale = 0;  // no division by a zero scale
+    SimHost::Window3D().window.scale = 0;  // no division by a zero scale
     EXPECT_DOUBLE_EQ(VF_Window::GetScale(), 0.0);
-    HostCalls::InjectFailure("ACAPI_Database 'GWIN'", APIERR_GENERAL);
+    SimHost::InjectCallFailure("ACAPI_Database 'GWIN'", APIERR_GENERAL);
     EXPECT_DOUBLE_EQ(VF_Window::GetScale(), 0.0);
 }
 
@@ -71,7 +69,7 @@ bool SameBytes(const void* a, const void* b, std::size_t n) { return std::memcmp
 
 void ExpectRestored(const Settings& before, const API_WindowInfo& window, const char* context)
 {
-    const Host3DWindow::State& now = Host3DWindow::Current();
+    const SimHost::Window3DState& now = SimHost::Window3D();
     EXPECT_TRUE(SameBytes(&now.window, &before.window, sizeof before.window)) << context;
     EXPECT_TRUE(SameBytes(&now.projection, &before.projection, sizeof before.projection)) << context;
     EXPECT_TRUE(SameBytes(&now.effects, &before.effects, sizeof before.effects)) << context;
@@ -85,7 +83,7 @@ void ExpectRestored(const Settings& before, const API_WindowInfo& window, const 
 
 TEST_F(WindowTest, PhotoRenderGivesEachPictureTypeAndPutsSettingsBack)
 {
-    const Host3DWindow::State& s = Host3DWindow::Current();
+    const SimHost::Window3DState& s = SimHost::Window3D();
     const Settings before{s.window, s.projection, s.effects, s.image, s.style};
     Settings wanted = before;
     wanted.window.scale = 200;
@@ -107,7 +105,7 @@ TEST_F(WindowTest, PhotoRenderGivesEachPictureTypeAndPutsSettingsBack)
     API_PictureHandle pic{};
     EXPECT_FALSE(VF_Selection::GetPhotorenderingImage(pic, static_cast<API_FTypeID>(27), nullptr, nullptr, nullptr,
                                                       nullptr, nullptr, false));
-    EXPECT_TRUE(Host3DWindow::Current().renders.size() == 5u);
+    EXPECT_TRUE(SimHost::Window3D().renders.size() == 5u);
 
     // With the MIME flag the older-form text comes first.
     ASSERT_TRUE(VF_Selection::GetPhotorenderingImage(pic, APIFType_GIFFile, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -145,29 +143,29 @@ TEST_F(WindowTest, RenderedFilesOpenInGdalAtTheirSizes)
 // and the settings and the window are always back.
 TEST_F(WindowTest, PhotoRenderPutsEverythingBackUnderEveryFailure)
 {
-    const Host3DWindow::State& s = Host3DWindow::Current();
+    const SimHost::Window3DState& s = SimHost::Window3D();
     const Settings before{s.window, s.projection, s.effects, s.image, s.style};
     Settings wanted = before;
     wanted.window.scale = 99;
     wanted.style.mode = 5;
     wanted.effects.sunStrength = 0.5;
     API_PictureHandle pic{};
-    HostCalls::ClearLog();
+    SimHost::ClearCallLog();
     ASSERT_TRUE(VF_Selection::GetPhotorenderingImage(pic, APIFType_PNGFile, &wanted.window, nullptr, &wanted.effects,
                                                      nullptr, &wanted.style, false));
     BMKillHandle(pic.pictHdl);
-    const std::vector<HostCalls::Call> calls = HostCalls::Log();
+    const std::vector<SimHost::LoggedCall> calls = SimHost::CallLog();
     ASSERT_GT(calls.size(), 10u);
     std::size_t rend = 0;
     while (rend < calls.size() && calls[rend].name != "ACAPI_Automate 'REND'")
         ++rend;
-    const std::size_t handles = HostMemory::LiveHandles();
+    const std::size_t handles = SimHost::LiveHandles();
     for (std::size_t n = 0; n < calls.size(); ++n) {
         int skip = 0;
         for (std::size_t k = 0; k < n; ++k)
             skip += calls[k].name == calls[n].name;
-        HostCalls::ClearInjections();
-        HostCalls::InjectFailure(calls[n].name, APIERR_GENERAL, skip, 1);
+        SimHost::ClearCallFailures();
+        SimHost::InjectCallFailure(calls[n].name, APIERR_GENERAL, skip, 1);
         pic = API_PictureHandle{};
         const bool ok = VF_Selection::GetPhotorenderingImage(pic, APIFType_PNGFile, &wanted.window, nullptr,
                                                              &wanted.effects, nullptr, &wanted.style, false);
@@ -180,9 +178,9 @@ TEST_F(WindowTest, PhotoRenderPutsEverythingBackUnderEveryFailure)
         // A failure while putting things back after the render cannot be repaired.
         if (n <= rend)
             ExpectRestored(before, API_WindowInfo{API_WindowType_FloorPlan, 0, {}, {}}, context.c_str());
-        EXPECT_EQ(HostMemory::LiveHandles(), handles) << context;
+        EXPECT_EQ(SimHost::LiveHandles(), handles) << context;
     }
-    HostLog::ClearViolations();
+    SimHost::ClearViolations();
 }
 
 }  // namespace
