@@ -31,7 +31,7 @@ std::string Trim(const std::string& s)
 TEST(DbfReadOracle, EveryTableAgreesWithDbfdump)
 {
     if (!HaveTool("dbfdump"))
-        GTEST_SKIP() << "dbfdump missing: install the Debian package shapelib";
+        ORACLE_MISSING("dbfdump", "shapelib");
     std::vector<fs::path> files;
     if (fs::exists(kShp))
         for (const auto& e : fs::recursive_directory_iterator(kShp))

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/Oracles.hpp"
+
 namespace ImportOracle {
 
 namespace fs = std::filesystem;
@@ -33,13 +35,6 @@ inline std::string Run(const std::string& command, int& status)
         out.append(buf, n);
     status = pclose(pipe);
     return out;
-}
-
-inline bool Python(const char* module)
-{
-    int status = 0;
-    Run(std::string("/usr/bin/python3 -c 'import ") + module + "' 2>/dev/null", status);
-    return status == 0;
 }
 
 }  // namespace ImportOracle

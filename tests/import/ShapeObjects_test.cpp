@@ -438,7 +438,7 @@ TEST_F(ShapeObjectsTest, TextsEqualWhatGdalReads)
     int status = 0;
     ImportOracle::Run("ogrinfo --version >/dev/null 2>&1", status);
     if (status != 0)
-        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+        ORACLE_MISSING("ogrinfo", "gdal-bin");
     struct Case {
         const char* dir;
         const char* stem;

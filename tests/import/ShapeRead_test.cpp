@@ -1,12 +1,13 @@
-// The shapefile and dBASE readers against the shared sample files, with
-// shapelib's own dump tools as the independent reading, and hand-built files
-// for the malformed cases none of the samples has.
+// The shapefile reader against the shared sample files, with shapelib's own
+// dump tool and pyshp as the independent readings, and hand-built files for
+// the malformed cases none of the samples has.
 #include "import/shape/ShapeRead.hpp"
 #include "tests/import/ShapeOracle.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,7 +39,7 @@ std::vector<fs::path> Files(const char* ext)
 TEST(ShapeReadOracle, EverySampleAgreesWithShpdump)
 {
     if (!HaveTool("shpdump"))
-        GTEST_SKIP() << "shpdump missing: install the Debian package shapelib";
+        ORACLE_MISSING("shpdump", "shapelib");
     const auto files = Files(".shp");
     ASSERT_FALSE(files.empty());
     const std::regex shapeLine(R"(Shape:(\d+) \(([^)]*)\)\s+nVertices=(\d+), nParts=(\d+))");
@@ -127,12 +128,38 @@ TEST(ShapeReadOracle, PyshpOddities)
     // Ends in a partial record header: the records before it are all read.
     ASSERT_EQ(gis.ReadSHPBytes(tooLong.data(), tooLong.size()), SHPReadResult::Ok);
     EXPECT_NE(gis.RecordCount(), 0u);
-    const std::string py = Shell("python3 -c 'import shapefile; r=shapefile.Reader(\"" +
-                               (kShp / "pyshp/root/corrupt_too_long.shp").string() +
-                               "\"); print(len(r.shapes()))' 2>/dev/null");
-    if (py.empty())
-        GTEST_SKIP() << "pyshp missing: install the Debian package python3-pyshp";
-    EXPECT_EQ(gis.RecordCount(), std::size_t(std::stoul(py)));
+    if (!Oracles::PythonHas("shapefile"))
+        ORACLE_MISSING("pyshp", "python3-pyshp");
+    // pyshp also reads the main files shapelib refuses for want of their index:
+    // shape by shape, its type and its counts of points and parts.
+    const char* files[] = {"pyshp/root/corrupt_too_long.shp", "pyshp/root/latin1.shp", "pyshp/test/latin1.shp"};
+    std::string command = Oracles::kPython + " -c 'import shapefile, sys\nfor f in sys.argv[1:]:\n"
+                                             "  print(\"@\")\n"
+                                             "  for s in shapefile.Reader(f).shapes(): print(s.shapeType, len(s.points), len(s.parts))'";
+    for (const char* f : files)
+        command += " '" + (kShp / f).string() + "'";
+    std::istringstream py(Shell(command + " 2>/dev/null"));
+    std::vector<std::vector<std::array<std::size_t, 3>>> theirs;
+    for (std::string line; std::getline(py, line);) {
+        std::array<std::size_t, 3> shape{};
+        if (line == "@")
+            theirs.emplace_back();
+        else if (!theirs.empty() && std::istringstream(line) >> shape[0] >> shape[1] >> shape[2])
+            theirs.back().push_back(shape);
+    }
+    ASSERT_EQ(theirs.size(), std::size(files)) << "pyshp could not read the files";
+    for (std::size_t k = 0; k < theirs.size(); ++k) {
+        SCOPED_TRACE(files[k]);
+        const auto bytes = Bytes(kShp / files[k]);
+        ASSERT_EQ(gis.ReadSHPBytes(bytes.data(), bytes.size()), SHPReadResult::Ok);
+        ASSERT_EQ(gis.RecordCount(), theirs[k].size());
+        for (std::size_t i = 0; i < theirs[k].size(); ++i) {
+            const GISRecord r = gis.Record(i);
+            EXPECT_EQ(std::size_t(r.shapeType), theirs[k][i][0]) << "shape " << i;
+            EXPECT_EQ(gis.Points(r).size(), theirs[k][i][1]) << "shape " << i;
+            EXPECT_EQ(gis.PartStarts(r).size(), theirs[k][i][2]) << "shape " << i;
+        }
+    }
 }
 
 // --- Hand-built main files for the malformed cases ---

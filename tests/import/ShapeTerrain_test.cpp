@@ -61,7 +61,7 @@ protected:
 TEST_F(ShapeTerrainTest, SampleFilesGiveEveryVertexAndTheirStretches)
 {
     if (!HaveTool("shpdump"))
-        GTEST_SKIP() << "shpdump missing: install the Debian package shapelib";
+        ORACLE_MISSING("shpdump", "shapelib");
     for (const char* name : {"shapelib/masspntz", "derived-gdal/hugo_cont"}) {
         SCOPED_TRACE(name);
         Host().Project().elements.clear();

@@ -13,6 +13,7 @@
 #include "host/io/FileSystem.hpp"
 #include "host/io/IOErrors.hpp"
 #include "tests/framework/ui/GdalPictures.hpp"
+#include "tests/support/Oracles.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_F(ImageTest, MimeTextsGoInFrontInBothForms)
 TEST_F(ImageTest, GdalPicturesReadAndDetectLikeGdal)
 {
     if (!GdalPictures::Available())
-        GTEST_SKIP() << "gdal_translate (package gdal-bin) is not installed";
+        ORACLE_MISSING("gdal_translate", "gdal-bin");
     struct Case {
         const char* driver;
         const char* name;
@@ -224,7 +225,7 @@ std::vector<unsigned char> PngWithSize(std::vector<unsigned char> png, std::uint
 TEST_F(ImageTest, BrokenPicturesAreRefusedWithoutLargeAllocations)
 {
     if (!GdalPictures::Available())
-        GTEST_SKIP() << "gdal_translate (package gdal-bin) is not installed";
+        ORACLE_MISSING("gdal_translate", "gdal-bin");
     ASSERT_TRUE(GdalPictures::Write("PNG", dir + "/dem.png"));
     const auto png = GdalPictures::ReadAll(dir + "/dem.png");
     std::vector<unsigned char> crcBroken = png;
