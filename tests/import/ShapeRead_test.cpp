@@ -6,13 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -20,27 +14,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using namespace ShapeOracle;
-
-std::vector<fs::path> Files(const char* ext)
-{
-    std::vector<fs::path> out;
-    if (!fs::exists(kShp))
-        return out;
-    for (const auto& e : fs::recursive_directory_iterator(kShp))
-        if (e.is_regular_file() && e.path().extension() == ext)
-            out.push_back(e.path());
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 TEST(ShapeReadOracle, EverySampleAgreesWithShpdump)
 {
     if (!HaveTool("shpdump"))
         ORACLE_MISSING("shpdump", "shapelib");
-    const auto files = Files(".shp");
+    const auto files = SampleFiles(".shp");
     ASSERT_FALSE(files.empty());
     const std::regex shapeLine(R"(Shape:(\d+) \(([^)]*)\)\s+nVertices=(\d+), nParts=(\d+))");
     int compared = 0;
@@ -164,36 +144,7 @@ TEST(ShapeReadOracle, PyshpOddities)
 
 // --- Hand-built main files for the malformed cases ---
 
-void PutBE(std::vector<std::uint8_t>& b, std::int32_t v)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        b.push_back(std::uint8_t(std::uint32_t(v) >> s));
-}
-void PutLE(std::vector<std::uint8_t>& b, std::int32_t v)
-{
-    for (int s = 0; s <= 24; s += 8)
-        b.push_back(std::uint8_t(std::uint32_t(v) >> s));
-}
-void PutD(std::vector<std::uint8_t>& b, double d)
-{
-    std::uint64_t u;
-    std::memcpy(&u, &d, 8);
-    for (int s = 0; s < 64; s += 8)
-        b.push_back(std::uint8_t(u >> s));
-}
-std::vector<std::uint8_t> Header()
-{
-    std::vector<std::uint8_t> b;
-    PutBE(b, 9994);
-    for (int i = 0; i < 5; ++i)
-        PutBE(b, 0);
-    PutBE(b, 50);
-    PutLE(b, 1000);
-    PutLE(b, 1);
-    for (int i = 0; i < 8; ++i)
-        PutD(b, 0);
-    return b;
-}
+std::vector<std::uint8_t> Header() { return MainHeader(1); }
 void Point(std::vector<std::uint8_t>& b, int number, double x)
 {
     PutBE(b, number);
@@ -206,19 +157,10 @@ void Point(std::vector<std::uint8_t>& b, int number, double x)
 void Line(std::vector<std::uint8_t>& b, int number, std::int32_t parts, std::int32_t points,
           const std::vector<std::int32_t>& starts, int storedPoints)
 {
-    PutBE(b, number);
-    PutBE(b, (4 + 32 + 8 + 4 * int(starts.size()) + 16 * storedPoints) / 2);
-    PutLE(b, 3);
-    for (int i = 0; i < 4; ++i)
-        PutD(b, 0);
-    PutLE(b, parts);
-    PutLE(b, points);
-    for (auto s : starts)
-        PutLE(b, s);
-    for (int i = 0; i < storedPoints; ++i) {
-        PutD(b, i);
-        PutD(b, i);
-    }
+    Ring xy;
+    for (int i = 0; i < storedPoints; ++i)
+        xy.emplace_back(i, i);
+    PolyRecord(b, number, 3, parts, points, starts, xy);
 }
 
 TEST(ShapeReadMalformed, RecordsAreBoundedAndReadingMovesOn)
