@@ -201,13 +201,8 @@ TEST(DXFFile, SharedDrawingsGiveEzdxfsPoints)
     if (!Oracles::PythonHas("ezdxf"))
         ORACLE_MISSING("ezdxf", "python3-ezdxf");
     const auto files = SharedDrawings();
-    std::string command = Oracles::kPython + " -c 'import runpy, sys\nfor f in sys.argv[1:]:\n    print(\"@@\" + f, flush=True)\n"
-                          "    sys.argv = [\"dump\", f]\n    runpy.run_path(\"" +
-                          (kData / "oracles/dxf_dump_ezdxf.py").string() + "\")\n' 2>/dev/null";
-    for (const auto& f : files)
-        command += " '" + f + "'";
     int status = 0;
-    std::istringstream dump(ImportOracle::Run(command, status));
+    std::istringstream dump(ImportOracle::EzdxfDump(files, status));
     ASSERT_EQ(status, 0);
     using XY = std::pair<long long, long long>;
     std::map<std::string, std::map<XY, std::set<long long>>> oracle;

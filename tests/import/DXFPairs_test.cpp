@@ -179,14 +179,8 @@ TEST(DXFPairs, SharedDrawingsMatchEzdxf)
         else if (fs::exists(kData / fs::path(f).parent_path().parent_path() / "dxf-parser" / fs::path(f).filename()))
             files.push_back((kData / "dxf/dxf-parser" / fs::path(f).filename()).string());
     ASSERT_EQ(files.size(), 12u);
-    // One interpreter for every drawing: its start-up dominates.
-    std::string command = Oracles::kPython + " -c 'import runpy, sys\nfor f in sys.argv[1:]:\n    print(\"@@\" + f, flush=True)\n"
-                          "    sys.argv = [\"dump\", f]\n    runpy.run_path(sys.argv[0] and \"" +
-                          (kData / "oracles/dxf_dump_ezdxf.py").string() + "\")\n' 2>/dev/null";
-    for (const auto& f : files)
-        command += " '" + f + "'";
     int status = 0;
-    std::istringstream dump(ImportOracle::Run(command, status));
+    std::istringstream dump(ImportOracle::EzdxfDump(files, status));
     ASSERT_EQ(status, 0);
     std::map<std::string, std::vector<DXFFile::Entity>> oracle;
     std::string line, current;

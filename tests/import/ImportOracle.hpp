@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/Oracles.hpp"
 
@@ -35,6 +36,19 @@ inline std::string Run(const std::string& command, int& status)
         out.append(buf, n);
     status = pclose(pipe);
     return out;
+}
+
+// ezdxf's dump (oracles/dxf_dump_ezdxf.py) of every drawing, each after a line
+// "@@<path>": one interpreter for all of them, since its start-up dominates.
+inline std::string EzdxfDump(const std::vector<std::string>& drawings, int& status)
+{
+    std::string command = Oracles::kPython + " -c 'import runpy, sys\nfor f in sys.argv[1:]:\n"
+                                             "    print(\"@@\" + f, flush=True)\n"
+                                             "    sys.argv = [\"dump\", f]\n    runpy.run_path(\"" +
+                          (kData / "oracles/dxf_dump_ezdxf.py").string() + "\")\n' 2>/dev/null";
+    for (const auto& d : drawings)
+        command += " '" + d + "'";
+    return Run(command, status);
 }
 
 }  // namespace ImportOracle
