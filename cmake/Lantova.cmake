@@ -1,5 +1,11 @@
 # Build helpers shared by every layer.
 
+# The interpreter of the oracles written in Python (and of the runner's
+# checks): Debian's own, which sees the modules Debian's packages install
+# (python3-gdal, python3-ezdxf, python3-pyshp, ...). A python3 met first on
+# PATH may be another interpreter without them, and the oracles would skip.
+set(LANTOVA_ORACLE_PYTHON /usr/bin/python3)
+
 # One static library per layer folder; host/app and test folders are built apart.
 function(lantova_library name dir deps)
   set(srcs "")
@@ -51,7 +57,8 @@ function(lantova_tests name dir libs)
   target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
   # Oracle tests read the shared sample data kept beside the repository.
   target_compile_definitions(${name} PRIVATE LANTOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                             LANTOVA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+                                             LANTOVA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
+                                             LANTOVA_ORACLE_PYTHON="${LANTOVA_ORACLE_PYTHON}")
   # Extra link needs of a test folder live in a link.cmake anywhere below it.
   foreach(d ${dir})
     file(GLOB_RECURSE links CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/link.cmake)

@@ -176,6 +176,9 @@ def examples(runner, package, folder, work):
 def nohost(plugin):
     nm = shutil.which("nm")
     if nm is None:
+        # scripts/deps.sh installs binutils: on CI its absence is a broken machine.
+        if os.environ.get("CI") == "true":
+            sys.exit("FAIL on CI: nm is missing (Debian package binutils)")
         print("SKIPPED: nm is not installed (Debian package binutils)")
         return
     defined = subprocess.run([nm, "-D", "--defined-only", plugin], capture_output=True, text=True).stdout

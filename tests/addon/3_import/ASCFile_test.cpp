@@ -133,7 +133,7 @@ std::vector<std::array<double, 3>> GdalXYZ(const fs::path& file)
 TEST(ASCFile, EverySharedGridMatchesGdal)
 {
     if (!fs::exists("/usr/bin/gdal_translate"))
-        GTEST_SKIP() << "gdal_translate not found: install the gdal-bin package";
+        ORACLE_MISSING("gdal_translate", "gdal-bin");
     const fs::path tmp = fs::temp_directory_path() / ("asc_import_" + std::to_string(::getpid()));
     fs::create_directories(tmp);
     int grids = 0;

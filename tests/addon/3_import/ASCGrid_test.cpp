@@ -158,7 +158,7 @@ std::vector<fs::path> SharedGrids()
 TEST(ASCGrid, SharedGridsMatchGdal)
 {
     if (!fs::exists("/usr/bin/gdal_translate"))
-        GTEST_SKIP() << "gdal_translate not found: install the gdal-bin package";
+        ORACLE_MISSING("gdal_translate", "gdal-bin");
     const auto grids = SharedGrids();
     ASSERT_GE(grids.size(), 15u);
     const fs::path tmp = fs::temp_directory_path() / ("asc_oracle_" + std::to_string(::getpid()));
@@ -214,13 +214,12 @@ TEST(ASCGrid, SharedGridsMatchGdal)
 TEST(ASCGrid, SharedGridsMatchNumpy)
 {
     const fs::path check = kData / "oracles/asc_np_check.py";
+    if (!Oracles::PythonHas("numpy, osgeo.gdal"))
+        ORACLE_MISSING("numpy or GDAL's Python module", "python3-numpy python3-gdal");
     int status = 0;
-    ImportOracle::Run("/usr/bin/python3 -c 'import numpy, osgeo.gdal' 2>/dev/null", status);
-    if (status != 0)
-        GTEST_SKIP() << "numpy or GDAL's Python module missing: install python3-numpy and python3-gdal";
     // One run over every grid: the interpreter's start-up dominates.
     const auto grids = SharedGrids();
-    std::string command = "/usr/bin/python3 '" + check.string() + "'";
+    std::string command = Oracles::kPython + " '" + check.string() + "'";
     for (const auto& path : grids)
         command += " '" + path.string() + "'";
     std::istringstream lines(ImportOracle::Run(command, status));

@@ -198,16 +198,11 @@ std::vector<std::string> SharedDrawings()
 
 TEST(DXFFile, SharedDrawingsGiveEzdxfsPoints)
 {
-    if (!Python("ezdxf"))
-        GTEST_SKIP() << "ezdxf missing: install the python3-ezdxf package";
+    if (!Oracles::PythonHas("ezdxf"))
+        ORACLE_MISSING("ezdxf", "python3-ezdxf");
     const auto files = SharedDrawings();
-    std::string command = "/usr/bin/python3 -c 'import runpy, sys\nfor f in sys.argv[1:]:\n    print(\"@@\" + f, flush=True)\n"
-                          "    sys.argv = [\"dump\", f]\n    runpy.run_path(\"" +
-                          (kData / "oracles/dxf_dump_ezdxf.py").string() + "\")\n' 2>/dev/null";
-    for (const auto& f : files)
-        command += " '" + f + "'";
     int status = 0;
-    std::istringstream dump(ImportOracle::Run(command, status));
+    std::istringstream dump(ImportOracle::EzdxfDump(files, status));
     ASSERT_EQ(status, 0);
     using XY = std::pair<long long, long long>;
     std::map<std::string, std::map<XY, std::set<long long>>> oracle;
@@ -313,8 +308,8 @@ TEST(DXFFile, PlainAndIndexedStoresAgree)
 
 TEST(DXFFile, NoTwoStoredSegmentsCross)
 {
-    if (!Python("osgeo.ogr"))
-        GTEST_SKIP() << "GDAL's Python bindings missing: install the python3-gdal package";
+    if (!Oracles::PythonHas("osgeo.ogr"))
+        ORACLE_MISSING("GDAL's Python bindings", "python3-gdal");
     for (const char* f : {"dxf/dxf-parser/polylines.dxf", "dxf/ezdxf/3dface.dxf", "dxf/derived-gdal/brklinz_breaklines.dxf",
                           "dxf/ezdxf/POLI-ALL210_12.DXF"}) {
         SCOPED_TRACE(f);
@@ -334,7 +329,7 @@ TEST(DXFFile, NoTwoStoredSegmentsCross)
         }
         int status = 0;
         const std::string crossings = ImportOracle::Run(
-            "/usr/bin/python3 -c 'import sys\nfrom osgeo import ogr\n"
+            Oracles::kPython + " -c 'import sys\nfrom osgeo import ogr\n"
             "g=[ogr.CreateGeometryFromWkt(\"LINESTRING(%s %s,%s %s)\" % tuple(l.split())) for l in open(sys.argv[1])]\n"
             "e=[x.GetEnvelope() for x in g]\nn=0\n"
             "for i in range(len(g)):\n"

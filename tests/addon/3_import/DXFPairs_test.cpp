@@ -165,10 +165,8 @@ TEST(DXFPairs, SeedCorpusReadsCleanly)
 // ezdxf's dump: "#TYPE layer=L n=N closed=B" then one "x y z" line per point.
 TEST(DXFPairs, SharedDrawingsMatchEzdxf)
 {
-    int status = 0;
-    ImportOracle::Run("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null", status);
-    if (status != 0)
-        GTEST_SKIP() << "ezdxf missing: install the python3-ezdxf package";
+    if (!Oracles::PythonHas("ezdxf"))
+        ORACLE_MISSING("ezdxf", "python3-ezdxf");
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(kData / "dxf/derived-gdal"))
         if (entry.path().extension() == ".dxf")
@@ -181,13 +179,8 @@ TEST(DXFPairs, SharedDrawingsMatchEzdxf)
         else if (fs::exists(kData / fs::path(f).parent_path().parent_path() / "dxf-parser" / fs::path(f).filename()))
             files.push_back((kData / "dxf/dxf-parser" / fs::path(f).filename()).string());
     ASSERT_EQ(files.size(), 12u);
-    // One interpreter for every drawing: its start-up dominates.
-    std::string command = "/usr/bin/python3 -c 'import runpy, sys\nfor f in sys.argv[1:]:\n    print(\"@@\" + f, flush=True)\n"
-                          "    sys.argv = [\"dump\", f]\n    runpy.run_path(sys.argv[0] and \"" +
-                          (kData / "oracles/dxf_dump_ezdxf.py").string() + "\")\n' 2>/dev/null";
-    for (const auto& f : files)
-        command += " '" + f + "'";
-    std::istringstream dump(ImportOracle::Run(command, status));
+    int status = 0;
+    std::istringstream dump(ImportOracle::EzdxfDump(files, status));
     ASSERT_EQ(status, 0);
     std::map<std::string, std::vector<DXFFile::Entity>> oracle;
     std::string line, current;

@@ -5,18 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using namespace ShapeOracle;
 
@@ -31,14 +24,9 @@ std::string Trim(const std::string& s)
 TEST(DbfReadOracle, EveryTableAgreesWithDbfdump)
 {
     if (!HaveTool("dbfdump"))
-        GTEST_SKIP() << "dbfdump missing: install the Debian package shapelib";
-    std::vector<fs::path> files;
-    if (fs::exists(kShp))
-        for (const auto& e : fs::recursive_directory_iterator(kShp))
-            if (e.is_regular_file() && e.path().extension() == ".dbf")
-                files.push_back(e.path());
+        ORACLE_MISSING("dbfdump", "shapelib");
+    const auto files = SampleFiles(".dbf");
     ASSERT_FALSE(files.empty()) << "sample data missing";
-    std::sort(files.begin(), files.end());
     int compared = 0;
     for (const auto& p : files) {
         SCOPED_TRACE(p.string());
@@ -87,46 +75,13 @@ TEST(DbfReadOracle, MasspntzHeaderEndsInsideItsTerminator)
     EXPECT_EQ(t.RecordCount(), 815);
 }
 
-// A table with the given header length, record length, stated count and descriptors.
-struct Desc {
-    const char* name;
-    char type;
-    std::uint8_t length;
-    std::uint8_t decimals;
-};
-std::vector<std::uint8_t> Table(std::uint16_t headerLen, std::uint16_t recordLen, std::uint32_t count,
-                                const std::vector<Desc>& fields, const std::string& records)
-{
-    std::vector<std::uint8_t> b(32, 0);
-    b[0] = 3;
-    for (int i = 0; i < 4; ++i)
-        b[4 + i] = std::uint8_t(count >> (8 * i));
-    b[8] = std::uint8_t(headerLen);
-    b[9] = std::uint8_t(headerLen >> 8);
-    b[10] = std::uint8_t(recordLen);
-    b[11] = std::uint8_t(recordLen >> 8);
-    for (const auto& f : fields) {
-        std::vector<std::uint8_t> d(32, 0);
-        for (std::size_t i = 0; f.name[i] && i < 11; ++i)
-            d[i] = std::uint8_t(f.name[i]);
-        d[11] = std::uint8_t(f.type);
-        d[16] = f.length;
-        d[17] = f.decimals;
-        b.insert(b.end(), d.begin(), d.end());
-    }
-    b.push_back(0x0D);
-    b.resize(headerLen, 0);
-    b.insert(b.end(), records.begin(), records.end());
-    return b;
-}
-
 TEST(DbfReadMalformed, FieldsAndRecordsStayInsideTheFile)
 {
     const std::string wide(200, 'w');
     // Types, decimals, a 200-byte field with one after it, blanks cut, a deleted record read.
-    auto good = Table(32 + 4 * 32 + 1, 1 + 6 + 200 + 3 + 4, 2,
-                      {{"AMOUNT", 'N', 6, 2}, {"NOTE", 'C', 200, 0}, {"N0", 'N', 3, 0}, {"F", 'F', 4, 1}},
-                      "  12.50" + wide + "  7" + "1.5 " + "*" + "   1.5" + std::string(200, ' ') + "abc" + "    ");
+    auto good = DbfTable(32 + 4 * 32 + 1, 1 + 6 + 200 + 3 + 4, 2,
+                         {{"AMOUNT", 'N', 6, 2}, {"NOTE", 'C', 200, 0}, {"N0", 'N', 3, 0}, {"F", 'F', 4, 1}},
+                         "  12.50" + wide + "  7" + "1.5 " + "*" + "   1.5" + std::string(200, ' ') + "abc" + "    ");
     DBFTable t;
     ASSERT_EQ(t.ReadDBFBytes(good.data(), good.size()), DBFReadResult::Ok);
     ASSERT_EQ(t.FieldCount(), 4u);
@@ -150,12 +105,12 @@ TEST(DbfReadMalformed, FieldsAndRecordsStayInsideTheFile)
         std::int64_t records;
     };
     const Case cases[] = {
-        {"header of 32 bytes: no fields", Table(32, 5, 1, {}, " abcd"), 0, 0},
-        {"descriptor beyond the header", Table(50, 5, 1, {{"A", 'C', 4, 0}}, " abcd"), 0, 0},
-        {"field beyond the record", Table(97, 5, 1, {{"A", 'C', 4, 0}, {"B", 'C', 4, 0}}, " abcd"), 1, 1},
-        {"count beyond the file", Table(65, 5, 1000000, {{"A", 'C', 4, 0}}, " abcd abc"), 1, 1},
-        {"record length 0 holds no field", Table(65, 0, 3, {{"A", 'C', 0, 0}}, ""), 0, 0},
-        {"no record bytes after the header", Table(65, 5, 1, {{"A", 'C', 4, 0}}, ""), 1, 0},
+        {"header of 32 bytes: no fields", DbfTable(32, 5, 1, {}, " abcd"), 0, 0},
+        {"descriptor beyond the header", DbfTable(50, 5, 1, {{"A", 'C', 4, 0}}, " abcd"), 0, 0},
+        {"field beyond the record", DbfTable(97, 5, 1, {{"A", 'C', 4, 0}, {"B", 'C', 4, 0}}, " abcd"), 1, 1},
+        {"count beyond the file", DbfTable(65, 5, 1000000, {{"A", 'C', 4, 0}}, " abcd abc"), 1, 1},
+        {"record length 0 holds no field", DbfTable(65, 0, 3, {{"A", 'C', 0, 0}}, ""), 0, 0},
+        {"no record bytes after the header", DbfTable(65, 5, 1, {{"A", 'C', 4, 0}}, ""), 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,7 +119,7 @@ TEST(DbfReadMalformed, FieldsAndRecordsStayInsideTheFile)
         EXPECT_EQ(d.FieldCount(), c.fields);
         EXPECT_EQ(d.RecordCount(), c.records);
     }
-    auto truncatedHeader = Table(65, 5, 1, {{"A", 'C', 4, 0}}, " abcd");
+    auto truncatedHeader = DbfTable(65, 5, 1, {{"A", 'C', 4, 0}}, " abcd");
     truncatedHeader.resize(40);
     EXPECT_EQ(t.ReadDBFBytes(truncatedHeader.data(), truncatedHeader.size()), DBFReadResult::Ok);
     EXPECT_EQ(t.FieldCount(), 0u);

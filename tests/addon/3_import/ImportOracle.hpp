@@ -6,6 +6,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "tests/support/Oracles.hpp"
 
 namespace ImportOracle {
 
@@ -35,11 +38,17 @@ inline std::string Run(const std::string& command, int& status)
     return out;
 }
 
-inline bool Python(const char* module)
+// ezdxf's dump (oracles/dxf_dump_ezdxf.py) of every drawing, each after a line
+// "@@<path>": one interpreter for all of them, since its start-up dominates.
+inline std::string EzdxfDump(const std::vector<std::string>& drawings, int& status)
 {
-    int status = 0;
-    Run(std::string("/usr/bin/python3 -c 'import ") + module + "' 2>/dev/null", status);
-    return status == 0;
+    std::string command = Oracles::kPython + " -c 'import runpy, sys\nfor f in sys.argv[1:]:\n"
+                                             "    print(\"@@\" + f, flush=True)\n"
+                                             "    sys.argv = [\"dump\", f]\n    runpy.run_path(\"" +
+                          (kData / "oracles/dxf_dump_ezdxf.py").string() + "\")\n' 2>/dev/null";
+    for (const auto& d : drawings)
+        command += " '" + d + "'";
+    return Run(command, status);
 }
 
 }  // namespace ImportOracle

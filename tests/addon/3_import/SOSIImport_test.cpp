@@ -589,7 +589,7 @@ TEST_F(SOSIImportTest, ZoningPlanDrawnWhereFybaReadsItsCurves)
     const std::string dumper;
 #endif
     if (dumper.empty() || !std::filesystem::exists(dumper))
-        GTEST_SKIP() << "libfyba missing: install the Debian package libfyba-dev (builds fyba_dump)";
+        ORACLE_MISSING("libfyba's dumper fyba_dump (built when libfyba is installed)", "libfyba-dev");
     const std::string file = (std::filesystem::path(LANTOVA_SHARED_DIR) / "data/sosi/sosi.js/Regplan.sos").string();
     int status = 0;
     const auto dump = Fyba::ParseDump(ImportOracle::Run(dumper + " '" + file + "' 2>/dev/null", status));

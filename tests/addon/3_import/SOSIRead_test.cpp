@@ -3,6 +3,7 @@
 // and hand-written files for what no sample holds.
 #include "addon/3_import/sosi/SOSIRead.hpp"
 #include "tests/addon/3_import/FybaDump.hpp"
+#include "tests/support/Oracles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ const std::set<std::pair<std::string, std::string>> kFybaLenient = {
 TEST(SOSIReadOracle, PointsAndCurvesAgreeWithFyba)
 {
     if (!kFybaDump || !fs::exists(kFybaDump))
-        GTEST_SKIP() << "libfyba missing: install the Debian package libfyba-dev (builds fyba_dump)";
+        ORACLE_MISSING("libfyba's dumper fyba_dump (built when libfyba is installed)", "libfyba-dev");
     int groups = 0;
     for (const auto& e : fs::directory_iterator(kSosi)) {
         const std::string name = e.path().filename().string();
@@ -189,7 +190,7 @@ void ExpectArcThrough(const SOSIArc& arc, const std::vector<std::array<double, 2
 TEST(SOSIReadOracle, BuepArcsPassThroughFybasThreePoints)
 {
     if (!kFybaDump || !fs::exists(kFybaDump))
-        GTEST_SKIP() << "libfyba missing: install the Debian package libfyba-dev (builds fyba_dump)";
+        ORACLE_MISSING("libfyba's dumper fyba_dump (built when libfyba is installed)", "libfyba-dev");
     int arcs = 0;
     for (const char* name : {"buep.sos", "testfile1.sos"}) {
         SCOPED_TRACE(name);
@@ -220,13 +221,13 @@ TEST(SOSIReadOracle, BuepArcsPassThroughFybasThreePoints)
 // (rings assembled from the referenced curves), islands included.
 TEST(SOSIReadOracle, SurfaceRingsAgreeWithGdal)
 {
-    if (Shell("/usr/bin/python3 -c 'import osgeo' >/dev/null 2>&1 && echo ok").find("ok") == std::string::npos)
-        GTEST_SKIP() << "GDAL's Python module missing: install the Debian package python3-gdal";
+    if (!Oracles::PythonHas("osgeo"))
+        ORACLE_MISSING("GDAL's Python module", "python3-gdal");
     for (const char* name : {"flate_oy.sos", "flatetest.sos", "flatetest2.sos", "naturvernomraade.sos",
                              "Regplan.sos", "issue5.SOS"}) {
         SCOPED_TRACE(name);
         const std::string dump =
-            Shell("/usr/bin/python3 '" + (kOracles / "gdal_vec_dump.py").string() + "' '" +
+            Shell(Oracles::kPython + " '" + (kOracles / "gdal_vec_dump.py").string() + "' '" +
                 ForFyba(kSosi / name).string() + "' 2>/dev/null");
         // GDAL's polygons as vertex sets at 1 mm.
         std::vector<std::set<std::pair<long long, long long>>> polys;
@@ -283,7 +284,7 @@ TEST(SOSIReadOracle, SurfaceRingsAgreeWithGdal)
 TEST(SOSIReadOracle, FilesFybaRefusesAgreeWithSosijs)
 {
     if (!Have("node") || !Have("npm"))
-        GTEST_SKIP() << "node or npm missing: install the Debian packages nodejs and npm (for sosijs)";
+        ORACLE_MISSING("node or npm (for sosijs)", "nodejs npm");
     const fs::path dir = fs::path(LANTOVA_BUILD_DIR) / "sosijs";
     if (!fs::exists(dir / "node_modules/sosijs")) {
         fs::create_directories(dir);
@@ -332,7 +333,7 @@ TEST(SOSIReadOracle, FilesFybaRefusesAgreeWithSosijs)
 TEST(SOSIReadOracle, RowsEqualIconvOfTheTrueCharacterSet)
 {
     if (!Have("iconv"))
-        GTEST_SKIP() << "iconv missing: install the Debian package libc-bin";
+        ORACLE_MISSING("iconv", "libc-bin");
     struct Case {
         const char* file;
         const char* set;
@@ -395,7 +396,7 @@ TEST(SOSIReadOracle, RowsEqualIconvOfTheTrueCharacterSet)
 TEST(SOSIReadOracle, EveryUpperByteDecodesAsIconvDoes)
 {
     if (!Have("iconv"))
-        GTEST_SKIP() << "iconv missing: install the Debian package libc-bin";
+        ORACLE_MISSING("iconv", "libc-bin");
     const std::pair<const char*, const char*> sets[] = {
         {"ISO8859-1", "ISO-8859-1"}, {"ISO8859-10", "ISO-8859-10"}, {"ANSI", "CP1252"}, {"DOSN8", "CP865"}};
     for (const auto& [label, set] : sets) {

@@ -2,37 +2,17 @@
 // the bytes in memory gives, whatever the sizes of the pieces the source hands
 // out: records and table rows straddle the block borders.
 #include "addon/3_import/shape/ShapeRead.hpp"
+#include "tests/addon/3_import/ShapeOracle.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::vector<std::uint8_t> Bytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<fs::path> Samples(const char* ext)
-{
-    std::vector<fs::path> out;
-    const fs::path root = fs::path(LANTOVA_SHARED_DIR) / "data/shp";
-    if (fs::exists(root))
-        for (const auto& e : fs::recursive_directory_iterator(root))
-            if (e.is_regular_file() && e.path().extension() == ext)
-                out.push_back(e.path());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using namespace ShapeOracle;
 
 // Hands out the bytes `piece` at a time (at most what is asked for).
 SHPByteSource Pieces(const std::vector<std::uint8_t>& bytes, std::size_t piece, std::size_t& pos)
@@ -63,7 +43,7 @@ DBFReadResult FromSource(DBFTable& t, const SHPByteSource& s, std::uint64_t hint
 template <typename Reader, typename Same>
 void ReadInPieces(const char* ext, Same&& same)
 {
-    const auto files = Samples(ext);
+    const auto files = SampleFiles(ext);
     if (files.empty())
         GTEST_SKIP() << "sample data missing";
     for (const auto& p : files) {

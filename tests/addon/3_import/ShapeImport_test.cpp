@@ -7,22 +7,15 @@
 #include "host/answers/Answers.hpp"
 #include "host/dg/DG.hpp"
 #include "host/dg/DialogManager.hpp"
-#include "tests/addon/3_import/ImportFixture.hpp"
+#include "tests/addon/3_import/ShapeFixture.hpp"
 
 using namespace HostScript;
 
 namespace {
 
-namespace fs = std::filesystem;
-const fs::path kShp = fs::path(LANTOVA_SHARED_DIR) / "data/shp";
-
-class ShapeImportTest : public ImportFixture {
+class ShapeImportTest : public ShapeFixture {
 protected:
-    std::string Masspntz()
-    {
-        CopyIn(kShp / "shapelib/masspntz.dbf", "masspntz.dbf");
-        return CopyIn(kShp / "shapelib/masspntz.shp", "masspntz.shp");
-    }
+    std::string Masspntz() { return CopySample("shapelib", "masspntz"); }
 };
 
 constexpr short kPage = 32573;

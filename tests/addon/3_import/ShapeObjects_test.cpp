@@ -13,8 +13,7 @@
 #include "host/dg/DialogManager.hpp"
 #include "host/model/ParamBlock.hpp"
 #include "host/types/ApiShapePrims.hpp"
-#include "tests/addon/3_import/ImportFixture.hpp"
-#include "tests/addon/3_import/ImportOracle.hpp"
+#include "tests/addon/3_import/ShapeFixture.hpp"
 
 #include <cstring>
 #include <map>
@@ -24,114 +23,10 @@ using namespace HostScript;
 
 namespace {
 
-namespace fs = std::filesystem;
-const fs::path kShp = fs::path(LANTOVA_SHARED_DIR) / "data/shp";
+using namespace ShapeOracle;
 constexpr short kPage = 32573;
 
 std::string Utf8Of(const GS::UniString& s) { return s.ToCStr(GS::CC_UTF8); }
-
-// --- a small shapefile writer for the cases no real file shows -----------
-
-void PutBE(std::string& s, std::size_t at, std::int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        s[at + std::size_t(i)] = char((std::uint32_t(v) >> (24 - 8 * i)) & 0xFF);
-}
-void AddLE(std::string& s, std::int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        s += char((std::uint32_t(v) >> (8 * i)) & 0xFF);
-}
-void AddD(std::string& s, double d)
-{
-    char b[8];
-    std::memcpy(b, &d, 8);
-    s.append(b, 8);
-}
-
-using RingXY = std::vector<std::pair<double, double>>;
-
-// Polygons (type 5); a shape without rings is a null record.
-std::string PolygonShp(const std::vector<std::vector<RingXY>>& shapes)
-{
-    std::string s(100, '\0');
-    PutBE(s, 0, 9994);
-    s[28] = char(0xE8);
-    s[29] = char(0x03);
-    s[32] = 5;
-    std::int32_t number = 0;
-    for (const auto& rings : shapes) {
-        std::string c;
-        if (rings.empty()) {
-            AddLE(c, 0);
-        } else {
-            AddLE(c, 5);
-            for (int i = 0; i < 4; ++i)
-                AddD(c, 0.0);
-            std::int32_t n = 0;
-            for (const auto& r : rings)
-                n += std::int32_t(r.size());
-            AddLE(c, std::int32_t(rings.size()));
-            AddLE(c, n);
-            std::int32_t start = 0;
-            for (const auto& r : rings) {
-                AddLE(c, start);
-                start += std::int32_t(r.size());
-            }
-            for (const auto& r : rings)
-                for (const auto& [x, y] : r) {
-                    AddD(c, x);
-                    AddD(c, y);
-                }
-        }
-        std::string h(8, '\0');
-        PutBE(h, 0, ++number);
-        PutBE(h, 4, std::int32_t(c.size() / 2));
-        s += h + c;
-    }
-    PutBE(s, 24, std::int32_t(s.size() / 2));
-    return s;
-}
-
-struct Field {
-    std::string name;
-    char type;
-    int length, decimals;
-};
-
-std::string Dbf(const std::vector<Field>& fields, const std::vector<std::vector<std::string>>& rows)
-{
-    std::string s(32, '\0');
-    s[0] = 3;
-    int recLen = 1;
-    for (const auto& f : fields)
-        recLen += f.length;
-    const int headLen = 32 + 32 * int(fields.size()) + 1;
-    s[4] = char(rows.size());
-    s[8] = char(headLen & 0xFF);
-    s[9] = char(headLen >> 8);
-    s[10] = char(recLen & 0xFF);
-    s[11] = char(recLen >> 8);
-    for (const auto& f : fields) {
-        std::string d(32, '\0');
-        std::memcpy(d.data(), f.name.data(), f.name.size());
-        d[11] = f.type;
-        d[16] = char(f.length);
-        d[17] = char(f.decimals);
-        s += d;
-    }
-    s += '\x0D';
-    for (const auto& r : rows) {
-        s += ' ';
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            std::string cell = r[i];
-            cell.resize(std::size_t(fields[i].length), ' ');
-            s += cell;
-        }
-    }
-    s += '\x1A';
-    return s;
-}
 
 // --- what the import left in the project -----------------------------------
 
@@ -171,12 +66,11 @@ struct MadeObject {
     }
 };
 
-class ShapeObjectsTest : public ImportFixture {
+class ShapeObjectsTest : public ShapeFixture {
 protected:
     void SetUp() override
     {
-        ImportFixture::SetUp();
-        gShapeH = 1.79769313486231e308;
+        ShapeFixture::SetUp();
         // The add-on's library and the count of the fixed parameters come
         // with the first menu command.
         Load();
@@ -207,13 +101,13 @@ protected:
     // number with two decimals.
     std::string Parcels()
     {
-        const RingXY square{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
-        const RingXY eight{{20, 0}, {30, 10}, {30, 0}, {20, 20}, {20, 0}};  // lobes of 12.5 and 62.5
-        const RingXY tiny{{40, 0}, {40, 0.005}, {40.1, 0.005}, {40.1, 0}, {40, 0}};
-        Scratch("parcels.dbf", Dbf({{"NAME", 'C', 10, 0}, {"POP", 'N', 5, 0}, {"AREA", 'N', 8, 2}},
-                                   {{"Alpha", "12", "1.50"}, {"Null", "7", "0"}, {"Beta", "", "2.25"},
-                                    {"Gamma", "3", "0.00"}}));
-        return Scratch("parcels.shp", PolygonShp({{square}, {}, {eight}, {tiny}}));
+        const Ring square{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+        const Ring eight{{20, 0}, {30, 10}, {30, 0}, {20, 20}, {20, 0}};  // lobes of 12.5 and 62.5
+        const Ring tiny{{40, 0}, {40, 0.005}, {40.1, 0.005}, {40.1, 0}, {40, 0}};
+        Scratch("parcels.dbf", DbfOf({{"NAME", 'C', 10, 0}, {"POP", 'N', 5, 0}, {"AREA", 'N', 8, 2}},
+                                     {{"Alpha", "12", "1.50"}, {"Null", "7", "0"}, {"Beta", "", "2.25"},
+                                      {"Gamma", "3", "0.00"}}));
+        return Scratch("parcels.shp", PolygonFile({{square}, {}, {eight}, {tiny}}));
     }
 
     // The import up to the association dialog's answer, then a new part.
@@ -406,9 +300,9 @@ TEST_F(ShapeObjectsTest, NameDialogRefusesTakenEmptyAndPathNames)
 
 TEST_F(ShapeObjectsTest, AssociationDialogOrdersFieldsAndRefusesOkWithoutParts)
 {
-    Scratch("t.dbf", Dbf({{"A", 'C', 4, 0}, {"B", 'N', 6, 2}, {"C", 'N', 4, 0}, {"D", 'C', 4, 0}},
-                         {{"a", "1.00", "1", "d"}}));
-    const std::string shp = Scratch("t.shp", PolygonShp({{{{0, 0}, {0, 5}, {5, 5}, {5, 0}, {0, 0}}}}));
+    Scratch("t.dbf", DbfOf({{"A", 'C', 4, 0}, {"B", 'N', 6, 2}, {"C", 'N', 4, 0}, {"D", 'C', 4, 0}},
+                           {{"a", "1.00", "1", "d"}}));
+    const std::string shp = Scratch("t.shp", PolygonFile({{{{0, 0}, {0, 5}, {5, 5}, {5, 0}, {0, 0}}}}));
     ExpectDialog(32530, {Act::Click(6)});
     ExpectFiles({shp});
     ExpectDialog(32571, {Act::Click(1)});
@@ -438,7 +332,7 @@ TEST_F(ShapeObjectsTest, TextsEqualWhatGdalReads)
     int status = 0;
     ImportOracle::Run("ogrinfo --version >/dev/null 2>&1", status);
     if (status != 0)
-        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+        ORACLE_MISSING("ogrinfo", "gdal-bin");
     struct Case {
         const char* dir;
         const char* stem;
@@ -447,14 +341,7 @@ TEST_F(ShapeObjectsTest, TextsEqualWhatGdalReads)
     for (const Case& c : {Case{"fiona", "coutwildrnp", "NAME"}, Case{"shapelib", "csah", "NAME"},
                           Case{"fiona", "gre", "name_ru"}, Case{"r-sf", "nc", "NAME"}}) {
         SCOPED_TRACE(c.stem);
-        std::string shp;
-        for (const char* ext : {"shp", "shx", "dbf", "cpg"})
-            if (fs::exists(kShp / c.dir / (std::string(c.stem) + "." + ext))) {
-                const std::string p = CopyIn(kShp / c.dir / (std::string(c.stem) + "." + ext),
-                                             std::string(c.stem) + "." + ext);
-                if (std::string(ext) == "shp")
-                    shp = p;
-            }
+        const std::string shp = CopySample(c.dir, c.stem);
         const std::string out = ImportOracle::Run(std::string("ogrinfo -ro -q -geom=NO -sql \"SELECT ") + c.field +
                                                       ", OGR_GEOMETRY, OGR_GEOM_AREA FROM " + c.stem + "\" '" +
                                                       shp + "' 2>/dev/null",

@@ -1,17 +1,12 @@
-// The shapefile and dBASE readers against the shared sample files, with
-// shapelib's own dump tools as the independent reading, and hand-built files
-// for the malformed cases none of the samples has.
+// The shapefile reader against the shared sample files, with shapelib's own
+// dump tool and pyshp as the independent readings, and hand-built files for
+// the malformed cases none of the samples has.
 #include "addon/3_import/shape/ShapeRead.hpp"
 #include "tests/addon/3_import/ShapeOracle.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <array>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -19,27 +14,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using namespace ShapeOracle;
-
-std::vector<fs::path> Files(const char* ext)
-{
-    std::vector<fs::path> out;
-    if (!fs::exists(kShp))
-        return out;
-    for (const auto& e : fs::recursive_directory_iterator(kShp))
-        if (e.is_regular_file() && e.path().extension() == ext)
-            out.push_back(e.path());
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 TEST(ShapeReadOracle, EverySampleAgreesWithShpdump)
 {
     if (!HaveTool("shpdump"))
-        GTEST_SKIP() << "shpdump missing: install the Debian package shapelib";
-    const auto files = Files(".shp");
+        ORACLE_MISSING("shpdump", "shapelib");
+    const auto files = SampleFiles(".shp");
     ASSERT_FALSE(files.empty());
     const std::regex shapeLine(R"(Shape:(\d+) \(([^)]*)\)\s+nVertices=(\d+), nParts=(\d+))");
     int compared = 0;
@@ -127,46 +108,43 @@ TEST(ShapeReadOracle, PyshpOddities)
     // Ends in a partial record header: the records before it are all read.
     ASSERT_EQ(gis.ReadSHPBytes(tooLong.data(), tooLong.size()), SHPReadResult::Ok);
     EXPECT_NE(gis.RecordCount(), 0u);
-    const std::string py = Shell("python3 -c 'import shapefile; r=shapefile.Reader(\"" +
-                               (kShp / "pyshp/root/corrupt_too_long.shp").string() +
-                               "\"); print(len(r.shapes()))' 2>/dev/null");
-    if (py.empty())
-        GTEST_SKIP() << "pyshp missing: install the Debian package python3-pyshp";
-    EXPECT_EQ(gis.RecordCount(), std::size_t(std::stoul(py)));
+    if (!Oracles::PythonHas("shapefile"))
+        ORACLE_MISSING("pyshp", "python3-pyshp");
+    // pyshp also reads the main files shapelib refuses for want of their index:
+    // shape by shape, its type and its counts of points and parts.
+    const char* files[] = {"pyshp/root/corrupt_too_long.shp", "pyshp/root/latin1.shp", "pyshp/test/latin1.shp"};
+    std::string command = Oracles::kPython + " -c 'import shapefile, sys\nfor f in sys.argv[1:]:\n"
+                                             "  print(\"@\")\n"
+                                             "  for s in shapefile.Reader(f).shapes(): print(s.shapeType, len(s.points), len(s.parts))'";
+    for (const char* f : files)
+        command += " '" + (kShp / f).string() + "'";
+    std::istringstream py(Shell(command + " 2>/dev/null"));
+    std::vector<std::vector<std::array<std::size_t, 3>>> theirs;
+    for (std::string line; std::getline(py, line);) {
+        std::array<std::size_t, 3> shape{};
+        if (line == "@")
+            theirs.emplace_back();
+        else if (!theirs.empty() && std::istringstream(line) >> shape[0] >> shape[1] >> shape[2])
+            theirs.back().push_back(shape);
+    }
+    ASSERT_EQ(theirs.size(), std::size(files)) << "pyshp could not read the files";
+    for (std::size_t k = 0; k < theirs.size(); ++k) {
+        SCOPED_TRACE(files[k]);
+        const auto bytes = Bytes(kShp / files[k]);
+        ASSERT_EQ(gis.ReadSHPBytes(bytes.data(), bytes.size()), SHPReadResult::Ok);
+        ASSERT_EQ(gis.RecordCount(), theirs[k].size());
+        for (std::size_t i = 0; i < theirs[k].size(); ++i) {
+            const GISRecord r = gis.Record(i);
+            EXPECT_EQ(std::size_t(r.shapeType), theirs[k][i][0]) << "shape " << i;
+            EXPECT_EQ(gis.Points(r).size(), theirs[k][i][1]) << "shape " << i;
+            EXPECT_EQ(gis.PartStarts(r).size(), theirs[k][i][2]) << "shape " << i;
+        }
+    }
 }
 
 // --- Hand-built main files for the malformed cases ---
 
-void PutBE(std::vector<std::uint8_t>& b, std::int32_t v)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        b.push_back(std::uint8_t(std::uint32_t(v) >> s));
-}
-void PutLE(std::vector<std::uint8_t>& b, std::int32_t v)
-{
-    for (int s = 0; s <= 24; s += 8)
-        b.push_back(std::uint8_t(std::uint32_t(v) >> s));
-}
-void PutD(std::vector<std::uint8_t>& b, double d)
-{
-    std::uint64_t u;
-    std::memcpy(&u, &d, 8);
-    for (int s = 0; s < 64; s += 8)
-        b.push_back(std::uint8_t(u >> s));
-}
-std::vector<std::uint8_t> Header()
-{
-    std::vector<std::uint8_t> b;
-    PutBE(b, 9994);
-    for (int i = 0; i < 5; ++i)
-        PutBE(b, 0);
-    PutBE(b, 50);
-    PutLE(b, 1000);
-    PutLE(b, 1);
-    for (int i = 0; i < 8; ++i)
-        PutD(b, 0);
-    return b;
-}
+std::vector<std::uint8_t> Header() { return MainHeader(1); }
 void Point(std::vector<std::uint8_t>& b, int number, double x)
 {
     PutBE(b, number);
@@ -179,19 +157,10 @@ void Point(std::vector<std::uint8_t>& b, int number, double x)
 void Line(std::vector<std::uint8_t>& b, int number, std::int32_t parts, std::int32_t points,
           const std::vector<std::int32_t>& starts, int storedPoints)
 {
-    PutBE(b, number);
-    PutBE(b, (4 + 32 + 8 + 4 * int(starts.size()) + 16 * storedPoints) / 2);
-    PutLE(b, 3);
-    for (int i = 0; i < 4; ++i)
-        PutD(b, 0);
-    PutLE(b, parts);
-    PutLE(b, points);
-    for (auto s : starts)
-        PutLE(b, s);
-    for (int i = 0; i < storedPoints; ++i) {
-        PutD(b, i);
-        PutD(b, i);
-    }
+    Ring xy;
+    for (int i = 0; i < storedPoints; ++i)
+        xy.emplace_back(i, i);
+    PolyRecord(b, number, 3, parts, points, starts, xy);
 }
 
 TEST(ShapeReadMalformed, RecordsAreBoundedAndReadingMovesOn)

@@ -2,17 +2,15 @@
 // hand-made records for the thinning, the clip window, per-ring break lines,
 // crossings, the offset, the lowest height and rows kept after null shapes.
 #include "addon/3_import/shape/ShapeTerrain.hpp"
-#include "tests/addon/3_import/ShapeOracle.hpp"
+#include "tests/addon/3_import/ShapeFixture.hpp"
 
 #include "host/types/CallLog.hpp"
-#include "tests/addon/3_import/ImportFixture.hpp"
 
 #include <cstdio>
 #include <regex>
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace ShapeOracle;
 
 void Line(GISCls& gis, std::int32_t number, std::vector<std::vector<std::array<double, 3>>> parts,
@@ -37,13 +35,8 @@ void PointZ(GISCls& gis, std::int32_t number, double x, double y, double z)
     gis.Add(number, 11, {&p, 1}, {&z, 1});
 }
 
-class ShapeTerrainTest : public ImportFixture {
+class ShapeTerrainTest : public ShapeFixture {
 protected:
-    void SetUp() override
-    {
-        ImportFixture::SetUp();
-        gShapeH = 1.79769313486231e308;
-    }
     bool Make(ShapeCls& s, bool breakLines, double filter = 0.0)
     {
         s.DataToGISStructure(true);
@@ -61,7 +54,7 @@ protected:
 TEST_F(ShapeTerrainTest, SampleFilesGiveEveryVertexAndTheirStretches)
 {
     if (!HaveTool("shpdump"))
-        GTEST_SKIP() << "shpdump missing: install the Debian package shapelib";
+        ORACLE_MISSING("shpdump", "shapelib");
     for (const char* name : {"shapelib/masspntz", "derived-gdal/hugo_cont"}) {
         SCOPED_TRACE(name);
         Host().Project().elements.clear();

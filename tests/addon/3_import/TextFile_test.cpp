@@ -276,8 +276,8 @@ TEST(TextFile, PnezdFileMatchesAwk)
 
 TEST(TextFile, DerivedFilesMatchNumpy)
 {
-    if (!Python("numpy"))
-        GTEST_SKIP() << "numpy missing: install the python3-numpy package";
+    if (!Oracles::PythonHas("numpy"))
+        ORACLE_MISSING("numpy", "python3-numpy");
     const struct {
         const char* file;
         int mode;
@@ -295,7 +295,7 @@ TEST(TextFile, DerivedFilesMatchNumpy)
         SCOPED_TRACE(c.file);
         const fs::path file = kData / "xyz/derived-gdal" / c.file;
         int status = 0;
-        const std::string out = ImportOracle::Run(std::string("/usr/bin/python3 -c \"import numpy as np,sys; np.savetxt(sys.stdout, np.loadtxt(sys.argv[1], delimiter=") +
+        const std::string out = ImportOracle::Run(Oracles::kPython + " -c \"import numpy as np,sys; np.savetxt(sys.stdout, np.loadtxt(sys.argv[1], delimiter=" +
                                         c.delimiter + ", skiprows=" + (c.header ? "1" : "0") +
                                         ", usecols=(0,1,2)), fmt='%.3f')\" '" + file.string() + "'",
                                     status);

@@ -1,5 +1,6 @@
 #include "framework/geometry/VF_HPoly.hpp"
 #include "tests/framework/geometry/ClippingOutlines.hpp"
+#include "tests/support/Oracles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -405,7 +406,7 @@ TEST(VF_Poly_Clipping, LargeSmoothAndSpikyOutlinesMatchGeos)
 #ifndef LANTOVA_HAVE_GEOS
 TEST(VF_Poly_Clipping, GeosComparison)
 {
-    GTEST_SKIP() << "GEOS (libgeos-dev) is not installed: the clipping areas are not compared with it";
+    ORACLE_MISSING("GEOS's C library (the clipping areas are not compared with it)", "libgeos-dev");
 }
 #endif
 

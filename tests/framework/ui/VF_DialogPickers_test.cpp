@@ -3,6 +3,7 @@
 #include "framework/ui/VF_Dialog.hpp"
 #include "framework/ui/VF_DialogLibraries.hpp"
 #include "tests/framework/ui/GdalPictures.hpp"
+#include "tests/support/Oracles.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 #include "tests/support/PartFiles.hpp"
 
@@ -135,12 +136,10 @@ std::vector<Drawn> DrawnPreviews(short id)
     return out;
 }
 
-std::string GdalSkipReason() { return "gdal_translate is not installed (Debian package gdal-bin)"; }
-
 TEST_F(PickerTest, ListedPartsDrawTheirPreviewPictures)
 {
     if (!GdalPictures::Available())
-        GTEST_SKIP() << GdalSkipReason();
+        ORACLE_MISSING("gdal_translate", "gdal-bin");
     const fs::path png = fs::path(SimHost::HomeFolder()) / "dem.png";
     ASSERT_TRUE(GdalPictures::Write("PNG", png.string()));
     const std::vector<unsigned char> bytes = GdalPictures::ReadAll(png.string());
@@ -178,7 +177,7 @@ protected:
     {
         PickerTest::SetUp();
         if (!GdalPictures::Available())
-            GTEST_SKIP() << GdalSkipReason();
+            ORACLE_MISSING("gdal_translate", "gdal-bin");
         const fs::path pictures = fs::path(SimHost::HomeFolder()) / "libs" / "Pictures";
         fs::create_directories(pictures / "[UIMG]icons");
         ASSERT_TRUE(GdalPictures::Write("PNG", (pictures / "Dem.png").string()));

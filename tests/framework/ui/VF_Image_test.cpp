@@ -9,6 +9,7 @@
 #include "framework/ui/VF_Image.hpp"
 #include "host/api/Selectors.hpp"
 #include "tests/framework/ui/GdalPictures.hpp"
+#include "tests/support/Oracles.hpp"
 #include "tests/framework/ui/UiKitFixture.hpp"
 
 namespace {
@@ -110,7 +111,7 @@ TEST_F(ImageTest, MimeTextsGoInFrontInBothForms)
 TEST_F(ImageTest, GdalPicturesReadAndDetectLikeGdal)
 {
     if (!GdalPictures::Available())
-        GTEST_SKIP() << "gdal_translate (package gdal-bin) is not installed";
+        ORACLE_MISSING("gdal_translate", "gdal-bin");
     struct Case {
         const char* driver;
         const char* name;
@@ -220,7 +221,7 @@ std::vector<unsigned char> PngWithSize(std::vector<unsigned char> png, std::uint
 TEST_F(ImageTest, BrokenPicturesAreRefusedWithoutLargeAllocations)
 {
     if (!GdalPictures::Available())
-        GTEST_SKIP() << "gdal_translate (package gdal-bin) is not installed";
+        ORACLE_MISSING("gdal_translate", "gdal-bin");
     ASSERT_TRUE(GdalPictures::Write("PNG", dir + "/dem.png"));
     const auto png = GdalPictures::ReadAll(dir + "/dem.png");
     std::vector<unsigned char> crcBroken = png;

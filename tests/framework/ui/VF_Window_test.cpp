@@ -11,6 +11,7 @@
 #include "host/api/Selectors.hpp"
 #include "host/script/SimHost.hpp"
 #include "tests/framework/ui/GdalPictures.hpp"
+#include "tests/support/Oracles.hpp"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(WindowTest, PhotoRenderGivesEachPictureTypeAndPutsSettingsBack)
 TEST_F(WindowTest, RenderedFilesOpenInGdalAtTheirSizes)
 {
     if (!GdalPictures::Available())
-        GTEST_SKIP() << "gdal_translate (package gdal-bin) is not installed";
+        ORACLE_MISSING("gdal_translate", "gdal-bin");
     const std::string dir = host.Home() + "/work";
     std::filesystem::create_directories(dir);
     for (API_FTypeID type : {APIFType_PNGFile, APIFType_BMPFile, APIFType_TIFFFile, APIFType_JPEGFile, APIFType_GIFFile}) {

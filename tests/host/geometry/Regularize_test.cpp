@@ -2,6 +2,7 @@
 // come back as regular outlines with holes by the even-odd rule; a regular
 // contour comes back as itself. Star-shaped contours against GEOS.
 #include "host/geometry/Polygon2DData.hpp"
+#include "tests/support/Oracles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,7 @@ double GeosArea(const Pts& ring) { return GeosArea(std::vector<Pts>{ring}); }
 TEST(Regularize, StarsMatchGeos)
 {
 #ifndef LANTOVA_HAVE_GEOS
-    GTEST_SKIP() << "GEOS is not installed (apt install libgeos-dev)";
+    ORACLE_MISSING("GEOS's C library", "libgeos-dev");
 #else
     // Stars {n/k}: every chord crosses others; the even-odd rule leaves the
     // points and, for k odd, the centre.
@@ -242,7 +243,7 @@ std::vector<Pts> Chorded(const std::vector<Pts>& contours, const std::vector<Arc
 TEST(Regularize, ContoursWithArcsMatchGeos)
 {
 #ifndef LANTOVA_HAVE_GEOS
-    GTEST_SKIP() << "GEOS is not installed (apt install libgeos-dev)";
+    ORACLE_MISSING("GEOS's C library", "libgeos-dev");
 #else
     const double pi = std::numbers::pi;
     struct Case {

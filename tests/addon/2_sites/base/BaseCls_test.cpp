@@ -7,6 +7,7 @@
 #include "host/model3d/Hooks.hpp"
 #include "host/types/ApiSolidLink.hpp"
 #include "tests/addon/StoreFixture.hpp"
+#include "tests/support/Oracles.hpp"
 
 #ifdef LANTOVA_HAVE_GEOS
 #include <geos_c.h>
@@ -221,7 +222,7 @@ public:
 TEST_F(BaseClsTest, CutPolygonsAndOutlineTileTheEnlargedBox)
 {
 #ifndef LANTOVA_HAVE_GEOS
-    GTEST_SKIP() << "GEOS is the oracle of this test: install libgeos-dev";
+    ORACLE_MISSING("GEOS's C library", "libgeos-dev");
 #else
     API_Element mesh = Terrain();
     BaseCls b;

@@ -2,6 +2,7 @@
 // not lie on the edges of their bounding box, and outline hatches with arcs
 // and holes, built into terrains and compared with the surface they sample.
 #include "tests/addon/2_sites/terrain/TerrainFixture.hpp"
+#include "tests/support/Oracles.hpp"
 
 #include "addon/2_sites/terrain/HatchPointTools.hpp"
 #include "addon/2_sites/terrain/Outline.hpp"
@@ -179,7 +180,7 @@ TEST_F(OutlineShapesTest, OutlineHatchWithAnArcAndAHoleBuildsTheTerrainItEnclose
     const double area = GeosArea(rings);
     EXPECT_NEAR(top, area, 1e-6 * area);
 #else
-    std::printf("SKIPPED area check against GEOS: it needs GEOS (Debian package libgeos-dev)\n");
+    Oracles::PartMissing("GEOS's C library (the area check against it)", "libgeos-dev");
 #endif
     ACAPI_DisposeElemMemoHdls(&memo);
     // Every vertex sat on a survey point: the user's hatch stays, arc and all.

@@ -3,6 +3,7 @@
 // point to point, a rectangle outline and the terrain command. The built
 // terrain is checked with rules that need no triangulator of our own.
 #include "tests/addon/2_sites/terrain/TerrainFixture.hpp"
+#include "tests/support/Oracles.hpp"
 
 #include "addon/2_sites/terrain/HatchPointTools.hpp"
 #include "framework/geometry/VF_Poly.hpp"
@@ -229,7 +230,7 @@ void TopoSessionTest::CheckArea(const VF_List<API_Coord>& outline)
     EXPECT_NEAR(TopArea(), area, 1e-6 * area);
 #else
     (void)outline;
-    std::printf("SKIPPED area check: it needs GEOS (Debian package libgeos-dev)\n");
+    Oracles::PartMissing("GEOS's C library (the area check against it)", "libgeos-dev");
 #endif
 }
 
