@@ -1,6 +1,7 @@
 #include "addon/4_front/ProjectNotify.hpp"
 
 #include "addon/1_vocabulary/AddonState.hpp"
+#include "addon/1_vocabulary/Main.hpp"
 #include "addon/4_front/ToolsPlt.hpp"
 #include "framework/geometry/Mesh.hpp"
 
@@ -15,7 +16,10 @@ GSErrCode Notify_Project_Proc(API_NotifyEventID notifID, std::int32_t)
         break;
     case APINotify_New:
     case APINotify_NewAndReset:
-    case APINotify_Open: Mesh::ProjectChanged(); break;
+    case APINotify_Open:
+        Mesh::ProjectChanged();
+        gMain.UpdateProjectData();
+        break;
     case APINotify_ChangeWindow:
         if (!gCToolsPltClose)
             gCToolsPlt.DoWindowSetup();
