@@ -276,12 +276,21 @@ TEST_F(TerrainCommandsTest, OutlineRefusalsAndCancelsLeaveTheProjectAsItWas)
              HostScript::ExpectPoint(-1, -1);
              HostScript::ExpectPolygon({{false, {1, 1, 0}}});
          }},
+        {"no current story (43)",
+         [] {
+             Ok(32546);
+             HostScript::ExpectPoint(-1, -1);
+             HostScript::ExpectPolygon({{false, {11, -1, 0}}, {false, {11, 11, 0}}, {false, {-1, 11, 0}}});
+             HostScript::ExpectAlert(1);
+             HostCalls::InjectFailure("ACAPI_Environment 'GSTO'", APIERR_GENERAL, 0, -1);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const std::string before = Snapshot();
         row.script();
         gMain.Outline();
+        HostCalls::ClearInjections();
         Host().EndAction();
         EXPECT_EQ(Snapshot(), before);
     }
