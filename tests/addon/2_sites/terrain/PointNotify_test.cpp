@@ -123,6 +123,21 @@ TEST_F(PointNotifyTest, CopiesTakeTheNextCodesInOrderAndKeepTheirLevels)
     EXPECT_EQ(gMain.pointData.codeNumber, 1);
 }
 
+TEST_F(PointNotifyTest, ABreakLineCopiedWithItsPointsHearsItsOwnLaterEdits)
+{
+    Triangle();
+    VF_List<API_Element> before;
+    ASSERT_TRUE(gMain.GetEntities(EntConstraint, API_ElemType_Line, false, before));
+    const API_Guid ab = before[0].header.guid;
+    Only({a, b, ab});
+    const std::vector<API_Guid> copies = Host().UserCopySelection(0, -20);
+    ASSERT_EQ(copies.size(), 3u);
+    // The copied line alone dragged off its points: it is put back on them.
+    Only({copies[2]});
+    ASSERT_EQ(Host().UserDragSelection(1, 1), NoError);
+    EXPECT_TRUE(HasLine(Lines(), {0, -20}, {10, -20}));
+}
+
 TEST_F(PointNotifyTest, ACopyOnAnExistingPointGoesAndTheNumberStays)
 {
     Triangle();
