@@ -102,9 +102,21 @@ public:
     bool RestoreActiveObject(API_Element& element, API_ElementMemo& memo);
     bool SwitchToPlan(bool deselect);
     bool SwitchTo3D(bool deselect);
+
+    // ---- Project upkeep ----
+    // Brings the project into the state the rest of the add-on expects: when
+    // the palette opens, when a project is created or opened, and when the
+    // survey-point palette is shown. Runs every upkeep step this build has.
+    void UpdateProjectData();
     // Observers do not survive a reopened project: attaches one to every
     // element of the add-on again.
     void AttachObserverEntities();
+    // Deletes the auxiliary slabs ("DE30 Slab") and the hidden layer
+    // ("Lantova Hidden") that earlier versions left in projects.
+    void RemoveZRSlabs();
+    // Puts the framework's library folder beside the add-on in place of
+    // every folder of that name among the project's libraries.
+    void ReloadLibrary();
 
     // ---- Defaults: the preferences part, the user's preferences file, the localizator ----
     // Every record from the preferences file laid over the preferences part,

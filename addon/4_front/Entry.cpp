@@ -2,6 +2,7 @@
 // unloading.
 #include "addon/4_front/Entry.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
+#include "addon/2_sites/terrain/PointNotify.hpp"
 
 #include <cstring>
 
@@ -128,6 +129,7 @@ GSErrCode Initialize(void)
 
     // The element kinds that keep themselves consistent take their slots.
     InstallConstraintNotify();
+    InstallPointNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))
         return err;
     if (GSErrCode err = ACAPI_Notify_InstallElementObserver(Notify_Element_Proc))
@@ -136,6 +138,8 @@ GSErrCode Initialize(void)
         return err;
     if (GSErrCode err = ACAPI_Notify_CatchToolChange(Notify_ToolChange_Proc))
         return err;
+    // Break lines that lost a point while the add-on was not there to see it.
+    CleanBreakLinesAtLoad();
 
     gCToolsPlt.DoUpdate();
     return NoError;
@@ -177,6 +181,7 @@ void MenuCommandHandler(const API_MenuParams* params, short const& menuResId)
     case 1:
         if (gCToolsPlt.firstOpen) {
             gLayer.CreateAll();
+            gMain.UpdateProjectData();
             gCToolsPlt.DoOpen();
             gCToolsPltClose = false;
             VF_Library::Load(true);

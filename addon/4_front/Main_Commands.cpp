@@ -6,6 +6,22 @@
 #include "addon/3_import/shape/ShapeTerrain.hpp"
 #include "addon/3_import/sosi/SOSILoad.hpp"
 #include "addon/4_front/NotInThisBuild.hpp"
+#include "host/api/Selectors.hpp"
+
+#include <cstring>
+
+namespace {
+
+void CurrentTool(API_ElemTypeID type)
+{
+    API_ToolBoxItem tool;
+    std::memset(&tool, 0, sizeof tool);
+    tool.typeID = type;
+    tool.variationID = API_VariationGeneric;
+    ACAPI_Environment('STBX', &tool);
+}
+
+}  // namespace
 
 void Main::HideOperators()
 {
@@ -17,6 +33,26 @@ void Main::HideOperators()
     gLayer.SetState(0, &hidden, &locked, nullptr, &flag10);
 }
 
+// The shortcuts to the host's tools that draw the inputs of the objects: the
+// polyline tool, drawing with pen 1, and the hatch tool.
+void Main::Polygon()
+{
+    API_Element polyline;
+    std::memset(&polyline, 0, sizeof polyline);
+    polyline.header.typeID = API_ElemType_PolyLine;
+    polyline.header.variationID = API_VariationGeneric;
+    if (ACAPI_Element_GetDefaults(&polyline, nullptr) == NoError) {
+        polyline.polyLine.pen = 1;
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        std::memset(&mask.polyLine.pen, 0xFF, sizeof mask.polyLine.pen);
+        ACAPI_Element_ChangeDefaults(&polyline, nullptr, &mask);
+    }
+    CurrentTool(API_ElemType_PolyLine);
+}
+
+void Main::Hatch() { CurrentTool(API_ElemType_Hatch); }
+
 void Main::Update() { NotInThisBuild("Update"); }
 void Main::ImportSHAPE() { ShapeImportCommand(); }
 void Main::SHAPEMesh() { ShapeMeshCommand(); }
@@ -24,8 +60,6 @@ void Main::SHAPELoad() { ShapeLoadCommand(); }
 void Main::ImportSOSI() { SOSIImportCommand(); }
 void Main::ContourLines() { NotInThisBuild("Contour lines"); }
 void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }
-void Main::Polygon() { NotInThisBuild("Polygon"); }
-void Main::Hatch() { NotInThisBuild("Hatch"); }
 void Main::Plateaus() { NotInThisBuild("Plateaus"); }
 void Main::Roads() { NotInThisBuild("Roads"); }
 void Main::Sections() { NotInThisBuild("Road sections"); }
@@ -38,8 +72,8 @@ void Main::Gradient() { NotInThisBuild("Gradient arrows"); }
 void Main::Trees() { NotInThisBuild("Trees"); }
 void Main::Basins() { NotInThisBuild("Basins"); }
 void Main::Buildings() { NotInThisBuild("Buildings"); }
-void Main::Walls() { NotInThisBuild("Retaining walls"); }
-void Main::Obstacle() { NotInThisBuild("Obstacles"); }
+void Main::Walls() { NotInThisBuild("Walls"); }
+void Main::Obstacle() { NotInThisBuild("Retaining walls"); }
 void Main::Paints() { NotInThisBuild("Painted areas"); }
 void Main::Calculation() { NotInThisBuild("Volume calculation"); }
 void Main::Gravity() { NotInThisBuild("Gravity placement"); }

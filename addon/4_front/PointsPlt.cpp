@@ -66,10 +66,12 @@ void PointsPlt::ShowHide()
 {
     if (dialId == 0)
         return;
-    if (DGIsModelessDialogVisible(dialId))
+    if (DGIsModelessDialogVisible(dialId)) {
         DGHideModelessDialog(dialId);
-    else
+    } else {
         DGShowModelessDialog(dialId, 0);
+        gMain.UpdateProjectData();
+    }
     Update();
 }
 

@@ -14,6 +14,7 @@
 #include "host/library/Library.hpp"
 #include "host/model/ElementOps.hpp"
 #include "host/model/ElementTypes.hpp"
+#include "host/model/HitTest.hpp"
 #include "host/model/ProjectStore.hpp"
 #include "host/os/ModifierKeys.hpp"
 #include "host/os/RunLoop.hpp"
@@ -363,7 +364,27 @@ bool ParseSelect(const Args& a, Step& step, std::string& reason)
         };
         return true;
     }
-    return Fail(reason, "select takes all, none, last or type <number>");
+    // Picks, as the user clicks elements: what lies under each position
+    // (hotspots first, then edges; the host's hit test) becomes the selection.
+    std::vector<double> v;
+    if (a.size() >= 3 && a[0] == "at" && Nums(a, 1, v) && v.size() % 2 == 0) {
+        const std::vector<API_Coord> at = Pairs(v);
+        step = [at](Session& s) {
+            std::vector<API_Guid> guids;
+            for (const API_Coord& c : at) {
+                API_Neig neig{};
+                if (!HostModel::HitTest(API_Coord3D{c.x, c.y, 0}, neig)) {
+                    s.ScriptError("nothing to select at " + std::to_string(c.x) + " " + std::to_string(c.y));
+                    return;
+                }
+                guids.push_back(neig.guid);
+            }
+            s.Host().UserDeselectAll();
+            s.Host().UserSelect(guids);
+        };
+        return true;
+    }
+    return Fail(reason, "select takes all, none, last, type <number> or at <x> <y> ...");
 }
 
 // --- the user's tools ---------------------------------------------------------------------
@@ -596,7 +617,7 @@ const std::vector<Command>& Commands()
         {"library", "library add <folder>", ParseLibrary},
         {"menu", "menu <resource> <item>", ParseMenu},
         {"palette", "palette <dialog> click|toggle|type|real|pick <item> ... | message <kind>", ParsePalette},
-        {"select", "select all | none | last | type <number>", ParseSelect},
+        {"select", "select all | none | last | type <number> | at <x> <y> ...", ParseSelect},
         {"user", "user <action> ...", ParseUser},
         {"undo", "undo", [](const Args& a, Step& s, std::string& r) { return ParseUndoRedo(a, s, r, true); }},
         {"redo", "redo", [](const Args& a, Step& s, std::string& r) { return ParseUndoRedo(a, s, r, false); }},

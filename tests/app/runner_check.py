@@ -2,6 +2,7 @@
 """Checks the runner from outside: exit codes, the saved project (read with
 Python's json module) and plan.svg (read with xml.etree), and that the same
 session gives the same bytes twice and after a reopen."""
+import base64
 import json
 import os
 import re
@@ -124,6 +125,143 @@ def fake(runner, package, refusing, sessions, work):
     assert "broken.json" in p.stdout and "byte" in p.stdout, p.stdout
 
 
+def records(project, type_id):
+    """(element, user-data bytes, version) of every element of the type that carries user data."""
+    out = []
+    for e in elements_of(project, type_id):
+        ud = e.get("userData")
+        if ud:
+            out.append((e, base64.b64decode(ud["data"]), ud["version"]))
+    return out
+
+
+def field(data, start, size):
+    return data[start:start + size].split(b"\0")[0].decode("latin-1")
+
+
+def survey_points(project):
+    """Position -> (level, name) of every survey point (hotspots with record '1')."""
+    return {tuple(e["record"]["hotspot.pos"]): (float(field(d, 1, 26)), field(d, 27, 26))
+            for e, d, _ in records(project, 24) if d[:1] == b"1"}
+
+
+def break_lines(project):
+    return {(tuple(e["record"]["line.begC"]), tuple(e["record"]["line.endC"]))
+            for e, d, _ in records(project, 19) if d[:1] == b"2"}
+
+
+def check_lines_on_points(project, what):
+    points = survey_points(project)
+    for a, b in break_lines(project):
+        if a not in points or b not in points:
+            sys.exit(f"FAIL: {what}: break line {a}-{b} does not end on two survey points")
+
+
+def project_offset(project):
+    """The offset the project keeps in its module data (x, y), or None."""
+    for m in project["moduleData"]:
+        text = base64.b64decode(m["data"]).split(b"\0")[0].decode("ascii")
+        found = re.fullmatch(r"OFFSET DATA   X: (\S+) Y: (\S+)   SHAPE HEIGHT    H: (\S+)", text)
+        assert found, text
+        return float(found.group(1)), float(found.group(2))
+    return None
+
+
+def survey_rows(path):
+    """(easting, northing, height) of every row of a point, northing, easting, height, code file."""
+    rows = []
+    with open(path, encoding="latin-1") as f:
+        for line in f:
+            p = line.strip().split(",")
+            if len(p) >= 4:
+                rows.append((float(p[2]), float(p[1]), float(p[3])))
+    return rows
+
+
+def check_offset_session(out, home, folder):
+    """Both halves of the survey land where the files put them, minus the
+    project's offset (the western half's lower-left corner), before and after
+    the reopen; the terrain record carries the offset."""
+    west = survey_rows(os.path.join(folder, "data", "site_west.txt"))
+    east = survey_rows(os.path.join(folder, "data", "site_east.txt"))
+    saved = json.loads(read(os.path.join(home, "projects", "Site", "Site.json")))
+    final = json.loads(read(os.path.join(out, "project.json")))
+    ox, oy = project_offset(final)
+    if (ox, oy) != (min(r[0] for r in west), min(r[1] for r in west)):
+        sys.exit(f"FAIL: the offset ({ox}, {oy}) is not the western half's lower-left corner")
+    if project_offset(saved) != (ox, oy):
+        sys.exit(f"FAIL: the project saved before the reopen keeps the offset {project_offset(saved)}")
+    for project, rows, what in ((saved, west, "before the reopen"), (final, west + east, "after the reopen")):
+        points = survey_points(project)
+        placed = {(round(x, 6), round(y, 6)): level for (x, y), (level, _) in points.items()}
+        if len(points) != len(rows):
+            sys.exit(f"FAIL: {what}: {len(points)} survey points for {len(rows)} rows")
+        for e, n, z in rows:
+            key = (round(e - ox, 6), round(n - oy, 6))
+            if placed.get(key) != z:
+                sys.exit(f"FAIL: {what}: the point ({e}, {n}) of the files is not at {key} with height {z}")
+    terrains = [d for _, d, _ in records(final, 10) if d[:1] == b"5"]
+    assert len(terrains) == 1, terrains
+    kept = (float(field(terrains[0], 653, 20)), float(field(terrains[0], 673, 20)))
+    if kept != (ox, oy):
+        sys.exit(f"FAIL: the terrain record keeps the offset {kept}, the project ({ox}, {oy})")
+
+
+def check_point_edits_session(out, home):
+    """The survey points and break lines after the edits before the reopen
+    (the project saved as Points) and after it."""
+    A, B, D, E, F = (0.0, 0.0), (20.0, 0.0), (0.0, 30.0), (20.0, 30.0), (40.0, 30.0)
+    mid = json.loads(read(os.path.join(home, "projects", "Points", "Points.json")))
+    final = json.loads(read(os.path.join(out, "project.json")))
+    G1, G2, H = (12.0, 16.0), (13.0, 14.0), (30.0, 15.0)
+    cases = ((mid, "before the reopen", {A, B, D, E, F, G1, H, (5.0, 5.0)},
+              {(A, B), (B, G1), (G1, E), (D, E), (E, F), (H, F)}),
+             (final, "after the reopen", {A, B, D, E, F, G2, (5.0, 5.0), (20.0, -5.0)},
+              {(A, B), (B, G2), (G2, E), (D, E), (E, F)}))
+    for project, what, points, lines in cases:
+        check_lines_on_points(project, what)
+        if set(survey_points(project)) != points:
+            sys.exit(f"FAIL: {what}: survey points {sorted(survey_points(project))}, expected {sorted(points)}")
+        if break_lines(project) != lines:
+            sys.exit(f"FAIL: {what}: break lines {sorted(break_lines(project))}, expected {sorted(lines)}")
+    # The copies take the numbers after the clicked points' (the last of them,
+    # H, is there before the reopen) and keep the levels of their sources.
+    last = max(int(re.search(r"\d+$", n).group()) for p, (_, n) in survey_points(mid).items() if p != (5.0, 5.0))
+    points = survey_points(final)
+    for pos, level, number in (((5.0, 5.0), points[A][0], last + 1), ((20.0, -5.0), points[B][0], last + 2)):
+        got_level, name = points[pos]
+        if got_level != level or not name.endswith(str(number)):
+            sys.exit(f"FAIL: the copy at {pos} is {name} at {got_level}, expected number {number} at {level}")
+
+
+def check_old_project_session(out, home, folder):
+    """The old records become current in one undo step: converted, undone, redone."""
+    old = json.loads(read(os.path.join(folder, "data", "old_site.json")))
+    converted = json.loads(read(os.path.join(home, "projects", "Converted", "Converted.json")))
+    undone = json.loads(read(os.path.join(home, "projects", "Undone", "Undone.json")))
+    final = json.loads(read(os.path.join(out, "project.json")))
+    before = {e["record"]["header.guid"]: (e, base64.b64decode(e["userData"]["data"]))
+              for e in old["elements"] if e.get("userData")}
+    assert len(before) == 11 and all(e["userData"]["version"] == 1 for e, _ in before.values())
+    for project, what in ((converted, "converted"), (final, "redone")):
+        for e in project["elements"]:
+            guid, ud = e["record"]["header.guid"], e.get("userData")
+            if guid not in before:
+                continue
+            data, (_, was) = base64.b64decode(ud["data"]), before[guid]
+            if ud["version"] != 2 or len(data) != 750 or data[:1] != was[:1]:
+                sys.exit(f"FAIL: {what}: the record of {guid} is not in the current form")
+            if data[:1] == b"1" and (field(data, 1, 26), field(data, 27, 26)) != (field(was, 2, 26), field(was, 28, 26)):
+                sys.exit(f"FAIL: {what}: survey point {guid} lost its level or name")
+            if data[:1] == b"5" and field(data, 53, 50) != guid + "_" + field(was, 28, 26).split("_")[1]:
+                sys.exit(f"FAIL: {what}: the terrain identifier is {field(data, 53, 50)}")
+    for e in undone["elements"]:
+        guid = e["record"]["header.guid"]
+        if guid in before and e["userData"] != before[guid][0]["userData"]:
+            sys.exit(f"FAIL: one undo left the record of {guid} converted")
+    check_lines_on_points(final, "the converted project")
+
+
 def check_readout(report):
     """The readout over the example's terrain on the plane z = 100 + 0.1 x +
     0.05 y with the outline (0, 0)-(40, 30): X and Y are the cursor's, Z the
@@ -171,6 +309,13 @@ def examples(runner, package, folder, work):
             assert "palette 32400" in p.stdout and "shown" in p.stdout, p.stdout
         if name == "terrain_readout.session":
             check_readout(p.stdout)
+        home = os.path.join(work, "home-" + name[:-8])
+        if name == "survey_offset_reopen.session":
+            check_offset_session(out, home, folder)
+        if name == "survey_points_edit.session":
+            check_point_edits_session(out, home)
+        if name == "old_project.session":
+            check_old_project_session(out, home, folder)
 
 
 def nohost(plugin):

@@ -278,8 +278,12 @@ bool ConstraintNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
         return false;
     for (const API_Element& e : lines) {
         if (PointAt(points, e.line.begC.x, e.line.begC.y) != nullptr &&
-            PointAt(points, e.line.endC.x, e.line.endC.y) != nullptr)
+            PointAt(points, e.line.endC.x, e.line.endC.y) != nullptr) {
+            // A copy carries no observer: without one its later edits would
+            // never reach the add-on.
+            ACAPI_Element_AttachObserver(e.header.guid, 0);
             continue;
+        }
         GS::Array<API_Guid> one;
         one.Push(e.header.guid);
         ACAPI_Element_Delete(one);

@@ -383,12 +383,15 @@ bool OutlineCls::InputRect()
 namespace {
 
 // The outline hatch through `coords` with the record's settings, on the
-// current story (-32768 when unknown), tagged as the terrain outline.
+// current story, tagged as the terrain outline. Without a known story there
+// is nowhere to put it: the command fails.
 template <class Coords>
 CodeErrs MakeOutlineHatch(const OutlineData& record, bool storyKnown, std::int16_t story, Coords& coords)
 {
+    if (!storyKnown)
+        return kErrOperation;
     HatchData h;
-    h.floorInd = storyKnown ? story : static_cast<std::int16_t>(-32768);
+    h.floorInd = story;
     h.layer = record.layer;
     h.contourPen = record.contourPen;
     h.fillPen = record.fillPen;

@@ -1,5 +1,6 @@
 #include "addon/2_sites/terrain/Terrain.hpp"
 
+#include "addon/1_vocabulary/AddonState.hpp"
 #include "addon/1_vocabulary/DlgBase.hpp"
 #include "addon/1_vocabulary/EntityScan.hpp"
 #include "addon/1_vocabulary/Layer.hpp"
@@ -12,6 +13,7 @@
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "addon/2_sites/terrain/TerrainDlg.hpp"
 #include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_General.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_Selection.hpp"
 #include "framework/core/VF_UniString.hpp"
@@ -777,6 +779,9 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
     ud.Reset();
     ud.terrainGuid = mesh.header.guid;
     ud.terrainStamp = mesh.header.modiStamp;
+    // The offset the survey was placed with stays with the terrain.
+    ud.offsetX = gOffset.x;
+    ud.offsetY = gOffset.y;
     ud.terrainLevel = mesh.mesh.level;
     if (!ud.LinkEntity(EntTerrain, mesh.header))
         return false;
@@ -835,7 +840,12 @@ void TerrainCls::Default()
 
 CodeErrs TerrainCls::CreateFromOutline(API_Element& hatch)
 {
+    // In the SOSI mode a terrain needs the coordinate locator's part; its
+    // lookup shows its own alert when it is missing.
     long locator = -1;
+    if (gIsACNorvegian && !VF_General::GetLPIdxFullLib(VF_String("SOSI_COORDINATE_LOCATOR", VF_String::EncASCII),
+                                                       locator, true, VF_String(), API_LibTypeObject))
+        return kErrNone;
     UserData ud;
     if (!ud.IsEntity(EntOutline, hatch.header, false))
         return static_cast<CodeErrs>(18);
@@ -1071,6 +1081,8 @@ CodeErrs TerrainCls::AttachMesh(API_Element& mesh, bool undoable)
         ud.Reset();
         ud.terrainGuid = mesh.header.guid;
         ud.terrainStamp = mesh.header.modiStamp;
+        ud.offsetX = gOffset.x;
+        ud.offsetY = gOffset.y;
         ud.terrainLevel = mesh.mesh.level;
         if (!ud.LinkEntity(EntTerrain, mesh.header))
             return APIERR_GENERAL;

@@ -258,18 +258,17 @@ void BaseFileCls::ReportSkipped() const
 
 namespace {
 
-std::int16_t CurrentStory()
+// The current story; false when the host cannot say (nothing is then
+// placed: a story index made up here would put the survey nowhere).
+bool CurrentStory(std::int16_t& story)
 {
     API_StoryInfo info;
     std::memset(&info, 0, sizeof info);
-    if (ACAPI_Environment('GSTO', &info) != NoError) {
-        if (info.data != nullptr)
-            BMKillHandle(reinterpret_cast<GSHandle>(info.data));
-        return -32768;
-    }
+    const bool ok = ACAPI_Environment('GSTO', &info) == NoError;
     if (info.data != nullptr)
         BMKillHandle(reinterpret_cast<GSHandle>(info.data));
-    return info.actStory;
+    story = info.actStory;
+    return ok;
 }
 
 bool Defaults(API_Element& element, API_ElemTypeID type)
@@ -284,9 +283,9 @@ bool Defaults(API_Element& element, API_ElemTypeID type)
 bool ImportElementMaker::Init(std::int16_t pointPen, std::int32_t pointLayer, std::int16_t linePen, std::int32_t lineType)
 {
     created_ = 0;
-    if (!Defaults(hotspot_, API_ElemType_Hotspot) || !Defaults(line_, API_ElemType_Line))
+    std::int16_t story = 0;
+    if (!Defaults(hotspot_, API_ElemType_Hotspot) || !Defaults(line_, API_ElemType_Line) || !CurrentStory(story))
         return false;
-    const std::int16_t story = CurrentStory();
     hotspot_.header.floorInd = story;
     hotspot_.header.layer = pointLayer;
     hotspot_.hotspot.pen = pointPen;

@@ -224,7 +224,7 @@ protected:
 // the default hotspot and 2D line, the story, the pens and line type.
 class ImportElementMaker {
 public:
-    // False when the host's defaults cannot be read.
+    // False when the host's defaults or the current story cannot be read.
     bool Init(std::int16_t pointPen, std::int32_t pointLayer, std::int16_t linePen, std::int32_t lineType);
     // A survey point: a hotspot at (x, y) minus the offset, observed and
     // tagged as entity 1 with its code, level and comment.

@@ -3,8 +3,12 @@
 #include "framework/core/VF_Selection.hpp"
 #include "tests/addon/StoreFixture.hpp"
 
+#include "host/api/ApiLibPart.hpp"
 #include "host/api/Selectors.hpp"
+#include "host/model/Undo.hpp"
 #include "host/types/ApiDatabase.hpp"
+
+#include <filesystem>
 
 namespace {
 
@@ -139,6 +143,63 @@ TEST_F(MainQueriesTest, ObserversReturnToEveryKindAfterAReopen)
     store.AttachObserverEntities();
     for (const auto& [g, on] : expect)
         EXPECT_EQ(host.Project().Find(g)->observed, on) << host.Project().Find(g)->elem.object.pos.x;
+}
+
+}  // namespace
+
+// --- The upkeep of what earlier versions and other folders left ---------------
+
+namespace {
+
+using MainUpkeepTest = MainQueriesTest;
+
+TEST_F(MainUpkeepTest, OldAuxiliarySlabsAndTheirHiddenLayerGoInOneStep)
+{
+    const std::vector<API_Coord> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    const API_Guid old1 = host.AddPolygonElement(API_ElemType_Slab, square);
+    const API_Guid mine = host.AddPolygonElement(API_ElemType_Slab, square);
+    const API_Guid old2 = host.AddPolygonElement(API_ElemType_Slab, square);
+    host.Project().Find(old1)->memo.infoString = u"DE30 Slab";
+    host.Project().Find(old2)->memo.infoString = u"DE30 Slab";
+    host.Project().Find(mine)->memo.infoString = u"DE30 Slab 2";
+    host.AddLayer("Lantova Hidden");
+    const std::size_t steps = HostModel::Undo::History().size();
+    store.RemoveZRSlabs();
+    EXPECT_EQ(host.Project().Find(old1), nullptr);
+    EXPECT_EQ(host.Project().Find(old2), nullptr);
+    EXPECT_NE(host.Project().Find(mine), nullptr);
+    EXPECT_EQ(host.Project().attributes.FindByName(API_AttrType_Layer, u"Lantova Hidden"), 0);
+    EXPECT_EQ(HostModel::Undo::History().size(), steps + 1);
+
+    // Nothing left to remove: no step, nothing deleted.
+    store.RemoveZRSlabs();
+    EXPECT_EQ(HostModel::Undo::History().size(), steps + 1);
+    EXPECT_NE(host.Project().Find(mine), nullptr);
+}
+
+TEST_F(MainUpkeepTest, TheLibraryFolderBesideTheAddonReplacesEveryFolderOfItsNameWhateverItsCase)
+{
+    namespace fs = std::filesystem;
+    const fs::path home(host.Home());
+    const fs::path own = home / "addons" / "TRB_Library";
+    for (const fs::path& p : {own, home / "old" / "TRB_Library", home / "other" / "trb_library", home / "mine"})
+        fs::create_directories(p);
+    GS::Array<API_LibraryInfo> set;
+    for (const char* p : {"old/TRB_Library", "mine", "other/trb_library"})
+        set.Push({IO::Location(GS::UniString((home / p).string().c_str())), GS::UniString()});
+    ASSERT_EQ(ACAPI_Environment('SLIB', &set), NoError);
+    store.ReloadLibrary();
+    GS::Array<API_LibraryInfo> list;
+    std::int32_t embedded = -1;
+    ASSERT_EQ(ACAPI_Environment('GLIB', &list, &embedded), NoError);
+    std::vector<std::string> names;
+    for (GS::USize i = 0; i < list.GetSize(); ++i)
+        if (static_cast<std::int32_t>(i) != embedded) {
+            GS::UniString path;
+            list[i].location.ToPath(&path);
+            names.push_back(fs::path(path.ToCStr(GS::CC_UTF8)).lexically_relative(home).string());
+        }
+    EXPECT_EQ(names, (std::vector<std::string>{"mine", "addons/TRB_Library"}));
 }
 
 }  // namespace

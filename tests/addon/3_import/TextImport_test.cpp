@@ -66,6 +66,21 @@ TEST_F(TextImportTest, ImportsWithTheGuessedOptionsAndShowsThePreview)
     EXPECT_TRUE(Alerts().empty());
 }
 
+TEST_F(TextImportTest, WithoutTheCurrentStoryNothingIsPlacedAndTheCommandFails)
+{
+    ExpectFiles({file_});
+    ExpectDialog(32568, {Act::Click(1)});
+    ExpectDialog(32569, {Act::Click(1)});
+    ExpectAlert(1);  // 43
+    // A story of the index a made-up answer would use: nothing may land on it.
+    Host().AddStory(-32768, 0, "nowhere");
+    HostCalls::InjectFailure("ACAPI_Environment 'GSTO'", APIERR_GENERAL, 0, -1);
+    gMain.ImportTXT();
+    HostCalls::ClearInjections();
+    EXPECT_TRUE(Points().empty());
+    EXPECT_EQ(Alerts().size(), 1u);
+}
+
 TEST_F(TextImportTest, TypedOriginMovesThePointsAndBecomesTheOffset)
 {
     ExpectFiles({file_});

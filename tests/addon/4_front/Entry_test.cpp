@@ -4,10 +4,13 @@
 
 #include "addon/1_vocabulary/AddonState.hpp"
 #include "addon/1_vocabulary/Layer.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
+#include "addon/4_front/PointsPlt.hpp"
 #include "framework/geometry/SegmentationData.hpp"
 #include "host/api/Hooks.hpp"
 #include "host/api/Menus.hpp"
 #include "host/api/Selectors.hpp"
+#include "host/api/ApiUndo.hpp"
 #include "host/dg/FolderDialog.hpp"
 #include "host/os/Hooks.hpp"
 #include "host/types/ApiAttributes.hpp"
@@ -165,6 +168,33 @@ TEST_F(EntryTest, MenuItemOneOpensWithTheOperatorsLayerThenHidesAndShows)
     EXPECT_TRUE(gCToolsPltClose);
     HostUser::ChooseMenu(32501, 1);
     EXPECT_TRUE(Visible(kToolsPltDialog));
+}
+
+TEST_F(EntryTest, OpeningThePaletteOrShowingThePointsPaletteBringsTheProjectUpToDate)
+{
+    Load();
+    const API_Guid point = Host().AddHotspot(1, 2);
+    ACAPI_CallUndoableCommand(GS::UniString("tag"), [&] {
+        API_Element e{};
+        e.header.guid = point;
+        EXPECT_EQ(ACAPI_Element_Get(&e), NoError);
+        UserData ud;
+        ud.Reset();
+        return ud.LinkEntity(EntPoint, e.header) ? NoError : APIERR_GENERAL;
+    });
+    ASSERT_FALSE(Host().Project().Find(point)->observed);
+    HostUser::ChooseMenu(32501, 1);
+    EXPECT_TRUE(Host().Project().Find(point)->observed);
+
+    // As after a reopened project: the palette shown again gives it back;
+    // hiding it does nothing.
+    Host().Project().Find(point)->observed = false;
+    gPointsPlt.Open(0);
+    gPointsPlt.ShowHide();
+    EXPECT_FALSE(Host().Project().Find(point)->observed);
+    gPointsPlt.ShowHide();
+    EXPECT_TRUE(Host().Project().Find(point)->observed);
+    gPointsPlt.Close();
 }
 
 TEST_F(EntryTest, OnlyTheChosenMenusOwnHandlerActsAndTheOthersShowNothing)

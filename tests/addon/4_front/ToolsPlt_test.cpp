@@ -6,6 +6,7 @@
 #include "addon/4_front/ProjectNotify.hpp"
 #include "addon/4_front/SubPalettes.hpp"
 #include "host/api/Menus.hpp"
+#include "host/api/Selectors.hpp"
 #include "host/os/Hooks.hpp"
 #include "host/os/ModifierKeys.hpp"
 #include "host/types/ApiDatabase.hpp"
@@ -218,14 +219,15 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
             // The commands that are built open their settings dialog, ask for
-            // their file first, or (XYZ with nothing selected) say nothing;
-            // the user cancels and nothing changes.
+            // their file first, or say nothing; the user cancels and nothing
+            // changes.
             const auto command = buttons[item - 1].command;
             const bool asksFile =
                 command == &Main::ImportTXT || command == &Main::ImportASC || command == &Main::ImportDXF;
             const bool choosesShape = command == &Main::ImportSHAPE;
             const bool opensSettings = command == &Main::Settings;
-            const bool silent = command == &Main::XYZ;
+            // XYZ with nothing selected says nothing; the drawing shortcuts arm a tool.
+            const bool silent = command == &Main::XYZ || command == &Main::Polygon || command == &Main::Hatch;
             if (command == &Main::ExportTXT) {  // no terrain: error 52
                 HostScript::ExpectAlert(1, -1);
                 Click(o.dialog, item);
@@ -265,6 +267,37 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
     }
     gIsACNorvegian = false;
     EXPECT_TRUE(HostCalls::CallsNamed("ACAPI_CallUndoableCommand").empty());
+}
+
+TEST_F(ToolsPltTest, DrawingShortcutsArmThePolylineWithPenOneAndTheHatchTool)
+{
+    API_Element polyline{};
+    polyline.header.typeID = API_ElemType_PolyLine;
+    ASSERT_EQ(ACAPI_Element_GetDefaults(&polyline, nullptr), NoError);
+    const std::int32_t lineType = polyline.polyLine.ltypeInd;
+    ASSERT_NE(polyline.polyLine.pen, 1);
+    gMain.Polygon();
+    API_ToolBoxItem tool{};
+    ASSERT_EQ(ACAPI_Environment('GTBX', &tool), NoError);
+    EXPECT_EQ(tool.typeID, API_ElemType_PolyLine);
+    ASSERT_EQ(ACAPI_Element_GetDefaults(&polyline, nullptr), NoError);
+    EXPECT_EQ(polyline.polyLine.pen, 1);
+    EXPECT_EQ(polyline.polyLine.ltypeInd, lineType);
+    gMain.Hatch();
+    ASSERT_EQ(ACAPI_Environment('GTBX', &tool), NoError);
+    EXPECT_EQ(tool.typeID, API_ElemType_Hatch);
+}
+
+TEST_F(ToolsPltTest, TheTwoWallCommandsEachNameThemselves)
+{
+    const std::pair<void (Main::*)(), const char*> commands[] = {{&Main::Walls, "Walls is not in this build"},
+                                                                 {&Main::Obstacle, "Retaining walls is not in"}};
+    for (const auto& [command, name] : commands) {
+        HostScript::ExpectAlert(1, -3);
+        (gMain.*command)();
+        ASSERT_FALSE(HostScript::Alerts().empty());
+        EXPECT_THAT(HostScript::Alerts().back().large, HasSubstr(name));
+    }
 }
 
 TEST_F(ToolsPltTest, ButtonPicturesFollowPressedEnabledAndTheXYZMode)

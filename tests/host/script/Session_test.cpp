@@ -130,6 +130,27 @@ TEST_F(SessionTest, EditToolsMoveTheSelection)
     EXPECT_DOUBLE_EQ(Read(slab).slab.level, 2.5);
 }
 
+TEST_F(SessionTest, SelectAtPicksWhatLiesUnderEachPositionInPlaceOfTheSelection)
+{
+    const API_Guid a = host->UserDrawHotspot({1, 2});
+    const API_Guid b = host->UserDrawHotspot({5, 5});
+    const API_Guid line = host->UserDrawLine({0, 10}, {10, 10});
+    host->UserSelect({a});
+    // A hotspot a little off the click, and a line under it; the first pick
+    // no longer selected.
+    EXPECT_TRUE(Play("select at 5.0004 5 4 10\nuser drag 1 0\n").empty());
+    EXPECT_DOUBLE_EQ(Read(a).hotspot.pos.x, 1);
+    EXPECT_DOUBLE_EQ(Read(b).hotspot.pos.x, 6);
+    EXPECT_DOUBLE_EQ(Read(line).line.begC.x, 1);
+    // Nothing there: a script error, the selection as it was.
+    const std::vector<std::string> errors = Play("select at 50 50\n");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("nothing to select at"), std::string::npos) << errors[0];
+    const std::vector<std::string> bad = Play("select at 1\n");
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_NE(bad[0].find("at <x> <y>"), std::string::npos) << bad[0];
+}
+
 TEST_F(SessionTest, TheSettingsOfTheSelectionChangeItsLayerAndPenInOneStep)
 {
     const API_AttributeIndex layer = host->AddLayer("Roads");

@@ -6,6 +6,8 @@
 #include "addon/2_sites/terrain/Outline.hpp"
 #include "addon/2_sites/terrain/Terrain.hpp"
 #include "framework/core/VF_Selection.hpp"
+#include "host/dg/FolderDialog.hpp"
+#include "host/library/Library.hpp"
 #include "host/model/Project.hpp"
 #include "host/types/CallLog.hpp"
 
@@ -274,12 +276,21 @@ TEST_F(TerrainCommandsTest, OutlineRefusalsAndCancelsLeaveTheProjectAsItWas)
              HostScript::ExpectPoint(-1, -1);
              HostScript::ExpectPolygon({{false, {1, 1, 0}}});
          }},
+        {"no current story (43)",
+         [] {
+             Ok(32546);
+             HostScript::ExpectPoint(-1, -1);
+             HostScript::ExpectPolygon({{false, {11, -1, 0}}, {false, {11, 11, 0}}, {false, {-1, 11, 0}}});
+             HostScript::ExpectAlert(1);
+             HostCalls::InjectFailure("ACAPI_Environment 'GSTO'", APIERR_GENERAL, 0, -1);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const std::string before = Snapshot();
         row.script();
         gMain.Outline();
+        HostCalls::ClearInjections();
         Host().EndAction();
         EXPECT_EQ(Snapshot(), before);
     }
@@ -494,6 +505,44 @@ TEST_F(TerrainCommandsTest, TerrainDefaultsAndAttachingAMesh)
     HostScript::ExpectAlert(1);
     gMain.Outline();
     EXPECT_EQ(HostScript::Alerts().back().large, "The project has a terrain: its outline cannot be drawn again.");
+}
+
+TEST_F(TerrainCommandsTest, TheTerrainRecordKeepsTheOffsetItsSurveyWasPlacedWith)
+{
+    for (double x : {0.0, 10.0})
+        for (double y : {0.0, 10.0})
+            Point(x, y, 1 + x / 10);
+    RectOutline(-1, -1, 11, 11);
+    gOffset = {538440.38291, -20.25};
+    BuildTerrain();
+    gOffset = {0, 0};
+    const std::vector<API_Element> terrains = Elements(EntTerrain, API_ElemType_Mesh);
+    ASSERT_EQ(terrains.size(), 1u);
+    UserData ud;
+    ASSERT_TRUE(ud.IsEntity(EntTerrain, terrains[0].header, false));
+    EXPECT_EQ(ud.offsetX, 538440.38291);
+    EXPECT_EQ(ud.offsetY, -20.25);
+}
+
+TEST_F(TerrainCommandsTest, InTheSOSIModeATerrainNeedsTheCoordinateLocatorPart)
+{
+    for (double x : {0.0, 10.0})
+        for (double y : {0.0, 10.0})
+            Point(x, y, 1);
+    RectOutline(-1, -1, 11, 11);
+    gIsACNorvegian = true;
+    // Without the part: its lookup asks for a folder and alerts; nothing is made.
+    HostLibrary::SetBuiltInFolder(LANTOVA_SOURCE_DIR "/tests/data/TRB_Library");
+    HostFolderDialog::ExpectCancel();
+    HostScript::ExpectAlert(1, -1);
+    gMain.Terrain();
+    Host().EndAction();
+    EXPECT_TRUE(Elements(EntTerrain, API_ElemType_Mesh).empty());
+    // With it the terrain is built as outside the SOSI mode.
+    HostLibrary::SetBuiltInFolder(LANTOVA_SOURCE_DIR "/library");
+    BuildTerrain();
+    gIsACNorvegian = false;
+    EXPECT_EQ(Elements(EntTerrain, API_ElemType_Mesh).size(), 1u);
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ protected:
         r.level = level;
         r.layer = layer;
         API_Guid g = APINULLGuid;
+        // As the commands make them: the add-on's own new elements.
+        gIsCreating = true;
         ACAPI_CallUndoableCommand("point", [&] {
             return CreateSurveyPoint({x, y}, r, 0, &g) ? NoError : APIERR_GENERAL;
         });
@@ -53,6 +55,7 @@ protected:
     void Line(double x0, double y0, double x1, double y1)
     {
         ConstraintData r = gMain.constraintData;
+        gIsCreating = true;
         ACAPI_CallUndoableCommand("line", [&] {
             return CreateBreakLine({x0, y0}, {x1, y1}, r, 0) ? NoError : APIERR_GENERAL;
         });

@@ -1,0 +1,12 @@
+// Projects saved by an old version of the add-on: their elements carry the
+// old, short form of the add-on's record, and a terrain names itself by its
+// numeric unique identifier. When the host opens such a project it sends the
+// identifier-conversion event; the conversion rewrites every old record in
+// the current form, with GUIDs in place of the unique identifiers.
+#pragma once
+
+// The whole conversion is one undo step: when any record cannot be rewritten
+// the step is rolled back, the project stays as it was opened, and the
+// report window says so. Then the add-on's library folder is put among the
+// project's libraries.
+void Notify_Project_ConvertUnID();
