@@ -81,7 +81,7 @@ short CSettsDlg::MsgClick(short item)
 
 short CSettsDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return SettingsDlgCallBack<CSettsDlg>(message, dialId, item, userData, msgData);
+    return DlgCallBack<CSettsDlg>(message, dialId, item, userData, msgData);
 }
 
 // ---- information ----
@@ -109,7 +109,7 @@ short CDlgInfos::MsgClick(short item) { return item == 1 || item == 2 ? item : 0
 
 short CDlgInfos_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return SettingsDlgCallBack<CDlgInfos>(message, dialId, item, userData, msgData);
+    return DlgCallBack<CDlgInfos>(message, dialId, item, userData, msgData);
 }
 
 // ---- message ----
@@ -132,7 +132,7 @@ short CDamDlg::MsgClick(short item)
 
 short CDamDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return SettingsDlgCallBack<CDamDlg>(message, dialId, item, userData, msgData);
+    return DlgCallBack<CDamDlg>(message, dialId, item, userData, msgData);
 }
 
 // ---- forced update ----
@@ -170,5 +170,5 @@ short CForceUpdDlg::MsgClick(short item)
 
 short CForceUpdDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return SettingsDlgCallBack<CForceUpdDlg>(message, dialId, item, userData, msgData);
+    return DlgCallBack<CForceUpdDlg>(message, dialId, item, userData, msgData);
 }

@@ -104,5 +104,5 @@ void CASCDlg::MsgTrack(short item) { ImportDlg::PointItemTracked(base.dialId, kP
 
 short CASCDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
-    return SettingsDlgCallBack<CASCDlg>(message, dialId, item, userData, messageData);
+    return DlgCallBack<CASCDlg>(message, dialId, item, userData, messageData);
 }

@@ -186,7 +186,7 @@ void CResultDlg::MsgChange(short item)
 
 short CResultDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
-    return SettingsDlgCallBack<CResultDlg>(message, dialId, item, userData, messageData);
+    return DlgCallBack<CResultDlg>(message, dialId, item, userData, messageData);
 }
 
 // The result step every import that reads and asks in one shares.

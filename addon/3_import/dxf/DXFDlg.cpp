@@ -183,5 +183,5 @@ void CDXFDlg::MsgTrack(short item)
 
 short CDXFDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
-    return SettingsDlgCallBack<CDXFDlg>(message, dialId, item, userData, messageData);
+    return DlgCallBack<CDXFDlg>(message, dialId, item, userData, messageData);
 }

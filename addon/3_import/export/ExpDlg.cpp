@@ -60,5 +60,5 @@ short CExpDlg::MsgClick(short item)
 
 short CExpDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
-    return SettingsDlgCallBack<CExpDlg>(message, dialId, item, userData, messageData);
+    return DlgCallBack<CExpDlg>(message, dialId, item, userData, messageData);
 }

@@ -97,7 +97,7 @@ short SHAPEChooseDlg::MsgClick(short item)
 
 short SHAPEChooseDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return PlainDlgCallBack<SHAPEChooseDlg, 390, 222>(message, dialId, item, userData, msgData);
+    return DlgCallBack<SHAPEChooseDlg>(message, dialId, item, userData, msgData);
 }
 
 bool SHAPEChooseDlg::ShowDialog() { return DlgFrame::RunModal(kChooseDialog, SHAPEChooseDlg_CallBack, this); }

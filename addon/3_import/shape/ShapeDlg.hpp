@@ -15,6 +15,8 @@ struct DBFFieldData;
 
 class SHAPEChooseDlg {
 public:
+    static constexpr short kWidth = 390, kHeight = 222;
+
     // True when a choice button closed it; `choice` then holds 1 (terrain
     // data) or 2 (objects).
     bool ShowDialog();
@@ -87,7 +89,7 @@ short SHPOptionsCallBack(short dialog, short width, short height, short message,
         init(*dlg, dialId);
         if (dlg->pageId != 0)
             dlg->page.SetItems(dlg->pageId);
-        DlgFrame::InitFrame(dlg->base, width, height);
+        DlgFrame::InitFrame(dialId, width, height, &dlg->base);
         return 0;
     case DGMsg_Close:
         if (item == 1)

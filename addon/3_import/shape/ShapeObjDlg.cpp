@@ -413,7 +413,7 @@ void ShapeAssociateDlg::MsgChange(short item)
 
 short ShapeAssociateDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return PlainDlgCallBack<ShapeAssociateDlg, 1020, 477>(message, dialId, item, userData, msgData);
+    return DlgCallBack<ShapeAssociateDlg>(message, dialId, item, userData, msgData);
 }
 
 bool ShapeAssociateDlg::ShowDialog(void* record)

@@ -132,7 +132,7 @@ short SOSIChooseDlg::MsgClick(short item)
 
 bool SOSIChooseDlg::ShowDialog()
 {
-    return DlgFrame::RunModal(32538, PlainDlgCallBack<SOSIChooseDlg, 500, 181>, this);
+    return DlgFrame::RunModal(32538, DlgCallBack<SOSIChooseDlg>, this);
 }
 
 // ---- the object-type lists -----------------------------------------------------
@@ -163,7 +163,7 @@ bool SOSIDlg::ShowDialog(void* target)
         return false;
     types = importer->reader.oTypes;
     SOSIFileCls::GlobalsToLocal(types);
-    return DlgFrame::RunModal(lay.resource, PlainDlgCallBack<SOSIDlg>, this);
+    return DlgFrame::RunModal(lay.resource, DlgCallBack<SOSIDlg>, this);
 }
 
 SOSIOType* SOSIDlg::Selected()
@@ -645,7 +645,7 @@ bool SOSIResultDlg::ShowDialog(void* target)
         return false;
     savedX = importer->origin.x;
     savedY = importer->origin.y;
-    return DlgFrame::RunModal(resource_, PlainDlgCallBack<SOSIResultDlg>, this);
+    return DlgFrame::RunModal(resource_, DlgCallBack<SOSIResultDlg>, this);
 }
 
 void SOSIResultDlg::SetBoxes()
@@ -887,7 +887,7 @@ bool SOSILocSettsDlg::ShowDialog(void* record)
     data = static_cast<SOSICoLPData*>(record);
     if (data == nullptr)
         return false;
-    return DlgFrame::RunModal(32541, PlainDlgCallBack<SOSILocSettsDlg, 420, 363>, this);
+    return DlgFrame::RunModal(32541, DlgCallBack<SOSILocSettsDlg>, this);
 }
 
 void SOSILocSettsDlg::SetItems()

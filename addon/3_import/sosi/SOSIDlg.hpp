@@ -14,6 +14,8 @@ class SOSIFileCls;
 
 class SOSIChooseDlg {
 public:
+    static constexpr short kWidth = 500, kHeight = 181;
+
     // True when one of the three buttons closed it; `choice` then holds
     // 1 terrain input, 2 objects or 3 drawing.
     bool ShowDialog();
@@ -166,6 +168,8 @@ struct SOSICoLPData {
 
 class SOSILocSettsDlg {
 public:
+    static constexpr short kWidth = 420, kHeight = 363;
+
     bool ShowDialog(void* record);
     void SetItems();
     void GetItems();

@@ -166,5 +166,5 @@ void CTXTDlg::MsgTrack(short item) { ImportDlg::PointItemTracked(base.dialId, kP
 
 short CTXTDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
-    return SettingsDlgCallBack<CTXTDlg>(message, dialId, item, userData, messageData);
+    return DlgCallBack<CTXTDlg>(message, dialId, item, userData, messageData);
 }
