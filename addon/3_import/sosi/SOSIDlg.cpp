@@ -96,44 +96,17 @@ const SOSIDlg::Layout kMeshLayout{32543, 675, 595, 17, 6, 7, 8, 9, 10, 5, {11, 1
 
 // ---- the choice --------------------------------------------------------------
 
-void SOSIChooseDlg::SetItems()
-{
-    DGSetDialogTitle(dialId, Str(kSOSIStrings, 1));
-    SetText(dialId, 1, 32710, 64);
-    SetText(dialId, 2, 32710, 5);
-    SetText(dialId, 4, kSOSIStrings, 26);
-    SetText(dialId, 5, kSOSIStrings, 27);
-    SetText(dialId, 6, kSOSIStrings, 28);
-    SetText(dialId, 8, kSOSIStrings, 2);
-    SetText(dialId, 9, kSOSIStrings, 3);
-    SetText(dialId, 7, kSOSIStrings, 4);
-    DGHideItem(dialId, 1);
-}
+namespace {
 
-short SOSIChooseDlg::MsgClick(short item)
-{
-    switch (item) {
-    case 1:
-    case 2:
-        return item;
-    case 7:
-        choice = 3;
-        return 1;
-    case 8:
-        choice = 1;
-        return 1;
-    case 9:
-        choice = 2;
-        return 1;
-    default:
-        return 0;
-    }
-}
+constexpr ImportChooseDlg::Text kChooseTexts[] = {{4, kSOSIStrings, 26}, {5, kSOSIStrings, 27},
+                                                  {6, kSOSIStrings, 28}, {8, kSOSIStrings, 2},
+                                                  {9, kSOSIStrings, 3},  {7, kSOSIStrings, 4}};
+constexpr ImportChooseDlg::Way kChooseWays[] = {{8, 1}, {9, 2}, {7, 3}};
+constexpr ImportChooseDlg::Layout kChooseLayout{32538, 500, 181, kSOSIStrings, 1, kChooseTexts, kChooseWays};
 
-bool SOSIChooseDlg::ShowDialog()
-{
-    return DlgFrame::RunModal(32538, DlgCallBack<SOSIChooseDlg>, this);
-}
+}  // namespace
+
+SOSIChooseDlg::SOSIChooseDlg() : ImportChooseDlg(kChooseLayout) {}
 
 // ---- the object-type lists -----------------------------------------------------
 
