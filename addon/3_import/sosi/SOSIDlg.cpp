@@ -43,11 +43,7 @@ std::string Utf8(const GS::UniString& s)
     return s.ToCStr(GS::CC_UTF8);
 }
 
-void SetText(short d, short item, short list, long index)
-{
-    if (item != 0)
-        DGSetItemText(d, item, Str(list, index));
-}
+using DlgFrame::SetText;
 
 GS::UniString PenText(short pen)
 {
@@ -152,9 +148,7 @@ void SOSIDlg::SetItems()
     const short d = dialId;
     if (Mesh())
         DGSetItemPicture(d, 5, ACAPI_GetOwnResModule(), (gIsACNorvegian || gIsACAustrian) ? 32524 : 32501);
-    DGSetDialogTitle(d, Str(kSOSIStrings, 1));
-    SetText(d, 1, 32710, 64);
-    SetText(d, 2, 32710, 5);
+    DlgFrame::SetCommonTexts(d, 1, kSOSIStrings);
     SetText(d, lay.heading, kSOSIStrings, lay.headingText);
     SetText(d, lay.generalHeading, kSOSIStrings, 11);
     if (Mesh()) {
@@ -645,9 +639,7 @@ void SOSIResultDlg::SetItems()
     const short d = dialId;
     SOSIFileCls& f = *importer;
     DGSetDialogClientSize(d, 510, height_, 0, true);
-    DGSetDialogTitle(d, Str(kSOSIStrings, 1));
-    SetText(d, 1, 32710, 64);
-    SetText(d, 2, 32710, 5);
+    DlgFrame::SetCommonTexts(d, 1, kSOSIStrings);
     SetText(d, I(5), 32550, 5);
     const std::pair<short, long> labels[] = {{6, 26}, {8, 27}, {10, 28}, {14, 29}, {15, 30}, {16, 178}, {27, 32}, {28, 33}};
     for (const auto& [item, index] : labels)
@@ -866,9 +858,7 @@ bool SOSILocSettsDlg::ShowDialog(void* record)
 void SOSILocSettsDlg::SetItems()
 {
     const short d = dialId;
-    DGSetDialogTitle(d, Str(kSOSIStrings, 22));
-    SetText(d, 1, 32710, 64);
-    SetText(d, 2, 32710, 5);
+    DlgFrame::SetCommonTexts(d, 22, kSOSIStrings);
     SetText(d, 3, kSOSIStrings, 23);
     DGSetItemText(d, 4, Lit("X:"));
     DGSetItemText(d, 6, Lit("Y:"));
