@@ -541,8 +541,8 @@ void SOSI2DDlg::SetItems()
     const short d = dialId;
     SetText(d, 26, kSOSIStrings, 7);
     SetText(d, 28, kSOSIStrings, 8);
-    std::string ref = Utf8(VF_ToUniString(gMain.globalData.worksheetRef));
-    std::string name = Utf8(VF_ToUniString(gMain.globalData.worksheetName));
+    std::string ref = SOSIUtf8(gMain.globalData.worksheetRef);
+    std::string name = SOSIUtf8(gMain.globalData.worksheetName);
     if (!importer->readAgain) {
         if (ref.empty())
             ref = Utf8(Str(kSOSIStrings, 9));
@@ -842,7 +842,7 @@ VF_String SOSIStyleOf(bool bold, bool italic)
 
 void SOSIStyleBoxes(const VF_String& style, bool& bold, bool& italic)
 {
-    const std::string s = Utf8(VF_ToUniString(style));
+    const std::string s = SOSIUtf8(style);
     bold = s != "normale" && s != "corsivo";
     italic = s != "normale" && s != "grassetto";
 }
