@@ -43,6 +43,12 @@ VF_String HeaderText(short mode, long count);
 void SetHeader(short dialId);
 // The list of the dialogs' titles.
 constexpr short kTitleStrings = 32550;
+// The icons a list row shows in its check columns: on, off, not applicable
+// (the row's other choice rules it out) and excluded (the row is left out).
+constexpr short kIconSet = 32713;
+constexpr short kIconClear = 32714;
+constexpr short kIconNotApplicable = 32715;
+constexpr short kIconExcluded = 32716;
 // Item `item` shows string `index` of the list `list`; item 0 stands for an
 // item the dialog lacks and is left alone.
 void SetText(short dialId, short item, short list, long index);

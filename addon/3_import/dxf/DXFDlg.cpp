@@ -17,9 +17,9 @@ enum Item : short {
     kExtra = 37,
 };
 
-constexpr short kIconOn = 32713;
-constexpr short kIconOff = 32714;
-constexpr short kIconNone = 32715;
+constexpr short kIconOn = DlgFrame::kIconSet;
+constexpr short kIconOff = DlgFrame::kIconClear;
+constexpr short kIconNone = DlgFrame::kIconNotApplicable;
 
 }  // namespace
 

@@ -22,10 +22,10 @@
 
 namespace {
 
-constexpr short kIconSet = 32713;
-constexpr short kIconClear = 32714;
-constexpr short kIconNotApplicable = 32715;
-constexpr short kIconExcluded = 32716;
+using DlgFrame::kIconClear;
+using DlgFrame::kIconExcluded;
+using DlgFrame::kIconNotApplicable;
+using DlgFrame::kIconSet;
 constexpr short kSOSIStrings = 32570;
 
 GS::UniString Str(short list, long index)
