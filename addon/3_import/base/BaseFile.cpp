@@ -272,19 +272,19 @@ std::int16_t CurrentStory()
     return info.actStory;
 }
 
-bool Defaults(API_Element& element, API_ElemTypeID type)
+}  // namespace
+
+bool ImportElementDefaults(API_Element& element, API_ElemTypeID type)
 {
     std::memset(&element, 0, sizeof element);
     element.header.typeID = type;
     return ACAPI_Element_GetDefaults(&element, nullptr) == NoError;
 }
 
-}  // namespace
-
 bool ImportElementMaker::Init(std::int16_t pointPen, std::int32_t pointLayer, std::int16_t linePen, std::int32_t lineType)
 {
     created_ = 0;
-    if (!Defaults(hotspot_, API_ElemType_Hotspot) || !Defaults(line_, API_ElemType_Line))
+    if (!ImportElementDefaults(hotspot_, API_ElemType_Hotspot) || !ImportElementDefaults(line_, API_ElemType_Line))
         return false;
     const std::int16_t story = CurrentStory();
     hotspot_.header.floorInd = story;

@@ -99,13 +99,6 @@ std::string SOSIUtf8(const VF_String& text)
     return VF_ToUniString(text).ToCStr(GS::CC_UTF8);
 }
 
-bool SOSIDefaults(API_Element& e, API_ElemTypeID type)
-{
-    std::memset(&e, 0, sizeof e);
-    e.header.typeID = type;
-    return ACAPI_Element_GetDefaults(&e, nullptr) == NoError;
-}
-
 SOSIFileCls::SOSIFileCls()
 {
     Reset();
@@ -202,11 +195,13 @@ void SOSIFileCls::CreateLayers()
 
 bool SOSIFileCls::InitData()
 {
-    if (!SOSIDefaults(hotspot_, API_ElemType_Hotspot) || !SOSIDefaults(line_, API_ElemType_Line) ||
-        !SOSIDefaults(arc_, API_ElemType_Arc) || !SOSIDefaults(circle_, API_ElemType_Circle) ||
-        !SOSIDefaults(text_, API_ElemType_Text) || !SOSIDefaults(polyline_, API_ElemType_PolyLine) ||
-        !SOSIDefaults(spline_, API_ElemType_Spline) || !SOSIDefaults(hatch_, API_ElemType_Hatch))
-        return false;
+    const std::pair<API_Element*, API_ElemTypeID> templates[] = {
+        {&hotspot_, API_ElemType_Hotspot}, {&line_, API_ElemType_Line},         {&arc_, API_ElemType_Arc},
+        {&circle_, API_ElemType_Circle},   {&text_, API_ElemType_Text},         {&polyline_, API_ElemType_PolyLine},
+        {&spline_, API_ElemType_Spline},   {&hatch_, API_ElemType_Hatch}};
+    for (const auto& [element, type] : templates)
+        if (!ImportElementDefaults(*element, type))
+            return false;
     if (importMode == 0) {
         hotspot_.hotspot.pen = pointData.pen;
         line_.line.pen = breakPen;

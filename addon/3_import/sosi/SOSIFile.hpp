@@ -44,9 +44,6 @@ void SOSIResetKeptSettings();
 // The reader's texts (UTF-8) as the framework's strings, and back.
 VF_String SOSIString(const std::string& utf8);
 std::string SOSIUtf8(const VF_String& text);
-// Zeroes the element and fills it with the host's defaults of `type`; false
-// when the host has none.
-bool SOSIDefaults(API_Element& e, API_ElemTypeID type);
 
 // One node of a SOSI object: plan X, Y, height and its status (-1 ends a contour).
 struct SOSINode {

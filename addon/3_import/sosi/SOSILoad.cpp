@@ -121,7 +121,7 @@ GSErrCode PartSettings(long part, API_AddParType**& params)
 
 bool DefaultObject(API_Element& e, long part)
 {
-    if (!SOSIDefaults(e, API_ElemType_Object))
+    if (!ImportElementDefaults(e, API_ElemType_Object))
         return false;
     e.object.libInd = std::int32_t(part);
     return true;
