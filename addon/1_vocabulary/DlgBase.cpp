@@ -16,6 +16,7 @@ short gDlgCmd = 0;
 namespace {
 constexpr short kHeaderItem = 4;
 constexpr short kLabels = 32580;
+constexpr short kButtonStrings = 32710;  // 64 OK, 5 Cancel
 }  // namespace
 
 void CDlgBase::SetPos() const
@@ -59,11 +60,22 @@ void SetHeader(short dialId)
     DGSetItemText(dialId, kHeaderItem, VF_ToUniString(HeaderText(gDlgCmd, gMain.selectionCount)));
 }
 
-void SetCommonTexts(short dialId, long titleIndex)
+void SetText(short dialId, short item, short list, long index)
 {
-    DGSetDialogTitle(dialId, VF_ToUniString(GetString(32550, titleIndex)));
-    DGSetItemText(dialId, 1, VF_ToUniString(GetString(32710, 64)));
-    DGSetItemText(dialId, 2, VF_ToUniString(GetString(32710, 5)));
+    if (item != 0)
+        DGSetItemText(dialId, item, VF_ToUniString(GetString(list, index)));
+}
+
+void SetButtonTexts(short dialId)
+{
+    SetText(dialId, 1, kButtonStrings, 64);
+    SetText(dialId, 2, kButtonStrings, 5);
+}
+
+void SetCommonTexts(short dialId, long titleIndex, short titleList)
+{
+    DGSetDialogTitle(dialId, VF_ToUniString(GetString(titleList, titleIndex)));
+    SetButtonTexts(dialId);
 }
 
 void MakeAttributeControl(short dialId, short item, std::int32_t kind)
@@ -90,18 +102,13 @@ bool RunModal(short resource, short (*callback)(short, short, short, long long, 
                          reinterpret_cast<long long>(self)) == 1;
 }
 
-void InitPlain(short dialId, short width, short height)
+void InitFrame(short dialId, short width, short height, const CDlgBase* saved)
 {
     if (width != 0)
         DGSetDialogClientSize(dialId, width, height, 0, true);
+    if (saved != nullptr)
+        saved->SetPos();
     DGSetFocus(dialId, -1);
-}
-
-void InitFrame(CDlgBase& base, short width, short height)
-{
-    DGSetDialogClientSize(base.dialId, width, height, 0, true);
-    base.SetPos();
-    DGSetFocus(base.dialId, -1);
 }
 
 }  // namespace DlgFrame

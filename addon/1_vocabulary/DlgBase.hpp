@@ -41,16 +41,31 @@ VF_String GetString(short base, long index);
 VF_String HeaderText(short mode, long count);
 // Item 4 from `gDlgCmd` and the settings store's selection count.
 void SetHeader(short dialId);
-// The title (list 32550) and the texts of OK and Cancel.
-void SetCommonTexts(short dialId, long titleIndex);
+// The list of the dialogs' titles.
+constexpr short kTitleStrings = 32550;
+// The icons a list row shows in its check columns: on, off, not applicable
+// (the row's other choice rules it out) and excluded (the row is left out).
+constexpr short kIconSet = 32713;
+constexpr short kIconClear = 32714;
+constexpr short kIconNotApplicable = 32715;
+constexpr short kIconExcluded = 32716;
+// Item `item` shows string `index` of the list `list`; item 0 stands for an
+// item the dialog lacks and is left alone.
+void SetText(short dialId, short item, short list, long index);
+// The texts of OK (item 1) and Cancel (item 2).
+void SetButtonTexts(short dialId);
+// The title (string `titleIndex` of `titleList`), then the texts of OK and
+// Cancel.
+void SetCommonTexts(short dialId, long titleIndex, short titleList = kTitleStrings);
 // Makes a user item the host's attribute control of `kind`.
 void MakeAttributeControl(short dialId, short item, std::int32_t kind);
 // OK's layer check on the layer control `item`: 1 closes with OK, 0 keeps
 // the dialog open (the layer is missing, or hidden/locked and not released).
 short CheckLayerItem(short dialId, short item);
-// The rest of the messages every dialog answers alike: the initialising
-// message's size, position and focus.
-void InitFrame(CDlgBase& base, short width, short height);
+// The rest of the initialising message every dialog answers alike: the
+// client size when `width` is not 0, the position `saved` keeps (when the
+// dialog keeps one), then the focus on the first item.
+void InitFrame(short dialId, short width, short height, const CDlgBase* saved);
 
 inline bool RealDiffers(double a, double b)
 {
@@ -66,13 +81,14 @@ namespace DlgFrame {
 void CopyValue(short dialId, short from, short to);
 
 // The clicks every settings dialog answers alike: OK runs the layer check
-// of `layerItem`, Cancel closes, the extra button reads the controls into
-// the working copy (`read`) and closes keeping the position; 0 for others.
+// of `layerItem` (closes at once without one, 0), Cancel closes, the extra
+// button reads the controls into the working copy (`read`) and closes
+// keeping the position; 0 for others.
 template <class Read>
 short SettingsClick(CDlgBase& base, short item, short layerItem, short extraItem, Read&& read)
 {
     if (item == 1)
-        return CheckLayerItem(base.dialId, layerItem);
+        return layerItem != 0 ? CheckLayerItem(base.dialId, layerItem) : 1;
     if (item == 2) {
         base.extraButton = false;
         return 2;
@@ -87,16 +103,34 @@ short SettingsClick(CDlgBase& base, short item, short layerItem, short extraItem
 // Runs the add-on's modal dialog `resource` with `self` as its user data;
 // true when it closed with OK (item 1).
 bool RunModal(short resource, short (*callback)(short, short, short, long long, long long), void* self);
-// Opens a dialog that keeps no saved position: the client size when `width`
-// is not 0, then the focus on the first item.
-void InitPlain(short dialId, short width, short height);
+
+// Where a dialog object keeps its id: in its CDlgBase when it has one.
+template <class D>
+short& DialIdOf(D& dlg)
+{
+    if constexpr (requires { dlg.base.dialId; })
+        return dlg.base.dialId;
+    else
+        return dlg.dialId;
+}
+
+// The saved position of a dialog object that keeps one; nullptr otherwise.
+template <class D>
+const CDlgBase* SavedPositionOf(const D& dlg)
+{
+    if constexpr (requires { dlg.base.SetPos(); })
+        return &dlg.base;
+    else
+        return nullptr;
+}
 }  // namespace DlgFrame
 
 namespace DlgFrame {
-// The messages both callbacks below answer alike: a click goes to MsgClick
-// (with the message's data when it takes it; without one OK and Cancel close),
-// a change to MsgChange, a track to MsgTrack, a resize to MsgResize and an
-// update to MsgUpdate, each where D has it; any other message answers 0.
+// The messages the callback below answers between opening and closing: a
+// click goes to MsgClick (with the message's data when it takes it; without
+// one OK and Cancel close), a change to MsgChange, a track to MsgTrack, a
+// resize to MsgResize and an update to MsgUpdate, each where D has it; any
+// other message answers 0.
 template <class D>
 short DispatchItems(D* dlg, short message, short item, long long messageData)
 {
@@ -130,55 +164,33 @@ short DispatchItems(D* dlg, short message, short item, long long messageData)
 }
 }  // namespace DlgFrame
 
-// The callback every settings dialog shares: the dialog object D keeps its
-// CDlgBase in `base` and answers SetItems, GetItems (on OK) and MsgClick
-// (with the message's data when it takes it), and MsgChange, MsgTrack and
-// MsgUpdate where it has them; D::kWidth and D::kHeight give its client size.
+// The callback every dialog of the add-on shares. The dialog object D keeps
+// its id in its CDlgBase `base` when it keeps a saved position, else in its
+// own `dialId`. It answers SetItems and, where it has them, GetItems (on OK),
+// MsgClick (with the message's data when it takes it), MsgChange, MsgTrack,
+// MsgResize and MsgUpdate; a dialog without MsgClick closes on OK and Cancel
+// only. D::kWidth and D::kHeight, where D declares them, give its client
+// size; otherwise the size of the resource stays (or SetItems sets one).
 template <class D>
-short SettingsDlgCallBack(short message, short dialId, short item, long long userData, long long messageData)
+short DlgCallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
     auto* dlg = reinterpret_cast<D*>(userData);
     if (dlg == nullptr)
         return 0;
     switch (message) {
     case 1:  // initialise
-        dlg->base.dialId = dialId;
+        DlgFrame::DialIdOf(*dlg) = dialId;
         dlg->SetItems();
-        DlgFrame::InitFrame(dlg->base, D::kWidth, D::kHeight);
-        return 0;
-    case 3:  // close
-        if (item == 1)
-            dlg->GetItems();
-        dlg->base.dialId = 0;
-        return item;
-    default:
-        return DlgFrame::DispatchItems(dlg, message, item, messageData);
-    }
-}
-
-// The callback of a dialog without a saved position: the dialog object D keeps
-// its own `dialId` and answers SetItems and, where it has them, GetItems (on
-// OK), MsgClick (with the message's data when it takes it), MsgChange,
-// MsgTrack, MsgResize and MsgUpdate. A dialog without MsgClick closes on OK
-// and Cancel only. Width and Height give its client size; 0 leaves the size
-// of the resource.
-template <class D, short Width = 0, short Height = 0>
-short PlainDlgCallBack(short message, short dialId, short item, long long userData, long long messageData)
-{
-    auto* dlg = reinterpret_cast<D*>(userData);
-    if (dlg == nullptr)
-        return 0;
-    switch (message) {
-    case 1:  // initialise
-        dlg->dialId = dialId;
-        dlg->SetItems();
-        DlgFrame::InitPlain(dialId, Width, Height);
+        if constexpr (requires { D::kWidth; })
+            DlgFrame::InitFrame(dialId, D::kWidth, D::kHeight, DlgFrame::SavedPositionOf(*dlg));
+        else
+            DlgFrame::InitFrame(dialId, 0, 0, DlgFrame::SavedPositionOf(*dlg));
         return 0;
     case 3:  // close
         if constexpr (requires { dlg->GetItems(); })
             if (item == 1)
                 dlg->GetItems();
-        dlg->dialId = 0;
+        DlgFrame::DialIdOf(*dlg) = 0;
         return item;
     default:
         return DlgFrame::DispatchItems(dlg, message, item, messageData);

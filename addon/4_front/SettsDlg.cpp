@@ -19,23 +19,7 @@ constexpr short kLoad = 14;
 constexpr short kSettsExtra = 15;
 constexpr short kDontAsk = 5;
 
-void Text(short dialId, short item, short list, long index)
-{
-    DGSetItemText(dialId, item, VF_ToUniString(DlgFrame::GetString(list, index)));
-}
-
-void Title(short dialId, short list, long index)
-{
-    DGSetDialogTitle(dialId, VF_ToUniString(DlgFrame::GetString(list, index)));
-}
-
-// OK on item 1 and Cancel on item 2, one of them hidden.
-void Buttons(short dialId, short hidden)
-{
-    Text(dialId, 1, 32710, 64);
-    Text(dialId, 2, 32710, 5);
-    DGHideItem(dialId, hidden);
-}
+using DlgFrame::SetText;
 
 }  // namespace
 
@@ -46,25 +30,18 @@ bool CSettsDlg::ShowDialog() { return DlgFrame::RunModal(kSettsDialog, CSettsDlg
 void CSettsDlg::SetItems()
 {
     const short d = base.dialId;
-    Title(d, 32550, 60);  // 15 is the export dialog's title
-    Buttons(d, 1);
-    Text(d, 3, 32540, 100);
+    DlgFrame::SetCommonTexts(d, 60);  // 15 is the export dialog's title
+    DGHideItem(d, 1);
+    SetText(d, 3, 32540, 100);
     for (short item = 5; item <= 12; ++item)
-        Text(d, item, 32540, 103 + (item - 5));
-    Text(d, kStore, 32540, 101);
-    Text(d, kLoad, 32540, 102);
+        SetText(d, item, 32540, 103 + (item - 5));
+    SetText(d, kStore, 32540, 101);
+    SetText(d, kLoad, 32540, 102);
 }
 
 short CSettsDlg::MsgClick(short item)
 {
-    switch (item) {
-    case 1:
-        return 1;
-    case 2:
-        base.extraButton = false;
-        return 2;
-    case kStore:
-    case kLoad:
+    if (item == kStore || item == kLoad) {
         if (item == kStore)
             gMain.StoreSettings();
         else
@@ -72,16 +49,13 @@ short CSettsDlg::MsgClick(short item)
         base.extraButton = false;
         DGAbortModalDialog(base.dialId);
         return 0;
-    case kSettsExtra:
-        return base.ExtraButton();
-    default:
-        return 0;
     }
+    return DlgFrame::SettingsClick(base, item, 0, kSettsExtra, [] {});
 }
 
 short CSettsDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return SettingsDlgCallBack<CSettsDlg>(message, dialId, item, userData, msgData);
+    return DlgCallBack<CSettsDlg>(message, dialId, item, userData, msgData);
 }
 
 // ---- information ----
@@ -91,10 +65,11 @@ bool CDlgInfos::ShowDialog() { return DlgFrame::RunModal(kInfosDialog, CDlgInfos
 void CDlgInfos::SetItems()
 {
     const short d = base.dialId;
-    Buttons(d, 2);
-    Text(d, 3, 32540, 185);
-    Text(d, 4, 32540, 225);
-    Text(d, 5, 32540, 226);
+    DlgFrame::SetButtonTexts(d);
+    DGHideItem(d, 2);
+    SetText(d, 3, 32540, 185);
+    SetText(d, 4, 32540, 225);
+    SetText(d, 5, 32540, 226);
     API_ServerApplicationInfo host{};
     ACAPI_GetReleaseNumber(&host);
     const VF_String name = VF_String(kAddonName, VF_String::EncPlatform) + " " +
@@ -105,11 +80,9 @@ void CDlgInfos::SetItems()
     DGSetItemText(d, 8, VF_ToUniString(VF_String(kAddonReleaseDate, VF_String::EncPlatform)));
 }
 
-short CDlgInfos::MsgClick(short item) { return item == 1 || item == 2 ? item : 0; }
-
 short CDlgInfos_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return SettingsDlgCallBack<CDlgInfos>(message, dialId, item, userData, msgData);
+    return DlgCallBack<CDlgInfos>(message, dialId, item, userData, msgData);
 }
 
 // ---- message ----
@@ -118,8 +91,9 @@ bool CDamDlg::ShowDialog() { return DlgFrame::RunModal(kDamDialog, CDamDlg_CallB
 
 void CDamDlg::SetItems()
 {
-    Buttons(base.dialId, 2);
-    Text(base.dialId, 4, 32580, 37);
+    DlgFrame::SetButtonTexts(base.dialId);
+    DGHideItem(base.dialId, 2);
+    SetText(base.dialId, 4, 32580, 37);
 }
 
 short CDamDlg::MsgClick(short item)
@@ -132,7 +106,7 @@ short CDamDlg::MsgClick(short item)
 
 short CDamDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return SettingsDlgCallBack<CDamDlg>(message, dialId, item, userData, msgData);
+    return DlgCallBack<CDamDlg>(message, dialId, item, userData, msgData);
 }
 
 // ---- forced update ----
@@ -146,10 +120,10 @@ bool CForceUpdDlg::ShowDialog()
 void CForceUpdDlg::SetItems()
 {
     const short d = base.dialId;
-    Text(d, 1, 32540, 98);
-    Text(d, 2, 32540, 99);
-    Text(d, 3, 32580, 35);
-    Text(d, kDontAsk, 32580, 36);
+    SetText(d, 1, 32540, 98);
+    SetText(d, 2, 32540, 99);
+    SetText(d, 3, 32580, 35);
+    SetText(d, kDontAsk, 32580, 36);
     DGSetCheckBoxState(d, kDontAsk, false);
 }
 
@@ -170,5 +144,5 @@ short CForceUpdDlg::MsgClick(short item)
 
 short CForceUpdDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return SettingsDlgCallBack<CForceUpdDlg>(message, dialId, item, userData, msgData);
+    return DlgCallBack<CForceUpdDlg>(message, dialId, item, userData, msgData);
 }

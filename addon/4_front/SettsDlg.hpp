@@ -1,8 +1,8 @@
 // The add-on core's four small modal dialogs: storing or loading the
 // defaults, the information box, a message with a single text, and the
 // question asked before the forced update of every object. Each works on an
-// object its opener makes zeroed on its own stack. They share the settings
-// dialogs' callback; only the first one ever saves a position to return to.
+// object its opener makes zeroed on its own stack. They run on the dialogs'
+// one callback; only the first one ever saves a position to return to.
 #pragma once
 
 #include "addon/1_vocabulary/DlgBase.hpp"
@@ -15,7 +15,6 @@ public:
     // True when closed with item 1 (which the dialog never shows).
     bool ShowDialog();
     void SetItems();
-    void GetItems() {}
     short MsgClick(short item);
 };
 
@@ -26,8 +25,6 @@ public:
 
     bool ShowDialog();
     void SetItems();
-    void GetItems() {}
-    short MsgClick(short item);
 };
 
 class CDamDlg {
@@ -37,7 +34,6 @@ public:
 
     bool ShowDialog();
     void SetItems();
-    void GetItems() {}
     short MsgClick(short item);
 };
 

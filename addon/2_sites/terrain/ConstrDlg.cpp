@@ -78,5 +78,5 @@ void CConstrDlg::MsgTrack(short item)
 
 short CConstrDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return SettingsDlgCallBack<CConstrDlg>(message, dialId, item, userData, msgData);
+    return DlgCallBack<CConstrDlg>(message, dialId, item, userData, msgData);
 }

@@ -119,5 +119,5 @@ void COutDlg::MsgTrack(short item)
 
 short COutDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return SettingsDlgCallBack<COutDlg>(message, dialId, item, userData, msgData);
+    return DlgCallBack<COutDlg>(message, dialId, item, userData, msgData);
 }

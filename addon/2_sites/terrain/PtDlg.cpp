@@ -178,5 +178,5 @@ void CPtDlg::MsgTrack(short item)
 
 short CPtDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return SettingsDlgCallBack<CPtDlg>(message, dialId, item, userData, msgData);
+    return DlgCallBack<CPtDlg>(message, dialId, item, userData, msgData);
 }

@@ -308,5 +308,5 @@ void CTerrainDlg::MsgUpdate(short item, long long msgData)
 
 short CTerrainDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return SettingsDlgCallBack<CTerrainDlg>(message, dialId, item, userData, msgData);
+    return DlgCallBack<CTerrainDlg>(message, dialId, item, userData, msgData);
 }

@@ -3,28 +3,18 @@
 // rows as points. It edits the importer in place.
 #pragma once
 
-#include "addon/1_vocabulary/DlgBase.hpp"
+#include "addon/3_import/base/ImportDlgCommon.hpp"
 
 namespace ASCFile {
 class ASCFileCls;
 }
 
-class CASCDlg {
+class CASCDlg : public PointFileDlg<CASCDlg, ASCFile::ASCFileCls> {
 public:
     static constexpr short kWidth = 480;
     static constexpr short kHeight = 582;
 
-    CDlgBase base;
-    ASCFile::ASCFileCls* importer = nullptr;
-
-    bool ShowDialog(void* importer);
-
+    CASCDlg();
     void SetItems();
-    void GetItems();
-    short MsgClick(short item, long long data);
-    void MsgChange(short item);
-    void MsgTrack(short item);
     void UpdPreview(bool init, bool rawText);
 };
-
-short CASCDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData);

@@ -9,16 +9,8 @@ namespace ASCFile {
 
 namespace {
 
-constexpr std::size_t kPreviewRow = 1024;
-
-std::string_view TrimBlanks(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
+// The grid's rows may be indented with blanks or TABs.
+std::string_view TrimBlanks(std::string_view s) { return TextFile::TrimBlanks(s, true); }
 
 }  // namespace
 
@@ -70,12 +62,7 @@ void ASCFileCls::ReadFile5Rows(std::vector<std::string>& out)
         noData = grid.noData;
     }
     TextFile::LineReader reader(std::string_view(head).substr(start));
-    std::string_view line;
-    for (int k = 0; k < 5 && reader.Next(line); ++k) {
-        line = TrimBlanks(line);
-        if (!line.empty())
-            out.emplace_back(line.substr(0, kPreviewRow));
-    }
+    TextFile::PreviewRows(reader, true, out);
 }
 
 bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std::string& error)

@@ -271,20 +271,21 @@ bool CurrentStory(std::int16_t& story)
     return ok;
 }
 
-bool Defaults(API_Element& element, API_ElemTypeID type)
+}  // namespace
+
+bool ImportElementDefaults(API_Element& element, API_ElemTypeID type)
 {
     std::memset(&element, 0, sizeof element);
     element.header.typeID = type;
     return ACAPI_Element_GetDefaults(&element, nullptr) == NoError;
 }
 
-}  // namespace
-
 bool ImportElementMaker::Init(std::int16_t pointPen, std::int32_t pointLayer, std::int16_t linePen, std::int32_t lineType)
 {
     created_ = 0;
     std::int16_t story = 0;
-    if (!Defaults(hotspot_, API_ElemType_Hotspot) || !Defaults(line_, API_ElemType_Line) || !CurrentStory(story))
+    if (!ImportElementDefaults(hotspot_, API_ElemType_Hotspot) || !ImportElementDefaults(line_, API_ElemType_Line) ||
+        !CurrentStory(story))
         return false;
     hotspot_.header.floorInd = story;
     hotspot_.header.layer = pointLayer;

@@ -246,6 +246,10 @@ private:
 // The name of the undoable steps of the importers.
 VF_String ImportUndoName();
 
+// Zeroes the element and fills it with the host's defaults of `type`; false
+// when the host has none.
+bool ImportElementDefaults(API_Element& element, API_ElemTypeID type);
+
 // Creates the points as survey points (the text and grid importers):
 // progress phases of at most 100000 points, one undoable step, clip and
 // offset, own numbering modulo 100000, the point settings back into the

@@ -234,6 +234,28 @@ short Clicked(CDlgBase& base, short item, long long data, short listItem, short 
     return DlgFrame::SettingsClick(base, item, layerItem, extraItem, read);
 }
 
+void OpenItems(short d, const DlgItems& items, std::span<const Label> labels)
+{
+    for (const Label& l : labels)
+        DlgFrame::SetText(d, l.item, 32540, l.index);
+    DlgFrame::MakeAttributeControl(d, items.points.pen, APIUserControlType_Pen);
+    DlgFrame::MakeAttributeControl(d, items.points.layer, APIUserControlType_Layer);
+    DGRichEditSetFont(d, items.raw, GS::UniString("Courier New", GS::CC_UTF8), 12);
+    DGListSetItemHeight(d, items.list, 15);
+}
+
+void SetImporterItems(short d, const DlgItems& items, PointFileCls& f)
+{
+    SetRowItems(d, items.rows, f);
+    SetPointItems(d, items.points, f);
+}
+
+void GetImporterItems(short d, const DlgItems& items, PointFileCls& f)
+{
+    GetRowItems(d, items.rows, f);
+    GetPointItems(d, items.points, f);
+}
+
 void SetPointItems(short d, const PointItems& items, PointFileCls& f)
 {
     DGSetItemValDouble(d, items.near, f.nearDistance);

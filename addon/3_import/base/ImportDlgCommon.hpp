@@ -1,16 +1,18 @@
-// What the text and grid import dialogs share: the unit pop-up and its two
+// What the text and grid import dialogs share: their frame (the importer,
+// the items both have and the messages on them), the unit pop-up and its two
 // tables, the typed separator, and the two views of the preview: the rows as
 // they are (blanks and TABs made visible) and the rows split into columns.
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "addon/1_vocabulary/DlgBase.hpp"
 #include "framework/core/VF_String.hpp"
 
 class PointFileCls;
-struct CDlgBase;
 
 namespace ImportDlg {
 
@@ -22,6 +24,25 @@ struct RowItems {
 struct PointItems {
     short near, numbering, codeLabel, prefix, number, penEdit, pen, layer;
 };
+// Every item both dialogs have: the preview's two views, the row options and
+// the point settings.
+struct DlgItems {
+    short raw, list;
+    RowItems rows;
+    PointItems points;
+};
+// Item `item` shows string `index` of list 32540.
+struct Label {
+    short item;
+    long index;
+};
+
+// The opening run after the title: the labels, the pen and layer controls,
+// the raw view's font and the list's row height.
+void OpenItems(short dialId, const DlgItems& items, std::span<const Label> labels);
+// The row options and the point settings from the importer, and back.
+void SetImporterItems(short dialId, const DlgItems& items, PointFileCls& importer);
+void GetImporterItems(short dialId, const DlgItems& items, PointFileCls& importer);
 
 // Sets the row options' items from the importer (the blank count or the
 // typed separator shown only in their modes).
@@ -80,3 +101,47 @@ std::string General(double value);
 void DeselectClicked(short dialId, short item, short row);
 
 }  // namespace ImportDlg
+
+// The frame of the text and grid import dialogs: D is the dialog, Importer
+// the importer it edits in place. D hands its resource, its items and its
+// extra button (-1 for none) to the frame, and answers SetItems and
+// UpdPreview(init, rawText); a GetItems or MsgChange of its own calls the
+// frame's for the shared items.
+template <class D, class Importer>
+class PointFileDlg {
+public:
+    CDlgBase base;
+    Importer* importer = nullptr;
+
+    // True when the dialog closed with OK (the layer accepted).
+    bool ShowDialog(void* target)
+    {
+        importer = static_cast<Importer*>(target);
+        if (importer == nullptr)
+            return false;
+        return DlgFrame::RunModal(resource_, DlgCallBack<D>, static_cast<D*>(this));
+    }
+    void GetItems() { ImportDlg::GetImporterItems(base.dialId, items_, *importer); }
+    short MsgClick(short item, long long data)
+    {
+        return ImportDlg::Clicked(base, item, data, items_.list, items_.points.layer, extra_,
+                                  [this] { Self().GetItems(); });
+    }
+    void MsgChange(short item)
+    {
+        ImportDlg::ItemChanged(base.dialId, items_.rows, items_.points, item, *importer,
+                               [this] { Self().UpdPreview(false, false); });
+    }
+    void MsgTrack(short item) { ImportDlg::PointItemTracked(base.dialId, items_.points, item); }
+
+protected:
+    PointFileDlg(short resource, const ImportDlg::DlgItems& items, short extra)
+        : resource_(resource), extra_(extra), items_(items)
+    {
+    }
+    D& Self() { return static_cast<D&>(*this); }
+
+    const short resource_;
+    const short extra_;
+    const ImportDlg::DlgItems& items_;
+};

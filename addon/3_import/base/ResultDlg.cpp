@@ -19,11 +19,6 @@ enum Item : short {
     kClipYMin = 31, kClipXMax = 32, kClipYMax = 33, kClipButton = 34,
 };
 
-void Label(short d, short item, short list, long index)
-{
-    DGSetItemText(d, item, VF_ToUniString(DlgFrame::GetString(list, index)));
-}
-
 // The whole number: counts of a million and more are shown in full.
 void Count(short d, short item, long value)
 {
@@ -84,8 +79,8 @@ void CResultDlg::SetItems()
     DlgFrame::SetCommonTexts(d, 5);
     const std::pair<short, long> labels[] = {{4, 25}, {6, 26}, {8, 27}, {10, 28}, {12, 169}, {15, 29}, {16, 30}, {18, 178}};
     for (const auto& [item, index] : labels)
-        Label(d, item, 32540, index);
-    Label(d, kClip, 32580, 32);
+        DlgFrame::SetText(d, item, 32540, index);
+    DlgFrame::SetText(d, kClip, 32580, 32);
     f.readAgain = false;
     Count(d, kRead, f.pointsRead);
     Count(d, kKept, f.pointsRetained);
@@ -118,11 +113,6 @@ void CResultDlg::GetItems()
 short CResultDlg::MsgClick(short item)
 {
     switch (item) {
-    case 1:
-        return 1;
-    case 2:
-        base.extraButton = false;
-        return 2;
     case kBack:
         importer->readAgain = true;
         return 1;
@@ -130,11 +120,8 @@ short CResultDlg::MsgClick(short item)
         importer->origin = gOffset;
         SetBoxes();
         return 0;
-    case kClipButton:
-        GetItems();
-        return base.ExtraButton();
     default:
-        return 0;
+        return DlgFrame::SettingsClick(base, item, 0, kClipButton, [this] { GetItems(); });
     }
 }
 
@@ -186,7 +173,7 @@ void CResultDlg::MsgChange(short item)
 
 short CResultDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
-    return SettingsDlgCallBack<CResultDlg>(message, dialId, item, userData, messageData);
+    return DlgCallBack<CResultDlg>(message, dialId, item, userData, messageData);
 }
 
 // The result step every import that reads and asks in one shares.

@@ -17,11 +17,9 @@ enum Item : short {
     kExtra = 37,
 };
 
-constexpr short kIconOn = 32713;
-constexpr short kIconOff = 32714;
-constexpr short kIconNone = 32715;
-
-void Label(short d, short item, long index) { DGSetItemText(d, item, VF_ToUniString(DlgFrame::GetString(32540, index))); }
+constexpr short kIconOn = DlgFrame::kIconSet;
+constexpr short kIconOff = DlgFrame::kIconClear;
+constexpr short kIconNone = DlgFrame::kIconNotApplicable;
 
 }  // namespace
 
@@ -70,7 +68,7 @@ void CDXFDlg::SetItems()
     DlgFrame::SetCommonTexts(d, 2);
     const std::pair<short, long> labels[] = {{4, 48}, {13, 49}, {16, 50}, {17, 21}, {23, 22}, {25, 24}, {31, 53}};
     for (const auto& [item, index] : labels)
-        Label(d, item, index);
+        DlgFrame::SetText(d, item, 32540, index);
     DGSetItemText(d, kMetric, GS::UniString("mm", GS::CC_UTF8));
     DlgFrame::MakeAttributeControl(d, kPointPen, APIUserControlType_Pen);
     DlgFrame::MakeAttributeControl(d, kLinePen, APIUserControlType_Pen);
@@ -110,11 +108,6 @@ short CDXFDlg::MsgClick(short item, long long data)
     const short d = base.dialId;
     DXFFileCls& f = *importer;
     switch (item) {
-    case 1:
-        return 1;
-    case 2:
-        base.extraButton = false;
-        return 2;
     case 5: case 6:
         for (auto& l : f.layers)
             l.import = allLayers;
@@ -153,11 +146,8 @@ short CDXFDlg::MsgClick(short item, long long data)
         DGSetFocus(d, -1);
         return 0;
     }
-    case kExtra:
-        GetItems();
-        return base.ExtraButton();
     default:
-        return 0;
+        return DlgFrame::SettingsClick(base, item, 0, kExtra, [this] { GetItems(); });
     }
 }
 
@@ -183,5 +173,5 @@ void CDXFDlg::MsgTrack(short item)
 
 short CDXFDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
-    return SettingsDlgCallBack<CDXFDlg>(message, dialId, item, userData, messageData);
+    return DlgCallBack<CDXFDlg>(message, dialId, item, userData, messageData);
 }

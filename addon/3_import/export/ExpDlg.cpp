@@ -26,7 +26,7 @@ void CExpDlg::SetItems()
     const short d = base.dialId;
     DlgFrame::SetCommonTexts(d, 15);
     for (const auto& [item, index] : {std::pair<short, long>{4, 85}, {7, 86}, {11, 87}, {13, 89}, {14, 88}})
-        DGSetItemText(d, item, VF_ToUniString(DlgFrame::GetString(32540, index)));
+        DlgFrame::SetText(d, item, 32540, index);
     DGSetItemText(d, kXFirst, GS::UniString("X - Y - Z", GS::CC_UTF8));
     DGSetItemText(d, kYFirst, GS::UniString("Y - X - Z", GS::CC_UTF8));
     VF_String name;
@@ -44,21 +44,10 @@ void CExpDlg::GetItems()
 
 short CExpDlg::MsgClick(short item)
 {
-    switch (item) {
-    case 1:
-        return 1;
-    case 2:
-        base.extraButton = false;
-        return 2;
-    case kExtra:
-        GetItems();
-        return base.ExtraButton();
-    default:
-        return 0;
-    }
+    return DlgFrame::SettingsClick(base, item, 0, kExtra, [this] { GetItems(); });
 }
 
 short CExpDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData)
 {
-    return SettingsDlgCallBack<CExpDlg>(message, dialId, item, userData, messageData);
+    return DlgCallBack<CExpDlg>(message, dialId, item, userData, messageData);
 }

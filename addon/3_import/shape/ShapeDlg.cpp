@@ -74,33 +74,15 @@ void SortClip(short p, short aItem, short bItem, short loItem, short hiItem, dou
 
 // ---- the choice ----------------------------------------------------------
 
-void SHAPEChooseDlg::SetItems()
-{
-    DGSetDialogTitle(dialId, Str(32540, 217));
-    DGSetItemText(dialId, 1, Str(32710, 64));
-    DGSetItemText(dialId, 2, Str(32710, 5));
-    DGSetItemText(dialId, 5, Str(32540, 215));
-    DGSetItemText(dialId, 6, Str(32540, 216));
-    DGHideItem(dialId, 1);
-}
+namespace {
 
-short SHAPEChooseDlg::MsgClick(short item)
-{
-    if (item == 1 || item == 2)
-        return item;
-    if (item == 5 || item == 6) {
-        choice = item == 5 ? 1 : 2;
-        return 1;
-    }
-    return 0;
-}
+constexpr ImportChooseDlg::Text kChooseTexts[] = {{5, 32540, 215}, {6, 32540, 216}};
+constexpr ImportChooseDlg::Way kChooseWays[] = {{5, 1}, {6, 2}};
+constexpr ImportChooseDlg::Layout kChooseLayout{kChooseDialog, 390, 222, 32540, 217, kChooseTexts, kChooseWays};
 
-short SHAPEChooseDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
-{
-    return PlainDlgCallBack<SHAPEChooseDlg, 390, 222>(message, dialId, item, userData, msgData);
-}
+}  // namespace
 
-bool SHAPEChooseDlg::ShowDialog() { return DlgFrame::RunModal(kChooseDialog, SHAPEChooseDlg_CallBack, this); }
+SHAPEChooseDlg::SHAPEChooseDlg() : ImportChooseDlg(kChooseLayout) {}
 
 // ---- the window page -----------------------------------------------------
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "addon/1_vocabulary/DlgBase.hpp"
+#include "addon/3_import/base/ChooseDlg.hpp"
 #include "framework/core/VF_String.hpp"
 #include "host/dg/DG.hpp"
 
@@ -13,16 +14,10 @@
 struct SHPLoadData;
 struct DBFFieldData;
 
-class SHAPEChooseDlg {
+// The choice between terrain data (1) and objects (2).
+class SHAPEChooseDlg : public ImportChooseDlg {
 public:
-    // True when a choice button closed it; `choice` then holds 1 (terrain
-    // data) or 2 (objects).
-    bool ShowDialog();
-    void SetItems();
-    short MsgClick(short item);
-
-    short dialId = 0;
-    short choice = 1;
+    SHAPEChooseDlg();
 };
 
 // The window page of the option dialogs.
@@ -59,7 +54,6 @@ void ShowHeightField(short dialId, short box, short popUp);
 // The heights flag and, while it is set, the height field from the pop-up.
 void ReadHeightField(short dialId, short box, short popUp, const std::vector<DBFFieldData>* fields, SHPLoadData& r);
 
-short SHAPEChooseDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData);
 short CSHPMeshDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData);
 
 // The callback both shapefile option dialogs share. D keeps its CDlgBase in
@@ -87,7 +81,7 @@ short SHPOptionsCallBack(short dialog, short width, short height, short message,
         init(*dlg, dialId);
         if (dlg->pageId != 0)
             dlg->page.SetItems(dlg->pageId);
-        DlgFrame::InitFrame(dlg->base, width, height);
+        DlgFrame::InitFrame(dialId, width, height, &dlg->base);
         return 0;
     case DGMsg_Close:
         if (item == 1)

@@ -89,7 +89,7 @@ enum : short {
 
 enum : short {
     kIconNoValue = 32697, kIconText = 32698, kIconWhole = 32699, kIconDecimal = 32700, kIconLength = 32701,
-    kIconAngle = 32702, kIconIn = 32713, kIconOut = 32714
+    kIconAngle = 32702, kIconIn = DlgFrame::kIconSet, kIconOut = DlgFrame::kIconClear
 };
 
 short FieldIcon(short typeCode) { return typeCode == 1 ? kIconText : typeCode == 0 ? kIconWhole : kIconDecimal; }
@@ -413,7 +413,7 @@ void ShapeAssociateDlg::MsgChange(short item)
 
 short ShapeAssociateDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {
-    return PlainDlgCallBack<ShapeAssociateDlg, 1020, 477>(message, dialId, item, userData, msgData);
+    return DlgCallBack<ShapeAssociateDlg>(message, dialId, item, userData, msgData);
 }
 
 bool ShapeAssociateDlg::ShowDialog(void* record)

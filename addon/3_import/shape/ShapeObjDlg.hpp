@@ -25,6 +25,8 @@ public:
 
 class ShapeAssociateDlg {
 public:
+    static constexpr short kWidth = 1020, kHeight = 477;
+
     bool ShowDialog(void* record);
 
     void SetItems();

@@ -401,9 +401,7 @@ bool ShapeCls::CreateElems(const SHPPolyData& ring, long libIndex, API_AddParTyp
     StoreDataFromDBFFile(params, count, shape);
 
     API_Element e;
-    std::memset(static_cast<void*>(&e), 0, sizeof e);
-    e.header.typeID = API_ElemType_Object;
-    if (ACAPI_Element_GetDefaults(&e, nullptr) != NoError) {
+    if (!ImportElementDefaults(e, API_ElemType_Object)) {
         ACAPI_DisposeAddParHdl(&params);
         return false;
     }

@@ -22,10 +22,10 @@
 
 namespace {
 
-constexpr short kIconSet = 32713;
-constexpr short kIconClear = 32714;
-constexpr short kIconNotApplicable = 32715;
-constexpr short kIconExcluded = 32716;
+using DlgFrame::kIconClear;
+using DlgFrame::kIconExcluded;
+using DlgFrame::kIconNotApplicable;
+using DlgFrame::kIconSet;
 constexpr short kSOSIStrings = 32570;
 
 GS::UniString Str(short list, long index)
@@ -43,11 +43,7 @@ std::string Utf8(const GS::UniString& s)
     return s.ToCStr(GS::CC_UTF8);
 }
 
-void SetText(short d, short item, short list, long index)
-{
-    if (item != 0)
-        DGSetItemText(d, item, Str(list, index));
-}
+using DlgFrame::SetText;
 
 GS::UniString PenText(short pen)
 {
@@ -96,44 +92,17 @@ const SOSIDlg::Layout kMeshLayout{32543, 675, 595, 17, 6, 7, 8, 9, 10, 5, {11, 1
 
 // ---- the choice --------------------------------------------------------------
 
-void SOSIChooseDlg::SetItems()
-{
-    DGSetDialogTitle(dialId, Str(kSOSIStrings, 1));
-    SetText(dialId, 1, 32710, 64);
-    SetText(dialId, 2, 32710, 5);
-    SetText(dialId, 4, kSOSIStrings, 26);
-    SetText(dialId, 5, kSOSIStrings, 27);
-    SetText(dialId, 6, kSOSIStrings, 28);
-    SetText(dialId, 8, kSOSIStrings, 2);
-    SetText(dialId, 9, kSOSIStrings, 3);
-    SetText(dialId, 7, kSOSIStrings, 4);
-    DGHideItem(dialId, 1);
-}
+namespace {
 
-short SOSIChooseDlg::MsgClick(short item)
-{
-    switch (item) {
-    case 1:
-    case 2:
-        return item;
-    case 7:
-        choice = 3;
-        return 1;
-    case 8:
-        choice = 1;
-        return 1;
-    case 9:
-        choice = 2;
-        return 1;
-    default:
-        return 0;
-    }
-}
+constexpr ImportChooseDlg::Text kChooseTexts[] = {{4, kSOSIStrings, 26}, {5, kSOSIStrings, 27},
+                                                  {6, kSOSIStrings, 28}, {8, kSOSIStrings, 2},
+                                                  {9, kSOSIStrings, 3},  {7, kSOSIStrings, 4}};
+constexpr ImportChooseDlg::Way kChooseWays[] = {{8, 1}, {9, 2}, {7, 3}};
+constexpr ImportChooseDlg::Layout kChooseLayout{32538, 500, 181, kSOSIStrings, 1, kChooseTexts, kChooseWays};
 
-bool SOSIChooseDlg::ShowDialog()
-{
-    return DlgFrame::RunModal(32538, PlainDlgCallBack<SOSIChooseDlg, 500, 181>, this);
-}
+}  // namespace
+
+SOSIChooseDlg::SOSIChooseDlg() : ImportChooseDlg(kChooseLayout) {}
 
 // ---- the object-type lists -----------------------------------------------------
 
@@ -163,7 +132,7 @@ bool SOSIDlg::ShowDialog(void* target)
         return false;
     types = importer->reader.oTypes;
     SOSIFileCls::GlobalsToLocal(types);
-    return DlgFrame::RunModal(lay.resource, PlainDlgCallBack<SOSIDlg>, this);
+    return DlgFrame::RunModal(lay.resource, DlgCallBack<SOSIDlg>, this);
 }
 
 SOSIOType* SOSIDlg::Selected()
@@ -179,9 +148,7 @@ void SOSIDlg::SetItems()
     const short d = dialId;
     if (Mesh())
         DGSetItemPicture(d, 5, ACAPI_GetOwnResModule(), (gIsACNorvegian || gIsACAustrian) ? 32524 : 32501);
-    DGSetDialogTitle(d, Str(kSOSIStrings, 1));
-    SetText(d, 1, 32710, 64);
-    SetText(d, 2, 32710, 5);
+    DlgFrame::SetCommonTexts(d, 1, kSOSIStrings);
     SetText(d, lay.heading, kSOSIStrings, lay.headingText);
     SetText(d, lay.generalHeading, kSOSIStrings, 11);
     if (Mesh()) {
@@ -574,8 +541,8 @@ void SOSI2DDlg::SetItems()
     const short d = dialId;
     SetText(d, 26, kSOSIStrings, 7);
     SetText(d, 28, kSOSIStrings, 8);
-    std::string ref = Utf8(VF_ToUniString(gMain.globalData.worksheetRef));
-    std::string name = Utf8(VF_ToUniString(gMain.globalData.worksheetName));
+    std::string ref = SOSIUtf8(gMain.globalData.worksheetRef);
+    std::string name = SOSIUtf8(gMain.globalData.worksheetName);
     if (!importer->readAgain) {
         if (ref.empty())
             ref = Utf8(Str(kSOSIStrings, 9));
@@ -645,7 +612,7 @@ bool SOSIResultDlg::ShowDialog(void* target)
         return false;
     savedX = importer->origin.x;
     savedY = importer->origin.y;
-    return DlgFrame::RunModal(resource_, PlainDlgCallBack<SOSIResultDlg>, this);
+    return DlgFrame::RunModal(resource_, DlgCallBack<SOSIResultDlg>, this);
 }
 
 void SOSIResultDlg::SetBoxes()
@@ -672,9 +639,7 @@ void SOSIResultDlg::SetItems()
     const short d = dialId;
     SOSIFileCls& f = *importer;
     DGSetDialogClientSize(d, 510, height_, 0, true);
-    DGSetDialogTitle(d, Str(kSOSIStrings, 1));
-    SetText(d, 1, 32710, 64);
-    SetText(d, 2, 32710, 5);
+    DlgFrame::SetCommonTexts(d, 1, kSOSIStrings);
     SetText(d, I(5), 32550, 5);
     const std::pair<short, long> labels[] = {{6, 26}, {8, 27}, {10, 28}, {14, 29}, {15, 30}, {16, 178}, {27, 32}, {28, 33}};
     for (const auto& [item, index] : labels)
@@ -877,7 +842,7 @@ VF_String SOSIStyleOf(bool bold, bool italic)
 
 void SOSIStyleBoxes(const VF_String& style, bool& bold, bool& italic)
 {
-    const std::string s = Utf8(VF_ToUniString(style));
+    const std::string s = SOSIUtf8(style);
     bold = s != "normale" && s != "corsivo";
     italic = s != "normale" && s != "grassetto";
 }
@@ -887,15 +852,13 @@ bool SOSILocSettsDlg::ShowDialog(void* record)
     data = static_cast<SOSICoLPData*>(record);
     if (data == nullptr)
         return false;
-    return DlgFrame::RunModal(32541, PlainDlgCallBack<SOSILocSettsDlg, 420, 363>, this);
+    return DlgFrame::RunModal(32541, DlgCallBack<SOSILocSettsDlg>, this);
 }
 
 void SOSILocSettsDlg::SetItems()
 {
     const short d = dialId;
-    DGSetDialogTitle(d, Str(kSOSIStrings, 22));
-    SetText(d, 1, 32710, 64);
-    SetText(d, 2, 32710, 5);
+    DlgFrame::SetCommonTexts(d, 22, kSOSIStrings);
     SetText(d, 3, kSOSIStrings, 23);
     DGSetItemText(d, 4, Lit("X:"));
     DGSetItemText(d, 6, Lit("Y:"));

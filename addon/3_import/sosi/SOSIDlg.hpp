@@ -4,6 +4,7 @@
 // coordinate locator. They edit the importer (or the locator's record) in place.
 #pragma once
 
+#include "addon/3_import/base/ChooseDlg.hpp"
 #include "addon/3_import/sosi/SOSIRead.hpp"
 #include "framework/core/VF_String.hpp"
 
@@ -12,16 +13,10 @@
 
 class SOSIFileCls;
 
-class SOSIChooseDlg {
+// The choice of 1 terrain input, 2 objects or 3 drawing.
+class SOSIChooseDlg : public ImportChooseDlg {
 public:
-    // True when one of the three buttons closed it; `choice` then holds
-    // 1 terrain input, 2 objects or 3 drawing.
-    bool ShowDialog();
-    void SetItems();
-    short MsgClick(short item);
-
-    short dialId = 0;
-    short choice = 1;
+    SOSIChooseDlg();
 };
 
 // The object-type list dialogs. One list row per object type with its
@@ -166,6 +161,8 @@ struct SOSICoLPData {
 
 class SOSILocSettsDlg {
 public:
+    static constexpr short kWidth = 420, kHeight = 363;
+
     bool ShowDialog(void* record);
     void SetItems();
     void GetItems();

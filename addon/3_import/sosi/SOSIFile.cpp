@@ -32,30 +32,18 @@ T** NewHandle(std::size_t count)
     return reinterpret_cast<T**>(BMAllocateHandle(static_cast<GSSize>(bytes), ALLCLEAR, 0));
 }
 
-bool Defaults(API_Element& e, API_ElemTypeID type)
-{
-    std::memset(&e, 0, sizeof e);
-    e.header.typeID = type;
-    return ACAPI_Element_GetDefaults(&e, nullptr) == NoError;
-}
-
-VF_String UTF8(const std::string& s)
-{
-    return VF_String(s.c_str(), static_cast<unsigned>(s.size()), VF_String::EncUTF8);
-}
-
 // The layer of that exact name, or a new one; 1 when neither works.
 int LayerNamed(const std::string& name)
 {
     API_Attribute attr;
     std::memset(&attr, 0, sizeof attr);
     attr.header.typeID = API_AttrType_Layer;
-    GS::UniString uni = VF_ToUniString(UTF8(name));
+    GS::UniString uni = VF_ToUniString(SOSIString(name));
     attr.header.uniStringNamePtr = &uni;
     if (ACAPI_Attribute_Get(&attr) == NoError)
         return attr.header.index;
     int index = 1;
-    if (VF_Attribute::CreateLayer(UTF8(name), 0, 0, &index, nullptr) != NoError)
+    if (VF_Attribute::CreateLayer(SOSIString(name), 0, 0, &index, nullptr) != NoError)
         return 1;
     return index;
 }
@@ -100,6 +88,16 @@ bool PolygonMemo(API_Element& e, API_ElementMemo& memo, const std::vector<std::v
 }
 
 }  // namespace
+
+VF_String SOSIString(const std::string& utf8)
+{
+    return VF_String(utf8.c_str(), static_cast<unsigned>(utf8.size()), VF_String::EncUTF8);
+}
+
+std::string SOSIUtf8(const VF_String& text)
+{
+    return VF_ToUniString(text).ToCStr(GS::CC_UTF8);
+}
 
 SOSIFileCls::SOSIFileCls()
 {
@@ -197,11 +195,13 @@ void SOSIFileCls::CreateLayers()
 
 bool SOSIFileCls::InitData()
 {
-    if (!Defaults(hotspot_, API_ElemType_Hotspot) || !Defaults(line_, API_ElemType_Line) ||
-        !Defaults(arc_, API_ElemType_Arc) || !Defaults(circle_, API_ElemType_Circle) ||
-        !Defaults(text_, API_ElemType_Text) || !Defaults(polyline_, API_ElemType_PolyLine) ||
-        !Defaults(spline_, API_ElemType_Spline) || !Defaults(hatch_, API_ElemType_Hatch))
-        return false;
+    const std::pair<API_Element*, API_ElemTypeID> templates[] = {
+        {&hotspot_, API_ElemType_Hotspot}, {&line_, API_ElemType_Line},         {&arc_, API_ElemType_Arc},
+        {&circle_, API_ElemType_Circle},   {&text_, API_ElemType_Text},         {&polyline_, API_ElemType_PolyLine},
+        {&spline_, API_ElemType_Spline},   {&hatch_, API_ElemType_Hatch}};
+    for (const auto& [element, type] : templates)
+        if (!ImportElementDefaults(*element, type))
+            return false;
     if (importMode == 0) {
         hotspot_.hotspot.pen = pointData.pen;
         line_.line.pen = breakPen;
@@ -218,6 +218,14 @@ bool SOSIFileCls::InsideClip(const SOSICoords& pts) const
         if (!IsSOSISeparator(p) && Clipped(p.x, p.y))
             return false;
     return true;
+}
+
+std::size_t SOSIFileCls::RingsInside(const std::vector<SOSICos>& rings) const
+{
+    std::size_t n = 0;
+    while (n < rings.size() && InsideClip(rings[n]))
+        ++n;
+    return n;
 }
 
 bool SOSIFileCls::Hotspot(const SOSIPoint3& p)
@@ -491,14 +499,8 @@ bool SOSIFileCls::CreatePrim(const SOSIData& rec)
             return true;
         return Text(rec);
     case kSOSIFlate: {
-        // Rings up to the first that leaves the window.
-        std::vector<SOSICos> inside;
-        for (const auto& r : rec.rings) {
-            if (!InsideClip(r))
-                break;
-            inside.push_back(r);
-        }
-        return inside.empty() || Hatch(inside);
+        const std::size_t inside = RingsInside(rec.rings);
+        return inside == 0 || Hatch({rec.rings.begin(), rec.rings.begin() + std::ptrdiff_t(inside)});
     }
     default:
         return true;

@@ -21,15 +21,14 @@ struct SOSILayer {
 // The display values every SOSI object of an import takes, kept from one
 // import to the next while the add-on runs.
 struct SOSIObjDefaults {
-    std::string stile, dato, objectType;
+    std::string stile = "POLYLINE", dato, objectType;
     bool show2D = true;
     short contPen = 4, fillPen = 4, backPen = 19, fillType = 65;
-    std::string detLevel3D, topSurfaceStyle;
+    std::string detLevel3D = "Wireframe 3D model", topSurfaceStyle = "All Ridges Sharp";
     short pen3D = 1, topMaterial = 18, sideMaterial = 18, bottomMaterial = 18;
     bool shadow = false, oneMaterial = false;
 
-    SOSIObjDefaults() { Reset(); }
-    void Reset();
+    void Reset() { *this = SOSIObjDefaults(); }
 };
 
 // Kept while the add-on runs: the object-type choices of earlier imports
@@ -41,6 +40,10 @@ extern double gRlim;
 extern long gNArcDivR;  // parts of a smaller arc
 // The add-on's start and end: forget all of them.
 void SOSIResetKeptSettings();
+
+// The reader's texts (UTF-8) as the framework's strings, and back.
+VF_String SOSIString(const std::string& utf8);
+std::string SOSIUtf8(const VF_String& text);
 
 // One node of a SOSI object: plan X, Y, height and its status (-1 ends a contour).
 struct SOSINode {
@@ -137,6 +140,9 @@ private:
     bool InitData();
     bool CreatePrim(const SOSIData& rec);
     bool InsideClip(const SOSICoords& pts) const;
+    // How many of a surface's rings, from the first, lie inside the clip
+    // window: a surface is taken up to its first ring that leaves it.
+    std::size_t RingsInside(const std::vector<SOSICos>& rings) const;
     bool Hotspot(const SOSIPoint3& p);
     bool SurveyPoint(const SOSIPoint3& p);
     bool BreakLine(const SOSIPoint3& a, const SOSIPoint3& b);

@@ -26,65 +26,45 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <tuple>
 
-SOSIObjDefaults gSOSIObjDefaults;
-long gNArcDiv = 12;
-double gRlim = 0.1;
-long gNArcDivR = 3;
+namespace {
 
-void SOSIObjDefaults::Reset()
-{
-    stile = "POLYLINE";
-    dato.clear();
-    objectType.clear();
-    show2D = true;
-    contPen = 4;
-    fillPen = 4;
-    backPen = 19;
-    fillType = 65;
-    detLevel3D = "Wireframe 3D model";
-    topSurfaceStyle = "All Ridges Sharp";
-    pen3D = 1;
-    topMaterial = sideMaterial = bottomMaterial = 18;
-    shadow = false;
-    oneMaterial = false;
-}
+// The arc segmentation the add-on starts with.
+constexpr long kNArcDiv = 12;
+constexpr double kRlim = 0.1;
+constexpr long kNArcDivR = 3;
+
+}  // namespace
+
+SOSIObjDefaults gSOSIObjDefaults;
+long gNArcDiv = kNArcDiv;
+double gRlim = kRlim;
+long gNArcDivR = kNArcDivR;
 
 void SOSIResetKeptSettings()
 {
     gSOSIOTypes.clear();
     gSOSIObjDefaults.Reset();
-    gNArcDiv = 12;
-    gRlim = 0.1;
-    gNArcDivR = 3;
+    gNArcDiv = kNArcDiv;
+    gRlim = kRlim;
+    gNArcDivR = kNArcDivR;
 }
 
 namespace {
-
-VF_String U8(const std::string& s)
-{
-    return VF_String(s.c_str(), static_cast<unsigned>(s.size()), VF_String::EncUTF8);
-}
-
-std::string FromVF(const VF_String& s)
-{
-    return VF_ToUniString(s).ToCStr(GS::CC_UTF8);
-}
-
-const VF_String kNoText("", VF_String::EncASCII);
 
 // The record moved through a parameter list, in the order the object's
 // settings list them; false at the first parameter the part lacks.
 bool MoveDefaults(VF_Params& p, SOSIObjDefaults& r, short mode)
 {
     auto text = [&](std::string& field, const char* name) {
-        VF_String v = U8(field);
+        VF_String v = SOSIString(field);
         if (!p.GetSetStringParam(v, VF_String(name, VF_String::EncASCII), mode))
             return false;
         if (mode == 0)
-            field = FromVF(v);
+            field = SOSIUtf8(v);
         return true;
     };
     auto flag = [&](bool& field, const char* name) {
@@ -141,9 +121,7 @@ GSErrCode PartSettings(long part, API_AddParType**& params)
 
 bool DefaultObject(API_Element& e, long part)
 {
-    std::memset(&e, 0, sizeof e);
-    e.header.typeID = API_ElemType_Object;
-    if (ACAPI_Element_GetDefaults(&e, nullptr) != NoError)
+    if (!ImportElementDefaults(e, API_ElemType_Object))
         return false;
     e.object.libInd = std::int32_t(part);
     return true;
@@ -394,7 +372,7 @@ bool SOSIFileCls::Object(const SOSICoords& coords, const std::string& objType)
     VF_Params p(memo.params);
     long used = 1, wrong = 0;
     short pen = pen_;
-    VF_String type = U8(objType);
+    VF_String type = SOSIString(objType);
     const VF_String xyz("XYZ", VF_String::EncASCII);
     bool ok = p.GetSetLongParam(used, VF_String("used_by_Lantova", VF_String::EncASCII), 1) &&
               p.GetSetShortParam(pen, VF_String("gs_cont_pen", VF_String::EncASCII), 1) &&
@@ -437,11 +415,8 @@ bool SOSIFileCls::ObjectOfRecord(const SOSIData& rec)
     }
     case kSOSIFlate: {
         bool ok = true;
-        for (const auto& ring : rec.rings) {
-            if (!InsideClip(ring))
-                break;
-            ok = Object(ring, rec.objType) && ok;
-        }
+        for (std::size_t k = 0, inside = RingsInside(rec.rings); k < inside; ++k)
+            ok = Object(rec.rings[k], rec.objType) && ok;
         return ok;
     }
     default:
@@ -570,6 +545,19 @@ bool SOSICoLPMove(API_AddParType** params, SOSICoLPData& r, short mode)
 
 namespace {
 
+// One undoable step on the locator, its memo released after it; false
+// (reported) when the step failed.
+bool LocatorStep(API_ElementMemo& memo, const std::function<GSErrCode()>& step)
+{
+    const GSErrCode err = ACAPI_CallUndoableCommand(VF_ToUniString(ImportUndoName()), step);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    if (err != NoError) {
+        Errors(kErrOperation);
+        return false;
+    }
+    return true;
+}
+
 bool EditLocator(const API_Element& found)
 {
     API_ElementMemo memo{};
@@ -597,15 +585,9 @@ bool EditLocator(const API_Element& found)
     API_Element e = found;
     API_Element mask;
     API_ELEM_MASK_CLEAR(mask);
-    const GSErrCode err = ACAPI_CallUndoableCommand(VF_ToUniString(ImportUndoName()), [&]() -> GSErrCode {
+    return LocatorStep(memo, [&]() -> GSErrCode {
         return ACAPI_Element_Change(&e, &mask, &memo, APIMemoMask_AddPars, true);
     });
-    ACAPI_DisposeElemMemoHdls(&memo);
-    if (err != NoError) {
-        Errors(kErrOperation);
-        return false;
-    }
-    return true;
 }
 
 bool PlaceLocator(long part)
@@ -656,15 +638,7 @@ bool PlaceLocator(long part)
         Errors(kErrNoTerrain);
         return false;
     }
-    const GSErrCode err = ACAPI_CallUndoableCommand(VF_ToUniString(ImportUndoName()), [&]() -> GSErrCode {
-        return VF_Element::Create(e, &memo, false);
-    });
-    ACAPI_DisposeElemMemoHdls(&memo);
-    if (err != NoError) {
-        Errors(kErrOperation);
-        return false;
-    }
-    return true;
+    return LocatorStep(memo, [&]() -> GSErrCode { return VF_Element::Create(e, &memo, false); });
 }
 
 }  // namespace

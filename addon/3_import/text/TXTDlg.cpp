@@ -1,14 +1,8 @@
 #include "addon/3_import/text/TXTDlg.hpp"
 
-#include "addon/2_sites/terrain/PtDlg.hpp"
-#include "addon/3_import/base/ImportDlgCommon.hpp"
 #include "addon/3_import/text/TextFile.hpp"
 #include "addon/3_import/text/TextRows.hpp"
-#include "framework/core/VF_UniString.hpp"
 #include "host/dg/DG.hpp"
-#include "host/dg/Resources.hpp"
-#include "host/dg/UserControls.hpp"
-#include "host/types/ApiAttributes.hpp"
 
 namespace {
 
@@ -23,20 +17,16 @@ enum Item : short {
 // Layout codes by pop-up entry.
 constexpr int kLayouts[7] = {3, 1, 2, 4, 5, 6, 7};
 
-constexpr ImportDlg::RowItems kRowItems{kSwap, kUnit, kDecimal, kSeparator, kBlanks, kOther};
-constexpr ImportDlg::PointItems kPointItems{kNear, kNumbering, kCodeLabel, kPrefix, kNumber, kPenEdit, kPen, kLayer};
-
-void Label(short d, short item, long index) { DGSetItemText(d, item, VF_ToUniString(DlgFrame::GetString(32540, index))); }
+constexpr ImportDlg::DlgItems kItems{kRaw,
+                                     kList,
+                                     {kSwap, kUnit, kDecimal, kSeparator, kBlanks, kOther},
+                                     {kNear, kNumbering, kCodeLabel, kPrefix, kNumber, kPenEdit, kPen, kLayer}};
+constexpr ImportDlg::Label kLabels[] = {{5, 5},   {7, 208}, {9, 6},   {11, 20}, {12, 11}, {13, 218}, {15, 7},
+                                        {17, 12}, {19, 15}, {23, 21}, {25, 25}, {28, 23}, {29, 24}};
 
 }  // namespace
 
-bool CTXTDlg::ShowDialog(void* target)
-{
-    importer = static_cast<TextFileCls*>(target);
-    if (importer == nullptr)
-        return false;
-    return DlgFrame::RunModal(kDialog, CTXTDlg_CallBack, this);
-}
+CTXTDlg::CTXTDlg() : PointFileDlg(kDialog, kItems, kExtra) {}
 
 int CTXTDlg::GetFormat() const
 {
@@ -50,14 +40,7 @@ void CTXTDlg::SetItems()
     TextFileCls& t = *importer;
     t.InitConfig();
     DlgFrame::SetCommonTexts(d, 1);
-    const std::pair<short, long> labels[] = {{5, 5},   {7, 208}, {9, 6},  {11, 20}, {12, 11}, {13, 218}, {15, 7},
-                                             {17, 12}, {19, 15}, {23, 21}, {25, 25}, {28, 23}, {29, 24}};
-    for (const auto& [item, index] : labels)
-        Label(d, item, index);
-    DlgFrame::MakeAttributeControl(d, kPen, APIUserControlType_Pen);
-    DlgFrame::MakeAttributeControl(d, kLayer, APIUserControlType_Layer);
-    DGRichEditSetFont(d, kRaw, GS::UniString("Courier New", GS::CC_UTF8), 12);
-    DGListSetItemHeight(d, kList, 15);
+    ImportDlg::OpenItems(d, kItems, kLabels);
     DGSetCheckBoxState(d, kHeader, t.headerRow);
     ImportDlg::FillPopup(d, kLayout, {10, 8, 9, 204, 205, 206, 209});
     switch (t.layout) {
@@ -67,8 +50,7 @@ void CTXTDlg::SetItems()
     case 4: case 5: case 6: case 7: DGPopUpSelectItem(d, kLayout, static_cast<short>(t.layout)); break;
     default: break;
     }
-    ImportDlg::SetRowItems(d, kRowItems, t);
-    ImportDlg::SetPointItems(d, kPointItems, t);
+    ImportDlg::SetImporterItems(d, kItems, t);
     UpdPreview(true, true);
 }
 
@@ -79,8 +61,7 @@ void CTXTDlg::GetItems()
     t.headerRow = DGGetCheckBoxState(d, kHeader);
     if (const int layout = GetFormat(); layout != 0)
         t.layout = layout;
-    ImportDlg::GetRowItems(d, kRowItems, t);
-    ImportDlg::GetPointItems(d, kPointItems, t);
+    PointFileDlg::GetItems();
 }
 
 void CTXTDlg::UpdPreview(bool init, bool rawText)
@@ -96,7 +77,7 @@ void CTXTDlg::UpdPreview(bool init, bool rawText)
     int mode = t.separatorMode;
     if (!init) {
         mode = DGPopUpGetSelected(d, kSeparator);
-        sep = ImportDlg::SelectedSeparator(d, kRowItems, '\t');
+        sep = ImportDlg::SelectedSeparator(d, kItems.rows, '\t');
         if (mode == 3)
             t.blankCount = DGGetItemValLong(d, kBlanks);
     }
@@ -149,22 +130,10 @@ void CTXTDlg::UpdPreview(bool init, bool rawText)
     ImportDlg::FillList(d, kList, {{1, 80}, {81, 160}, {161, 240}, {241, 320}, {321, 400}}, rows);
 }
 
-short CTXTDlg::MsgClick(short item, long long data)
-{
-    return ImportDlg::Clicked(base, item, data, kList, kLayer, kExtra, [this] { GetItems(); });
-}
-
 void CTXTDlg::MsgChange(short item)
 {
     if (item == kHeader || item == kLayout)
         UpdPreview(false, false);
     else
-        ImportDlg::ItemChanged(base.dialId, kRowItems, kPointItems, item, *importer, [this] { UpdPreview(false, false); });
-}
-
-void CTXTDlg::MsgTrack(short item) { ImportDlg::PointItemTracked(base.dialId, kPointItems, item); }
-
-short CTXTDlg_CallBack(short message, short dialId, short item, long long userData, long long messageData)
-{
-    return SettingsDlgCallBack<CTXTDlg>(message, dialId, item, userData, messageData);
+        PointFileDlg::MsgChange(item);
 }

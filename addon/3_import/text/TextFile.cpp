@@ -13,18 +13,9 @@
 
 namespace {
 
-// A preview row longer than this is cut: a line without end must not fill
-// the dialog.
-constexpr std::size_t kPreviewRow = 1024;
-
-std::string_view TrimBlanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
+// A text file's fields and rows are trimmed of blanks only: a TAB there
+// separates.
+std::string_view TrimBlanks(std::string_view s) { return TextFile::TrimBlanks(s, false); }
 
 // The whole field is one number (blanks around it allowed).
 bool IsNumber(std::string_view field)
@@ -134,11 +125,7 @@ void TextFileCls::PreviewRows(bool header, std::vector<std::string>& rows) const
     std::string_view line;
     if (header)
         reader.Next(line);
-    for (int k = 0; k < 5 && reader.Next(line); ++k) {
-        line = TrimBlanks(line);
-        if (!line.empty())
-            rows.emplace_back(line.substr(0, kPreviewRow));
-    }
+    TextFile::PreviewRows(reader, false, rows);
 }
 
 void TextFileCls::ReadFile5Rows(bool header, VF_List<VF_String>& rows)

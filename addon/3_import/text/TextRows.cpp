@@ -154,4 +154,24 @@ std::string BlanksToTab(std::string_view row, long blankCount)
     return out;
 }
 
+std::string_view TrimBlanks(std::string_view row, bool tabs)
+{
+    const auto blank = [tabs](char c) { return c == ' ' || (tabs && c == '\t'); };
+    while (!row.empty() && blank(row.front()))
+        row.remove_prefix(1);
+    while (!row.empty() && blank(row.back()))
+        row.remove_suffix(1);
+    return row;
+}
+
+void PreviewRows(LineReader& reader, bool tabs, std::vector<std::string>& rows)
+{
+    std::string_view line;
+    for (int k = 0; k < 5 && reader.Next(line); ++k) {
+        line = TrimBlanks(line, tabs);
+        if (!line.empty())
+            rows.emplace_back(line.substr(0, kPreviewRow));
+    }
+}
+
 }  // namespace TextFile

@@ -59,4 +59,16 @@ bool ReadNumber(std::string_view field, double& value);
 // blanks followed by another character becomes one TAB.
 std::string BlanksToTab(std::string_view row, long blankCount);
 
+// The row without the blanks at its ends, and without the TABs there too
+// where `tabs` (the grid's rows may be indented either way).
+std::string_view TrimBlanks(std::string_view row, bool tabs);
+
+// A preview row longer than this is cut: a line without end must not fill
+// the dialog.
+inline constexpr std::size_t kPreviewRow = 1024;
+
+// The options dialog's preview: of the reader's next five lines, those not
+// blank once trimmed as TrimBlanks does, each cut at kPreviewRow bytes.
+void PreviewRows(LineReader& reader, bool tabs, std::vector<std::string>& rows);
+
 }  // namespace TextFile

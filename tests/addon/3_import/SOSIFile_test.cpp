@@ -1,6 +1,7 @@
 // SOSI records made into the project: survey points and break lines as
 // terrain input, each drawing kind, one fill with holes per surface, layers by
-// object type, the clip window, counted failures and one undo step.
+// object type, the clip window (a surface whole or not at all), counted
+// failures and one undo step.
 #include "addon/3_import/sosi/SOSIFile.hpp"
 
 #include "host/io/Hooks.hpp"
@@ -148,6 +149,32 @@ TEST_F(SOSIFileTest, ClipWindowSkipsQuietlyAndFailuresAreCounted)
     EXPECT_EQ(sosi.failedPrims, 1);
     ASSERT_FALSE(HostReport::Lines().empty());
     EXPECT_NE(HostReport::Lines().back().text.find("1 of 2"), std::string::npos);
+}
+
+TEST_F(SOSIFileTest, ASurfaceWhoseOutlineLeavesTheClipWindowIsSkippedWhole)
+{
+    // Surface 12 (outline 10, hole 11) lies inside the window; surface 14
+    // has the same hole but an outline (13) that reaches out.
+    SOSIFileCls sosi;
+    Load(sosi,
+         Sosi(".KURVE 10:\n..OBJTYPE Kant\n..NØ\n0 0\n0 1000\n1000 1000\n1000 0\n0 0\n"
+              ".KURVE 11:\n..OBJTYPE Kant\n..NØ\n100 100\n100 200\n200 200\n100 100\n"
+              ".KURVE 13:\n..OBJTYPE Kant\n..NØ\n0 0\n0 1500\n1000 1500\n1000 0\n0 0\n"
+              ".FLATE 12:\n..OBJTYPE Vann\n..REF :10 (:11)\n..NØ\n50 50\n"
+              ".FLATE 14:\n..OBJTYPE Vann\n..REF :13 (:11)\n..NØ\n50 50\n"),
+         2);
+    sosi.clipOn = true;
+    sosi.clip[0] = 1999;
+    sosi.clip[1] = 999;
+    sosi.clip[2] = 2011;
+    sosi.clip[3] = 1011;
+    bool created = false;
+    ASSERT_TRUE(sosi.CreateData(created));
+    auto made = Made();
+    ASSERT_EQ(made[API_ElemType_Hatch].size(), 1u);
+    EXPECT_EQ(made[API_ElemType_Hatch][0]->elem.hatch.poly.nSubPolys, 2);
+    EXPECT_EQ(made[API_ElemType_PolyLine].size(), 2u);  // curve 13 reaches out too
+    EXPECT_EQ(sosi.failedPrims, 0);
 }
 
 TEST_F(SOSIFileTest, UnreadableFileNamesItself)

@@ -1,7 +1,8 @@
-// The text point importer's reading: the options guess, layouts, units and
-// swap, rows without numbers, line ends, the near filter, and the shared
-// point files against awk and numpy.
+// The text point importer's reading: the options guess, the preview,
+// layouts, units and swap, rows without numbers, line ends, the near filter,
+// and the shared point files against awk and numpy.
 #include "addon/3_import/text/TextFile.hpp"
+#include "addon/3_import/text/TextRows.hpp"
 
 #define LLVMFuzzerTestOneInput TextRowsFuzzOneInput
 #include "tests/fuzz/text_rows_fuzz.cpp"
@@ -113,6 +114,30 @@ TEST(TextFile, LayoutsUnitsAndSwap)
         EXPECT_NEAR(p.z, c.z, 1e-12) << c.row;
         EXPECT_EQ(t.texts.Get(p.code), c.code) << c.row;
         EXPECT_EQ(t.texts.Get(p.comment), c.comment) << c.row;
+    }
+}
+
+TEST(TextFile, PreviewShowsTheNonBlankOfTheNextFiveLinesTrimmedAndCut)
+{
+    // Blank lines count among the five; the grid trims TABs at the ends as
+    // blanks, the text file keeps them (they separate fields there).
+    const std::string longRow(TextFile::kPreviewRow + 10, '7');
+    const std::string bytes = "  1 2 3  \n\n\t4\t5\t\n \t \n" + longRow + "\n6 7 8\n";
+    const struct {
+        bool tabs;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {false, {"1 2 3", "\t4\t5\t", "\t", longRow.substr(0, TextFile::kPreviewRow)}},
+        {true, {"1 2 3", "4\t5", longRow.substr(0, TextFile::kPreviewRow)}},
+    };
+    for (const auto& c : cases) {
+        TextFile::LineReader reader(bytes);
+        std::vector<std::string> rows;
+        TextFile::PreviewRows(reader, c.tabs, rows);
+        EXPECT_EQ(rows, c.rows) << "tabs " << c.tabs;
+        std::string_view next;
+        ASSERT_TRUE(reader.Next(next));
+        EXPECT_EQ(next, "6 7 8");  // the reader stands after the fifth line
     }
 }
 
