@@ -287,7 +287,7 @@ public:
 
     void Line(API_Coord from, API_Coord to, std::int32_t pen) override
     {
-        Prim p = Make(API_PrimLineID, pen, 1, layer_);
+        Prim p = Make(API_PrimLineID, Pen(pen), 1, layer_);
         p.elem.line.c1 = Place(from);
         p.elem.line.c2 = Place(to);
         out_.push_back(std::move(p));
@@ -295,7 +295,7 @@ public:
 
     void Arc(API_Coord centre, double radius, double begAngle, double endAngle, std::int32_t pen) override
     {
-        Prim p = Make(API_PrimArcID, pen, 1, layer_);
+        Prim p = Make(API_PrimArcID, Pen(pen), 1, layer_);
         p.elem.arc.origC = Place(centre);
         p.elem.arc.r = radius;
         p.elem.arc.ratio = 1.0;
@@ -326,27 +326,28 @@ public:
         API_PrimHatchBorder border{};
         border.contourDrawn = fill.contourPen != 0;
         border.fillInd = fill.fillIndex;
-        border.fillPen = static_cast<std::int16_t>(fill.fillPen);
-        border.fillBGPen = static_cast<std::int16_t>(fill.backgroundPen);
-        border.contPen = static_cast<std::int16_t>(fill.contourPen);
+        border.fillPen = static_cast<std::int16_t>(fill.fillPen > 0 ? fill.fillPen : 0);
+        border.fillBGPen = static_cast<std::int16_t>(fill.backgroundPen > 0 ? fill.backgroundPen : 0);
+        border.contPen = static_cast<std::int16_t>(fill.contourPen > 0 ? fill.contourPen : 0);
         border.contLtype = 1;
-        AppendFilled(out_, PolyPrim(std::move(coords), std::move(ends), {}, fill.contourPen, 1, layer_), border,
+        AppendFilled(out_, PolyPrim(std::move(coords), std::move(ends), {}, border.contPen, 1, layer_), border,
                      fillOf_);
     }
 
     void Hotspot(API_Coord at) override
     {
-        Prim p = Make(API_PrimPointID, 0, 0, layer_);
+        Prim p = Make(API_PrimPointID, Pen(0), 0, layer_);
         p.elem.point.loc = Place(at);
         out_.push_back(std::move(p));
     }
 
-    void Text(API_Coord at, const GS::UniString& text, double size) override
+    void Text(API_Coord at, const GS::UniString& text, double size, double angle, std::int32_t pen) override
     {
-        Prim p = Make(API_PrimTextID, 1, 0, layer_);
+        Prim p = Make(API_PrimTextID, Pen(pen), 0, layer_);
         p.elem.text.loc = Place(at);
         p.elem.text.size = size;
-        p.elem.text.angle = o_.angle;
+        // A mirrored part reads its texts the other way round, still upright.
+        p.elem.text.angle = o_.angle + (o_.reflected ? -angle : angle);
         p.elem.text.nLines = 1;
         p.text.assign(reinterpret_cast<const char16_t*>(text.ToUStr()), text.GetLength());
         p.hasText = true;
@@ -354,6 +355,14 @@ public:
     }
 
 private:
+    // Pen 0 is the part's own pen; a part without one draws in pen 1.
+    std::int32_t Pen(std::int32_t pen) const
+    {
+        if (pen > 0 && pen <= 255)
+            return pen;
+        return o_.pen > 0 && o_.pen <= 255 ? o_.pen : 1;
+    }
+
     // Mirror about the local y axis, turn by the angle, move to the position.
     API_Coord Place(API_Coord c) const
     {
