@@ -11,6 +11,7 @@
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/UniString.hpp"
 #include "host/library/Library.hpp"
+#include "host/library/Script.hpp"
 #include "host/library/StandIn.hpp"
 #include "host/library/Symbol.hpp"
 #include "host/model/Hooks.hpp"
@@ -377,28 +378,43 @@ private:
     double cos_, sin_;
 };
 
+// A placed part's symbol: its stand-in's when one is registered for its
+// name; else its symbol section; else its 2D script when that keeps to the
+// script subset. A part with none of them draws nothing, and the host's
+// notes say so once.
 void PlacedPart(const API_Element& e, const API_ElementMemo& memo, FillLookup fillOf, PrimList& out)
 {
     const HostLibrary::Part* part = HostLibrary::Get(e.object.libInd);
-    if (part == nullptr)
+    if (part == nullptr || part->missing)
         return;
     const HostStandIn::Entry* standIn = HostStandIn::Find(part->name);
-    // Without a registered stand-in the part's own symbol section draws it.
-    const HostLibrary::Section* symbol =
-        standIn == nullptr ? part->data.FindFirst(HostLibrary::kSectSymbol) : nullptr;
-    if ((standIn == nullptr || standIn->draw2D == nullptr) && symbol == nullptr)
-        return;
     const HostStandIn::Context probe(memo.params, e.object.xRatio, e.object.yRatio, 0.0, e.object.libInd);
     const HostStandIn::Context context(memo.params, e.object.xRatio, e.object.yRatio, probe.Number("ZZYZX"),
                                        e.object.libInd);
     PlacedSink sink(e.object, e.header.layer, fillOf, out);
-    if (symbol == nullptr) {
-        standIn->draw2D(context, sink);
+    if (standIn != nullptr) {
+        if (standIn->draw2D != nullptr)
+            standIn->draw2D(context, sink);
         return;
     }
+    const std::string file = part->file.filename().string();
     std::string error;
-    if (!HostLibrary::DrawSymbol(symbol->bytes, context, sink, error))
-        HostLibrary::NoteOnce(part->file.filename().string() + ": " + error);
+    if (const HostLibrary::Section* symbol = part->data.FindFirst(HostLibrary::kSectSymbol)) {
+        if (!HostLibrary::DrawSymbol(symbol->bytes, context, sink, error))
+            HostLibrary::NoteOnce(file + ": " + error);
+        return;
+    }
+    if (part->data.FindFirst(HostLibrary::kSect2D) == nullptr) {
+        HostLibrary::NoteOnce(file + ": no stand-in, no symbol and no 2D script; the part is not drawn");
+        return;
+    }
+    // The faces of a projection in the part's own pen, their areas a tint of it.
+    const std::int32_t pen = e.object.pen > 0 && e.object.pen <= 255 ? e.object.pen : 1;
+    HostStandIn::FillAttributes faces;
+    faces.fillPen = pen;
+    faces.contourPen = pen;
+    if (!HostLibrary::ScriptDraw2D(part->data, context, faces, sink, error))
+        HostLibrary::NoteOnce(file + ": " + error + "; the part is not drawn");
 }
 
 std::map<GS::Guid, PrimList>& Scripted()

@@ -23,16 +23,26 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<API_PrimElement> gPrims;
+std::vector<std::vector<API_Coord>> gPolygons;  // the coordinates (from 1) of each polygon
+std::vector<API_PrimHatchBorder> gBorders;
 
-GSErrCode Keep(const API_PrimElement* prim, const void*, const void*, const void*)
+GSErrCode Keep(const API_PrimElement* prim, const void* par1, const void*, const void*)
 {
     gPrims.push_back(*prim);
+    if (prim->header.typeID == API_PrimPolyID) {
+        const auto* c = static_cast<const API_Coord*>(par1);
+        gPolygons.emplace_back(c + 1, c + 1 + prim->poly.nCoords);
+    } else if (prim->header.typeID == API_PrimCtrl_HatchBorderBeginID) {
+        gBorders.push_back(*static_cast<const API_PrimHatchBorder*>(par1));
+    }
     return NoError;
 }
 
 std::vector<API_PrimElement> PrimsOf(const API_Guid& guid)
 {
     gPrims.clear();
+    gPolygons.clear();
+    gBorders.clear();
     API_Elem_Head head{};
     head.guid = guid;
     EXPECT_EQ(ACAPI_Element_ShapePrims(head, Keep), NoError);
@@ -132,6 +142,48 @@ TEST_F(PartSymbolTest, PenZeroIsThePartsPenAndTextsTurnWithThePart)
     EXPECT_NEAR(t.angle, std::numbers::pi / 2 - std::numbers::pi / 6, 1e-12);
     EXPECT_EQ(prims[4].header.pen, 7);
     EXPECT_EQ(prims[5].header.pen, 3);
+}
+
+// Without a stand-in the symbol section draws the part; without one, a 2D
+// script of the script subset; without either, nothing, and the notes say so
+// once, as they do for a script outside the subset.
+TEST_F(PartSymbolTest, WithoutAStandInTheSymbolSectionAndThenTheScriptSubsetDraw)
+{
+    const std::string saved = "--- 2DSC 0 0\nPROJECT2 3, 270, 2\n--- 3DSC 0 0\nBINARY 3, 1\n--- BODY 1 0\n"
+                              "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+                              "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+    const std::int32_t savedPart = Part("Saved", saved, 1);
+    const std::int32_t both = Part("Both", "--- SYMB 0 0\nline 0 0 1 0 3\n" + saved, 2);
+    const std::int32_t bare = Part("Bare", "", 3);
+    const std::int32_t odd = Part("Odd", "--- 2DSC 0 0\nPROJECT2 3, 270, 2\nLINE2 0, 0, 1, 1\n", 4);
+    HostLibrary::TakeNotes();
+
+    // The cube's top face, placed: local (x, y) lands on (10 - y, 20 - x).
+    const std::vector<API_PrimElement> prims = PrimsOf(PlaceTurnedAndMirrored(savedPart, 10, 20, 7));
+    ASSERT_EQ(prims.size(), 5u);
+    EXPECT_EQ(prims[0].header.typeID, API_PrimCtrl_HatchBorderBeginID);
+    ASSERT_EQ(gPolygons.size(), 1u);
+    const std::vector<API_Coord> want{{10, 20}, {10, 19}, {9, 19}, {9, 20}, {10, 20}};
+    ASSERT_EQ(gPolygons[0].size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(gPolygons[0][i].x, want[i].x, 1e-12);
+        EXPECT_NEAR(gPolygons[0][i].y, want[i].y, 1e-12);
+    }
+    EXPECT_EQ(gBorders[0].contPen, 7);
+    EXPECT_EQ(gBorders[0].fillPen, 7);
+
+    const std::vector<API_PrimElement> symbol = PrimsOf(PlaceTurnedAndMirrored(both, 0, 0, 7));
+    ASSERT_EQ(symbol.size(), 1u);
+    EXPECT_EQ(symbol[0].header.typeID, API_PrimLineID);
+    EXPECT_TRUE(HostLibrary::TakeNotes().empty());
+
+    EXPECT_TRUE(PrimsOf(PlaceTurnedAndMirrored(bare, 0, 0, 7)).empty());
+    EXPECT_TRUE(PrimsOf(PlaceTurnedAndMirrored(odd, 0, 0, 7)).empty());
+    PrimsOf(PlaceTurnedAndMirrored(odd, 5, 0, 7));
+    const std::vector<std::string> notes = HostLibrary::TakeNotes();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], "Bare.gsm: no stand-in, no symbol and no 2D script; the part is not drawn");
+    EXPECT_EQ(notes[1], "Odd.gsm: 2D script line 2: 'LINE2' is not in the 2D script subset; the part is not drawn");
 }
 
 }  // namespace
