@@ -385,7 +385,7 @@ private:
 void PlacedPart(const API_Element& e, const API_ElementMemo& memo, FillLookup fillOf, PrimList& out)
 {
     const HostLibrary::Part* part = HostLibrary::Get(e.object.libInd);
-    if (part == nullptr || part->missing)
+    if (part == nullptr || part->missing || part->type != HostLibrary::kTypeObject)
         return;
     const HostStandIn::Entry* standIn = HostStandIn::Find(part->name);
     const HostStandIn::Context probe(memo.params, e.object.xRatio, e.object.yRatio, 0.0, e.object.libInd);

@@ -32,7 +32,7 @@ constexpr double kMarginMm = 10.0;
 constexpr double kScaleBarRoomMm = 16.0;
 // Area fills are tints: a solid site outline must not hide the survey under it.
 constexpr double kFillOpacity = 0.2;
-constexpr double kHotspotArmMm = 0.5;
+constexpr double kHotspotArmMm = 1.0;
 constexpr double kDefaultPenWidthMm = 0.18;
 constexpr double kScaleBarTextMm = 2.5;
 // A terrain's contour lines: about this many over its height range, every
