@@ -221,4 +221,59 @@ TEST_F(Save3DViewTest, ASaveThatCannotBeDoneLeavesNoFileAndSaysWhy)
     EXPECT_TRUE(HostLog::TakeViolations().empty());
 }
 
+// The add-on's sequence around a save: keep the projection, set a parallel
+// top view, rebuild, save, put the projection back, show everything again.
+// The window's settings read back as set and change no geometry: the part
+// saved under the top view holds what the one saved under the user's view does.
+TEST_F(Save3DViewTest, TheWindowsSettingsReadBackAndChangeNothingSaved)
+{
+    const API_Guid mesh = Terrain();
+    host_.Select({mesh});
+    ASSERT_EQ(ACAPI_Automate('SS3D'), NoError);
+    API_3DWindowInfo window{};
+    window.scale = 250;
+    window.hSize = 640;
+    ASSERT_EQ(ACAPI_Environment('CW3D', &window), NoError);
+    API_3DWindowInfo windowBack{};
+    ASSERT_EQ(ACAPI_Environment('GW3D', &windowBack), NoError);
+    EXPECT_EQ(std::memcmp(&window, &windowBack, sizeof window), 0);
+
+    const fs::path userView = HostLibrary::EmbeddedFolder() / "user.gsm";
+    ASSERT_EQ(Save(userView), NoError);
+    API_3DProjectionInfo kept{};
+    ASSERT_EQ(ACAPI_Environment('GP3D', &kept), NoError);
+    API_3DProjectionInfo top{};
+    top.azimuth = 270;
+    top.elevation = 240;
+    top.viewCone = 35;
+    top.projectionMode = 3;
+    for (int i = 0; i < 3; ++i)
+        top.transformation[i * 4 + i] = top.inverse[i * 4 + i] = 1;
+    ASSERT_EQ(ACAPI_Environment('CP3D', &top), NoError);
+    const std::int32_t rebuilds = host_.Project().rebuildCount;
+    bool regenerate = true;
+    ASSERT_EQ(ACAPI_Automate('RBLD', &regenerate), NoError);
+    EXPECT_EQ(host_.Project().rebuildCount, rebuilds + 1);
+    const fs::path topView = HostLibrary::EmbeddedFolder() / "tmpCL.gsm";
+    ASSERT_EQ(Save(topView), NoError);
+    API_3DProjectionInfo back{};
+    ASSERT_EQ(ACAPI_Environment('GP3D', &back), NoError);
+    EXPECT_EQ(std::memcmp(&back, &top, sizeof top), 0);
+    ASSERT_EQ(ACAPI_Environment('CP3D', &kept), NoError);
+    ASSERT_EQ(ACAPI_Automate('SA3D'), NoError);
+    EXPECT_FALSE(Host3DWindow::Current().showsSelection);
+
+    const HostLibrary::Part* a = HostLibrary::FindByName(GS::UniString("user", GS::CC_UTF8), HostLibrary::kTypeObject);
+    const HostLibrary::Part* b = HostLibrary::FindByName(GS::UniString("tmpCL", GS::CC_UTF8), HostLibrary::kTypeObject);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->data.Find(HostLibrary::kSectBody, 1)->bytes, b->data.Find(HostLibrary::kSectBody, 1)->bytes);
+    EXPECT_EQ(a->data.FindFirst(HostLibrary::kSectParams)->bytes, b->data.FindFirst(HostLibrary::kSectParams)->bytes);
+
+    // A selection without a body (nothing selected) shows nothing to save.
+    host_.UserDeselectAll();
+    ASSERT_EQ(ACAPI_Automate('SS3D'), NoError);
+    EXPECT_EQ(Save(HostLibrary::EmbeddedFolder() / "nothing.gsm"), APIERR_NO3D);
+}
+
 }  // namespace
