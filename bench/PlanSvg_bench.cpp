@@ -1,7 +1,8 @@
 // The plan drawing of 100,000 elements of a site as a session leaves it:
 // survey points, break lines, texts, filled areas and placed parts with a
 // symbol of a few lines, over a 2 km square. The drawing should take well
-// under a second.
+// under a second. Beside it, a terrain of 200,000 triangles saved from the
+// 3D view: its part's 3D script read back, and the plan with the part placed.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,7 +10,10 @@
 #include <fstream>
 #include <random>
 
+#include "host/api/ApiSave.hpp"
+#include "host/api/Selectors.hpp"
 #include "host/library/Library.hpp"
+#include "host/library/Script.hpp"
 #include "host/library/StandIn.hpp"
 #include "host/model/Project.hpp"
 #include "host/script/PlanSvg.hpp"
@@ -80,5 +84,69 @@ void BM_PlanSvgSite100k(benchmark::State& state)
     HostStandIn::Clear();
 }
 BENCHMARK(BM_PlanSvgSite100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A terrain of about 200,000 triangles saved from the 3D view as a part,
+// read back by its 3D script and placed: what the saved part costs.
+void SavedTerrain(SimHost& host, std::int32_t& libInd)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> u(0, 1000);
+    const API_Guid mesh = host.AddPolygonElement(API_ElemType_Mesh, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}},
+                                                 1, {10, 11, 12, 13});
+    HostModel::ElementRec* rec = host.Project().Find(mesh);
+    for (int i = 0; i < 100000; ++i) {
+        API_MeshLevelCoord c{};
+        c.c = {u(rng), u(rng), u(rng) / 100};
+        rec->memo.meshLevelCoords.push_back(c);
+        rec->memo.meshLevelEnds.push_back(i + 1);
+    }
+    rec->elem.mesh.levelLines.nCoords = 100000;
+    rec->elem.mesh.levelLines.nSubLines = 100000;
+    const std::string file = (std::filesystem::path(host.Home()) / "projects" / "Untitled" / "rfs" / "view.gsm").string();
+    IO::Location where(file.c_str());
+    API_FileSavePars pars{};
+    pars.fileTypeID = APIFType_Object3DView;
+    pars.file = &where;
+    ACAPI_Automate('SAVE', &pars);
+    const HostLibrary::Part* part = HostLibrary::FindByName(GS::UniString("view", GS::CC_UTF8), HostLibrary::kTypeObject);
+    libInd = part != nullptr ? part->index : 0;
+}
+
+void BM_SavedTerrainPartScriptBody(benchmark::State& state)
+{
+    SimHost host;
+    std::int32_t libInd = 0;
+    SavedTerrain(host, libInd);
+    const HostLibrary::Part* part = HostLibrary::Get(libInd);
+    if (part == nullptr) {
+        state.SkipWithError("the view was not saved");
+        return;
+    }
+    const HostStandIn::Context context(nullptr, 1000, 1000, 1, libInd);
+    std::size_t faces = 0;
+    for (auto _ : state) {
+        std::vector<HostLibrary::ScriptBody> bodies;
+        std::string error;
+        HostLibrary::ScriptBody3D(part->data, context, bodies, error);
+        faces = bodies.empty() ? 0 : bodies[0].FaceCount();
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+}
+BENCHMARK(BM_SavedTerrainPartScriptBody)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SavedTerrainPartPlan(benchmark::State& state)
+{
+    SimHost host;
+    std::int32_t libInd = 0;
+    SavedTerrain(host, libInd);
+    host.AddObject(libInd, 0, 0);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string svg = HostPlan::PlanSvg();
+        bytes = svg.size();
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_SavedTerrainPartPlan)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/library/Library.hpp"
+#include "host/library/StandIn.hpp"
 #include "host/model/Project.hpp"
 #include "host/model/ShapePrims.hpp"
 
@@ -24,10 +26,15 @@ double SegmentDistance(const API_Coord& a, const API_Coord& b, double x, double 
 }
 
 // The hotspots of a placed part's symbol, numbered from 1 as its symbol
-// emits them.
+// emits them. Only stand-ins and symbol sections have hotspots: the top view
+// of a part's script, which may be a whole terrain, is not drawn to find none.
 std::vector<API_Coord> PartHotspots(const ElementRec& rec)
 {
     std::vector<API_Coord> out;
+    const HostLibrary::Part* part = HostLibrary::Get(rec.elem.object.libInd);
+    if (part == nullptr ||
+        (HostStandIn::Find(part->name) == nullptr && part->data.FindFirst(HostLibrary::kSectSymbol) == nullptr))
+        return out;
     API_ElementMemo memo{};
     if (MemoToApi(rec.memo, rec.elem.header.typeID, APIMemoMask_AddPars, memo) != NoError)
         return out;
