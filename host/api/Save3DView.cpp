@@ -125,6 +125,20 @@ GSErrCode Save3DView(const std::string& path, std::string& error)
         error = "nothing shown in the 3D window has a body";
         return APIERR_NO3D;
     }
+    // A part the library would refuse to read back is not written at all.
+    std::size_t vertices = 0, corners = 0;
+    for (const HostLibrary::ScriptBody& b : bodies) {
+        vertices += b.vertices.size();
+        corners += b.indices.size();
+    }
+    std::string bodyText;
+    if (vertices <= HostLibrary::kMaxScriptVertices && corners <= HostLibrary::kMaxScriptCorners &&
+        bodies.size() <= HostLibrary::kMaxBodiesPerSection)
+        bodyText = HostLibrary::WriteBodySection(bodies);
+    if (bodyText.empty() || bodyText.size() + 4096 > HostLibrary::kMaxPartFileBytes) {
+        error = "the shown bodies (" + std::to_string(vertices) + " vertices) are too large for a library part";
+        return APIERR_GENERAL;
+    }
     double lo[3], hi[3];
     std::fill(lo, lo + 3, std::numeric_limits<double>::infinity());
     std::fill(hi, hi + 3, -std::numeric_limits<double>::infinity());
@@ -150,7 +164,7 @@ GSErrCode Save3DView(const std::string& path, std::string& error)
     part.sections.push_back({HostLibrary::kSectAncestry, 0, 0, std::string(kObjectRootId) + "\n"});
     part.sections.push_back({HostLibrary::kSect2D, 0, 0, "PROJECT2 3, 270, 2\n"});
     part.sections.push_back({HostLibrary::kSect3D, 0, 0, SavedViewScript(file.filename().string())});
-    part.sections.push_back({HostLibrary::kSectBody, 1, 0, HostLibrary::WriteBodySection(bodies)});
+    part.sections.push_back({HostLibrary::kSectBody, 1, 0, std::move(bodyText)});
     const GSErrCode err = HostLibrary::WritePartFile(file, part, error);
     if (err == NoError)
         HostLibrary::LogWrite("saved " + file.string());

@@ -16,8 +16,9 @@ std::string SavedViewScript(const std::string& fileName);
 // Writes the part at `path` (replacing an older file, through a temporary
 // one) and loads it when the path lies in a loaded library. APIERR_NO3D when
 // nothing shown has a body, APIERR_READONLY inside the built-in library,
-// APIERR_GENERAL when the file cannot be written; `error` then says why and
-// no file is left behind.
+// APIERR_GENERAL when the bodies are too large for a part the library would
+// read back or the file cannot be written; `error` then says why and no file
+// is left behind.
 GSErrCode Save3DView(const std::string& path, std::string& error);
 
 }  // namespace HostSave
