@@ -17,6 +17,7 @@
 #include "host/model/Project.hpp"
 #include "host/model/ShapePrims.hpp"
 #include "host/model3d/ElementBodies.hpp"
+#include "host/script/PlanContours.hpp"
 
 namespace HostPlan {
 
@@ -38,7 +39,6 @@ constexpr double kScaleBarTextMm = 2.5;
 // A terrain's contour lines: about this many over its height range, every
 // fifth (an index contour) at its pen's width, the others at half of it.
 constexpr double kContoursPerRange = 8.0;
-constexpr int kIndexContourEvery = 5;
 constexpr double kContourTextMm = 1.8;
 // Fill kinds of the attribute table: 1 draws parallel lines, 3 is solid.
 constexpr std::int32_t kLineFillKind = 1;
@@ -536,18 +536,6 @@ bool IsModelElement(API_ElemTypeID type)
     }
 }
 
-// A length of 1, 2 or 5 times a power of ten, at most `limit` (and above 0).
-double RoundLength(double limit)
-{
-    if (!(limit > 0) || !std::isfinite(limit))
-        return 1;
-    const double p = std::pow(10.0, std::floor(std::log10(limit)));
-    for (const double m : {5.0, 2.0, 1.0})
-        if (m * p <= limit)
-            return m * p;
-    return p;
-}
-
 // The scale bar under the drawing: four alternate black and white fields of
 // a round length, its ends and the scale written under it. Drawn outside the
 // flipped plan, so y grows downwards here.
@@ -598,11 +586,9 @@ void ScaleBar(double scale, double x, double yTop, double drawingWidth, std::str
     out += "</text>\n</g>\n";
 }
 
-// The contour lines of a terrain: where the upward faces of its body (after
-// its solid links) cross the levels k × interval. A face is planar, so a
-// level crosses it along one straight line; the crossings of its edges,
-// ordered along that line, pair up into the pieces inside the face (holes
-// included). One path per level.
+// A terrain's contour lines, from its body after its solid links: one path
+// per level in the terrain's level pen, each labelled with its height once,
+// on its longest piece, reading left to right.
 void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, std::string& out)
 {
     std::int32_t first = 0, last = -1;
@@ -611,119 +597,48 @@ void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, std:
     const Model3D::ComponentBody* view = Model3D::BodyAt(first);
     if (view == nullptr || !view->body)
         return;
-    const Model3D::Body& body = *view->body;
-    const std::vector<Model3D::Point3>& v = body.vertices;
-    struct Up {
-        std::size_t face;
-        Model3D::Point3 normal;
-        double z0, z1;
-    };
-    std::vector<Up> faces;
-    double zMin = std::numeric_limits<double>::infinity(), zMax = -zMin;
-    for (std::size_t f = 0; f < body.faces.size(); ++f) {
-        Up u{f, {}, zMin, zMax};
-        u.z0 = std::numeric_limits<double>::infinity();
-        u.z1 = -u.z0;
-        for (Model3D::ContourView c : body.faces[f].contours) {
-            const Model3D::Point3 n = Model3D::NewellNormal(v, c);
-            u.normal.x += n.x, u.normal.y += n.y, u.normal.z += n.z;
-            for (const std::uint32_t i : c) {
-                if (i >= v.size())
-                    return;
-                u.z0 = std::min(u.z0, v[i].z);
-                u.z1 = std::max(u.z1, v[i].z);
-            }
-        }
-        const double len = std::sqrt(u.normal.x * u.normal.x + u.normal.y * u.normal.y + u.normal.z * u.normal.z);
-        if (!(u.normal.z > 1e-9 * len) || !(u.z1 > u.z0))
-            continue;  // not upward, or flat: no contour runs across it
-        zMin = std::min(zMin, u.z0);
-        zMax = std::max(zMax, u.z1);
-        faces.push_back(u);
-    }
-    if (faces.empty())
+    const ContourLines lines = HostPlan::Contours(*view->body, kContoursPerRange);
+    if (lines.levels.empty())
         return;
-    const double interval = RoundLength((zMax - zMin) / kContoursPerRange);
-    const double kFirst = std::ceil(zMin / interval), kLast = std::floor(zMax / interval);
-    if (!(kLast >= kFirst) || kLast - kFirst > 10 * kContoursPerRange)
-        return;
-    const std::size_t levels = static_cast<std::size_t>(kLast - kFirst) + 1;
-    std::vector<std::string> paths(levels);
-    // Each level is labelled once, on its longest piece.
-    struct Longest {
-        double length = 0;
-        API_Coord a{}, b{};
-    };
-    std::vector<Longest> longest(levels);
-    std::vector<std::pair<double, API_Coord>> hits;
-    for (const Up& u : faces) {
-        // Along the level line in plan: across the face's slope.
-        const double dx = -u.normal.y, dy = u.normal.x;
-        const double from = std::max(kFirst, std::ceil(u.z0 / interval));
-        for (double k = from; k <= kLast && k * interval <= u.z1; k += 1) {
-            const double c = k * interval;
-            hits.clear();
-            for (Model3D::ContourView con : body.faces[u.face].contours)
-                for (std::size_t i = 0; i < con.size(); ++i) {
-                    const Model3D::Point3& a = v[con[i]];
-                    const Model3D::Point3& b = v[con[(i + 1) % con.size()]];
-                    if ((a.z <= c) == (b.z <= c))
-                        continue;
-                    const double t = (c - a.z) / (b.z - a.z);
-                    const API_Coord p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-                    hits.push_back({p.x * dx + p.y * dy, p});
-                }
-            std::sort(hits.begin(), hits.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
-            const std::size_t level = static_cast<std::size_t>(k - kFirst);
-            std::string& path = paths[level];
-            for (std::size_t i = 0; i + 1 < hits.size(); i += 2) {
-                const API_Coord& a = hits[i].second;
-                const API_Coord& b = hits[i + 1].second;
-                const double length = std::hypot(b.x - a.x, b.y - a.y);
-                if (length > longest[level].length)
-                    longest[level] = {length, a, b};
-                path += path.empty() ? "M" : " M";
-                Num(path, hits[i].second.x);
-                path += ' ';
-                Num(path, hits[i].second.y);
-                path += " L";
-                Num(path, hits[i + 1].second.x);
-                path += ' ';
-                Num(path, hits[i + 1].second.y);
-            }
-        }
-    }
     out += "<g class=\"contours\" data-interval=\"";
-    Num(out, interval);
+    Num(out, lines.interval);
     out += "\">\n";
     const std::string thin = writer.PenStroke(pen, 0.5), full = writer.PenStroke(pen, 1.0);
-    const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(interval) - 1e-9)));
+    const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(lines.interval) - 1e-9)));
     const std::string colour = writer.PenColour(pen);
     const double size = kContourTextMm * writer.MetresPerMm();
-    for (std::size_t i = 0; i < levels; ++i) {
-        if (paths[i].empty())
-            continue;
-        const double k = kFirst + static_cast<double>(i);
+    for (const ContourLevel& level : lines.levels) {
         char z[64];
-        std::snprintf(z, sizeof z, "%.*f", decimals, k * interval);
+        std::snprintf(z, sizeof z, "%.*f", decimals, level.z);
         out += "<path class=\"contour\" data-z=\"";
         out += z;
-        out += "\" d=\"" + paths[i] + "\"";
-        out += std::fmod(k, kIndexContourEvery) == 0 ? full : thin;
+        out += "\" d=\"";
+        for (std::size_t i = 0; i < level.pieces.size(); ++i) {
+            const auto& [a, b] = level.pieces[i];
+            out += i == 0 ? "M" : " M";
+            Num(out, a.x);
+            out += ' ';
+            Num(out, a.y);
+            out += " L";
+            Num(out, b.x);
+            out += ' ';
+            Num(out, b.y);
+        }
+        out += '"';
+        out += level.index ? full : thin;
         out += "/>\n";
-        // The label sits on the middle of the piece, reading left to right.
-        const Longest& l = longest[i];
-        if (l.length < 4 * size)
-            continue;
-        double angle = std::atan2(l.b.y - l.a.y, l.b.x - l.a.x) * 180 / kPi;
+        const auto& [a, b] = level.pieces[level.longest];
+        if (std::hypot(b.x - a.x, b.y - a.y) < 4 * size)
+            continue;  // no room for a label
+        double angle = std::atan2(b.y - a.y, b.x - a.x) * 180 / kPi;
         if (angle > 90)
             angle -= 180;
         else if (angle <= -90)
             angle += 180;
         out += "<text class=\"contour-label\" transform=\"translate(";
-        Num(out, (l.a.x + l.b.x) / 2);
+        Num(out, (a.x + b.x) / 2);
         out += ' ';
-        Num(out, (l.a.y + l.b.y) / 2);
+        Num(out, (a.y + b.y) / 2);
         out += ") scale(1 -1) rotate(";
         Num(out, -angle);
         out += ")\" font-size=\"";
