@@ -28,35 +28,18 @@
 #include <string_view>
 #include <vector>
 
-#include "host/types/ApiBase.hpp"
+#include "host/library/BodySection.hpp"
 #include "host/library/PartFile.hpp"
 #include "host/library/StandIn.hpp"
 
 namespace HostLibrary {
 
-// A body as plain data: vertices and planar faces. Faces are stored one after
-// the other: a face is one or more contours (its outline, then its holes),
-// a contour the indices (from 0) of its vertices, counter-clockwise seen from
-// outside the body (holes the other way), its first vertex not repeated.
-struct ScriptBody {
-    std::vector<API_Coord3D> vertices;
-    std::vector<std::uint32_t> indices;      // every contour's vertex indices, back to back
-    std::vector<std::uint32_t> contourEnds;  // one past the last index of each contour
-    std::vector<std::uint32_t> faceEnds;     // one past the last contour of each face
-
-    std::size_t FaceCount() const { return faceEnds.size(); }
-};
-
 // What a script may ask for. A statement is cheap, so the statement cap only
-// bounds a file of millions of "ADDX 1" lines; the body caps bound what one
-// placed part can cost: 4 M vertices × 24 bytes ≈ 96 MB, about a terrain of
-// 8 M triangles, more than a part saved from any 3D view needs.
+// bounds a file of millions of "ADDX 1" lines; the bodies all BINARY
+// statements together make are bounded by the caps of BodySection.hpp.
 constexpr std::size_t kMaxScriptStatements = 100000;
 constexpr std::size_t kMaxTransformations = 1000;
 constexpr int kMaxExpressionDepth = 64;
-constexpr std::size_t kMaxScriptVertices = 4'000'000;
-constexpr std::size_t kMaxScriptCorners = 32'000'000;
-constexpr std::size_t kMaxBodiesPerSection = 100000;
 
 // The bodies the part's 3D script builds, in the part's frame, its
 // transformations applied (a mirroring one turns the faces round, so they
@@ -72,12 +55,5 @@ bool ScriptBody3D(const PartFile& part, const HostStandIn::Context& context, std
 // script) and when the part has no 2D script.
 bool ScriptDraw2D(const PartFile& part, const HostStandIn::Context& context, const HostStandIn::FillAttributes& faceFill,
                   HostStandIn::Sink2D& sink, std::string& error);
-
-// The 'BODY' section: per body, vertex lines "v x y z" and face lines
-// "f i j k …" (vertex numbers from 1 within the body), each "h i j k …" line
-// a hole of the face above it; a line "body" starts the next body.
-bool ParseBodySection(std::string_view text, std::vector<ScriptBody>& bodies, std::string& error);
-// Numbers are written so that they read back as the same doubles.
-std::string WriteBodySection(const std::vector<ScriptBody>& bodies);
 
 }  // namespace HostLibrary
