@@ -1,5 +1,6 @@
 #include "host/api/ApiSave.hpp"
 
+#include "host/api/Save3DView.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/ProjectStore.hpp"
@@ -31,7 +32,15 @@ GSErrCode Save(void* par1, void* par2, void* /*par3*/)
         }
         return NoError;
     }
-    // No file type can be written by this host yet: saying so beats a silent success.
+    if (pars->fileTypeID == APIFType_Object3DView) {
+        // The shown bodies as a library part; a failed write leaves no file.
+        std::string error;
+        const GSErrCode err = Save3DView(pars->file->ToUTF8(), error);
+        if (err != NoError)
+            TheRequests().back().error = error;
+        return err;
+    }
+    // Other file types cannot be written by this host: saying so beats a silent success.
     HostLog::RecordViolation("ACAPI_Automate 'SAVE'",
                              "file type " + std::to_string(pars->fileTypeID) + " cannot be written by this host");
     return APIERR_NOTSUPPORTED;

@@ -33,7 +33,7 @@ struct Request {
     API_FTypeID type;
     std::string path;
     bool withOptions;
-    std::string error;  // why a plan file was not written
+    std::string error;  // why a file was not written
 };
 
 const std::vector<Request>& Requests();

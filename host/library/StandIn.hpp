@@ -54,17 +54,27 @@ struct FillAttributes {
     std::int32_t contourPen = 0;
 };
 
-// Receives the 2D symbol.
+// Receives the 2D symbol, in the part's own frame (metres; the host mirrors,
+// turns and moves it as the part is placed). Pen 0 stands for the placed
+// part's own pen.
 class Sink2D {
 public:
     virtual ~Sink2D() = default;
     virtual void Line(API_Coord from, API_Coord to, std::int32_t pen) = 0;
+    // A circular arc counter-clockwise from begAngle to endAngle (radians);
+    // a sweep of 2π or more is the whole circle.
     virtual void Arc(API_Coord centre, double radius, double begAngle, double endAngle, std::int32_t pen) = 0;
+    // A polygon with holes (the outline first); the host draws it as a hatch:
+    // its border between the hatch-border markers, its fill lines between the
+    // fill markers.
     virtual void Polygon(const Contours& contours, const FillAttributes& fill) = 0;
     // Hotspots are numbered from 1 in the order they are emitted; graphic input
-    // reports that number for a pick on the part.
+    // reports that number as the index of a pick on the part.
     virtual void Hotspot(API_Coord at) = 0;
-    virtual void Text(API_Coord at, const GS::UniString& text, double size) = 0;
+    // A text with its anchor at `at`, `size` millimetres high on paper,
+    // turned by `angle` (radians, counter-clockwise).
+    virtual void Text(API_Coord at, const GS::UniString& text, double size, double angle = 0.0,
+                      std::int32_t pen = 0) = 0;
 };
 
 // Receives the 3D body, in the part's local frame under the current transformation.

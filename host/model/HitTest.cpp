@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "host/library/Library.hpp"
+#include "host/library/StandIn.hpp"
 #include "host/model/Project.hpp"
+#include "host/model/ShapePrims.hpp"
 
 namespace HostModel {
 
@@ -21,6 +25,26 @@ double SegmentDistance(const API_Coord& a, const API_Coord& b, double x, double 
     return std::hypot(a.x + t * dx - x, a.y + t * dy - y);
 }
 
+// The hotspots of a placed part's symbol, numbered from 1 as its symbol
+// emits them. Only stand-ins and symbol sections have hotspots: the top view
+// of a part's script, which may be a whole terrain, is not drawn to find none.
+std::vector<API_Coord> PartHotspots(const ElementRec& rec)
+{
+    std::vector<API_Coord> out;
+    const HostLibrary::Part* part = HostLibrary::Get(rec.elem.object.libInd);
+    if (part == nullptr ||
+        (HostStandIn::Find(part->name) == nullptr && part->data.FindFirst(HostLibrary::kSectSymbol) == nullptr))
+        return out;
+    API_ElementMemo memo{};
+    if (MemoToApi(rec.memo, rec.elem.header.typeID, APIMemoMask_AddPars, memo) != NoError)
+        return out;
+    for (const HostShapePrims::Prim& p : HostShapePrims::Generate(rec.elem, memo, nullptr))
+        if (p.elem.header.typeID == API_PrimPointID)
+            out.push_back(p.elem.point.loc);
+    DisposeMemo(memo);
+    return out;
+}
+
 }  // namespace
 
 bool HitTest(const API_Coord3D& pos, API_Neig& neig)
@@ -29,6 +53,7 @@ bool HitTest(const API_Coord3D& pos, API_Neig& neig)
     const DbKey list = Project::ListKey(p.currentDb);
     const double edgeReach = kEdgeReachOfZoom * std::abs(p.zoomBox.xMax - p.zoomBox.xMin);
     const ElementRec* hot = nullptr;
+    std::int32_t hotIndex = 1;  // a part's hotspot number
     const ElementRec* line = nullptr;
     double hotBest = kHotspotReach, lineBest = edgeReach;
     for (const auto& [order, rec] : p.elements) {
@@ -40,7 +65,18 @@ bool HitTest(const API_Coord3D& pos, API_Neig& neig)
             const double d = std::hypot(rec.elem.hotspot.pos.x - pos.x, rec.elem.hotspot.pos.y - pos.y);
             if (d <= hotBest && (hot == nullptr || d < hotBest)) {
                 hot = &rec;
+                hotIndex = 1;
                 hotBest = d;
+            }
+        } else if (h.typeID == API_ElemType_Object || h.typeID == API_ElemType_Lamp) {
+            const std::vector<API_Coord> spots = PartHotspots(rec);
+            for (std::size_t i = 0; i < spots.size(); ++i) {
+                const double d = std::hypot(spots[i].x - pos.x, spots[i].y - pos.y);
+                if (d <= hotBest && (hot == nullptr || d < hotBest)) {
+                    hot = &rec;
+                    hotIndex = static_cast<std::int32_t>(i + 1);
+                    hotBest = d;
+                }
             }
         } else if (h.typeID == API_ElemType_Line && hot == nullptr) {
             const double d = SegmentDistance(rec.elem.line.begC, rec.elem.line.endC, pos.x, pos.y);
@@ -54,9 +90,13 @@ bool HitTest(const API_Coord3D& pos, API_Neig& neig)
     if (found == nullptr)
         return false;
     std::memset(&neig, 0, sizeof neig);
-    neig.neigID = hot != nullptr ? API_Neig_Hotspot : API_Neig_Line;
+    neig.neigID = API_Neig_Line;
+    if (hot != nullptr)
+        neig.neigID = hot->elem.header.typeID == API_ElemType_Object ? API_Neig_Object
+                      : hot->elem.header.typeID == API_ElemType_Lamp ? API_Neig_Lamp
+                                                                     : API_Neig_Hotspot;
     neig.guid = found->elem.header.guid;
-    neig.inIndex = 1;
+    neig.inIndex = hot != nullptr ? hotIndex : 1;
     neig.elemPartType = hot != nullptr ? 1 : 0;
     return true;
 }

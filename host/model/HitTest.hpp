@@ -6,10 +6,12 @@
 
 namespace HostModel {
 
-// Hotspots within 1 mm of the position first (neighbour kind 50), then line
-// edges within 0.5 % of the zoom box's width (kind 40); elements of the
-// current database and story on a shown layer. The nearest of a kind wins,
-// the earlier element on a tie. False when nothing is near.
+// Hotspots within 1 mm of the position first (neighbour kind 50; a hotspot
+// of a placed part's symbol gives the part's kind, 13 or 14, and the
+// hotspot's number as the index), then line edges within 0.5 % of the zoom
+// box's width (kind 40); elements of the current database and story on a
+// shown layer. The nearest of a kind wins, the earlier element on a tie.
+// False when nothing is near.
 bool HitTest(const API_Coord3D& pos, API_Neig& neig);
 
 }  // namespace HostModel

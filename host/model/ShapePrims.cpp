@@ -11,6 +11,7 @@
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/UniString.hpp"
 #include "host/library/Library.hpp"
+#include "host/library/Script.hpp"
 #include "host/library/StandIn.hpp"
 #include "host/library/Symbol.hpp"
 #include "host/model/Hooks.hpp"
@@ -287,7 +288,7 @@ public:
 
     void Line(API_Coord from, API_Coord to, std::int32_t pen) override
     {
-        Prim p = Make(API_PrimLineID, pen, 1, layer_);
+        Prim p = Make(API_PrimLineID, Pen(pen), 1, layer_);
         p.elem.line.c1 = Place(from);
         p.elem.line.c2 = Place(to);
         out_.push_back(std::move(p));
@@ -295,7 +296,7 @@ public:
 
     void Arc(API_Coord centre, double radius, double begAngle, double endAngle, std::int32_t pen) override
     {
-        Prim p = Make(API_PrimArcID, pen, 1, layer_);
+        Prim p = Make(API_PrimArcID, Pen(pen), 1, layer_);
         p.elem.arc.origC = Place(centre);
         p.elem.arc.r = radius;
         p.elem.arc.ratio = 1.0;
@@ -326,27 +327,28 @@ public:
         API_PrimHatchBorder border{};
         border.contourDrawn = fill.contourPen != 0;
         border.fillInd = fill.fillIndex;
-        border.fillPen = static_cast<std::int16_t>(fill.fillPen);
-        border.fillBGPen = static_cast<std::int16_t>(fill.backgroundPen);
-        border.contPen = static_cast<std::int16_t>(fill.contourPen);
+        border.fillPen = static_cast<std::int16_t>(fill.fillPen > 0 ? fill.fillPen : 0);
+        border.fillBGPen = static_cast<std::int16_t>(fill.backgroundPen > 0 ? fill.backgroundPen : 0);
+        border.contPen = static_cast<std::int16_t>(fill.contourPen > 0 ? fill.contourPen : 0);
         border.contLtype = 1;
-        AppendFilled(out_, PolyPrim(std::move(coords), std::move(ends), {}, fill.contourPen, 1, layer_), border,
+        AppendFilled(out_, PolyPrim(std::move(coords), std::move(ends), {}, border.contPen, 1, layer_), border,
                      fillOf_);
     }
 
     void Hotspot(API_Coord at) override
     {
-        Prim p = Make(API_PrimPointID, 0, 0, layer_);
+        Prim p = Make(API_PrimPointID, Pen(0), 0, layer_);
         p.elem.point.loc = Place(at);
         out_.push_back(std::move(p));
     }
 
-    void Text(API_Coord at, const GS::UniString& text, double size) override
+    void Text(API_Coord at, const GS::UniString& text, double size, double angle, std::int32_t pen) override
     {
-        Prim p = Make(API_PrimTextID, 1, 0, layer_);
+        Prim p = Make(API_PrimTextID, Pen(pen), 0, layer_);
         p.elem.text.loc = Place(at);
         p.elem.text.size = size;
-        p.elem.text.angle = o_.angle;
+        // A mirrored part reads its texts the other way round, still upright.
+        p.elem.text.angle = o_.angle + (o_.reflected ? -angle : angle);
         p.elem.text.nLines = 1;
         p.text.assign(reinterpret_cast<const char16_t*>(text.ToUStr()), text.GetLength());
         p.hasText = true;
@@ -354,6 +356,14 @@ public:
     }
 
 private:
+    // Pen 0 is the part's own pen; a part without one draws in pen 1.
+    std::int32_t Pen(std::int32_t pen) const
+    {
+        if (pen > 0 && pen <= 255)
+            return pen;
+        return o_.pen > 0 && o_.pen <= 255 ? o_.pen : 1;
+    }
+
     // Mirror about the local y axis, turn by the angle, move to the position.
     API_Coord Place(API_Coord c) const
     {
@@ -368,28 +378,43 @@ private:
     double cos_, sin_;
 };
 
+// A placed part's symbol: its stand-in's when one is registered for its
+// name; else its symbol section; else its 2D script when that keeps to the
+// script subset. A part with none of them draws nothing, and the host's
+// notes say so once.
 void PlacedPart(const API_Element& e, const API_ElementMemo& memo, FillLookup fillOf, PrimList& out)
 {
     const HostLibrary::Part* part = HostLibrary::Get(e.object.libInd);
-    if (part == nullptr)
+    if (part == nullptr || part->missing || part->type != HostLibrary::kTypeObject)
         return;
     const HostStandIn::Entry* standIn = HostStandIn::Find(part->name);
-    // Without a registered stand-in the part's own symbol section draws it.
-    const HostLibrary::Section* symbol =
-        standIn == nullptr ? part->data.FindFirst(HostLibrary::kSectSymbol) : nullptr;
-    if ((standIn == nullptr || standIn->draw2D == nullptr) && symbol == nullptr)
-        return;
     const HostStandIn::Context probe(memo.params, e.object.xRatio, e.object.yRatio, 0.0, e.object.libInd);
     const HostStandIn::Context context(memo.params, e.object.xRatio, e.object.yRatio, probe.Number("ZZYZX"),
                                        e.object.libInd);
     PlacedSink sink(e.object, e.header.layer, fillOf, out);
-    if (symbol == nullptr) {
-        standIn->draw2D(context, sink);
+    if (standIn != nullptr) {
+        if (standIn->draw2D != nullptr)
+            standIn->draw2D(context, sink);
         return;
     }
+    const std::string file = part->file.filename().string();
     std::string error;
-    if (!HostLibrary::DrawSymbol(symbol->bytes, context, sink, error))
-        HostLibrary::NoteOnce(part->file.filename().string() + ": " + error);
+    if (const HostLibrary::Section* symbol = part->data.FindFirst(HostLibrary::kSectSymbol)) {
+        if (!HostLibrary::DrawSymbol(symbol->bytes, context, sink, error))
+            HostLibrary::NoteOnce(file + ": " + error);
+        return;
+    }
+    if (part->data.FindFirst(HostLibrary::kSect2D) == nullptr) {
+        HostLibrary::NoteOnce(file + ": no stand-in, no symbol and no 2D script; the part is not drawn");
+        return;
+    }
+    // The faces of a projection in the part's own pen, their areas a tint of it.
+    const std::int32_t pen = e.object.pen > 0 && e.object.pen <= 255 ? e.object.pen : 1;
+    HostStandIn::FillAttributes faces;
+    faces.fillPen = pen;
+    faces.contourPen = pen;
+    if (!HostLibrary::ScriptDraw2D(part->data, context, faces, sink, error))
+        HostLibrary::NoteOnce(file + ": " + error + "; the part is not drawn");
 }
 
 std::map<GS::Guid, PrimList>& Scripted()

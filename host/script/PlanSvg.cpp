@@ -1,35 +1,67 @@
 #include "host/script/PlanSvg.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <numbers>
+#include <vector>
 
 #include "host/gsroot/UniString.hpp"
+#include "host/library/Library.hpp"
 #include "host/model/Project.hpp"
 #include "host/model/ShapePrims.hpp"
+#include "host/model3d/ElementBodies.hpp"
+#include "host/script/PlanContours.hpp"
 
 namespace HostPlan {
 
 namespace {
 
-std::string Num(double v)
+constexpr double kPi = std::numbers::pi;
+
+// The sheet the drawing is fitted to: A3 landscape (420 × 297 mm) less its
+// margins, and what is kept around the drawing and under it for the scale bar.
+constexpr double kSheetWidthMm = 400.0;
+constexpr double kSheetHeightMm = 260.0;
+constexpr double kMarginMm = 10.0;
+constexpr double kScaleBarRoomMm = 16.0;
+// Area fills are tints: a solid site outline must not hide the survey under it.
+constexpr double kFillOpacity = 0.2;
+constexpr double kHotspotArmMm = 1.0;
+constexpr double kDefaultPenWidthMm = 0.18;
+constexpr double kScaleBarTextMm = 2.5;
+// A terrain's contour lines: about this many over its height range, every
+// fifth (an index contour) at its pen's width, the others at half of it.
+constexpr double kContoursPerRange = 8.0;
+constexpr double kContourTextMm = 1.8;
+// Fill kinds of the attribute table: 1 draws parallel lines, 3 is solid.
+constexpr std::int32_t kLineFillKind = 1;
+constexpr std::int32_t kSolidFillKind = 3;
+
+void Num(std::string& out, double v)
 {
-    if (!std::isfinite(v))
-        v = 0;
-    if (v == 0)
-        v = 0;  // no "-0"
+    if (!std::isfinite(v) || v == 0)
+        v = 0;  // no "-0", no "nan"
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    out.append(buf, r.ptr);
 }
 
-std::string Escape(const std::string& s)
+std::string Num(double v)
 {
-    std::string out;
+    std::string s;
+    Num(s, v);
+    return s;
+}
+
+void Escape(std::string& out, const std::string& s)
+{
     for (const char c : s) {
         switch (c) {
         case '<': out += "&lt;"; break;
@@ -44,13 +76,9 @@ std::string Escape(const std::string& s)
                 out += c;
         }
     }
-    return out;
 }
 
-std::string Utf8(const std::u16string& u)
-{
-    return GS::UniString::FromUTF16(u).ToCStr(GS::CC_UTF8);
-}
+std::string Utf8(const std::u16string& u) { return GS::UniString::FromUTF16(u).ToCStr(GS::CC_UTF8); }
 
 bool FillOf(std::int32_t fillInd, API_FilltypeType& fill)
 {
@@ -72,6 +100,8 @@ struct Bounds {
         x1 = std::max(x1, x);
         y1 = std::max(y1, y);
     }
+    void Add(API_Coord c) { Add(c.x, c.y); }
+    bool Empty() const { return x0 > x1; }
 };
 
 API_Coord ArcPoint(const API_PrimArc& a, double t)
@@ -81,91 +111,574 @@ API_Coord ArcPoint(const API_PrimArc& a, double t)
     return {a.origC.x + x * c - y * s, a.origC.y + x * s + y * c};
 }
 
-void Prim(const HostShapePrims::Prim& p, std::string& out, Bounds& b)
+void Extend(const HostShapePrims::Prim& p, Bounds& b)
 {
     const API_PrimElement& e = p.elem;
     switch (e.header.typeID) {
-    case API_PrimPointID:
-        b.Add(e.point.loc.x, e.point.loc.y);
-        out += "<circle class=\"point\" cx=\"" + Num(e.point.loc.x) + "\" cy=\"" + Num(e.point.loc.y) + "\" r=\"0.05\"/>";
-        break;
+    case API_PrimPointID: b.Add(e.point.loc); break;
     case API_PrimLineID:
-        b.Add(e.line.c1.x, e.line.c1.y);
-        b.Add(e.line.c2.x, e.line.c2.y);
-        out += "<line x1=\"" + Num(e.line.c1.x) + "\" y1=\"" + Num(e.line.c1.y) + "\" x2=\"" + Num(e.line.c2.x) +
-               "\" y2=\"" + Num(e.line.c2.y) + "\"/>";
+        b.Add(e.line.c1);
+        b.Add(e.line.c2);
         break;
     case API_PrimArcID: {
+        const double r = e.arc.r * std::max(1.0, std::fabs(e.arc.ratio));
+        b.Add(e.arc.origC.x - r, e.arc.origC.y - r);
+        b.Add(e.arc.origC.x + r, e.arc.origC.y + r);
+        break;
+    }
+    case API_PrimTextID: b.Add(e.text.loc); break;
+    case API_PrimTriID:
+        for (const API_Coord& c : e.tri.c)
+            b.Add(c);
+        break;
+    case API_PrimPLineID:
+    case API_PrimPolyID:
+        for (std::size_t i = 1; i < p.coords.size(); ++i)
+            b.Add(p.coords[i]);
+        break;
+    default: break;
+    }
+}
+
+// Where an element's primitives go inside its layer's group.
+struct Out {
+    std::string fills;    // hatch areas, under everything
+    std::string strokes;  // lines, arcs, borders
+    std::string marks;    // hotspots and texts, on top
+};
+
+// Turns primitives into SVG shapes at one plot scale.
+class Writer {
+public:
+    explicit Writer(double scale) : k_(scale / 1000.0)
+    {
+        const HostModel::Attributes& attrs = HostModel::TheProject().attributes;
+        for (std::size_t i = 0; i < pens_.size(); ++i) {
+            const HostModel::AttrRec* rec = i == 0 ? nullptr : attrs.Get(API_AttrType_Pen, static_cast<std::int32_t>(i));
+            API_RGBColor rgb{0, 0, 0};
+            double width = kDefaultPenWidthMm;
+            if (rec != nullptr && !rec->deleted) {
+                rgb = rec->attr.pen.rgb;
+                if (rec->attr.pen.width > 0 && std::isfinite(rec->attr.pen.width))
+                    width = rec->attr.pen.width;
+            }
+            pens_[i].colour = Colour(rgb);
+            pens_[i].width = width;
+            pens_[i].stroke = " stroke=\"" + pens_[i].colour + "\" stroke-width=\"" + Num(width * k_) + "\"";
+        }
+        const API_AttributeIndex ltypes = attrs.Count(API_AttrType_Linetype);
+        for (API_AttributeIndex i = 1; i <= ltypes; ++i) {
+            const HostModel::AttrRec* rec = attrs.Get(API_AttrType_Linetype, i);
+            if (rec == nullptr || rec->deleted || rec->attr.linetype.type != API_LtypDashed || rec->dashItems.empty())
+                continue;
+            // Dash and gap lengths are lengths on paper, in metres.
+            std::string dash = " stroke-dasharray=\"";
+            bool any = false;
+            for (const API_DashItems& d : rec->dashItems) {
+                if (!(d.dash >= 0) || !(d.gap >= 0) || !std::isfinite(d.dash + d.gap))
+                    continue;
+                Num(dash, d.dash * 1000 * k_);
+                dash += ' ';
+                Num(dash, d.gap * 1000 * k_);
+                dash += ' ';
+                any = any || d.dash + d.gap > 0;
+            }
+            dash.back() = '"';
+            if (any)
+                dashes_[i] = dash;
+        }
+    }
+
+    double MetresPerMm() const { return k_; }
+
+    const std::string& PenColour(std::int32_t pen) const { return Pen(pen).colour; }
+
+    // Stroke attributes of a pen at `share` of its width.
+    std::string PenStroke(std::int32_t pen, double share) const
+    {
+        const PenStyle& p = Pen(pen);
+        return " stroke=\"" + p.colour + "\" stroke-width=\"" + Num(p.width * share * k_) + "\"";
+    }
+
+    void Element(const HostShapePrims::PrimList& prims, Out& out) const
+    {
+        const API_PrimHatchBorder* border = nullptr;
+        bool inBorder = false;
+        std::string pendingBorder;  // drawn after the fill lines, over them
+        for (const HostShapePrims::Prim& p : prims) {
+            switch (p.elem.header.typeID) {
+            case API_PrimCtrl_HatchBorderBeginID:
+                border = p.hasBorder ? &p.border : nullptr;
+                inBorder = true;
+                break;
+            case API_PrimCtrl_HatchBorderEndID: inBorder = false; break;
+            case API_PrimCtrl_HatchLinesEndID:
+                out.strokes += pendingBorder;
+                pendingBorder.clear();
+                border = nullptr;
+                break;
+            case API_PrimPolyID:
+                if (inBorder) {
+                    Area(p, border, out.fills);
+                    if (border == nullptr || border->contourDrawn)
+                        Shape(p, pendingBorder);
+                } else {
+                    Shape(p, out.strokes);
+                }
+                break;
+            case API_PrimPointID:
+            case API_PrimTextID: Shape(p, out.marks); break;
+            default: Shape(p, out.strokes); break;
+            }
+        }
+        out.strokes += pendingBorder;
+    }
+
+private:
+    struct PenStyle {
+        std::string colour;
+        std::string stroke;  // stroke and stroke-width attributes
+        double width = kDefaultPenWidthMm;
+    };
+
+    static std::string Colour(const API_RGBColor& c)
+    {
+        auto byte = [](double v) {
+            if (!(v > 0))
+                return 0;
+            return v >= 1 ? 255 : static_cast<int>(std::lround(v * 255));
+        };
+        static const char* hex = "0123456789abcdef";
+        std::string s = "#";
+        for (const int v : {byte(c.f_red), byte(c.f_green), byte(c.f_blue)}) {
+            s += hex[v >> 4];
+            s += hex[v & 15];
+        }
+        return s;
+    }
+
+    const PenStyle& Pen(std::int32_t pen) const
+    {
+        return pens_[pen >= 1 && pen < static_cast<std::int32_t>(pens_.size()) ? pen : 0];
+    }
+
+    void Stroke(const API_Prim_Head& h, double lineWidth, std::string& out) const
+    {
+        const PenStyle& pen = Pen(h.pen);
+        if (lineWidth > 0 && std::isfinite(lineWidth)) {
+            out += " stroke=\"" + pen.colour + "\" stroke-width=\"";
+            Num(out, lineWidth * k_);
+            out += '"';
+        } else {
+            out += pen.stroke;
+        }
+        if (!dashes_.empty()) {
+            const auto it = dashes_.find(h.ltypeInd);
+            if (it != dashes_.end())
+                out += it->second;
+        }
+    }
+
+    // The area of a hatch: solid fills in the fill pen's colour; a background
+    // pen colours the area of the other fills; a line fill without one shows
+    // only its lines; any other pattern is drawn as a tint of the fill pen.
+    void Area(const HostShapePrims::Prim& p, const API_PrimHatchBorder* border, std::string& out) const
+    {
+        if (border == nullptr)
+            return;
+        API_FilltypeType fill{};
+        const bool known = FillOf(border->fillInd, fill);
+        std::int32_t pen = 0;
+        if (known && fill.kind == kSolidFillKind)
+            pen = border->fillPen;
+        else if (border->fillBGPen > 0)
+            pen = border->fillBGPen;
+        else if (!(known && fill.kind == kLineFillKind))
+            pen = border->fillPen;
+        if (pen <= 0)
+            return;
+        out += "<path fill-rule=\"evenodd\" fill=\"" + Pen(pen).colour + "\" d=\"";
+        PathData(p, out);
+        out += "\"/>\n";
+    }
+
+    // Contours as path data: each contour repeats its first vertex at its
+    // end; an arc record turns the edge after its begin vertex.
+    static void PathData(const HostShapePrims::Prim& p, std::string& out)
+    {
+        const std::int32_t n = static_cast<std::int32_t>(p.coords.size());
+        for (std::size_t c = 1; c < p.ends.size(); ++c) {
+            const std::int32_t from = p.ends[c - 1] + 1, to = std::min(p.ends[c], n - 1);
+            if (from < 1 || from > to)
+                continue;
+            out += c > 1 ? " M" : "M";
+            Num(out, p.coords[from].x);
+            out += ' ';
+            Num(out, p.coords[from].y);
+            for (std::int32_t i = from + 1; i <= to; ++i) {
+                const API_Coord& a = p.coords[i - 1];
+                const API_Coord& b = p.coords[i];
+                const API_PolyArc* arc = nullptr;
+                for (const API_PolyArc& r : p.arcs)
+                    if (r.begIndex == i - 1) {
+                        arc = &r;
+                        break;
+                    }
+                const double sweep = arc != nullptr ? arc->arcAngle : 0.0;
+                const double chord = std::hypot(b.x - a.x, b.y - a.y);
+                if (arc != nullptr && std::isfinite(sweep) && std::fabs(sweep) > 1e-9 && chord > 0) {
+                    const double r = chord / (2.0 * std::fabs(std::sin(sweep / 2.0)));
+                    out += " A";
+                    Num(out, r);
+                    out += ' ';
+                    Num(out, r);
+                    out += std::fabs(sweep) > kPi ? " 0 1 " : " 0 0 ";
+                    out += sweep > 0 ? "1 " : "0 ";
+                } else {
+                    out += " L";
+                }
+                Num(out, b.x);
+                out += ' ';
+                Num(out, b.y);
+            }
+            out += " Z";
+        }
+    }
+
+    void Shape(const HostShapePrims::Prim& p, std::string& out) const
+    {
+        const API_PrimElement& e = p.elem;
+        switch (e.header.typeID) {
+        case API_PrimPointID: {
+            // A small cross, its arms a millimetre long on paper.
+            const double a = kHotspotArmMm * k_;
+            out += "<path class=\"hotspot\" d=\"M";
+            Num(out, e.point.loc.x - a);
+            out += ' ';
+            Num(out, e.point.loc.y);
+            out += " h";
+            Num(out, 2 * a);
+            out += " M";
+            Num(out, e.point.loc.x);
+            out += ' ';
+            Num(out, e.point.loc.y - a);
+            out += " v";
+            Num(out, 2 * a);
+            out += '"';
+            out += Pen(e.header.pen).stroke;
+            out += "/>\n";
+            break;
+        }
+        case API_PrimLineID:
+            out += "<line x1=\"";
+            Num(out, e.line.c1.x);
+            out += "\" y1=\"";
+            Num(out, e.line.c1.y);
+            out += "\" x2=\"";
+            Num(out, e.line.c2.x);
+            out += "\" y2=\"";
+            Num(out, e.line.c2.y);
+            out += '"';
+            Stroke(e.header, e.line.lineWidth, out);
+            out += "/>\n";
+            break;
+        case API_PrimArcID: Arc(e, out); break;
+        case API_PrimTextID: Text(p, out); break;
+        case API_PrimPLineID:
+            out += "<polyline points=\"";
+            for (std::size_t i = 1; i < p.coords.size(); ++i) {
+                if (i > 1)
+                    out += ' ';
+                Num(out, p.coords[i].x);
+                out += ',';
+                Num(out, p.coords[i].y);
+            }
+            out += '"';
+            Stroke(e.header, 0, out);
+            out += "/>\n";
+            break;
+        case API_PrimTriID:
+            out += "<polygon points=\"";
+            for (int i = 0; i < 3; ++i) {
+                if (i > 0)
+                    out += ' ';
+                Num(out, e.tri.c[i].x);
+                out += ',';
+                Num(out, e.tri.c[i].y);
+            }
+            out += '"';
+            Stroke(e.header, 0, out);
+            out += "/>\n";
+            break;
+        case API_PrimPolyID:
+            out += "<path fill-rule=\"evenodd\" d=\"";
+            PathData(p, out);
+            out += '"';
+            Stroke(e.header, e.poly.lineWidth, out);
+            out += "/>\n";
+            break;
+        default: break;  // hatch and fill controls carry no drawing of their own
+        }
+    }
+
+    void Arc(const API_PrimElement& e, std::string& out) const
+    {
         const API_PrimArc& a = e.arc;
         double beg = a.begAng, end = a.endAng;
         if (a.swapBegEnd)
             std::swap(beg, end);
-        b.Add(a.origC.x - a.r, a.origC.y - a.r);
-        b.Add(a.origC.x + a.r, a.origC.y + a.r);
         double sweep = end - beg;
-        while (sweep <= 0)
-            sweep += 2 * M_PI;
-        if (sweep >= 2 * M_PI - 1e-12 || std::fabs(end - beg) >= 2 * M_PI) {
-            out += "<ellipse cx=\"" + Num(a.origC.x) + "\" cy=\"" + Num(a.origC.y) + "\" rx=\"" + Num(a.r) +
-                   "\" ry=\"" + Num(a.r * a.ratio) + "\" transform=\"rotate(" + Num(a.angle * 180 / M_PI) + " " +
-                   Num(a.origC.x) + " " + Num(a.origC.y) + ")\"/>";
-            break;
-        }
-        const API_Coord p0 = ArcPoint(a, beg), p1 = ArcPoint(a, beg + sweep);
-        out += "<path d=\"M" + Num(p0.x) + " " + Num(p0.y) + " A" + Num(a.r) + " " + Num(a.r * a.ratio) + " " +
-               Num(a.angle * 180 / M_PI) + " " + (sweep > M_PI ? "1" : "0") + " 1 " + Num(p1.x) + " " + Num(p1.y) +
-               "\"/>";
-        break;
-    }
-    case API_PrimTextID:
-        b.Add(e.text.loc.x, e.text.loc.y);
-        out += "<text transform=\"translate(" + Num(e.text.loc.x) + " " + Num(e.text.loc.y) + ") scale(1 -1) rotate(" +
-               Num(-e.text.angle * 180 / M_PI) + ")\" font-size=\"" + Num(e.text.size / 1000 * 100) + "\">" +
-               Escape(Utf8(p.text)) + "</text>";
-        break;
-    case API_PrimPLineID: {
-        out += "<polyline points=\"";
-        for (std::size_t i = 1; i < p.coords.size(); ++i) {
-            b.Add(p.coords[i].x, p.coords[i].y);
-            out += (i > 1 ? " " : "") + Num(p.coords[i].x) + "," + Num(p.coords[i].y);
-        }
-        out += "\"/>";
-        break;
-    }
-    case API_PrimTriID:
-        out += "<polygon points=\"";
-        for (int i = 0; i < 3; ++i) {
-            b.Add(e.tri.c[i].x, e.tri.c[i].y);
-            out += (i > 0 ? " " : "") + Num(e.tri.c[i].x) + "," + Num(e.tri.c[i].y);
-        }
-        out += "\"/>";
-        break;
-    case API_PrimPolyID: {
-        // Contour ends count the coordinates from 1; each contour repeats its first vertex.
-        out += "<path fill-rule=\"evenodd\" d=\"";
-        for (std::size_t c = 1; c < p.ends.size(); ++c) {
-            const std::int32_t from = p.ends[c - 1] + 1, to = p.ends[c];
-            for (std::int32_t i = from; i <= to && i < static_cast<std::int32_t>(p.coords.size()); ++i) {
-                b.Add(p.coords[i].x, p.coords[i].y);
-                out += (i == from ? (c > 1 ? " M" : "M") : " L") + Num(p.coords[i].x) + " " + Num(p.coords[i].y);
+        if (!std::isfinite(sweep))
+            return;
+        const bool whole = std::fabs(sweep) >= 2 * kPi - 1e-12;
+        sweep = std::fmod(sweep, 2 * kPi);
+        if (sweep <= 0)
+            sweep += 2 * kPi;
+        if (whole) {
+            out += "<ellipse cx=\"";
+            Num(out, a.origC.x);
+            out += "\" cy=\"";
+            Num(out, a.origC.y);
+            out += "\" rx=\"";
+            Num(out, a.r);
+            out += "\" ry=\"";
+            Num(out, a.r * a.ratio);
+            out += '"';
+            if (a.angle != 0) {
+                out += " transform=\"rotate(";
+                Num(out, a.angle * 180 / kPi);
+                out += ' ';
+                Num(out, a.origC.x);
+                out += ' ';
+                Num(out, a.origC.y);
+                out += ")\"";
             }
-            out += " Z";
+        } else {
+            const API_Coord p0 = ArcPoint(a, beg), p1 = ArcPoint(a, beg + sweep);
+            out += "<path d=\"M";
+            Num(out, p0.x);
+            out += ' ';
+            Num(out, p0.y);
+            out += " A";
+            Num(out, a.r);
+            out += ' ';
+            Num(out, a.r * a.ratio);
+            out += ' ';
+            Num(out, a.angle * 180 / kPi);
+            out += sweep > kPi ? " 1 1 " : " 0 1 ";
+            Num(out, p1.x);
+            out += ' ';
+            Num(out, p1.y);
+            out += '"';
         }
-        out += "\"/>";
-        break;
+        Stroke(e.header, a.lineWidth, out);
+        out += "/>\n";
     }
-    default:
-        return;  // hatch and fill controls carry no drawing of their own
+
+    // Texts stand upright in the flipped plan: each is turned back at its
+    // anchor, then by its own angle. Lines of a text follow one another down.
+    void Text(const HostShapePrims::Prim& p, std::string& out) const
+    {
+        const API_PrimText& t = p.elem.text;
+        const double size = (t.size > 0 && std::isfinite(t.size) ? t.size : 2.5) * k_;
+        out += "<text transform=\"translate(";
+        Num(out, t.loc.x);
+        out += ' ';
+        Num(out, t.loc.y);
+        out += ") scale(1 -1)";
+        if (t.angle != 0) {
+            out += " rotate(";
+            Num(out, -t.angle * 180 / kPi);
+            out += ')';
+        }
+        out += "\" font-size=\"";
+        Num(out, size);
+        out += "\" fill=\"" + Pen(p.elem.header.pen).colour + "\" stroke=\"none\"";
+        if (t.font == 2)
+            out += " font-family=\"serif\"";
+        else if (t.font == 3)
+            out += " font-family=\"monospace\"";
+        out += '>';
+        const std::string text = Utf8(p.text);
+        if (text.find('\n') == std::string::npos) {
+            Escape(out, text);
+        } else {
+            std::size_t start = 0;
+            bool first = true;
+            while (start <= text.size()) {
+                const std::size_t eol = std::min(text.find('\n', start), text.size());
+                out += first ? "<tspan x=\"0\">" : "<tspan x=\"0\" dy=\"1.2em\">";
+                Escape(out, text.substr(start, eol - start));
+                out += "</tspan>";
+                first = false;
+                start = eol + 1;
+            }
+        }
+        out += "</text>\n";
     }
-    out += "\n";
+
+    double k_;  // metres of model per millimetre of paper
+    std::array<PenStyle, 256> pens_;
+    std::map<std::int32_t, std::string> dashes_;
+};
+
+bool IsModelElement(API_ElemTypeID type)
+{
+    switch (type) {
+    case API_ElemType_Wall:
+    case API_ElemType_Slab:
+    case API_ElemType_Mesh:
+    case API_ElemType_Roof:
+    case API_ElemType_Object:
+    case API_ElemType_Lamp:
+    case API_ElemType_Zone: return true;
+    default: return false;
+    }
 }
 
+// The scale bar under the drawing: four alternate black and white fields of
+// a round length, its ends and the scale written under it. Drawn outside the
+// flipped plan, so y grows downwards here.
+void ScaleBar(double scale, double x, double yTop, double drawingWidth, std::string& out)
+{
+    const double k = scale / 1000.0;
+    const double length = RoundLength(std::max(drawingWidth / 4, 4 * k));
+    const double h = 1.5 * k, stroke = 0.15 * k, textSize = kScaleBarTextMm * k;
+    out += "<g id=\"scale-bar\" class=\"scale-bar\" data-scale=\"";
+    Num(out, scale);
+    out += "\" data-length=\"";
+    Num(out, length);
+    out += "\" stroke=\"#000000\" stroke-width=\"";
+    Num(out, stroke);
+    out += "\">\n";
+    for (int i = 0; i < 4; ++i) {
+        out += "<rect x=\"";
+        Num(out, x + i * length / 4);
+        out += "\" y=\"";
+        Num(out, yTop);
+        out += "\" width=\"";
+        Num(out, length / 4);
+        out += "\" height=\"";
+        Num(out, h);
+        out += i % 2 == 0 ? "\" fill=\"#000000\"/>\n" : "\" fill=\"#ffffff\"/>\n";
+    }
+    auto label = [&](double at, const std::string& text, const char* anchor) {
+        out += "<text x=\"";
+        Num(out, at);
+        out += "\" y=\"";
+        Num(out, yTop + h + 1.2 * textSize);
+        out += "\" font-size=\"";
+        Num(out, textSize);
+        out += "\" text-anchor=\"";
+        out += anchor;
+        out += "\" fill=\"#000000\" stroke=\"none\">" + text + "</text>\n";
+    };
+    label(x, "0", "middle");
+    label(x + length, Num(length) + " m", "middle");
+    out += "<text x=\"";
+    Num(out, x + length + 6 * k);
+    out += "\" y=\"";
+    Num(out, yTop + h);
+    out += "\" font-size=\"";
+    Num(out, textSize);
+    out += "\" fill=\"#000000\" stroke=\"none\">1:";
+    Num(out, scale);
+    out += "</text>\n</g>\n";
+}
+
+// A terrain's contour lines, from its body after its solid links: one path
+// per level in the terrain's level pen, each labelled with its height once,
+// on its longest piece, reading left to right.
+void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, std::string& out)
+{
+    std::int32_t first = 0, last = -1;
+    if (!Model3D::BodyRange(mesh, first, last) || first > last)
+        return;
+    const Model3D::ComponentBody* view = Model3D::BodyAt(first);
+    if (view == nullptr || !view->body)
+        return;
+    const ContourLines lines = HostPlan::Contours(*view->body, kContoursPerRange);
+    if (lines.levels.empty())
+        return;
+    out += "<g class=\"contours\" data-interval=\"";
+    Num(out, lines.interval);
+    out += "\">\n";
+    const std::string thin = writer.PenStroke(pen, 0.5), full = writer.PenStroke(pen, 1.0);
+    const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(lines.interval) - 1e-9)));
+    const std::string colour = writer.PenColour(pen);
+    const double size = kContourTextMm * writer.MetresPerMm();
+    for (const ContourLevel& level : lines.levels) {
+        char z[64];
+        std::snprintf(z, sizeof z, "%.*f", decimals, level.z);
+        out += "<path class=\"contour\" data-z=\"";
+        out += z;
+        out += "\" d=\"";
+        for (std::size_t i = 0; i < level.pieces.size(); ++i) {
+            const auto& [a, b] = level.pieces[i];
+            out += i == 0 ? "M" : " M";
+            Num(out, a.x);
+            out += ' ';
+            Num(out, a.y);
+            out += " L";
+            Num(out, b.x);
+            out += ' ';
+            Num(out, b.y);
+        }
+        out += '"';
+        out += level.index ? full : thin;
+        out += "/>\n";
+        const auto& [a, b] = level.pieces[level.longest];
+        if (std::hypot(b.x - a.x, b.y - a.y) < 4 * size)
+            continue;  // no room for a label
+        double angle = std::atan2(b.y - a.y, b.x - a.x) * 180 / kPi;
+        if (angle > 90)
+            angle -= 180;
+        else if (angle <= -90)
+            angle += 180;
+        out += "<text class=\"contour-label\" transform=\"translate(";
+        Num(out, (a.x + b.x) / 2);
+        out += ' ';
+        Num(out, (a.y + b.y) / 2);
+        out += ") scale(1 -1) rotate(";
+        Num(out, -angle);
+        out += ")\" font-size=\"";
+        Num(out, size);
+        out += "\" text-anchor=\"middle\" dy=\"-0.2em\" fill=\"" + colour + "\" stroke=\"none\">";
+        out += z;
+        out += "</text>\n";
+    }
+    out += "</g>\n";
+}
+
+struct Item {
+    HostShapePrims::PrimList prims;
+    bool model = false;
+    std::string part;  // a placed part's name: its primitives are its symbol
+    bool isPart = false;
+    API_Guid mesh = APINULLGuid;  // a terrain: its contour lines are drawn with it
+    std::int32_t levelPen = 0;
+};
+
 }  // namespace
+
+double PlotScale(double width, double height)
+{
+    const double need = std::max(width / kSheetWidthMm, height / kSheetHeightMm) * 1000.0;
+    if (!(need > 1) || !std::isfinite(need))
+        return 1;
+    double p = std::pow(10.0, std::floor(std::log10(need)));
+    for (;;) {
+        for (const double m : {1.0, 2.0, 5.0})
+            if (m * p >= need * (1 - 1e-12))
+                return m * p;
+        p *= 10;
+    }
+}
 
 std::string PlanSvg()
 {
     const HostModel::Project& p = HostModel::TheProject();
-    std::map<std::int32_t, std::string> groups;  // by layer index
+    std::map<std::int32_t, std::vector<Item>> layers;  // by layer index
     Bounds b;
     for (const auto& [order, rec] : p.elements) {
         if (!(rec.db == HostModel::kFloorPlan))
@@ -176,30 +689,102 @@ std::string PlanSvg()
         API_ElementMemo memo{};
         if (HostModel::MemoToApi(rec.memo, rec.elem.header.typeID, APIMemoMask_All, memo) != NoError)
             continue;
-        const HostShapePrims::PrimList prims = HostShapePrims::Generate(rec.elem, memo, FillOf);
+        Item item;
+        item.prims = HostShapePrims::Generate(rec.elem, memo, FillOf);
         HostModel::DisposeMemo(memo);
-        std::string& g = groups[layer];
-        for (const HostShapePrims::Prim& prim : prims)
-            Prim(prim, g, b);
+        if (item.prims.empty())
+            continue;
+        const API_ElemTypeID type = rec.elem.header.typeID;
+        item.model = IsModelElement(type);
+        if (type == API_ElemType_Mesh) {
+            item.mesh = rec.elem.header.guid;
+            item.levelPen = rec.elem.mesh.levelPen;
+        }
+        if (type == API_ElemType_Object || type == API_ElemType_Lamp) {
+            item.isPart = true;
+            if (const HostLibrary::Part* part = HostLibrary::Get(rec.elem.object.libInd))
+                item.part = part->name.ToCStr(GS::CC_UTF8);
+        }
+        for (const HostShapePrims::Prim& prim : item.prims)
+            Extend(prim, b);
+        layers[layer].push_back(std::move(item));
     }
-    if (b.x0 > b.x1) {
+    if (b.Empty()) {
         b.x0 = b.y0 = 0;
         b.x1 = b.y1 = 1;
     }
-    const double margin = std::max({1.0, (b.x1 - b.x0) * 0.05, (b.y1 - b.y0) * 0.05});
+    const double scale = PlotScale(b.x1 - b.x0, b.y1 - b.y0);
+    const double k = scale / 1000.0;
+    const double margin = kMarginMm * k;
     const double x = b.x0 - margin, w = b.x1 - b.x0 + 2 * margin;
-    const double y = -(b.y1 + margin), h = b.y1 - b.y0 + 2 * margin;
+    const double y = -(b.y1 + margin), h = b.y1 - b.y0 + 2 * margin + kScaleBarRoomMm * k;
+    const Writer writer(scale);
+
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + Num(x) + " " + Num(y) + " " + Num(w) + " " +
-           Num(h) + "\">\n";
-    out += "<g id=\"plan\" transform=\"scale(1 -1)\" fill=\"none\" stroke=\"black\" stroke-width=\"" +
-           Num(std::max(w, h) / 1000) + "\">\n";
-    for (const auto& [layer, body] : groups) {
+    out.reserve(256 + 160 * p.elements.size());
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+    Num(out, w / k);
+    out += "mm\" height=\"";
+    Num(out, h / k);
+    out += "mm\" viewBox=\"";
+    Num(out, x);
+    out += ' ';
+    Num(out, y);
+    out += ' ';
+    Num(out, w);
+    out += ' ';
+    Num(out, h);
+    out += "\" font-family=\"sans-serif\">\n<rect class=\"page\" x=\"";
+    Num(out, x);
+    out += "\" y=\"";
+    Num(out, y);
+    out += "\" width=\"";
+    Num(out, w);
+    out += "\" height=\"";
+    Num(out, h);
+    out += "\" fill=\"#ffffff\"/>\n";
+    out += "<g id=\"plan\" transform=\"scale(1 -1)\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+    for (const auto& [layer, items] : layers) {
         const HostModel::AttrRec* rec = p.attributes.Get(API_AttrType_Layer, layer);
-        out += "<g id=\"layer-" + std::to_string(layer) + "\" class=\"layer\" data-name=\"" +
-               Escape(rec != nullptr ? Utf8(rec->name) : std::string()) + "\">\n" + body + "</g>\n";
+        out += "<g id=\"layer-" + std::to_string(layer) + "\" class=\"layer\" data-name=\"";
+        Escape(out, rec != nullptr ? Utf8(rec->name) : std::string());
+        out += "\">\n";
+        Out drafting;
+        std::string fills, model;
+        for (const Item& item : items) {
+            if (item.isPart) {
+                Out part;
+                writer.Element(item.prims, part);
+                model += "<g class=\"part\" data-name=\"";
+                Escape(model, item.part);
+                model += "\">\n";
+                if (!part.fills.empty())
+                    model += "<g class=\"fills\" stroke=\"none\" fill-opacity=\"" + Num(kFillOpacity) + "\">\n" +
+                             part.fills + "</g>\n";
+                model += part.strokes + part.marks + "</g>\n";
+            } else if (item.model) {
+                Out o;
+                writer.Element(item.prims, o);
+                fills += o.fills;
+                if (item.mesh != APINULLGuid)
+                    Contours(item.mesh, item.levelPen, writer, model);
+                model += o.strokes;
+                drafting.marks += o.marks;
+            } else {
+                writer.Element(item.prims, drafting);
+            }
+        }
+        fills += drafting.fills;
+        if (!fills.empty())
+            out += "<g class=\"fills\" stroke=\"none\" fill-opacity=\"" + Num(kFillOpacity) + "\">\n" + fills + "</g>\n";
+        out += model;
+        out += drafting.strokes;
+        out += drafting.marks;
+        out += "</g>\n";
     }
-    out += "</g>\n</svg>\n";
+    out += "</g>\n";
+    ScaleBar(scale, b.x0, -b.y0 + margin / 2, b.x1 - b.x0, out);
+    out += "</svg>\n";
     return out;
 }
 

@@ -281,6 +281,63 @@ def check_readout(report):
                 sys.exit(f"FAIL: readout item {item} at ({x}, {y}) shows {shown.get(item)}, expected {value:.4f}")
 
 
+def hex_of(record):
+    """A pen's colour as the plan writes it, halves rounded up."""
+    rgb = (record["pen.rgb.f_red"], record["pen.rgb.f_green"], record["pen.rgb.f_blue"])
+    return "#" + "".join("%02x" % int(max(0.0, min(1.0, v)) * 255 + 0.5) for v in rgb)
+
+
+def check_site_plan(out):
+    """The site plan as a reader sees it: every element of the saved project
+    drawn where it lies in its pen's colour, as the project's own pen table
+    gives it, at the scale the scale bar names."""
+    project = json.loads(read(os.path.join(out, "project.json")))
+    root = ET.parse(os.path.join(out, "plan.svg")).getroot()
+    pens = next(t["entries"] for t in project["attributes"] if t["type"] == 1)
+    colour = lambda pen: hex_of(pens[pen - 1]["record"])
+    bar = root.find(f".//{SVG}g[@id='scale-bar']")
+    assert bar is not None, "the site plan has no scale bar"
+    k = float(bar.get("data-scale")) / 1000
+    nums = lambda d: [float(v) for v in re.findall(r"-?\d+(?:\.\d+)?(?:e-?\d+)?", d)]
+    paths = list(root.iter(SVG + "path"))
+    for e in project["elements"]:
+        r, memo = e["record"], e.get("memo", {})
+        t = r["header.typeID"]
+        if t == 24:  # a survey point: a cross on it in its pen
+            x, y = r["hotspot.pos"]
+            if not any(p.get("class") == "hotspot" and p.get("stroke") == colour(r["hotspot.pen"])
+                       and abs(nums(p.get("d"))[3] - x) < 1e-9 and abs(nums(p.get("d"))[1] - y) < 1e-9 for p in paths):
+                sys.exit(f"FAIL: site plan: no cross in pen {r['hotspot.pen']} on the survey point ({x}, {y})")
+        elif t == 19:  # the break line, at its pen's width on paper
+            want = r["line.begC"] + r["line.endC"]
+            found = [l for l in root.iter(SVG + "line")
+                     if [float(l.get(a)) for a in ("x1", "y1", "x2", "y2")] == want]
+            if not any(l.get("stroke") == colour(r["line.pen"]) and
+                       abs(float(l.get("stroke-width")) - pens[r["line.pen"] - 1]["record"]["pen.width"] * k) < 1e-12
+                       for l in found):
+                sys.exit(f"FAIL: site plan: the break line is not drawn in pen {r['line.pen']}")
+        elif t in (18, 8):  # fills and slabs: their contour in its pen, a fill's area in its fill pen
+            coords = [v for c in memo["coords"][1:] for v in c]
+            pen = r["hatch.contPen"] if t == 18 else r["slab.pen"]
+            shapes = [p for p in paths if p.get("d") and nums(p.get("d")) == coords]
+            if not any(p.get("stroke") == colour(pen) for p in shapes):
+                sys.exit(f"FAIL: site plan: element type {t} has no contour in pen {pen}")
+            if t == 18 and r["hatch.fillPen"] > 0 and r["hatch.fillInd"] == 65 and \
+                    not any(p.get("fill") == colour(r["hatch.fillPen"]) for p in shapes):
+                sys.exit("FAIL: site plan: the solid fill's area is not in its fill pen's colour")
+        elif t == 10:  # the terrain: contour lines in its level pen, within its heights
+            heights = memo["meshPolyZ"][1:] + [c[2] for c in memo.get("meshLevelCoords", [])]
+            contours = [p for p in paths if p.get("class") == "contour"]
+            if len(contours) < 5 or any(p.get("stroke") != colour(r["mesh.levelPen"]) for p in contours):
+                sys.exit("FAIL: site plan: the terrain's contour lines are missing or not in its level pen")
+            if any(not min(heights) <= float(p.get("data-z")) <= max(heights) for p in contours):
+                sys.exit("FAIL: site plan: a contour line lies outside the terrain's heights")
+        elif t == 15:  # a text at its size on paper
+            if not any(x.text == memo["text"] and abs(float(x.get("font-size")) - r["text.size"] * k) < 1e-12
+                       for x in root.iter(SVG + "text")):
+                sys.exit(f"FAIL: site plan: the text {memo['text']!r} is missing or not at its size")
+
+
 def examples(runner, package, folder, work):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -316,6 +373,8 @@ def examples(runner, package, folder, work):
             check_point_edits_session(out, home)
         if name == "old_project.session":
             check_old_project_session(out, home, folder)
+        if name == "site_plan.session":
+            check_site_plan(out)
 
 
 def nohost(plugin):

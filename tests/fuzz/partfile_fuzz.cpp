@@ -19,7 +19,7 @@ public:
     void Arc(API_Coord, double, double, double, std::int32_t) override {}
     void Polygon(const HostStandIn::Contours&, const HostStandIn::FillAttributes&) override {}
     void Hotspot(API_Coord) override {}
-    void Text(API_Coord, const GS::UniString&, double) override {}
+    void Text(API_Coord, const GS::UniString&, double, double, std::int32_t) override {}
 };
 
 }  // namespace

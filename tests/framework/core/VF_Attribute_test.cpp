@@ -126,13 +126,12 @@ TEST_F(VFAttributeTest, SaveWithKindZeroPassesNoFormatOptions)
     VF_DoSaveAC save;
     VF_Location where(VF_String("/tmp/view/tmpCL.gsm", VF_String::EncUTF8));
     const GSErrCode err = save.Save(APIFType_Object3DView, where);
-    // This host writes no file type yet: the request must fail loudly, not pretend.
-    EXPECT_EQ(err, APIERR_NOTSUPPORTED);
+    // An empty 3D view has nothing to save: the request fails, not pretends.
+    EXPECT_EQ(err, APIERR_NO3D);
     ASSERT_EQ(SimHost::SaveRequests().size(), 1u);
     EXPECT_EQ(SimHost::SaveRequests()[0].type, APIFType_Object3DView);
     EXPECT_EQ(SimHost::SaveRequests()[0].path, "/tmp/view/tmpCL.gsm");
     EXPECT_FALSE(SimHost::SaveRequests()[0].withOptions);
-    EXPECT_EQ(SimHost::TakeViolations().size(), 1u);
 
     save.kind = 2;
     save.Save(APIFType_PlanFile, where);

@@ -391,7 +391,7 @@ struct Recorder : HostStandIn::Sink2D {
     void Arc(API_Coord, double, double, double, std::int32_t) override {}
     void Polygon(const HostStandIn::Contours&, const HostStandIn::FillAttributes&) override {}
     void Hotspot(API_Coord at) override { points.push_back(at); }
-    void Text(API_Coord, const GS::UniString&, double) override {}
+    void Text(API_Coord, const GS::UniString&, double, double, std::int32_t) override {}
 };
 
 TEST_F(LibPartApi, StandInsAreFoundByPartNameAndReadTheParameters)

@@ -1,0 +1,130 @@
+#include "host/library/BodySection.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "host/library/PartFile.hpp"
+
+namespace HostLibrary {
+
+namespace {
+
+bool ParseIndices(std::string_view rest, std::size_t vertexCount, ScriptBody& b, std::string& why)
+{
+    std::size_t n = 0;
+    for (const std::string_view w : Words(rest)) {
+        std::uint64_t i = 0;
+        const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), i);
+        if (ec != std::errc() || end != w.data() + w.size() || i < 1 || i > vertexCount) {
+            why = "'" + std::string(w) + "' is not a vertex of the body";
+            return false;
+        }
+        b.indices.push_back(static_cast<std::uint32_t>(i - 1));
+        ++n;
+    }
+    if (n < 3) {
+        why = "a contour needs three vertices or more";
+        return false;
+    }
+    b.contourEnds.push_back(static_cast<std::uint32_t>(b.indices.size()));
+    return true;
+}
+
+}  // namespace
+
+bool ParseBodySection(std::string_view text, std::vector<ScriptBody>& bodies, std::string& error)
+{
+    bodies.clear();
+    std::vector<ScriptBody> out(1);
+    std::size_t vertices = 0, number = 0;
+    auto fail = [&](const std::string& why) {
+        error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        const std::string_view line = text.substr(0, eol);
+        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+        ++number;
+        const std::vector<std::string_view> w = Words(line);
+        if (w.empty())
+            continue;
+        ScriptBody& b = out.back();
+        const std::string_view rest = line.substr(static_cast<std::size_t>(w[0].data() + w[0].size() - line.data()));
+        if (w[0] == "v") {
+            if (w.size() != 4)
+                return fail("a vertex takes x, y and z");
+            if (++vertices > kMaxScriptVertices)
+                return fail("more than " + std::to_string(kMaxScriptVertices) + " vertices");
+            double c[3];
+            for (int k = 0; k < 3; ++k) {
+                const auto [end, ec] = std::from_chars(w[k + 1].data(), w[k + 1].data() + w[k + 1].size(), c[k]);
+                if (ec != std::errc() || end != w[k + 1].data() + w[k + 1].size() || !std::isfinite(c[k]))
+                    return fail("'" + std::string(w[k + 1]) + "' is not a finite number");
+            }
+            b.vertices.push_back({c[0], c[1], c[2]});
+        } else if (w[0] == "f" || w[0] == "h") {
+            if (w[0] == "h" && b.faceEnds.empty())
+                return fail("a hole needs a face before it");
+            if (b.indices.size() + (w.size() - 1) > kMaxScriptCorners)
+                return fail("more than " + std::to_string(kMaxScriptCorners) + " face corners");
+            std::string why;
+            if (!ParseIndices(rest, b.vertices.size(), b, why))
+                return fail(why);
+            if (w[0] == "f")
+                b.faceEnds.push_back(static_cast<std::uint32_t>(b.contourEnds.size()));
+            else
+                b.faceEnds.back() = static_cast<std::uint32_t>(b.contourEnds.size());
+        } else if (w[0] == "body" && w.size() == 1) {
+            if (out.size() >= kMaxBodiesPerSection)
+                return fail("more than " + std::to_string(kMaxBodiesPerSection) + " bodies");
+            out.emplace_back();
+        } else {
+            return fail("unknown line");
+        }
+    }
+    for (ScriptBody& b : out)
+        if (!b.vertices.empty() || !b.faceEnds.empty())
+            bodies.push_back(std::move(b));
+    return true;
+}
+
+std::string WriteBodySection(const std::vector<ScriptBody>& bodies)
+{
+    std::string out;
+    char buf[32];
+    auto num = [&](double v) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out.append(buf, r.ptr);
+    };
+    for (std::size_t k = 0; k < bodies.size(); ++k) {
+        const ScriptBody& b = bodies[k];
+        if (k > 0)
+            out += "body\n";
+        for (const API_Coord3D& p : b.vertices) {
+            out += "v ";
+            num(p.x);
+            out += ' ';
+            num(p.y);
+            out += ' ';
+            num(p.z);
+            out += '\n';
+        }
+        std::uint32_t contour = 0;
+        for (const std::uint32_t faceEnd : b.faceEnds) {
+            for (bool outline = true; contour < faceEnd; ++contour, outline = false) {
+                out += outline ? "f" : "h";
+                const std::uint32_t begin = contour == 0 ? 0 : b.contourEnds[contour - 1];
+                for (std::uint32_t i = begin; i < b.contourEnds[contour]; ++i) {
+                    out += ' ';
+                    const auto r = std::to_chars(buf, buf + sizeof buf, b.indices[i] + 1);
+                    out.append(buf, r.ptr);
+                }
+                out += '\n';
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace HostLibrary

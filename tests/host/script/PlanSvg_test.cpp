@@ -1,0 +1,174 @@
+// The plan drawing as a reader sees it: python3's xml.etree reads plan.svg
+// and checks pens, fills, texts, hotspots, arcs, a terrain's contour lines
+// and a placed part's symbol against the fixture (plan_svg_check.py).
+#include "host/script/PlanSvg.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <numbers>
+#include <string>
+
+#include "host/library/Library.hpp"
+#include "host/library/StandIn.hpp"
+#include "tests/host/library/LibraryFixture.hpp"
+#include "tests/host/model/HostDbFixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RunPython(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    status = pclose(pipe);
+    return out;
+}
+
+std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+void MarkerSymbol(const HostStandIn::Context&, HostStandIn::Sink2D& sink)
+{
+    sink.Line({0, 0}, {2, 0}, 12);
+}
+
+class PlanSvgTest : public HostDbTest {
+protected:
+    void SetPen(std::int32_t pen, double r, double g, double b, double width)
+    {
+        HostModel::AttrRec* rec = host->Project().attributes.Get(API_AttrType_Pen, pen);
+        ASSERT_NE(rec, nullptr);
+        rec->attr.pen.rgb = {r, g, b};
+        rec->attr.pen.width = width;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%s\"%d\": [%.17g, %.17g, %.17g, %.17g]", pens_.empty() ? "" : ", ", pen, r,
+                      g, b, width);
+        pens_ += buf;
+    }
+
+    API_Guid Hatch(double x0, double x1, std::int16_t fillPen, std::int32_t fillInd, std::int16_t contPen)
+    {
+        const API_Guid g =
+            host->AddPolygonElement(API_ElemType_Hatch, {{x0, 0}, {x1, 0}, {x1, 10}, {x0, 10}, {x0, 0}});
+        HostModel::ElementRec* rec = host->Project().Find(g);
+        rec->elem.hatch.fillPen = fillPen;
+        rec->elem.hatch.fillInd = fillInd;
+        rec->elem.hatch.contPen = contPen;
+        return g;
+    }
+
+    std::string pens_;
+};
+
+TEST_F(PlanSvgTest, PensFillsTextsAndPartsReadAsDrawn)
+{
+    if (!fs::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "SKIPPED: /usr/bin/python3 is not installed (Debian package python3)";
+    SetPen(5, 0.2, 0.4, 0.6, 0.5);
+    SetPen(7, 1.0, 0.5, 0.0, 0.2);
+    SetPen(9, 0.0, 0.5, 0.0, 0.3);
+    SetPen(12, 0.5, 0.0, 0.5, 0.35);
+    SetPen(20, 0.1, 0.2, 0.3, 0.4);
+    HostModel::AttrRec* lineFill = host->Project().attributes.Get(API_AttrType_Filltype, 1);
+    lineFill->attr.filltype.kind = SimHost::kLineFillKind;
+    lineFill->attr.filltype.hatchSpacing = 2.0;
+
+    const API_Guid line = host->AddLine({0, 0}, {10, 5});
+    host->Project().Find(line)->elem.line.pen = 5;
+    Hatch(20, 30, 7, 65, 5);  // fill 65 is solid
+    Hatch(40, 50, 9, 1, 5);
+    API_Element text{};
+    text.header.typeID = API_ElemType_Text;
+    text.header.layer = 1;
+    text.text.pen = 9;
+    text.text.size = 3;
+    text.text.angle = std::numbers::pi / 6;
+    text.text.loc = {0, 20};
+    HostModel::MemoData memo;
+    memo.textContent = "Plan";
+    memo.hasText = true;
+    ASSERT_NE(host->AddElement(text, memo), APINULLGuid);
+    const API_Guid hotspot = host->AddHotspot(5, 15);
+    host->Project().Find(hotspot)->elem.hotspot.pen = 5;
+    // A slab whose right edge bulges out by a quarter turn.
+    const API_Guid slab = host->AddPolygonElement(API_ElemType_Slab, {{60, 0}, {70, 0}, {70, 10}, {60, 10}, {60, 0}});
+    HostModel::ElementRec* slabRec = host->Project().Find(slab);
+    slabRec->memo.parcs = {{2, 3, std::numbers::pi / 2}};
+    slabRec->elem.slab.poly.nArcs = 1;
+    // A terrain on the plane z = 100 + 0.1 x + 0.05 y.
+    const std::vector<API_Coord> outline{{0, 30}, {40, 30}, {40, 60}, {0, 60}, {0, 30}};
+    std::vector<double> heights;
+    for (std::size_t i = 0; i + 1 < outline.size(); ++i)
+        heights.push_back(100 + 0.1 * outline[i].x + 0.05 * outline[i].y);
+    const API_Guid mesh = host->AddMesh(outline, heights, {{20, 45, 100 + 2 + 2.25}});
+    host->Project().Find(mesh)->elem.mesh.levelPen = 20;
+    // A placed part drawn by its stand-in.
+    const fs::path lib = fs::path(host->Home()) / "planlib";
+    LibFixture::WritePart(lib / "Marker.gsm", LibFixture::Id(1), LibFixture::kRootId);
+    ASSERT_EQ(HostLibrary::AddActiveFolder(lib), NoError);
+    const HostLibrary::Part* part = HostLibrary::FindByName(LibFixture::U("Marker"), HostLibrary::kTypeObject);
+    ASSERT_NE(part, nullptr);
+    HostStandIn::Register(LibFixture::U("Marker"), MarkerSymbol, nullptr);
+    ASSERT_NE(host->AddObject(part->index, 80, 0), APINULLGuid);
+
+    const fs::path svg = fs::path(host->Home()) / "plan.svg";
+    std::string error;
+    ASSERT_TRUE(HostPlan::WritePlanSvg(svg.string(), error)) << error;
+    HostStandIn::Unregister(LibFixture::U("Marker"));
+
+    char radius[32];
+    std::snprintf(radius, sizeof radius, "%.17g", 10 / (2 * std::sin(std::numbers::pi / 4)));
+    const std::string want = std::string("{\"pens\": {") + pens_ +
+                             "}, \"line\": [0, 0, 10, 5, 5],"
+                             " \"solid_hatch\": {\"fillPen\": 7, \"contPen\": 5, \"box\": [20, 0, 30, 10]},"
+                             " \"line_hatch\": {\"fillPen\": 9, \"box\": [40, 0, 50, 10]},"
+                             " \"text\": {\"content\": \"Plan\", \"pen\": 9, \"size\": 3, \"x\": 0, \"y\": 20, \"angle\": 30},"
+                             " \"hotspot\": {\"x\": 5, \"y\": 15, \"pen\": 5},"
+                             " \"arc\": {\"radius\": " + radius + "},"
+                             " \"contours\": {\"a\": 100, \"b\": 0.1, \"c\": 0.05, \"pen\": 20},"
+                             " \"part\": {\"name\": \"Marker\", \"pen\": 12, \"line\": [80, 0, 82, 0]}}";
+    int status = 0;
+    const std::string out =
+        RunPython("/usr/bin/python3 " + Quote(std::string(LANTOVA_SOURCE_DIR) + "/tests/host/script/plan_svg_check.py") +
+                      " " + Quote(svg.string()) + " " + Quote(want),
+                  status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "OK\n");
+}
+
+// The scale is the smallest of 1, 2 and 5 times a power of ten at which the
+// extent fits the A3 sheet's drawing area of 400 × 260 mm.
+TEST(PlanScale, SmallestRoundScaleThatFitsTheSheet)
+{
+    struct Case {
+        double w, h, scale;
+    };
+    for (const Case& c : {Case{0.1, 0.1, 1}, Case{0.4, 0.26, 1}, Case{0.41, 0.1, 2}, Case{40, 30, 200},
+                          Case{100, 20, 500}, Case{1, 52, 200}, Case{2600, 1200, 10000},
+                          Case{4000.01, 1, 20000}, Case{0, 0, 1}}) {
+        EXPECT_EQ(HostPlan::PlotScale(c.w, c.h), c.scale) << c.w << " x " << c.h;
+        const double s = HostPlan::PlotScale(c.w, c.h);
+        EXPECT_LE(c.w * 1000 / s, 400 * (1 + 1e-12));
+        EXPECT_LE(c.h * 1000 / s, 260 * (1 + 1e-12));
+    }
+}
+
+}  // namespace
