@@ -3,6 +3,7 @@
 #include "addon/4_front/Entry.hpp"
 #include "addon/2_sites/base/DRSWNotify.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
+#include "addon/2_sites/terrain/TerrainNotify.hpp"
 
 #include <cstring>
 
@@ -130,6 +131,7 @@ GSErrCode Initialize(void)
     // The element kinds that keep themselves consistent take their slots.
     InstallConstraintNotify();
     InstallBandNotify();
+    InstallTerrainNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))
         return err;
     if (GSErrCode err = ACAPI_Notify_InstallElementObserver(Notify_Element_Proc))
