@@ -267,3 +267,24 @@ TEST_F(LinearLPTest, DitchCurbBridgeAndSidewalkSettingsComeBack)
     EXPECT_EQ(sBack.leftSide, 0);
     EXPECT_EQ(sBack.pen2D, s.pen2D);
 }
+
+// A font name longer than a name may be is cut to 255 bytes of the
+// application's encoding, never in the middle of a character.
+TEST_F(LinearLPTest, ALongSectionFontIsCutBetweenCharacters)
+{
+    OS::SetApplicationEncoding(OS::TextEncoding::UTF8);
+    RoadLP lp(Block("ZR_ROAD"));
+    std::vector<unsigned short> units(130, 0x00E9);  // "é", two bytes each in UTF-8
+    units.push_back(0);
+    SectionData section;
+    section.Default();
+    section.font = VF_String(units.data());
+    ASSERT_TRUE(lp.Data(section, 1));
+    SectionData back;
+    back.Reset();
+    ASSERT_TRUE(lp.Data(back, 0));
+    const VF_CString bytes = back.font.ToCStr(VF_String::EncUTF8);
+    ASSERT_NE(bytes.Get(), nullptr);
+    EXPECT_EQ(std::strlen(bytes.Get()), 254u);
+    EXPECT_EQ(back.font.GetLength(), 127u);
+}
