@@ -266,6 +266,11 @@ TREE = [
     ("XY_box", "real", "2x2", [0, 0, 0, 0], "Box of the branch tips"),
 ]
 
+# The plan symbol the host draws until the add-on's stand-ins draw the parts:
+# the band's two edges, relative to the part's position.
+BAND_SYMBOL = ["path perimetro_base_SX penna_2D", "path perimetro_base_DX penna_2D"]
+SYMBOLS = {"ZR_ROAD": BAND_SYMBOL, "ZR_RAILWAY": BAND_SYMBOL, "ZR_SIDEWALK": BAND_SYMBOL}
+
 # name: (own-ID suffix, parameters after A, B, ZZYZX; whether the shared block comes first)
 PARTS = {
     "ZR_ROAD": (1, ROAD, True),
@@ -318,7 +323,10 @@ def part_text(name, suffix, own, shared):
     ]
     for pname, kind, dims, value, desc in params:
         lines.append('%s  %s  0  %s  %s  "%s"' % (pname, kind, dims, value_text(kind, value), desc))
-    lines += ["--- ANCS 0 0", ROOT, "--- END"]
+    lines += ["--- ANCS 0 0", ROOT]
+    if name in SYMBOLS:
+        lines += ["--- SYMB 0 0"] + SYMBOLS[name]
+    lines += ["--- END"]
     return "\n".join(lines) + "\n"
 
 
