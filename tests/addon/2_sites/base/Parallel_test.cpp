@@ -300,3 +300,35 @@ TEST_F(ParallelTest, AnEmptyOutlineGivesAnEmptyOffset)
         for (bool regularize : {false, true})
             EXPECT_EQ(Offset(none, right, 1.0, regularize).GetCount(), 0);
 }
+
+// The clean-up of a self-touching offset keeps the part of the band that
+// carries the whole axis, less the axis and the closing edges: on the inner
+// side of a narrow hook the offset's empty joint edge goes and the rest runs
+// as one chain. Where no part carries the whole axis (the inside of a U too
+// narrow for the distance), the joined offset stays as it was.
+TEST_F(ParallelTest, RegularizingKeepsThePartThatCarriesTheAxis)
+{
+    const VF_List<PrimPoly> hook = Chain({Line({0, 0}, {20, 0}), Line({20, 0}, {21, 1}), Line({21, 1}, {20, 2}),
+                                          Line({20, 2}, {0, 2.5})});
+    const VF_List<PrimPoly> joined = Offset(hook, false, 1.0);
+    const VF_List<PrimPoly> clean = Offset(hook, false, 1.0, true);
+    ASSERT_EQ(joined.GetCount(), 4);
+    EXPECT_NEAR(joined[1].start.x, joined[1].end.x, 1e-9) << "the joint edge of the join is empty";
+    ASSERT_EQ(clean.GetCount(), 3);
+    EXPECT_NEAR(clean[0].start.y, 1.0, 1e-9);
+    for (long i = 1; i < clean.GetCount(); ++i) {
+        EXPECT_NEAR(clean[i].start.x, clean[i - 1].end.x, 1e-9) << "one chain";
+        EXPECT_NEAR(clean[i].start.y, clean[i - 1].end.y, 1e-9) << "one chain";
+    }
+    EXPECT_NEAR(clean[2].end.x, joined[3].end.x, 1e-9);
+    EXPECT_NEAR(clean[2].end.y, joined[3].end.y, 1e-9);
+
+    const VF_List<PrimPoly> u = Chain({Line({0, 10}, {0, 0}), Line({0, 0}, {1, 0}), Line({1, 0}, {1, 10})});
+    const VF_List<PrimPoly> plain = Offset(u, false, 2.0);
+    const VF_List<PrimPoly> kept = Offset(u, false, 2.0, true);
+    ASSERT_EQ(kept.GetCount(), plain.GetCount());
+    for (long i = 0; i < kept.GetCount(); ++i) {
+        EXPECT_EQ(kept[i].start.x, plain[i].start.x);
+        EXPECT_EQ(kept[i].end.y, plain[i].end.y);
+    }
+}
