@@ -193,6 +193,29 @@ TEST_F(LinksTest, TheSavedScriptIsRewrittenWithExactNumbers)
                                "ADDX -12.3456789|BINARY 0,1|");
 }
 
+// The final part: the temporary part's sections under the generated name,
+// beside it, sized to the terrain's extent; its plan symbol is the body's top.
+TEST_F(LinksTest, TheFinalPartTakesTheTemporaryPartsSectionsAndTheTerrainsSize)
+{
+    BaseCls b;
+    b.terrainBox = {2.0, 3.0, 0, 42.0, 28.0, 10};
+    SavedTemporaryPart(kSavedView);
+    ASSERT_TRUE(b.CreateLPTmp2DSect());
+    const VF_String name("CL0000final", VF_String::EncASCII);
+    ASSERT_TRUE(b.CreateLPFinal(name));
+    const long index = PartIndex("CL0000final");
+    ASSERT_GT(index, 0);
+    API_AddParType** params = nullptr;
+    double a = 0, bb = 0;
+    long count = 0;
+    ASSERT_TRUE(VF_LibPart::Params(index, &params, &a, &bb, &count));
+    ACAPI_DisposeAddParHdl(&params);
+    EXPECT_EQ(a, 40.0);
+    EXPECT_EQ(bb, 25.0);
+    EXPECT_TRUE(fs::exists(HostLibrary::EmbeddedFolder() / "CL0000final.gsm"));
+    EXPECT_EQ(Script("CL0000final"), Script("tmpCL"));
+}
+
 // A view that cannot be saved leaves no body to build on: the placement does
 // not run, the object tool's settings come back and the model is rebuilt.
 TEST_F(LinksTest, AFailedSaveFailsTheGeneratedPart)
