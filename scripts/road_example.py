@@ -128,7 +128,7 @@ def main():
     operators_index = names.index("ZR_Operators") + 1
 
     left = [(0.0, 2.0), (20.0, 2.0)]
-    right = [(20.0, -2.0), (0.0, -2.0)]
+    right = [(0.0, -2.0), (20.0, -2.0)]  # the right edge runs the same way as the left
     for role, part in (("cut", cut), ("fill", fill), ("result", result)):
         params = part["memo"]["params"]
         set_param(params, "operatore", text=role)
