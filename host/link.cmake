@@ -17,3 +17,7 @@ target_link_libraries(host PRIVATE PNG::PNG)
 # libcurl carries the host's HTTP read stream (one translation unit of host/os).
 find_package(CURL REQUIRED)
 target_link_libraries(host PRIVATE CURL::libcurl)
+
+# The library manager loads stand-in modules (dlopen; part of the C library on
+# current systems, a library of its own on older ones).
+target_link_libraries(host PRIVATE ${CMAKE_DL_LIBS})

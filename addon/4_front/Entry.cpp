@@ -1,8 +1,10 @@
 // The entry points, the menu and the add-on core's state from loading to
 // unloading.
 #include "addon/4_front/Entry.hpp"
+#include "addon/2_sites/base/DRSWNotify.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
 #include "addon/2_sites/terrain/PointNotify.hpp"
+#include "addon/2_sites/terrain/TerrainNotify.hpp"
 
 #include <cstring>
 
@@ -130,6 +132,8 @@ GSErrCode Initialize(void)
     // The element kinds that keep themselves consistent take their slots.
     InstallConstraintNotify();
     InstallPointNotify();
+    InstallBandNotify();
+    InstallTerrainNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))
         return err;
     if (GSErrCode err = ACAPI_Notify_InstallElementObserver(Notify_Element_Proc))

@@ -1,5 +1,7 @@
 #include "addon/4_front/ProjectNotify.hpp"
 
+#include "addon/1_vocabulary/Main.hpp"
+
 #include "addon/1_vocabulary/AddonState.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/ProjectOffset.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "host/types/Report.hpp"
 #include "host/library/Hooks.hpp"
+#include "host/library/StandInModule.hpp"
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -20,6 +21,7 @@ struct CachedFile {
     std::uintmax_t size = 0;
     bool ok = false;
     PartFile data;
+    std::uint64_t revision = 0;  // new with every parse
 };
 
 struct State {
@@ -32,6 +34,11 @@ struct State {
     std::map<std::string, CachedFile> cache;  // parsed part files by path
     std::vector<std::string> notes;
     std::vector<std::string> writeLog;
+    std::vector<fs::path> modules;            // stand-in modules the listings named, search order
+    // What the parts were at the last scan (index, revision of the parsed
+    // file, in search order): the generation moves on only when it changes.
+    std::vector<std::uint64_t> signature;
+    bool scanned = false;
     int failWrites = 0;
     std::size_t failAfterBytes = 0;
 };
@@ -40,6 +47,14 @@ State& S()
 {
     static State s;
     return s;
+}
+
+// Counts for the process, not the run: a fresh run must not meet the
+// generation a cache saw in an earlier one.
+std::uint64_t& GenerationCounter()
+{
+    static std::uint64_t g = 0;
+    return g;
 }
 
 fs::path Normal(const fs::path& p)
@@ -100,6 +115,7 @@ const CachedFile& LoadObject(const fs::path& file)
     CachedFile c;
     c.stamp = stamp;
     c.size = size;
+    c.revision = ++GenerationCounter();
     std::string error;
     if (ec) {
         error = "cannot read the file";
@@ -131,12 +147,18 @@ void AddFile(const fs::path& file, Origin origin)
         p.name = PathToUni(file.stem());
         const CachedFile& c = LoadObject(file);
         p.missing = !c.ok;
+        p.revision = c.revision;
         if (c.ok)
             p.data = c.data;
     } else if (IsPictureExtension(ext)) {
         p.type = kTypePicture;
         p.name = PathToUni(file.filename());
     } else {
+        // Shared libraries are taken from the listing only, by their exact
+        // suffix; the project's embedded library travels with projects from
+        // anywhere, so code in it is never run.
+        if (ext == kModuleSuffix && origin != Origin::Embedded)
+            S().modules.push_back(file);
         return;
     }
     p.index = IndexOf(file);
@@ -195,7 +217,11 @@ GS::UniString PathToUni(const fs::path& p)
 
 fs::path UniToPath(const GS::UniString& s) { return fs::path(s.ToCStr(GS::CC_UTF8)); }
 
-void Reset() { S() = State(); }
+void Reset()
+{
+    UnloadModules();
+    S() = State();
+}
 
 void SetEmbeddedFolder(const fs::path& folder)
 {
@@ -253,13 +279,26 @@ void Rescan()
 {
     State& s = S();
     s.parts.clear();
+    s.modules.clear();
     if (IsFolder(s.embedded))
         ScanFolder(s.embedded, Origin::Embedded, 0);
     for (const fs::path& f : s.active)
         ScanFolder(f, Origin::Active, 0);
     if (IsFolder(s.builtIn))
         ScanFolder(s.builtIn, Origin::BuiltIn, 0);
+    std::vector<std::uint64_t> signature;
+    signature.reserve(2 * s.parts.size());
+    for (const Part& p : s.parts)
+        signature.insert(signature.end(), {std::uint64_t(p.index), p.revision});
+    if (signature != s.signature || !s.scanned) {
+        s.signature = std::move(signature);
+        s.scanned = true;
+        ++GenerationCounter();
+    }
+    LoadModules(s.modules);
 }
+
+std::uint64_t Generation() { return GenerationCounter(); }
 
 const Part* FindByName(const GS::UniString& name, std::int32_t type)
 {

@@ -31,6 +31,7 @@ struct Part {
     bool missing = false;       // the file did not parse: listed, but counts as absent
     Origin origin = Origin::Active;
     PartFile data;              // parsed contents; empty for pictures and missing parts
+    std::uint64_t revision = 0; // changes when the file is read again after a change; 0 for pictures
 };
 
 // --- Libraries ---
@@ -46,8 +47,12 @@ GSErrCode SetActiveFolders(const std::vector<fs::path>& folders);
 // The add-on's built-in library: searched last, never listed, read-only.
 void SetBuiltInFolder(const fs::path& folder);
 const fs::path& BuiltInFolder();
-// Reads the folders again (after files changed on disk behind the host's back).
+// Reads the folders again (after files changed on disk behind the host's back),
+// and loads the stand-in modules they hold that are not loaded yet.
 void Rescan();
+// Changes when a scan finds other parts, or parts whose files changed: what was
+// drawn from the parts may have changed.
+std::uint64_t Generation();
 // Writes a line to the notes and the report window, once per run.
 void NoteOnce(const std::string& line);
 

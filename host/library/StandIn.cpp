@@ -1,5 +1,6 @@
 #include "host/library/StandIn.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace HostStandIn {
@@ -10,6 +11,18 @@ std::vector<Entry>& Registry()
 {
     static std::vector<Entry> entries;
     return entries;
+}
+
+struct Counters {
+    std::uint64_t version = 0;
+    std::uint64_t registrations = 0;
+    std::uint32_t module = 0;  // the module registering now
+};
+
+Counters& C()
+{
+    static Counters c;
+    return c;
 }
 
 std::int32_t RecordCount(API_AddParType** params)
@@ -71,6 +84,32 @@ std::vector<double> Context::Numbers(const char* name) const
     return std::vector<double>(v, v + (n < have ? n : have));
 }
 
+std::vector<GS::UniString> Context::Texts(const char* name) const
+{
+    const API_AddParType* p = Find(name);
+    if (p == nullptr || p->typeID != APIParT_CString)
+        return {};
+    if (p->typeMod != API_ParArray)
+        return {Text(name)};
+    if (p->value.array == nullptr || p->dim1 < 0 || p->dim2 < 0)
+        return {};
+    // Zero-terminated texts back to back; an unterminated last one ends at
+    // the handle's end rather than beyond it.
+    const std::int64_t n = std::int64_t(p->dim1) * p->dim2;
+    const std::int64_t units = BMGetHandleSize(p->value.array) / std::int64_t(sizeof(GS::UniChar));
+    const GS::UniChar* u = reinterpret_cast<const GS::UniChar*>(*p->value.array);
+    std::vector<GS::UniString> out;
+    std::int64_t at = 0;
+    for (std::int64_t k = 0; k < n && at < units; ++k) {
+        std::int64_t end = at;
+        while (end < units && u[end] != 0)
+            ++end;
+        out.emplace_back(u + at, static_cast<GS::USize>(end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
 std::int32_t Context::Dim1(const char* name) const
 {
     const API_AddParType* p = Find(name);
@@ -85,13 +124,16 @@ std::int32_t Context::Dim2(const char* name) const
 
 void Register(const GS::UniString& partName, Draw2D draw2D, Draw3D draw3D)
 {
+    ++C().version;
+    ++C().registrations;
     for (Entry& e : Registry())
         if (e.partName.IsEqual(partName, true)) {
             e.draw2D = draw2D;
             e.draw3D = draw3D;
+            e.module = C().module;
             return;
         }
-    Registry().push_back({partName, draw2D, draw3D});
+    Registry().push_back({partName, draw2D, draw3D, C().module});
 }
 
 void Unregister(const GS::UniString& partName)
@@ -100,6 +142,7 @@ void Unregister(const GS::UniString& partName)
     for (auto it = r.begin(); it != r.end(); ++it)
         if (it->partName.IsEqual(partName, true)) {
             r.erase(it);
+            ++C().version;
             return;
         }
 }
@@ -112,6 +155,25 @@ const Entry* Find(const GS::UniString& partName)
     return nullptr;
 }
 
-void Clear() { Registry().clear(); }
+void Clear()
+{
+    Registry().clear();
+    ++C().version;
+}
+
+std::uint64_t Version() { return C().version; }
+
+void BeginModule(std::uint32_t module) { C().module = module; }
+void EndModule() { C().module = 0; }
+std::uint64_t RegistrationCount() { return C().registrations; }
+
+void UnregisterModule(std::uint32_t module)
+{
+    if (module == 0)
+        return;
+    auto& r = Registry();
+    r.erase(std::remove_if(r.begin(), r.end(), [&](const Entry& e) { return e.module == module; }), r.end());
+    ++C().version;
+}
 
 }  // namespace HostStandIn

@@ -32,6 +32,8 @@ public:
     GS::UniString Text(const char* name) const;
     // Every value of a numeric array, row by row (a scalar gives one value).
     std::vector<double> Numbers(const char* name) const;
+    // Every value of a text array, row by row (a scalar text gives one value).
+    std::vector<GS::UniString> Texts(const char* name) const;
     std::int32_t Dim1(const char* name) const;
     std::int32_t Dim2(const char* name) const;
 
@@ -86,6 +88,10 @@ public:
     virtual void Body(const std::vector<API_Coord3D>& vertices, const std::vector<std::vector<std::int32_t>>& faces) = 0;
     virtual void PushTranslation(double dx, double dy, double dz) = 0;
     virtual void PushScale(double sx, double sy, double sz) = 0;
+    // Turns by `angle` (radians, counter-clockwise looking against the axis)
+    // about an axis through the local origin.
+    virtual void PushRotation(double axisX, double axisY, double axisZ, double angle) = 0;
+    // Pops the last `count` transformations (those the function pushed itself).
     virtual void Pop(std::int32_t count) = 0;
     // The body of another part drawn with its own parameters (a site part showing
     // the terrain part named in one of its parameters).
@@ -99,6 +105,7 @@ struct Entry {
     GS::UniString partName;
     Draw2D draw2D = nullptr;  // null: the part has no symbol
     Draw3D draw3D = nullptr;  // null: the part has no body
+    std::uint32_t module = 0; // the stand-in module that registered it; 0: registered directly
 };
 
 // Registers (or replaces) the stand-in of a part name.
@@ -107,6 +114,19 @@ void Unregister(const GS::UniString& partName);
 // The stand-in of a part name, case ignored; null when none is registered.
 const Entry* Find(const GS::UniString& partName);
 void Clear();
+// Changes with every registration and removal: bodies drawn by stand-ins are
+// kept only while it stays the same.
+std::uint64_t Version();
+
+// While a stand-in module's registration function runs, what it registers is
+// tagged with the module's id; the count of registrations tells whether it
+// registered anything at all.
+void BeginModule(std::uint32_t module);
+void EndModule();
+std::uint64_t RegistrationCount();
+// Removes what a module registered (its folder is unloaded, or its
+// registration failed half-way).
+void UnregisterModule(std::uint32_t module);
 
 // The registration function a library folder's stand-in module exports; the
 // library manager calls it when it loads the folder.

@@ -10,9 +10,12 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "host/gsroot/Violations.hpp"
 #include "host/model/ElementTypes.hpp"
+#include "host/model/ParamBlock.hpp"
 #include "host/model/Project.hpp"
 #include "host/model3d/MeshBody.hpp"
+#include "host/model3d/PartBodies.hpp"
 #include "host/model3d/SolidOps.hpp"
 #include "host/model3d/Hooks.hpp"
 #include "host/model3d/TopPatch.hpp"
@@ -81,6 +84,7 @@ struct State {
     std::vector<std::string> notes;
     bool probeShortcut = true;
     std::size_t probeShortcuts = 0;
+    bool strict = false;
 };
 
 State& S()
@@ -90,6 +94,20 @@ State& S()
 }
 
 void Note(const std::string& text) { S().notes.push_back(text); }
+
+// Something the model had to leave out (a body, an operator): a note, and in
+// strict-geometry mode a violation too.
+void Problem(const std::string& text)
+{
+    Note(text);
+    if (S().strict)
+        HostLog::RecordViolation("3D model", text);
+}
+
+bool IsPlacedPart(const HostModel::ElementRec& rec)
+{
+    return rec.elem.header.typeID == API_ElemType_Object || rec.elem.header.typeID == API_ElemType_Lamp;
+}
 
 // A new project may reuse the GUIDs and stamps of the last one (the GUID
 // seed starts again): drop what was cached for another project.
@@ -113,7 +131,8 @@ std::string OwnKey(const HostModel::ElementRec& rec)
     char buf[96];
     std::snprintf(buf, sizeof buf, "%llu/%.17g/%llu", static_cast<unsigned long long>(rec.elem.header.modiStamp),
                   StoryLevel(rec.elem.header.floorInd), static_cast<unsigned long long>(S().scriptedVersion));
-    return buf;
+    // A placed part's body also follows its stand-in and its library part.
+    return IsPlacedPart(rec) ? buf + ("/" + PartSourcesKey()) : std::string(buf);
 }
 
 // Contours of a polygon memo (coordinates from 1, each contour closed by a
@@ -183,6 +202,36 @@ bool SlabOwnBody(const HostModel::ElementRec& rec, Body& body)
     return true;
 }
 
+std::string ElementLabel(const HostModel::ElementRec& rec)
+{
+    char guid[37] = {};
+    HostModel::ToGS(rec.elem.header.guid).ConvertToString(guid);
+    return std::string(HostModel::InfoOf(rec.elem.header.typeID).name) + " {" + guid + "}";
+}
+
+bool PartOwnBody(const HostModel::ElementRec& rec, OwnEntry& own)
+{
+    const API_ObjectType& o = rec.elem.object;
+    API_AddParType** params = nullptr;
+    if (HostModel::ParamsToHandle(rec.memo.params, params) != NoError) {
+        Problem(ElementLabel(rec) + " has no body: its parameters cannot be read");
+        return false;
+    }
+    Placement at;
+    at.x = o.pos.x, at.y = o.pos.y;
+    at.z = StoryLevel(rec.elem.header.floorInd) + o.level;
+    at.angle = o.angle;
+    at.mirrored = o.reflected;
+    PartBodyResult r = PlacedPartBody(o.libInd, params, o.xRatio, o.yRatio, at);
+    HostParams::Dispose(&params);
+    if (!r.problem.empty())
+        Problem(ElementLabel(rec) + " has no body: " + r.problem);
+    if (!r.hasBody)
+        return false;
+    own.body = std::make_shared<const Body>(std::move(r.body));
+    return true;
+}
+
 const OwnEntry& Own(const HostModel::ElementRec& rec)
 {
     const GS::Guid g = HostModel::ToGS(rec.elem.header.guid);
@@ -205,8 +254,10 @@ const OwnEntry& Own(const HostModel::ElementRec& rec)
         e.hasBody = SlabOwnBody(rec, slab);
         if (e.hasBody)
             e.body = std::make_shared<const Body>(std::move(slab));
+    } else if (IsPlacedPart(rec)) {
+        e.hasBody = PartOwnBody(rec, e);
     } else {
-        e.hasBody = false;  // placed parts get bodies from their stand-ins
+        e.hasBody = false;
     }
     return e;
 }
@@ -349,7 +400,7 @@ ResultEntry* Result(const API_Guid& guid)
     if (!ProbeShortcut(own, ops, links, operators, r))
         r = ApplySolidOperations(own.Get(), operators);
     for (const std::string& n : r.notes)
-        Note("solid operations: " + n);
+        Problem("solid operations on " + ElementLabel(*rec) + ": " + n);
     e.body = std::make_shared<const Body>(std::move(r.body));
     e.volume = r.volume;
     e.area = r.area;
@@ -642,6 +693,8 @@ void SetNaturalVertexOrder(bool on)
     S().naturalOrder = on;
 }
 
+void SetStrictGeometry(bool on) { S().strict = on; }
+
 void SetProbeShortcut(bool on)
 {
     S().probeShortcut = on;
@@ -675,6 +728,8 @@ struct ProjectSignature {
     std::size_t elements = 0, deleted = 0;
     std::uint64_t links = 0;
     std::uint64_t scripted = 0;
+    std::uint64_t standIns = 0, library = 0;
+    ScriptBodySource source = nullptr;
     bool naturalOrder = false;
     std::vector<std::pair<std::int16_t, double>> stories;
 
@@ -686,10 +741,14 @@ struct ProjectSignature {
         now.deleted = p.deletedGuids.size();
         now.links = p.links.Version();
         now.scripted = S().scriptedVersion;
+        now.standIns = HostStandIn::Version();
+        now.library = HostLibrary::Generation();
+        now.source = GetScriptBodySource();
         now.naturalOrder = S().naturalOrder;
         bool same = now.stamps == last.stamps && now.elements == last.elements && now.deleted == last.deleted &&
-                    now.links == last.links && now.scripted == last.scripted && now.naturalOrder == last.naturalOrder &&
-                    p.stories.size() == last.stories.size();
+                    now.links == last.links && now.scripted == last.scripted && now.standIns == last.standIns &&
+                    now.library == last.library && now.source == last.source &&
+                    now.naturalOrder == last.naturalOrder && p.stories.size() == last.stories.size();
         for (std::size_t i = 0; same && i < p.stories.size(); ++i)
             same = p.stories[i].index == last.stories[i].first && p.stories[i].level == last.stories[i].second;
         if (!same) {

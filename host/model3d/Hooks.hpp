@@ -21,7 +21,11 @@ void ClearCache();
 // results took it since the process started.
 void SetProbeShortcut(bool on);
 std::size_t ProbeShortcutsTaken();
-// Notes of the 3D model (left-out points and operators); taken by tests.
+// Notes of the 3D model (left-out points and operators, placed parts without
+// a body and why); taken by tests.
 std::vector<std::string> TakeNotes();
+// Strict-geometry mode: a body or an operator the model leaves out (not a
+// valid solid, a stand-in that fails) is also a violation. Off by default.
+void SetStrictGeometry(bool on);
 
 }  // namespace Model3D

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <numeric>
 
 #include "host/model3d/MeshBody.hpp"
@@ -491,6 +492,194 @@ Measures MeasureBody(const Body& body)
         m.ok = false;
     }
     return m;
+}
+
+namespace {
+
+std::string IndexProblem(const Body& body)
+{
+    const std::size_t n = body.vertices.size();
+    for (FaceView f : body.faces)
+        for (ContourView c : f.contours) {
+            if (c.size() < 3)
+                return "a face contour of fewer than three vertices";
+            for (std::uint32_t v : c)
+                if (v >= n)
+                    return "a face naming a vertex the body does not have";
+        }
+    return {};
+}
+
+// Turns the faces of every closed shell whose signed volume is negative (it
+// faces inwards). Shells are the sets of faces joined by shared vertices.
+void OrientShells(Body& body)
+{
+    std::vector<std::uint32_t> parent(body.vertices.size());
+    std::iota(parent.begin(), parent.end(), 0u);
+    auto find = [&](std::uint32_t v) {
+        while (parent[v] != v)
+            v = parent[v] = parent[parent[v]];
+        return v;
+    };
+    for (FaceView f : body.faces)
+        for (ContourView c : f.contours)
+            for (std::uint32_t v : c)
+                parent[find(v)] = find(c[0]);
+    const auto P = [&](std::uint32_t i) {
+        return EPoint(body.vertices[i].x, body.vertices[i].y, body.vertices[i].z);
+    };
+    std::map<std::uint32_t, EK::FT> volumes;
+    const EPoint o(0, 0, 0);
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+    for (FaceView f : body.faces) {
+        triangles.clear();
+        TriangulateFace(body.vertices, f, triangles);
+        EK::FT& v = volumes[find(f.contours[0][0])];
+        for (const auto& t : triangles)
+            v += CGAL::volume(o, P(t[0]), P(t[1]), P(t[2]));
+    }
+    bool any = false;
+    for (const auto& [shell, v] : volumes)
+        any = any || v < 0;
+    if (!any)
+        return;
+    FaceList turned;
+    std::vector<std::uint32_t> c;
+    for (FaceView f : body.faces) {
+        const bool inward = volumes[find(f.contours[0][0])] < 0;
+        for (ContourView contour : f.contours) {
+            c.assign(contour.begin(), contour.end());
+            if (inward)
+                std::reverse(c.begin() + 1, c.end());
+            turned.AddContour(c);
+        }
+        turned.EndFace();
+    }
+    body.faces = std::move(turned);
+}
+
+// Vertices drawn more than once at the same place (a body written face by
+// face) become one, so that the faces meeting there are joined.
+void MergeEqualVertices(Body& body)
+{
+    std::map<std::array<double, 3>, std::uint32_t> first;
+    std::vector<std::uint32_t> index(body.vertices.size());
+    std::vector<Point3> kept;
+    for (std::size_t i = 0; i < body.vertices.size(); ++i) {
+        const Point3& p = body.vertices[i];
+        auto [it, inserted] = first.emplace(std::array<double, 3>{p.x, p.y, p.z}, static_cast<std::uint32_t>(kept.size()));
+        if (inserted)
+            kept.push_back(p);
+        index[i] = it->second;
+    }
+    if (kept.size() == body.vertices.size())
+        return;
+    FaceList faces;
+    std::vector<std::uint32_t> c;
+    for (FaceView f : body.faces) {
+        for (ContourView contour : f.contours) {
+            c.clear();
+            for (std::uint32_t v : contour)
+                c.push_back(index[v]);
+            faces.AddContour(c);
+        }
+        faces.EndFace();
+    }
+    body.vertices = std::move(kept);
+    body.faces = std::move(faces);
+}
+
+bool BoxesMeet(const Box3& a, const Box3& b)
+{
+    return !(a.xMax < b.xMin || b.xMax < a.xMin || a.yMax < b.yMin || b.yMax < a.yMin || a.zMax < b.zMin ||
+             b.zMax < a.zMin);
+}
+
+}  // namespace
+
+std::string ValidateSolid(Body& body)
+{
+    body.trusted = false;
+    if (std::string why = IndexProblem(body); !why.empty())
+        return why;
+    try {
+        MergeEqualVertices(body);
+        SMesh mesh;
+        if (std::string why = ToMesh(body, mesh); !why.empty())
+            return why;
+        if (CheckClosedBody(body).empty()) {
+            // Closed and every edge run once each way: the faces as drawn are
+            // kept, each shell turned outwards as a whole.
+            OrientShells(body);
+        } else {
+            // Closed only once oriented (some faces drawn the wrong way
+            // round): the oriented triangles stand in for the faces.
+            PMP::orient_to_bound_a_volume(mesh);
+            body = ToBody(mesh);
+        }
+        body.trusted = true;
+        return {};
+    } catch (const std::exception& e) {
+        return std::string("it cannot be checked: ") + e.what();
+    }
+}
+
+std::string CombineSolids(std::vector<Body>& solids, Body& out)
+{
+    if (solids.empty()) {
+        out = Body{};
+        return {};
+    }
+    if (solids.size() == 1) {
+        out = std::move(solids[0]);
+        return {};
+    }
+    std::vector<Box3> boxes;
+    for (const Body& b : solids)
+        boxes.push_back(BoundingBox(b));
+    bool meet = false;
+    for (std::size_t i = 0; i < boxes.size() && !meet; ++i)
+        for (std::size_t j = i + 1; j < boxes.size() && !meet; ++j)
+            meet = BoxesMeet(boxes[i], boxes[j]);
+    if (!meet) {
+        // Apart: one body of several shells, each valid on its own.
+        Body all;
+        for (const Body& b : solids) {
+            const auto base = static_cast<std::uint32_t>(all.vertices.size());
+            all.vertices.insert(all.vertices.end(), b.vertices.begin(), b.vertices.end());
+            std::vector<std::uint32_t> c;
+            for (FaceView f : b.faces) {
+                for (ContourView contour : f.contours) {
+                    c.clear();
+                    for (std::uint32_t v : contour)
+                        c.push_back(base + v);
+                    all.faces.AddContour(c);
+                }
+                all.faces.EndFace();
+            }
+        }
+        all.trusted = true;
+        out = std::move(all);
+        return {};
+    }
+    try {
+        SMesh united;
+        if (std::string why = ToMesh(solids[0], united); !why.empty())
+            return "solid 1 it draws is not valid: " + why;
+        for (std::size_t k = 1; k < solids.size(); ++k) {
+            SMesh next;
+            if (std::string why = ToMesh(solids[k], next); !why.empty())
+                return "solid " + std::to_string(k + 1) + " it draws is not valid: " + why;
+            if (!PMP::corefine_and_compute_union(united, next, united))
+                return "the solids it draws cannot be united into one";
+        }
+        out = ToBody(united);
+        // Rounded to doubles after the union: checked again where it is used.
+        out.trusted = false;
+        return {};
+    } catch (const std::exception& e) {
+        return std::string("the solids it draws cannot be united: ") + e.what();
+    }
 }
 
 }  // namespace Model3D

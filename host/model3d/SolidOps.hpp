@@ -44,4 +44,15 @@ struct Measures {
 // Volume and surface area of a closed body.
 Measures MeasureBody(const Body& body);
 
+// Makes a body that came from outside the host's own builders (a stand-in's
+// drawing) fit to be an operand: it must be closed and free of
+// self-intersection; faces are turned so that every closed shell faces
+// outwards (a body whose faces disagree comes back as triangles). An empty
+// text when it is valid (`body` is then marked trusted), else why not.
+std::string ValidateSolid(Body& body);
+
+// One solid of several valid ones: side by side while their boxes are apart,
+// united when any two meet. An empty text on success.
+std::string CombineSolids(std::vector<Body>& solids, Body& out);
+
 }  // namespace Model3D

@@ -384,7 +384,25 @@ bool ParseSelect(const Args& a, Step& step, std::string& reason)
         };
         return true;
     }
-    return Fail(reason, "select takes all, none, last, type <number> or at <x> <y> ...");
+    // The elements named by their identifiers, as a user picks exactly those.
+    if (a.size() >= 2 && a[0] == "guid") {
+        std::vector<API_Guid> guids;
+        for (std::size_t i = 1; i < a.size(); ++i) {
+            GS::Guid g;
+            if (!g.ConvertFromString(a[i].c_str()))
+                return Fail(reason, "not an element identifier: " + a[i]);
+            guids.push_back(HostModel::ToAPI(g));
+        }
+        std::vector<std::string> texts(a.begin() + 1, a.end());
+        step = [guids, texts](Session& s) {
+            for (std::size_t i = 0; i < guids.size(); ++i)
+                if (s.Host().Project().Find(guids[i]) == nullptr)
+                    s.ScriptError("no element " + texts[i] + " to select");
+            s.Host().UserSelect(guids);
+        };
+        return true;
+    }
+    return Fail(reason, "select takes all, none, last, type <number>, at <x> <y> ... or guid <identifier> ...");
 }
 
 // --- the user's tools ---------------------------------------------------------------------
@@ -617,7 +635,7 @@ const std::vector<Command>& Commands()
         {"library", "library add <folder>", ParseLibrary},
         {"menu", "menu <resource> <item>", ParseMenu},
         {"palette", "palette <dialog> click|toggle|type|real|pick <item> ... | message <kind>", ParsePalette},
-        {"select", "select all | none | last | type <number> | at <x> <y> ...", ParseSelect},
+        {"select", "select all | none | last | type <number> | at <x> <y> ... | guid <identifier> ...", ParseSelect},
         {"user", "user <action> ...", ParseUser},
         {"undo", "undo", [](const Args& a, Step& s, std::string& r) { return ParseUndoRedo(a, s, r, true); }},
         {"redo", "redo", [](const Args& a, Step& s, std::string& r) { return ParseUndoRedo(a, s, r, false); }},

@@ -8,8 +8,8 @@
 //   palette <dialog> type <item> <text ...> | real <item> <value> | pick <item> <value>
 //   palette <dialog> toggle <item>                    (a check box of the palette)
 //   palette <dialog> message close|hidebegin|hideend|disablebegin|disableend
-//   select all | none | last | type <type number> | at <x> <y> [<x> <y> ...]   (picks: what lies
-//                                                     under each position, as a click finds it)
+//   select all | none | last | type <type number> | guid <identifier> ...
+//          | at <x> <y> [<x> <y> ...]   (picks: what lies under each position, as a click finds it)
 //   user hotspot <x> <y> | line <x1> <y1> <x2> <y2> | polyline <x> <y> <x> <y> ...
 //   user arc <cx> <cy> <r> <begin°> <end°> | circle <cx> <cy> <r> | text <x> <y> <words ...>
 //   user hatch|slab <x> <y> <x> <y> <x> <y> ... | mesh <x> <y> <z> <x> <y> <z> ...

@@ -336,6 +336,40 @@ def check_site_plan(out):
             if not any(x.text == memo["text"] and abs(float(x.get("font-size")) - r["text.size"] * k) < 1e-12
                        for x in root.iter(SVG + "text")):
                 sys.exit(f"FAIL: site plan: the text {memo['text']!r} is missing or not at its size")
+def check_road_siblings(project):
+    """The road of the example after a drag, a turn, a rise, a copy, a
+    deletion and its undo: its three parts still one object, equal in
+    position, angle and level, each with its role, its sibling flags and its
+    record naming the three; the copy's result part on its own; the terrain
+    cut and filled by the road's cut and fill parts alone."""
+    import base64
+    parts = {}
+    for e in elements_of(project, 6):
+        params = {p["name"]: p for p in e["memo"]["params"]}
+        record = base64.b64decode(e["userData"]["data"]) if "userData" in e else b""
+        field = lambda at, record=record: record[at:at + 36].decode("ascii", "replace")
+        parts[e["record"]["header.guid"]] = (e["record"], params, field)
+    originals = [g for g, (r, p, f) in parts.items() if p["IDcut"]["value.real"] == 0]
+    copies = [g for g in parts if g not in originals]
+    assert len(originals) == 3 and len(copies) == 1, (len(originals), len(copies))
+    roles = {}
+    for g in originals:
+        r, p, f = parts[g]
+        roles[p["operatore"]["value.uStr"]] = g
+        if (r["object.pos"], r["object.level"]) != ([13.0, 14.0], 1.5) or abs(r["object.angle"] - 1.5707963267948966) > 1e-12:
+            sys.exit(f"FAIL: road part {g} at {r['object.pos']}, level {r['object.level']}, angle {r['object.angle']}")
+    assert sorted(roles) == ["cut", "fill", "result"], roles
+    for g in originals:
+        f = parts[g][2]
+        if (f(203), f(253), f(303)) != (roles["result"], roles["fill"], roles["cut"]):
+            sys.exit(f"FAIL: road part {g} names {f(203)}, {f(253)}, {f(303)}")
+    r, p, f = parts[copies[0]]
+    assert p["operatore"]["value.uStr"] == "result" and p["IDresult"]["value.real"] == -1, p["operatore"]
+    assert f(203).startswith("00000000-0000") and f(353).startswith("00000000-0000"), "the copy stands alone"
+    ops = sorted((l["operator"], l["operation"]) for l in project["links"])
+    want = sorted([(roles["cut"], 0x53535555), (roles["fill"], 0x53414444)])
+    if ops != want:
+        sys.exit(f"FAIL: terrain links {ops}, expected {want}")
 
 
 def examples(runner, package, folder, work):
@@ -375,6 +409,8 @@ def examples(runner, package, folder, work):
             check_old_project_session(out, home, folder)
         if name == "site_plan.session":
             check_site_plan(out)
+        if name == "road_siblings.session":
+            check_road_siblings(json.loads(read(os.path.join(out, "project.json"))))
 
 
 def nohost(plugin):

@@ -13,12 +13,14 @@
 #include "addon/1_vocabulary/UserData.hpp"
 #include "framework/core/VF_CoordLong.hpp"
 #include "framework/core/VF_List.hpp"
+#include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
 #include "framework/geometry/SegmentTools.hpp"
 #include "framework/geometry/VF_Box3D.hpp"
 #include "host/types/ApiElements.hpp"
 
 struct CalculationVolume;
+class BaseLP;
 
 // One edge of an input polyline or of an offset edge: PrimPoly, shared with
 // the framework's node-list helpers (framework/geometry/SegmentTools.hpp).
@@ -65,6 +67,14 @@ public:
     // Raises the terrain mesh's skirt to a negative level above meshLevel.
     bool UpdSkirtLevel(double& level);
 
+    // The outline's edges offset by a distance to the left (right false) or
+    // the right of their direction, neighbours joined again, vanished arcs
+    // dropped; a right offset comes back reversed, so that a left edge and a
+    // right edge run round the band. `regularize` cuts away the loops of an
+    // offset that crosses itself.
+    void Parallel(bool right, double& distance, VF_List<PrimPoly>& result, bool regularize);
+    void ParallelRegularize(bool right, VF_List<PrimPoly>& list);
+
     long GetNArcs();
     static void PrimPolyReverse(VF_List<PrimPoly>& list);
 
@@ -79,10 +89,41 @@ public:
     bool UpdPosLevel(API_Element& element, API_Coord& pos, double& level);
     bool UpdPosLevelFloor(API_Element& element, API_Coord& pos, double& level, short floor);
 
+    // The terrain parameters every placed part of the kind carries, written
+    // into the adapter's block; kinds without them succeed at once.
+    bool LibPartData(BaseLP* lp, Entities kind);
+    // The part's sibling flags (0 for a sibling, -1 for none), stored.
+    bool AssignUnID(API_Element& part, API_Guid& result, API_Guid& cut, API_Guid& fill, short kind);
+    // The cut part subtracts from the terrain swept upwards, the fill part adds to it.
+    bool CreateLink(API_Guid& cut, API_Guid& fill);
+    // Removes every solid link whose target is the element.
+    bool RemoveLinks(API_Element& element);
+    // The library part that holds the terrain's body: its name, the saved
+    // temporary part and its rewritten scripts, the final part, and the
+    // placement of the kind's objects with it in one undo step.
+    void CreateLPName(VF_String& name);
+    bool CreateLPTmp(VF_String& name, VF_Location& location);
+    bool CreateLPTmp2DSect();
+    bool CreateLPTmp3DSect(VF_String& name);
+    bool CreateLPFinal(VF_String const& name);
+    bool CreateLP(short kind, bool flag, short a, short b, VF_List<CalculationVolume>* volumes, API_Element* element);
+
     // The cut, fill and result parts linked to the listed parts, appended
     // once each; the appended parts are not expanded again.
     static bool GetAllObjs(VF_List<API_Element>& elements, Entities kind);
     static bool GetAllObjs(VF_List<ElemData>& elements);
+    // The given parts and their siblings reduced to the result parts, selected.
+    bool Results(VF_List<API_Element>& parts, Entities kind);
+    // Dissolves the parts' objects: result parts stand alone, cut and fill
+    // parts go; the parts' terrains are collected.
+    bool Unlink(VF_List<API_Element>& parts, Entities kind, VF_List<API_Element>& terrains);
+    bool Unlink(VF_List<ElemData>& parts, VF_List<API_Element>& terrains);
+    // After one part of a triple changed: its siblings take its settings and
+    // parameters, each keeping its identifiers and role.
+    bool CopyData(API_Elem_Head& head, Entities kind, bool fromPlan);
+    // The same for a ditch part and its partner; a material other than 0
+    // becomes the partner's own.
+    bool CopyDitchData(API_Elem_Head& head, Entities kind, bool fromPlan, short material);
 
     API_Element terrain;
     VF_Box3D terrainBox;

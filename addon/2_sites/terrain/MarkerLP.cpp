@@ -1,7 +1,7 @@
 #include "addon/2_sites/terrain/MarkerLP.hpp"
 
 #include "addon/1_vocabulary/Main.hpp"
-#include "addon/2_sites/terrain/FontName.hpp"
+#include "addon/2_sites/base/FontName.hpp"
 
 namespace {
 

@@ -343,47 +343,6 @@ bool ConstraintIntersect(API_Coord3D& a, API_Coord3D& b, bool planFrom3D)
     return false;
 }
 
-// The shared settings: the header's group identifier, story and the small
-// fields after the layer; the object record's level, pens, line type,
-// material, switches, options and scales.
-#define SHARED_HEAD(X) X(header, groupGuid) X(header, floorInd) X(header, reserved0)
-#define SHARED_OBJECT(X)                                                                                       \
-    X(object, level) X(object, pen) X(object, ltypeInd) X(object, mat) X(object, useObjMat) X(object, useObjPens) \
-    X(object, useObjLtypes) X(object, useObjMaterials) X(object, useObjSectAttrs) X(object, options)           \
-        X(object, scale1) X(object, scale2)
-#define DITCH_KEPT(X) X(object, setting1) X(object, switch1)
-
-void FillObjectMask(API_Element& mask)
-{
-    API_ELEM_MASK_CLEAR(mask);
-#define MARK(part, field) API_ELEM_MASK_SET(mask, part, field);
-    SHARED_HEAD(MARK)
-    SHARED_OBJECT(MARK)
-    DITCH_KEPT(MARK)
-#undef MARK
-}
-
-void FillObjectMaskDitch(API_Element& mask) { FillObjectMask(mask); }
-
-void FillObject(API_Element const& source, API_Element& t1, API_Element& t2)
-{
-#define COPY(part, field)                                                                  \
-    std::memcpy(&t1.part.field, &source.part.field, sizeof source.part.field);             \
-    std::memcpy(&t2.part.field, &source.part.field, sizeof source.part.field);
-    SHARED_HEAD(COPY)
-    SHARED_OBJECT(COPY)
-    DITCH_KEPT(COPY)
-#undef COPY
-}
-
-void FillObject(API_Element const& source, API_Element& target)
-{
-#define COPY1(part, field) std::memcpy(&target.part.field, &source.part.field, sizeof source.part.field);
-    SHARED_HEAD(COPY1)
-    SHARED_OBJECT(COPY1)
-#undef COPY1
-}
-
 namespace SegmsDetail {
 
 bool SelectedEntitiesToSegmsPlain(bool onlyEditable, bool planFrom3D, VF_List<VF_Segment2D>& segments,

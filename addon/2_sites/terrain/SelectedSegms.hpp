@@ -1,9 +1,11 @@
 // The selected drawing elements (lines, arcs, circles, polylines, splines) as
 // one list of plan segments, for turning drawn contours into terrain input;
 // and small services beside it: does an element exist, does a segment cross a
-// break line, and copying the settings the parts of one site object share.
+// break line; the settings the parts of one site object share are copied
+// by the site-object base (ObjectCopy.hpp).
 #pragma once
 
+#include "addon/2_sites/base/ObjectCopy.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/geometry/VF_Segment2D.hpp"
 #include "host/types/ApiElements.hpp"
@@ -20,14 +22,6 @@ bool ElementExist(API_Guid& guid);
 
 // True when the plan segment a-b crosses a break line (not at an end point).
 bool ConstraintIntersect(API_Coord3D& a, API_Coord3D& b, bool planFrom3D);
-
-// The change mask of the settings the parts of one site object share.
-void FillObjectMask(API_Element& mask);
-void FillObjectMaskDitch(API_Element& mask);
-// Copies those settings from the source into both targets.
-void FillObject(API_Element const& source, API_Element& target1, API_Element& target2);
-// The ditch form: the target keeps its own 32-bit setting and switch.
-void FillObject(API_Element const& source, API_Element& target);
 
 namespace SegmsDetail {
 // The same pass with every new segment tested against the whole list, and the

@@ -1,6 +1,6 @@
 #include "addon/2_sites/terrain/SlopeRangeLP.hpp"
 
-#include "addon/2_sites/terrain/FontName.hpp"
+#include "addon/2_sites/base/FontName.hpp"
 
 namespace {
 

@@ -151,6 +151,29 @@ TEST_F(SessionTest, SelectAtPicksWhatLiesUnderEachPositionInPlaceOfTheSelection)
     EXPECT_NE(bad[0].find("at <x> <y>"), std::string::npos) << bad[0];
 }
 
+// The user picks elements by their identifiers; one that is not there is a
+// script error, a text that is no identifier does not parse.
+TEST_F(SessionTest, SelectByIdentifierPicksExactlyThoseElements)
+{
+    const API_Guid a = host->UserDrawHotspot({1, 2});
+    host->UserDrawHotspot({3, 4});
+    const API_Guid c = host->UserDrawHotspot({5, 6});
+    char ta[37], tc[37];
+    HostModel::ToGS(a).ConvertToString(ta);
+    HostModel::ToGS(c).ConvertToString(tc);
+    EXPECT_TRUE(Play(std::string("select guid ") + ta + " " + tc + "\nuser drag 1 0\n").empty());
+    EXPECT_EQ(Read(a).hotspot.pos.x, 2);
+    EXPECT_EQ(Read(c).hotspot.pos.x, 6);
+    EXPECT_EQ(host->Project().elements.size(), 3u);
+    host->UserDeselectAll();
+    const std::vector<std::string> missing = Play("select guid 00000000-0000-4000-8000-000000000001\n");
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_NE(missing[0].find("no element"), std::string::npos) << missing[0];
+    const std::vector<std::string> bad = Play("select guid 42\n");
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_NE(bad[0].find("not an element identifier"), std::string::npos) << bad[0];
+}
+
 TEST_F(SessionTest, TheSettingsOfTheSelectionChangeItsLayerAndPenInOneStep)
 {
     const API_AttributeIndex layer = host->AddLayer("Roads");

@@ -1,4 +1,4 @@
-#include "addon/2_sites/terrain/FontName.hpp"
+#include "addon/2_sites/base/FontName.hpp"
 
 #include <cstring>
 

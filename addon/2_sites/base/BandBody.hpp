@@ -1,0 +1,41 @@
+// The solid a band part stands for, from its two edges: the road surface
+// between them and, for a cut or a fill part, the slopes that run outwards
+// from the edges up to a level above the terrain (cut) or down to a level
+// below it (fill); for a result part, the road's slab under its surface.
+//
+// The body is one closed surface, its faces counter-clockwise seen from
+// outside: the surface between the edges, a wall along each edge (the slope,
+// or a vertical face for the slab), the outer face (a level face, or the
+// slab's underside) and the two end faces. Surfaces between two node lists
+// of different lengths are zipped: each triangle advances along whichever
+// list lags behind in length travelled.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/types/ApiBase.hpp"
+
+enum class BandRole { Cut, Fill, Result };
+
+struct BandBody {
+    std::vector<API_Coord3D> vertices;
+    std::vector<std::vector<std::int32_t>> faces;  // indices into vertices
+};
+
+struct BandSpec {
+    BandRole role = BandRole::Result;
+    double leftAngle = 0.7853981633974483;   // slope against the horizontal, radians
+    double rightAngle = 0.7853981633974483;
+    double outerLevel = 0.0;                 // the level face of a cut (above) or fill (below)
+    double thickness = 0.2;                  // the result's slab
+};
+
+// Left and right edge nodes (x, y, z), both running from the band's start to
+// its end. False (and no body) for edges of fewer than two nodes, values that
+// are not finite, or a cut or fill level that does not lie beyond every node.
+bool MakeBandBody(const std::vector<API_Coord3D>& left, const std::vector<API_Coord3D>& right, const BandSpec& spec,
+                  BandBody& out);
+
+// The body's volume (positive when its faces turn outwards).
+double BandBodyVolume(const BandBody& body);

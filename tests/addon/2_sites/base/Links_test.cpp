@@ -1,0 +1,232 @@
+// The terrain data and sibling flags written into placed parts, the solid
+// links that let cut and fill parts act on the terrain, and the generated
+// part that holds the terrain's body: its name, its rewritten 3D script, and
+// a command that stops when the terrain's view cannot be saved.
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/2_sites/base/BaseCls.hpp"
+#include "addon/2_sites/base/BaseIDLP.hpp"
+#include "framework/core/VF_LibPart.hpp"
+#include "host/api/Selectors.hpp"
+
+#include "tests/addon/2_sites/base/SiteFixture.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The 3D script the host writes when it saves the 3D view as an object.
+const char* const kSavedView =
+    "! 3D view saved as tmpCL.gsm\n"
+    "MULX 1\n"
+    "MULY 1\n"
+    "MULZ 1\n"
+    "ADDX 0\n"
+    "ADDY 0\n"
+    "ADDZ 0\n"
+    "BINARY 3, 1\n"
+    "DEL TOP\n";
+
+// Records what the placement step of the generated part did.
+class Placing : public BaseCls {
+public:
+    bool CreateWithMacro(VF_String& name, short, short, VF_List<CalculationVolume>*, API_Element*) override
+    {
+        placed = name;
+        ++created;
+        return succeed;
+    }
+    void DeleteOld(bool, bool) override { ++deleted; }
+    VF_String placed;
+    int created = 0, deleted = 0;
+    bool succeed = true;
+};
+
+}  // namespace
+
+class LinksTest : public SiteFixture {
+protected:
+    void SetUp() override
+    {
+        SiteFixture::SetUp();
+        SiteLibrary();
+        terrain = Terrain();
+    }
+    // The temporary part as the host would have saved it, in the embedded library.
+    void SavedTemporaryPart(const std::string& script)
+    {
+        const fs::path file = HostLibrary::EmbeddedFolder() / "tmpCL.gsm";
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "LIBPART 1\nOwn-ID: {00000001-0000-4000-8000-000000000000}-{00000000-0000-0000-0000-000000000000}\n"
+                               "Parent-ID: \nPlaceable: 1\nTemplate: 0\nStored: 0 0\n--- PARD 0 0\n"
+                               "A length 0 - 1 \"\"\nB length 0 - 1 \"\"\n--- 2DSC 0 0\nPROJECT2 3, 270, 2\n--- 3DSC 0 0\n"
+                            << script << "--- END\n";
+        HostLibrary::Rescan();
+    }
+    std::string Script(const char* part)
+    {
+        VF_LibPartSection section;
+        int error = 0;
+        EXPECT_TRUE(VF_LibPart::Section(VF_LibPart::Index(part, API_LibTypeObject), '3DSC', section, &error, nullptr));
+        VF_List<VF_String> lines;
+        VF_LibPart::SectionData(section, lines, false);
+        if (lines.GetCount() > 0 && lines[lines.GetCount() - 1].IsEmpty())
+            lines.DeleteData(lines.GetCount() - 1);  // after the last line feed
+        std::string text;
+        for (long i = 0; i < lines.GetCount(); ++i) {
+            const VF_CString c = lines[i].ToCStr(VF_String::EncUTF8);
+            text += std::string(c.Get() != nullptr ? c.Get() : "") + "|";
+        }
+        return text;
+    }
+    API_Element terrain{};
+};
+
+// The sibling flags: 0 for a sibling, -1 for none; a ditch has no fill flag.
+TEST_F(LinksTest, AssignUnIDWritesTheFlagsOfTheKindsSiblings)
+{
+    API_Element road = PlacePart("ZR_ROAD", "result", 5, 5);
+    API_Element ditch = PlacePart("ZR_DITCH", nullptr, 5, 5);
+    SetNumber(ditch.header.guid, "IDfill", 7);
+    API_Guid some = terrain.header.guid;
+    API_Guid none = APINULLGuid;
+    InStep([&] {
+        BaseCls b;
+        EXPECT_TRUE(b.AssignUnID(road, some, some, none, EntRoad));
+        EXPECT_TRUE(b.AssignUnID(ditch, some, some, none, EntDitch));
+    });
+    EXPECT_EQ(Number(road.header.guid, "IDresult"), 0);
+    EXPECT_EQ(Number(road.header.guid, "IDcut"), 0);
+    EXPECT_EQ(Number(road.header.guid, "IDfill"), -1);
+    EXPECT_EQ(Number(ditch.header.guid, "IDresult"), 0);
+    EXPECT_EQ(Number(ditch.header.guid, "IDfill"), 7) << "a ditch has no fill part";
+}
+
+// Links made twice count as made; removing every link of the terrain leaves
+// it without operators; a terrain without links is no failure.
+TEST_F(LinksTest, LinksAreMadeOnceAndRemovedWhole)
+{
+    API_Element cut = PlacePart("ZR_ROAD", "cut", 5, 5);
+    API_Element fill = PlacePart("ZR_ROAD", "fill", 5, 5);
+    BaseCls b;
+    b.terrain = terrain;
+    InStep([&] {
+        API_Guid c = cut.header.guid, f = fill.header.guid;
+        EXPECT_TRUE(b.RemoveLinks(terrain));
+        ASSERT_EQ(ACAPI_Element_SolidLink_Create(terrain.header.guid, c, APISolid_Subtract, 1), NoError);
+        EXPECT_TRUE(b.CreateLink(c, f));
+        EXPECT_TRUE(b.CreateLink(c, f));
+    });
+    GS::Array<API_Guid> ops;
+    ASSERT_EQ(ACAPI_Element_SolidLink_GetOperators(terrain.header.guid, &ops), NoError);
+    ASSERT_EQ(ops.GetSize(), 2u);
+    API_SolidOperationID op{};
+    ASSERT_EQ(ACAPI_Element_SolidLink_GetOperation(terrain.header.guid, fill.header.guid, &op), NoError);
+    EXPECT_EQ(op, APISolid_Add);
+    InStep([&] { EXPECT_TRUE(b.RemoveLinks(terrain)); });
+    EXPECT_NE(ACAPI_Element_SolidLink_GetOperators(terrain.header.guid, &ops), NoError);
+    EXPECT_EQ(ops.GetSize(), 0u);
+}
+
+// The terrain's skirt, levels and cut polygons go into the parts of the kinds
+// that carry them; a wall carries none.
+TEST_F(LinksTest, LibPartDataWritesTheTerrainDataOfTheKind)
+{
+    BaseCls b;
+    ASSERT_TRUE(b.FillTerrainData(terrain, true));
+    b.skirtMaterial = 9;
+    API_AddParType** params = nullptr;
+    double a = 0, bb = 0;
+    long count = 0;
+    ASSERT_TRUE(VF_LibPart::Params(PartIndex("ZR_ROAD"), &params, &a, &bb, &count));
+    BaseIDLP lp(params);
+    ASSERT_TRUE(b.LibPartData(&lp, EntRoad));
+    EXPECT_EQ(lp.kind, EntRoad);
+    double v = 0;
+    EXPECT_TRUE(lp.DblPar(v, BaseIDLP::kMeshSkirtMaterial, 0));
+    EXPECT_EQ(v, 9);
+    EXPECT_TRUE(lp.DblPar(v, BaseIDLP::kMeshMaxLevel, 0));
+    EXPECT_EQ(v, b.zMax);
+    VF_List<long> enne;
+    long rows = 0, cols = 0;
+    ASSERT_TRUE(lp.LngMatrixPar(enne, rows, cols, BaseIDLP::kCutsEnne, 0));
+    EXPECT_EQ(enne[0], b.cutsPoly1.GetCount());
+    EXPECT_EQ(enne[1], b.cutsPoly2.GetCount());
+    EXPECT_TRUE(b.LibPartData(&lp, EntWall));
+    BaseLP plain(params);
+    EXPECT_FALSE(b.LibPartData(&plain, EntRoad)) << "a road needs the shared block";
+    lp.params.SetHandle(nullptr);
+    plain.params.SetHandle(nullptr);
+    ACAPI_DisposeAddParHdl(&params);
+}
+
+// The generated name: "CL", zeros, and the terrain's identifier at the end.
+TEST_F(LinksTest, TheGeneratedNameEndsInTheTerrainIdentifier)
+{
+    BaseCls b;
+    b.terrainUData.terrainID = VF_String("6F1C0A2E-1111-4222-8333-444455556666_123", VF_String::EncASCII);
+    VF_String name;
+    b.CreateLPName(name);
+    const VF_CString c = name.ToCStr(VF_String::EncASCII);
+    EXPECT_STREQ(c.Get(), "CL00006F1C0A2E-1111-4222-8333-444455556666123");
+    EXPECT_EQ(name.GetLength(), 45u);
+}
+
+// The saved view's script placed from the origin and scaled by A and B, its
+// numbers in metres with every digit and a decimal point whatever the units;
+// a script without an ADDY line keeps the other rewrites.
+TEST_F(LinksTest, TheSavedScriptIsRewrittenWithExactNumbers)
+{
+    BaseCls b;
+    b.terrainBox = {12.3456789, -1234567.0078125, 0, 40.0, 30.0, 10};
+    SavedTemporaryPart(kSavedView);
+    VF_String name("CL0000name", VF_String::EncASCII);
+    ASSERT_TRUE(b.CreateLPTmp3DSect(name));
+    EXPECT_EQ(Script("tmpCL"), "! 3D view saved as CL0000name.gsm|MULX A/27.6543211|MULY B/1234597.0078125|MULZ 1|"
+                               "ADDX -12.3456789|ADDY 1234567.0078125|BINARY 0,1|DEL TOP|");
+    SavedTemporaryPart("! 3D view saved as tmpCL.gsm\nMULX 1\nMULY 1\nADDX 0\nADDZ 0\nBINARY 3, 1\n");
+    ASSERT_TRUE(b.CreateLPTmp3DSect(name));
+    EXPECT_EQ(Script("tmpCL"), "! 3D view saved as CL0000name.gsm|MULX A/27.6543211|MULY B/1234597.0078125|"
+                               "ADDX -12.3456789|BINARY 0,1|");
+}
+
+// The final part: the temporary part's sections under the generated name,
+// beside it, sized to the terrain's extent; its plan symbol is the body's top.
+TEST_F(LinksTest, TheFinalPartTakesTheTemporaryPartsSectionsAndTheTerrainsSize)
+{
+    BaseCls b;
+    b.terrainBox = {2.0, 3.0, 0, 42.0, 28.0, 10};
+    SavedTemporaryPart(kSavedView);
+    ASSERT_TRUE(b.CreateLPTmp2DSect());
+    const VF_String name("CL0000final", VF_String::EncASCII);
+    ASSERT_TRUE(b.CreateLPFinal(name));
+    const long index = PartIndex("CL0000final");
+    ASSERT_GT(index, 0);
+    API_AddParType** params = nullptr;
+    double a = 0, bb = 0;
+    long count = 0;
+    ASSERT_TRUE(VF_LibPart::Params(index, &params, &a, &bb, &count));
+    ACAPI_DisposeAddParHdl(&params);
+    EXPECT_EQ(a, 40.0);
+    EXPECT_EQ(bb, 25.0);
+    EXPECT_TRUE(fs::exists(HostLibrary::EmbeddedFolder() / "CL0000final.gsm"));
+    EXPECT_EQ(Script("CL0000final"), Script("tmpCL"));
+}
+
+// A view that cannot be saved leaves no body to build on: the placement does
+// not run, the object tool's settings come back and the model is rebuilt.
+TEST_F(LinksTest, AFailedSaveFailsTheGeneratedPart)
+{
+    Placing p;
+    ASSERT_TRUE(p.FillTerrainData(terrain, true));
+    HostCalls::ClearLog();
+    HostCalls::InjectFailure("ACAPI_Automate 'SAVE'", APIERR_GENERAL);
+    EXPECT_FALSE(p.CreateLP(5, false, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(p.created, 0);
+    EXPECT_EQ(p.deleted, 0);
+    EXPECT_FALSE(HostCalls::CallsNamed("ACAPI_Automate 'RBLD'").empty());
+    EXPECT_FALSE(HostCalls::CallsNamed("ACAPI_Element_ChangeDefaults").empty()) << "the object tool restored";
+}
