@@ -378,6 +378,34 @@ TEST_F(PartBodiesTest, CutsAndFillsOfPlaneTerrainsMatchClosedForms)
         ADD_FAILURE() << n;
 }
 
+// A part attached to the terrain (the part the target, the terrain swept
+// down the operator) keeps what lies above the surface: its top less the
+// plane's height over its outline's centroid, times its area.
+TEST_F(PartBodiesTest, APartAttachedToATerrainLosesWhatLiesBelowTheSurface)
+{
+    Parts({{"Box", Box}});
+    struct Case {
+        double gx, gy;
+        At at;
+    };
+    const Case cases[] = {
+        {0, 0, {5, 5, 9, 0, false, 0, 2, 3, 3}},
+        {0.1, 0.05, {12, 6, 8, 2.0, true, 0, 2, 3, 6}},
+    };
+    GSTime time = 1;
+    for (const Case& c : cases) {
+        const API_Guid terrain = Terrain(10, c.gx, c.gy);
+        const API_Guid part = Place("Box", c.at);
+        host->AddSolidLink(part, terrain, APISolid_SubtractDown, 1, time++, 0);
+        const double lx = c.at.mirrored ? -1 : 1, ly = 1.5;
+        const double cx = c.at.x + lx * std::cos(c.at.angle) - ly * std::sin(c.at.angle);
+        const double cy = c.at.y + lx * std::sin(c.at.angle) + ly * std::cos(c.at.angle);
+        EXPECT_NEAR(Volume(part), 6 * (c.at.level + c.at.zzyzx - (10 + c.gx * cx + c.gy * cy)), 1e-9);
+        EXPECT_NEAR(Volume(terrain), 400 * (10 + 10 * c.gx + 10 * c.gy + 10), 1e-9);  // the operator stays whole
+    }
+    EXPECT_TRUE(Model3D::TakeNotes().empty());
+}
+
 // A cut and a fill that overlap: in link order the fill lands in the cut
 // (nothing lost), the other way round the cut takes part of the fill too.
 TEST_F(PartBodiesTest, TwoOperatorsApplyInLinkOrder)
