@@ -16,13 +16,13 @@
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/repair.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
-#include <CGAL/Polygon_mesh_processing/triangulate_faces.h>
 #include <CGAL/Surface_mesh.h>
 
 #include <CGAL/Interval_nt.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <numeric>
@@ -110,33 +110,161 @@ Body SweepHeightField(const Body& body, bool down, double plane)
     return swept;
 }
 
-// Any other body swept to a plane: the union of the body with the prism that
-// each face looking towards the plane sweeps.
+// Any other body swept to a plane: the union of the body with the prisms its
+// faces sweep. Swept upwards, that union is everything between the body's
+// underside and the plane, so it is built directly rather than united prism
+// by prism (uniting them one by one meets faces lying on faces at every step,
+// where the corefinement can loop without end). Its faces:
+// - the underside: the faces looking away from the plane, and the vertical
+//   faces that join two levels of it (a step, the stem under a cap);
+// - a vertical wall from every edge where that skin ends up to the plane,
+//   through every skin vertex on its vertical sides so that walls and steps
+//   meet edge to edge;
+// - the underside's faces copied onto the plane, turned round.
+// A body folded over itself (its underside overlapping in plan) gives a
+// surface that is not closed or crosses itself, and the sweep is refused.
+// Swept downwards, everything is mirrored in z.
 std::string SweepGeneral(const Body& body, bool down, double plane, SMesh& out)
 {
-    if (std::string why = ToMesh(body, out); !why.empty())
+    SMesh mesh;
+    if (std::string why = ToMesh(body, mesh); !why.empty())
         return why;
-    std::vector<SMesh::Face_index> faces(out.faces().begin(), out.faces().end());
-    const SMesh source = out;
-    for (SMesh::Face_index f : faces) {
-        std::vector<EPoint> tri;
-        for (auto v : CGAL::vertices_around_face(source.halfedge(f), source))
-            tri.push_back(source.point(v));
-        const EK::Vector_3 n = CGAL::cross_product(tri[1] - tri[0], tri[2] - tri[0]);
-        if (down ? !(n.z() < 0) : !(n.z() > 0))
-            continue;
-        std::vector<EPoint> pts = tri;
-        for (const EPoint& p : tri)
-            pts.emplace_back(p.x(), p.y(), EK::FT(plane));
-        std::vector<std::vector<std::size_t>> polys = {{0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}};
-        SMesh prism;
-        PMP::polygon_soup_to_polygon_mesh(pts, polys, prism);
-        PMP::triangulate_faces(prism);
-        if (!PMP::is_outward_oriented(prism))
-            PMP::reverse_face_orientations(prism);
-        if (!PMP::corefine_and_compute_union(out, prism, out))
-            return "the swept body is not a manifold";
+    const int up = down ? -1 : 1;  // towards the plane
+    enum Kind : char { Toward, Away, Vertical };
+    std::vector<char> kind(mesh.number_of_faces() + mesh.number_of_removed_faces(), Toward);
+    for (SMesh::Face_index f : mesh.faces()) {
+        const auto h = mesh.halfedge(f);
+        const EPoint &a = mesh.point(mesh.source(h)), &b = mesh.point(mesh.target(h)),
+                     &c = mesh.point(mesh.target(mesh.next(h)));
+        const int nz = CGAL::orientation(EK::Point_2(a.x(), a.y()), EK::Point_2(b.x(), b.y()),
+                                         EK::Point_2(c.x(), c.y()));
+        kind[f.idx()] = nz == 0 ? Vertical : nz == up ? Toward : Away;
     }
+    // Where the face across `h` lies from that edge: +1 towards the plane,
+    // -1 away from it, 0 beside a vertical edge.
+    auto side = [&](SMesh::Halfedge_index h) {
+        const auto o = mesh.opposite(h);
+        const EPoint &p = mesh.point(mesh.source(h)), &q = mesh.point(mesh.target(h)),
+                     &r = mesh.point(mesh.target(mesh.next(o)));
+        const EK::FT dx = q.x() - p.x(), dy = q.y() - p.y();
+        const EK::FT dd = dx * dx + dy * dy;
+        if (dd == 0)
+            return 0;
+        const EK::FT along = (r.x() - p.x()) * dx + (r.y() - p.y()) * dy;
+        const CGAL::Sign s = CGAL::compare(r.z() * dd, p.z() * dd + along * (q.z() - p.z()));
+        return static_cast<int>(s) * up;
+    };
+    // The vertical faces reached from the underside going towards the plane,
+    // and those reached going away from it: a face in both joins two levels.
+    auto walk = [&](int towards) {
+        std::vector<char> reached(kind.size(), 0);
+        std::vector<SMesh::Face_index> todo;
+        for (SMesh::Face_index f : mesh.faces())
+            if (kind[f.idx()] == Away)
+                todo.push_back(f);
+        while (!todo.empty()) {
+            const SMesh::Face_index f = todo.back();
+            todo.pop_back();
+            for (auto h : CGAL::halfedges_around_face(mesh.halfedge(f), mesh)) {
+                const SMesh::Face_index g = mesh.face(mesh.opposite(h));
+                if (g != SMesh::null_face() && !reached[g.idx()] && kind[g.idx()] == Vertical && side(h) == towards) {
+                    reached[g.idx()] = 1;
+                    todo.push_back(g);
+                }
+            }
+        }
+        return reached;
+    };
+    const std::vector<char> rising = walk(1), sinking = walk(-1);
+    std::vector<char> skin(kind.size(), 0);
+    bool any = false;
+    for (SMesh::Face_index f : mesh.faces()) {
+        skin[f.idx()] = kind[f.idx()] == Away || (rising[f.idx()] && sinking[f.idx()]);
+        any = any || kind[f.idx()] == Away;
+    }
+    if (!any)
+        return "it has no face looking away from the sweep";
+    // Points: the body's vertices, then the points on the plane, one per
+    // place in plan, so that copies of faces meeting in plan meet.
+    std::vector<EPoint> points;
+    std::vector<std::size_t> index(mesh.number_of_vertices() + mesh.number_of_removed_vertices(), 0);
+    for (SMesh::Vertex_index v : mesh.vertices()) {
+        index[v.idx()] = points.size();
+        points.push_back(mesh.point(v));
+    }
+    std::map<EK::Point_2, std::size_t> planeIndex;
+    auto onPlane = [&](const EPoint& p) {
+        auto [it, inserted] = planeIndex.emplace(EK::Point_2(p.x(), p.y()), points.size());
+        if (inserted)
+            points.emplace_back(p.x(), p.y(), EK::FT(plane));
+        return it->second;
+    };
+    // The skin's vertices by place in plan, for the walls' sides.
+    std::map<EK::Point_2, std::vector<std::size_t>> columns;
+    for (SMesh::Face_index f : mesh.faces())
+        if (skin[f.idx()])
+            for (SMesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) {
+                auto& column = columns[EK::Point_2(mesh.point(v).x(), mesh.point(v).y())];
+                if (std::find(column.begin(), column.end(), index[v.idx()]) == column.end())
+                    column.push_back(index[v.idx()]);
+            }
+    // From a skin vertex up to the plane, through the skin vertices above it.
+    auto rise = [&](SMesh::Vertex_index v) {
+        const EPoint& p = mesh.point(v);
+        std::vector<std::size_t> chain;
+        for (std::size_t k : columns[EK::Point_2(p.x(), p.y())])
+            if (CGAL::compare(points[k].z(), p.z()) == (down ? CGAL::SMALLER : CGAL::LARGER))
+                chain.push_back(k);
+        std::sort(chain.begin(), chain.end(), [&](std::size_t i, std::size_t j) {
+            return down ? points[i].z() > points[j].z() : points[i].z() < points[j].z();
+        });
+        chain.insert(chain.begin(), index[v.idx()]);
+        chain.push_back(onPlane(p));
+        return chain;
+    };
+    auto height = [&](std::size_t k) { return down ? -points[k].z() : points[k].z(); };
+    std::vector<std::array<std::size_t, 3>> triangles;
+    for (SMesh::Face_index f : mesh.faces()) {
+        if (!skin[f.idx()])
+            continue;
+        const auto h = mesh.halfedge(f);
+        const SMesh::Vertex_index a = mesh.source(h), b = mesh.target(h), c = mesh.target(mesh.next(h));
+        triangles.push_back({index[a], index[b], index[c]});
+        if (kind[f.idx()] == Away)
+            triangles.push_back({onPlane(mesh.point(a)), onPlane(mesh.point(c)), onPlane(mesh.point(b))});
+        for (auto e : CGAL::halfedges_around_face(h, mesh)) {
+            const SMesh::Face_index g = mesh.face(mesh.opposite(e));
+            if (g != SMesh::null_face() && skin[g.idx()])
+                continue;
+            const SMesh::Vertex_index u = mesh.source(e), v = mesh.target(e);
+            if (onPlane(mesh.point(u)) == onPlane(mesh.point(v)))
+                continue;  // a vertical edge: no wall stands on it
+            // The wall from v -> u up to the plane, laddered between its two
+            // sides so that no triangle is flat.
+            const std::vector<std::size_t> left = rise(u), right = rise(v);
+            std::size_t i = 0, j = 0;
+            while (i + 1 < left.size() || j + 1 < right.size()) {
+                const bool stepLeft = j + 1 >= right.size() ||
+                                      (i + 1 < left.size() && height(left[i + 1]) <= height(right[j + 1]));
+                if (stepLeft) {
+                    triangles.push_back({right[j], left[i], left[i + 1]});
+                    ++i;
+                } else {
+                    triangles.push_back({right[j], left[i], right[j + 1]});
+                    ++j;
+                }
+            }
+        }
+    }
+    if (!PMP::is_polygon_soup_a_polygon_mesh(triangles))
+        return "its sweep cannot be built (its underside overlaps itself in plan)";
+    PMP::polygon_soup_to_polygon_mesh(points, triangles, out);
+    PMP::remove_isolated_vertices(out);
+    out.collect_garbage();
+    if (!CGAL::is_closed(out) || PMP::does_self_intersect(out))
+        return "its sweep cannot be built (its underside overlaps itself in plan)";
+    if (!PMP::is_outward_oriented(out))
+        PMP::reverse_face_orientations(out);
     return {};
 }
 

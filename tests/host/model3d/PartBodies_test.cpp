@@ -61,6 +61,32 @@ void Tower(const Context& c, Sink3D& s)
     s.Prism({{{0, 0}, {c.A() / 2, 0}, {c.A() / 2, c.B() / 2}, {0, c.B() / 2}}}, c.ZZYZX(), 2 * c.ZZYZX());
 }
 
+// A 1 x 1 stem 2 high under a 3 x 3 cap 1 thick: the cap's underside
+// overhangs the stem's foot.
+void Mushroom(const Context&, Sink3D& s)
+{
+    s.Prism({{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, 0, 2);
+    s.Prism({{{-1, -1}, {2, -1}, {2, 2}, {-1, 2}}}, 2, 3);
+}
+
+// An L-shaped profile stood upright: a post 1 wide and 3 high, an arm 3
+// long and 1 thick along its top, 1 deep.
+void Bracket(const Context&, Sink3D& s)
+{
+    s.PushRotation(1, 0, 0, kPi / 2);
+    s.Prism({{{0, 0}, {1, 0}, {1, 2}, {3, 2}, {3, 3}, {0, 3}}}, 0, 1);
+    s.Pop(1);
+}
+
+// A C-shaped profile stood upright (turned a quarter about x): its lower
+// arm's underside lies under its upper arm's.
+void Hook(const Context&, Sink3D& s)
+{
+    s.PushRotation(1, 0, 0, kPi / 2);
+    s.Prism({{{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {3, 2}, {3, 3}, {0, 3}}}, 0, 1);
+    s.Pop(1);
+}
+
 // Two boxes side by side, the second moved along x by a pushed translation.
 void Twin(const Context& c, Sink3D& s)
 {
@@ -274,6 +300,183 @@ TEST_F(PartBodiesTest, PlacedPartsGetTheirStandInsSolidsMirroredTurnedAndLiftedT
     const API_Guid lamp = Place("Box", {1, 1, 2}, API_ElemType_Lamp);
     EXPECT_NEAR(Bounds(lamp).zMax, 3, 1e-12);
     EXPECT_TRUE(Model3D::TakeNotes().empty());
+}
+
+// A part linked to a plane terrain changes its volume by a closed form: 'SSUU'
+// takes the prism above the part's bottom over its outline (area times the
+// plane's height over the outline's centroid, less the bottom), 'SSUD' the
+// prism below its top, 'SADD' adds what lies outside the terrain.
+TEST_F(PartBodiesTest, CutsAndFillsOfPlaneTerrainsMatchClosedForms)
+{
+    Parts({{"Box", Box}, {"GeneralBox", GeneralBox}, {"Tower", Tower}, {"Mushroom", Mushroom},
+           {"Bracket", Bracket}});
+    host->AddStory(1, 3.0);
+    struct Case {
+        const char* name;
+        const char* part;
+        double gx, gy;  // the terrain's gradient; it is 10 high at the origin
+        API_SolidOperationID op;
+        At at;
+        double delta;  // the terrain's change of volume (filled in below from the centroid)
+    };
+    const double area = 6;  // of a 2 x 3 footprint
+    std::vector<Case> cases = {
+        {"box cut", "Box", 0, 0, APISolid_Subtract, {5, 5, 7}, -area * (10 - 7)},
+        {"general body cut", "GeneralBox", 0, 0, APISolid_Subtract, {5, 5, 7}, -area * (10 - 7)},
+        {"two solids cut", "Tower", 0, 0, APISolid_Subtract, {5, 5, 7}, -area * (10 - 7)},
+        // The stem's column from 7 up, and the cap's overhang from 9 up.
+        {"overhang cut", "Mushroom", 0, 0, APISolid_Subtract, {5, 5, 7}, -(1 * 3 + 8 * 1)},
+        // The post's column from 7 up, the arm beyond it from 9 up.
+        {"cantilever cut", "Bracket", 0, 0, APISolid_Subtract, {5, 5, 7}, -(1 * 3 + 2 * 1)},
+        {"general body cut downwards", "GeneralBox", 0, 0, APISolid_SubtractDown, {5, 5, 5}, -area * (6 + 10)},
+        // Everything under the cap's top at 3 goes.
+        {"overhang cut downwards", "Mushroom", 0, 0, APISolid_SubtractDown, {5, 5, 0}, -9 * (3 + 10)},
+        {"box on an upper story", "Box", 0, 0, APISolid_Subtract, {5, 5, 4, 0, false, 1}, -area * (10 - 7)},
+        {"box cut downwards", "Box", 0, 0, APISolid_SubtractDown, {5, 5, 5}, -area * (6 + 10)},
+        {"fill above the surface", "Box", 0, 0, APISolid_Add, {5, 5, 9, 0, false, 0, 2, 3, 3}, area * (12 - 10)},
+        {"fill below the bottom", "Box", 0, 0, APISolid_Add, {5, 5, -11, 0, false, 0, 2, 3, 3}, area * (-10 + 11)},
+        {"fill inside", "Box", 0, 0, APISolid_Add, {5, 5, 2}, 0},
+        // On a tilted plane: turned, mirrored, or both; the centroid decides.
+        {"tilted, turned and mirrored", "Box", 0.1, 0.05, APISolid_Subtract, {10, 8, 9, kPi / 6, true}, NAN},
+        {"tilted, general body", "GeneralBox", 0.1, 0.05, APISolid_Subtract, {10, 8, 9, kPi / 6, true}, NAN},
+        {"tilted fill", "Box", 0.1, 0.05, APISolid_Add, {12, 12, 11, 3.5, false, 0, 2, 3, 5}, NAN},
+    };
+    for (Case& c : cases) {
+        if (!std::isnan(c.delta))
+            continue;
+        // The centroid (1, 1.5) of the local footprint, mirrored, turned, moved.
+        const double lx = c.at.mirrored ? -1 : 1, ly = 1.5;
+        const double cx = c.at.x + lx * std::cos(c.at.angle) - ly * std::sin(c.at.angle);
+        const double cy = c.at.y + lx * std::sin(c.at.angle) + ly * std::cos(c.at.angle);
+        const double h = 10 + c.gx * cx + c.gy * cy;
+        c.delta = c.op == APISolid_Add ? area * (c.at.level + c.at.zzyzx - h) : -area * (h - c.at.level);
+    }
+    GSTime time = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const API_Guid terrain = Terrain(10, c.gx, c.gy);
+        const double before = 400 * (10 + 10 * c.gx + 10 * c.gy + 10);
+        ASSERT_NEAR(Volume(terrain), before, 1e-9);
+        const API_Guid part = Place(c.part, c.at);
+        host->AddSolidLink(terrain, part, c.op, 1, time++, 0);
+        EXPECT_NEAR(Volume(terrain), before + c.delta, 1e-8);
+        // The bounds are those of the result: a fill reaching out of the
+        // terrain widens them.
+        const API_Box3D box = Bounds(terrain);
+        const double top = 10 + 20 * c.gx + 20 * c.gy;
+        const bool fill = c.op == APISolid_Add;
+        EXPECT_NEAR(box.zMin, fill ? std::min(-10.0, c.at.level) : -10.0, 1e-12);
+        EXPECT_NEAR(box.zMax, fill ? std::max(top, c.at.level + c.at.zzyzx) : top, 1e-12);
+        // The operator keeps its own body.
+        const std::string name = c.part;
+        const double own = name == "Mushroom"  ? 2 + 9
+                           : name == "Bracket" ? 3 + 2
+                                               : area * c.at.zzyzx * (name == "Tower" ? 1.25 : 1.0);
+        EXPECT_NEAR(Volume(part), own, 1e-9);
+    }
+    for (const std::string& n : Model3D::TakeNotes())
+        ADD_FAILURE() << n;
+}
+
+// A part attached to the terrain (the part the target, the terrain swept
+// down the operator) keeps what lies above the surface: its top less the
+// plane's height over its outline's centroid, times its area.
+TEST_F(PartBodiesTest, APartAttachedToATerrainLosesWhatLiesBelowTheSurface)
+{
+    Parts({{"Box", Box}});
+    struct Case {
+        double gx, gy;
+        At at;
+    };
+    const Case cases[] = {
+        {0, 0, {5, 5, 9, 0, false, 0, 2, 3, 3}},
+        {0.1, 0.05, {12, 6, 8, 2.0, true, 0, 2, 3, 6}},
+    };
+    GSTime time = 1;
+    for (const Case& c : cases) {
+        const API_Guid terrain = Terrain(10, c.gx, c.gy);
+        const API_Guid part = Place("Box", c.at);
+        host->AddSolidLink(part, terrain, APISolid_SubtractDown, 1, time++, 0);
+        const double lx = c.at.mirrored ? -1 : 1, ly = 1.5;
+        const double cx = c.at.x + lx * std::cos(c.at.angle) - ly * std::sin(c.at.angle);
+        const double cy = c.at.y + lx * std::sin(c.at.angle) + ly * std::cos(c.at.angle);
+        EXPECT_NEAR(Volume(part), 6 * (c.at.level + c.at.zzyzx - (10 + c.gx * cx + c.gy * cy)), 1e-9);
+        EXPECT_NEAR(Volume(terrain), 400 * (10 + 10 * c.gx + 10 * c.gy + 10), 1e-9);  // the operator stays whole
+    }
+    EXPECT_TRUE(Model3D::TakeNotes().empty());
+}
+
+// A cut and a fill that overlap: in link order the fill lands in the cut
+// (nothing lost), the other way round the cut takes part of the fill too.
+TEST_F(PartBodiesTest, TwoOperatorsApplyInLinkOrder)
+{
+    Parts({{"Box", Box}});
+    const API_Guid terrain = Terrain(10);
+    // Cut: 5 x 5 from z = 8 up. Fill: 4 x 5 from z = 9 to 12, half over the cut.
+    const API_Guid cut = Place("Box", {5, 5, 8, 0, false, 0, 5, 5, 1});
+    const API_Guid fill = Place("Box", {8, 5, 9, 0, false, 0, 4, 5, 3});
+    host->AddSolidLink(terrain, cut, APISolid_Subtract, 1, 10, 0);
+    host->AddSolidLink(terrain, fill, APISolid_Add, 1, 10, 1);
+    // 8000 - 5 x 5 x 2 + 4 x 5 x 3 - the fill inside what is left (2 x 5 x 1).
+    EXPECT_NEAR(Volume(terrain), 8000 - 50 + 60 - 10, 1e-9);
+
+    HostModel::TheProject().links.Remove(terrain, fill);
+    host->AddSolidLink(terrain, fill, APISolid_Add, 1, 5, 0);
+    // 8000 + the fill outside the terrain (4 x 5 x 2) - the cut's column
+    // through terrain and fill (5 x 5 x 2 and 2 x 5 x 2 above the terrain).
+    EXPECT_NEAR(Volume(terrain), 8000 + 40 - 50 - 20, 1e-9);
+}
+
+// The result is made again when the target, an operator or the operator's
+// stand-in changes, and only then.
+TEST_F(PartBodiesTest, ResultsFollowChangesOfTargetOperatorAndStandIn)
+{
+    Parts({{"Box", Box}});
+    const API_Guid terrain = Terrain(10);
+    const API_Guid part = Place("Box", {5, 5, 7});
+    host->AddSolidLink(terrain, part, APISolid_Subtract, 1, 1, 0);
+    EXPECT_NEAR(Volume(terrain), 8000 - 18, 1e-9);
+
+    auto change = [](const API_Guid& g, const std::function<void(API_Element&)>& edit) {
+        HostModel::ElementRec* rec = HostModel::TheProject().Find(g);
+        edit(rec->elem);
+        rec->elem.header.modiStamp = HostModel::TheProject().NextStamp();
+    };
+    change(part, [](API_Element& e) { e.object.level = 8; });
+    EXPECT_NEAR(Volume(terrain), 8000 - 12, 1e-9);
+    // Half as deep a box from the stand-in: B / 2.
+    HostStandIn::Register(U("Box"), nullptr, [](const Context& c, Sink3D& s) {
+        s.Prism({{{0, 0}, {c.A(), 0}, {c.A(), c.B() / 2}, {0, c.B() / 2}}}, 0, c.ZZYZX());
+    });
+    EXPECT_NEAR(Volume(terrain), 8000 - 6, 1e-9);
+    // The terrain one higher: its top and bottom both move.
+    change(terrain, [](API_Element& e) { e.mesh.level = 1; });
+    EXPECT_NEAR(Volume(terrain), 8000 - 9, 1e-9);
+    EXPECT_NEAR(Bounds(terrain).zMax, 11, 1e-12);
+}
+
+// An operator whose underside overlaps itself in plan cannot be swept: it is
+// left out with a note (a violation in strict mode), while it still adds.
+TEST_F(PartBodiesTest, AnOperatorFoldedOverItselfIsNotSweptButStillAdds)
+{
+    Parts({{"Hook", Hook}});
+    Model3D::SetStrictGeometry(true);
+    const API_Guid terrain = Terrain(10);
+    // Standing at z 8 to 11: its upper arm (3 long, 1 deep, 1 thick) is the
+    // part above the surface at 10.
+    const API_Guid hook = Place("Hook", {5, 5, 8});
+    EXPECT_NEAR(Volume(hook), 7, 1e-9);
+    host->AddSolidLink(terrain, hook, APISolid_Subtract, 1, 1, 0);
+    EXPECT_NEAR(Volume(terrain), 8000, 1e-9);
+    const std::vector<std::string> notes = Model3D::TakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("Mesh {" + Text(terrain) + "}: operator 1 left out: its sweep cannot be built"),
+              std::string::npos)
+        << notes[0];
+    EXPECT_EQ(HostLog::TakeViolations().size(), 1u);
+    HostModel::TheProject().links.Remove(terrain, hook);
+    host->AddSolidLink(terrain, hook, APISolid_Add, 1, 2, 0);
+    EXPECT_NEAR(Volume(terrain), 8000 + 3 * 1 * 1, 1e-9);
 }
 
 // Whatever a stand-in does wrong, its element has no body, the note names the
