@@ -232,6 +232,8 @@ NEWCOMER = [
     ("a script of comments", "# nothing\n\n   # more\n", [], 2, ["holds only comments and blank lines"], True,
      False),
     ("a missing script", None, ["--script", "{work}/missing.session"], 2, ["does not exist"], True, False),
+    ("an unreadable script", None, ["--script", "{work}/unreadable.session"], 2, ["cannot read the session script"],
+     True, False),
     ("an unknown edition", "menu 32501 1\n", ["--edition", "XYZ"], 2,
      ["--edition takes INT (international) or AUT", 'not "XYZ"'], True, False),
     ("an unknown encoding", "menu 32501 1\n", ["--encoding", "ebcdic"], 2,
@@ -256,10 +258,17 @@ def newcomer(runner, fake_package, real_package, examples_folder, work):
         pass
     with open(os.path.join(work, "words.txt"), "w") as f:
         f.write("north;east;height\nno;numbers;here\n")
+    unreadable = os.path.join(work, "unreadable.session")
+    with open(unreadable, "w") as f:
+        f.write("menu 32501 1\n")
+    os.chmod(unreadable, 0)
     for i, (name, script, extra, code, texts, kept, real) in enumerate(NEWCOMER):
         package = real_package if real else fake_package
         if not package:
             print(f"SKIPPED: {name} (the add-on is not built)")
+            continue
+        if name == "an unreadable script" and os.access(unreadable, os.R_OK):
+            print(f"SKIPPED: {name} (this user reads any file)")
             continue
         out = os.path.join(work, f"out{i}")
         os.makedirs(out)

@@ -1,6 +1,7 @@
 // Inputs that give nothing to import, or less than the file holds, are said
-// in the report window: an empty survey file, rows without a point, a
-// shapefile without shapes and one whose records are malformed or cut short.
+// in the report window: an empty survey file, rows without a point, a SOSI
+// file without objects, a shapefile without shapes and one whose records are
+// malformed or cut short.
 // Nothing is created for an input that gives nothing. Also the progress of
 // the terrain's vertex export, whose phase is named from the localized list.
 #include "addon/3_import/text/TextFile.hpp"
@@ -57,6 +58,21 @@ TEST_F(NothingToImportTest, RowsWithoutAPointAreSaidAndCreateNothing)
         << Report();
     EXPECT_TRUE(Points().empty());
     EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(NothingToImportTest, ASOSIFileWithoutObjectsIsSaidAndCreatesNothing)
+{
+    for (const char* bytes : {"", ".HODE\n..TEGNSETT UTF-8\n.SLUTT\n"}) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        HostReport::Clear();
+        ExpectDialog(32538, {Act::Click(7)});  // 2D drawing; no object-type list follows
+        ExpectFiles({Scratch("none.sos", bytes)});
+        gMain.ImportSOSI();
+        EXPECT_NE(Report().find("none.sos: no SOSI object in the file; nothing was imported."), std::string::npos)
+            << Report();
+        EXPECT_TRUE(Host().Project().elements.empty());
+        EXPECT_TRUE(Alerts().empty());
+    }
 }
 
 // --- shapefiles built by hand ---
