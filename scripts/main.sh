@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the runner and the plug-in in Release and
-# plays one session (default: examples/draw_save_reopen.session); outputs go
-# to lantova-out/. Extra arguments after the session go to the runner.
+# plays one session (default: examples/site_from_survey.session, the add-on's
+# main job: survey data in, terrain out); outputs go to lantova-out/. Extra
+# arguments after the session go to the runner.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -11,7 +12,7 @@ if grep -q '^LantovaPlus:' <(cmake --build build/release --target help 2>/dev/nu
   targets+=(LantovaPlus)
 fi
 cmake --build build/release -j "$(nproc)" --target "${targets[@]}"
-session="${1:-examples/draw_save_reopen.session}"
+session="${1:-examples/site_from_survey.session}"
 shift || true
 package=build/release/package
 if [ ! -f "$package/LantovaPlus.so" ]; then

@@ -282,8 +282,11 @@ void UserData::FormatNumber(double value, char* out, std::size_t fieldSize)
         return;
     out[0] = 0;
     // "%g" alone keeps six digits: a survey easting of 6543217.5 would come back
-    // as 6543220. Take the fewest digits that read back exactly; when none fits
-    // the field, the most that fit.
+    // as 6543220, and "%.1g" writes a level of 100 as "1e+02". The shortest
+    // text that reads back exactly, plain digits where they fit; when nothing
+    // exact fits the field, the most digits that fit.
+    if (VF_String::ShortestDecimal(value, out, fieldSize))
+        return;
     char best[40] = {};
     for (int precision = 1; precision <= 17; ++precision) {
         char text[40];

@@ -98,12 +98,13 @@ bool Parse(char const* d, unsigned long long size, VF_List<VF_Setting>& list, ch
         }
         if (colon + 1 >= size)
             return true;  // a record with nothing after the colon is dropped
-        // The writer puts ": " between key and value; whatever else follows
-        // the colon is read as damage, not skipped: skipping it would swallow
-        // a line break and merge the next record into this value.
-        if (d[colon + 1] != ' ') {
+        // The byte after the colon is skipped, whatever it is (the writer puts
+        // a space there; other add-ons sharing the file may not), except a
+        // line break: skipping that would merge the next record into this
+        // value.
+        if (d[colon + 1] == '\n' || d[colon + 1] == '\r') {
             offset = colon + 1;
-            why = "a key is not followed by \": \"";
+            why = "a key is followed by a line break instead of its value";
             return false;
         }
         const unsigned long long valueStart = colon + 2;

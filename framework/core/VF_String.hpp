@@ -180,6 +180,11 @@ public:
     static VF_String LongToString(long const& value, unsigned int width);
     static VF_String DoubleToString(double value, unsigned int width, unsigned int decimals);
     static VF_String DoubleToString(double value, int decimals);
+    // The shortest text that reads back as exactly `value`, into `out` of
+    // `size` bytes with its terminator: plain digits ("100", "6543217.5") when
+    // they fit, else the shortest exponent form ("1e+300"); false (and an
+    // empty text) when neither fits.
+    static bool ShortestDecimal(double value, char* out, std::size_t size);
     static VF_String Format(char const* format, ...) __attribute__((format(printf, 1, 2)));
 
 private:

@@ -266,6 +266,39 @@ VF_String VF_String::LongToString(long const& value, unsigned int width)
     return Printed("%*ld", static_cast<int>(width), value);
 }
 
+bool VF_String::ShortestDecimal(double value, char* out, std::size_t size)
+{
+    if (out == nullptr || size == 0)
+        return false;
+    out[0] = 0;
+    if (size == 1)
+        return false;
+    char* const last = out + size - 1;
+    auto r = std::to_chars(out, last, value, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        r = std::to_chars(out, last, value);
+    if (r.ec != std::errc()) {
+        out[0] = 0;
+        return false;
+    }
+    *r.ptr = 0;
+    return true;
+}
+
+namespace {
+
+// A number written without chosen decimals must read back as itself: "%g"
+// keeps six digits (a survey easting of 6543217.5 would come back as
+// 6543220) and writes 100 as "1e+02".
+VF_String Shortest(double value, int width)
+{
+    char text[32];
+    VF_String::ShortestDecimal(value, text, sizeof text);
+    return width == 0 ? Printed("%s", text) : Printed("%*s", width, text);
+}
+
+}  // namespace
+
 VF_String VF_String::DoubleToString(double value, unsigned int width, unsigned int decimals)
 {
     if (width > INT_MAX || decimals > INT_MAX)
@@ -273,14 +306,14 @@ VF_String VF_String::DoubleToString(double value, unsigned int width, unsigned i
     const int w = static_cast<int>(width);
     const int d = static_cast<int>(decimals);
     if (decimals == 0)
-        return width == 0 ? Printed("%g", value) : Printed("%*g", w, value);
+        return Shortest(value, w);
     return width == 0 ? Printed("%.*f", d, value) : Printed("%*.*f", w, d, value);
 }
 
 VF_String VF_String::DoubleToString(double value, int decimals)
 {
     if (decimals < 0)
-        return Printed("%g", value);
+        return Shortest(value, 0);
     return Printed("%.*f", decimals, value);
 }
 

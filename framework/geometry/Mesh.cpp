@@ -376,7 +376,8 @@ void OpenPass(int steps)
 {
     short phases = 1;
     InitPrg(phases);
-    VF_String name = VF_Resource_GetString(32540, 4);
+    // The list in the interface language: the list number alone names none.
+    VF_String name = VF_Resource_GetString(static_cast<short>(32540 + gVF_Language), 4);
     SetPrgPhase(name, steps);
 }
 

@@ -64,6 +64,27 @@ int UsageError(const std::string& what)
     return 2;
 }
 
+// The editions the runner plays: the add-on tells them apart by the host's
+// language code.
+constexpr const char* kEditions = "INT (international) or AUT (Austrian: its inputs palette has the grid import)";
+
+bool KnownEdition(const std::string& code) { return code == "INT" || code == "AUT"; }
+
+const std::pair<const char*, OS::TextEncoding> kEncodings[] = {
+    {"macroman", OS::TextEncoding::MacRoman}, {"cp1252", OS::TextEncoding::CP1252},
+    {"latin1", OS::TextEncoding::Latin1},     {"utf8", OS::TextEncoding::UTF8},
+    {"ascii", OS::TextEncoding::ASCII}};
+
+bool KnownEncoding(const std::string& name)
+{
+    for (const auto& [n, e] : kEncodings)
+        if (name == n)
+            return true;
+    return false;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
 bool ParseNumber(const char* s, long min, long max, long& out)
 {
     char* end = nullptr;
@@ -98,49 +119,42 @@ int ParseOptions(int argc, char** argv, Options& o)
             return UsageError(a + " needs a value");
         const char* v = argv[++i];
         long n;
+        // A bad value is named with the values the option takes.
+        const std::string bad = ", not " + Quoted(v);
         if (a == "--addon") o.addon = v;
         else if (a == "--home") o.home = v;
         else if (a == "--script") o.script = v;
         else if (a == "--out") o.out = v;
         else if (a == "--seed") {
             if (!ParseNumber(v, 0, 2147483647L, n))
-                return UsageError("--seed takes a whole number from 0");
+                return UsageError("--seed takes a whole number from 0 to 2147483647" + bad);
             o.seed = static_cast<unsigned long>(n);
         } else if (a == "--language") {
             if (!ParseNumber(v, 0, 6, n))
-                return UsageError("--language takes 0 to 6");
+                return UsageError("--language takes 0 to 6 (0 ita, 1 int, 2 fra, 3 ger, 4 spa, 5 jap, 6 rus)" + bad);
             o.language = static_cast<int>(n);
         } else if (a == "--encoding") {
+            if (!KnownEncoding(v))
+                return UsageError("--encoding takes macroman, cp1252, latin1, utf8 or ascii" + bad);
             o.encoding = v;
         } else if (a == "--edition") {
-            const std::size_t len = std::strlen(v);
-            bool letters = len >= 1 && len <= 7;
-            for (std::size_t k = 0; k < len; ++k)
-                letters = letters && std::isupper(static_cast<unsigned char>(v[k]));
-            if (!letters)
-                return UsageError("--edition takes a code of 1 to 7 capital letters (INT, AUT ...)");
+            if (!KnownEdition(v))
+                return UsageError(std::string("--edition takes ") + kEditions + bad);
             o.edition = v;
         } else if (a == "--clock") {
             if (std::strcmp(v, "fixed") != 0 && std::strcmp(v, "real") != 0)
-                return UsageError("--clock takes fixed or real");
+                return UsageError("--clock takes fixed or real" + bad);
             o.realClock = std::strcmp(v, "real") == 0;
         }
     }
     return -1;
 }
 
-bool SetEncoding(const std::string& name)
+void SetEncoding(const std::string& name)
 {
-    static const std::pair<const char*, OS::TextEncoding> names[] = {
-        {"macroman", OS::TextEncoding::MacRoman}, {"cp1252", OS::TextEncoding::CP1252},
-        {"latin1", OS::TextEncoding::Latin1},     {"utf8", OS::TextEncoding::UTF8},
-        {"ascii", OS::TextEncoding::ASCII}};
-    for (const auto& [n, e] : names)
-        if (name == n) {
+    for (const auto& [n, e] : kEncodings)
+        if (name == n)
             OS::SetApplicationEncoding(e);
-            return true;
-        }
-    return false;
 }
 
 bool ReadFile(const std::string& path, std::string& out)
@@ -152,6 +166,76 @@ bool ReadFile(const std::string& path, std::string& out)
     b << in.rdbuf();
     out = b.str();
     return static_cast<bool>(in) || in.eof();
+}
+
+// Reads the session script; a folder, an unreadable file or one without a
+// command is refused (the run would otherwise play nothing and call it clean).
+bool ReadScript(const std::string& path, std::string& text, std::string& error)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st))
+        return error = "the session script " + path + " does not exist", false;
+    if (fs::is_directory(st))
+        return error = "the session script " + path + " is a folder; --script takes a session file", false;
+    if (!fs::is_regular_file(st))
+        return error = "the session script " + path + " is not a regular file", false;
+    if (!ReadFile(path, text))
+        return error = "cannot read the session script " + path, false;
+    if (text.empty())
+        return error = "the session script " + path + " is empty", false;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const std::string code = line.substr(0, line.find('#'));
+        if (code.find_first_not_of(" \t\r\v\f") != std::string::npos)
+            return true;
+    }
+    return error = "the session script " + path + " holds only comments and blank lines: nothing to play", false;
+}
+
+// A session names the runner options it needs on lines "# runner: <options>"
+// (a host edition, say). A run without them would fail far from the cause
+// ("palette 32575 has no item 5"), so it is refused up front, naming the
+// option to give.
+bool CheckDeclaredOptions(const std::string& script, const std::string& text, const Options& o, std::string& error)
+{
+    const std::string effective[][2] = {
+        {"--edition", o.edition.empty() ? "INT" : o.edition},
+        {"--language", o.language >= 0 ? std::to_string(o.language) : ""},
+        {"--encoding", o.encoding.empty() ? "macroman" : o.encoding},
+        {"--clock", o.realClock ? "real" : "fixed"},
+        {"--seed", std::to_string(o.seed)},
+    };
+    std::istringstream in(text);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++n;
+        if (line.rfind("# runner:", 0) != 0)
+            continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream words(line.substr(9));
+        std::vector<std::string> w;
+        for (std::string x; words >> x;)
+            w.push_back(x);
+        const std::string where = script + " line " + std::to_string(n) + " (" + Quoted(line) + ")";
+        for (std::size_t i = 0; i < w.size(); i += 2) {
+            const std::string* now = nullptr;
+            for (const auto& e : effective)
+                if (w[i] == e[0])
+                    now = &e[1];
+            if (now == nullptr || i + 1 >= w.size())
+                return error = where + ": a runner line names --edition, --language, --encoding, --clock or --seed, "
+                                       "each with its value",
+                       false;
+            if (w[i + 1] != *now)
+                return error = "the session needs " + w[i] + " " + w[i + 1] + " (" + where + "); this run has " +
+                               (now->empty() ? "no " + w[i] : w[i] + " " + *now) + ": run it with " + w[i] + " " +
+                               w[i + 1],
+                       false;
+        }
+    }
+    return true;
 }
 
 // Copies the package into <home>/addons: the plug-in, its resources and
@@ -182,6 +266,39 @@ bool Install(const fs::path& package, const fs::path& plugin, std::string& error
 
 void Print(FILE* f, const std::string& s) { std::fwrite(s.data(), 1, s.size(), f); }
 
+bool WriteWhole(const fs::path& path, const std::string& text, std::string& error)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(text.data(), static_cast<std::streamsize>(text.size()));
+    f.close();
+    if (!f)
+        return error = "cannot write " + path.string(), false;
+    return true;
+}
+
+// One output of the run: written to `temp`, moved to `final` at the end. An
+// output that was not written leaves no temporary file behind.
+struct Staged {
+    fs::path temp;
+    fs::path final;
+    bool written = false;
+
+    bool MoveIntoPlace(std::string& error) const
+    {
+        std::error_code ec;
+        if (!written) {
+            fs::remove(temp, ec);
+            return true;
+        }
+        fs::rename(temp, final, ec);
+        if (ec) {
+            fs::remove(temp, ec);
+            return error = "cannot move " + temp.string() + " to " + final.string(), false;
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 const char* Usage()
@@ -194,17 +311,21 @@ const char* Usage()
            "  --addon     the add-on package: a folder holding LantovaPlus.so (and resources/, library/,\n"
            "              TRB_Library/, Documentation/ when it has them), or the plug-in file itself\n"
            "  --home      the host home folder (default: LANTOVA_HOST_HOME, else a fresh temporary folder)\n"
-           "  --script    a session script to play (default: none, the add-on is only loaded)\n"
-           "  --out       where project.json, plan.svg and report.txt go (default: lantova-out)\n"
+           "  --script    a session script to play (default: none, the add-on is only loaded); a line\n"
+           "              \"# runner: <options>\" in it names options the session needs\n"
+           "  --out       where project.json, plan.svg and report.txt go (default: lantova-out); a run\n"
+           "              with problems writes project.failed.json, plan.failed.svg and\n"
+           "              report.failed.txt instead and leaves the earlier run's outputs whole\n"
            "  --seed      seeds the random numbers and element GUIDs (default 1)\n"
            "  --language  the interface language, written where the add-on reads it\n"
            "              (0 ita, 1 int, 2 fra, 3 ger, 4 spa, 5 jap, 6 rus)\n"
            "  --encoding  the application text encoding: macroman (default), cp1252, latin1, utf8, ascii\n"
            "  --clock     fixed (default: the virtual clock starts at 0) or real\n"
-           "  --edition   the host's edition, its language code (default INT; AUT has the grid import)\n"
+           "  --edition   the host's edition: INT (default) or AUT (its inputs palette has the grid import)\n"
            "\n"
-           "Exit: 0 a clean session; 1 violations or script errors; 2 the add-on cannot be loaded\n"
-           "or the command line is wrong.\n";
+           "Exit: 0 a clean session; 1 violations or script errors; 2 the add-on cannot be loaded,\n"
+           "the command line is wrong or the session script cannot be played (a folder, unreadable,\n"
+           "empty, or needing options this run lacks).\n";
 }
 
 bool WriteLanguageSetting(int language, std::string& error)
@@ -278,10 +399,14 @@ int Main(int argc, char** argv)
     if (!fs::is_regular_file(plugin))
         return UsageError("no plug-in at " + plugin.string());
     std::string scriptText;
-    if (!o.script.empty() && !ReadFile(o.script, scriptText))
-        return UsageError("cannot read the session script " + o.script);
-    if (!o.encoding.empty() && !SetEncoding(o.encoding))
-        return UsageError("unknown encoding \"" + o.encoding + "\"");
+    std::string scriptError;
+    if (!o.script.empty() && (!ReadScript(o.script, scriptText, scriptError) ||
+                              !CheckDeclaredOptions(o.script, scriptText, o, scriptError))) {
+        std::fprintf(stderr, "lantova-host: %s\n", scriptError.c_str());
+        return 2;
+    }
+    if (!o.encoding.empty())
+        SetEncoding(o.encoding);
 
     std::string home = o.home;
     if (home.empty() && std::getenv("LANTOVA_HOST_HOME") != nullptr)
@@ -360,14 +485,23 @@ int Main(int argc, char** argv)
     }
     host.EndAction();
 
+    // The outputs are written under temporary names and moved into place when
+    // the run is over: a failed run leaves an earlier run's outputs whole and
+    // puts its own beside them, named as from a failed run.
+    const fs::path out = o.out;
     std::error_code ec;
-    fs::create_directories(o.out, ec);
-    const std::string projectFile = (fs::path(o.out) / "project.json").string();
+    fs::create_directories(out, ec);
+    Staged project{out / "project.json.writing"};
+    Staged plan{out / "plan.svg.writing"};
+    Staged reportFile{out / "report.txt.writing"};
     std::string saveError;
-    const bool saved = HostModel::SaveProject(projectFile, saveError);
+    const bool saved = HostModel::SaveProject(project.temp.string(), saveError);
+    project.written = saved;
     host.EndAction();
     std::string svgError;
-    const bool drawn = HostPlan::WritePlanSvg((fs::path(o.out) / "plan.svg").string(), svgError);
+    const bool drawn = WriteWhole(plan.temp, HostPlan::PlanSvg(), svgError);
+    plan.written = drawn;
+
 
     // What the user would see on the screen at the end of the session.
     std::string screen = "== dialogs\n";
@@ -409,14 +543,31 @@ int Main(int argc, char** argv)
     int elements = 0;
     for (const auto& [order, rec] : host.Project().elements)
         elements += rec.db == HostModel::kFloorPlan ? 1 : 0;
+    int code = violations.empty() && scriptErrors.empty() && saved && drawn ? 0 : 1;
+    const char* tag = code == 0 ? "" : ".failed";
+    project.final = out / (std::string("project") + tag + ".json");
+    plan.final = out / (std::string("plan") + tag + ".svg");
+    reportFile.final = out / (std::string("report") + tag + ".txt");
     report += "== summary\n";
     report += "elements on the floor plan: " + std::to_string(elements) + "\n";
-    report += std::string("project: ") + (saved ? projectFile : "not saved: " + saveError) + "\n";
-    report += std::string("plan: ") + (drawn ? (fs::path(o.out) / "plan.svg").string() : "not drawn: " + svgError) + "\n";
-    const int code = violations.empty() && scriptErrors.empty() && saved && drawn ? 0 : 1;
+    report += "project: " + (saved ? project.final.string() : "not saved: " + saveError) + "\n";
+    report += "plan: " + (drawn ? plan.final.string() : "not drawn: " + svgError) + "\n";
     report += "result: " + std::string(code == 0 ? "clean" : "problems") + "\n";
+    if (code != 0)
+        report += "The outputs of this failed run are named *.failed.*; those of an earlier run in " + out.string() +
+                  " are left as they were.\n";
     Print(stdout, report);
-    std::ofstream((fs::path(o.out) / "report.txt").string(), std::ios::binary) << report;
+    std::string reportError;
+    reportFile.written = WriteWhole(reportFile.temp, report, reportError);
+    if (!reportFile.written)
+        std::fprintf(stderr, "lantova-host: %s\n", reportError.c_str());
+    for (Staged* s : {&project, &plan, &reportFile}) {
+        std::string moveError;
+        if (!s->MoveIntoPlace(moveError)) {
+            std::fprintf(stderr, "lantova-host: %s\n", moveError.c_str());
+            code = 1;
+        }
+    }
 
     // The module stays mapped until the process ends: its static objects
     // are destroyed at exit, and the leak check (in sanitizer builds) still

@@ -1,5 +1,6 @@
 #include "host/script/Session.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -247,6 +248,51 @@ bool ParseMenu(const Args& a, Step& step, std::string& reason)
     return true;
 }
 
+// "1-12, 15": the item numbers of a dialog, runs joined.
+std::string ItemRuns(const HostDialogs::Dialog& d)
+{
+    std::vector<short> numbers;
+    for (const HostDialogs::Item& i : d.items)
+        numbers.push_back(i.number);
+    std::sort(numbers.begin(), numbers.end());
+    std::string out;
+    for (std::size_t k = 0; k < numbers.size();) {
+        std::size_t e = k;
+        while (e + 1 < numbers.size() && numbers[e + 1] == numbers[e] + 1)
+            ++e;
+        out += (out.empty() ? "" : ", ") + std::to_string(numbers[k]) +
+               (e > k ? "-" + std::to_string(numbers[e]) : std::string());
+        k = e + 1;
+    }
+    return out.empty() ? "none" : out;
+}
+
+// Why a palette action found nothing to act on, and what there is instead. A
+// palette that is not open may be one of another host edition: the runner's
+// option that gives the edition is named.
+std::string PaletteMiss(short d, short item, const std::string& action)
+{
+    const std::string what = "cannot " + action + " palette " + std::to_string(d) + " item " + std::to_string(item);
+    const HostDialogs::Dialog* dialog = HostDialogs::Find(d);
+    if (dialog == nullptr || !HostDialogs::IsOpen(d)) {
+        std::string open;
+        for (short id : HostDialogs::OpenDialogs())
+            if (const HostDialogs::Dialog* o = HostDialogs::Find(id); o != nullptr && !o->modal)
+                open += (open.empty() ? "" : ", ") + std::to_string(id);
+        return what + ": the palette is not open (open palettes: " + (open.empty() ? "none" : open) +
+               "); this host is edition " + HostEnvironment::LanguageCode() +
+               ", and a palette of another edition needs the runner's --edition option (INT or AUT)";
+    }
+    const HostDialogs::Item* it = HostDialogs::FindItem(d, item);
+    if (it == nullptr)
+        return what + ": the palette has no such item (its items: " + ItemRuns(*dialog) + ")";
+    if (!it->visible)
+        return what + ": the item is hidden";
+    if (!it->enabled || !dialog->enabled)
+        return what + ": the item is disabled";
+    return what + ": the item is a " + DGItemKindName(it->kind);
+}
+
 bool ParsePalette(const Args& a, Step& step, std::string& reason)
 {
     long dial, item;
@@ -281,14 +327,14 @@ bool ParsePalette(const Args& a, Step& step, std::string& reason)
         }
         step = [d, it, keys](Session& s) {
             if (!HostUser::PaletteClick(d, it, keys))
-                s.ScriptError("palette " + std::to_string(d) + " has no item " + std::to_string(it) + " to click");
+                s.ScriptError(PaletteMiss(d, it, "click"));
         };
         return true;
     }
     if (verb == "toggle" && a.size() == 3) {
         step = [d, it](Session& s) {
             if (!HostUser::PaletteToggle(d, it))
-                s.ScriptError("palette " + std::to_string(d) + " has no check box " + std::to_string(it));
+                s.ScriptError(PaletteMiss(d, it, "toggle"));
         };
         return true;
     }
@@ -298,7 +344,7 @@ bool ParsePalette(const Args& a, Step& step, std::string& reason)
             text += (i > 3 ? " " : "") + a[i];
         step = [d, it, text](Session& s) {
             if (!HostUser::PaletteType(d, it, text))
-                s.ScriptError("cannot type into palette " + std::to_string(d) + " item " + std::to_string(it));
+                s.ScriptError(PaletteMiss(d, it, "type into"));
         };
         return true;
     }
@@ -306,7 +352,7 @@ bool ParsePalette(const Args& a, Step& step, std::string& reason)
     if (verb == "real" && a.size() == 4 && Num(a[3], v)) {
         step = [d, it, v](Session& s) {
             if (!HostUser::PaletteTypeReal(d, it, v))
-                s.ScriptError("cannot type into palette " + std::to_string(d) + " item " + std::to_string(it));
+                s.ScriptError(PaletteMiss(d, it, "type into"));
         };
         return true;
     }
@@ -314,7 +360,7 @@ bool ParsePalette(const Args& a, Step& step, std::string& reason)
     if (verb == "pick" && a.size() == 4 && Int(a[3], -2147483647L, 2147483647L, pick)) {
         step = [d, it, pick](Session& s) {
             if (!HostUser::PalettePick(d, it, pick))
-                s.ScriptError("cannot pick on palette " + std::to_string(d) + " item " + std::to_string(it));
+                s.ScriptError(PaletteMiss(d, it, "pick on"));
         };
         return true;
     }
@@ -705,6 +751,24 @@ bool Session::Parse(const std::string& text, std::vector<std::string>& errors)
                                  cmd->usage + ")");
             else
                 steps_.push_back({n, std::move(step)});
+            continue;
+        }
+        // A first word that is neither a command nor an answer is most
+        // likely a typo: named with the nearest word and everything known.
+        const std::vector<std::string>& answers = HostScript::AnswerVerbs();
+        if (!inDialog && std::find(answers.begin(), answers.end(), w[0]) == answers.end()) {
+            std::vector<std::string> verbs;
+            for (const Command& c : Commands())
+                verbs.push_back(c.verb);
+            std::vector<std::string> known = verbs;
+            known.insert(known.end(), answers.begin(), answers.end());
+            const std::string near = HostScript::Nearest(w[0], known);
+            const std::string what = w[0] == "end" ? "\"end\" closes a dialog block, and none is open"
+                                                   : "\"" + w[0] + "\" is not a command or an answer";
+            errors.push_back("line " + std::to_string(n) + ": \"" + raw + "\": " + what +
+                             (near.empty() || w[0] == "end" ? std::string() : "; did you mean \"" + near + "\"?") +
+                             " (commands: " + HostScript::JoinWords(verbs) +
+                             "; answers: " + HostScript::JoinWords(answers) + ")");
             continue;
         }
         std::string reason;

@@ -26,6 +26,10 @@
 // the order written and consumed by the next command. Paths are relative to
 // the script's folder. A line that does not parse is named and nothing runs;
 // a command that fails while running is a script error and the run goes on.
+// Either names the line, what was read and what was expected (a first word
+// nobody knows gets the nearest known one). A comment line
+// "# runner: <options>" names runner options the session needs (the host
+// edition, say); the runner refuses to play it without them.
 #pragma once
 
 #include <functional>

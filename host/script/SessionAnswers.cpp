@@ -1,5 +1,6 @@
 #include "host/script/SessionAnswers.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -60,6 +61,16 @@ bool Fail(std::string* error, const std::string& line, const std::string& reason
     if (error != nullptr)
         *error = "\"" + line + "\": " + reason;
     return false;
+}
+
+// "<what> is not <kind>; did you mean <nearest>? (<kind>s: ...)"
+std::string UnknownWord(const std::string& word, const char* kind, const std::vector<std::string>& known)
+{
+    std::string text = "\"" + word + "\" is not " + kind;
+    const std::string near = Nearest(word, known);
+    if (!near.empty())
+        text += "; did you mean \"" + near + "\"?";
+    return text + " (known: " + JoinWords(known) + ")";
 }
 
 // One driver action inside a dialog block.
@@ -149,10 +160,67 @@ bool Action(const std::vector<std::string>& w, DialogAction& a, std::string& rea
         a = Act::Modifiers(keys);
         return true;
     }
-    return reason = "unknown dialog action " + verb, false;
+    return reason = UnknownWord(verb, "a dialog action", DialogActionVerbs()) + "; a dialog block ends with \"end\"",
+           false;
 }
 
 }  // namespace
+
+const std::vector<std::string>& AnswerVerbs()
+{
+    static const std::vector<std::string> verbs = {"dialog", "alert",      "point",  "line",   "cursor",
+                                                   "polygon", "cancel",    "inputerror", "colour", "file",
+                                                   "folder", "objects",    "tools"};
+    return verbs;
+}
+
+const std::vector<std::string>& DialogActionVerbs()
+{
+    static const std::vector<std::string> verbs = {"click", "hostclick", "toggle", "choose",      "clickuser", "redraw",
+                                                   "type",  "real",      "integer", "popup",      "pick",      "select",
+                                                   "cell",  "doubleclick", "resize", "idle",      "keys"};
+    return verbs;
+}
+
+std::string Nearest(const std::string& word, const std::vector<std::string>& known)
+{
+    // Optimal string alignment distance: a swap of two neighbours is one edit.
+    auto distance = [](const std::string& a, const std::string& b) {
+        std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+        for (std::size_t i = 0; i <= a.size(); ++i)
+            d[i][0] = i;
+        for (std::size_t j = 0; j <= b.size(); ++j)
+            d[0][j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i)
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        return d[a.size()][b.size()];
+    };
+    // Words longer than any command are no typo of one; the table stays small.
+    if (word.size() > 40)
+        return {};
+    std::string best;
+    std::size_t bestDistance = std::max<std::size_t>(1, word.size() / 3) + 1;
+    for (const std::string& k : known) {
+        const std::size_t d = distance(word, k);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = k;
+        }
+    }
+    return best;
+}
+
+std::string JoinWords(const std::vector<std::string>& words)
+{
+    std::string out;
+    for (const std::string& w : words)
+        out += (out.empty() ? "" : ", ") + w;
+    return out;
+}
 
 bool AnswerParser::Line(const std::string& line, std::string* error)
 {
@@ -264,7 +332,7 @@ bool AnswerParser::Line(const std::string& line, std::string* error)
     case AnswerRow::Malformed: return Fail(error, line, reason);
     case AnswerRow::NotMine: break;
     }
-    return Fail(error, line, "not an answer");
+    return Fail(error, line, UnknownWord(verb, "an answer", AnswerVerbs()));
 }
 
 bool AnswerParser::Finish(std::string* error)

@@ -36,6 +36,17 @@ namespace HostScript {
 // script's own); empty: as written.
 void SetScriptFolder(const std::string& utf8Folder);
 
+// The first words of answer lines, and of the driver actions of a dialog
+// block ("end" closes the block), for naming what a script may write.
+const std::vector<std::string>& AnswerVerbs();
+const std::vector<std::string>& DialogActionVerbs();
+// The word of `known` a typo of `word` most likely meant (at most a third of
+// its letters, and at least one, changed, added, left out or swapped), or
+// empty.
+std::string Nearest(const std::string& word, const std::vector<std::string>& known);
+// "a, b, c"
+std::string JoinWords(const std::vector<std::string>& words);
+
 enum class AnswerRow { NotMine, Queued, Malformed };
 // The file, folder and host-settings answer rows (split into words).
 AnswerRow ParseDialogAnswer(const std::vector<std::string>& words, std::string& reason);

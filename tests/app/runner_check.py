@@ -107,11 +107,13 @@ def fake(runner, package, refusing, sessions, work):
     if read(first) != read(resaved):
         sys.exit("FAIL: save, reopen, save changed the project file")
 
-    # A script line that does not parse: named, nothing runs, exit 1.
+    # A script line that does not parse: named, nothing runs, exit 1; the
+    # failed run's project is written beside where a clean one goes.
     p = run(runner, "--addon", package, "--home", os.path.join(work, "home4"), "--out", os.path.join(work, "run4"),
             "--script", os.path.join(sessions, "bad.session"), expect=1)
     assert "line 2" in p.stdout and "nothing was run" in p.stdout, p.stdout
-    project = json.loads(read(os.path.join(work, "run4", "project.json")))
+    assert not os.path.exists(os.path.join(work, "run4", "project.json"))
+    project = json.loads(read(os.path.join(work, "run4", "project.failed.json")))
     assert all(e["record"]["line.begC"] != [0, 0] for e in elements_of(project, 19))
 
     # A truncated project is refused naming where; the run goes on and says so.
@@ -251,7 +253,10 @@ def check_old_project_session(out, home, folder):
             data, (_, was) = base64.b64decode(ud["data"]), before[guid]
             if ud["version"] != 2 or len(data) != 750 or data[:1] != was[:1]:
                 sys.exit(f"FAIL: {what}: the record of {guid} is not in the current form")
-            if data[:1] == b"1" and (field(data, 1, 26), field(data, 27, 26)) != (field(was, 2, 26), field(was, 28, 26)):
+            # The level is compared as a number: the current form writes the
+            # shortest text that reads back exactly, the old one "%g".
+            if data[:1] == b"1" and (float(field(data, 1, 26)), field(data, 27, 26)) != (
+                    float(field(was, 2, 26)), field(was, 28, 26)):
                 sys.exit(f"FAIL: {what}: survey point {guid} lost its level or name")
             if data[:1] == b"5" and field(data, 53, 50) != guid + "_" + field(was, 28, 26).split("_")[1]:
                 sys.exit(f"FAIL: {what}: the terrain identifier is {field(data, 53, 50)}")
@@ -372,6 +377,31 @@ def check_road_siblings(project):
         sys.exit(f"FAIL: terrain links {ops}, expected {want}")
 
 
+def check_main_session(out):
+    """The main command's session: the survey's points imported, its terrain
+    saved in project.json and drawn in plan.svg."""
+    project = json.loads(read(os.path.join(out, "project.json")))
+    points = elements_of(project, 24)
+    if len(points) < 1200:
+        sys.exit(f"FAIL: the main session imported {len(points)} survey points")
+    meshes = elements_of(project, 10)
+    if len(meshes) != 1 or meshes[0]["memo"].get("infoString") != "TERRAIN":
+        sys.exit("FAIL: the main session's project holds no terrain")
+    memo = meshes[0]["memo"]
+    if len(memo["meshLevelCoords"]) < 1000:
+        sys.exit(f"FAIL: the terrain holds {len(memo['meshLevelCoords'])} inner levels")
+    # The terrain's outline is drawn: a path through its vertices.
+    corners = {(round(c[0], 3), round(c[1], 3)) for c in memo["coords"][1:]}
+    root = ET.parse(os.path.join(out, "plan.svg")).getroot()
+    drawn = False
+    for path in root.iter(SVG + "path"):
+        nums = [float(v) for v in re.findall(r"-?[0-9.]+(?:e-?[0-9]+)?", path.get("d", ""))]
+        if {(round(x, 3), round(y, 3)) for x, y in zip(nums[0::2], nums[1::2])} == corners:
+            drawn = True
+    if not drawn:
+        sys.exit("FAIL: plan.svg does not draw the terrain's outline")
+
+
 def examples(runner, package, folder, work):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -396,6 +426,15 @@ def examples(runner, package, folder, work):
         for f in ("project.json", "plan.svg"):
             if read(os.path.join(out, f)) != read(os.path.join(again, f)):
                 sys.exit(f"FAIL: example {name} wrote different {f} twice")
+        # Every text the add-on shows is found, and every progress bar it
+        # moves reaches its end.
+        if "_ERR_NO_" in p.stdout:
+            sys.exit(f"FAIL: example {name} shows a missing text\n{p.stdout}")
+        for done, steps in re.findall(r'^phase "[^"]*": (\d+) of (\d+)$', p.stdout, re.M):
+            if done != steps:
+                sys.exit(f"FAIL: example {name}: a progress phase stops at {done} of {steps}\n{p.stdout}")
+        if name == "site_from_survey.session":
+            check_main_session(out)
         if name == "palettes.session":
             assert "palette 32400" in p.stdout and "shown" in p.stdout, p.stdout
         if name == "terrain_readout.session":
@@ -411,6 +450,108 @@ def examples(runner, package, folder, work):
             check_site_plan(out)
         if name == "road_siblings.session":
             check_road_siblings(json.loads(read(os.path.join(out, "project.json"))))
+
+
+# What a newcomer runs into, one row each: the command line, the script (None:
+# the row's own arguments name it), the exit code, what the output must say,
+# and whether an earlier run's outputs in the same --out folder stay whole.
+# Rows that need the real add-on are skipped without it.
+NEWCOMER = [
+    # (name, script text, extra arguments, exit code, expected texts, earlier outputs kept, needs the add-on)
+    ("a typo in a command", "user line 0 0 1 1\npalete 32401 click 5\n", [], 1,
+     ['line 2: "palete 32401 click 5": "palete" is not a command or an answer', 'did you mean "palette"?',
+      "commands: set, project,", "answers: dialog,"], True, False),
+    ("a typo in a dialog action", "dialog 32568\nclik 1\nend\n", [], 1,
+     ['"clik" is not a dialog action; did you mean "click"?', "known: click, hostclick"], True, False),
+    ("end without a dialog", "end\n", [], 1, ['"end" closes a dialog block, and none is open'], True, False),
+    ("a palette of another edition", "palette 32575 click 5\n", [], 1,
+     ["cannot click palette 32575 item 5: the palette is not open", "this host is edition INT",
+      "the runner's --edition option"], True, False),
+    ("a session that needs an edition", "# runner: --edition AUT\nmenu 32501 1\n", [], 2,
+     ["the session needs --edition AUT", "this run has --edition INT: run it with --edition AUT"], True, False),
+    ("a folder as the script", None, ["--script", "{work}"], 2, ["is a folder; --script takes a session file"],
+     True, False),
+    ("an empty script", "", [], 2, ["is empty"], True, False),
+    ("a script of comments", "# nothing\n\n   # more\n", [], 2, ["holds only comments and blank lines"], True,
+     False),
+    ("a missing script", None, ["--script", "{work}/missing.session"], 2, ["does not exist"], True, False),
+    ("an unreadable script", None, ["--script", "{work}/unreadable.session"], 2, ["cannot read the session script"],
+     True, False),
+    ("an unknown edition", "menu 32501 1\n", ["--edition", "XYZ"], 2,
+     ["--edition takes INT (international) or AUT", 'not "XYZ"'], True, False),
+    ("an unknown encoding", "menu 32501 1\n", ["--encoding", "ebcdic"], 2,
+     ["--encoding takes macroman, cp1252, latin1, utf8 or ascii", 'not "ebcdic"'], True, False),
+    ("an unknown clock", "menu 32501 1\n", ["--clock", "slow"], 2, ["--clock takes fixed or real"], True, False),
+    ("a grid session without its edition", None, ["--script", "{examples}/grid_terrain.session"], 2,
+     ["the session needs --edition AUT", "grid_terrain.session line 1"], True, False),
+    ("an empty survey file", "menu 32501 1\npalette 32400 click 2\nfile {work}/empty.txt\npalette 32401 click 1\n",
+     [], 0, ["empty.txt: the file is empty; nothing was imported."], False, True),
+    ("a survey file without a point", "menu 32501 1\npalette 32400 click 2\nfile {work}/words.txt\n"
+     "dialog 32568\nclick 1\nend\npalette 32401 click 1\n", [], 0,
+     ["words.txt: no row holds a point with the chosen options; nothing was imported."], False, True),
+]
+
+EARLIER = {"project.json": b'{"earlier": true}\n', "plan.svg": b"<svg earlier/>\n", "report.txt": b"earlier\n"}
+
+
+def newcomer(runner, fake_package, real_package, examples_folder, work):
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    with open(os.path.join(work, "empty.txt"), "wb"):
+        pass
+    with open(os.path.join(work, "words.txt"), "w") as f:
+        f.write("north;east;height\nno;numbers;here\n")
+    unreadable = os.path.join(work, "unreadable.session")
+    with open(unreadable, "w") as f:
+        f.write("menu 32501 1\n")
+    os.chmod(unreadable, 0)
+    for i, (name, script, extra, code, texts, kept, real) in enumerate(NEWCOMER):
+        package = real_package if real else fake_package
+        if not package:
+            print(f"row left out: {name} (the add-on is not built)")
+            continue
+        if name == "an unreadable script" and os.access(unreadable, os.R_OK):
+            print(f"row left out: {name} (this user reads any file)")
+            continue
+        out = os.path.join(work, f"out{i}")
+        os.makedirs(out)
+        for f, b in EARLIER.items():
+            with open(os.path.join(out, f), "wb") as w:
+                w.write(b)
+        args = [a.format(work=work, examples=examples_folder) for a in extra]
+        if script is not None:
+            path = os.path.join(work, f"row{i}.session")
+            with open(path, "w") as w:
+                w.write(script.format(work=work))
+            args = ["--script", path] + args
+        p = run(runner, "--addon", package, "--home", os.path.join(work, f"home{i}"), "--out", out, *args)
+        said = p.stdout + p.stderr
+        if p.returncode != code:
+            sys.exit(f"FAIL: {name}: exited {p.returncode}, expected {code}\n{said}")
+        for t in texts:
+            if t not in said:
+                sys.exit(f"FAIL: {name}: the output does not say {t!r}\n{said}")
+        if "_ERR_NO_" in said:
+            sys.exit(f"FAIL: {name}: a text of the add-on is missing\n{said}")
+        untouched = all(read(os.path.join(out, f)) == b for f, b in EARLIER.items())
+        if kept and not untouched:
+            sys.exit(f"FAIL: {name}: the earlier outputs in {out} were overwritten")
+        if not kept and untouched:
+            sys.exit(f"FAIL: {name}: a clean run did not write its outputs")
+        failed = sorted(f for f in os.listdir(out) if ".failed." in f)
+        if code == 1 and failed != ["plan.failed.svg", "project.failed.json", "report.failed.txt"]:
+            sys.exit(f"FAIL: {name}: the failed run's outputs are {failed}")
+        if code != 1 and failed:
+            sys.exit(f"FAIL: {name}: failed-run outputs {failed} after exit {code}")
+        if any(f.endswith(".writing") for f in os.listdir(out)):
+            sys.exit(f"FAIL: {name}: temporary files left in {out}: {os.listdir(out)}")
+        if code == 1:
+            json.loads(read(os.path.join(out, "project.failed.json")))
+            assert "result: problems" in read(os.path.join(out, "report.failed.txt")).decode()
+        if code == 0:
+            project = json.loads(read(os.path.join(out, "project.json")))
+            if elements_of(project, 24):
+                sys.exit(f"FAIL: {name}: the import created survey points")
 
 
 def nohost(plugin):
@@ -438,6 +579,8 @@ def main():
         examples(runner, sys.argv[3], sys.argv[5], sys.argv[6])
     elif mode == "nohost":
         nohost(runner)
+    elif mode == "newcomer":
+        newcomer(runner, sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6])
     print("OK")
 
 

@@ -539,6 +539,9 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
         if (index.Where(x, y) >= 0)
             points[inside++] = sp;
     }
+    // The bar is moved every 1024 points above; its end is shown too.
+    if ((value & 1023) != 0)
+        ACAPI_Interface('SPRV', &value);
     points.resize(inside);
     // A few points inside a large survey do not keep the whole list's room.
     if (inside < points.capacity() / 2)

@@ -460,6 +460,15 @@ bool PointFileCls::ReadFile(bool& cancelled)
     };
     if (!OpenFile(error) || !ReadHead(kHeadBytes, head, error))
         return fail();
+    // Nothing to set options for: said in the report window, and the import
+    // ends as if cancelled, creating nothing.
+    if (fileLength <= static_cast<std::int64_t>(head.size()) &&
+        head.find_first_not_of(" \t\r\n") == std::string::npos) {
+        CloseFile();
+        ACAPI_WriteReport("%s: the file is empty; nothing was imported.", false, FileName().c_str());
+        cancelled = true;
+        return true;
+    }
     guessPending = true;
     if (!ShowOptions()) {
         cancelled = true;
@@ -501,6 +510,11 @@ bool PointFileCls::ReadFile(bool& cancelled)
         return fail();
     ClosePrg();
     ReportSkipped();
+    if (points.empty()) {
+        ACAPI_WriteReport("%s: no row holds a point with the chosen options; nothing was imported.", false,
+                          FileName().c_str());
+        cancelled = true;
+    }
     return true;
 }
 

@@ -537,6 +537,23 @@ bool AskForSHPFile(VF_Location& chosen)
     }
 }
 
+// Says in the report window what the reader left out: malformed records and
+// a file that ends inside a record. False, after saying so, when no record
+// is left to import.
+bool ReportLostRecords(const std::string& name, const GISCls& gis)
+{
+    if (gis.skippedRecords > 0)
+        ACAPI_WriteReport("%s: %lld malformed records were left out.", false, name.c_str(),
+                          static_cast<long long>(gis.skippedRecords));
+    if (gis.truncated)
+        ACAPI_WriteReport("%s: record %lld runs past the end of the file; it and anything after it were not read.",
+                          false, name.c_str(), static_cast<long long>(gis.RecordCount()) + gis.skippedRecords + 1);
+    if (gis.RecordCount() > 0)
+        return true;
+    ACAPI_WriteReport("%s: the file holds no shapes; nothing was imported.", false, name.c_str());
+    return false;
+}
+
 }  // namespace
 
 ShapeFiles ReadShapeFiles(ShapeCls& s)
@@ -570,6 +587,8 @@ ShapeFiles ReadShapeFiles(ShapeCls& s)
         Errors(static_cast<CodeErrs>(8));
         return ShapeFiles::Failed;
     }
+    if (!ReportLostRecords(shpPath.substr(shpPath.rfind('/') + 1), s.gis))
+        return ShapeFiles::Cancelled;
     // The code page named beside the table, when there is one; a name longer
     // than any code page's is not one.
     std::string cpgError;

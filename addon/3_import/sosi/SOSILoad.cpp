@@ -198,6 +198,18 @@ bool SOSIFileCls::ReadFile(bool& cancelled)
             return false;
         }
         filesRead = true;
+        // No object in any file: nothing to choose types from. Said, and the
+        // import ends as if cancelled, creating nothing.
+        if (reader.oTypes.empty()) {
+            std::string names;
+            for (const VF_Location& loc : locations) {
+                file = loc;
+                names += (names.empty() ? "" : ", ") + FileName();
+            }
+            ACAPI_WriteReport("%s: no SOSI object in the file; nothing was imported.", false, names.c_str());
+            cancelled = true;
+            return false;
+        }
     }
     bool ok = false;
     if (importMode == 0) {

@@ -205,8 +205,12 @@ TEST_F(UserDataTest, LevelsAreStoredShortestExact)
     struct Case {
         double value;
         const char* text;
-    } cases[] = {{123.456789, "123.456789"}, {0, "0"}, {-2.5, "-2.5"}, {1e6, "1e+06"}, {0.1, "0.1"},
-                 {6543217.5, "6543217.5"}, {1.0 / 3, "0.3333333333333333"}};
+    } cases[] = {{123.456789, "123.456789"}, {0, "0"}, {-2.5, "-2.5"}, {1e6, "1000000"}, {0.1, "0.1"},
+                 {6543217.5, "6543217.5"}, {1.0 / 3, "0.3333333333333333"},
+                 // whole levels as plain digits, never "1e+02" or "1.66e+03"
+                 {100, "100"}, {1660, "1660"}, {6543220, "6543220"}, {-700, "-700"},
+                 // beyond plain digits of the field: the exponent form
+                 {1e30, "1e+30"}};
     for (const Case& c : cases) {
         char out[26];
         UserData::FormatNumber(c.value, out, sizeof out);

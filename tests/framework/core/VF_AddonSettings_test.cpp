@@ -88,14 +88,13 @@ TEST_F(SettingsTest, RecordRulesOfTheLoader)
     EXPECT_EQ(Value(1, "a"), "1");
 }
 
-// Only the written form loads: a colon without its space, a key across a line
-// break or a key holding a NUL marks the file damaged instead of merging two
-// records into one or losing a byte of a value.
+// A line break right after the colon, a key across a line break or a key
+// holding a NUL marks the file damaged instead of merging two records into one.
 TEST_F(SettingsTest, RecordsNotInTheWrittenFormMarkTheFileDamaged)
 {
     const std::string cases[] = {
         "$k:\n$j: w\n",           // read as k = "$j: w", j lost
-        "$k:v\n",                  // read as k = "", v lost
+        "$k:\r\n$j: w\n",
         "$k:\n",                   // the line break after the colon is not the space
         "$k\n$j: w\n",            // a key running over a line break
         "$k\r$j: w\n",
@@ -116,6 +115,30 @@ TEST_F(SettingsTest, RecordsNotInTheWrittenFormMarkTheFileDamaged)
     ASSERT_TRUE(VF_AddonSettings_Load(1, false));
     EXPECT_EQ(Value(1, "k"), "");
     EXPECT_EQ(Value(1, "j"), "w");
+}
+
+// The byte after a colon is skipped whatever it is, as the file's rule says:
+// a record another add-on wrote without the space costs that record its first
+// byte, never the whole shared file (and with it the interface language).
+TEST_F(SettingsTest, AnyByteButALineBreakAfterTheColonIsSkipped)
+{
+    struct Case {
+        std::string plain;
+        const char* other;
+    } const cases[] = {
+        {"$Other:x1\n$Language_str: ger\n", "1"},
+        {"$Other:\tv\n$Language_str: ger\n", "v"},
+        {std::string("$Other:\0v\n$Language_str: ger\n", 29), "v"},
+        {"$Other::v\n#w\n$Language_str: ger\n", "v\nw"},
+    };
+    for (const Case& c : cases) {
+        Put(Shared(), Swapped(c.plain));
+        SimHost::ClearReport();
+        ASSERT_TRUE(VF_AddonSettings_Load(0, false)) << c.plain;
+        EXPECT_EQ(Value(0, "Other"), c.other);
+        EXPECT_EQ(Value(0, "Language_str"), "ger");
+        EXPECT_TRUE(SimHost::ReportLines().empty()) << ReportText();
+    }
 }
 
 TEST_F(SettingsTest, AFileLargerThanTheOldFixedBufferLoadsAndSaves)

@@ -98,10 +98,37 @@ TEST_F(NumberTest, Formatting)
     EXPECT_EQ(Text(VF_String::DoubleToString(2.5, 0, 0)), u"2.5");
     EXPECT_EQ(Text(VF_String::DoubleToString(2.5, 0, 2)), u"2.50");
     EXPECT_EQ(Text(VF_String::DoubleToString(2.5, 6, 2)), u"  2.50");
-    EXPECT_EQ(Text(VF_String::DoubleToString(1234567.0, 0, 0)), u"1.23457e+06");
     EXPECT_EQ(Text(VF_String::DoubleToString(2.4, 0)), u"2");
     EXPECT_EQ(Text(VF_String::DoubleToString(2.4, -1)), u"2.4");
     EXPECT_EQ(Text(VF_String::Format("%s=%d", "n", 3)), u"n=3");
+}
+
+// Without chosen decimals a number is written as the shortest text that reads
+// back exactly, plain digits where they are not absurdly long: "%g" would write
+// 1234567 as "1.23457e+06" and 100 as "100" but 6543217.5 as "6.54322e+06".
+TEST_F(NumberTest, NumbersWithoutDecimalsReadBackExactly)
+{
+    struct Case {
+        double value;
+        const char16_t* text;
+    } const cases[] = {
+        {1234567.0, u"1234567"}, {100, u"100"}, {6543217.5, u"6543217.5"}, {0.1, u"0.1"},
+        {0.30000000000000004, u"0.30000000000000004"}, {-0.0, u"-0"}, {1e300, u"1e+300"}, {-1e-300, u"-1e-300"},
+    };
+    for (const Case& c : cases) {
+        const VF_String text = VF_String::DoubleToString(c.value, 0, 0);
+        EXPECT_EQ(Text(text), c.text) << c.value;
+        EXPECT_EQ(Text(VF_String::DoubleToString(c.value, -1)), c.text) << c.value;
+        const VF_CString bytes = text.ToCStr(VF_String::EncASCII);
+        EXPECT_EQ(VF_String::ToDouble(bytes.Get()), c.value) << c.value;
+    }
+    EXPECT_EQ(Text(VF_String::DoubleToString(2.5, 6, 0)), u"   2.5");
+    // Too small a buffer for any exact text: false and empty, never cut short.
+    char out[4] = "xyz";
+    EXPECT_FALSE(VF_String::ShortestDecimal(1234.5, out, sizeof out));
+    EXPECT_STREQ(out, "");
+    EXPECT_TRUE(VF_String::ShortestDecimal(123, out, sizeof out));
+    EXPECT_STREQ(out, "123");
 }
 
 // Texts longer than the formatter's 208-byte work area come out whole.

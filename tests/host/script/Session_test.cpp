@@ -56,6 +56,32 @@ TEST_F(SessionTest, ALineThatDoesNotParseIsNamedAndNothingRuns)
     EXPECT_TRUE(host->Project().elements.empty());
 }
 
+// A typo is answered with the word it most likely meant; a word far from
+// every known one gets no guess, only the list.
+TEST_F(SessionTest, AnUnknownWordIsNamedWithTheNearestKnownOne)
+{
+    struct Case {
+        const char* line;
+        const char* said;
+    } const cases[] = {
+        {"palete 32401 click 5", "did you mean \"palette\"?"},
+        {"plaette 32401 click 5", "did you mean \"palette\"?"},  // two letters swapped: one edit
+        {"alret 1", "did you mean \"alert\"?"},
+        {"Menu 32501 1", "did you mean \"menu\"?"},
+        {"frobnicate 3", "is not a command or an answer (commands: set,"},
+        {"dialog 32568\nclick 1\ntpye 3 x\nend", "did you mean \"type\"?"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> errors = Play(c.line);
+        ASSERT_EQ(errors.size(), 1u) << c.line;
+        EXPECT_NE(errors[0].find(c.said), std::string::npos) << errors[0];
+    }
+    EXPECT_EQ(Play("frobnicate 3")[0].find("did you mean"), std::string::npos);
+    EXPECT_EQ(HostScript::Nearest("x", {"set", "user"}), "");
+    EXPECT_EQ(HostScript::Nearest("us", {"set", "user"}), "");  // two of two letters would change
+    EXPECT_EQ(HostScript::Nearest("usr", {"set", "user"}), "user");
+}
+
 TEST_F(SessionTest, CursorAndWatchLinesAreChecked)
 {
     const struct {

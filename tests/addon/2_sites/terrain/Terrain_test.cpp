@@ -8,6 +8,7 @@
 #include "addon/2_sites/terrain/Outline.hpp"
 #include "addon/2_sites/terrain/Terrain.hpp"
 #include "framework/core/VF_Element.hpp"
+#include "host/api/Progress.hpp"
 #include "host/model/ProjectStore.hpp"
 
 #include <cmath>
@@ -264,6 +265,21 @@ TEST_F(TerrainTest, AFlatSiteIsAcceptedByTheTerrainDialog)
     const API_Element mesh = TheMesh();
     EXPECT_DOUBLE_EQ(mesh.mesh.skirtLevel, 1 - 100.0);
     EXPECT_LT(Deviation(mesh, [](double, double) { return 100.0; }, 20), 1e-9);
+}
+
+// The bar moves every 1024 points; a site of fewer still shows its end, not
+// "0 of 21".
+TEST_F(TerrainTest, TheProgressBarReachesItsEnd)
+{
+    Grid([](double x, double) { return 100 + x / 100; }, {0, 50, 100});
+    RectOutline(-2, -2, 102, 62);
+    BuildTerrain();
+    ASSERT_EQ(HostProgress::Current().phases.size(), 1u);
+    const HostProgress::Phase& phase = HostProgress::Current().phases[0];
+    EXPECT_EQ(phase.name, "Terrain points");
+    EXPECT_EQ(phase.steps, 21);
+    ASSERT_FALSE(phase.values.empty());
+    EXPECT_EQ(phase.values.back(), 21);
 }
 
 TEST_F(TerrainTest, EditingTheTerrainWritesOnlyWhatChanged)
