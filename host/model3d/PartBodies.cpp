@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/library/BodySection.hpp"
 #include "host/library/ParamRecords.hpp"
+#include "host/library/Script.hpp"
 #include "host/model3d/SolidOps.hpp"
 
 namespace Model3D {
@@ -293,6 +295,39 @@ private:
     std::string problem_;
 };
 
+// The bodies of a part's 3D script, as far as the host reads scripts (the
+// subset a part saved from the 3D view keeps to): each body goes to the sink
+// on its own, so bodies that meet are united rather than refused as one
+// self-intersecting solid. The sink takes faces without holes only.
+bool ScriptSubsetBody(const HostLibrary::Part& part, const HostStandIn::Context& context, HostStandIn::Sink3D& sink,
+                      std::string& error)
+{
+    std::vector<HostLibrary::ScriptBody> bodies;
+    if (!HostLibrary::ScriptBody3D(part.data, context, bodies, error))
+        return false;
+    for (const HostLibrary::ScriptBody& body : bodies) {
+        std::vector<std::vector<std::int32_t>> faces;
+        faces.reserve(body.FaceCount());
+        std::uint32_t contour = 0;
+        for (const std::uint32_t faceEnd : body.faceEnds) {
+            if (faceEnd != contour + 1 || contour >= body.contourEnds.size()) {
+                error = "a face of its body has a hole";
+                return false;
+            }
+            const std::uint32_t begin = contour == 0 ? 0 : body.contourEnds[contour - 1];
+            const std::uint32_t end = body.contourEnds[contour];
+            if (begin > end || end > body.indices.size()) {
+                error = "a face of its body lies outside its index list";
+                return false;
+            }
+            faces.emplace_back(body.indices.begin() + begin, body.indices.begin() + end);
+            contour = faceEnd;
+        }
+        sink.Body(body.vertices, faces);
+    }
+    return true;
+}
+
 void DrawPart(const HostLibrary::Part& part, API_AddParType** params, double a, double b, Collector& sink)
 {
     API_AddParType** defaults = nullptr;
@@ -321,7 +356,9 @@ void DrawPart(const HostLibrary::Part& part, API_AddParType** params, double a, 
             if (!Source()(part, context, sink, error))
                 sink.Fail(PartLabel(part) + " has no stand-in and its scripts give no body: " + error);
         } else {
-            sink.Fail(PartLabel(part) + " has no stand-in and no script the host reads");
+            std::string error;
+            if (!ScriptSubsetBody(part, context, sink, error))
+                sink.Fail(PartLabel(part) + " has no stand-in and no script the host reads (" + error + ")");
         }
     } catch (const std::exception& e) {
         sink.Fail(PartLabel(part) + ": its stand-in failed: " + e.what());

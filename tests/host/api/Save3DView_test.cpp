@@ -187,16 +187,22 @@ TEST_F(Save3DViewTest, TheSavedPartGivesBackTheShownResultBodiesAndDrawsTheirTop
     EXPECT_GT(polygons, 2);
     EXPECT_NEAR(area, 40 * 30, 1e-9);
 
-    // Everything shown again: both bodies, in creation order; the operator
-    // slab shows its own body.
+    // Placed, the part shows in 3D the body its script keeps: the terrain's.
+    const std::vector<const Model3D::Body*> placedBodies = BodiesOf(placed);
+    ASSERT_EQ(placedBodies.size(), 1u);
+    ExpectSame(saved[0], *placedBodies[0]);
+
+    // Everything shown again: every body, in creation order; the operator
+    // slab shows its own body, the placed part its script's.
     ASSERT_EQ(ACAPI_Automate('SA3D'), NoError);
     ASSERT_EQ(Save(file), NoError);
     part = HostLibrary::FindByName(GS::UniString("tmpCL", GS::CC_UTF8), HostLibrary::kTypeObject);
     ASSERT_TRUE(HostLibrary::ScriptBody3D(part->data, context, saved, error)) << error;
-    ASSERT_EQ(saved.size(), 3u);
+    ASSERT_EQ(saved.size(), 4u);
     ExpectSame(saved[0], *shown[0]);
     ExpectSame(saved[1], *BodiesOf(pit)[0]);
     ExpectSame(saved[2], *BodiesOf(other)[0]);
+    ExpectSame(saved[3], *placedBodies[0]);
     HostParams::Dispose(&params);
 }
 
