@@ -228,16 +228,27 @@ bool WriteLanguageSetting(int language, std::string& error)
     std::string text;
     if (ReadFile(file.string(), text))
         swap(text);
-    std::string kept;
-    std::istringstream in(text);
-    bool dropping = false;
-    for (std::string line; std::getline(in, line);) {
+    // The language record goes first: the add-on reads the first record of a
+    // key, and keeps the records before any damage it meets, so a damaged or
+    // foreign file after it cannot hide it. Lines break at LF, CR LF or a
+    // lone CR, as the add-on reads them; lines before the first record
+    // belong to none (one starting with "#" would read as more of the
+    // language's value) and go.
+    std::string kept = std::string("$Language_str: ") + suffixes[language] + "\n";
+    bool dropping = true;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end;
+        if (at < text.size())
+            at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
         if (!line.empty() && line[0] == '$')
             dropping = line.rfind("$Language_str:", 0) == 0 || line.rfind("$Language:", 0) == 0;
         if (!dropping)
             kept += line + "\n";
     }
-    kept += std::string("$Language_str: ") + suffixes[language] + "\n";
     swap(kept);
     const fs::path temp = folder / "KorvaPlugins.cfg.writing";
     {
