@@ -170,9 +170,15 @@ private:
     std::uint32_t root_ = kNil;
 };
 
+using Filter = std::function<bool(std::uint32_t, std::uint32_t)>;
+
 class Sweep {
 public:
-    explicit Sweep(const std::vector<VF_Segment2D>& in) : in_(in), flipped_(in.size(), 0), status_(in.size())
+    // Without a filter every candidate pair is kept; with one, only those it
+    // accepts, as they are found (a bundle of many lines through one point
+    // then costs time, not room).
+    Sweep(const std::vector<VF_Segment2D>& in, const Filter* filter)
+        : in_(in), filter_(filter), flipped_(in.size(), 0), status_(in.size())
     {
         ends_.reserve(2 * in.size());
         for (std::uint32_t i = 0; i < in.size(); ++i) {
@@ -255,7 +261,12 @@ private:
         return std::fabs(Orient(T, p)) <= (1e-7 + 1e-12 * size) * length;
     }
 
-    void Candidate(std::uint32_t a, std::uint32_t b) { pairs_.push_back(a < b ? Pair{a, b} : Pair{b, a}); }
+    void Candidate(std::uint32_t a, std::uint32_t b)
+    {
+        const Pair p = a < b ? Pair{a, b} : Pair{b, a};
+        if (filter_ == nullptr || (*filter_)(p.first, p.second))
+            pairs_.push_back(p);
+    }
 
     // The segment at `node` and every neighbour, up and down, through p.
     void Bundle(std::uint32_t node, Point p)
@@ -339,6 +350,7 @@ private:
     }
 
     const std::vector<VF_Segment2D>& in_;
+    const Filter* filter_;
     std::vector<char> flipped_;  // its end is its left end
     Status status_;
     std::vector<Endpoint> ends_;
@@ -353,17 +365,19 @@ std::vector<Pair> CandidatePairs(const std::vector<VF_Segment2D>& segments)
 {
     if (segments.size() < 2 || segments.size() >= kNil)
         return {};
-    return Sweep(segments).Run();
+    return Sweep(segments, nullptr).Run();
 }
 
 std::vector<char> KeepFirstUncrossed(const std::vector<VF_Segment2D>& segments,
                                      const std::function<bool(std::uint32_t, std::uint32_t)>& crosses)
 {
     std::vector<char> keep(segments.size(), 1);
-    // Sorted by the first of each pair: whether the first is kept is settled
-    // before its pairs come up.
-    for (const auto& [i, j] : CandidatePairs(segments))
-        if (keep[i] && keep[j] && crosses(i, j))
+    if (segments.size() < 2 || segments.size() >= kNil)
+        return keep;
+    // The pairs that cross, sorted by their first: whether the first is kept
+    // is settled before its pairs come up.
+    for (const auto& [i, j] : Sweep(segments, &crosses).Run())
+        if (keep[i])
             keep[j] = 0;
     return keep;
 }

@@ -30,8 +30,10 @@ using Pair = std::pair<std::uint32_t, std::uint32_t>;
 std::vector<Pair> CandidatePairs(const std::vector<VF_Segment2D>& segments);
 
 // The segments kept when each, in order, takes out every later one that it
-// crosses (`crosses(i, j)`, i < j, decides; a segment taken out takes out
-// none): true for the kept ones.
+// crosses (a segment taken out takes out none): true for the kept ones.
+// `crosses(i, j)`, i < j, decides; it is asked about the candidate pairs as
+// the sweep finds them, some more than once, so it answers from the two
+// segments alone.
 std::vector<char> KeepFirstUncrossed(const std::vector<VF_Segment2D>& segments,
                                      const std::function<bool(std::uint32_t, std::uint32_t)>& crosses);
 
