@@ -54,14 +54,15 @@ def fake(runner, package, refusing, sessions, work):
     assert "0.0-fake" in p.stdout, p.stdout
 
     # --language is written where the add-on reads it: the shared settings
-    # file, each byte's halves swapped, other records kept. The language
-    # record comes first, so that damage further on (which ends the add-on's
-    # reading) cannot hide it; lines that belong to no record go, and a lone
-    # CR breaks a line as it does for the add-on.
+    # file, each byte's halves swapped, other records kept. The add-on reads
+    # a file with a damaged line as no file at all: lines that belong to no
+    # record go (standard error says so), the language record comes first,
+    # and a lone CR breaks a line as it does for the add-on.
     swap = lambda b: bytes(((c << 4) | (c >> 4)) & 0xFF for c in b)
     cases = (
         (b"$Other: kept\n$Language_str: ita\n", "$Language_str: fra\n$Other: kept\n"),
-        (b"junk\n#orphan\n$Other: kept\n#more\ndamage\n", "$Language_str: fra\n$Other: kept\n#more\ndamage\n"),
+        (b"junk\n#orphan\n$Other: kept\n#more\ndamage\n#of it\n$Bad:x\n$Next: y\n",
+         "$Language_str: fra\n$Other: kept\n#more\n$Next: y\n"),
         (b"$Other: kept\r$Language: 3\r\n$Last: x", "$Language_str: fra\n$Other: kept\n$Last: x\n"),
     )
     for i, (found, written) in enumerate(cases):
