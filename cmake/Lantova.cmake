@@ -73,7 +73,9 @@ endfunction()
 # Fuzz entry points: every tests/fuzz/<name>_fuzz.cpp defines LLVMFuzzerTestOneInput
 # over one reader of outside input, and tests/fuzz/corpus/<name>/ holds its
 # seeds; nothing else needs adding. An entry point links framework_core and
-# host unless a line "// fuzz-libs: <targets separated by spaces>" names others.
+# host unless a line "// fuzz-libs: <targets separated by spaces>" names others;
+# a line "// fuzz-sources: <files below the source folder>" compiles sources
+# that are in no library (the runner's) into it.
 # With LANTOVA_FUZZ (clang) each is a libFuzzer program, otherwise a program
 # that replays the files it is given; either way the test Fuzz.<name> runs the
 # corpus once.
@@ -89,16 +91,27 @@ function(lantova_fuzz_targets)
       string(REGEX REPLACE "^// fuzz-libs:[ ]*" "" libs "${marker}")
       separate_arguments(libs)
     endif()
+    set(extra "")
+    file(STRINGS ${f} sources REGEX "^// fuzz-sources:" LIMIT_COUNT 1)
+    if(sources)
+      string(REGEX REPLACE "^// fuzz-sources:[ ]*" "" sources "${sources}")
+      separate_arguments(sources)
+      foreach(s ${sources})
+        list(APPEND extra ${CMAKE_SOURCE_DIR}/${s})
+      endforeach()
+    endif()
     set(corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
     if(LANTOVA_FUZZ)
-      add_executable(${base} ${f})
+      add_executable(${base} ${f} ${extra})
       target_link_options(${base} PRIVATE -fsanitize=fuzzer)
       add_test(NAME Fuzz.${name} COMMAND ${base} -runs=0 ${corpus})
     else()
-      add_executable(${base} ${f} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+      add_executable(${base} ${f} ${extra} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
       add_test(NAME Fuzz.${name} COMMAND ${base} ${corpus})
     endif()
-    target_link_libraries(${base} PRIVATE ${libs})
+    target_link_libraries(${base} PRIVATE ${libs} ${CMAKE_DL_LIBS})
+    # Entry points that load the add-on find its resources and library here.
+    target_compile_definitions(${base} PRIVATE LANTOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     list(APPEND all ${base})
   endforeach()
   add_custom_target(fuzz DEPENDS ${all})

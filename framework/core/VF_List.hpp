@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <concepts>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,11 @@ template <class T>
 class VF_List {
 public:
     using OrderFunc = bool (*)(char*, char*, void*);
+    // An order function over the elements themselves. Calling it through
+    // OrderFunc would call a function through a type other than its own,
+    // which is undefined even where the pointers look alike: the sort keeps
+    // it in its own type and calls it so.
+    using ElemOrderFunc = bool (*)(T*, T*, void*);
 
     // The sort's working record.
     struct QuickSortData {
@@ -26,6 +32,7 @@ public:
         OrderFunc order;  // true when the first element must come before the second
         char* data;       // the first element
         long size;        // element size in bytes
+        ElemOrderFunc elemOrder = nullptr;  // used instead of `order` when set
     };
 
     VF_List() : count(0), handle(BMAllocateHandle(0, ALLCLEAR, 0)) {}
@@ -207,8 +214,30 @@ public:
         BMKillPtr(qs.swap);
     }
 
-    // Convenience form over the whole list.
+    // The same with an order function over the elements (a template only so
+    // that a list of char keeps one form).
+    template <class U>
+        requires std::same_as<U, T> && (!std::same_as<T, char>)
+    void QuickSort(bool (*order)(U*, U*, void*), char* data, long n, long elemSize, void* user)
+    {
+        if (n <= 0 || data == nullptr || elemSize <= 0 || order == nullptr)
+            return;
+        QuickSortData qs{BMAllocatePtr(static_cast<GSSize>(elemSize), ALLCLEAR, 0), nullptr, data, elemSize, order};
+        if (qs.swap == nullptr)
+            return;
+        QuickSortOrder(1, n, qs, user);
+        BMKillPtr(qs.swap);
+    }
+
+    // Convenience forms over the whole list.
     void Sort(OrderFunc order, void* user = nullptr)
+    {
+        if (handle != nullptr)
+            QuickSort(order, *handle, count, static_cast<long>(sizeof(T)), user);
+    }
+    template <class U>
+        requires std::same_as<U, T> && (!std::same_as<T, char>)
+    void Sort(bool (*order)(U*, U*, void*), void* user = nullptr)
     {
         if (handle != nullptr)
             QuickSort(order, *handle, count, static_cast<long>(sizeof(T)), user);
@@ -226,9 +255,9 @@ public:
         long i = first;
         long j = last;
         do {
-            while (qs.order(At(qs, i), pivot, user))
+            while (Before(qs, At(qs, i), pivot, user))
                 ++i;
-            while (qs.order(pivot, At(qs, j), user))
+            while (Before(qs, pivot, At(qs, j), user))
                 --j;
             if (i <= j) {
                 if (i != j)
@@ -252,6 +281,12 @@ private:
     T* Data() const { return handle != nullptr ? reinterpret_cast<T*>(*handle) : nullptr; }
 
     static char* At(QuickSortData& qs, long position) { return qs.data + (position - 1) * qs.size; }
+    static bool Before(const QuickSortData& qs, char* a, char* b, void* user)
+    {
+        if (qs.elemOrder != nullptr)
+            return qs.elemOrder(reinterpret_cast<T*>(a), reinterpret_cast<T*>(b), user);
+        return qs.order(a, b, user);
+    }
 
     static void SwapBytes(char* a, char* b, char* buffer, std::size_t size)
     {

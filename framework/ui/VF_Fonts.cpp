@@ -79,8 +79,8 @@ bool VF_Fonts::Load()
         fFonts.AddData(attr.font, -1);
     }
     if (fFonts.GetCount() > 1)
-        fFonts.QuickSort(reinterpret_cast<VF_List<API_FontType>::OrderFunc>(&VF_Fonts::SortFonts),
-                         reinterpret_cast<char*>(fFonts.GetData()), fFonts.GetCount(), sizeof(API_FontType), nullptr);
+        fFonts.QuickSort(&VF_Fonts::SortFonts, reinterpret_cast<char*>(fFonts.GetData()), fFonts.GetCount(),
+                         sizeof(API_FontType), nullptr);
     for (long i = fFonts.GetCount() - 1; i >= 1; --i)
         if (SameName(NameOf(fFonts[i]), NameOf(fFonts[i - 1])))
             fFonts.DeleteData(i);

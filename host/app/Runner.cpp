@@ -349,16 +349,46 @@ bool WriteLanguageSetting(int language, std::string& error)
     std::string text;
     if (ReadFile(file.string(), text))
         swap(text);
-    std::string kept;
-    std::istringstream in(text);
-    bool dropping = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line[0] == '$')
-            dropping = line.rfind("$Language_str:", 0) == 0 || line.rfind("$Language:", 0) == 0;
-        if (!dropping)
+    // The add-on reads a file with a damaged line as no file at all, so the
+    // file written holds well-formed records only: "$", a key without a NUL,
+    // ": ", the value, and its further lines starting with "#". The language
+    // record goes first; lines break at LF, CR LF or a lone CR, as the add-on
+    // reads them. Lines of no record (damage, or "#" lines before the first
+    // record, which would read as more of the language's value) go, and
+    // standard error says so.
+    std::string kept = std::string("$Language_str: ") + suffixes[language] + "\n";
+    enum { kNone, kKept, kLanguage, kDamaged } last = kNone;  // what the lines so far belong to
+    std::size_t dropped = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end;
+        if (at < text.size())
+            at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+        if (!line.empty() && line[0] == '#') {
+            if (last == kKept)
+                kept += line + "\n";
+            else if (last != kLanguage)
+                ++dropped;
+            continue;
+        }
+        const std::size_t colon = line.find(':');
+        const bool record = !line.empty() && line[0] == '$' && colon != std::string::npos && colon > 1 &&
+                            line.find('\0') > colon && colon + 1 < line.size() && line[colon + 1] == ' ';
+        if (!record) {
+            last = kDamaged;
+            ++dropped;
+        } else if (line.rfind("$Language_str:", 0) == 0 || line.rfind("$Language:", 0) == 0) {
+            last = kLanguage;
+        } else {
+            last = kKept;
             kept += line + "\n";
+        }
     }
-    kept += std::string("$Language_str: ") + suffixes[language] + "\n";
+    if (dropped > 0)
+        std::fprintf(stderr, "lantova-host: %s: %zu damaged line(s) left out\n", file.string().c_str(), dropped);
     swap(kept);
     const fs::path temp = folder / "KorvaPlugins.cfg.writing";
     {

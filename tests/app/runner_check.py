@@ -55,16 +55,27 @@ def fake(runner, package, refusing, sessions, work):
     assert "0.0-fake" in p.stdout, p.stdout
 
     # --language is written where the add-on reads it: the shared settings
-    # file, each byte's halves swapped, other records kept.
-    home = os.path.join(work, "hl")
-    settings = os.path.join(home, "settings")
-    os.makedirs(settings)
+    # file, each byte's halves swapped, other records kept. The add-on reads
+    # a file with a damaged line as no file at all: lines that belong to no
+    # record go (standard error says so), the language record comes first,
+    # and a lone CR breaks a line as it does for the add-on.
     swap = lambda b: bytes(((c << 4) | (c >> 4)) & 0xFF for c in b)
-    with open(os.path.join(settings, "KorvaPlugins.cfg"), "wb") as f:
-        f.write(swap(b"$Other: kept\n$Language_str: ita\n"))
-    run(runner, "--addon", package, "--home", home, "--out", os.path.join(work, "ol"), "--language", "2", expect=0)
-    text = swap(read(os.path.join(settings, "KorvaPlugins.cfg"))).decode()
-    assert text == "$Other: kept\n$Language_str: fra\n", text
+    cases = (
+        (b"$Other: kept\n$Language_str: ita\n", "$Language_str: fra\n$Other: kept\n"),
+        (b"junk\n#orphan\n$Other: kept\n#more\ndamage\n#of it\n$Bad:x\n$Next: y\n",
+         "$Language_str: fra\n$Other: kept\n#more\n$Next: y\n"),
+        (b"$Other: kept\r$Language: 3\r\n$Last: x", "$Language_str: fra\n$Other: kept\n$Last: x\n"),
+    )
+    for i, (found, written) in enumerate(cases):
+        home = os.path.join(work, f"hl{i}")
+        settings = os.path.join(home, "settings")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "KorvaPlugins.cfg"), "wb") as f:
+            f.write(swap(found))
+        run(runner, "--addon", package, "--home", home, "--out", os.path.join(work, f"ol{i}"), "--language", "2",
+            expect=0)
+        text = swap(read(os.path.join(settings, "KorvaPlugins.cfg"))).decode()
+        assert text == written, text
 
     session = os.path.join(sessions, "draw.session")
     outs = []

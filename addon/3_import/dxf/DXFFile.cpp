@@ -9,6 +9,7 @@
 #include "framework/core/VF_Progress.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/geometry/VF_Segment2D.hpp"
+#include "framework/geometry/VF_SegmentSweep.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/types/ApiAttributes.hpp"
@@ -60,34 +61,27 @@ bool Cross(const Plan2& a, const Plan2& b)
 }  // namespace
 
 // The grids behind the stores: their cells about a segment's length, so a
-// cell holds few vertices and segments, and those of a line fall into
-// neighbouring cells.
+// cell holds few vertices, and those of a line fall into neighbouring cells.
+// Segments that cross are found by a sweep instead, once all are read.
 struct DXFFileCls::Index {
     double vertexCell = 1;
     CellChains vertices;
     double pointCell = 0;
     CellIndex points;
-    double segmentCell = 1;
-    CellIndex segments;
-    std::vector<std::uint32_t> bigSegments;  // too long for the grid: looked at every time
 
     // Over the extent x0..x1, y0..y1 of the drawing: `vertices` vertices,
-    // `segments` segments of mean length `length`, `points` POINTs.
-    Index(double x0, double y0, double x1, double y1, std::size_t vertices, std::size_t segments, double length,
-          std::size_t points, double near)
-        : vertexCell(Cell(x0, y0, x1, y1, length)), vertices(Make<CellChains>(x0, y0, x1, y1, vertexCell, vertices, vertices)),
-          pointCell(std::max(near, 1e-9)), points(points / 4 + 16, points),
-          segmentCell(vertexCell), segments(Make(x0, y0, x1, y1, segmentCell, segments, segments * 5 / 2))
+    // segments of typical length `length`, `points` POINTs.
+    Index(double x0, double y0, double x1, double y1, std::size_t vertices, double length, std::size_t points,
+          double near)
+        : vertexCell(Cell(length)), vertices(Make<CellChains>(x0, y0, x1, y1, vertexCell, vertices, vertices)),
+          pointCell(std::max(near, 1e-9)), points(points / 4 + 16, points)
     {
     }
-    // About twice the mean segment, never so small that the drawing spans more than
-    // 2^14 cells a side, nor much smaller than the distance at which vertices
-    // meet.
-    static double Cell(double x0, double y0, double x1, double y1, double length)
-    {
-        const double span = std::max(x1 - x0, y1 - y0);
-        return std::max({length > 0 ? 2 * length : 1.0, span > 0 ? span / 16384 : 1.0, 200 * kMeet});
-    }
+    // About twice the typical segment, never much smaller than the distance
+    // at which vertices meet. The extent plays no part: one entity far from
+    // the survey (at 0,0 beside national-grid coordinates) must not make the
+    // cells so large that the whole survey shares a few of them.
+    static double Cell(double length) { return std::max({length > 0 ? 2 * length : 1.0, 200 * kMeet}); }
     template <class Grid = CellIndex>
     static Grid Make(double x0, double y0, double x1, double y1, double cell, std::size_t cells, std::size_t numbers)
     {
@@ -211,22 +205,31 @@ void DXFFileCls::ReadEntities()
     vertices.reserve(expected);
     segments.links_.reserve(expected);
     const double f = scale * (metric ? 0.001 : 0.0254);
-    // The extent, the mean segment and the POINTs, for the grids.
-    double length = 0, xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
-    std::size_t count = 0, pointCount = 0;
+    // The extent, the typical segment and the POINTs, for the grids. The
+    // typical segment is the median: a few long lines (a frame, a line to
+    // the origin) leave it where the survey's are.
+    double xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
+    std::size_t pointCount = 0;
+    std::vector<double> lengths;
+    lengths.reserve(expected);
     for (const auto& e : drawing_.entities) {
         pointCount += e.kind == EntityKind::kPoint;
         const std::array<double, 2>* pts = drawing_.plan.data() + e.first;
         for (std::size_t k = 0; k < e.count; ++k) {
             const double x = pts[k][0] * f, y = pts[k][1] * f;
             xMin = std::min(xMin, x), yMin = std::min(yMin, y), xMax = std::max(xMax, x), yMax = std::max(yMax, y);
-            if (k > 0) {
-                length += Plan(pts[k - 1][0] * f, pts[k - 1][1] * f, x, y);
-                ++count;
-            }
+            if (k > 0)
+                lengths.push_back(Plan(pts[k - 1][0] * f, pts[k - 1][1] * f, x, y));
         }
     }
-    index_ = new Index(xMin, yMin, xMax, yMax, expected, count, count ? length / count : 1.0, pointCount, nearDistance);
+    double length = 1.0;
+    if (!lengths.empty()) {
+        const auto middle = lengths.begin() + std::ptrdiff_t(lengths.size() / 2);
+        std::nth_element(lengths.begin(), middle, lengths.end());
+        length = *middle;
+    }
+    std::vector<double>().swap(lengths);
+    index_ = new Index(xMin, yMin, xMax, yMax, expected, length, pointCount, nearDistance);
 
     std::vector<V3>& v = entityPoints_;
     for (const auto& e : drawing_.entities) {
@@ -259,7 +262,31 @@ void DXFFileCls::ReadEntities()
             break;
         }
     }
+    if (!plainStores)
+        KeepUncrossedSegments();
     CutPointsOfConstraints();
+}
+
+void DXFFileCls::KeepUncrossedSegments()
+{
+    // Each segment, in the order stored, is left out when it crosses one
+    // kept before it: the pairs to compare come from a sweep, so long or
+    // diagonal segments cost no more than short ones.
+    const auto& links = segments.links_;
+    std::vector<VF_Segment2D> plan(links.size());
+    for (std::size_t k = 0; k < links.size(); ++k)
+        plan[k] = {{vertices[links[k].a].x, vertices[links[k].a].y}, {vertices[links[k].b].x, vertices[links[k].b].y}};
+    const std::vector<char> keep = VF_SegmentSweep::KeepFirstUncrossed(plan, [&](std::uint32_t i, std::uint32_t j) {
+        API_Coord p;
+        return plan[j].IntersectNoExt(plan[i], p) != 0;  // the later one asks, as when stored one by one
+    });
+    std::vector<VF_Segment2D>().swap(plan);
+    std::size_t out = 0;
+    for (std::size_t k = 0; k < links.size(); ++k)
+        if (keep[k])
+            segments.links_[out++] = links[k];
+    segments.links_.resize(out);
+    segmentsRetained = static_cast<long>(out);
 }
 
 void DXFFileCls::ReadPoint(const V3& p, std::int32_t layer)
@@ -469,53 +496,12 @@ void DXFFileCls::StoreConstraint(std::uint32_t a, std::uint32_t b, std::int32_t 
     if (std::fabs(s.x1 - s.x2) < kMeet && std::fabs(s.y1 - s.y2) < kMeet)
         return;
     ++segmentsRead;
+    // Without the plain stores every segment is kept here and those crossing
+    // one before them go once all are read (KeepUncrossedSegments).
     if (plainStores) {
         for (std::uint32_t k = 0; k < segments.size(); ++k)
             if (Cross(s, plan(k)))
                 return;
-    } else {
-        Index& ix = *index_;
-        const double c = ix.segmentCell;
-        const std::int64_t x0 = CellOf(std::min(s.x1, s.x2), c), x1 = CellOf(std::max(s.x1, s.x2), c);
-        const std::int64_t y0 = CellOf(std::min(s.y1, s.y2), c), y1 = CellOf(std::max(s.y1, s.y2), c);
-        const bool big = static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) > 4096;
-        for (std::uint32_t k : ix.bigSegments)
-            if (Cross(s, plan(k)))
-                return;
-        if (big) {
-            for (std::uint32_t k = 0; k < segments.size(); ++k)
-                if (Cross(s, plan(k)))
-                    return;
-        } else {
-            // A stored segment lies in every cell its box touches: it is
-            // compared in one of them only, the first both boxes share (in
-            // the first column or row of this one's, any; further on, only
-            // where the stored one's box starts). Boxes apart by more than
-            // rounding cannot cross.
-            const double sx0 = std::min(s.x1, s.x2) - 1e-6, sx1 = std::max(s.x1, s.x2) + 1e-6;
-            const double sy0 = std::min(s.y1, s.y2) - 1e-6, sy1 = std::max(s.y1, s.y2) + 1e-6;
-            for (std::int64_t gx = x0; gx <= x1; ++gx)
-                for (std::int64_t gy = y0; gy <= y1; ++gy) {
-                    const auto crosses = [&](std::uint32_t k) {
-                        const Plan2 t = plan(k);
-                        const double tx0 = std::min(t.x1, t.x2), ty0 = std::min(t.y1, t.y2);
-                        if ((gx != x0 && CellOf(tx0, c) != gx) || (gy != y0 && CellOf(ty0, c) != gy))
-                            return false;
-                        if (tx0 > sx1 || ty0 > sy1 || std::max(t.x1, t.x2) < sx0 || std::max(t.y1, t.y2) < sy0)
-                            return false;
-                        return Cross(s, t);
-                    };
-                    if (ix.segments.Any(CellKey(gx, gy), crosses))
-                        return;
-                }
-        }
-        const std::uint32_t id = static_cast<std::uint32_t>(segments.size());
-        if (big)
-            ix.bigSegments.push_back(id);
-        else
-            for (std::int64_t gx = x0; gx <= x1; ++gx)
-                for (std::int64_t gy = y0; gy <= y1; ++gy)
-                    ix.segments.Add(CellKey(gx, gy), id);
     }
     segments.links_.push_back({a, b, layer, group});
     ++segmentsRetained;

@@ -136,6 +136,8 @@ private:
     std::uint32_t StoreConstraintCo(DXFFilePoint& v);
     // A break-line segment between two stored vertices.
     void StoreConstraint(std::uint32_t a, std::uint32_t b, std::int32_t layer, std::int32_t group);
+    // Leaves out each stored segment that crosses one kept before it.
+    void KeepUncrossedSegments();
     void CutPointsOfConstraints();
     std::int32_t NewGroup();
     void Join(long from, long to);

@@ -67,22 +67,26 @@ public:
         return avail_ >= n;
     }
 
-    // Appends up to `n` bytes to `out`: those at hand, then straight from the
-    // source in blocks.
+    // Appends up to `n` bytes to `out`: those at hand, then from the source
+    // through the window's own buffer (emptied by now), so that nothing is
+    // zero-filled for bytes a short read never delivers; `out` grows by what
+    // arrives only.
     void Drain(std::uint64_t n, std::vector<char>& out)
     {
         const std::size_t now = std::size_t(std::min<std::uint64_t>(n, avail_));
         out.insert(out.end(), reinterpret_cast<const char*>(p_), reinterpret_cast<const char*>(p_) + now);
         Consume(now);
         n -= now;
-        while (n > 0 && source_ != nullptr && !ended_) {
-            const std::size_t at = out.size();
-            const std::size_t want = std::size_t(std::min<std::uint64_t>(n, kBlock * 8));
-            if (out.capacity() < at + want)
-                out.reserve(std::max(at + want, out.capacity() * 2));
-            out.resize(at + want);
-            const std::size_t got = std::min((*source_)(reinterpret_cast<std::uint8_t*>(out.data() + at), want), want);
-            out.resize(at + got);
+        if (n == 0 || source_ == nullptr || ended_)
+            return;
+        if (buf_.size() < kBlock)
+            buf_.resize(kBlock);
+        p_ = buf_.data();  // nothing is at hand now
+        while (n > 0 && !ended_) {
+            const std::size_t want = std::size_t(std::min<std::uint64_t>(n, buf_.size()));
+            const std::size_t got = std::min((*source_)(buf_.data(), want), want);
+            out.insert(out.end(), reinterpret_cast<const char*>(buf_.data()),
+                       reinterpret_cast<const char*>(buf_.data()) + got);
             ended_ = got == 0;
             n -= got;
         }

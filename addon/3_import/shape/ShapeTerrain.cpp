@@ -9,6 +9,7 @@
 #include "framework/core/VF_Progress.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/geometry/VF_Segment2D.hpp"
+#include "framework/geometry/VF_SegmentSweep.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
@@ -31,8 +32,12 @@ struct Key {
     std::int64_t x, y;
     bool operator==(const Key&) const = default;
 };
+// Mixed in unsigned arithmetic: cells reach ±2^62 for the largest coordinates.
 struct KeyHash {
-    std::size_t operator()(const Key& k) const { return std::hash<std::int64_t>()(k.x * 1000003 ^ k.y); }
+    std::size_t operator()(const Key& k) const
+    {
+        return std::hash<std::uint64_t>()(std::uint64_t(k.x) * 1000003u ^ std::uint64_t(k.y));
+    }
 };
 
 std::int64_t Cell(double v, double size)
@@ -43,6 +48,16 @@ std::int64_t Cell(double v, double size)
     if (!(q < 4e18))
         return std::int64_t(1) << 62;
     return static_cast<std::int64_t>(q);
+}
+
+// A vertex the terrain can take: the file's doubles may be NaN, infinite or
+// far beyond any survey, and such a vertex is left out before it reaches a
+// grid cell or an extent (1e15, as for DXF coordinates, keeps every span
+// and cell count of the grids finite).
+bool Usable(const GISPoint& p)
+{
+    constexpr double kFar = 1e15;
+    return std::fabs(p.x) <= kFar && std::fabs(p.y) <= kFar;
 }
 
 double RingArea(const std::vector<SHPCoord3>& c)
@@ -89,10 +104,11 @@ void ShapeCls::DataToGISStructure(bool withPoints)
             const auto pts = gis.Points(r);
             const auto z = gis.Z(r);
             const bool hasZ = !z.empty();
+            const auto height = [&](std::size_t k) { return hasZ && std::isfinite(z[k]) ? z[k] : 0.0; };
             if (type == 1 || type == 11) {
-                if (pts.empty())
+                if (pts.empty() || !Usable(pts[0]))
                     continue;
-                e.position = {pts[0].x, pts[0].y, hasZ ? z[0] : 0.0};
+                e.position = {pts[0].x, pts[0].y, height(0)};
             } else {
                 const auto starts = gis.PartStarts(r);
                 for (std::size_t j = 0; j < starts.size(); ++j) {
@@ -101,7 +117,8 @@ void ShapeCls::DataToGISStructure(bool withPoints)
                     SHPPolyData ring;
                     ring.coords.reserve(to - from);
                     for (std::size_t k = from; k < to && k < pts.size(); ++k)
-                        ring.coords.push_back({pts[k].x, pts[k].y, hasZ ? z[k] : 0.0});
+                        if (Usable(pts[k]))
+                            ring.coords.push_back({pts[k].x, pts[k].y, height(k)});
                     if (!ring.coords.empty())
                         e.rings.push_back(std::move(ring));
                 }
@@ -352,69 +369,21 @@ void ShapeCls::ExtractConstraints()
     }
     if (segments.size() < 2)
         return;
-    // Each segment, in order, takes out the later ones that cross it. The
-    // candidates come from a grid of the segments' boxes; a segment spanning
-    // very many cells is tested against every later one instead.
-    double xmin = kBig, ymin = kBig, xmax = -kBig, ymax = -kBig;
-    for (const auto& c : coords) {
-        xmin = std::min(xmin, c.x);
-        ymin = std::min(ymin, c.y);
-        xmax = std::max(xmax, c.x);
-        ymax = std::max(ymax, c.y);
-    }
-    const double span = std::max({xmax - xmin, ymax - ymin, 1e-9});
-    const double cell = span / std::max(1.0, std::sqrt(double(segments.size())));
-    std::unordered_map<Key, std::vector<std::size_t>, KeyHash> grid;
-    std::vector<std::size_t> wide;
-    auto box = [&](const SHPConstraintData& s, Key& lo, Key& hi) {
-        const auto& a = coords[std::size_t(s.first)];
-        const auto& b = coords[std::size_t(s.second)];
-        lo = {Cell(std::min(a.x, b.x) - xmin, cell), Cell(std::min(a.y, b.y) - ymin, cell)};
-        hi = {Cell(std::max(a.x, b.x) - xmin, cell), Cell(std::max(a.y, b.y) - ymin, cell)};
-        return (hi.x - lo.x + 1) * (hi.y - lo.y + 1) <= 256;
-    };
+    // Each segment, in order, takes out the later ones that cross it (one
+    // taken out takes out none). The pairs to compare come from a sweep, so
+    // long, wide or diagonal lines cost no more than short ones.
+    std::vector<VF_Segment2D> plan(segments.size());
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        Key lo, hi;
-        if (!box(segments[i], lo, hi)) {
-            wide.push_back(i);
-            continue;
-        }
-        for (std::int64_t x = lo.x; x <= hi.x; ++x)
-            for (std::int64_t y = lo.y; y <= hi.y; ++y)
-                grid[{x, y}].push_back(i);
-    }
-    auto seg = [&](std::size_t i) {
         const auto& a = coords[std::size_t(segments[i].first)];
         const auto& b = coords[std::size_t(segments[i].second)];
-        return VF_Segment2D{{a.x, a.y}, {b.x, b.y}};
-    };
-    std::vector<std::size_t> cand;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (!segments[i].valid)
-            continue;
-        cand.clear();
-        Key lo, hi;
-        if (box(segments[i], lo, hi)) {
-            for (std::int64_t x = lo.x; x <= hi.x; ++x)
-                for (std::int64_t y = lo.y; y <= hi.y; ++y)
-                    if (auto it = grid.find({x, y}); it != grid.end())
-                        cand.insert(cand.end(), it->second.begin(), it->second.end());
-            cand.insert(cand.end(), wide.begin(), wide.end());
-        } else {
-            for (std::size_t j = i + 1; j < segments.size(); ++j)
-                cand.push_back(j);
-        }
-        std::sort(cand.begin(), cand.end());
-        cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
-        const VF_Segment2D si = seg(i);
-        for (std::size_t j : cand) {
-            if (j <= i || !segments[j].valid)
-                continue;
-            API_Coord at;
-            if (si.IntersectNoExt(seg(j), at) != 0)
-                segments[j].valid = false;
-        }
+        plan[i] = {{a.x, a.y}, {b.x, b.y}};
     }
+    const std::vector<char> keep = VF_SegmentSweep::KeepFirstUncrossed(plan, [&](std::uint32_t i, std::uint32_t j) {
+        API_Coord at;
+        return plan[i].IntersectNoExt(plan[j], at) != 0;
+    });
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        segments[i].valid = keep[i] != 0;
     segments.erase(std::remove_if(segments.begin(), segments.end(), [](const auto& s) { return !s.valid; }),
                    segments.end());
 }

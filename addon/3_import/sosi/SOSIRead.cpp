@@ -130,10 +130,13 @@ struct CellKey {
     std::int64_t x, y, z;
     bool operator==(const CellKey&) const = default;
 };
+// Mixed in unsigned arithmetic: the cells of coordinates past about 1e8
+// (a millimetre grid) would overflow a signed product.
 struct CellHash {
     std::size_t operator()(const CellKey& k) const
     {
-        return std::hash<std::int64_t>()(k.x * 73856093 ^ k.y * 19349663 ^ k.z * 83492791);
+        return std::hash<std::uint64_t>()(std::uint64_t(k.x) * 73856093u ^ std::uint64_t(k.y) * 19349663u ^
+                                          std::uint64_t(k.z) * 83492791u);
     }
 };
 std::int64_t CellOf(double v, double cell)
@@ -971,28 +974,69 @@ bool SOSIReader::FilterSpline(SOSICoords& cos, double d)
 {
     if (cos.empty())
         return false;
+    // The chain padded with its first and last point: its anchors lie at
+    // 1, 4, 7 ... with a control point on each side. While more than eight
+    // points are left, the shortest chord between neighbouring anchors (the
+    // first of equal ones) loses its first anchor and the two points beside
+    // it, while that chord is shorter than d. Each anchor's three points are
+    // its own, so one pass over a heap of chords (stale ones skipped) finds
+    // what repeated scans would, and the points are dropped once at the end.
     SOSICoords p;
     p.reserve(cos.size() + 2);
     p.push_back(cos.front());
     p.insert(p.end(), cos.begin(), cos.end());
     p.push_back(cos.back());
-    if (p.size() >= 9) {
-        while (p.size() > 8) {
-            double best = std::numeric_limits<double>::infinity();
-            std::size_t at = 0;
-            for (std::size_t i = 1; i + 3 < p.size(); i += 3) {
-                const double len = std::sqrt(Plan2(p[i], p[i + 3]));
-                if (len < best) {
-                    best = len;
-                    at = i;
-                }
+    const std::size_t m = p.size();
+    const std::size_t anchors = m >= 2 ? (m - 2) / 3 + 1 : 0;  // anchor k at 1 + 3k < m
+    std::vector<char> gone(m / 3 + 1, 0);
+    if (m > 8 && d > 0.0) {
+        std::vector<std::size_t> next(anchors), prev(anchors);
+        std::vector<double> len(anchors, 0.0);
+        for (std::size_t k = 0; k < anchors; ++k) {
+            next[k] = k + 1;  // anchors: no chord from the last
+            prev[k] = k == 0 ? anchors : k - 1;
+        }
+        using Chord = std::pair<double, std::size_t>;  // length, first anchor
+        std::priority_queue<Chord, std::vector<Chord>, std::greater<Chord>> heap;
+        const auto push = [&](std::size_t k) {
+            if (next[k] >= anchors)
+                return;
+            len[k] = std::sqrt(Plan2(p[1 + 3 * k], p[1 + 3 * next[k]]));
+            if (len[k] < d)  // longer ones (and lengths that are no number) never go
+                heap.push({len[k], k});
+        };
+        for (std::size_t k = 0; k < anchors; ++k)
+            push(k);
+        std::size_t left = m;
+        while (left > 8 && !heap.empty()) {
+            const auto [l, k] = heap.top();
+            heap.pop();
+            if (gone[k] || next[k] >= anchors || l != len[k])
+                continue;  // stale
+            gone[k] = 1;
+            left -= 3;
+            const std::size_t before = prev[k], after = next[k];
+            if (after < anchors)
+                prev[after] = before;
+            if (before < anchors) {
+                next[before] = after;
+                push(before);
             }
-            if (!(best < d))
-                break;
-            p.erase(p.begin() + long(at) - 1, p.begin() + long(at) + 2);
         }
     }
-    cos.assign(p.begin() + 1, p.end() - 1);
+    // What is left, less its first and its last point (the padding, or the
+    // point before the first anchor left when the first ones went).
+    SOSICoords out;
+    out.reserve(m);
+    bool first = true;
+    for (std::size_t i = 0; i + 1 < m; ++i) {
+        if (gone[i / 3])
+            continue;
+        if (!first)
+            out.push_back(p[i]);
+        first = false;
+    }
+    cos.swap(out);
     return cos.size() > 3;
 }
 

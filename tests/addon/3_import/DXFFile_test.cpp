@@ -306,6 +306,29 @@ TEST(DXFFile, PlainAndIndexedStoresAgree)
     }
 }
 
+// Long crossing lines at national-grid coordinates with one line at 0,0:
+// the indexed stores keep what comparing with every stored segment keeps.
+TEST(DXFFile, LongCrossingLinesBesideAStrayOneAgreeWithThePlainStores)
+{
+    std::string entities = Line(0, 0, 1, 1);
+    for (int k = 0; k < 60; ++k) {
+        const double x = 6.6e6 + k * 7.0, y = 1.2e6 + (k % 7) * 3.0;
+        entities += Line(x, y, x + 300, y + 290 - k);              // long and diagonal
+        entities += Line(x + 150, y - 20, x + 140 - k, y + 310);   // crossing many
+        entities += Line(x, y + 1, x + 2, y + 3);                  // short
+    }
+    const std::string drawing = Dxf(entities);
+    Reader plain(drawing, true, true), indexed(drawing, true, false);
+    ASSERT_EQ(plain.f.segments.size(), indexed.f.segments.size());
+    EXPECT_LT(plain.f.segments.size(), std::size_t(plain.f.segmentsRead));
+    for (std::size_t k = 0; k < plain.f.segments.size(); ++k) {
+        const DXFFileConstraint a = plain.f.segments[k], b = indexed.f.segments[k];
+        ASSERT_TRUE(a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2) << k;
+    }
+    EXPECT_EQ(plain.f.segmentsRetained, indexed.f.segmentsRetained);
+    EXPECT_EQ(plain.f.vertices.size(), indexed.f.vertices.size());
+}
+
 TEST(DXFFile, NoTwoStoredSegmentsCross)
 {
     if (!Oracles::PythonHas("osgeo.ogr"))

@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <numbers>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -764,6 +766,53 @@ TEST(SOSIRead, SwarmAndPointFilters)
     EXPECT_EQ(r.data[1].coords.size(), 1u);
 }
 
+// The spline filter as first written: the chain padded with its ends, the
+// shortest chord between anchors (1, 4, 7 ...) found by a scan each time and
+// its first anchor erased with the points beside it.
+SOSICoords SplineFilteredByScans(SOSICoords cos, double d)
+{
+    SOSICoords p{cos.front()};
+    p.insert(p.end(), cos.begin(), cos.end());
+    p.push_back(cos.back());
+    while (p.size() > 8) {
+        double best = std::numeric_limits<double>::infinity();
+        std::size_t at = 0;
+        for (std::size_t i = 1; i + 3 < p.size(); i += 3) {
+            const double dx = p[i + 3].x - p[i].x, dy = p[i + 3].y - p[i].y;
+            const double len = std::sqrt(dx * dx + dy * dy);
+            if (len < best) {
+                best = len;
+                at = i;
+            }
+        }
+        if (!(best < d))
+            break;
+        p.erase(p.begin() + long(at) - 1, p.begin() + long(at) + 2);
+    }
+    return SOSICoords(p.begin() + 1, p.end() - 1);
+}
+
+TEST(SOSIRead, SplineFilterInOnePassAgreesWithRepeatedScans)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t n = 1 + rng() % 40;
+        SOSICoords c;
+        for (std::size_t k = 0; k < n; ++k)  // few distinct lengths: ties are common
+            c.push_back({double(rng() % 5), double(rng() % 5), double(k)});
+        if (round % 7 == 0)
+            c[rng() % n].x = std::numeric_limits<double>::quiet_NaN();
+        const double d = round % 11 == 0 ? 0.0 : 0.5 + double(rng() % 8);
+        SOSICoords fast = c;
+        const bool kept = SOSIReader::FilterSpline(fast, d);
+        const SOSICoords slow = SplineFilteredByScans(c, d);
+        ASSERT_EQ(fast.size(), slow.size()) << round;
+        for (std::size_t k = 0; k < fast.size(); ++k)
+            ASSERT_EQ(fast[k].z, slow[k].z) << round << " at " << k;
+        EXPECT_EQ(kept, slow.size() > 3);
+    }
+}
+
 TEST(SOSIRead, ArcsFromRadiusAndThreePoints)
 {
     auto bue = [](double r) {
@@ -907,6 +956,19 @@ TEST(SOSIRead, ObjectModeJoinsCurvesAndKeepsSeparatorsThroughTheOrigin)
     EXPECT_TRUE(IsSOSISeparator(r.data[0].coords[2]));
     EXPECT_DOUBLE_EQ(r.data[0].coords[0].x, 500);
     EXPECT_DOUBLE_EQ(r.data[0].coords[4].x, 502);
+}
+
+// Curves whose east coordinate passes 1.2e8 (millimetre cells past 1.2e11)
+// joined in object mode: the joining's cell hash is mixed without a signed
+// overflow.
+TEST(SOSIRead, FarCurvesJoinWithDefinedCellHashes)
+{
+    SOSIReader r = ReadText(".KURVE 1:\n..N\xD8\n0 200000000\n0 0\n.KURVE 2:\n..N\xD8\n0 200000000\n5 5\n", 1);
+    r.lineDistance = 0.0;
+    r.IncludeAll();
+    r.ImportData();
+    ASSERT_EQ(r.data.size(), 1u);
+    EXPECT_EQ(r.data[0].coords.size(), 5u);  // curve 2 after the separator
 }
 
 TEST(SOSIRead, HostileInputStaysBounded)

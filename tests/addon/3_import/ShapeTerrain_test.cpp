@@ -7,6 +7,7 @@
 #include "host/types/CallLog.hpp"
 
 #include <cstdio>
+#include <limits>
 #include <regex>
 
 namespace {
@@ -173,6 +174,60 @@ TEST_F(ShapeTerrainTest, RowsFollowRecordNumbersAndTinyRingsGoAlone)
     EXPECT_EQ(s.degenerateRings, 1);
     EXPECT_EQ(s.shapes[2].row, 2);
     EXPECT_EQ(s.settings.validCount, 3);
+}
+
+// Vertices that are no number, infinite or far past any survey are left out
+// before any grid sees them; those at the edge of the range (their cells
+// near 2^60 on a millimetre filter) go through the point filter, the height
+// thinning and the break lines with every cell's arithmetic defined.
+TEST_F(ShapeTerrainTest, FarAndNanCoordinatesStayDefined)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    ShapeCls s;
+    PointZ(s.gis, 1, 1e15, 1e15, 1);
+    PointZ(s.gis, 2, -1e15, 0, nan);  // kept, its height 0
+    PointZ(s.gis, 3, nan, 0, 1);
+    PointZ(s.gis, 4, 0, inf, 1);
+    PointZ(s.gis, 5, 1e300, 0, 1);
+    Line(s.gis, 6, {{{-1e15, -1e15, 2}, {nan, 0, 2}, {1e15, -1e15, 2}, {1e300, 5, 2}, {0, 1e15, 2}}});
+    s.DataToGISStructure(true);
+    s.CheckPolys();
+    s.ComputeExtent();
+    ASSERT_EQ(s.shapes.size(), 3u);
+    EXPECT_EQ(s.shapes[0].rings[0].coords.size(), 3u);
+    EXPECT_EQ(s.shapes[2].position.z, 0.0);
+    EXPECT_EQ(s.settings.extent[0], -1e15);
+    EXPECT_EQ(s.settings.extent[3], 1e15);
+    s.settings.breakLines = true;
+    s.settings.thinPoints = true;
+    s.settings.filterDistance = 0.001;
+    s.pointData.Default();
+    s.FilterPoints();
+    s.ExtractPoints();
+    s.ApplyZFilter();
+    s.ExtractConstraints();
+    EXPECT_EQ(s.coords.size(), 5u);
+    EXPECT_EQ(s.segments.size(), 2u);
+}
+
+// Long diagonal lines across short ones: a line goes when it crosses one
+// kept before it, and stays when what it crosses was taken out already.
+TEST_F(ShapeTerrainTest, CrossingLinesGoInFileOrderWhateverTheirLength)
+{
+    ShapeCls s;
+    for (int k = 0; k < 40; ++k)  // short lines, none crossing another
+        Line(s.gis, k + 1, {{{k * 10.0, 0, 1}, {k * 10.0 + 3, 3, 1}}});
+    Line(s.gis, 41, {{{-5, -5, 1}, {400, 400, 1}}});     // crosses none of them: kept
+    Line(s.gis, 42, {{{-5, 400, 1}, {400, -5, 1}}});     // crosses line 41: goes
+    Line(s.gis, 43, {{{-5, 390, 1}, {390, -5, 1}}});     // crosses line 41 too: goes
+    Line(s.gis, 44, {{{0, 420, 1}, {40, 330, 1}}});      // crosses 42 and 43 only: stays
+    Line(s.gis, 45, {{{1.5, -1, 1}, {1.5, 2.5, 1}}});    // crosses the first short line: goes
+    ASSERT_TRUE(Make(s, true));
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 42u);
+    EXPECT_DOUBLE_EQ(lines[40].x1, -5);
+    EXPECT_DOUBLE_EQ(lines[40].y1, -5);
+    EXPECT_DOUBLE_EQ(lines[41].y1, 420);
 }
 
 TEST_F(ShapeTerrainTest, AFailedCreationIsReportedWithError43)

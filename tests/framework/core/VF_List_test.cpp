@@ -305,6 +305,33 @@ TEST_F(ListTest, SortIsUnstableMiddlePivotPartition)
     EXPECT_EQ(one[0].tag, 'a');
 }
 
+// An order function over the elements is called through its own type (a
+// cast to the byte form would call it through another, which is undefined);
+// it sorts as the byte form does and hears the user pointer.
+bool PairsByKey(Pair* a, Pair* b, void* user)
+{
+    ++*static_cast<int*>(user);
+    return a->key < b->key;
+}
+
+TEST_F(ListTest, SortTakesAnOrderFunctionOverTheElements)
+{
+    VF_List<Pair> typed, bytes;
+    for (Pair p : {Pair{5, 'a'}, Pair{1, 'b'}, Pair{4, 'c'}, Pair{1, 'd'}, Pair{3, 'e'}}) {
+        typed.AddData(p, -1);
+        bytes.AddData(p, -1);
+    }
+    int calls = 0;
+    typed.Sort(PairsByKey, &calls);
+    bytes.Sort(ByKey);
+    EXPECT_GT(calls, 0);
+    for (long i = 0; i < typed.GetCount(); ++i)
+        EXPECT_EQ(std::string(1, typed[i].tag), std::string(1, bytes[i].tag)) << i;
+    calls = 0;
+    typed.QuickSort(PairsByKey, reinterpret_cast<char*>(typed.GetData()), 0, sizeof(Pair), &calls);
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(ListTest, SortAgreesWithStdSortAndMovesOnlyBytes)
 {
     std::mt19937 rng(42);
