@@ -4,14 +4,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLANTOVA_SANITIZE=ON -DLANTOVA_TESTS=ON
+# Line tables only: the sanitizers' reports keep their files and lines, and
+# the build (on CI's two cores) skips writing and linking full debug info.
+debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DLANTOVA_SANITIZE=ON -DLANTOVA_TESTS=ON
 cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600
 # The readers of outside input and their fuzz entry points, built with clang as
 # libFuzzer programs; each seed corpus is replayed once (scripts/fuzz.sh fuzzes).
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DCMAKE_C_COMPILER=clang-14 \
       -DCMAKE_CXX_COMPILER=clang++-14 -DLANTOVA_FUZZ=ON -DLANTOVA_TESTS=OFF
 cmake --build build/fuzz -j "$jobs" --target fuzz
 ctest --test-dir build/fuzz -j "$jobs" --output-on-failure --timeout 600
