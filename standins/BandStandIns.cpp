@@ -63,24 +63,24 @@ void Band3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
             lowest = std::min(lowest, p.z);
             highest = std::max(highest, p.z);
         }
-    BandSpec spec;
+    BandShape shape;
     const std::string role = Role(ctx);
     if (role == "cut") {
-        spec.role = BandRole::Cut;
-        spec.leftAngle = ctx.Number("slope_SX_cut", kQuarterPi);
-        spec.rightAngle = ctx.Number("slope_DX_cut", kQuarterPi);
-        spec.outerLevel = std::max(ctx.Number("mesh_max_level", highest), highest) + kMargin;
+        shape.role = BandRole::Cut;
+        shape.leftAngle = ctx.Number("slope_SX_cut", kQuarterPi);
+        shape.rightAngle = ctx.Number("slope_DX_cut", kQuarterPi);
+        shape.outerLevel = std::max(ctx.Number("mesh_max_level", highest), highest) + kMargin;
     } else if (role == "fill") {
-        spec.role = BandRole::Fill;
-        spec.leftAngle = ctx.Number("slope_SX_fill", kQuarterPi);
-        spec.rightAngle = ctx.Number("slope_DX_fill", kQuarterPi);
-        spec.outerLevel = std::min(ctx.Number("mesh_min_level", lowest), lowest) - kMargin;
+        shape.role = BandRole::Fill;
+        shape.leftAngle = ctx.Number("slope_SX_fill", kQuarterPi);
+        shape.rightAngle = ctx.Number("slope_DX_fill", kQuarterPi);
+        shape.outerLevel = std::min(ctx.Number("mesh_min_level", lowest), lowest) - kMargin;
     } else {
-        spec.role = BandRole::Result;
-        spec.thickness = ctx.Has("thck") ? ctx.Number("thck", kSlab) : kSlab;
+        shape.role = BandRole::Result;
+        shape.thickness = ctx.Has("thck") ? ctx.Number("thck", kSlab) : kSlab;
     }
     BandBody body;
-    if (MakeBandBody(left, right, spec, body))
+    if (MakeBandBody(left, right, shape, body))
         sink.Body(body.vertices, body.faces);
 }
 

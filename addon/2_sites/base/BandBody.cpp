@@ -100,7 +100,7 @@ double BandBodyVolume(const BandBody& body)
 }
 
 bool MakeBandBody(const std::vector<API_Coord3D>& leftIn, const std::vector<API_Coord3D>& rightIn,
-                  const BandSpec& spec, BandBody& out)
+                  const BandShape& shape, BandBody& out)
 {
     out = BandBody{};
     const std::vector<API_Coord3D> left = Distinct(leftIn), right = Distinct(rightIn);
@@ -110,23 +110,23 @@ bool MakeBandBody(const std::vector<API_Coord3D>& leftIn, const std::vector<API_
         for (const API_Coord3D& p : *side) {
             if (!Finite(p))
                 return false;
-            if (spec.role == BandRole::Cut && !(spec.outerLevel > p.z))
+            if (shape.role == BandRole::Cut && !(shape.outerLevel > p.z))
                 return false;
-            if (spec.role == BandRole::Fill && !(spec.outerLevel < p.z))
+            if (shape.role == BandRole::Fill && !(shape.outerLevel < p.z))
                 return false;
         }
-    if (!std::isfinite(spec.outerLevel) || !(spec.thickness > 0.0) || !std::isfinite(spec.thickness))
+    if (!std::isfinite(shape.outerLevel) || !(shape.thickness > 0.0) || !std::isfinite(shape.thickness))
         return false;
 
     const std::vector<double> fl = Fractions(left), fr = Fractions(right);
     const std::vector<API_Coord> nl = Outwards(left, fl, right, fr), nr = Outwards(right, fr, left, fl);
-    auto reach = [&spec](double z, double angle) {
-        if (spec.role == BandRole::Result)
+    auto reach = [&shape](double z, double angle) {
+        if (shape.role == BandRole::Result)
             return 0.0;
         const double a = std::clamp(std::isfinite(angle) ? angle : kHalfPi / 2.0, kFlattest, kHalfPi);
-        return a >= kHalfPi - 1e-12 ? 0.0 : std::fabs(spec.outerLevel - z) / std::tan(a);
+        return a >= kHalfPi - 1e-12 ? 0.0 : std::fabs(shape.outerLevel - z) / std::tan(a);
     };
-    auto outer = [&spec](double z) { return spec.role == BandRole::Result ? z - spec.thickness : spec.outerLevel; };
+    auto outer = [&shape](double z) { return shape.role == BandRole::Result ? z - shape.thickness : shape.outerLevel; };
 
     // Vertices: the left edge, its outer nodes, the right edge, its outer nodes.
     std::vector<std::int32_t> p, po, q, qo;
@@ -135,12 +135,12 @@ bool MakeBandBody(const std::vector<API_Coord3D>& leftIn, const std::vector<API_
         return static_cast<std::int32_t>(out.vertices.size() - 1);
     };
     for (std::size_t i = 0; i < left.size(); ++i) {
-        const double d = reach(left[i].z, spec.leftAngle);
+        const double d = reach(left[i].z, shape.leftAngle);
         p.push_back(add(left[i]));
         po.push_back(add({left[i].x + d * nl[i].x, left[i].y + d * nl[i].y, outer(left[i].z)}));
     }
     for (std::size_t i = 0; i < right.size(); ++i) {
-        const double d = reach(right[i].z, spec.rightAngle);
+        const double d = reach(right[i].z, shape.rightAngle);
         q.push_back(add(right[i]));
         qo.push_back(add({right[i].x + d * nr[i].x, right[i].y + d * nr[i].y, outer(right[i].z)}));
     }

@@ -23,7 +23,7 @@ struct BandBody {
     std::vector<std::vector<std::int32_t>> faces;  // indices into vertices
 };
 
-struct BandSpec {
+struct BandShape {
     BandRole role = BandRole::Result;
     double leftAngle = 0.7853981633974483;   // slope against the horizontal, radians
     double rightAngle = 0.7853981633974483;
@@ -34,7 +34,7 @@ struct BandSpec {
 // Left and right edge nodes (x, y, z), both running from the band's start to
 // its end. False (and no body) for edges of fewer than two nodes, values that
 // are not finite, or a cut or fill level that does not lie beyond every node.
-bool MakeBandBody(const std::vector<API_Coord3D>& left, const std::vector<API_Coord3D>& right, const BandSpec& spec,
+bool MakeBandBody(const std::vector<API_Coord3D>& left, const std::vector<API_Coord3D>& right, const BandShape& shape,
                   BandBody& out);
 
 // The body's volume (positive when its faces turn outwards).

@@ -24,8 +24,8 @@ ParamDef Text(const std::string& name, const std::u16string& value);
 ParamDef Numbers(const std::string& name, int dim1, int dim2, std::vector<double> values);
 ParamDef Texts(const std::string& name, int dim1, int dim2, std::vector<std::u16string> values);
 
-API_AddParType** Make(std::initializer_list<ParamDef> specs);
-API_AddParType** Make(const std::vector<ParamDef>& specs);
+API_AddParType** Make(std::initializer_list<ParamDef> defs);
+API_AddParType** Make(const std::vector<ParamDef>& defs);
 void Free(API_AddParType** handle);
 
 // The strings of a packed text array record, in flat order.

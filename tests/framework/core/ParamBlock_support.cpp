@@ -43,14 +43,14 @@ ParamDef Texts(const std::string& name, int dim1, int dim2, std::vector<std::u16
     return s;
 }
 
-API_AddParType** Make(std::initializer_list<ParamDef> specs) { return Make(std::vector<ParamDef>(specs)); }
+API_AddParType** Make(std::initializer_list<ParamDef> defs) { return Make(std::vector<ParamDef>(defs)); }
 
-API_AddParType** Make(const std::vector<ParamDef>& specs)
+API_AddParType** Make(const std::vector<ParamDef>& defs)
 {
-    GSHandle h = BMAllocateHandle(static_cast<GSSize>(specs.size() * sizeof(API_AddParType)), ALLCLEAR, 0);
+    GSHandle h = BMAllocateHandle(static_cast<GSSize>(defs.size() * sizeof(API_AddParType)), ALLCLEAR, 0);
     auto** params = reinterpret_cast<API_AddParType**>(h);
-    for (std::size_t k = 0; k < specs.size(); ++k) {
-        const ParamDef& s = specs[k];
+    for (std::size_t k = 0; k < defs.size(); ++k) {
+        const ParamDef& s = defs[k];
         API_AddParType& rec = (*params)[k];
         rec.typeID = s.type;
         rec.index = static_cast<std::int16_t>(k);

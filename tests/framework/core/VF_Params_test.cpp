@@ -19,10 +19,10 @@ protected:
         Free(block_);
         CoreFixture::TearDown();
     }
-    VF_Params View(std::initializer_list<ParamDef> specs)
+    VF_Params View(std::initializer_list<ParamDef> defs)
     {
         Free(block_);
-        block_ = Make(specs);
+        block_ = Make(defs);
         return VF_Params(block_);
     }
     API_AddParType& Rec(long k) { return (*block_)[k]; }

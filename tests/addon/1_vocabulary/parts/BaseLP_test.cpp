@@ -18,10 +18,10 @@ protected:
         Free(block_);
         CoreFixture::TearDown();
     }
-    void Use(BaseLP& lp, std::initializer_list<ParamDef> specs)
+    void Use(BaseLP& lp, std::initializer_list<ParamDef> defs)
     {
         Free(block_);
-        block_ = Make(specs);
+        block_ = Make(defs);
         lp.params.SetHandle(block_);
     }
     const API_AddParType& Rec(const char* name)

@@ -113,7 +113,7 @@ TEST_F(BandLinksTest, BandBodiesAreClosedSolidsOfTheBandsVolume)
         outer.push_back({12 * std::cos(k * kPi / 24), 12 * std::sin(k * kPi / 24), 5});
     for (int k = 0; k <= 5; ++k)
         inner.push_back({8 * std::cos(k * kPi / 10), 8 * std::sin(k * kPi / 10), 5});
-    BandSpec slab;
+    BandShape slab;
     slab.thickness = 0.5;
     BandBody body;
     ASSERT_TRUE(MakeBandBody(outer, inner, slab, body));
@@ -129,7 +129,7 @@ TEST_F(BandLinksTest, BandBodiesAreClosedSolidsOfTheBandsVolume)
         EXPECT_EQ(n, 1);
         EXPECT_EQ(edges.count({e.second, e.first}), 1u);
     }
-    BandSpec cut;
+    BandShape cut;
     cut.role = BandRole::Cut;
     cut.outerLevel = 5.0;  // not above the road
     EXPECT_FALSE(MakeBandBody(outer, inner, cut, body));

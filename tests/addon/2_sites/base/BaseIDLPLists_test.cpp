@@ -16,10 +16,10 @@ protected:
         Free(block_);
         CoreFixture::TearDown();
     }
-    void Use(std::initializer_list<ParamDef> specs)
+    void Use(std::initializer_list<ParamDef> defs)
     {
         Free(block_);
-        block_ = Make(specs);
+        block_ = Make(defs);
         lp_.params.SetHandle(block_);
     }
     const API_AddParType& Rec(const char* name)

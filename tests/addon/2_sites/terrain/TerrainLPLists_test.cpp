@@ -26,9 +26,9 @@ protected:
             Free(b);
         CoreFixture::TearDown();
     }
-    API_AddParType** Use(const std::vector<ParamDef>& specs)
+    API_AddParType** Use(const std::vector<ParamDef>& defs)
     {
-        blocks_.push_back(Make(specs));
+        blocks_.push_back(Make(defs));
         return blocks_.back();
     }
     static const API_AddParType& Rec(API_AddParType** block, const char* name)
