@@ -1,6 +1,7 @@
 // The entry points, the menu and the add-on core's state from loading to
 // unloading.
 #include "addon/4_front/Entry.hpp"
+#include "addon/2_sites/area/AreaNotify.hpp"
 #include "addon/2_sites/base/DRSWNotify.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
 #include "addon/2_sites/terrain/PointNotify.hpp"
@@ -134,6 +135,7 @@ GSErrCode Initialize(void)
     InstallPointNotify();
     InstallBandNotify();
     InstallTerrainNotify();
+    InstallAreaNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))
         return err;
     if (GSErrCode err = ACAPI_Notify_InstallElementObserver(Notify_Element_Proc))

@@ -53,7 +53,6 @@ void Main::Polygon()
 
 void Main::Hatch() { CurrentTool(API_ElemType_Hatch); }
 
-void Main::Update() { NotInThisBuild("Update"); }
 void Main::ImportSHAPE() { ShapeImportCommand(); }
 void Main::SHAPEMesh() { ShapeMeshCommand(); }
 void Main::SHAPELoad() { ShapeLoadCommand(); }
@@ -70,11 +69,8 @@ void Main::Curb() { NotInThisBuild("Curbs"); }
 void Main::Railways() { NotInThisBuild("Railways"); }
 void Main::Gradient() { NotInThisBuild("Gradient arrows"); }
 void Main::Trees() { NotInThisBuild("Trees"); }
-void Main::Basins() { NotInThisBuild("Basins"); }
-void Main::Buildings() { NotInThisBuild("Buildings"); }
 void Main::Walls() { NotInThisBuild("Walls"); }
 void Main::Obstacle() { NotInThisBuild("Retaining walls"); }
-void Main::Paints() { NotInThisBuild("Painted areas"); }
 void Main::Calculation() { NotInThisBuild("Volume calculation"); }
 void Main::Gravity() { NotInThisBuild("Gravity placement"); }
 void Main::Markers() { NotInThisBuild("Markers"); }

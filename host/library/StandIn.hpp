@@ -98,6 +98,15 @@ public:
     virtual void PartBody(const GS::UniString& partName, API_AddParType** params) = 0;
 };
 
+// The faces of the body another loaded part builds from the script subset
+// (a part the host saved from the 3D view), drawn with the caller's context:
+// each face's outline (holes left out), counter-clockwise seen from outside,
+// in the caller's frame. A plan symbol that shows where another part's body
+// lies (a terrain's areas below a level, an area draped on it) reads it so.
+// False, with nothing given, when no such part is loaded or its scripts lie
+// outside the subset.
+bool PartFaces(const GS::UniString& partName, const Context& context, std::vector<std::vector<API_Coord3D>>& faces);
+
 using Draw2D = void (*)(const Context&, Sink2D&);
 using Draw3D = void (*)(const Context&, Sink3D&);
 

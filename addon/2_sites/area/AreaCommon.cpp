@@ -1,0 +1,198 @@
+#include "addon/2_sites/area/AreaCommon.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "addon/1_vocabulary/Notify.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/terrain/TerrainCommon.hpp"
+#include "framework/core/VF_Database.hpp"
+#include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_LibPart.hpp"
+#include "framework/core/VF_UniString.hpp"
+#include "framework/geometry/Mesh.hpp"
+#include "host/api/Selectors.hpp"
+#include "host/types/ApiDatabase.hpp"
+#include "host/types/ApiSolidLink.hpp"
+
+namespace AreaCommon {
+
+namespace {
+constexpr GSErrCode kLinkExists = static_cast<GSErrCode>(0x810600DE);
+constexpr GSErrCode kLinkMissing = static_cast<GSErrCode>(0x810600DF);
+}  // namespace
+
+double StoryLevel(std::int16_t floor)
+{
+    API_StoryInfo info;
+    std::memset(&info, 0, sizeof info);
+    double level = kFarLevel;
+    if (ACAPI_Environment('GSTO', &info) == NoError && info.data != nullptr) {
+        const long n = info.lastStory - info.firstStory + 1;
+        for (long i = 0; i < n; ++i)
+            if ((*info.data)[i].index == floor) {
+                level = (*info.data)[i].level;
+                break;
+            }
+    }
+    if (info.data != nullptr)
+        BMKillHandle(reinterpret_cast<GSHandle>(info.data));
+    return level;
+}
+
+bool GoToStory(std::int16_t floor)
+{
+    API_StoryCmdType story;
+    std::memset(&story, 0, sizeof story);
+    story.action = API_StoryGoTo;
+    story.index = floor;
+    return ACAPI_Environment('CSTO', &story) == NoError;
+}
+
+API_Coord ToPlan(const API_Element& part, API_Coord c)
+{
+    if (part.object.reflected)
+        c.x = -c.x;
+    const double a = part.object.angle;
+    if (a != 0.0) {
+        const double x = c.x * std::cos(a) - c.y * std::sin(a);
+        const double y = c.x * std::sin(a) + c.y * std::cos(a);
+        c = {x, y};
+    }
+    return {c.x + part.object.pos.x, c.y + part.object.pos.y};
+}
+
+API_Coord ToPart(const API_Element& part, API_Coord c)
+{
+    c = {c.x - part.object.pos.x, c.y - part.object.pos.y};
+    const double a = part.object.angle;
+    if (a != 0.0) {
+        const double x = c.x * std::cos(a) + c.y * std::sin(a);
+        const double y = -c.x * std::sin(a) + c.y * std::cos(a);
+        c = {x, y};
+    }
+    if (part.object.reflected)
+        c.x = -c.x;
+    return c;
+}
+
+bool NewObject(long libIndex, API_Element& element, API_ElementMemo& memo)
+{
+    std::memset(&element, 0, sizeof element);
+    std::memset(&memo, 0, sizeof memo);
+    element.header.typeID = API_ElemType_Object;
+    element.header.variationID = API_VariationGeneric;
+    if (ACAPI_Element_GetDefaults(&element, nullptr) != NoError)
+        return false;
+    double a = 1.0, b = 1.0;
+    long count = 0;
+    if (!VF_LibPart::Params(libIndex, &memo.params, &a, &b, &count) || memo.params == nullptr)
+        return false;
+    element.object.libInd = static_cast<std::int32_t>(libIndex);
+    element.object.angle = 0.0;
+    element.object.reflected = false;
+    element.object.xRatio = 1.0;
+    element.object.yRatio = 1.0;
+    element.object.stored1 = 0.0;
+    element.object.stored2 = 0.0;
+    return true;
+}
+
+bool CreateOwn(API_Element& element, API_ElementMemo& memo)
+{
+    gIsCreating = true;
+    if (VF_Element::Create(element, &memo, true) != NoError) {
+        gIsCreating = false;
+        return false;
+    }
+    return true;
+}
+
+bool TagAndAttach(Entities kind, API_Element& part, API_Element& terrain)
+{
+    ACAPI_Element_AttachObserver(part.header.guid, 0);
+    UserData record;
+    record.Reset();
+    record.attachTerrainID = GuidText(terrain.header.guid);
+    if (!record.LinkEntity(kind, part.header))
+        return false;
+    return Mesh::AttachToMesh(terrain, part);
+}
+
+void SetInfo(API_ElementMemo& memo, const VF_String& id)
+{
+    delete memo.elemInfoString;
+    memo.elemInfoString = new GS::UniString(VF_ToUniString(id));
+}
+
+bool ChangeParams(API_Element& part, const std::function<bool(API_ElementMemo& memo)>& edit, API_Element* mask)
+{
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (ACAPI_Element_GetMemo(part.header.guid, &memo, APIMemoMask_AddPars) != NoError || memo.params == nullptr) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    bool ok = edit(memo);
+    if (ok) {
+        API_Element none;
+        std::memset(&none, 0, sizeof none);
+        GS::Array<API_Guid> guids;
+        guids.Push(part.header.guid);
+        ok = ACAPI_Element_ChangeParameters(guids, &part, &memo, mask != nullptr ? mask : &none) == NoError;
+    }
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return ok;
+}
+
+bool RemoveTerrainLink(API_Element& part, API_Element& terrain)
+{
+    const GSErrCode r = ACAPI_Element_SolidLink_Remove(part.header.guid, terrain.header.guid);
+    return r == NoError || r == kLinkExists || r == kLinkMissing;
+}
+
+bool Delete(const API_Guid& guid)
+{
+    API_Element e;
+    std::memset(&e, 0, sizeof e);
+    e.header.guid = guid;
+    if (ACAPI_Element_Get(&e) != NoError)
+        return false;
+    VF_List<API_Elem_Head> heads;
+    heads.AddData(e.header, -1);
+    return VF_Elements::Delete(heads) == NoError;
+}
+
+GSErrCode Undoable(const std::function<GSErrCode()>& body) { return TerrainCommon::Undoable(body); }
+
+bool In3D()
+{
+    API_WindowTypeID current = API_WindowType_None;
+    return VF_Database::WindowType(current) == NoError && current == API_WindowType_3D;
+}
+
+bool ToPlanDatabase()
+{
+    API_WindowInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.typeID = API_WindowType_FloorPlan;
+    return ACAPI_Database('CDAT', &info) == NoError;
+}
+
+void Back3D(bool rebuild)
+{
+    API_WindowInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.typeID = API_WindowType_3D;
+    ACAPI_Database('CDAT', &info);
+    if (rebuild)
+        Rebuild();
+}
+
+void Rebuild()
+{
+    bool regenerate = true;
+    ACAPI_Automate('RBLD', &regenerate, nullptr);
+}
+
+}  // namespace AreaCommon

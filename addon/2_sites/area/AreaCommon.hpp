@@ -1,0 +1,60 @@
+// What the area tools (basins, buildings, painted areas) share: the level of
+// a story, the frames of a placed part, a new object from the host's
+// defaults, its creation while the add-on marks its own new elements, its
+// record and terrain link, and the change of one placed part's parameters.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "addon/1_vocabulary/Entities.hpp"
+#include "framework/core/VF_CoordLong.hpp"
+#include "framework/core/VF_List.hpp"
+#include "framework/core/VF_String.hpp"
+#include "host/types/ApiElements.hpp"
+
+namespace AreaCommon {
+
+// The level of a story by its index; the largest level the host knows when
+// the story list cannot be read or has no such story.
+double StoryLevel(std::int16_t floor);
+// Makes a story current; false when the host refuses.
+bool GoToStory(std::int16_t floor);
+
+// A node in a part's own frame brought to the plan (mirrored, turned, moved)
+// and back.
+API_Coord ToPlan(const API_Element& part, API_Coord c);
+API_Coord ToPart(const API_Element& part, API_Coord c);
+
+// An object element from the host's object defaults with the library part's
+// default parameters in `memo`; false when either cannot be read.
+bool NewObject(long libIndex, API_Element& element, API_ElementMemo& memo);
+// Creates the element with its memo (disposed) while the add-on's own-element
+// flag is set; the flag stays set on success until the batch is delivered.
+bool CreateOwn(API_Element& element, API_ElementMemo& memo);
+// Observes a new part, gives it the kind's record naming its terrain and lets
+// the terrain cut it.
+bool TagAndAttach(Entities kind, API_Element& part, API_Element& terrain);
+// Reads a placed part's parameters, lets `edit` change them and writes them
+// back with the element as `mask` says (null: the parameters only).
+bool ChangeParams(API_Element& part, const std::function<bool(API_ElementMemo& memo)>& edit,
+                  API_Element* mask = nullptr);
+// Puts a text into a memo as its element ID.
+void SetInfo(API_ElementMemo& memo, const VF_String& id);
+// Removes the link in which the terrain cuts the part; a missing link counts as removed.
+bool RemoveTerrainLink(API_Element& part, API_Element& terrain);
+// Deletes elements by guid.
+bool Delete(const API_Guid& guid);
+// Runs `body` as one undoable step named as the tools' steps are.
+GSErrCode Undoable(const std::function<GSErrCode()>& body);
+// Whether the visible window is the 3D window; the switches both ways.
+bool In3D();
+bool ToPlanDatabase();
+void Back3D(bool rebuild);
+void Rebuild();
+
+// The 1e-7 rule of levels: a level below it is kept as a depth.
+constexpr double kSame = 1e-7;
+constexpr double kFarLevel = 1.79769313486231e308;
+
+}  // namespace AreaCommon

@@ -1,0 +1,472 @@
+#include "addon/2_sites/area/BasinCls.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/1_vocabulary/Notify.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/area/AreaCommon.hpp"
+#include "addon/2_sites/area/BasinLP.hpp"
+#include "addon/2_sites/terrain/TerrainCommon.hpp"
+#include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_General.hpp"
+#include "framework/core/VF_Language.hpp"
+#include "framework/geometry/Mesh.hpp"
+#include "framework/geometry/SegmentTools.hpp"
+#include "framework/geometry/VF_Poly.hpp"
+#include "framework/ui/VF_GraphicInput.hpp"
+#include "host/api/Selectors.hpp"
+
+namespace Basin {
+
+namespace {
+
+constexpr CodeErrs kErrPlan = static_cast<CodeErrs>(42);
+constexpr CodeErrs kErrInput = static_cast<CodeErrs>(12);
+constexpr CodeErrs kErrOutside = static_cast<CodeErrs>(47);
+constexpr GSErrCode kCancel = static_cast<GSErrCode>(0x81060003);
+constexpr short kPromptIndex = 5;
+
+// The body of a step that must be undone when it fails: any non-zero code
+// rolls the step back.
+constexpr GSErrCode kRollBack = static_cast<GSErrCode>(-1);
+
+}  // namespace
+
+long BasinCls::sBaLPIdx = -1;
+
+void BasinDataChg::FillMask(API_Element& mask) const
+{
+    std::memset(&mask, 0, sizeof mask);
+    if (flag[3] != 0)
+        std::memset(&mask.object.ltypeInd, 0xFF, sizeof mask.object.ltypeInd);
+    if (flag[8] != 0)
+        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+}
+
+void BasinDataChg::FillParams(BasinData& dst, const BasinData& src) const
+{
+    for (short id : {0, 1, 2, 4, 5, 6, 7})
+        if (flag[id] != 0)
+            dst.SetShrt(id, src.GetShrt(id));
+    if (flag[10] != 0)
+        dst.SetDbl(10, src.GetDbl(10));
+}
+
+void UpdateChg(BasinData& dst, const BasinDataChg& chg, const BasinData& other)
+{
+    for (short id = 0; id <= 10; ++id) {
+        if (chg.flag[id] == 0)
+            continue;
+        switch (id) {
+        case 3:
+        case 8: dst.SetAttributeIndex(id, other.GetAttributeIndex(id)); break;
+        case 9: dst.SetStr(id, other.GetStr(id)); break;
+        case 10: dst.SetDbl(id, other.GetDbl(id)); break;
+        default: dst.SetShrt(id, other.GetShrt(id)); break;
+        }
+    }
+}
+
+BasinCls::BasinCls() : click{}
+{
+    data.Default();
+}
+
+BasinCls::~BasinCls() = default;
+
+bool BasinCls::FindParts(long& builderIdx)
+{
+    const VF_String none;
+    return VF_General::GetLPIdxFullLib(VF_String("ZR_BASIN", VF_String::EncASCII), sBaLPIdx, true, none, API_LibTypeObject) &&
+           VF_General::GetLPIdxFullLib(VF_String("ZR_BasinBuilder", VF_String::EncASCII), builderIdx, true, none, API_LibTypeObject);
+}
+
+void BasinCls::Default()
+{
+    gDlgCmd = 1;
+    data = gMain.basinData;
+    if (!DlgHandleExit())
+        gMain.SetBasinData(data);
+}
+
+bool BasinCls::DlgHandleExit()
+{
+    CBasinDlg dlg;
+    const BasinData before = data;
+    if (dlg.ShowDialog(&data)) {
+        for (int i = 0; i < 11; ++i)
+            chg.flag[i] = dlg.changes.flag[i];
+        return false;
+    }
+    data = before;
+    return !dlg.base.extraButton;
+}
+
+bool BasinCls::CreateWithMacro(VF_String& name, short, short, VF_List<CalculationVolume>*, API_Element* model)
+{
+    API_Element element;
+    API_ElementMemo memo;
+    if (!AreaCommon::NewObject(lpIndex, element, memo)) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    double a = std::fabs(terrainBox.xMax - terrainBox.xMin);
+    double b = std::fabs(terrainBox.yMax - terrainBox.yMin);
+    if (model != nullptr) {
+        element = *model;
+    } else {
+        element.header.layer = data.layer;
+        element.object.libInd = static_cast<std::int32_t>(lpIndex);
+        element.object.angle = 0.0;
+    }
+    element.header.floorInd = terrain.header.floorInd;
+    element.object.pos = {terrainBox.xMin, terrainBox.yMin};
+    element.object.xRatio = a;
+    element.object.yRatio = b;
+    double story = AreaCommon::StoryLevel(terrain.header.floorInd);
+    if (story == AreaCommon::kFarLevel) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;  // a part standing at an unknown height cuts nothing it should
+    }
+    element.object.level = -story;
+    BasinBuilderLP lp(memo.params);
+    long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
+    double zMinV = terrainBox.zMin, zMaxV = terrainBox.zMax, level = click.z;
+    double meshLevelV = terrain.mesh.level + story, skirt = terrain.mesh.skirtLevel;
+    bool ok = lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1) && lp.StrPar(name, BaseIDLP::kMacroName, 1) &&
+              lp.DblPar(a, 0, 1) && lp.DblPar(b, 1, 1) && lp.DblPar(zMinV, BaseIDLP::kQuotaMinima, 1) &&
+              lp.DblPar(zMaxV, BaseIDLP::kQuotaMassima, 1) && lp.DblPar(level, BasinBuilderLP::kLivello, 1) &&
+              lp.DblPar(meshLevelV, BasinBuilderLP::kMeshLevel, 1) && lp.DblPar(skirt, BaseIDLP::kMeshSkirt, 1) &&
+              LibPartData(&lp, EntBasin);
+    lp.params.SetHandle(nullptr);
+    if (ok) {
+        if (model == nullptr)
+            AreaCommon::SetInfo(memo, VF_String("Lantova", VF_String::EncASCII));
+        ok = AreaCommon::CreateOwn(element, memo);
+        if (ok)
+            object = element;
+        return ok;
+    }
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return false;
+}
+
+bool BasinCls::CreateObj(VF_List<VF_CoordLong>& nodes)
+{
+    API_Element element;
+    API_ElementMemo memo;
+    if (!AreaCommon::NewObject(sBaLPIdx, element, memo)) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    const API_Coord origin{terrainBox.xMin, terrainBox.yMin};
+    VF_List<VF_CoordLong> local = nodes;
+    for (long i = 0; i < local.GetCount(); ++i) {
+        local[i].c.x -= origin.x;
+        local[i].c.y -= origin.y;
+    }
+    element.header.floorInd = terrain.header.floorInd;
+    element.header.layer = data.layer;
+    element.object.ltypeInd = data.lineType;
+    element.object.pos = origin;
+    element.object.level = terrain.mesh.level;
+    const double story = AreaCommon::StoryLevel(terrain.header.floorInd);
+    BasinLP lp(memo.params);
+    long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
+    double original = terrain.mesh.level + story, skirt = terrain.mesh.skirtLevel;
+    int language = static_cast<int>(gVF_Language) + 1;
+    bool ok = story != AreaCommon::kFarLevel && lp.perimetrobase(local, 1) &&
+              lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1) &&
+              lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.DblPar(skirt, BaseIDLP::kMeshSkirt, 1) &&
+              lp.Data(data, 1);
+    if (ok)
+        lp.LngPar(language, BasinLP::kLanguage, 1);
+    lp.params.SetHandle(nullptr);
+    if (!ok) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    AreaCommon::SetInfo(memo, data.id);
+    if (!AreaCommon::CreateOwn(element, memo))
+        return false;
+    return AreaCommon::TagAndAttach(EntBasin, element, terrain);
+}
+
+void BasinCls::CreateTmpDelete()
+{
+    if (object.header.guid != APINULLGuid)
+        AreaCommon::Delete(object.header.guid);
+    std::memset(&object, 0, sizeof object);
+}
+
+CodeErrs BasinCls::PlaceAround(VF_List<VF_CoordLong>& outline)
+{
+    VF_String name;
+    if (!CreateLP(EntBasin, false, -1, 0, nullptr, nullptr))
+        return kErrOperation;
+    VF_Explode explode;
+    CreateTmpExplode(explode);
+    CreateTmpCutTrames(explode);
+    const bool found = CreateGetPolygon(explode, outline);
+    CreateTmpDelete();
+    if (!found)
+        return kErrOperation;
+    return CreateObj(outline) ? kErrNone : kErrOperation;
+}
+
+CodeErrs BasinCls::Create(API_Element& mesh)
+{
+    outline.Reset();
+    if (!gMain.SwitchToPlan(true))
+        return kErrPlan;
+    long builderIdx = -1;
+    if (!FindParts(builderIdx))
+        return kErrNone;
+    lpIndex = builderIdx;
+    if (!AreaCommon::GoToStory(mesh.header.floorInd))
+        return kErrPlan;
+    if (!FillTerrainData(mesh, true))
+        return kErrOperation;
+    VF_Poly terrainOutline;
+    if (!terrainOutline.Set(mesh.header, VF_Poly_Orientation_CounterClockwise))
+        return kErrOperation;
+    gDlgCmd = 2;
+    data = gMain.basinData;
+    if (DlgHandleExit())
+        return kErrNone;
+    gMain.SetBasinData(data);
+    for (;;) {
+        API_Neig neig{};
+        const GSErrCode r = VF_User_Input_Point(click, neig, TerrainCommon::Text(TerrainCommon::kPrompts, kPromptIndex),
+                                                nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, true);
+        if (r != NoError)
+            return r == kCancel ? kErrNone : kErrInput;
+        if (IsPointInsidePoly(terrainOutline, click))
+            break;
+        Errors(kErrOutside);
+    }
+    // One undo step for the whole command: the height probe, the terrain's
+    // body, the builder and the basin. A failure rolls all of it back, so
+    // neither the builder nor a half-made basin is left behind.
+    CodeErrs code = kErrOperation;
+    AreaCommon::Undoable([&]() -> GSErrCode {
+        double z = 0.0;
+        if (!HeightPoint(click, z))
+            return kRollBack;
+        click.z = z;
+        data.level = z;
+        code = PlaceAround(outline);
+        return code == kErrNone ? NoError : kRollBack;
+    });
+    outline.Reset();
+    return code;
+}
+
+bool BasinCls::EditGetSettings(VF_List<API_Element>& basins)
+{
+    data.Reset();
+    if (basins.GetCount() == 0)
+        return false;
+    API_Element& first = basins[0];
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (ACAPI_Element_GetMemo(first.header.guid, &memo, APIMemoMask_AddPars) != NoError) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    BasinLP lp(memo.params);
+    const bool ok = lp.Data(data, 0);
+    lp.params.SetHandle(nullptr);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    if (!ok)
+        return false;
+    data.layer = first.header.layer;
+    data.lineType = first.object.ltypeInd;
+    data.id = VF_Element::GetInfoString(first);
+    return true;
+}
+
+bool BasinCls::EditUpdSettings(VF_List<API_Element>& basins)
+{
+    bool any = false;
+    for (unsigned char f : chg.flag)
+        any = any || f != 0;
+    if (!any)
+        return true;
+    ACAPI_Element_DeselectAll();
+    API_Element mask;
+    chg.FillMask(mask);
+    for (long i = 0; i < basins.GetCount(); ++i) {
+        API_Element& e = basins[i];
+        e.header.layer = data.layer;
+        e.object.ltypeInd = data.lineType;
+        const bool ok = AreaCommon::ChangeParams(
+            e,
+            [&](API_ElementMemo& memo) {
+                BasinLP lp(memo.params);
+                BasinData own;
+                bool done = lp.Data(own, 0);
+                if (done) {
+                    chg.FillParams(own, data);
+                    int language = static_cast<int>(gVF_Language) + 1;
+                    done = lp.Data(own, 1);
+                    if (done)
+                        lp.LngPar(language, BasinLP::kLanguage, 1);
+                }
+                lp.params.SetHandle(nullptr);
+                // The ID only where the user changed it: editing several
+                // basins must not give them all the first one's ID.
+                if (done && chg.flag[9] != 0)
+                    AreaCommon::SetInfo(memo, data.id);
+                return done;
+            },
+            &mask);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+CodeErrs BasinCls::Edit(VF_List<API_Element>& basins)
+{
+    const bool from3D = AreaCommon::In3D();
+    if (from3D && !AreaCommon::ToPlanDatabase())
+        return kErrNone;
+    ACAPI_Element_DeselectAll();
+    if (!EditGetSettings(basins)) {
+        if (from3D)
+            AreaCommon::Back3D(false);
+        return kErrOperation;
+    }
+    gDlgCmd = 3;
+    if (DlgHandleExit()) {
+        if (from3D)
+            AreaCommon::Back3D(true);
+        return kErrNone;
+    }
+    bool failed = false;
+    AreaCommon::Undoable([&]() -> GSErrCode {
+        failed = !EditUpdSettings(basins);
+        return failed ? kRollBack : NoError;
+    });
+    if (from3D)
+        AreaCommon::Back3D(!failed);
+    return failed ? kErrOperation : kErrNone;
+}
+
+CodeErrs BasinCls::Update(API_Element& basin)
+{
+    outline.Reset();
+    if (!gMain.SwitchToPlan(false))
+        return kErrPlan;
+    long builderIdx = -1;
+    if (!FindParts(builderIdx))
+        return kErrNone;
+    lpIndex = builderIdx;
+    BaseIDLP idlp(nullptr, EntBasin);
+    API_Guid terrainGuid{};
+    if (!idlp.GetAttachTerrain(EntBasin, basin.header, terrainGuid, false) || terrainGuid == APINULLGuid)
+        return kErrOperation;
+    API_Element mesh;
+    std::memset(&mesh, 0, sizeof mesh);
+    mesh.header.guid = terrainGuid;
+    if (ACAPI_Element_Get(&mesh) != NoError)
+        return kErrOperation;
+    if (!AreaCommon::GoToStory(mesh.header.floorInd))
+        return kErrPlan;
+    if (!FillTerrainData(mesh, false))
+        return kErrOperation;
+    // The old outline and the level, from the basin's parameters.
+    VF_List<VF_CoordLong> old;
+    {
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        if (ACAPI_Element_GetMemo(basin.header.guid, &memo, APIMemoMask_AddPars) != NoError) {
+            ACAPI_DisposeElemMemoHdls(&memo);
+            return kErrOperation;
+        }
+        BasinLP lp(memo.params);
+        BasinData stored = data;
+        const bool ok = lp.Data(stored, 0) && lp.perimetrobase(old, 0);
+        lp.params.SetHandle(nullptr);
+        ACAPI_DisposeElemMemoHdls(&memo);
+        if (!ok || old.GetCount() == 0)
+            return kErrOperation;
+        click.z = stored.level;
+        data.level = stored.level;
+    }
+    for (long i = 0; i < old.GetCount(); ++i)
+        old[i].c = AreaCommon::ToPlan(basin, old[i].c);
+    CodeErrs code = kErrOperation;
+    AreaCommon::Undoable([&]() -> GSErrCode {
+        if (!CreateLP(EntBasin, false, -1, 0, nullptr, nullptr))
+            return kRollBack;
+        VF_Explode explode;
+        CreateTmpExplode(explode);
+        CreateTmpCutTrames(explode);
+        // The area that still meets the old outline, however many the level
+        // leaves: a single area elsewhere on the terrain is not this basin's.
+        VF_List<VF_CoordLong> found = old;
+        const bool ok = explode.polys.GetCount() > 0 && UpdateGetPolygon(explode, found);
+        CreateTmpDelete();
+        if (!ok)
+            return kRollBack;  // the basin stays as it was; the caller reports it
+        if (!AreaCommon::RemoveTerrainLink(basin, mesh))
+            return kRollBack;
+        for (long i = 0; i < found.GetCount(); ++i)
+            found[i].c = AreaCommon::ToPart(basin, found[i].c);
+        const bool changed = AreaCommon::ChangeParams(basin, [&](API_ElementMemo& memo) {
+            BasinLP lp(memo.params);
+            double skirt = mesh.mesh.skirtLevel;
+            int language = static_cast<int>(gVF_Language) + 1;
+            bool done = lp.perimetrobase(found, 1) && lp.DblPar(skirt, BaseIDLP::kMeshSkirt, 1);
+            if (done)
+                lp.LngPar(language, BasinLP::kLanguage, 1);
+            lp.params.SetHandle(nullptr);
+            return done;
+        });
+        if (!changed || !Mesh::AttachToMesh(mesh, basin))
+            return kRollBack;
+        code = kErrNone;
+        return NoError;
+    });
+    return code;
+}
+
+bool BasinNotifyCls::DoIt(API_ElementDBEventID event, VF_List<API_Elem_Head>& heads)
+{
+    if (event == APINotifyElement_Copy || (event == APINotifyElement_New && !gIsCreating))
+        return CopyCmd(heads);
+    return true;
+}
+
+bool BasinNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
+{
+    if (heads.GetCount() == 0)
+        return true;
+    const bool from3D = AreaCommon::In3D();
+    if (from3D && !AreaCommon::ToPlanDatabase())
+        return false;
+    bool ok = true;
+    for (long i = 0; i < heads.GetCount() && ok; ++i) {
+        if (!ACAPI_Element_Filter(heads[i].guid, APIFilt_IsEditable))
+            continue;
+        API_Element e;
+        std::memset(&e, 0, sizeof e);
+        e.header.guid = heads[i].guid;
+        UserData ud;
+        if (ACAPI_Element_Get(&e) != NoError || !ud.IsEntity(EntBasin, e.header, false))
+            continue;
+        ACAPI_Element_AttachObserver(e.header.guid, 0);
+        BaseIDLP lp(nullptr, EntBasin);
+        BaseCls base;
+        ok = lp.UnlinkAttachTerrain(EntBasin, e) && base.RemoveLinks(e);
+    }
+    if (from3D)
+        AreaCommon::Back3D(false);
+    return ok;
+}
+
+}  // namespace Basin

@@ -1,0 +1,546 @@
+// The stand-ins of the add-on's area parts, drawn from the parameters the
+// area tools write:
+// - the basin builder shows, as fills, the terrain's areas below its level,
+//   read from the terrain-body part its `macro_name` names;
+// - a basin shows its outline and is the water up to its level (the terrain
+//   the basin is attached to takes away what lies below the ground);
+// - a building is a block up to its top, with a hipped roof when asked (the
+//   terrain takes away what lies below the ground);
+// - the painted areas are thin layers laid on the terrain, following its
+//   height at every vertex.
+#include "standins/AreaStandIns.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+
+namespace {
+
+using HostStandIn::Contours;
+using Faces = std::vector<std::vector<API_Coord3D>>;
+
+// A face whose plan area is below this does not face upwards.
+constexpr double kFlat = 1e-12;
+// Regions smaller than this are slivers of rounding, not areas.
+constexpr double kSliver = 1e-10;
+
+double PlanArea2(const std::vector<API_Coord3D>& f)
+{
+    double a = 0.0;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        const API_Coord3D& p = f[i];
+        const API_Coord3D& q = f[(i + 1) % f.size()];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return a;
+}
+
+double Area(const std::vector<API_Coord>& c)
+{
+    double a = 0.0;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const API_Coord& p = c[i];
+        const API_Coord& q = c[(i + 1) % c.size()];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return a / 2.0;
+}
+
+bool Inside(const std::vector<API_Coord>& c, const API_Coord& p)
+{
+    bool in = false;
+    for (std::size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
+        if ((c[i].y > p.y) != (c[j].y > p.y) &&
+            p.x < (c[j].x - c[i].x) * (p.y - c[i].y) / (c[j].y - c[i].y) + c[i].x)
+            in = !in;
+    }
+    return in;
+}
+
+// A node of a clipped face: a surface vertex (b = -1) or the point where the
+// level crosses the edge between two vertices (a < b). Neighbouring faces
+// name a shared point alike, so their common edges cancel exactly.
+struct Node {
+    std::int64_t a, b;
+    bool operator<(const Node& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool operator==(const Node& o) const { return a == o.a && b == o.b; }
+};
+
+struct Surface {
+    std::vector<API_Coord3D> vertices;
+    std::vector<std::array<std::int64_t, 3>> triangles;  // counter-clockwise in plan
+};
+
+Surface UpwardTriangles(const Faces& faces)
+{
+    Surface s;
+    std::map<std::tuple<double, double, double>, std::int64_t> ids;
+    auto id = [&](const API_Coord3D& p) {
+        auto [it, added] = ids.try_emplace({p.x, p.y, p.z}, static_cast<std::int64_t>(s.vertices.size()));
+        if (added)
+            s.vertices.push_back(p);
+        return it->second;
+    };
+    for (const auto& f : faces) {
+        if (f.size() < 3 || !(PlanArea2(f) > kFlat))
+            continue;
+        for (std::size_t i = 1; i + 1 < f.size(); ++i)
+            s.triangles.push_back({id(f[0]), id(f[i]), id(f[i + 1])});
+    }
+    return s;
+}
+
+API_Coord Position(const Surface& s, const Node& n, double level)
+{
+    const API_Coord3D& p = s.vertices[static_cast<std::size_t>(n.a)];
+    if (n.b < 0)
+        return {p.x, p.y};
+    const API_Coord3D& q = s.vertices[static_cast<std::size_t>(n.b)];
+    const double t = (level - p.z) / (q.z - p.z);
+    return {p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
+}
+
+// The boundary of the union of the clipped triangles: every directed edge of
+// every clipped triangle, an edge and its reverse cancelling.
+std::map<std::pair<Node, Node>, int> Boundary(const Surface& s, double level)
+{
+    std::map<std::pair<Node, Node>, int> edges;
+    auto below = [&](std::int64_t v) { return s.vertices[static_cast<std::size_t>(v)].z < level; };
+    for (const auto& t : s.triangles) {
+        std::vector<Node> ring;
+        for (int i = 0; i < 3; ++i) {
+            const std::int64_t p = t[i], q = t[(i + 1) % 3];
+            if (below(p))
+                ring.push_back({p, -1});
+            if (below(p) != below(q))
+                ring.push_back({std::min(p, q), std::max(p, q)});
+        }
+        if (ring.size() < 3)
+            continue;
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const Node& u = ring[i];
+            const Node& v = ring[(i + 1) % ring.size()];
+            auto back = edges.find({v, u});
+            if (back != edges.end()) {
+                if (--back->second == 0)
+                    edges.erase(back);
+            } else {
+                ++edges[{u, v}];
+            }
+        }
+    }
+    return edges;
+}
+
+std::vector<std::vector<API_Coord>> Loops(const Surface& s, std::map<std::pair<Node, Node>, int> edges, double level)
+{
+    std::multimap<Node, Node> next;
+    for (const auto& [e, count] : edges)
+        for (int k = 0; k < count; ++k)
+            next.emplace(e.first, e.second);
+    std::vector<std::vector<API_Coord>> loops;
+    while (!next.empty()) {
+        auto it = next.begin();
+        const Node start = it->first;
+        std::vector<API_Coord> loop;
+        Node at = start;
+        while (it != next.end()) {
+            loop.push_back(Position(s, at, level));
+            const Node to = it->second;
+            next.erase(it);
+            at = to;
+            if (at == start)
+                break;
+            it = next.find(at);
+        }
+        if (loop.size() >= 3 && std::fabs(Area(loop)) > kSliver)
+            loops.push_back(std::move(loop));
+    }
+    return loops;
+}
+
+}  // namespace
+
+std::vector<Contours> AreasBelowLevel(const Faces& faces, double level)
+{
+    const Surface s = UpwardTriangles(faces);
+    std::vector<std::vector<API_Coord>> loops = Loops(s, Boundary(s, level), level);
+    std::vector<Contours> regions;
+    std::vector<double> areas;
+    std::vector<std::vector<API_Coord>> holes;
+    for (auto& l : loops) {
+        if (Area(l) > 0.0) {
+            areas.push_back(Area(l));
+            regions.push_back({std::move(l)});
+        } else {
+            holes.push_back(std::move(l));
+        }
+    }
+    for (auto& h : holes) {
+        long best = -1;
+        for (std::size_t r = 0; r < regions.size(); ++r)
+            if (Inside(regions[r][0], h[0]) && (best < 0 || areas[r] < areas[static_cast<std::size_t>(best)]))
+                best = static_cast<long>(r);
+        if (best >= 0)
+            regions[static_cast<std::size_t>(best)].push_back(std::move(h));
+    }
+    return regions;
+}
+
+bool SurfaceHeight(const Faces& faces, double x, double y, double& z)
+{
+    constexpr double kOn = 1e-9;
+    for (const auto& f : faces) {
+        if (f.size() < 3 || !(PlanArea2(f) > kFlat))
+            continue;
+        for (std::size_t i = 1; i + 1 < f.size(); ++i) {
+            const API_Coord3D &a = f[0], &b = f[i], &c = f[i + 1];
+            const double d = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+            if (std::fabs(d) < kFlat)
+                continue;
+            const double u = ((b.x - x) * (c.y - y) - (c.x - x) * (b.y - y)) / d;
+            const double v = ((c.x - x) * (a.y - y) - (a.x - x) * (c.y - y)) / d;
+            const double w = 1.0 - u - v;
+            if (u >= -kOn && v >= -kOn && w >= -kOn) {
+                z = u * a.z + v * b.z + w * c.z;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Rows of x, y, status (or x, y, status, z) as contours: each contour ends at
+// a status of -1, and a contour that repeats its first node loses the repetition.
+Contours NodeContours(const HostStandIn::Context& ctx, const char* name, std::vector<std::vector<double>>* heights)
+{
+    Contours out;
+    const std::int32_t cols = ctx.Dim2(name);
+    if (cols != 3 && cols != 4)
+        return out;
+    const std::vector<double> v = ctx.Numbers(name);
+    std::vector<API_Coord> contour;
+    std::vector<double> z;
+    auto close = [&] {
+        if (contour.size() > 1 && std::hypot(contour.front().x - contour.back().x,
+                                             contour.front().y - contour.back().y) < 1e-7) {
+            contour.pop_back();
+            z.pop_back();
+        }
+        if (contour.size() >= 3) {
+            out.push_back(contour);
+            if (heights != nullptr)
+                heights->push_back(z);
+        }
+        contour.clear();
+        z.clear();
+    };
+    for (std::size_t i = 0; i + static_cast<std::size_t>(cols) <= v.size(); i += static_cast<std::size_t>(cols)) {
+        contour.push_back({v[i], v[i + 1]});
+        z.push_back(cols == 4 ? v[i + 3] : 0.0);
+        if (v[i + 2] == -1.0)
+            close();
+    }
+    close();
+    return out;
+}
+
+HostStandIn::FillAttributes Fill(const HostStandIn::Context& ctx, const char* fill, const char* pen, const char* bkg,
+                                 const char* contour)
+{
+    HostStandIn::FillAttributes f;
+    f.fillIndex = static_cast<std::int32_t>(ctx.Number(fill, 1));
+    f.fillPen = static_cast<std::int32_t>(ctx.Number(pen, 1));
+    f.backgroundPen = static_cast<std::int32_t>(ctx.Number(bkg, 0));
+    f.contourPen = static_cast<std::int32_t>(ctx.Number(contour, 1));
+    return f;
+}
+
+void Outline(const Contours& contours, std::int32_t pen, HostStandIn::Sink2D& sink)
+{
+    for (const auto& c : contours)
+        for (std::size_t i = 0; i < c.size(); ++i)
+            sink.Line(c[i], c[(i + 1) % c.size()], pen);
+}
+
+// The terrain's body, in this part's frame: the part named by `macro_name`.
+bool TerrainFaces(const HostStandIn::Context& ctx, Faces& faces)
+{
+    const GS::UniString name = ctx.Text("macro_name");
+    return !name.IsEmpty() && HostStandIn::PartFaces(name, ctx, faces);
+}
+
+// The level the ground has at the part's own z = 0 (its story and level).
+double Base(const HostStandIn::Context& ctx) { return ctx.Number("original_mesh_level", 0.0); }
+
+double Split(const HostStandIn::Context& ctx)
+{
+    return ctx.Number("ZZYZX", ctx.ZZYZX()) + ctx.Number("negative_level", 0.0);
+}
+
+// ---- basin builder ----
+
+void Builder2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
+{
+    Faces faces;
+    if (!TerrainFaces(ctx, faces))
+        return;
+    HostStandIn::FillAttributes fill;
+    fill.fillIndex = 1;
+    fill.fillPen = 1;
+    fill.contourPen = 1;
+    for (const Contours& region : AreasBelowLevel(faces, ctx.Number("livello", 0.0)))
+        sink.Polygon(region, fill);
+}
+
+// ---- basin ----
+
+void Basin2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
+{
+    const Contours c = NodeContours(ctx, "perimetro_base", nullptr);
+    if (c.empty())
+        return;
+    if (ctx.Number("show_fill", 1) != 0)
+        sink.Polygon(c, Fill(ctx, "retino", "penna_fill", "penna_bkg_fill", "penna_2D"));
+    else
+        Outline(c, static_cast<std::int32_t>(ctx.Number("penna_2D", 1)), sink);
+    sink.Hotspot(c[0][0]);
+}
+
+void Basin3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
+{
+    const Contours c = NodeContours(ctx, "perimetro_base", nullptr);
+    if (c.empty())
+        return;
+    // From the terrain body's bottom to the water level: the terrain the
+    // basin is attached to takes away all below its surface.
+    const double top = Split(ctx) - Base(ctx);
+    const double bottom = -std::fabs(ctx.Number("mesh_skirt", 0.0)) - 1.0;
+    if (top > bottom)
+        sink.Prism(c, std::min(bottom, top - 1.0), top);
+}
+
+// ---- building ----
+
+void Building2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
+{
+    const Contours c = NodeContours(ctx, "perimetro_base", nullptr);
+    if (c.empty())
+        return;
+    sink.Polygon(c, Fill(ctx, "retino", "penna_fill", "penna_bkg_fill", "penna_2D"));
+    sink.Hotspot(c[0][0]);
+}
+
+// A hipped roof over an outline that its centroid sees whole: a face from
+// every edge up to the apex, the slope's angle given; other outlines get none.
+void Roof(const std::vector<API_Coord>& o, double eaves, double angle, HostStandIn::Sink3D& sink)
+{
+    double cx = 0.0, cy = 0.0, a = 0.0;
+    for (std::size_t i = 0; i < o.size(); ++i) {
+        const API_Coord &p = o[i], &q = o[(i + 1) % o.size()];
+        const double cr = p.x * q.y - q.x * p.y;
+        a += cr;
+        cx += (p.x + q.x) * cr;
+        cy += (p.y + q.y) * cr;
+    }
+    if (std::fabs(a) < kSliver || !(angle > 0.0) || !(angle < 1.5))
+        return;
+    cx /= 3.0 * a;
+    cy /= 3.0 * a;
+    double reach = 1e300;
+    for (std::size_t i = 0; i < o.size(); ++i) {
+        const API_Coord &p = o[i], &q = o[(i + 1) % o.size()];
+        const double len = std::hypot(q.x - p.x, q.y - p.y);
+        if (len < 1e-9)
+            return;
+        const double side = ((q.x - p.x) * (cy - p.y) - (q.y - p.y) * (cx - p.x)) / len;
+        if ((a > 0.0 ? side : -side) <= 1e-9)
+            return;  // the centroid does not see this edge from inside
+        reach = std::min(reach, std::fabs(side));
+    }
+    std::vector<API_Coord3D> v;
+    for (const API_Coord& p : o)
+        v.push_back({p.x, p.y, eaves});
+    v.push_back({cx, cy, eaves + reach * std::tan(angle)});
+    const std::int32_t apex = static_cast<std::int32_t>(o.size());
+    std::vector<std::vector<std::int32_t>> faces;
+    std::vector<std::int32_t> base;
+    for (std::int32_t i = 0; i < apex; ++i) {
+        const std::int32_t j = (i + 1) % apex;
+        faces.push_back(a > 0.0 ? std::vector<std::int32_t>{i, j, apex} : std::vector<std::int32_t>{j, i, apex});
+        base.push_back(i);
+    }
+    if (a > 0.0)
+        std::reverse(base.begin(), base.end());
+    faces.push_back(base);
+    sink.Body(v, faces);
+}
+
+void Building3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
+{
+    const Contours c = NodeContours(ctx, "perimetro_base", nullptr);
+    if (c.empty())
+        return;
+    const double top = Split(ctx) - Base(ctx);
+    const double bottom = -std::fabs(ctx.Number("mesh_skirt", 0.0)) - 1.0;
+    if (!(top > bottom))
+        return;
+    sink.Prism(c, std::min(bottom, top - 1.0), top);
+    if (ctx.Number("mostra_falda", 0) != 0)
+        Roof(c[0], top, ctx.Number("angolo_falda", 0.0), sink);
+}
+
+// ---- painted areas ----
+
+// The areas as rows of (x, y, status) per node, `nodes` giving each area's count.
+std::vector<std::vector<API_Coord>> PaintAreas(const HostStandIn::Context& ctx)
+{
+    std::vector<std::vector<API_Coord>> areas;
+    const std::vector<double> counts = ctx.Numbers("nodes");
+    const std::vector<double> coords = ctx.Numbers("coordinates");
+    const std::int32_t cols = ctx.Dim2("coordinates");
+    if (cols < 3 || counts.empty())
+        return areas;
+    const std::size_t row = static_cast<std::size_t>(cols);
+    for (std::size_t a = 0; a < counts.size(); ++a) {
+        const double n = counts[a];
+        std::vector<API_Coord> area;
+        if (!(n >= 0.0) || n * 3.0 > static_cast<double>(row))
+            continue;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+            const std::size_t at = a * row + 3 * k;
+            if (at + 2 >= coords.size())
+                break;
+            area.push_back({coords[at], coords[at + 1]});
+        }
+        if (area.size() > 1 && std::hypot(area.front().x - area.back().x, area.front().y - area.back().y) < 1e-7)
+            area.pop_back();
+        areas.push_back(area);
+    }
+    return areas;
+}
+
+double Entry(const std::vector<double>& v, std::size_t i, double fallback)
+{
+    return i < v.size() ? v[i] : fallback;
+}
+
+void Painter2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
+{
+    if (ctx.Number("show_2d", 1) == 0)
+        return;
+    const auto areas = PaintAreas(ctx);
+    const std::vector<double> fills = ctx.Numbers("retino"), pens = ctx.Numbers("penna"),
+                              fillPens = ctx.Numbers("penna_retino"), bkgs = ctx.Numbers("sfondo_retino");
+    for (std::size_t a = 0; a < areas.size(); ++a) {
+        if (areas[a].size() < 3)
+            continue;
+        HostStandIn::FillAttributes f;
+        f.fillIndex = static_cast<std::int32_t>(Entry(fills, a, 1));
+        f.contourPen = static_cast<std::int32_t>(Entry(pens, a, 1));
+        f.fillPen = static_cast<std::int32_t>(Entry(fillPens, a, 1));
+        f.backgroundPen = static_cast<std::int32_t>(Entry(bkgs, a, 0));
+        sink.Polygon({areas[a]}, f);
+        sink.Hotspot(areas[a][0]);
+    }
+}
+
+// One area laid on the terrain: its top `offset` above the terrain at every
+// vertex, `thickness` thick, the top fanned from the vertices (ears cut so
+// that concave outlines stay inside).
+void Drape(const std::vector<API_Coord>& area, const std::vector<double>& ground, double offset, double thickness,
+           HostStandIn::Sink3D& sink)
+{
+    std::vector<API_Coord> o = area;
+    std::vector<double> g = ground;
+    if (Area(o) < 0.0) {
+        std::reverse(o.begin(), o.end());
+        std::reverse(g.begin(), g.end());
+    }
+    const std::int32_t n = static_cast<std::int32_t>(o.size());
+    std::vector<API_Coord3D> v;
+    for (std::int32_t i = 0; i < n; ++i)
+        v.push_back({o[i].x, o[i].y, g[i] + offset + thickness});
+    for (std::int32_t i = 0; i < n; ++i)
+        v.push_back({o[i].x, o[i].y, g[i] + offset});
+    std::vector<std::vector<std::int32_t>> faces;
+    // Ear clipping of the plan outline.
+    std::vector<std::int32_t> left(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i)
+        left[static_cast<std::size_t>(i)] = i;
+    auto cross = [&](std::int32_t a, std::int32_t b, std::int32_t c) {
+        return (o[b].x - o[a].x) * (o[c].y - o[a].y) - (o[c].x - o[a].x) * (o[b].y - o[a].y);
+    };
+    std::size_t guard = 0;
+    while (left.size() > 3 && guard++ < 4 * static_cast<std::size_t>(n) * static_cast<std::size_t>(n)) {
+        bool cut = false;
+        for (std::size_t k = 0; k < left.size() && !cut; ++k) {
+            const std::int32_t a = left[(k + left.size() - 1) % left.size()], b = left[k],
+                               c = left[(k + 1) % left.size()];
+            if (cross(a, b, c) <= 1e-12)
+                continue;
+            bool empty = true;
+            for (std::int32_t p : left)
+                if (p != a && p != b && p != c && cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0)
+                    empty = false;
+            if (!empty)
+                continue;
+            faces.push_back({a, b, c});
+            faces.push_back({c + n, b + n, a + n});
+            left.erase(left.begin() + static_cast<long>(k));
+            cut = true;
+        }
+        if (!cut)
+            return;  // not a simple outline: no body rather than a broken one
+    }
+    if (left.size() == 3) {
+        faces.push_back({left[0], left[1], left[2]});
+        faces.push_back({left[2] + n, left[1] + n, left[0] + n});
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t j = (i + 1) % n;
+        faces.push_back({i, i + n, j + n});
+        faces.push_back({i, j + n, j});
+    }
+    sink.Body(v, faces);
+}
+
+void Painter3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
+{
+    Faces terrain;
+    if (!TerrainFaces(ctx, terrain))
+        return;
+    const auto areas = PaintAreas(ctx);
+    const std::vector<double> rise = ctx.Numbers("dislivello");
+    const double offset = ctx.Number("offset_Z", 0.01);
+    for (std::size_t a = 0; a < areas.size(); ++a) {
+        if (areas[a].size() < 3)
+            continue;
+        std::vector<double> ground;
+        bool on = true;
+        for (const API_Coord& p : areas[a]) {
+            double z = 0.0;
+            on = on && SurfaceHeight(terrain, p.x, p.y, z);
+            ground.push_back(z);
+        }
+        if (on)
+            Drape(areas[a], ground, offset, std::max(Entry(rise, a, 0.01), 0.001), sink);
+    }
+}
+
+}  // namespace
+
+void RegisterAreaStandIns()
+{
+    HostStandIn::Register(GS::UniString("ZR_BasinBuilder"), Builder2D, nullptr);
+    HostStandIn::Register(GS::UniString("ZR_BASIN"), Basin2D, Basin3D);
+    HostStandIn::Register(GS::UniString("ZR_BUILDING"), Building2D, Building3D);
+    HostStandIn::Register(GS::UniString("ZR_PAINTER"), Painter2D, Painter3D);
+}
