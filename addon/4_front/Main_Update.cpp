@@ -54,7 +54,7 @@ void Main::Update()
     }
     selectionCount = n;
     if (n == 0) {
-        NotInThisBuild("Update of the terrains");
+        NotInThisBuild("Update");
         return;
     }
     VF_List<API_Element> selected;
