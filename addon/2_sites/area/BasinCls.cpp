@@ -6,7 +6,7 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
-#include "addon/2_sites/area/AreaCommon.hpp"
+#include "addon/2_sites/area/AreaTools.hpp"
 #include "addon/2_sites/area/BasinLP.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "framework/core/VF_Element.hpp"
@@ -108,7 +108,7 @@ bool BasinCls::CreateWithMacro(VF_String& name, short, short, VF_List<Calculatio
 {
     API_Element element;
     API_ElementMemo memo;
-    if (!AreaCommon::NewObject(lpIndex, element, memo)) {
+    if (!AreaTools::NewObject(lpIndex, element, memo)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -125,8 +125,8 @@ bool BasinCls::CreateWithMacro(VF_String& name, short, short, VF_List<Calculatio
     element.object.pos = {terrainBox.xMin, terrainBox.yMin};
     element.object.xRatio = a;
     element.object.yRatio = b;
-    double story = AreaCommon::StoryLevel(terrain.header.floorInd);
-    if (story == AreaCommon::kFarLevel) {
+    double story = AreaTools::StoryLevel(terrain.header.floorInd);
+    if (story == AreaTools::kFarLevel) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;  // a part standing at an unknown height cuts nothing it should
     }
@@ -143,8 +143,8 @@ bool BasinCls::CreateWithMacro(VF_String& name, short, short, VF_List<Calculatio
     lp.params.SetHandle(nullptr);
     if (ok) {
         if (model == nullptr)
-            AreaCommon::SetInfo(memo, VF_String("Lantova", VF_String::EncASCII));
-        ok = AreaCommon::CreateOwn(element, memo);
+            AreaTools::SetInfo(memo, VF_String("Lantova", VF_String::EncASCII));
+        ok = AreaTools::CreateOwn(element, memo);
         if (ok)
             object = element;
         return ok;
@@ -157,7 +157,7 @@ bool BasinCls::CreateObj(VF_List<VF_CoordLong>& nodes)
 {
     API_Element element;
     API_ElementMemo memo;
-    if (!AreaCommon::NewObject(sBaLPIdx, element, memo)) {
+    if (!AreaTools::NewObject(sBaLPIdx, element, memo)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -172,12 +172,12 @@ bool BasinCls::CreateObj(VF_List<VF_CoordLong>& nodes)
     element.object.ltypeInd = data.lineType;
     element.object.pos = origin;
     element.object.level = terrain.mesh.level;
-    const double story = AreaCommon::StoryLevel(terrain.header.floorInd);
+    const double story = AreaTools::StoryLevel(terrain.header.floorInd);
     BasinLP lp(memo.params);
     long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
     double original = terrain.mesh.level + story, skirt = terrain.mesh.skirtLevel;
     int language = static_cast<int>(gVF_Language) + 1;
-    bool ok = story != AreaCommon::kFarLevel && lp.perimetrobase(local, 1) &&
+    bool ok = story != AreaTools::kFarLevel && lp.perimetrobase(local, 1) &&
               lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1) &&
               lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.DblPar(skirt, BaseIDLP::kMeshSkirt, 1) &&
               lp.Data(data, 1);
@@ -188,16 +188,16 @@ bool BasinCls::CreateObj(VF_List<VF_CoordLong>& nodes)
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
-    AreaCommon::SetInfo(memo, data.id);
-    if (!AreaCommon::CreateOwn(element, memo))
+    AreaTools::SetInfo(memo, data.id);
+    if (!AreaTools::CreateOwn(element, memo))
         return false;
-    return AreaCommon::TagAndAttach(EntBasin, element, terrain);
+    return AreaTools::TagAndAttach(EntBasin, element, terrain);
 }
 
 void BasinCls::CreateTmpDelete()
 {
     if (object.header.guid != APINULLGuid)
-        AreaCommon::Delete(object.header.guid);
+        AreaTools::Delete(object.header.guid);
     std::memset(&object, 0, sizeof object);
 }
 
@@ -225,7 +225,7 @@ CodeErrs BasinCls::Create(API_Element& mesh)
     if (!FindParts(builderIdx))
         return kErrNone;
     lpIndex = builderIdx;
-    if (!AreaCommon::GoToStory(mesh.header.floorInd))
+    if (!AreaTools::GoToStory(mesh.header.floorInd))
         return kErrPlan;
     if (!FillTerrainData(mesh, true))
         return kErrOperation;
@@ -251,7 +251,7 @@ CodeErrs BasinCls::Create(API_Element& mesh)
     // body, the builder and the basin. A failure rolls all of it back, so
     // neither the builder nor a half-made basin is left behind.
     CodeErrs code = kErrOperation;
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         double z = 0.0;
         if (!HeightPoint(click, z))
             return kRollBack;
@@ -302,7 +302,7 @@ bool BasinCls::EditUpdSettings(VF_List<API_Element>& basins)
         API_Element& e = basins[i];
         e.header.layer = data.layer;
         e.object.ltypeInd = data.lineType;
-        const bool ok = AreaCommon::ChangeParams(
+        const bool ok = AreaTools::ChangeParams(
             e,
             [&](API_ElementMemo& memo) {
                 BasinLP lp(memo.params);
@@ -319,7 +319,7 @@ bool BasinCls::EditUpdSettings(VF_List<API_Element>& basins)
                 // The ID only where the user changed it: editing several
                 // basins must not give them all the first one's ID.
                 if (done && chg.flag[9] != 0)
-                    AreaCommon::SetInfo(memo, data.id);
+                    AreaTools::SetInfo(memo, data.id);
                 return done;
             },
             &mask);
@@ -331,28 +331,28 @@ bool BasinCls::EditUpdSettings(VF_List<API_Element>& basins)
 
 CodeErrs BasinCls::Edit(VF_List<API_Element>& basins)
 {
-    const bool from3D = AreaCommon::In3D();
-    if (from3D && !AreaCommon::ToPlanDatabase())
+    const bool from3D = AreaTools::In3D();
+    if (from3D && !AreaTools::ToPlanDatabase())
         return kErrNone;
     ACAPI_Element_DeselectAll();
     if (!EditGetSettings(basins)) {
         if (from3D)
-            AreaCommon::Back3D(false);
+            AreaTools::Back3D(false);
         return kErrOperation;
     }
     gDlgCmd = 3;
     if (DlgHandleExit()) {
         if (from3D)
-            AreaCommon::Back3D(true);
+            AreaTools::Back3D(true);
         return kErrNone;
     }
     bool failed = false;
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         failed = !EditUpdSettings(basins);
         return failed ? kRollBack : NoError;
     });
     if (from3D)
-        AreaCommon::Back3D(!failed);
+        AreaTools::Back3D(!failed);
     return failed ? kErrOperation : kErrNone;
 }
 
@@ -374,7 +374,7 @@ CodeErrs BasinCls::Update(API_Element& basin)
     mesh.header.guid = terrainGuid;
     if (ACAPI_Element_Get(&mesh) != NoError)
         return kErrOperation;
-    if (!AreaCommon::GoToStory(mesh.header.floorInd))
+    if (!AreaTools::GoToStory(mesh.header.floorInd))
         return kErrPlan;
     if (!FillTerrainData(mesh, false))
         return kErrOperation;
@@ -398,9 +398,9 @@ CodeErrs BasinCls::Update(API_Element& basin)
         data.level = stored.level;
     }
     for (long i = 0; i < old.GetCount(); ++i)
-        old[i].c = AreaCommon::ToPlan(basin, old[i].c);
+        old[i].c = AreaTools::ToPlan(basin, old[i].c);
     CodeErrs code = kErrOperation;
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         if (!CreateLP(EntBasin, false, -1, 0, nullptr, nullptr))
             return kRollBack;
         VF_Explode explode;
@@ -413,11 +413,11 @@ CodeErrs BasinCls::Update(API_Element& basin)
         CreateTmpDelete();
         if (!ok)
             return kRollBack;  // the basin stays as it was; the caller reports it
-        if (!AreaCommon::RemoveTerrainLink(basin, mesh))
+        if (!AreaTools::RemoveTerrainLink(basin, mesh))
             return kRollBack;
         for (long i = 0; i < found.GetCount(); ++i)
-            found[i].c = AreaCommon::ToPart(basin, found[i].c);
-        const bool changed = AreaCommon::ChangeParams(basin, [&](API_ElementMemo& memo) {
+            found[i].c = AreaTools::ToPart(basin, found[i].c);
+        const bool changed = AreaTools::ChangeParams(basin, [&](API_ElementMemo& memo) {
             BasinLP lp(memo.params);
             double skirt = mesh.mesh.skirtLevel;
             int language = static_cast<int>(gVF_Language) + 1;
@@ -446,8 +446,8 @@ bool BasinNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
 {
     if (heads.GetCount() == 0)
         return true;
-    const bool from3D = AreaCommon::In3D();
-    if (from3D && !AreaCommon::ToPlanDatabase())
+    const bool from3D = AreaTools::In3D();
+    if (from3D && !AreaTools::ToPlanDatabase())
         return false;
     bool ok = true;
     for (long i = 0; i < heads.GetCount() && ok; ++i) {
@@ -465,7 +465,7 @@ bool BasinNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
         ok = lp.UnlinkAttachTerrain(EntBasin, e) && base.RemoveLinks(e);
     }
     if (from3D)
-        AreaCommon::Back3D(false);
+        AreaTools::Back3D(false);
     return ok;
 }
 

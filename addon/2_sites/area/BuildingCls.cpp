@@ -7,7 +7,7 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
-#include "addon/2_sites/area/AreaCommon.hpp"
+#include "addon/2_sites/area/AreaTools.hpp"
 #include "addon/2_sites/area/BuildingLP.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
@@ -119,7 +119,7 @@ bool BuildingCls::CreateObj(API_Element* model)
 {
     API_Element element;
     API_ElementMemo memo;
-    if (!AreaCommon::NewObject(sBuLPIdx, element, memo)) {
+    if (!AreaTools::NewObject(sBuLPIdx, element, memo)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -138,12 +138,12 @@ bool BuildingCls::CreateObj(API_Element* model)
         local[i].c.y -= origin.y;
         local[i].c.z = 0.0;
     }
-    const double story = AreaCommon::StoryLevel(terrain.header.floorInd);
+    const double story = AreaTools::StoryLevel(terrain.header.floorInd);
     BuildingLP lp(memo.params);
     long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
     double original = terrain.mesh.level + story, skirt = terrain.mesh.skirtLevel;
     // A story the host cannot place would put the block at an unknown height.
-    const bool ok = story != AreaCommon::kFarLevel && lp.perimetrobase(local, 1) &&
+    const bool ok = story != AreaTools::kFarLevel && lp.perimetrobase(local, 1) &&
                     lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1) && lp.Data(data, 1) &&
                     lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.DblPar(skirt, BaseIDLP::kMeshSkirt, 1);
     lp.params.SetHandle(nullptr);
@@ -151,10 +151,10 @@ bool BuildingCls::CreateObj(API_Element* model)
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
-    AreaCommon::SetInfo(memo, data.id);
-    if (!AreaCommon::CreateOwn(element, memo))
+    AreaTools::SetInfo(memo, data.id);
+    if (!AreaTools::CreateOwn(element, memo))
         return false;
-    return AreaCommon::TagAndAttach(EntBuilding, element, terrain);
+    return AreaTools::TagAndAttach(EntBuilding, element, terrain);
 }
 
 CodeErrs BuildingCls::CreateFromHatch(API_Element& hatch, API_Element& mesh)
@@ -171,7 +171,7 @@ CodeErrs BuildingCls::CreateFromHatches(VF_List<API_Element>& hatches, API_Eleme
     if (hatches.GetCount() == 0 || !ReadOutline(hatches[0], mesh))
         return kErrOperation;
     CodeErrs code = kErrOperation;
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         if (!HeightsPolyNew(true))
             return kRollBack;
         HeightsMinMaxMed();
@@ -238,7 +238,7 @@ bool BuildingCls::EditGetSettings(VF_List<API_Element>& buildings)
     if (ACAPI_Element_Get(&mesh) != NoError || !FillTerrainData(mesh, false))
         return false;
     for (long i = 0; i < outline3D.GetCount(); ++i) {
-        const API_Coord c = AreaCommon::ToPlan(first, {outline3D[i].c.x, outline3D[i].c.y});
+        const API_Coord c = AreaTools::ToPlan(first, {outline3D[i].c.x, outline3D[i].c.y});
         outline3D[i].c.x = c.x;
         outline3D[i].c.y = c.y;
     }
@@ -261,7 +261,7 @@ bool BuildingCls::EditUpdSettings(VF_List<API_Element>& buildings)
     for (long i = 0; i < buildings.GetCount(); ++i) {
         API_Element& e = buildings[i];
         e.header.layer = data.layer;
-        const bool ok = AreaCommon::ChangeParams(
+        const bool ok = AreaTools::ChangeParams(
             e,
             [&](API_ElementMemo& memo) {
                 BuildingLP lp(memo.params);
@@ -275,7 +275,7 @@ bool BuildingCls::EditUpdSettings(VF_List<API_Element>& buildings)
                 // The ID only where the user changed it: several buildings
                 // must not all take the first one's ID.
                 if (done && chg.flag[10] != 0)
-                    AreaCommon::SetInfo(memo, data.id);
+                    AreaTools::SetInfo(memo, data.id);
                 return done;
             },
             &mask);
@@ -287,12 +287,12 @@ bool BuildingCls::EditUpdSettings(VF_List<API_Element>& buildings)
 
 CodeErrs BuildingCls::Edit(VF_List<API_Element>& buildings)
 {
-    const bool from3D = AreaCommon::In3D();
-    if (from3D && !AreaCommon::ToPlanDatabase())
+    const bool from3D = AreaTools::In3D();
+    if (from3D && !AreaTools::ToPlanDatabase())
         return kErrNone;
     ACAPI_Element_DeselectAll();
     CodeErrs code = kErrOperation;
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         if (!EditGetSettings(buildings))
             return kRollBack;
         gDlgCmd = 3;
@@ -304,18 +304,18 @@ CodeErrs BuildingCls::Edit(VF_List<API_Element>& buildings)
         return NoError;
     });
     if (from3D)
-        AreaCommon::Back3D(true);
+        AreaTools::Back3D(true);
     return code;
 }
 
 CodeErrs BuildingCls::Update(API_Element& building)
 {
-    const bool from3D = AreaCommon::In3D();
+    const bool from3D = AreaTools::In3D();
     outline3D.Reset();
     if (!gMain.SwitchToPlan(false))
         return kErrPlan;
     CodeErrs code = kErrOperation;
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         BaseIDLP idlp(nullptr, EntBuilding);
         API_Guid terrainGuid{};
         if (!idlp.GetAttachTerrain(EntBuilding, building.header, terrainGuid, true) || terrainGuid == APINULLGuid)
@@ -325,17 +325,17 @@ CodeErrs BuildingCls::Update(API_Element& building)
         mesh.header.guid = terrainGuid;
         if (ACAPI_Element_Get(&mesh) != NoError || !FillTerrainData(mesh, false))
             return kRollBack;
-        if (!AreaCommon::RemoveTerrainLink(building, mesh))
+        if (!AreaTools::RemoveTerrainLink(building, mesh))
             return kRollBack;
-        const double story = AreaCommon::StoryLevel(building.header.floorInd);
-        if (story == AreaCommon::kFarLevel)
+        const double story = AreaTools::StoryLevel(building.header.floorInd);
+        if (story == AreaTools::kFarLevel)
             return kRollBack;
-        const bool changed = AreaCommon::ChangeParams(building, [&](API_ElementMemo& memo) {
+        const bool changed = AreaTools::ChangeParams(building, [&](API_ElementMemo& memo) {
             BuildingLP lp(memo.params);
             bool ok = lp.perimetrobase(outline3D, 0) && lp.Data(data, 0);
             if (ok) {
                 for (long i = 0; i < outline3D.GetCount(); ++i) {
-                    const API_Coord c = AreaCommon::ToPlan(building, {outline3D[i].c.x, outline3D[i].c.y});
+                    const API_Coord c = AreaTools::ToPlan(building, {outline3D[i].c.x, outline3D[i].c.y});
                     outline3D[i].c.x = c.x;
                     outline3D[i].c.y = c.y;
                 }
@@ -348,7 +348,7 @@ CodeErrs BuildingCls::Update(API_Element& building)
                     top = lowest + range + kAbove;
                 data.height = top;
                 for (long i = 0; i < outline3D.GetCount(); ++i) {
-                    const API_Coord c = AreaCommon::ToPart(building, {outline3D[i].c.x, outline3D[i].c.y});
+                    const API_Coord c = AreaTools::ToPart(building, {outline3D[i].c.x, outline3D[i].c.y});
                     outline3D[i].c.x = c.x;
                     outline3D[i].c.y = c.y;
                 }
@@ -380,8 +380,8 @@ bool BuildingNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
 {
     if (heads.GetCount() == 0)
         return true;
-    const bool from3D = AreaCommon::In3D();
-    if (from3D && !AreaCommon::ToPlanDatabase())
+    const bool from3D = AreaTools::In3D();
+    if (from3D && !AreaTools::ToPlanDatabase())
         return false;
     bool ok = true;
     for (long i = 0; i < heads.GetCount() && ok; ++i) {
@@ -399,6 +399,6 @@ bool BuildingNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
         ok = lp.UnlinkAttachTerrain(EntBuilding, e) && base.RemoveLinks(e);
     }
     if (from3D)
-        AreaCommon::Back3D(false);
+        AreaTools::Back3D(false);
     return ok;
 }

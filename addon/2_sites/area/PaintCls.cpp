@@ -6,7 +6,7 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
-#include "addon/2_sites/area/AreaCommon.hpp"
+#include "addon/2_sites/area/AreaTools.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
 #include "framework/core/VF_Location.hpp"
@@ -127,7 +127,7 @@ bool PaintCls::CreateGetSettings()
     data.id = VF_Element::GetInfoString(paint);
     for (long a = 0; a < areas.GetCount(); ++a)
         for (long k = 0; k < areas[a].outline.GetCount(); ++k)
-            areas[a].outline[k].c = AreaCommon::ToPart(paint, areas[a].outline[k].c);
+            areas[a].outline[k].c = AreaTools::ToPart(paint, areas[a].outline[k].c);
     areas.InsertData(own, 0);
     return true;
 }
@@ -150,7 +150,7 @@ bool PaintCls::CreateUpdSettings()
         paint.header.layer = data.layer;
         std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
     }
-    const bool ok = AreaCommon::ChangeParams(
+    const bool ok = AreaTools::ChangeParams(
         paint,
         [&](API_ElementMemo& memo) {
             PaintLP lp(memo.params);
@@ -165,11 +165,11 @@ bool PaintCls::CreateUpdSettings()
             }
             lp.params.SetHandle(nullptr);
             if (done)
-                AreaCommon::SetInfo(memo, data.id);
+                AreaTools::SetInfo(memo, data.id);
             return done;
         },
         &mask);
-    AreaCommon::Rebuild();
+    AreaTools::Rebuild();
     return ok;
 }
 
@@ -188,7 +188,7 @@ bool PaintCls::CreateWithMacro(VF_String& name, short, short, VF_List<Calculatio
 {
     API_Element element;
     API_ElementMemo memo;
-    if (!AreaCommon::NewObject(lpIndex, element, memo)) {
+    if (!AreaTools::NewObject(lpIndex, element, memo)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -203,11 +203,11 @@ bool PaintCls::CreateWithMacro(VF_String& name, short, short, VF_List<Calculatio
         element.object.useObjMat = true;
         element.object.useObjLtypes = true;
         element.object.reflected = false;
-        AreaCommon::SetInfo(memo, data.id);
+        AreaTools::SetInfo(memo, data.id);
     }
     element.object.libInd = static_cast<std::int32_t>(lpIndex);
-    const double story = AreaCommon::StoryLevel(terrain.header.floorInd);
-    if (story == AreaCommon::kFarLevel) {
+    const double story = AreaTools::StoryLevel(terrain.header.floorInd);
+    if (story == AreaTools::kFarLevel) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -228,7 +228,7 @@ bool PaintCls::CreateWithMacro(VF_String& name, short, short, VF_List<Calculatio
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
-    if (!AreaCommon::CreateOwn(element, memo))
+    if (!AreaTools::CreateOwn(element, memo))
         return false;
     ACAPI_Element_AttachObserver(element.header.guid, 0);
     UserData record;
@@ -242,7 +242,7 @@ CodeErrs PaintCls::CreateFromHatches(VF_List<API_Element>& picked, API_Element& 
 {
     hatches = picked;
     paintObjs.Reset();
-    if (!gMain.SwitchToPlan(true) || !AreaCommon::GoToStory(mesh.header.floorInd))
+    if (!gMain.SwitchToPlan(true) || !AreaTools::GoToStory(mesh.header.floorInd))
         return kErrPlan;
     if (!FillTerrainData(mesh, true))
         return kErrOperation;
@@ -262,7 +262,7 @@ CodeErrs PaintCls::CreateFromHatches(VF_List<API_Element>& picked, API_Element& 
     gMain.SetDbl(EntGlobal, kGlobalRise, rise);
     DropMarked();
     CodeErrs code = kErrOperation;
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         if (paintObjs.GetCount() > 0) {
             if (!CreateUpdSettings())
                 return kRollBack;
@@ -273,7 +273,7 @@ CodeErrs PaintCls::CreateFromHatches(VF_List<API_Element>& picked, API_Element& 
         return NoError;
     });
     if (code == kErrNone)
-        AreaCommon::Rebuild();
+        AreaTools::Rebuild();
     return code;
 }
 
@@ -299,7 +299,7 @@ bool PaintCls::EditUpdSettings(VF_List<API_Element>& paints)
     for (long i = 0; i < paints.GetCount(); ++i) {
         API_Element& p = paints[i];
         p.header.layer = data.layer;
-        const bool ok = AreaCommon::ChangeParams(
+        const bool ok = AreaTools::ChangeParams(
             p,
             [&](API_ElementMemo& memo) {
                 PaintLP lp(memo.params);
@@ -314,7 +314,7 @@ bool PaintCls::EditUpdSettings(VF_List<API_Element>& paints)
                 }
                 lp.params.SetHandle(nullptr);
                 if (done && (one || chg[2] != 0))
-                    AreaCommon::SetInfo(memo, data.id);
+                    AreaTools::SetInfo(memo, data.id);
                 return done;
             },
             &mask);
@@ -326,37 +326,37 @@ bool PaintCls::EditUpdSettings(VF_List<API_Element>& paints)
 
 CodeErrs PaintCls::Edit(VF_List<API_Element>& paints)
 {
-    const bool from3D = AreaCommon::In3D();
-    if (from3D && !AreaCommon::ToPlanDatabase())
+    const bool from3D = AreaTools::In3D();
+    if (from3D && !AreaTools::ToPlanDatabase())
         return kErrNone;
     ACAPI_Element_DeselectAll();
     if (!EditGetSettings(paints)) {
         if (from3D)
-            AreaCommon::Back3D(false);
+            AreaTools::Back3D(false);
         return kErrOperation;
     }
     gDlgCmd = 3;
     const bool one = paints.GetCount() == 1;
     if (DlgHandleExit(one ? &areas : nullptr, nullptr, one, nullptr, nullptr, &deleteFlags)) {
         if (from3D)
-            AreaCommon::Back3D(false);
+            AreaTools::Back3D(false);
         return kErrNone;
     }
     bool failed = false;
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         failed = !EditUpdSettings(paints);
         return failed ? kRollBack : NoError;
     });
     if (!failed)
-        AreaCommon::Rebuild();
+        AreaTools::Rebuild();
     if (from3D)
-        AreaCommon::Back3D(false);
+        AreaTools::Back3D(false);
     return failed ? kErrOperation : kErrNone;
 }
 
 CodeErrs PaintCls::Update(API_Element& paint)
 {
-    const bool from3D = AreaCommon::In3D();
+    const bool from3D = AreaTools::In3D();
     if (!gMain.SwitchToPlan(false))
         return kErrPlan;
     BaseIDLP idlp(nullptr, EntPaint);
@@ -366,17 +366,17 @@ CodeErrs PaintCls::Update(API_Element& paint)
     CodeErrs code = kErrOperation;
     if (idlp.GetAttachTerrain(EntPaint, paint.header, terrainGuid, false) && terrainGuid != APINULLGuid) {
         mesh.header.guid = terrainGuid;
-        if (ACAPI_Element_Get(&mesh) == NoError && AreaCommon::GoToStory(mesh.header.floorInd) &&
+        if (ACAPI_Element_Get(&mesh) == NoError && AreaTools::GoToStory(mesh.header.floorInd) &&
             FillTerrainData(mesh, false)) {
             // The terrain's body is made again under the name the paint
             // object reads it by, so the areas lie on the changed terrain.
-            AreaCommon::Undoable([&]() -> GSErrCode {
+            AreaTools::Undoable([&]() -> GSErrCode {
                 VF_String name;
                 VF_Location location;
                 CreateLPName(name);
                 if (!CreateLPTmp(name, location) || !CreateLPFinal(name))
                     return kRollBack;
-                if (!AreaCommon::ChangeParams(paint, [&](API_ElementMemo& memo) {
+                if (!AreaTools::ChangeParams(paint, [&](API_ElementMemo& memo) {
                         PaintLP lp(memo.params);
                         const bool ok = lp.StrPar(name, BaseIDLP::kMacroName, 1);
                         lp.params.SetHandle(nullptr);
@@ -402,8 +402,8 @@ bool PaintNotifyCls::DoIt(API_ElementDBEventID event, VF_List<API_Elem_Head>& he
 
 bool PaintNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
 {
-    const bool from3D = AreaCommon::In3D();
-    if (from3D && !AreaCommon::ToPlanDatabase())
+    const bool from3D = AreaTools::In3D();
+    if (from3D && !AreaTools::ToPlanDatabase())
         return false;
     bool ok = true;
     for (long i = 0; i < heads.GetCount() && ok; ++i) {
@@ -420,6 +420,6 @@ bool PaintNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
         ok = lp.UnlinkAttachTerrain(EntPaint, e) && lp.ResetMacroName(e);
     }
     if (from3D)
-        AreaCommon::Back3D(false);
+        AreaTools::Back3D(false);
     return ok;
 }

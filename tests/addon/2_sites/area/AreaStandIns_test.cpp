@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "standins/AreaStandIns.hpp"
+#include "standins/TerrainAreaStandIns.hpp"
 
 namespace {
 

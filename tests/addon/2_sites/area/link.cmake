@@ -1,2 +1,2 @@
 # The area stand-ins' geometry, tested directly.
-target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/standins/AreaStandIns.cpp)
+target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/standins/TerrainAreaStandIns.cpp)

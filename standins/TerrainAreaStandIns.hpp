@@ -16,4 +16,4 @@ std::vector<HostStandIn::Contours> AreasBelowLevel(const std::vector<std::vector
 // The height of a surface's upward faces at a plan point; false when no face lies over it.
 bool SurfaceHeight(const std::vector<std::vector<API_Coord3D>>& faces, double x, double y, double& z);
 
-void RegisterAreaStandIns();
+void RegisterTerrainAreaStandIns();

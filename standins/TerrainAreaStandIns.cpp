@@ -8,7 +8,7 @@
 //   terrain takes away what lies below the ground);
 // - the painted areas are thin layers laid on the terrain, following its
 //   height at every vertex.
-#include "standins/AreaStandIns.hpp"
+#include "standins/TerrainAreaStandIns.hpp"
 
 #include <algorithm>
 #include <array>
@@ -537,7 +537,7 @@ void Painter3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
 
 }  // namespace
 
-void RegisterAreaStandIns()
+void RegisterTerrainAreaStandIns()
 {
     HostStandIn::Register(GS::UniString("ZR_BasinBuilder"), Builder2D, nullptr);
     HostStandIn::Register(GS::UniString("ZR_BASIN"), Basin2D, Basin3D);

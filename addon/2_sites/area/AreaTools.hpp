@@ -13,7 +13,7 @@
 #include "framework/core/VF_String.hpp"
 #include "host/types/ApiElements.hpp"
 
-namespace AreaCommon {
+namespace AreaTools {
 
 // The level of a story by its index; the largest level the host knows when
 // the story list cannot be read or has no such story.
@@ -57,4 +57,4 @@ void Rebuild();
 constexpr double kSame = 1e-7;
 constexpr double kFarLevel = 1.79769313486231e308;
 
-}  // namespace AreaCommon
+}  // namespace AreaTools

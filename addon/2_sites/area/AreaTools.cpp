@@ -1,4 +1,4 @@
-#include "addon/2_sites/area/AreaCommon.hpp"
+#include "addon/2_sites/area/AreaTools.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -15,7 +15,7 @@
 #include "host/types/ApiDatabase.hpp"
 #include "host/types/ApiSolidLink.hpp"
 
-namespace AreaCommon {
+namespace AreaTools {
 
 namespace {
 constexpr GSErrCode kLinkExists = static_cast<GSErrCode>(0x810600DE);
@@ -195,4 +195,4 @@ void Rebuild()
     ACAPI_Automate('RBLD', &regenerate, nullptr);
 }
 
-}  // namespace AreaCommon
+}  // namespace AreaTools
