@@ -2,6 +2,10 @@
 // beside the add-on and calls this function, which registers the stand-ins
 // of the add-on's parts. It links no host: the host's calls resolve in the
 // program that loads it.
+#include "standins/AreaStandIns.hpp"
 #include "standins/BandStandIns.hpp"
 
-extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns() { RegisterBandStandIns(); }
+extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns() {
+    RegisterBandStandIns();
+    RegisterAreaStandIns();
+}

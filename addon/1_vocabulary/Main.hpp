@@ -82,6 +82,9 @@ public:
     void SetDitchData(const DitchData& r) { ditchData = r; }
     void SetCurbData(const CurbData& r) { curbData = r; }
     void SetGradientData(const GradientData& r) { gradientData = r; }
+    // The plan display of retaining walls (shown, pen, line type) into every
+    // record that carries it: roads, railways, the global record, plateaus.
+    void UpdateObstacleData(short& show, short& pen, short& lineType);
 
     // Element queries: they append to the list they are given. The selection
     // forms answer false only when the selection cannot be read; GetEntities

@@ -1,6 +1,7 @@
 // The entry points, the menu and the add-on core's state from loading to
 // unloading.
 #include "addon/4_front/Entry.hpp"
+#include "addon/2_sites/area/AreaUpdate.hpp"
 #include "addon/2_sites/base/DRSWNotify.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
 #include "addon/2_sites/terrain/PointNotify.hpp"
@@ -133,6 +134,7 @@ GSErrCode Initialize(void)
     InstallConstraintNotify();
     InstallPointNotify();
     InstallBandNotify();
+    InstallAreaNotify();
     InstallTerrainNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))
         return err;

@@ -60,7 +60,6 @@ void Main::SHAPELoad() { ShapeLoadCommand(); }
 void Main::ImportSOSI() { SOSIImportCommand(); }
 void Main::ContourLines() { NotInThisBuild("Contour lines"); }
 void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }
-void Main::Plateaus() { NotInThisBuild("Plateaus"); }
 void Main::Roads() { NotInThisBuild("Roads"); }
 void Main::Sections() { NotInThisBuild("Road sections"); }
 void Main::Bridges() { NotInThisBuild("Bridges"); }
@@ -72,8 +71,6 @@ void Main::Gradient() { NotInThisBuild("Gradient arrows"); }
 void Main::Trees() { NotInThisBuild("Trees"); }
 void Main::Basins() { NotInThisBuild("Basins"); }
 void Main::Buildings() { NotInThisBuild("Buildings"); }
-void Main::Walls() { NotInThisBuild("Walls"); }
-void Main::Obstacle() { NotInThisBuild("Retaining walls"); }
 void Main::Paints() { NotInThisBuild("Painted areas"); }
 void Main::Calculation() { NotInThisBuild("Volume calculation"); }
 void Main::Gravity() { NotInThisBuild("Gravity placement"); }

@@ -1,0 +1,2 @@
+# The plateau and wall stand-ins, registered directly by the area tools' tests.
+target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/standins/AreaStandIns.cpp)
