@@ -214,7 +214,8 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
         const std::map<std::string, short> built = {{"Pal_Point.jpg", 32555}, {"Pal_Constr.jpg", 32545},
                                                     {"Pal_Outline.jpg", 32546}, {"Pal_Mesh.jpg", 32547},
                                                     {"Pal_MeshAC.jpg", 0}, {"Pal_SHP.jpg", 32530},
-                                                    {"Pal_SOSI.jpg", 32538}};
+                                                    {"Pal_SOSI.jpg", 32538}, {"Pal_Plateau.jpg", 32553},
+                                                    {"Pal_Wall.jpg", 32550}, {"Pal_Obstacle.jpg", 32560}};
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
@@ -288,15 +289,13 @@ TEST_F(ToolsPltTest, DrawingShortcutsArmThePolylineWithPenOneAndTheHatchTool)
     EXPECT_EQ(tool.typeID, API_ElemType_Hatch);
 }
 
-TEST_F(ToolsPltTest, TheTwoWallCommandsEachNameThemselves)
+TEST_F(ToolsPltTest, TheTwoWallCommandsEachOpenTheirOwnSettings)
 {
-    const std::pair<void (Main::*)(), const char*> commands[] = {{&Main::Walls, "Walls is not in this build"},
-                                                                 {&Main::Obstacle, "Retaining walls is not in"}};
-    for (const auto& [command, name] : commands) {
-        HostScript::ExpectAlert(1, -3);
+    const std::pair<void (Main::*)(), short> commands[] = {{&Main::Walls, 32550}, {&Main::Obstacle, 32560}};
+    for (const auto& [command, dialog] : commands) {
+        HostScript::ExpectDialogCancel(dialog);
         (gMain.*command)();
-        ASSERT_FALSE(HostScript::Alerts().empty());
-        EXPECT_THAT(HostScript::Alerts().back().large, HasSubstr(name));
+        EXPECT_TRUE(HostScript::Alerts().empty());
     }
 }
 
