@@ -2,6 +2,7 @@
 // unloading.
 #include "addon/4_front/Entry.hpp"
 #include "addon/2_sites/base/DRSWNotify.hpp"
+#include "addon/2_sites/linear/Section.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
 #include "addon/2_sites/terrain/PointNotify.hpp"
 #include "addon/2_sites/terrain/TerrainNotify.hpp"
@@ -133,6 +134,7 @@ GSErrCode Initialize(void)
     InstallConstraintNotify();
     InstallPointNotify();
     InstallBandNotify();
+    InstallSectionNotify();
     InstallTerrainNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))
         return err;
