@@ -147,6 +147,7 @@ void Road2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
     if (!Edges(ctx, left, right))
         return;
     if (ctx.Number("sezione", 0) != 0) {
+        sink.Hotspot({0.0, 0.0});
         Section2D(ctx, sink, left, right);
         if (ctx.Number("mostra_strada", 0) == 0)
             return;
@@ -154,6 +155,10 @@ void Road2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
     if (ctx.Number("show_2d", 1) == 0)
         return;
     const auto pen = static_cast<std::int32_t>(ctx.Number("penna_2D", 1));
+    // The edges' nodes are where the user picks the road.
+    for (const auto* side : {&left, &right})
+        for (const API_Coord3D& p : *side)
+            sink.Hotspot({p.x, p.y});
     for (const auto* side : {&left, &right})
         for (std::size_t i = 0; i + 1 < side->size(); ++i)
             sink.Line({(*side)[i].x, (*side)[i].y}, {(*side)[i + 1].x, (*side)[i + 1].y}, pen);

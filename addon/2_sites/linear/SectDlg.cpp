@@ -45,7 +45,13 @@ void CSectDlg::SetItems()
     DlgFrame::MakeAttributeControl(d, kLeaderType, APIUserControlType_LineType);
     DlgFrame::MakeAttributeControl(d, kGridType, APIUserControlType_LineType);
     DlgFrame::MakeAttributeControl(d, kLayer, APIUserControlType_Layer);
-    VF_Fonts::SetDlgPopUp(d, kFont, work.font);
+    // Without fonts to offer the pop-up stays empty and the font is kept.
+    VF_List<VF_String> fonts;
+    VF_Fonts::GetUserFonts(fonts);
+    if (fonts.IsEmpty())
+        DGDisableItem(d, kFont);
+    else
+        VF_Fonts::SetDlgPopUp(d, kFont, work.font);
     DGSetItemValDouble(d, kBottom, work.bottomLevel);
     DGSetItemValDouble(d, kSize, work.textSize);
     const std::int16_t pens[] = {work.straightPen, work.curvePen, work.terrainPen, work.leaderPen, work.gridPen,
@@ -67,7 +73,8 @@ void CSectDlg::SetItems()
 void CSectDlg::ReadControls()
 {
     const short d = base.dialId;
-    work.font = VF_Dialog::GetPopupText(d, kFont, DGPopUpGetSelected(d, kFont));
+    if (DGPopUpGetItemCount(d, kFont) > 0)
+        work.font = VF_Dialog::GetPopupText(d, kFont, DGPopUpGetSelected(d, kFont));
     work.bottomLevel = DGGetItemValDouble(d, kBottom);
     work.textSize = DGGetItemValDouble(d, kSize);
     work.leaderLineType = static_cast<std::int16_t>(DGGetItemValLong(d, kLeaderType));

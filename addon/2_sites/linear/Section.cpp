@@ -179,6 +179,9 @@ CodeErrs SectionCls::Create(API_Element& roadPart)
         return kErrNone;
     gMain.SetSectionData(data);
 
+    // A host without fonts gives no font name: the part keeps an empty one.
+    if (data.font.IsNull())
+        data.font = VF_String("", VF_String::EncASCII);
     Memo m(roadPart.header.guid);
     if (!m.ok)
         return kErrOperation;
@@ -196,7 +199,11 @@ CodeErrs SectionCls::Create(API_Element& roadPart)
         return kErrOperation;
     gRdSection = VF_General::StringToGuid(ud.objectID);
     API_Element mask;
-    std::memset(&mask, 0xFF, sizeof mask);
+    // Every setting of the object and its layer; the header's identity is the host's.
+    std::memset(&mask, 0, sizeof mask);
+    std::memset(reinterpret_cast<char*>(&mask.object) + sizeof(API_Elem_Head), 0xFF,
+                sizeof mask.object - sizeof(API_Elem_Head));
+    API_ELEM_MASK_SET(mask, header, layer);
     if (VF_Element::SetToolBoxItemAndParams(roadPart.object.libInd, lp.params.GetHandle(), &templ, &mask,
                                             API_ElemType_Object, static_cast<API_ElemVariationID>(0)) != NoError)
         return kErrOperation;
