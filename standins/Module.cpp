@@ -4,8 +4,10 @@
 // program that loads it.
 #include "standins/AreaStandIns.hpp"
 #include "standins/BandStandIns.hpp"
+#include "standins/RoadStandIns.hpp"
 
 extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns() {
     RegisterBandStandIns();
     RegisterAreaStandIns();
+    RegisterRoadStandIns();
 }

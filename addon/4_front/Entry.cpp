@@ -3,6 +3,7 @@
 #include "addon/4_front/Entry.hpp"
 #include "addon/2_sites/area/AreaUpdate.hpp"
 #include "addon/2_sites/base/DRSWNotify.hpp"
+#include "addon/2_sites/linear/Section.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
 #include "addon/2_sites/terrain/PointNotify.hpp"
 #include "addon/2_sites/terrain/TerrainNotify.hpp"
@@ -135,6 +136,7 @@ GSErrCode Initialize(void)
     InstallPointNotify();
     InstallBandNotify();
     InstallAreaNotify();
+    InstallSectionNotify();
     InstallTerrainNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))
         return err;

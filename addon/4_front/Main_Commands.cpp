@@ -53,15 +53,12 @@ void Main::Polygon()
 
 void Main::Hatch() { CurrentTool(API_ElemType_Hatch); }
 
-void Main::Update() { NotInThisBuild("Update"); }
 void Main::ImportSHAPE() { ShapeImportCommand(); }
 void Main::SHAPEMesh() { ShapeMeshCommand(); }
 void Main::SHAPELoad() { ShapeLoadCommand(); }
 void Main::ImportSOSI() { SOSIImportCommand(); }
 void Main::ContourLines() { NotInThisBuild("Contour lines"); }
 void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }
-void Main::Roads() { NotInThisBuild("Roads"); }
-void Main::Sections() { NotInThisBuild("Road sections"); }
 void Main::Bridges() { NotInThisBuild("Bridges"); }
 void Main::SideWalks() { NotInThisBuild("Sidewalks"); }
 void Main::Ditch() { NotInThisBuild("Ditches"); }
