@@ -5,6 +5,7 @@
 #include "addon/2_sites/placed/PlacedCommon.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_Params.hpp"
 #include "framework/geometry/VF_Poly.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "framework/ui/VF_GraphicInput.hpp"
@@ -46,20 +47,35 @@ CodeErrs GravityCls::Create(API_Element* ground)
         if (!FillTerrainData(*ground, true) || !outline.Set(ground->header, VF_Poly_Orientation_Keep))
             return kErrOperation;
     }
+    // The object the user picks, with its parameters, on the object tool's
+    // other settings.
+    long index = -1;
+    API_AddParType** params = nullptr;
+    const GSErrCode settings =
+        VF_Dialog::ObjectSettings(&index, &params, "", API_ElemType_Object, API_VariationGeneric, false);
+    if (settings != NoError || index <= 0 || params == nullptr) {
+        ACAPI_DisposeAddParHdl(&params);
+        return settings == APIERR_CANCEL ? kErrNone : kErrOperation;
+    }
     API_Element chosen;
     std::memset(&chosen, 0, sizeof chosen);
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    const GSErrCode settings = VF_Dialog::ElementSettings(&chosen, &memo, "", API_ElemType_Object,
-                                                          API_VariationGeneric, nullptr, nullptr, nullptr, true);
-    if (settings == APIERR_CANCEL) {
-        ACAPI_DisposeElemMemoHdls(&memo);
-        return kErrNone;
-    }
-    if (settings != NoError) {
-        ACAPI_DisposeElemMemoHdls(&memo);
+    chosen.header.typeID = API_ElemType_Object;
+    if (ACAPI_Element_GetDefaults(&chosen, nullptr) != NoError) {
+        ACAPI_DisposeAddParHdl(&params);
         return kErrOperation;
     }
+    chosen.header.typeID = API_ElemType_Object;
+    chosen.object.libInd = static_cast<std::int32_t>(index);
+    {
+        VF_Params view(params);
+        if (view.GetParamIndex("A") >= 0)
+            chosen.object.xRatio = view.GetRealParam("A");
+        if (view.GetParamIndex("B") >= 0)
+            chosen.object.yRatio = view.GetRealParam("B");
+    }
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    memo.params = params;
     // The placement point of the chosen object lies this far from its origin.
     const API_Coord offset = chosen.object.pos;
     CodeErrs code = kErrNone;
