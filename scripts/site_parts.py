@@ -290,6 +290,12 @@ PARTS = {
     "KW_TREE": (15, TREE, False),
 }
 
+# Subtypes the add-on's parts and the parts it saves descend from: not
+# placeable, no parameters of their own (name: own-ID suffix).
+SUBTYPES = {
+    "KW_Settings_SubType": 16,
+}
+
 
 def value_text(kind, value):
     if kind == "text":
@@ -299,7 +305,7 @@ def value_text(kind, value):
     return repr(float(value)) if isinstance(value, float) else str(value)
 
 
-def part_text(name, suffix, own, shared):
+def part_text(name, suffix, own, shared, placeable=True):
     params = list(SIZES)
     if shared:
         params += SHARED
@@ -316,7 +322,7 @@ def part_text(name, suffix, own, shared):
         "LIBPART 1",
         "Own-ID: {7D3B5A20-6C2E-4F8B-8D4A-3B9C7E1F%04X}-{00000000-0000-0000-0000-000000000000}" % suffix,
         "Parent-ID: " + ROOT,
-        "Placeable: 1",
+        "Placeable: %d" % (1 if placeable else 0),
         "Template: 0",
         "Stored: 0 0",
         "--- PARD 0 0",
@@ -335,6 +341,9 @@ def main():
     for name, (suffix, own, shared) in PARTS.items():
         with open(os.path.join(folder, name + ".gsm"), "w", encoding="utf-8", newline="\n") as f:
             f.write(part_text(name, suffix, own, shared))
+    for name, suffix in SUBTYPES.items():
+        with open(os.path.join(folder, name + ".gsm"), "w", encoding="utf-8", newline="\n") as f:
+            f.write(part_text(name, suffix, [], False, placeable=False))
 
 
 if __name__ == "__main__":

@@ -5,9 +5,12 @@
 #include "standins/AreaStandIns.hpp"
 #include "standins/BandStandIns.hpp"
 #include "standins/RoadStandIns.hpp"
+#include "standins/TreeStandIns.hpp"
 
-extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns() {
+extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns()
+{
     RegisterBandStandIns();
     RegisterAreaStandIns();
     RegisterRoadStandIns();
+    RegisterTreeStandIns();
 }

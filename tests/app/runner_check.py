@@ -413,6 +413,23 @@ def check_main_session(out):
         sys.exit("FAIL: plan.svg does not draw the terrain's outline")
 
 
+def check_placed_objects(out):
+    """Trees, a camera path and dropped objects on the plane z = 100 + 0.1 x + 0.05 y."""
+    project = json.loads(read(os.path.join(out, "project.json")))
+    cams = elements_of(project, 26)
+    if len(cams) != 4:
+        sys.exit(f"FAIL: the camera path has {len(cams)} cameras, not 4")
+    for c in cams:
+        x, y = c["record"]["camera.pos"]
+        if abs(c["record"]["camera.cameraZ"] - (100 + 0.1 * x + 0.05 * y + 1.6)) > 1e-9:
+            sys.exit(f"FAIL: a camera at {x}, {y} does not stand 1.6 m above the terrain")
+    if len(elements_of(project, 6)) != 5:
+        sys.exit("FAIL: the session should leave three trees and two dropped objects")
+    svg = read(os.path.join(out, "plan.svg"))
+    if svg.count(b'class="camera"') != 4:
+        sys.exit("FAIL: plan.svg does not mark the four cameras")
+
+
 def examples(runner, package, folder, work):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -459,6 +476,8 @@ def examples(runner, package, folder, work):
             check_old_project_session(out, home, folder)
         if name == "site_plan.session":
             check_site_plan(out)
+        if name == "placed_objects.session":
+            check_placed_objects(out)
         if name == "road_siblings.session":
             check_road_siblings(json.loads(read(os.path.join(out, "project.json"))))
 

@@ -246,6 +246,20 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
                 continue;
             }
+            // Trees without their part: the library folder is asked for and the
+            // part reported missing; cameras without a terrain: the alert;
+            // gravity: the object settings, cancelled.
+            if (command == &Main::Trees || command == &Main::Cameras || command == &Main::Gravity) {
+                if (command == &Main::Trees)
+                    HostScript::ExpectFolderCancel();
+                if (command != &Main::Gravity)
+                    HostScript::ExpectAlert(1, -1);
+                else
+                    HostScript::ExpectSettingsCancel();
+                Click(o.dialog, item);
+                EXPECT_TRUE(gCToolsPlt.pltEnabled);
+                continue;
+            }
             const auto b = built.find(buttons[item - 1].picture);
             if (item < count && (asksFile || choosesShape || opensSettings || silent || b != built.end())) {
                 if (asksFile)
