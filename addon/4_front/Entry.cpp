@@ -4,6 +4,7 @@
 #include "addon/2_sites/base/DRSWNotify.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
 #include "addon/2_sites/terrain/PointNotify.hpp"
+#include "addon/2_sites/terrain/ContourLine.hpp"
 #include "addon/2_sites/terrain/TerrainNotify.hpp"
 
 #include <cstring>
@@ -134,6 +135,7 @@ GSErrCode Initialize(void)
     InstallPointNotify();
     InstallBandNotify();
     InstallTerrainNotify();
+    InstallContourLineNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))
         return err;
     if (GSErrCode err = ACAPI_Notify_InstallElementObserver(Notify_Element_Proc))

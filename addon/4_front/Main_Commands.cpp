@@ -58,8 +58,6 @@ void Main::ImportSHAPE() { ShapeImportCommand(); }
 void Main::SHAPEMesh() { ShapeMeshCommand(); }
 void Main::SHAPELoad() { ShapeLoadCommand(); }
 void Main::ImportSOSI() { SOSIImportCommand(); }
-void Main::ContourLines() { NotInThisBuild("Contour lines"); }
-void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }
 void Main::Plateaus() { NotInThisBuild("Plateaus"); }
 void Main::Roads() { NotInThisBuild("Roads"); }
 void Main::Sections() { NotInThisBuild("Road sections"); }
@@ -75,7 +73,6 @@ void Main::Buildings() { NotInThisBuild("Buildings"); }
 void Main::Walls() { NotInThisBuild("Walls"); }
 void Main::Obstacle() { NotInThisBuild("Retaining walls"); }
 void Main::Paints() { NotInThisBuild("Painted areas"); }
-void Main::Calculation() { NotInThisBuild("Volume calculation"); }
 void Main::Gravity() { NotInThisBuild("Gravity placement"); }
 void Main::Markers() { NotInThisBuild("Markers"); }
 void Main::Cameras() { NotInThisBuild("Cameras"); }
