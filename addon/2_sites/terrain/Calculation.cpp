@@ -5,7 +5,7 @@
 #include "addon/2_sites/terrain/SelectedSegms.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "host/api/Selectors.hpp"
-#include "framework//core/VF_Element.hpp"
+#include "framework/core/VF_Element.hpp"
 #include "host/api/Api3D.hpp"
 
 #include <algorithm>

@@ -355,8 +355,12 @@ CodeErrs ContourLineCls::EditCreate(API_Element& mesh)
 
 CodeErrs ContourLineCls::CheckDepth(API_Element& mesh)
 {
-    if (!FindPart())
+    // Editing a terrain asks for no contour object: without the part there
+    // is simply none to show, and nothing to ask the user.
+    const long index = VF_LibPart::Index(VF_String("ZR_CONTOURLINES", VF_String::EncASCII), API_LibTypeObject);
+    if (index <= 0)
         return kErrNone;
+    lpIndex = index;
     if (!FillTerrainData(mesh, true))
         return kErrOperation;
     GetTerrainCLs(nullptr);
@@ -369,6 +373,8 @@ CodeErrs ContourLineCls::CheckDepth(API_Element& mesh)
 
 CodeErrs ContourLineCls::CreateDepthWithTe(API_Element& mesh)
 {
+    if (gradient == 0)
+        return kErrNone;
     if (!FindPart())
         return kErrNone;
     if (!FillTerrainData(mesh, true))
@@ -408,7 +414,7 @@ bool ContourLineCopyCmd(VF_List<API_Elem_Head>& heads)
         if (ACAPI_Element_Get(&e) != NoError || e.header.typeID != API_ElemType_Object)
             continue;
         UserData ud;
-        if (!ud.FromEntity(EntContourLine, e.header, false))
+        if (!ud.IsEntity(EntContourLine, e.header, false))
             continue;
         BaseIDLP lp;
         if (!lp.ResetMacroName(e))

@@ -8,7 +8,7 @@
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/types/ApiDatabase.hpp"
-#include "framework//core/VF_Element.hpp"
+#include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/geometry/Mesh.hpp"
