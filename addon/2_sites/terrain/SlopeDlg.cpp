@@ -61,7 +61,16 @@ void CSlopeDlg::SetItems()
     DGSetItemText(d, kTextA, VF_ToUniString(work.textA));
     DGSetItemText(d, kTextB, VF_ToUniString(work.textB));
     DGSetItemText(d, kTextC, VF_ToUniString(work.textC));
-    VF_Fonts::SetDlgPopUp(d, kFont, work.font);
+    VF_List<VF_String> fonts;
+    VF_Fonts::GetUserFonts(fonts);
+    if (fonts.GetCount() == 0) {
+        // No fonts to offer: the record's own stays the one choice.
+        DGPopUpInsertItem(d, kFont, 1);
+        DGPopUpSetItemText(d, kFont, 1, VF_ToUniString(work.font));
+        DGPopUpSelectItem(d, kFont, 1);
+    } else {
+        VF_Fonts::SetDlgPopUp(d, kFont, work.font);
+    }
     DGSetItemValDouble(d, kSize, work.textSize);
     DGSetItemValLong(d, kTextPenEdit, work.textPen);
     DGSetItemValLong(d, kTextPen, work.textPen);
