@@ -6,6 +6,7 @@
 #include "standins/BandStandIns.hpp"
 #include "standins/RoadStandIns.hpp"
 #include "standins/TreeStandIns.hpp"
+#include "standins/TerrainStandIns.hpp"
 
 extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns()
 {
@@ -13,4 +14,5 @@ extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns()
     RegisterAreaStandIns();
     RegisterRoadStandIns();
     RegisterTreeStandIns();
+    RegisterTerrainStandIns();
 }

@@ -35,6 +35,8 @@
 // No language: the localizator part's own value is compared.
 constexpr short kLocalizatorUnknownLanguage = -1;
 
+struct CalculationVolume;
+
 class Main {
 public:
     Main();
@@ -120,6 +122,11 @@ public:
     // Puts the framework's library folder beside the add-on in place of
     // every folder of that name among the project's libraries.
     void ReloadLibrary();
+    // Places or replaces the contour object of a terrain, with the volumes
+    // to show (none: it keeps those it shows).
+    void MakeUpdPreview(API_Element& mesh, VF_List<CalculationVolume>* volumes);
+    // Whether a contour object of the terrain exists.
+    bool TerrainHasPreview(API_Element& mesh);
 
     // ---- Defaults: the preferences part, the user's preferences file, the localizator ----
     // Every record from the preferences file laid over the preferences part,
@@ -207,6 +214,8 @@ public:
     void Paints();
     void XYZ();
     void Calculation();
+    // Does what Markers does.
+    void SlopePercent();
     void Gravity();
     void Markers();
     void Cameras();

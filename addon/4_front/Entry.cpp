@@ -6,6 +6,7 @@
 #include "addon/2_sites/linear/Section.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
 #include "addon/2_sites/terrain/PointNotify.hpp"
+#include "addon/2_sites/terrain/ContourLine.hpp"
 #include "addon/2_sites/terrain/TerrainNotify.hpp"
 
 #include <cstring>
@@ -138,6 +139,7 @@ GSErrCode Initialize(void)
     InstallAreaNotify();
     InstallSectionNotify();
     InstallTerrainNotify();
+    InstallContourLineNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))
         return err;
     if (GSErrCode err = ACAPI_Notify_InstallElementObserver(Notify_Element_Proc))

@@ -57,8 +57,6 @@ void Main::ImportSHAPE() { ShapeImportCommand(); }
 void Main::SHAPEMesh() { ShapeMeshCommand(); }
 void Main::SHAPELoad() { ShapeLoadCommand(); }
 void Main::ImportSOSI() { SOSIImportCommand(); }
-void Main::ContourLines() { NotInThisBuild("Contour lines"); }
-void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }
 void Main::Bridges() { NotInThisBuild("Bridges"); }
 void Main::SideWalks() { NotInThisBuild("Sidewalks"); }
 void Main::Ditch() { NotInThisBuild("Ditches"); }
@@ -68,7 +66,6 @@ void Main::Gradient() { NotInThisBuild("Gradient arrows"); }
 void Main::Basins() { NotInThisBuild("Basins"); }
 void Main::Buildings() { NotInThisBuild("Buildings"); }
 void Main::Paints() { NotInThisBuild("Painted areas"); }
-void Main::Calculation() { NotInThisBuild("Volume calculation"); }
 void Main::Markers() { NotInThisBuild("Markers"); }
 void Main::SOSIObj() { SOSIObjCommand(); }
 void Main::SOSIImp() { SOSIImpCommand(); }

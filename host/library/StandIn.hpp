@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/library/BodySection.hpp"
 #include "host/types/ApiBase.hpp"
 #include "host/types/ApiParams.hpp"
 #include "host/gsroot/UniString.hpp"
@@ -97,6 +98,13 @@ public:
     // the terrain part named in one of its parameters).
     virtual void PartBody(const GS::UniString& partName, API_AddParType** params) = 0;
 };
+
+// The bodies of another part's 3D script, for a plan symbol drawn from a body
+// (a terrain part the host saved from the 3D view): the part found by name
+// among the loaded parts (".gsm" ignored), drawn with its own parameters, in
+// its own frame. False with `error` set when there is no such object part or
+// its scripts give no body; parts with stand-ins of their own give none here.
+bool NamedPartBodies(const GS::UniString& partName, std::vector<HostLibrary::ScriptBody>& bodies, std::string& error);
 
 using Draw2D = void (*)(const Context&, Sink2D&);
 using Draw3D = void (*)(const Context&, Sink3D&);

@@ -217,7 +217,8 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
                                                     {"Pal_MeshAC.jpg", 0}, {"Pal_SHP.jpg", 32530},
                                                     {"Pal_SOSI.jpg", 32538}, {"Pal_Plateau.jpg", 32553},
                                                     {"Pal_Wall.jpg", 32550}, {"Pal_Obstacle.jpg", 32560},
-                                                    {"Pal_Road.jpg", 32554}};
+                                                    {"Pal_Road.jpg", 32554}, {"Pal_CL.jpg", 32549},
+                                                    {"Pal_Slopes.jpg", 32548}};
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
@@ -240,7 +241,7 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
                 continue;
             }
-            if (command == &Main::ExportTXT) {  // no terrain: error 52
+            if (command == &Main::ExportTXT || command == &Main::Calculation) {  // no terrain: an alert
                 HostScript::ExpectAlert(1, -1);
                 Click(o.dialog, item);
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
