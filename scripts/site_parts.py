@@ -266,6 +266,54 @@ TREE = [
     ("XY_box", "real", "2x2", [0, 0, 0, 0], "Box of the branch tips"),
 ]
 
+GRADIENT = [
+    ("zr_slope", "real", "-", 0.0, "Slope (degrees or percent)"),
+    ("zr_line_color", "pen", "-", 1, "Arrow pen"),
+    ("zr_text_color", "pen", "-", 1, "Text pen"),
+    ("zr_font_size", "integer", "-", 10, "Text size"),
+    ("zr_text_bold", "integer", "-", 0, "Bold text"),
+    ("zr_text_italic", "integer", "-", 0, "Italic text"),
+    ("zr_text_underline", "integer", "-", 0, "Underlined text"),
+    ("zr_text_formatUnit", "integer", "-", 0, "Slope in degrees (0) or percent (1)"),
+    ("zr_direction_X", "real", "-", 1.0, "Direction, x"),
+    ("zr_direction_Y", "real", "-", 0.0, "Direction, y"),
+]
+
+MARKER_TEXT = [
+    ("tipo", "integer", "-", 1, "Marker type (1 to 8)"),
+    ("marker_size", "length", "-", 0.5, "Marker size"),
+    ("font", "text", "-", "Sans", "Font"),
+    ("size", "real", "-", 2.0, "Text size (mm)"),
+    ("corsivo", "integer", "-", 0, "Italic"),
+    ("show_level", "integer", "-", 1, "Show the level"),
+    ("show_code", "integer", "-", 0, "Show the code"),
+    ("show_comment", "integer", "-", 0, "Show the comment"),
+    ("penna_marker", "pen", "-", 1, "Marker pen"),
+    ("penna_testo", "pen", "-", 1, "Text pen"),
+    ("angolo_testo", "angle", "-", 0.0, "Text angle"),
+    ("icsy_offset", "length", "-", 0.0, "Project offset, x"),
+    ("ipsy_offset", "length", "-", 0.0, "Project offset, y"),
+    ("Marker_Active", "integer", "-", 1, "Active"),
+]
+
+LEVEL_MARKER = MARKER_TEXT + [
+    ("livello", "real", "1x1", [0], "Grid of levels, row by row"),
+    ("passo_X", "length", "-", 0.0, "Grid step in x"),
+    ("passo_Y", "length", "-", 0.0, "Grid step in y"),
+    ("matrice", "integer", "-", 0, "A grid (1) or a single marker (0)"),
+    ("livello_singolo", "length", "-", 0.0, "Level of a single marker"),
+    ("codice", "text", "-", "", "Code"),
+    ("commenti", "text", "-", "", "Comment"),
+    ("point_ref", "real", "1x2", [0, 0], "Reference point of the grid (x, y)"),
+    ("zeta_offset", "length", "-", 0.0, "Terrain level"),
+]
+
+POINT_MARKER = MARKER_TEXT + [
+    ("coordinates", "real", "1x3", [0] * 3, "Survey points (x, y, level)"),
+    ("codice", "text", "1x1", [""], "Code of each survey point"),
+    ("commenti", "text", "1x1", [""], "Comment of each survey point"),
+]
+
 # The plan symbol the host draws until the add-on's stand-ins draw the parts:
 # the band's two edges, relative to the part's position.
 BAND_SYMBOL = ["path perimetro_base_SX penna_2D", "path perimetro_base_DX penna_2D"]
@@ -288,10 +336,15 @@ PARTS = {
     "ZR_BUILDING": (13, BUILDING, True),
     "ZR_PAINTER": (14, PAINTER, True),
     "KW_TREE": (15, TREE, False),
+    "ZR_slope_marker": (16, GRADIENT, True),
+    "ZR_LEVEL_MARKER": (17, LEVEL_MARKER, False),
+    "ZR_POINT_MARKER": (18, POINT_MARKER, False),
 }
 
 
 def value_text(kind, value):
+    if kind == "text" and isinstance(value, list):
+        return " ".join(value_text(kind, v) for v in value)
     if kind == "text":
         return '"' + str(value).replace("\\", "\\\\").replace('"', '\\"') + '"'
     if isinstance(value, list):

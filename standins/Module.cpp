@@ -3,5 +3,10 @@
 // of the add-on's parts. It links no host: the host's calls resolve in the
 // program that loads it.
 #include "standins/BandStandIns.hpp"
+#include "standins/MarkerStandIns.hpp"
 
-extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns() { RegisterBandStandIns(); }
+extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns()
+{
+    RegisterBandStandIns();
+    RegisterMarkerStandIns();
+}

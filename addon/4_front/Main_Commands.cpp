@@ -68,7 +68,6 @@ void Main::SideWalks() { NotInThisBuild("Sidewalks"); }
 void Main::Ditch() { NotInThisBuild("Ditches"); }
 void Main::Curb() { NotInThisBuild("Curbs"); }
 void Main::Railways() { NotInThisBuild("Railways"); }
-void Main::Gradient() { NotInThisBuild("Gradient arrows"); }
 void Main::Trees() { NotInThisBuild("Trees"); }
 void Main::Basins() { NotInThisBuild("Basins"); }
 void Main::Buildings() { NotInThisBuild("Buildings"); }
@@ -77,7 +76,6 @@ void Main::Obstacle() { NotInThisBuild("Retaining walls"); }
 void Main::Paints() { NotInThisBuild("Painted areas"); }
 void Main::Calculation() { NotInThisBuild("Volume calculation"); }
 void Main::Gravity() { NotInThisBuild("Gravity placement"); }
-void Main::Markers() { NotInThisBuild("Markers"); }
 void Main::Cameras() { NotInThisBuild("Cameras"); }
 void Main::SOSIObj() { SOSIObjCommand(); }
 void Main::SOSIImp() { SOSIImpCommand(); }
