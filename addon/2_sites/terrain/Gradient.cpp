@@ -125,24 +125,29 @@ CodeErrs GradientCls::CreateFromUserInput(API_Element& mesh)
     API_Coord3D a{first.x, first.y, 0}, b{second.x, second.y, 0};
     if (SamePlan(a.x, a.y, b.x, b.y))
         return kErrNoSlope;
-    if (!HeightPoint(first, a.z) || !HeightPoint(second, b.z))
-        return kErrOperation;
-    double slope = 0;
-    if (!PlacedPart::Slope(a, b, grData.unit, slope))
-        return kErrNoSlope;
-    grData.directionX = b.x - a.x;
-    grData.directionY = b.y - a.y;
-    grData.slope = slope;
-    gMain.SetGradientData(grData);
     start = first;
-    bool placed = false;
+    CodeErrs code = kErrOperation;
+    // The height probes are elements of a moment: they live in the step.
     Undoable([&] {
-        placed = CreateObj(nullptr);
-        return placed ? NoError : APIERR_GENERAL;
+        if (!HeightPoint(first, a.z) || !HeightPoint(second, b.z))
+            return APIERR_GENERAL;
+        double slope = 0;
+        if (!PlacedPart::Slope(a, b, grData.unit, slope)) {
+            code = kErrNoSlope;
+            return APIERR_GENERAL;
+        }
+        grData.directionX = b.x - a.x;
+        grData.directionY = b.y - a.y;
+        grData.slope = slope;
+        gMain.SetGradientData(grData);
+        // A placement the host refused, or an arrow it could not tie to its
+        // terrain, is reported: the step is rolled back and nothing stands.
+        if (!CreateObj(nullptr))
+            return APIERR_GENERAL;
+        code = kErrNone;
+        return NoError;
     });
-    // A placement the host refused, or an arrow it could not tie to its
-    // terrain, is reported: the step is rolled back and nothing stands.
-    return placed ? kErrNone : kErrOperation;
+    return code;
 }
 
 bool GradientCls::CreateObj(API_Element* templ)
@@ -330,7 +335,7 @@ bool GradientNotifyCls::ChangeCmd(VF_List<API_Elem_Head>& heads)
         std::memset(&mesh, 0, sizeof mesh);
         mesh.header.guid = terrains[i].guid;
         if (ACAPI_Element_Get(&mesh) == NoError)
-            MarkersFollowTerrain(mesh);
+            Undoable([&] { return MarkersFollowTerrain(mesh) ? NoError : APIERR_GENERAL; });
     }
     if (!terrains.IsEmpty()) {
         VF_List<API_Element> all;
@@ -361,7 +366,7 @@ bool GradientNotifyCls::ChangeCmd(VF_List<API_Elem_Head>& heads)
         GradientCls g;
         // An arrow that cannot be updated keeps its last slope.
         if (g.EditGetSettings(one) && g.ForceUpdate())
-            g.EditUpdSettings(one, mesh);
+            Undoable([&] { return g.EditUpdSettings(one, mesh) ? NoError : APIERR_GENERAL; });
     }
     return true;
 }

@@ -55,9 +55,9 @@ void CGradientDlg::SetItems()
     DGSetItemValLong(d, kFontSize, work.fontSize);
     DGPopUpDeleteItem(d, kUnit, DG_ALL_ROWS);
     DGPopUpInsertItem(d, kUnit, DG_LIST_END);
-    DGPopUpSetItemText(d, kUnit, DG_LIST_END, VF_ToUniString(DlgFrame::GetString(kLabels, 62)));
+    DGPopUpSetItemText(d, kUnit, 1, VF_ToUniString(DlgFrame::GetString(kLabels, 62)));
     DGPopUpInsertItem(d, kUnit, DG_LIST_END);
-    DGPopUpSetItemText(d, kUnit, DG_LIST_END, VF_ToUniString(DlgFrame::GetString(kLabels, 61)));
+    DGPopUpSetItemText(d, kUnit, 2, VF_ToUniString(DlgFrame::GetString(kLabels, 61)));
     DGPopUpSelectItem(d, kUnit, static_cast<short>(work.unit + 1));
     DGSetItemText(d, kIdLabel, GS::UniString("ID:"));
     DGSetItemText(d, kId, VF_ToUniString(work.id));

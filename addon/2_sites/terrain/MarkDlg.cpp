@@ -80,14 +80,17 @@ void CMarkDlg::SetItems()
     DlgFrame::SetText(d, 28, kLabels, 78);
     DGSetItemText(d, 34, GS::UniString("mm"));
     DGPopUpDeleteItem(d, kShow, DG_ALL_ROWS);
-    for (long text : kShowTexts) {
+    for (short k = 0; k < 7; ++k) {
         DGPopUpInsertItem(d, kShow, DG_LIST_END);
-        DGPopUpSetItemText(d, kShow, DG_LIST_END, VF_ToUniString(DlgFrame::GetString(kLabels, text)));
+        DGPopUpSetItemText(d, kShow, static_cast<short>(k + 1), VF_ToUniString(DlgFrame::GetString(kLabels, kShowTexts[k])));
     }
     DlgFrame::MakeAttributeControl(d, kTextPen, APIUserControlType_Pen);
     DlgFrame::MakeAttributeControl(d, kMarkerPen, APIUserControlType_Pen);
     DlgFrame::MakeAttributeControl(d, kLayer, APIUserControlType_Layer);
-    VF_Fonts::SetDlgPopUp(d, kFont, work.font);
+    VF_List<VF_String> fonts;
+    VF_Fonts::GetUserFonts(fonts);
+    if (!fonts.IsEmpty())
+        VF_Fonts::SetDlgPopUp(d, kFont, work.font);
     DGSetItemValLong(d, RadioOfType(work.type), 1);
     DGSetItemValLong(d, kLayer, work.layer);
     DGSetItemValLong(d, kItalic, work.italic);
@@ -121,7 +124,9 @@ void CMarkDlg::ReadControls()
     work.textPen = static_cast<std::int16_t>(DGGetItemValLong(d, kTextPenEdit));
     work.textAngle = DGGetItemValDouble(d, kAngle);
     work.markerPen = static_cast<std::int16_t>(DGGetItemValLong(d, kMarkerPenEdit));
-    work.font = VF_Dialog::GetPopupText(d, kFont, 0);
+    // A project without fonts fills no pop-up: the record's font stays.
+    if (DGPopUpGetItemCount(d, kFont) > 0)
+        work.font = VF_Dialog::GetPopupText(d, kFont, 0);
     work.textSize = DGGetItemValDouble(d, kTextSize);
     work.italic = static_cast<std::int16_t>(DGGetItemValLong(d, kItalic));
     work.layer = static_cast<std::int32_t>(DGGetItemValLong(d, kLayer));

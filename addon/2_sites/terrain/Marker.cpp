@@ -102,6 +102,18 @@ MarkerCls::MarkerCls() : pickPoint{0, 0, 0}, netOrigin{0, 0}, netColumns(0), net
 
 MarkerCls::~MarkerCls() = default;
 
+namespace {
+
+// A record whose font was never set (no text tool to take it from) writes
+// the empty name: the part then uses its own.
+void FontOrEmpty(MarkerData& record)
+{
+    if (record.font.IsNull())
+        record.font = VF_String("", VF_String::EncASCII);
+}
+
+}  // namespace
+
 bool MarkerCls::DlgHandleExit(bool levelOnly, bool editing, bool pointsOnly)
 {
     CMarkDlg dlg;
@@ -225,6 +237,7 @@ bool MarkerCls::WriteLevelParams(API_ElementMemo& memo, bool net)
     double ox = 0, oy = 0, oz = 0;
     Offsets(ox, oy, oz);
     MarkerLP lp(memo.params);
+    FontOrEmpty(mkData);
     if (!lp.Data(mkData, 1))
         return false;
     double sx = net ? mkData.stepX : 0, sy = net ? mkData.stepY : 0;
@@ -458,6 +471,7 @@ bool MarkerCls::PointsCreate()
     e.object.pos = {0, 0};
     e.object.options[5] = 1;
     MarkerPtLP lp(memo.params);
+    FontOrEmpty(mkData);
     if (!lp.Data(mkData, 1) || !lp.codice(markerCodes, 1) || !lp.coordinates(markerPoints, 1) ||
         !lp.commenti(markerComments, 1)) {
         ACAPI_DisposeElemMemoHdls(&memo);
