@@ -321,6 +321,54 @@ SLOPE_RANGE = [
     ("mostra_2D", "integer", "-", 1, "Show in plan"),
 ]
 
+GRADIENT = [
+    ("zr_slope", "real", "-", 0.0, "Slope (degrees or percent)"),
+    ("zr_line_color", "pen", "-", 1, "Arrow pen"),
+    ("zr_text_color", "pen", "-", 1, "Text pen"),
+    ("zr_font_size", "integer", "-", 10, "Text size"),
+    ("zr_text_bold", "integer", "-", 0, "Bold text"),
+    ("zr_text_italic", "integer", "-", 0, "Italic text"),
+    ("zr_text_underline", "integer", "-", 0, "Underlined text"),
+    ("zr_text_formatUnit", "integer", "-", 0, "Slope in degrees (0) or percent (1)"),
+    ("zr_direction_X", "real", "-", 1.0, "Direction, x"),
+    ("zr_direction_Y", "real", "-", 0.0, "Direction, y"),
+]
+
+MARKER_TEXT = [
+    ("tipo", "integer", "-", 1, "Marker type (1 to 8)"),
+    ("marker_size", "length", "-", 0.5, "Marker size"),
+    ("font", "text", "-", "Sans", "Font"),
+    ("size", "real", "-", 2.0, "Text size (mm)"),
+    ("corsivo", "integer", "-", 0, "Italic"),
+    ("show_level", "integer", "-", 1, "Show the level"),
+    ("show_code", "integer", "-", 0, "Show the code"),
+    ("show_comment", "integer", "-", 0, "Show the comment"),
+    ("penna_marker", "pen", "-", 1, "Marker pen"),
+    ("penna_testo", "pen", "-", 1, "Text pen"),
+    ("angolo_testo", "angle", "-", 0.0, "Text angle"),
+    ("icsy_offset", "length", "-", 0.0, "Project offset, x"),
+    ("ipsy_offset", "length", "-", 0.0, "Project offset, y"),
+    ("Marker_Active", "integer", "-", 1, "Active"),
+]
+
+LEVEL_MARKER = MARKER_TEXT + [
+    ("livello", "real", "1x1", [0], "Grid of levels, row by row"),
+    ("passo_X", "length", "-", 0.0, "Grid step in x"),
+    ("passo_Y", "length", "-", 0.0, "Grid step in y"),
+    ("matrice", "integer", "-", 0, "A grid (1) or a single marker (0)"),
+    ("livello_singolo", "length", "-", 0.0, "Level of a single marker"),
+    ("codice", "text", "-", "", "Code"),
+    ("commenti", "text", "-", "", "Comment"),
+    ("point_ref", "real", "1x2", [0, 0], "Reference point of the grid (x, y)"),
+    ("zeta_offset", "length", "-", 0.0, "Terrain level"),
+]
+
+POINT_MARKER = MARKER_TEXT + [
+    ("coordinates", "real", "1x3", [0] * 3, "Survey points (x, y, level)"),
+    ("codice", "text", "1x1", [""], "Code of each survey point"),
+    ("commenti", "text", "1x1", [""], "Comment of each survey point"),
+]
+
 # The plan symbol the host draws until the add-on's stand-ins draw the parts:
 # the band's two edges, relative to the part's position.
 BAND_SYMBOL = ["path perimetro_base_SX penna_2D", "path perimetro_base_DX penna_2D"]
@@ -345,12 +393,15 @@ PARTS = {
     "KW_TREE": (15, TREE, False),
     "ZR_CONTOURLINES": (16, CONTOURLINES, True),
     "ZR_SLOPE_RANGE": (17, SLOPE_RANGE, False),
+    "ZR_slope_marker": (18, GRADIENT, True),
+    "ZR_LEVEL_MARKER": (19, LEVEL_MARKER, False),
+    "ZR_POINT_MARKER": (20, POINT_MARKER, False),
 }
 
 # Subtypes the add-on's parts and the parts it saves descend from: not
 # placeable, no parameters of their own (name: own-ID suffix).
 SUBTYPES = {
-    "KW_Settings_SubType": 16,
+    "KW_Settings_SubType": 21,
 }
 
 

@@ -7,6 +7,7 @@
 #include "standins/RoadStandIns.hpp"
 #include "standins/TreeStandIns.hpp"
 #include "standins/TerrainStandIns.hpp"
+#include "standins/MarkerStandIns.hpp"
 
 extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns()
 {
@@ -15,4 +16,5 @@ extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns()
     RegisterRoadStandIns();
     RegisterTreeStandIns();
     RegisterTerrainStandIns();
+    RegisterMarkerStandIns();
 }

@@ -5,6 +5,7 @@
 #include "addon/2_sites/base/DRSWNotify.hpp"
 #include "addon/2_sites/linear/Section.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
+#include "addon/2_sites/terrain/Gradient.hpp"
 #include "addon/2_sites/terrain/PointNotify.hpp"
 #include "addon/2_sites/terrain/ContourLine.hpp"
 #include "addon/2_sites/terrain/TerrainNotify.hpp"
@@ -140,6 +141,7 @@ GSErrCode Initialize(void)
     InstallSectionNotify();
     InstallTerrainNotify();
     InstallContourLineNotify();
+    InstallGradientNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))
         return err;
     if (GSErrCode err = ACAPI_Notify_InstallElementObserver(Notify_Element_Proc))

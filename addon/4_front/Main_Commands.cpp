@@ -62,10 +62,8 @@ void Main::SideWalks() { NotInThisBuild("Sidewalks"); }
 void Main::Ditch() { NotInThisBuild("Ditches"); }
 void Main::Curb() { NotInThisBuild("Curbs"); }
 void Main::Railways() { NotInThisBuild("Railways"); }
-void Main::Gradient() { NotInThisBuild("Gradient arrows"); }
 void Main::Basins() { NotInThisBuild("Basins"); }
 void Main::Buildings() { NotInThisBuild("Buildings"); }
 void Main::Paints() { NotInThisBuild("Painted areas"); }
-void Main::Markers() { NotInThisBuild("Markers"); }
 void Main::SOSIObj() { SOSIObjCommand(); }
 void Main::SOSIImp() { SOSIImpCommand(); }
