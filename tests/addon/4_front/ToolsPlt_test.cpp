@@ -215,14 +215,10 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
         const std::map<std::string, short> built = {{"Pal_Point.jpg", 32555}, {"Pal_Constr.jpg", 32545},
                                                     {"Pal_Outline.jpg", 32546}, {"Pal_Mesh.jpg", 32547},
                                                     {"Pal_MeshAC.jpg", 0}, {"Pal_SHP.jpg", 32530},
-<<<<<<< HEAD
                                                     {"Pal_SOSI.jpg", 32538}, {"Pal_Plateau.jpg", 32553},
                                                     {"Pal_Wall.jpg", 32550}, {"Pal_Obstacle.jpg", 32560},
                                                     {"Pal_Road.jpg", 32554}, {"Pal_CL.jpg", 32549},
-                                                    {"Pal_Slopes.jpg", 32548}};
-=======
-                                                    {"Pal_SOSI.jpg", 32538}, {"Pal_Gradient.jpg", 32652}};
->>>>>>> h2
+                                                    {"Pal_Slopes.jpg", 32548}, {"Pal_Gradient.jpg", 32652}};
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
@@ -236,7 +232,6 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
             const bool opensSettings = command == &Main::Settings;
             // XYZ with nothing selected says nothing; the drawing shortcuts arm a tool.
             const bool silent = command == &Main::XYZ || command == &Main::Polygon || command == &Main::Hatch;
-<<<<<<< HEAD
             if (command == &Main::Sections) {  // no road part in this library: the search's alert
                 HostFolderDialog::ExpectCancel();
                 HostScript::ExpectAlert(1);
@@ -246,8 +241,6 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
                 continue;
             }
-            if (command == &Main::ExportTXT || command == &Main::Calculation) {  // no terrain: an alert
-=======
             if (command == &Main::Markers) {  // markers on the survey points: their part is not loaded here
                 HostScript::ExpectFolderCancel();
                 HostScript::ExpectAlert(1, -1);
@@ -255,8 +248,7 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
                 continue;
             }
-            if (command == &Main::ExportTXT) {  // no terrain: error 52
->>>>>>> h2
+            if (command == &Main::ExportTXT || command == &Main::Calculation) {  // no terrain: an alert
                 HostScript::ExpectAlert(1, -1);
                 Click(o.dialog, item);
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
