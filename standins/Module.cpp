@@ -3,5 +3,11 @@
 // of the add-on's parts. It links no host: the host's calls resolve in the
 // program that loads it.
 #include "standins/BandStandIns.hpp"
+#include "standins/LinearStandIns.hpp"
 
-extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns() { RegisterBandStandIns(); }
+extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns()
+{
+    RegisterBandStandIns();
+    // After the bands: the railway's own stand-in (its tracks) takes its place.
+    RegisterLinearStandIns();
+}

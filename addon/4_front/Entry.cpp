@@ -2,6 +2,7 @@
 // unloading.
 #include "addon/4_front/Entry.hpp"
 #include "addon/2_sites/base/DRSWNotify.hpp"
+#include "addon/2_sites/linear/Bridge.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
 #include "addon/2_sites/terrain/PointNotify.hpp"
 #include "addon/2_sites/terrain/TerrainNotify.hpp"
@@ -134,6 +135,7 @@ GSErrCode Initialize(void)
     InstallPointNotify();
     InstallBandNotify();
     InstallTerrainNotify();
+    InstallBridgeNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))
         return err;
     if (GSErrCode err = ACAPI_Notify_InstallElementObserver(Notify_Element_Proc))

@@ -63,10 +63,6 @@ void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }
 void Main::Plateaus() { NotInThisBuild("Plateaus"); }
 void Main::Roads() { NotInThisBuild("Roads"); }
 void Main::Sections() { NotInThisBuild("Road sections"); }
-void Main::Bridges() { NotInThisBuild("Bridges"); }
-void Main::SideWalks() { NotInThisBuild("Sidewalks"); }
-void Main::Ditch() { NotInThisBuild("Ditches"); }
-void Main::Curb() { NotInThisBuild("Curbs"); }
 void Main::Railways() { NotInThisBuild("Railways"); }
 void Main::Gradient() { NotInThisBuild("Gradient arrows"); }
 void Main::Trees() { NotInThisBuild("Trees"); }

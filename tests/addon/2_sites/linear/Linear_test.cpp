@@ -1,0 +1,309 @@
+// The linear site works besides the road, driven as the user drives them:
+// sidewalks, curbs, bridges and ditches made on a terrain whose heights are a
+// known plane (so every height is exact), edited through their dialogs, and
+// the bodies their stand-ins give measured against closed forms.
+#include "tests/addon/2_sites/linear/LinearFixture.hpp"
+
+#include "addon/2_sites/linear/Bridge.hpp"
+#include "addon/2_sites/linear/Ditch.hpp"
+#include "addon/2_sites/linear/LinearCommon.hpp"
+#include "addon/2_sites/linear/SWDlg.hpp"
+
+#include <cmath>
+
+namespace {
+
+using HostScript::Act::Click;
+using HostScript::Act::Pick;
+using HostScript::Act::TypeReal;
+
+constexpr double kExact = 1e-9;
+
+class LinearTest : public LinearFixture {};
+
+// A sidewalk along a straight line, on the side clicked: the drawn line is
+// its reference edge, the other edge lies the dialog's width away, and the
+// band is level across at the reference edge's heights.
+TEST_F(LinearTest, SidewalkLiesOnTheClickedSideLevelAcrossAtTheLinesHeights)
+{
+    struct Row {
+        double clickY, otherY;
+        short side;
+    };
+    API_Element terrain = Terrain();
+    for (const Row r : {Row{14, 12.5, 1}, Row{6, 7.5, 0}}) {
+        const API_Guid line = Polyline({{10, 10}, {30, 10}});
+        SelectOnly({line});
+        HostScript::ExpectDialog(32552, {TypeReal(9, 2.5), Click(1)});
+        HostScript::ExpectPoint(20, r.clickY);
+        gMain.SideWalks();
+        Host().EndAction();
+        const std::vector<API_Element> parts = Parts("ZR_SIDEWALK");
+        ASSERT_EQ(parts.size(), 3u) << r.clickY;
+        for (const API_Element& p : parts) {
+            EXPECT_EQ(Number(p.header.guid, "latosinistro"), r.side);
+            for (const char* edge : {"perimetro_base_SX", "perimetro_base_DX"})
+                for (const API_Coord3D& n : PlanNodes(p, edge)) {
+                    EXPECT_TRUE(std::fabs(n.y - 10) < kExact || std::fabs(n.y - r.otherY) < kExact) << n.y;
+                    EXPECT_NEAR(n.z, Plane(n.x, 10), kExact) << edge << " " << n.x << "," << n.y;
+                }
+        }
+        EXPECT_NEAR(gMain.sideWalkData.width, 2.5, kExact);
+        const std::string roles = Text(parts[0].header.guid, "operatore") + Text(parts[1].header.guid, "operatore") +
+                                  Text(parts[2].header.guid, "operatore");
+        EXPECT_EQ(roles, "cutfillresult");
+        EXPECT_TRUE(Linked(terrain.header.guid, parts[0].header.guid));
+        EXPECT_TRUE(Linked(terrain.header.guid, parts[1].header.guid));
+        GS::Array<API_Guid> all;
+        for (const API_Element& p : parts)
+            all.Push(p.header.guid);
+        ACAPI_CallUndoableCommand(GS::UniString("test"), [&] { return ACAPI_Element_Delete(all); });
+        Host().EndAction();
+    }
+}
+
+// Level across pairs nodes by place: a reference of two nodes gives a far
+// edge of three its heights where they project.
+TEST_F(LinearTest, LevelAcrossTakesTheHeightWhereEachNodeProjects)
+{
+    VF_List<VF_Coord3DLong> reference, other;
+    reference.AddData(VF_Coord3DLong{{0, 0, 0}, 0}, -1);
+    reference.AddData(VF_Coord3DLong{{10, 0, 10}, 0}, -1);
+    for (double x : {-2.0, 0.0, 4.0, 10.0, 12.0})
+        other.AddData(VF_Coord3DLong{{x, 2, 99}, 0}, -1);
+    Linear::LevelAcross(reference, other);
+    const double want[] = {0, 0, 4, 10, 10};
+    for (long i = 0; i < other.GetCount(); ++i)
+        EXPECT_NEAR(other[i].c.z, want[i], kExact) << i;
+}
+
+// OK with nothing touched changes nothing, not the plan switch the dialog
+// does not show nor the cut material behind the one embankment control; a
+// moved embankment control sets both.
+TEST_F(LinearTest, SidewalkDialogWritesOnlyWhatTheUserChanged)
+{
+    SideWalkData record;
+    record.Default();
+    record.show2D = 0;
+    record.fillMat = 7;
+    record.cutMat = 9;
+    const SideWalkData before = record;
+    CSWDlg untouched;
+    HostScript::ExpectDialog(32552, {Click(1)});
+    ASSERT_TRUE(untouched.ShowDialog(&record, false, false));
+    EXPECT_TRUE(record == before);
+    EXPECT_FALSE(untouched.changes.Any());
+    CSWDlg moved;
+    HostScript::ExpectDialog(32552, {Pick(19, 12), Click(1)});
+    ASSERT_TRUE(moved.ShowDialog(&record, false, false));
+    EXPECT_EQ(record.fillMat, 12);
+    EXPECT_EQ(record.cutMat, 12);
+    EXPECT_EQ(record.show2D, 0);
+    EXPECT_TRUE(moved.changes.flag[3] && moved.changes.flag[4]);
+}
+
+// An edit of a sidewalk on the left and one on the right changes the
+// thickness of both and keeps each on its own side.
+TEST_F(LinearTest, EditingSeveralSidewalksKeepsEachOnItsSide)
+{
+    Terrain();
+    for (double clickY : {14.0, 6.0}) {
+        const API_Guid line = Polyline({{10, 10 + (clickY > 10 ? 0 : 10)}, {30, 10 + (clickY > 10 ? 0 : 10)}});
+        SelectOnly({line});
+        HostScript::ExpectDialog(32552, {Click(1)});
+        HostScript::ExpectPoint(20, clickY + (clickY > 10 ? 0 : 10));
+        gMain.SideWalks();
+        Host().EndAction();
+    }
+    std::vector<API_Element> parts = Parts("ZR_SIDEWALK");
+    ASSERT_EQ(parts.size(), 6u);
+    std::vector<API_Guid> all;
+    for (const API_Element& p : parts)
+        all.push_back(p.header.guid);
+    SelectOnly(all);
+    HostScript::ExpectDialog(32552, {TypeReal(11, 0.3), Click(1)});
+    gMain.SideWalks();
+    Host().EndAction();
+    int left = 0;
+    for (const API_Element& p : Parts("ZR_SIDEWALK")) {
+        EXPECT_NEAR(Number(p.header.guid, "thck"), 0.3, kExact);
+        left += Number(p.header.guid, "latosinistro") == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(left, 3);
+}
+
+// A curb on either side: its nodes start at its position, run with the line
+// (left) or against it (right), and carry the plane's heights above the
+// terrain's level; the terrain operates on it.
+TEST_F(LinearTest, CurbFollowsTheLineOnTheClickedSide)
+{
+    API_Element terrain = Terrain();
+    const std::vector<API_Coord> pts = {{10, 10}, {20, 10}, {20, 20}};
+    for (bool leftSide : {true, false}) {
+        const API_Guid line = Polyline(pts);
+        SelectOnly({line});
+        HostScript::ExpectDialog(32651, {Click(1)});
+        HostScript::ExpectPoint(15, leftSide ? 12 : 8);
+        gMain.Curb();
+        Host().EndAction();
+        std::vector<API_Element> curbs = Parts("ZR_CURB");
+        ASSERT_EQ(curbs.size(), leftSide ? 1u : 2u);
+        const API_Element& curb = curbs.back();
+        const std::vector<API_Coord3D> nodes = PlanNodes(curb, "kv_curb_node");
+        ASSERT_EQ(nodes.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const API_Coord want = pts[leftSide ? i : 2 - i];
+            EXPECT_NEAR(nodes[i].x, want.x, kExact);
+            EXPECT_NEAR(nodes[i].y, want.y, kExact);
+            EXPECT_NEAR(nodes[i].z, Plane(want.x, want.y) - terrain.mesh.level, kExact);
+        }
+        EXPECT_TRUE(Linked(curb.header.guid, terrain.header.guid));
+    }
+}
+
+// A curb or a ditch whose creation fails is the command's failure: alert 43,
+// and nothing of it stays in the project.
+TEST_F(LinearTest, AFailedCreationFailsTheCommandAndLeavesNothing)
+{
+    Terrain();
+    struct Row {
+        const char* part;
+        short dialog;
+        bool side;
+        void (Main::*command)();
+    };
+    for (const Row r : {Row{"ZR_CURB", 32651, true, &Main::Curb}, Row{"ZR_DITCH", 32650, false, &Main::Ditch},
+                        Row{"ZR_BRIDGE", 32579, false, &Main::Bridges}}) {
+        const API_Guid line = Polyline({{10, 10}, {30, 12}});
+        SelectOnly({line});
+        HostScript::ExpectDialog(r.dialog, {Click(1)});
+        if (r.side)
+            HostScript::ExpectPoint(15, 14);
+        SimHost::InjectCallFailure("ACAPI_Element_Create", APIERR_GENERAL, 0, -1);
+        HostScript::ExpectAlert(1);
+        (gMain.*r.command)();
+        SimHost::ClearCallFailures();
+        Host().EndAction();
+        EXPECT_TRUE(Parts(r.part).empty()) << r.part;
+        ASSERT_FALSE(HostScript::Alerts().empty());
+    }
+}
+
+// A ditch along a line: its axis takes the lower bank's height, its cut and
+// result parts say which they are; on a flat terrain the terrain loses the
+// channel's trapezoid along its length exactly.
+TEST_F(LinearTest, DitchCutsItsTrapezoidOutOfTheTerrain)
+{
+    API_Element plane = Terrain();
+    const API_Guid line = Polyline({{10, 15}, {30, 15}});
+    SelectOnly({line});
+    HostScript::ExpectDialog(32650, {Click(1)});
+    gMain.Ditch();
+    Host().EndAction();
+    std::vector<API_Element> parts = Parts("ZR_DITCH");
+    ASSERT_EQ(parts.size(), 2u);
+    const double half = gMain.ditchData.topWidth / 2;
+    for (const API_Element& p : parts) {
+        const bool cut = Text(p.header.guid, "operatore") == "cut";
+        EXPECT_EQ(Number(p.header.guid, "onlyCut"), cut ? 1 : 0);
+        for (const API_Coord3D& n : PlanNodes(p, "kv_curb_node"))
+            EXPECT_NEAR(n.z, Plane(n.x, 15 - half) - plane.mesh.level, kExact);
+    }
+    EXPECT_EQ(Text(parts[0].header.guid, "operatore") + Text(parts[1].header.guid, "operatore"), "cutresult");
+
+    // Flat terrain: the void is the trapezoid.
+    API_Element flat = Terrain(false, 10.0);
+    const double before = TerrainVolume(flat.header.guid);
+    DitchCls tool;
+    tool.data.Default();
+    const API_Guid line2 = Polyline({{5, 5}, {35, 5}});
+    API_Element line2El = Get(line2);
+    API_Element none{};
+    gMain.ditchData = tool.data;
+    HostScript::ExpectDialog(32650, {Click(1)});
+    ASSERT_EQ(tool.CreateFromPolyline(line2El, flat, none, false), kErrNone);
+    Host().EndAction();
+    const DitchData& d = gMain.ditchData;
+    const double area = (d.topWidth + d.bottomWidth) / 2 * d.depth;
+    EXPECT_NEAR(TerrainVolume(flat.header.guid) - before, -area * 30.0, 1e-6);
+}
+
+// Beside a followed road part at the line's last node, the ditch lies on the
+// right of the line (the left when the part is mirrored), at the heights
+// along the line itself.
+TEST_F(LinearTest, DitchBesideARoadLiesAwayFromIt)
+{
+    VF_List<VF_CoordLong> line;
+    line.AddData(VF_CoordLong{{0, 0}, 0}, -1);
+    line.AddData(VF_CoordLong{{10, 0}, 0}, -1);
+    EXPECT_EQ(DitchCls::SideAwayFrom(line, {10, 0}, false), -1);
+    EXPECT_EQ(DitchCls::SideAwayFrom(line, {10, 0}, true), 1);
+    EXPECT_EQ(DitchCls::SideAwayFrom(line, {0, 0}, false), 1);
+    EXPECT_EQ(DitchCls::SideAwayFrom(line, {8, 3}, false), -1);
+    EXPECT_EQ(DitchCls::SideAwayFrom(line, {2, -3}, false), 1);
+}
+
+// A bridge on a two-point line: its deck's nodes carry the terrain heights
+// of both ends; an update after a failure half-way leaves it linked; a copy
+// stands alone.
+TEST_F(LinearTest, BridgeStaysLinkedThroughAFailedUpdateAndItsCopyStandsAlone)
+{
+    API_Element terrain = Terrain();
+    const API_Guid line = Polyline({{10, 10}, {30, 20}});
+    SelectOnly({line});
+    HostScript::ExpectDialog(32579, {Click(1)});
+    gMain.Bridges();
+    Host().EndAction();
+    std::vector<API_Element> bridges = Parts("ZR_BRIDGE");
+    ASSERT_EQ(bridges.size(), 1u);
+    API_Element bridge = bridges[0];
+    const std::vector<API_Coord3D> nodes = PlanNodes(bridge, "perimetro_base");
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_NEAR(nodes[0].z, Plane(10, 10) - terrain.mesh.level, kExact);
+    EXPECT_NEAR(nodes[1].z, Plane(30, 20) - terrain.mesh.level, kExact);
+    ASSERT_TRUE(Linked(bridge.header.guid, terrain.header.guid));
+
+    SimHost::InjectCallFailure("ACAPI_Element_ChangeParameters", APIERR_GENERAL, 0, 1);
+    bool updated = true;
+    ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+        BridgeCls tool;
+        updated = tool.Update(bridge);
+        return NoError;
+    });
+    SimHost::ClearCallFailures();
+    Host().EndAction();
+    EXPECT_FALSE(updated);
+    EXPECT_TRUE(Linked(bridge.header.guid, terrain.header.guid));
+    ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+        BridgeCls tool;
+        updated = tool.Update(bridge);
+        return NoError;
+    });
+    Host().EndAction();
+    EXPECT_TRUE(updated);
+    EXPECT_TRUE(Linked(bridge.header.guid, terrain.header.guid));
+
+    ACAPI_Element_DeselectAll();
+    Host().UserSelect({bridge.header.guid});
+    const std::vector<API_Guid> copies = Host().UserCopySelection(0, 5);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(Linked(bridge.header.guid, terrain.header.guid));
+    EXPECT_FALSE(Linked(copies[0], terrain.header.guid));
+    EXPECT_EQ(Number(copies[0], "IDterrain"), -1);
+}
+
+// Swept bodies: a symmetric section along a bent path keeps its area
+// everywhere, so the body's volume is the area times the path's length.
+TEST_F(LinearTest, SweptBodiesHoldTheirSectionAlongThePath)
+{
+    const std::vector<API_Coord> section = {{-1, 0}, {1, 0}, {1, 0.5}, {-1, 0.5}};
+    LinearBody::Body body;
+    ASSERT_TRUE(LinearBody::Sweep({{0, 0, 2}, {10, 0, 2}, {10, 10, 2}}, section, body));
+    EXPECT_NEAR(LinearBody::Volume(body), 2 * 0.5 * 20, kExact);
+    ASSERT_TRUE(LinearBody::Sweep({{0, 0, 0}, {0, 0, 0}, {0, 8, 4}}, section, body));
+    EXPECT_NEAR(LinearBody::Volume(body), 2 * 0.5 * 8, kExact);
+    EXPECT_FALSE(LinearBody::Sweep({{0, 0, 0}, {0, 0, 1}}, section, body));
+    EXPECT_FALSE(LinearBody::Sweep({{0, 0, 0}, {1, 0, 0}}, {{0, 0}, {1, 0}}, body));
+}
+
+}  // namespace
