@@ -160,6 +160,13 @@ std::vector<API_Coord> Offset(const std::vector<API_Coord3D>& path, double d)
     return out;
 }
 
+// Hotspots at the path's nodes, where the user picks the part.
+void Hotspots(Sink2D& sink, const std::vector<API_Coord3D>& path)
+{
+    for (const API_Coord3D& p : path)
+        sink.Hotspot({p.x, p.y});
+}
+
 void Polyline(Sink2D& sink, const std::vector<API_Coord>& p, std::int32_t pen)
 {
     for (std::size_t i = 0; i + 1 < p.size(); ++i)
@@ -193,6 +200,7 @@ void Curb2D(const Context& ctx, Sink2D& sink)
     Polyline(sink, outer, pen);
     sink.Line(inner.front(), outer.front(), pen);
     sink.Line(inner.back(), outer.back(), pen);
+    Hotspots(sink, path);
 }
 
 // ---- ditch ----
@@ -245,6 +253,7 @@ void Ditch2D(const Context& ctx, Sink2D& sink)
         sink.Line(l.front(), r.front(), pen);
         sink.Line(l.back(), r.back(), pen);
     }
+    Hotspots(sink, path);
 }
 
 // ---- bridge ----
@@ -313,6 +322,7 @@ void Bridge2D(const Context& ctx, Sink2D& sink)
         Polyline(sink, Offset(path, d.road / 2), pen);
     if (d.walkRight)
         Polyline(sink, Offset(path, -d.road / 2), pen);
+    Hotspots(sink, path);
 }
 
 // ---- railway ----
@@ -417,6 +427,8 @@ void Railway2D(const Context& ctx, Sink2D& sink)
     sink.Line({left.back().x, left.back().y}, {right.back().x, right.back().y}, pen);
     if (ctx.Text("operatore").ToCStr(GS::CC_UTF8) != std::string("result"))
         return;
+    Hotspots(sink, left);
+    Hotspots(sink, right);
     const std::vector<API_Coord3D> axis = Axis(left, right);
     const std::vector<double> rails = RailOffsets(ctx);
     for (double o : rails)
