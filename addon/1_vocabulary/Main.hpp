@@ -117,6 +117,9 @@ public:
     // Puts the framework's library folder beside the add-on in place of
     // every folder of that name among the project's libraries.
     void ReloadLibrary();
+    // Moves railways of the old slope model (their slope extensions kept in
+    // the old parameters) to the current one; the tracks are left as they are.
+    void UpdateToNewRailway();
 
     // ---- Defaults: the preferences part, the user's preferences file, the localizator ----
     // Every record from the preferences file laid over the preferences part,

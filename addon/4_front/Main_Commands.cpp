@@ -63,7 +63,6 @@ void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }
 void Main::Plateaus() { NotInThisBuild("Plateaus"); }
 void Main::Roads() { NotInThisBuild("Roads"); }
 void Main::Sections() { NotInThisBuild("Road sections"); }
-void Main::Railways() { NotInThisBuild("Railways"); }
 void Main::Gradient() { NotInThisBuild("Gradient arrows"); }
 void Main::Trees() { NotInThisBuild("Trees"); }
 void Main::Basins() { NotInThisBuild("Basins"); }

@@ -8,6 +8,13 @@
 #include "addon/2_sites/linear/Curb.hpp"
 #include "addon/2_sites/linear/Ditch.hpp"
 #include "addon/2_sites/linear/SideWalk.hpp"
+#include "addon/2_sites/linear/LinearCommon.hpp"
+#include "addon/2_sites/linear/Railway.hpp"
+#include "addon/2_sites/linear/RailwayLP.hpp"
+#include "addon/2_sites/linear/RoadLP.hpp"
+#include "framework/core/VF_General.hpp"
+#include "framework/core/VF_Language.hpp"
+#include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_Selection.hpp"
 
 namespace {
@@ -162,4 +169,83 @@ void Main::Ditch()
         Errors(tool.CreateFromPolyline(in.polylines[0], in.terrains[0], road, following));
     else
         tool.Default();
+}
+
+void Main::Railways()
+{
+    StartCounters();
+    VF_List<API_Element> parts;
+    if (!Selected(EntRailway, parts))
+        return;
+    RailwayCls tool;
+    // Railway parts are edited as they are selected.
+    if (parts.GetCount() > 0) {
+        editCount = parts.GetCount();
+        Errors(tool.Edit(parts));
+        return;
+    }
+    Inputs in = Gather(true);
+    if (!in.ok) {
+        Errors(kErrNoTerrain);
+        return;
+    }
+    if (in.terrains.GetCount() == 0) {
+        tool.Default();
+        return;
+    }
+    if (in.hatches.GetCount() == 1 && in.polylines.GetCount() == 0)
+        Errors(tool.CreateFromHatch(in.hatches[0], in.terrains[0]));
+    else if (in.hatches.GetCount() == 0 && in.polylines.GetCount() == 1)
+        Errors(tool.CreateFromPolyline(in.polylines[0], in.terrains[0]));
+    else
+        tool.Default();
+}
+
+void Main::UpdateToNewRailway()
+{
+    // Only railways placed from the loaded railway part are converted: when
+    // the project has none, nothing is looked up and no one is asked for a
+    // library at every opening of the palette.
+    VF_List<API_Element> parts, old;
+    if (!GetEntities(EntRailway, API_ElemType_Object, true, parts) || parts.GetCount() == 0)
+        return;
+    const long index = VF_LibPart::Index("ZR_RAILWAY", API_LibTypeObject);
+    if (index < 0)
+        return;
+    for (long i = 0; i < parts.GetCount(); ++i)
+        if (parts[i].object.libInd == index)
+            old.AddData(parts[i], -1);
+    if (old.GetCount() == 0)
+        return;
+    Linear::OperatorsLayerScope operators;
+    Linear::Undoable([&]() -> GSErrCode {
+        for (long i = 0; i < old.GetCount(); ++i) {
+            API_ElementMemo memo{};
+            if (ACAPI_Element_GetMemo(old[i].header.guid, &memo, APIMemoMask_AddPars) != NoError) {
+                ACAPI_DisposeElemMemoHdls(&memo);
+                continue;
+            }
+            RailwayLP lp(memo.params);
+            short current = 1;
+            double fill = 0.0, cut = 0.0;
+            long language = gVF_Language + 1;
+            bool changed = false;
+            if (lp.ShrtPar(current, RoadLP::kUseNewSlope, 0) && current == 0) {
+                short now = 1;
+                changed = lp.DblPar(fill, BaseIDLP::kSlopeIncFill, 0) && lp.DblPar(cut, BaseIDLP::kSlopeIncCut, 0) &&
+                          lp.ShrtPar(now, RoadLP::kUseNewSlope, 1) && lp.DblPar(fill, RoadLP::kSlopeDepthFill, 1) &&
+                          lp.DblPar(cut, RoadLP::kSlopeDepthCut, 1) && lp.LngPar(language, RoadLP::kLanguage, 1);
+            }
+            memo.params = lp.params.GetHandle();
+            lp.params.SetHandle(nullptr);
+            if (changed) {
+                API_Element mask{};
+                GS::Array<API_Guid> guids;
+                guids.Push(old[i].header.guid);
+                ACAPI_Element_ChangeParameters(guids, &old[i], &memo, &mask);
+            }
+            ACAPI_DisposeElemMemoHdls(&memo);
+        }
+        return NoError;
+    });
 }

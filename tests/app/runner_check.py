@@ -391,8 +391,9 @@ def check_road_siblings(project):
 def check_linear_works(out):
     """The linear works of the example: a sidewalk of three parts made
     thicker by its edit, a curb with its new plan pen, a ditch's cut and
-    result parts, a bridge; the terrain cut by the sidewalk's and the ditch's
-    cut parts and operating on the curb and the bridge; plan.svg draws them."""
+    result parts, a bridge, a railway of two tracks; the terrain cut by the
+    sidewalk's, the railway's and the ditch's cut parts and operating on the
+    curb and the bridge; plan.svg draws them."""
     project = json.loads(read(os.path.join(out, "project.json")))
     kinds = {}
     for e in elements_of(project, 6):
@@ -405,8 +406,10 @@ def check_linear_works(out):
             kinds.setdefault("ditch", []).append(params)
         elif "angleLeft" in params:
             kinds.setdefault("curb", []).append(params)
+        elif "kv_num_track" in params:
+            kinds.setdefault("railway", []).append(params)
     counts = {k: len(v) for k, v in kinds.items()}
-    if counts != {"sidewalk": 3, "curb": 1, "ditch": 2, "bridge": 1}:
+    if counts != {"sidewalk": 3, "curb": 1, "ditch": 2, "bridge": 1, "railway": 3}:
         sys.exit(f"FAIL: linear works: parts {counts}")
     if any(abs(p["thck"]["value.real"] - 0.3) > 1e-12 for p in kinds["sidewalk"]):
         sys.exit("FAIL: linear works: the sidewalk's edit did not reach all its parts")
@@ -415,11 +418,13 @@ def check_linear_works(out):
     if sorted(p["operatore"]["value.uStr"] for p in kinds["ditch"]) != ["cut", "result"]:
         sys.exit("FAIL: linear works: the ditch's parts do not say which they are")
     operations = sorted(l["operation"] for l in project["links"])
-    if operations.count(0x53535555) != 3 or operations.count(0x53535544) != 2:
+    if any(p["kv_num_track"]["value.real"] != 2 for p in kinds["railway"]):
+        sys.exit("FAIL: linear works: the railway does not carry its two tracks")
+    if operations.count(0x53535555) != 4 or operations.count(0x53535544) != 2:
         sys.exit(f"FAIL: linear works: terrain links {[hex(o) for o in operations]}")
     root = ET.parse(os.path.join(out, "plan.svg")).getroot()
     names = {g.get("data-name") for g in root.iter(SVG + "g")}
-    for part in ("ZR_SIDEWALK", "ZR_CURB", "ZR_DITCH", "ZR_BRIDGE"):
+    for part in ("ZR_SIDEWALK", "ZR_CURB", "ZR_DITCH", "ZR_BRIDGE", "ZR_RAILWAY"):
         if part not in names:
             sys.exit(f"FAIL: linear works: plan.svg does not draw {part}")
 

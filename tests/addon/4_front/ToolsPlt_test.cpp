@@ -214,7 +214,10 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
         const std::map<std::string, short> built = {{"Pal_Point.jpg", 32555}, {"Pal_Constr.jpg", 32545},
                                                     {"Pal_Outline.jpg", 32546}, {"Pal_Mesh.jpg", 32547},
                                                     {"Pal_MeshAC.jpg", 0}, {"Pal_SHP.jpg", 32530},
-                                                    {"Pal_SOSI.jpg", 32538}};
+                                                    {"Pal_SOSI.jpg", 32538},
+                                                    {"Pal_Bridge.jpg", 32579}, {"Pal_Sidewalk.jpg", 32552},
+                                                    {"Pal_Ditch.jpg", 32650}, {"Pal_Curb.jpg", 32651},
+                                                    {"Pal_Railway.jpg", 32580}};
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();

@@ -7,6 +7,8 @@
 #include "addon/2_sites/linear/Bridge.hpp"
 #include "addon/2_sites/linear/Ditch.hpp"
 #include "addon/2_sites/linear/LinearCommon.hpp"
+#include "addon/2_sites/linear/Railway.hpp"
+#include "addon/2_sites/linear/RailwayLP.hpp"
 #include "addon/2_sites/linear/SWDlg.hpp"
 
 #include <cmath>
@@ -304,6 +306,105 @@ TEST_F(LinearTest, SweptBodiesHoldTheirSectionAlongThePath)
     EXPECT_NEAR(LinearBody::Volume(body), 2 * 0.5 * 8, kExact);
     EXPECT_FALSE(LinearBody::Sweep({{0, 0, 0}, {0, 0, 1}}, section, body));
     EXPECT_FALSE(LinearBody::Sweep({{0, 0, 0}, {1, 0, 0}}, {{0, 0}, {1, 0}}, body));
+}
+
+}  // namespace
+
+namespace {
+
+using HostScript::Act::Click;
+using HostScript::Act::TypeReal;
+
+class RailwayTest : public LinearFixture {};
+
+// A railway along its axis: both edges half the width away, each at the
+// terrain's own heights, the profiles under them eight steps to a segment;
+// its record names the railway in its own field; the tracks reach the part.
+TEST_F(RailwayTest, RailwayAlongItsAxisCarriesTheTerrainAndItsTracks)
+{
+    API_Element terrain = Terrain();
+    gMain.SetDbl(EntGlobal, 5, 6.0);
+    gMain.SetShrt(EntGlobal, 15, 2);
+    gMain.railwayData.doubleTrack = 1;
+    const API_Guid line = Polyline({{10, 15}, {30, 15}});
+    SelectOnly({line});
+    HostScript::ExpectDialog(32580, {Click(1)});
+    gMain.Railways();
+    Host().EndAction();
+    const std::vector<API_Element> parts = Parts("ZR_RAILWAY");
+    ASSERT_EQ(parts.size(), 3u);
+    for (const API_Element& p : parts) {
+        for (const char* edge : {"perimetro_base_SX", "perimetro_base_DX"})
+            for (const API_Coord3D& n : PlanNodes(p, edge)) {
+                EXPECT_NEAR(std::fabs(n.y - 15), 3.0, kExact);
+                EXPECT_NEAR(n.z, Plane(n.x, n.y), kExact);
+            }
+        EXPECT_EQ(Numbers(p.header.guid, "road_SX").size(), 27u);
+        EXPECT_EQ(Number(p.header.guid, "kv_num_track"), 2);
+        EXPECT_NEAR(Number(p.header.guid, "kv_GaugeTrack"), 1.435, kExact);
+        UserData ud;
+        ASSERT_TRUE(ud.FromEntity(EntRailway, p.header, false));
+        EXPECT_EQ(std::string(ud.railwayID.ToCStr(VF_String::EncUTF8).Get()),
+                  std::string(ud.resultID.ToCStr(VF_String::EncUTF8).Get()));
+    }
+    EXPECT_TRUE(Linked(terrain.header.guid, parts[0].header.guid));
+}
+
+// The dialog shows the record's gauge and tie spacing in every opener, so
+// an untouched OK changes neither; an edit changes the slopes and keeps
+// every part's tracks.
+TEST_F(RailwayTest, GaugeAndTieSpacingStayTheRecordsThroughDialogAndEdit)
+{
+    Terrain();
+    gMain.railwayData.gauge = 1.0;
+    gMain.railwayData.tieSpacing = 0.75;
+    RailwayCls defaults;
+    HostScript::ExpectDialog(32580, {Click(1)});
+    defaults.Default();
+    EXPECT_NEAR(gMain.railwayData.gauge, 1.0, kExact);
+    EXPECT_NEAR(gMain.railwayData.tieSpacing, 0.75, kExact);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(defaults.changes[22 + k], 0);
+
+    const API_Guid line = Polyline({{10, 15}, {30, 15}});
+    SelectOnly({line});
+    HostScript::ExpectDialog(32580, {Click(1)});
+    gMain.Railways();
+    Host().EndAction();
+    // The user sees the result part: the others lie on the hidden operators layer.
+    for (const API_Element& p : Parts("ZR_RAILWAY"))
+        if (Text(p.header.guid, "operatore") == "result")
+            SelectOnly({p.header.guid});
+    HostScript::ExpectDialog(32580, {TypeReal(29, 3.5), Click(1)});
+    gMain.Railways();
+    Host().EndAction();
+    for (const API_Element& p : Parts("ZR_RAILWAY")) {
+        EXPECT_NEAR(Number(p.header.guid, "slope_depth_cut"), 3.5, kExact);
+        EXPECT_NEAR(Number(p.header.guid, "kv_GaugeTrack"), 1.0, kExact);
+        EXPECT_NEAR(Number(p.header.guid, "kv_DistTie"), 0.75, kExact);
+    }
+}
+
+// The slope extensions are read from their own parameters, not from the old
+// model's, which a railway never writes.
+TEST_F(RailwayTest, ExtensionsAreReadFromTheirOwnParameters)
+{
+    const long index = VF_LibPart::Index("ZR_RAILWAY", API_LibTypeObject);
+    API_AddParType** params = nullptr;
+    ASSERT_TRUE(VF_LibPart::Params(index, &params, nullptr, nullptr, nullptr));
+    VF_Params p(params);
+    double depth = 4.0, old = 9.0;
+    ASSERT_TRUE(p.GetSetDoubleParam(depth, VF_String("slope_depth_cut", VF_String::EncASCII), 1));
+    ASSERT_TRUE(p.GetSetDoubleParam(old, VF_String("slope_inc_cut", VF_String::EncASCII), 1));
+    RailwayData record;
+    record.Reset();
+    RailwayLP lp(params);
+    EXPECT_TRUE(lp.Data(record, 0));
+    lp.params.SetHandle(nullptr);
+    EXPECT_NEAR(record.cutExtension, 4.0, kExact);
+    API_ElementMemo memo{};
+    memo.params = params;
+    ACAPI_DisposeElemMemoHdls(&memo);
 }
 
 }  // namespace
