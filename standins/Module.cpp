@@ -4,10 +4,12 @@
 // program that loads it.
 #include "standins/BandStandIns.hpp"
 #include "standins/LinearStandIns.hpp"
+#include "standins/RoadStandIns.hpp"
 
 extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns()
 {
     RegisterBandStandIns();
+    RegisterRoadStandIns();
     // After the bands: the railway's own stand-in (its tracks) takes its place.
     RegisterLinearStandIns();
 }

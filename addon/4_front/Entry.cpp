@@ -3,6 +3,7 @@
 #include "addon/4_front/Entry.hpp"
 #include "addon/2_sites/base/DRSWNotify.hpp"
 #include "addon/2_sites/linear/Bridge.hpp"
+#include "addon/2_sites/linear/Section.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
 #include "addon/2_sites/terrain/PointNotify.hpp"
 #include "addon/2_sites/terrain/TerrainNotify.hpp"
@@ -134,6 +135,7 @@ GSErrCode Initialize(void)
     InstallConstraintNotify();
     InstallPointNotify();
     InstallBandNotify();
+    InstallSectionNotify();
     InstallTerrainNotify();
     InstallBridgeNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))

@@ -53,7 +53,6 @@ void Main::Polygon()
 
 void Main::Hatch() { CurrentTool(API_ElemType_Hatch); }
 
-void Main::Update() { NotInThisBuild("Update"); }
 void Main::ImportSHAPE() { ShapeImportCommand(); }
 void Main::SHAPEMesh() { ShapeMeshCommand(); }
 void Main::SHAPELoad() { ShapeLoadCommand(); }
@@ -61,8 +60,6 @@ void Main::ImportSOSI() { SOSIImportCommand(); }
 void Main::ContourLines() { NotInThisBuild("Contour lines"); }
 void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }
 void Main::Plateaus() { NotInThisBuild("Plateaus"); }
-void Main::Roads() { NotInThisBuild("Roads"); }
-void Main::Sections() { NotInThisBuild("Road sections"); }
 void Main::Gradient() { NotInThisBuild("Gradient arrows"); }
 void Main::Trees() { NotInThisBuild("Trees"); }
 void Main::Basins() { NotInThisBuild("Basins"); }

@@ -4,6 +4,7 @@
 // only the kind's settings dialog.
 #include "addon/1_vocabulary/Errors.hpp"
 #include "addon/1_vocabulary/Main.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
 #include "addon/2_sites/linear/Bridge.hpp"
 #include "addon/2_sites/linear/Curb.hpp"
 #include "addon/2_sites/linear/Ditch.hpp"
@@ -248,4 +249,42 @@ void Main::UpdateToNewRailway()
         }
         return NoError;
     });
+}
+
+// The update of a selection made of bridges only: each in turn in one step,
+// 51 when any of them fails (the others are still updated). False when the
+// selection holds anything else.
+bool UpdateBridges(VF_List<API_Element>& selected, CodeErrs& code)
+{
+    if (selected.GetCount() == 0)
+        return false;
+    UserData ud;
+    for (long i = 0; i < selected.GetCount(); ++i)
+        if (!ud.IsEntity(EntBridge, selected[i].header, true))
+            return false;
+    if (!gMain.SwitchToPlan(true)) {
+        code = static_cast<CodeErrs>(42);
+        return true;
+    }
+    code = kErrNone;
+    Linear::Undoable([&]() -> GSErrCode {
+        for (long i = 0; i < selected.GetCount(); ++i) {
+            BridgeCls tool;
+            if (!tool.Update(selected[i]))
+                code = static_cast<CodeErrs>(51);
+        }
+        return NoError;
+    });
+    return true;
+}
+
+// One selected sidewalk part, re-heighted on its terrain; false for any other element.
+bool UpdateSideWalk(API_Element& element, CodeErrs& code)
+{
+    UserData ud;
+    if (!ud.IsEntity(EntSideWalk, element.header, true))
+        return false;
+    SideWalkCls tool;
+    code = tool.Update(element);
+    return true;
 }
