@@ -11,7 +11,9 @@
 // - a bridge is its deck along `perimetro_base`, its top at the node heights,
 //   with its sidewalks and railings;
 // - a railway is a band like a road's, with its rails and ties in plan and
-//   its rails on the result part.
+//   its rails on the result part;
+// - a sidewalk is a band whose result part is its pavement of `thck`; its
+//   result part is picked at its edges' nodes.
 #include "standins/LinearStandIns.hpp"
 
 #include <algorithm>
@@ -378,11 +380,12 @@ std::vector<double> RailOffsets(const Context& ctx)
     return {-g / 2, g / 2};
 }
 
-void Railway3D(const Context& ctx, Sink3D& sink)
+// The band's body by the part's role: the cut above the surface and its
+// cut slopes, the fill below it and its fill slopes, the result the slab of
+// `thck` (or a slab of 0.2) under the surface. True for a result part.
+bool BandInto(const Context& ctx, Sink3D& sink, const std::vector<API_Coord3D>& left,
+              const std::vector<API_Coord3D>& right)
 {
-    std::vector<API_Coord3D> left, right;
-    if (!BandEdges(ctx, left, right))
-        return;
     double lowest = 1e300, highest = -1e300;
     for (const auto* side : {&left, &right})
         for (const API_Coord3D& p : *side) {
@@ -403,11 +406,51 @@ void Railway3D(const Context& ctx, Sink3D& sink)
         shape.outerLevel = std::min(ctx.Number("mesh_min_level", lowest), lowest) - kMargin;
     } else {
         shape.role = BandRole::Result;
+        shape.thickness = std::max(ctx.Number("thck", 0.2), 0.01);
     }
     BandBody body;
     if (MakeBandBody(left, right, shape, body))
         sink.Body(body.vertices, body.faces);
-    if (shape.role != BandRole::Result)
+    return shape.role == BandRole::Result;
+}
+
+void Band2DInto(const Context& ctx, Sink2D& sink, const std::vector<API_Coord3D>& left,
+                const std::vector<API_Coord3D>& right)
+{
+    const std::int32_t pen = Pen(ctx, "penna_2D");
+    for (const auto* side : {&left, &right})
+        for (std::size_t i = 0; i + 1 < side->size(); ++i)
+            sink.Line({(*side)[i].x, (*side)[i].y}, {(*side)[i + 1].x, (*side)[i + 1].y}, pen);
+    sink.Line({left.front().x, left.front().y}, {right.front().x, right.front().y}, pen);
+    sink.Line({left.back().x, left.back().y}, {right.back().x, right.back().y}, pen);
+    if (ctx.Text("operatore").ToCStr(GS::CC_UTF8) != std::string("result"))
+        return;
+    Hotspots(sink, left);
+    Hotspots(sink, right);
+}
+
+// ---- sidewalk ----
+
+void SideWalk3D(const Context& ctx, Sink3D& sink)
+{
+    std::vector<API_Coord3D> left, right;
+    if (BandEdges(ctx, left, right))
+        BandInto(ctx, sink, left, right);
+}
+
+void SideWalk2D(const Context& ctx, Sink2D& sink)
+{
+    std::vector<API_Coord3D> left, right;
+    if (BandEdges(ctx, left, right) && ctx.Number("show_2d", 1) != 0)
+        Band2DInto(ctx, sink, left, right);
+}
+
+// ---- railway ----
+
+void Railway3D(const Context& ctx, Sink3D& sink)
+{
+    std::vector<API_Coord3D> left, right;
+    if (!BandEdges(ctx, left, right) || !BandInto(ctx, sink, left, right))
         return;
     const std::vector<API_Coord3D> axis = Axis(left, right);
     for (double o : RailOffsets(ctx))
@@ -419,16 +462,10 @@ void Railway2D(const Context& ctx, Sink2D& sink)
     std::vector<API_Coord3D> left, right;
     if (!BandEdges(ctx, left, right))
         return;
-    const std::int32_t pen = Pen(ctx, "penna_2D");
-    for (const auto* side : {&left, &right})
-        for (std::size_t i = 0; i + 1 < side->size(); ++i)
-            sink.Line({(*side)[i].x, (*side)[i].y}, {(*side)[i + 1].x, (*side)[i + 1].y}, pen);
-    sink.Line({left.front().x, left.front().y}, {right.front().x, right.front().y}, pen);
-    sink.Line({left.back().x, left.back().y}, {right.back().x, right.back().y}, pen);
+    Band2DInto(ctx, sink, left, right);
     if (ctx.Text("operatore").ToCStr(GS::CC_UTF8) != std::string("result"))
         return;
-    Hotspots(sink, left);
-    Hotspots(sink, right);
+    const std::int32_t pen = Pen(ctx, "penna_2D");
     const std::vector<API_Coord3D> axis = Axis(left, right);
     const std::vector<double> rails = RailOffsets(ctx);
     for (double o : rails)
@@ -465,4 +502,5 @@ void RegisterLinearStandIns()
     HostStandIn::Register(GS::UniString("ZR_DITCH"), Ditch2D, Ditch3D);
     HostStandIn::Register(GS::UniString("ZR_BRIDGE"), Bridge2D, Bridge3D);
     HostStandIn::Register(GS::UniString("ZR_RAILWAY"), Railway2D, Railway3D);
+    HostStandIn::Register(GS::UniString("ZR_SIDEWALK"), SideWalk2D, SideWalk3D);
 }

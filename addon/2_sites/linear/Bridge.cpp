@@ -187,7 +187,10 @@ bool BridgeCls::Update(API_Element& part)
     }
     nodes = outline3D;
     Linear::ToLocal(p.element, nodes);
-    const double base = BaseLevel(terrain, p.element.header.floorInd);
+    // The heights stay counted from the part's own level, wherever the
+    // terrain has moved since.
+    double story = 0.0;
+    const double base = p.element.object.level + (Linear::StoryLevel(p.element.header.floorInd, story) ? story : 0.0);
     for (long i = 0; i < nodes.GetCount(); ++i)
         nodes[i].c.z -= base;
     double original = OriginalLevel(terrain, p.element.header.floorInd);

@@ -1,6 +1,5 @@
 #include "addon/2_sites/linear/Railway.hpp"
 
-#include <cmath>
 #include <cstring>
 
 #include "addon/1_vocabulary/DlgBase.hpp"
@@ -12,12 +11,12 @@
 #include "addon/2_sites/linear/RailwayDlg.hpp"
 #include "addon/2_sites/linear/RailwayLP.hpp"
 #include "addon/2_sites/linear/RoadLP.hpp"
+#include "addon/2_sites/linear/RoadProfile.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/geometry/Mesh.hpp"
-#include "framework/geometry/VF_Arc.hpp"
 
 long RailwayCls::sLibIndex = -1;
 
@@ -100,51 +99,9 @@ void RailwayCls::Default()
         gMain.SetRailwayData(data);
 }
 
-void RailwayCls::HeightsTerrainCos(const VF_List<VF_Coord3DLong>& edge, VF_List<API_Coord3D>& profile)
-{
-    profile.Reset();
-    const long n = edge.GetCount();
-    if (n == 0)
-        return;
-    long i = 0;
-    while (n - i >= 2) {
-        const VF_Coord3DLong& p = edge[i];
-        profile.AddData(p.c, -1);
-        if (edge[i + 1].status == 2 && i + 2 < n) {
-            const API_Coord a{p.c.x, p.c.y}, m{edge[i + 1].c.x, edge[i + 1].c.y}, b{edge[i + 2].c.x, edge[i + 2].c.y};
-            VF_Arc arc;
-            arc.Set(a, b, m, static_cast<bool*>(nullptr));
-            for (int k = 1; k <= 7; ++k) {
-                const API_Coord c = arc.Coord(arc.begAng + k * arc.Sweep() / 8);
-                profile.AddData(API_Coord3D{c.x, c.y, 0.0}, -1);
-            }
-            i += 2;
-        } else {
-            const API_Coord3D& q = edge[i + 1].c;
-            for (int k = 1; k <= 7; ++k)
-                profile.AddData(API_Coord3D{p.c.x + k * (q.x - p.c.x) / 8, p.c.y + k * (q.y - p.c.y) / 8, 0.0}, -1);
-            i += 1;
-        }
-    }
-    profile.AddData(edge[n - 1].c, -1);
-}
-
 bool RailwayCls::HeightsTerrain()
 {
-    HeightsTerrainCos(leftPts, leftProfile);
-    HeightsTerrainCos(rightPts, rightProfile);
-    VF_List<VF_Coord3DLong> all;
-    for (const VF_List<API_Coord3D>* p : {&leftProfile, &rightProfile})
-        for (long i = 0; i < p->GetCount(); ++i)
-            all.AddData(VF_Coord3DLong{(*p)[i], 0}, -1);
-    Mesh mesh;
-    double lowest = zMin, highest = zMax;
-    if (!mesh.HeightsPoly2(terrain, all, lowest, highest))
-        return false;
-    const long left = leftProfile.GetCount();
-    for (long i = 0; i < all.GetCount(); ++i)
-        (i < left ? leftProfile[i] : rightProfile[i - left]).z = all[i].c.z;
-    return true;
+    return RoadProfile::Heights(terrain, zMin, zMax, leftPts, rightPts, leftProfile, rightProfile);
 }
 
 void RailwayCls::MoveCoordinates(API_Coord& origin)

@@ -20,9 +20,7 @@ public:
     // Flags: 1 the placement may change, 2 drawn from a line (the width may
     // change), 4 editing a selection. False on OK, true when cancelled.
     bool DlgHandleExit(unsigned char flags);
-    // The edge node list densified into profile points: each edge's first
-    // node, seven points at eighths of it, and the last node.
-    static void HeightsTerrainCos(const VF_List<VF_Coord3DLong>& edge, VF_List<API_Coord3D>& profile);
+    // The terrain profiles under both edges, as the road's.
     bool HeightsTerrain();
     void MoveCoordinates(API_Coord& origin);
     bool CreateObj();

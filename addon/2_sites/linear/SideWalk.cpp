@@ -13,6 +13,7 @@
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
 #include "framework/core/VF_UniString.hpp"
+#include "host/types/ApiSolidLink.hpp"
 
 long SideWalkCls::sLibIndex = -1;
 
@@ -336,10 +337,30 @@ CodeErrs SideWalkCls::Update(API_Element& part)
     rightPts.Reverse();
     Linear::ToPlan(p.element, leftPts);
     Linear::ToPlan(p.element, rightPts);
+    // The terrain as it is without this sidewalk: its own cut and fill parts
+    // would give back the heights they were made for. Their links come back
+    // at the end of the step; a failure rolls the whole step back.
+    API_Guid result = APINULLGuid, cut = APINULLGuid, fill = APINULLGuid;
+    {
+        BaseIDLP siblings;
+        if (!siblings.GetAttachEntities(p.element, &result, &cut, &fill, nullptr, EntSideWalk, false))
+            return kErrOperation;
+    }
     CodeErrs code = kErrNone;
     Linear::Undoable([&]() -> GSErrCode {
+        for (const API_Guid& op : {cut, fill}) {
+            const GSErrCode r = op == APINULLGuid ? NoError : ACAPI_Element_SolidLink_Remove(terrain.header.guid, op);
+            if (r != NoError && r != static_cast<GSErrCode>(0x810600DE) && r != static_cast<GSErrCode>(0x810600DF)) {
+                code = kErrOperation;
+                return APIERR_GENERAL;
+            }
+        }
         if (!HeightsNew()) {
             code = static_cast<CodeErrs>(26);
+            return APIERR_GENERAL;
+        }
+        if (cut != APINULLGuid && fill != APINULLGuid && !CreateLink(cut, fill)) {
+            code = kErrOperation;
             return APIERR_GENERAL;
         }
         code = kErrOperation;

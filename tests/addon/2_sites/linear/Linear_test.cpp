@@ -408,3 +408,49 @@ TEST_F(RailwayTest, ExtensionsAreReadFromTheirOwnParameters)
 }
 
 }  // namespace
+
+namespace {
+
+class LinearUpdateTest : public LinearFixture {};
+
+// After the terrain rises by 1 m, the update brings a sidewalk (its edges at
+// the new heights) and a bridge (its deck) up with it.
+TEST_F(LinearUpdateTest, SidewalkAndBridgeRiseWithTheTerrain)
+{
+    API_Element terrain = Terrain();
+    const API_Guid walkLine = Polyline({{10, 10}, {30, 10}});
+    SelectOnly({walkLine});
+    HostScript::ExpectDialog(32552, {Click(1)});
+    HostScript::ExpectPoint(20, 14);
+    gMain.SideWalks();
+    Host().EndAction();
+    const API_Guid bridgeLine = Polyline({{10, 20}, {30, 25}});
+    SelectOnly({bridgeLine});
+    HostScript::ExpectDialog(32579, {Click(1)});
+    gMain.Bridges();
+    Host().EndAction();
+
+    SelectOnly({terrain.header.guid});
+    ASSERT_EQ(Host().UserElevateSelection(1.0), NoError);
+    Host().EndAction();
+    API_Element walk{}, bridge = Parts("ZR_BRIDGE")[0];
+    for (const API_Element& p : Parts("ZR_SIDEWALK"))
+        if (Text(p.header.guid, "operatore") == "result")
+            walk = p;
+    for (const API_Element* e : {&walk, &bridge}) {
+        SelectOnly({e->header.guid});
+        gMain.Update();
+        Host().EndAction();
+    }
+    for (const API_Element& p : Parts("ZR_SIDEWALK"))
+        for (const API_Coord3D& n : PlanNodes(p, "perimetro_base_SX"))
+            EXPECT_NEAR(n.z, Plane(n.x, 10) + 1.0, kExact);
+    bridge = Get(bridge.header.guid);
+    const std::vector<API_Coord3D> deck = PlanNodes(bridge, "perimetro_base");
+    ASSERT_EQ(deck.size(), 2u);
+    EXPECT_NEAR(deck[0].z + bridge.object.level, Plane(10, 20) + 1.0, kExact);
+    EXPECT_NEAR(deck[1].z + bridge.object.level, Plane(30, 25) + 1.0, kExact);
+    EXPECT_TRUE(Linked(bridge.header.guid, terrain.header.guid));
+}
+
+}  // namespace
