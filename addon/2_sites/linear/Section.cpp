@@ -337,9 +337,16 @@ void InstallSectionNotify()
     gNotifyHandlers[SlotSection] = [](API_ElementDBEventID event, VF_List<API_Elem_Head>& heads, Notify&) {
         if (event != APINotifyElement_New || heads.IsEmpty())
             return true;
+        bool objects = false;
+        for (long i = 0; i < heads.GetCount() && !objects; ++i)
+            objects = heads[i].typeID == API_ElemType_Object;
+        // Without a placed object, or without the road part, nothing new is a
+        // section: the other kinds' handlers still run.
+        if (!objects)
+            return true;
         const long index = VF_LibPart::Index("ZR_ROAD", API_LibTypeObject);
         if (index <= 0)
-            return false;
+            return true;
         PlanSwitch plan;
         if (!plan.Ok())
             return false;

@@ -6,6 +6,7 @@
 #include "addon/4_front/ProjectNotify.hpp"
 #include "addon/4_front/SubPalettes.hpp"
 #include "host/api/Menus.hpp"
+#include "host/dg/FolderDialog.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/os/Hooks.hpp"
 #include "host/os/ModifierKeys.hpp"
@@ -215,6 +216,7 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
                                                     {"Pal_Outline.jpg", 32546}, {"Pal_Mesh.jpg", 32547},
                                                     {"Pal_MeshAC.jpg", 0}, {"Pal_SHP.jpg", 32530},
                                                     {"Pal_SOSI.jpg", 32538},
+                                                    {"Pal_Road.jpg", 32554},
                                                     {"Pal_Bridge.jpg", 32579}, {"Pal_Sidewalk.jpg", 32552},
                                                     {"Pal_Ditch.jpg", 32650}, {"Pal_Curb.jpg", 32651},
                                                     {"Pal_Railway.jpg", 32580}};
@@ -231,6 +233,15 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
             const bool opensSettings = command == &Main::Settings;
             // XYZ with nothing selected says nothing; the drawing shortcuts arm a tool.
             const bool silent = command == &Main::XYZ || command == &Main::Polygon || command == &Main::Hatch;
+            if (command == &Main::Sections) {  // no road part in this library: the search's alert
+                HostFolderDialog::ExpectCancel();
+                HostScript::ExpectAlert(1);
+                const std::size_t alerts = HostScript::Alerts().size();
+                Click(o.dialog, item);
+                EXPECT_EQ(HostScript::Alerts().size(), alerts + 1);
+                EXPECT_TRUE(gCToolsPlt.pltEnabled);
+                continue;
+            }
             if (command == &Main::ExportTXT) {  // no terrain: error 52
                 HostScript::ExpectAlert(1, -1);
                 Click(o.dialog, item);
@@ -350,7 +361,8 @@ TEST_F(ToolsPltTest, AnOpenSubPaletteFollowsTheToolPalette)
 
 TEST_F(ToolsPltTest, UpdateAndTheReadoutSwitchRefuseAndResetTheReadout)
 {
-    HostScript::ExpectAlert(1, -3, std::string("Update is not in this build. Nothing was changed."));
+    // Nothing selected and no terrain: nothing to update.
+    HostScript::ExpectAlert(1, -1);
     Click(kToolsPltDialog, 6);
     DGSetItemText(kToolsPltDialog, 10, GS::UniString("5"));
     // The readout asks for a point; cancelled, it is reset all the same.
