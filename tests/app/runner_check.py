@@ -391,13 +391,17 @@ def check_road_siblings(project):
 def check_linear_works(out):
     """The linear works of the example: a sidewalk of three parts made
     thicker by its edit, a curb with its new plan pen, a ditch's cut and
-    result parts, a bridge, a railway of two tracks; the terrain cut by the
+    result parts, a bridge, a railway of two tracks dragged as one, the copy
+    of the sidewalk's result part standing alone; the terrain cut by the
     sidewalk's, the railway's and the ditch's cut parts and operating on the
     curb and the bridge; plan.svg draws them."""
     project = json.loads(read(os.path.join(out, "project.json")))
     kinds = {}
+    railway_places = set()
     for e in elements_of(project, 6):
         params = {p["name"]: p for p in e["memo"]["params"]}
+        if "kv_num_track" in params:
+            railway_places.add(tuple(e["record"]["object.pos"]))
         if "latosinistro" in params:
             kinds.setdefault("sidewalk", []).append(params)
         elif "bSidewalkOnLeft" in params:
@@ -409,8 +413,13 @@ def check_linear_works(out):
         elif "kv_num_track" in params:
             kinds.setdefault("railway", []).append(params)
     counts = {k: len(v) for k, v in kinds.items()}
-    if counts != {"sidewalk": 3, "curb": 1, "ditch": 2, "bridge": 1, "railway": 3}:
+    if counts != {"sidewalk": 4, "curb": 1, "ditch": 2, "bridge": 1, "railway": 3}:
         sys.exit(f"FAIL: linear works: parts {counts}")
+    if railway_places != {(22.0, 21.0)}:
+        sys.exit(f"FAIL: linear works: the railway's parts stand at {railway_places}")
+    alone = [p for p in kinds["sidewalk"] if p["IDcut"]["value.real"] == -1]
+    if len(alone) != 1 or alone[0]["operatore"]["value.uStr"] != "result":
+        sys.exit("FAIL: linear works: the copied sidewalk part does not stand alone")
     if any(abs(p["thck"]["value.real"] - 0.3) > 1e-12 for p in kinds["sidewalk"]):
         sys.exit("FAIL: linear works: the sidewalk's edit did not reach all its parts")
     if kinds["curb"][0]["pen_curb"]["value.real"] != 3:

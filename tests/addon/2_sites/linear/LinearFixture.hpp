@@ -38,6 +38,10 @@ protected:
         gMain.bridgeData.Default();
         gMain.ditchData.Default();
         gMain.railwayData.Default();
+        // A band 6 m wide drawn along its axis.
+        gMain.SetDbl(EntGlobal, 5, 6.0);
+        gMain.SetShrt(EntGlobal, 15, 2);
+        gMain.SetDbl(EntGlobal, 4, gMain.sideWalkData.width);
     }
     void TearDown() override
     {

@@ -323,8 +323,6 @@ class RailwayTest : public LinearFixture {};
 TEST_F(RailwayTest, RailwayAlongItsAxisCarriesTheTerrainAndItsTracks)
 {
     API_Element terrain = Terrain();
-    gMain.SetDbl(EntGlobal, 5, 6.0);
-    gMain.SetShrt(EntGlobal, 15, 2);
     gMain.railwayData.doubleTrack = 1;
     const API_Guid line = Polyline({{10, 15}, {30, 15}});
     SelectOnly({line});
@@ -451,6 +449,73 @@ TEST_F(LinearUpdateTest, SidewalkAndBridgeRiseWithTheTerrain)
     EXPECT_NEAR(deck[0].z + bridge.object.level, Plane(10, 20) + 1.0, kExact);
     EXPECT_NEAR(deck[1].z + bridge.object.level, Plane(30, 25) + 1.0, kExact);
     EXPECT_TRUE(Linked(bridge.header.guid, terrain.header.guid));
+}
+
+}  // namespace
+
+#ifdef LANTOVA_HAVE_GEOS
+#include <geos_c.h>
+#endif
+
+namespace {
+
+class LinearGeosTest : public LinearFixture {};
+
+// A sidewalk's band is the line's single-sided buffer on the clicked side:
+// on the inner side of a bend and on its outer side (a mitred corner), the
+// band between its two edges and GEOS's buffer differ by no area.
+TEST_F(LinearGeosTest, SidewalkBandIsTheLinesSingleSidedBuffer)
+{
+#ifndef LANTOVA_HAVE_GEOS
+    GTEST_SKIP() << "GEOS is the oracle of this test: install libgeos-dev";
+#else
+    Terrain();
+    const std::vector<API_Coord> line = {{10, 5}, {25, 5}, {25, 20}};
+    for (bool leftSide : {true, false}) {
+        const API_Guid g = Polyline(line);
+        SelectOnly({g});
+        HostScript::ExpectDialog(32552, {TypeReal(9, 2.0), Click(1)});
+        HostScript::ExpectPoint(15, leftSide ? 7 : 3);
+        gMain.SideWalks();
+        Host().EndAction();
+        API_Element result{};
+        for (const API_Element& p : Parts("ZR_SIDEWALK"))
+            if (Text(p.header.guid, "operatore") == "result" && Number(p.header.guid, "latosinistro") == (leftSide ? 1 : 0))
+                result = p;
+        ASSERT_NE(result.header.guid, APINULLGuid);
+        std::vector<API_Coord3D> ring = PlanNodes(result, "perimetro_base_SX");
+        const std::vector<API_Coord3D> right = PlanNodes(result, "perimetro_base_DX");
+        ring.insert(ring.end(), right.rbegin(), right.rend());
+        ring.push_back(ring.front());
+
+        GEOSContextHandle_t h = GEOS_init_r();
+        GEOSCoordSequence* rs = GEOSCoordSeq_create_r(h, static_cast<unsigned>(ring.size()), 2);
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            GEOSCoordSeq_setXY_r(h, rs, static_cast<unsigned>(i), ring[i].x, ring[i].y);
+        GEOSGeometry* band = GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, rs), nullptr, 0);
+        GEOSCoordSequence* ls = GEOSCoordSeq_create_r(h, static_cast<unsigned>(line.size()), 2);
+        for (std::size_t i = 0; i < line.size(); ++i)
+            GEOSCoordSeq_setXY_r(h, ls, static_cast<unsigned>(i), line[i].x, line[i].y);
+        GEOSGeometry* axis = GEOSGeom_createLineString_r(h, ls);
+        GEOSBufferParams* bp = GEOSBufferParams_create_r(h);
+        GEOSBufferParams_setSingleSided_r(h, bp, 1);
+        GEOSBufferParams_setJoinStyle_r(h, bp, GEOSBUF_JOIN_MITRE);
+        GEOSBufferParams_setMitreLimit_r(h, bp, 10.0);
+        GEOSGeometry* buffer = GEOSBufferWithParams_r(h, axis, bp, leftSide ? 2.0 : -2.0);
+        GEOSGeometry* diff = GEOSSymDifference_r(h, band, buffer);
+        double bandArea = 0, bufferArea = 0, diffArea = 0;
+        GEOSArea_r(h, band, &bandArea);
+        GEOSArea_r(h, buffer, &bufferArea);
+        GEOSArea_r(h, diff, &diffArea);
+        EXPECT_NEAR(bandArea, leftSide ? 56.0 : 64.0, 1e-9) << leftSide;
+        EXPECT_NEAR(bandArea, bufferArea, 1e-9) << leftSide;
+        EXPECT_LT(diffArea, 1e-9) << leftSide;
+        for (GEOSGeometry* x : {band, axis, buffer, diff})
+            GEOSGeom_destroy_r(h, x);
+        GEOSBufferParams_destroy_r(h, bp);
+        GEOS_finish_r(h);
+    }
+#endif
 }
 
 }  // namespace
