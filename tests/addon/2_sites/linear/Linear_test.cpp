@@ -6,6 +6,7 @@
 
 #include "addon/2_sites/linear/Bridge.hpp"
 #include "addon/2_sites/linear/Ditch.hpp"
+#include "addon/2_sites/linear/DitchDlg.hpp"
 #include "addon/2_sites/linear/LinearCommon.hpp"
 #include "addon/2_sites/linear/Railway.hpp"
 #include "addon/2_sites/linear/RailwayLP.hpp"
@@ -516,6 +517,88 @@ TEST_F(LinearGeosTest, SidewalkBandIsTheLinesSingleSidedBuffer)
         GEOS_finish_r(h);
     }
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+class DitchDialogTest : public LinearFixture {};
+
+// The placement radios are what OK stores: on the line (7) clears the
+// beside switch, beside the element (6) sets it; without a followed element
+// the radios are locked and the switch keeps what it was.
+TEST_F(DitchDialogTest, PlacementIsTheRadioTheUserLeftChecked)
+{
+    struct Row {
+        bool following;
+        short radio;
+        short before, after;
+    };
+    for (const Row r : {Row{true, 7, 1, 0}, Row{true, 6, 0, 1}, Row{false, 0, 0, 0}}) {
+        DitchData record;
+        record.Default();
+        record.beside = r.before;
+        CDitchDlg dlg;
+        std::vector<HostScript::DialogAction> acts;
+        if (r.radio != 0)
+            acts.push_back(HostScript::Act::Choose(r.radio));
+        acts.push_back(Click(1));
+        HostScript::ExpectDialog(32650, acts);
+        ASSERT_TRUE(dlg.ShowDialog(&record, r.following, false));
+        EXPECT_EQ(record.beside, r.after) << r.radio;
+    }
+}
+
+// A ditch whose arc resolution came from the road it follows keeps it through
+// an edit that leaves the resolution alone, and takes the typed one when the
+// resolution is changed.
+TEST_F(DitchDialogTest, RoadResolutionStaysUntilTheResolutionIsEdited)
+{
+    Terrain();
+    const API_Guid line = Polyline({{10, 15}, {30, 15}});
+    SelectOnly({line});
+    HostScript::ExpectDialog(32650, {Click(1)});
+    gMain.Ditch();
+    Host().EndAction();
+    std::vector<API_Element> parts = Parts("ZR_DITCH");
+    ASSERT_EQ(parts.size(), 2u);
+    // As a followed road would have left it: 24 segments, not the ditch's own.
+    for (const API_Element& p : parts)
+        ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+            API_ElementMemo memo{};
+            EXPECT_EQ(ACAPI_Element_GetMemo(p.header.guid, &memo, APIMemoMask_AddPars), NoError);
+            VF_Params params(memo.params);
+            short v = 24;
+            EXPECT_TRUE(params.GetSetShortParam(v, VF_String("resol_arco", VF_String::EncASCII), 1));
+            API_Element e = Get(p.header.guid), mask{};
+            GS::Array<API_Guid> guids;
+            guids.Push(p.header.guid);
+            EXPECT_EQ(ACAPI_Element_ChangeParameters(guids, &e, &memo, &mask), NoError);
+            ACAPI_DisposeElemMemoHdls(&memo);
+            return NoError;
+        });
+    Host().EndAction();
+    // Each part still says which it is after its partner took its changes.
+    API_Guid result = APINULLGuid;
+    for (const API_Element& p : parts)
+        if (Text(p.header.guid, "operatore") == "result")
+            result = p.header.guid;
+    ASSERT_NE(result, APINULLGuid);
+    struct Row {
+        std::vector<HostScript::DialogAction> acts;
+        double arc;
+    };
+    const short own = gMain.ditchData.resolution;
+    for (const Row& r : {Row{{TypeReal(19, 0.8), Click(1)}, 24.0},
+                         Row{{HostScript::Act::TypeLong(45, own + 2), Click(1)}, double(own + 2)}}) {
+        SelectOnly({result});
+        HostScript::ExpectDialog(32650, r.acts);
+        gMain.Ditch();
+        Host().EndAction();
+        for (const API_Element& p : Parts("ZR_DITCH"))
+            EXPECT_EQ(Number(p.header.guid, "resol_arco"), r.arc);
+    }
 }
 
 }  // namespace
