@@ -602,3 +602,37 @@ TEST_F(DitchDialogTest, RoadResolutionStaysUntilTheResolutionIsEdited)
 }
 
 }  // namespace
+
+namespace {
+
+class SidewalkHatchTest : public LinearFixture {};
+
+// A sidewalk between the long sides of a hatch, its ends clicked: it lies on
+// the left of its first edge, level across at that edge's heights.
+TEST_F(SidewalkHatchTest, AHatchSidewalkIsLevelAcrossAtItsFirstEdge)
+{
+    Terrain();
+    const API_Guid hatch = Host().AddPolygonElement(API_ElemType_Hatch, {{10, 10}, {30, 10}, {30, 12}, {10, 12}, {10, 10}});
+    SelectOnly({hatch});
+    HostScript::ExpectDialog(32552, {Click(1)});
+    HostScript::ExpectPoint(30, 11);
+    HostScript::ExpectPoint(10, 11);
+    gMain.SideWalks();
+    Host().EndAction();
+    const std::vector<API_Element> parts = Parts("ZR_SIDEWALK");
+    ASSERT_EQ(parts.size(), 3u);
+    for (const API_Element& p : parts) {
+        EXPECT_EQ(Number(p.header.guid, "latosinistro"), 1);
+        std::vector<API_Coord3D> nodes = PlanNodes(p, "perimetro_base_SX");
+        ASSERT_FALSE(nodes.empty());
+        const double yRef = nodes[0].y;
+        const std::vector<API_Coord3D> right = PlanNodes(p, "perimetro_base_DX");
+        nodes.insert(nodes.end(), right.begin(), right.end());
+        for (const API_Coord3D& n : nodes) {
+            EXPECT_TRUE(std::fabs(n.y - 10) < kExact || std::fabs(n.y - 12) < kExact) << n.y;
+            EXPECT_NEAR(n.z, Plane(n.x, yRef), kExact);
+        }
+    }
+}
+
+}  // namespace
