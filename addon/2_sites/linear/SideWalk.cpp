@@ -238,7 +238,8 @@ bool SideWalkCls::EditGetSettings(VF_List<API_Element>& parts)
     data.layer = p.element.header.layer;
     data.id = VF_Element::GetInfoString(p.element);
     data.pen3D = p.element.object.pen;
-    // The width a part does not keep: its own edges give it back.
+    // A part keeps no width (an edit does not move its edges): the dialog
+    // shows the last one used.
     data.width = gMain.sideWalkData.width;
     return true;
 }
