@@ -4,6 +4,7 @@
 // program that loads it.
 #include "standins/AreaStandIns.hpp"
 #include "standins/BandStandIns.hpp"
+#include "standins/LinearStandIns.hpp"
 #include "standins/RoadStandIns.hpp"
 #include "standins/TreeStandIns.hpp"
 #include "standins/TerrainStandIns.hpp"
@@ -17,4 +18,6 @@ extern "C" __attribute__((visibility("default"))) void LantovaRegisterStandIns()
     RegisterTreeStandIns();
     RegisterTerrainStandIns();
     RegisterMarkerStandIns();
+    // After the bands: the railway's own stand-in (its tracks) takes its place.
+    RegisterLinearStandIns();
 }

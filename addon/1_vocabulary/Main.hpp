@@ -127,6 +127,9 @@ public:
     void MakeUpdPreview(API_Element& mesh, VF_List<CalculationVolume>* volumes);
     // Whether a contour object of the terrain exists.
     bool TerrainHasPreview(API_Element& mesh);
+    // Moves railways of the old slope model (their slope extensions kept in
+    // the old parameters) to the current one; the tracks are left as they are.
+    void UpdateToNewRailway();
 
     // ---- Defaults: the preferences part, the user's preferences file, the localizator ----
     // Every record from the preferences file laid over the preferences part,

@@ -3,6 +3,7 @@
 #include "addon/4_front/Entry.hpp"
 #include "addon/2_sites/area/AreaUpdate.hpp"
 #include "addon/2_sites/base/DRSWNotify.hpp"
+#include "addon/2_sites/linear/Bridge.hpp"
 #include "addon/2_sites/linear/Section.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
 #include "addon/2_sites/terrain/Gradient.hpp"
@@ -142,6 +143,7 @@ GSErrCode Initialize(void)
     InstallTerrainNotify();
     InstallContourLineNotify();
     InstallGradientNotify();
+    InstallBridgeNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))
         return err;
     if (GSErrCode err = ACAPI_Notify_InstallElementObserver(Notify_Element_Proc))

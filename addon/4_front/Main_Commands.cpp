@@ -57,11 +57,6 @@ void Main::ImportSHAPE() { ShapeImportCommand(); }
 void Main::SHAPEMesh() { ShapeMeshCommand(); }
 void Main::SHAPELoad() { ShapeLoadCommand(); }
 void Main::ImportSOSI() { SOSIImportCommand(); }
-void Main::Bridges() { NotInThisBuild("Bridges"); }
-void Main::SideWalks() { NotInThisBuild("Sidewalks"); }
-void Main::Ditch() { NotInThisBuild("Ditches"); }
-void Main::Curb() { NotInThisBuild("Curbs"); }
-void Main::Railways() { NotInThisBuild("Railways"); }
 void Main::Basins() { NotInThisBuild("Basins"); }
 void Main::Buildings() { NotInThisBuild("Buildings"); }
 void Main::Paints() { NotInThisBuild("Painted areas"); }

@@ -8,6 +8,8 @@
 #include "host/types/ApiElements.hpp"
 
 bool UpdateRoadOrSection(API_Element& element, CodeErrs& code);
+bool UpdateBridges(VF_List<API_Element>& selected, CodeErrs& code);
+bool UpdateSideWalk(API_Element& element, CodeErrs& code);
 
 void Main::Update()
 {
@@ -40,7 +42,12 @@ void Main::Update()
         return;
     }
     CodeErrs code = static_cast<CodeErrs>(52);
-    if (n == 1 && selected.GetCount() == 1 && UpdateRoadOrSection(selected[0], code)) {
+    if (UpdateBridges(selected, code)) {
+        gCodeErr = code;
+        Errors(gCodeErr, -1);
+        return;
+    }
+    if (n == 1 && selected.GetCount() == 1 && (UpdateRoadOrSection(selected[0], code) || UpdateSideWalk(selected[0], code))) {
         gCodeErr = code;
         Errors(gCodeErr, -1);
         return;

@@ -218,7 +218,10 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
                                                     {"Pal_SOSI.jpg", 32538}, {"Pal_Plateau.jpg", 32553},
                                                     {"Pal_Wall.jpg", 32550}, {"Pal_Obstacle.jpg", 32560},
                                                     {"Pal_Road.jpg", 32554}, {"Pal_CL.jpg", 32549},
-                                                    {"Pal_Slopes.jpg", 32548}, {"Pal_Gradient.jpg", 32652}};
+                                                    {"Pal_Slopes.jpg", 32548}, {"Pal_Gradient.jpg", 32652},
+                                                    {"Pal_Bridge.jpg", 32579}, {"Pal_Sidewalk.jpg", 32552},
+                                                    {"Pal_Ditch.jpg", 32650}, {"Pal_Curb.jpg", 32651},
+                                                    {"Pal_Railway.jpg", 32580}};
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
             HostLaunch::Clear();
