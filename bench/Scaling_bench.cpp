@@ -5,9 +5,15 @@
 // than the filter distance, and a dBASE table read from a source that hands
 // out 13 bytes a call. Counters: the least processor time per element at n
 // and at 10 n over the iterations, their ratio `growth`, and `nlogn_growth` =
-// log(10 n) / log(n), what an n log n cost allows. A square cost shows as a
-// growth near 10; the caches add a little to any cost (the linear table read
-// shows about 1.2), so the sizes are kept where the inputs still fit them.
+// log(10 n) / log(n), what an n log n cost allows in a flat memory.
+//
+// Memory is not flat: once the 10 n input leaves the caches every access costs
+// more, whatever the algorithm (a linear table read alone shows 1.6). So each
+// size is also given a reference of the same footprint: std::sort of random
+// 64-bit keys filling as many bytes per element as the input and the work
+// allocate at n, an n log n algorithm that meets the same caches. `reference_growth` is its
+// growth from n to 10 n and `ratio_vs_sort_growth` = growth / reference_growth:
+// at or below 1 the input's cost grows no faster than n log n.
 #include "addon/3_import/dxf/DXFFile.hpp"
 #include "addon/3_import/shape/ShapeRead.hpp"
 #include "addon/3_import/shape/ShapeTerrain.hpp"
@@ -19,12 +25,32 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <new>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <time.h>
+
+namespace {
+// Bytes handed out by operator new since the program started: the footprint of
+// an input and of the work done on it.
+std::size_t gAllocated = 0;
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    gAllocated += size;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -37,29 +63,55 @@ double ThreadNs()
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
+// Sorts random keys filling `bytes` and gives the processor time per element
+// of an input of `elements`.
+double SortReferenceNs(std::size_t bytes, long elements)
+{
+    std::vector<std::uint64_t> keys(std::max<std::size_t>(bytes / sizeof(std::uint64_t), 1));
+    std::mt19937_64 random(7);
+    for (std::uint64_t& k : keys)
+        k = random();
+    const double t0 = ThreadNs();
+    std::sort(keys.begin(), keys.end());
+    benchmark::DoNotOptimize(keys.data());
+    return (ThreadNs() - t0) / double(elements);
+}
+
 // Runs `make(n)` then times `run` on what it made, for n and 10 n, once per
-// benchmark iteration; the counters hold the least time per element of each.
+// benchmark iteration, each beside its sort reference of the same footprint;
+// the counters hold the least time per element of each.
 template <class Input>
 void AtNAnd10N(benchmark::State& state, const std::function<Input(long)>& make,
                const std::function<void(Input&)>& run)
 {
     const long n = state.range(0);
-    double ns[2] = {1e300, 1e300};
+    double ns[2] = {1e300, 1e300}, reference[2] = {1e300, 1e300};
+    // Bytes per element, measured at n and kept for 10 n: a container's
+    // doubling must not make one reference relatively larger than the other.
+    double bytesPerElement = 0;
     for (auto _ : state) {
         for (int k = 0; k < 2; ++k) {
             const long size = k == 0 ? n : 10 * n;
             state.PauseTiming();
+            const std::size_t before = gAllocated;
             Input input = make(size);
             state.ResumeTiming();
             const double t0 = ThreadNs();
             run(input);
             ns[k] = std::min(ns[k], (ThreadNs() - t0) / double(size));
+            state.PauseTiming();
+            if (k == 0 && bytesPerElement == 0)
+                bytesPerElement = double(gAllocated - before) / double(size);
+            reference[k] = std::min(reference[k], SortReferenceNs(std::size_t(bytesPerElement * double(size)), size));
+            state.ResumeTiming();
         }
     }
     state.counters["ns_per_element_n"] = ns[0];
     state.counters["ns_per_element_10n"] = ns[1];
     state.counters["growth"] = ns[1] / ns[0];
     state.counters["nlogn_growth"] = std::log(10.0 * double(n)) / std::log(double(n));
+    state.counters["reference_growth"] = reference[1] / reference[0];
+    state.counters["ratio_vs_sort_growth"] = (ns[1] / ns[0]) / (reference[1] / reference[0]);
 }
 
 // n straight break lines from (k, 0) to (k + n, n): each crosses the whole

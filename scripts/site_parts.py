@@ -266,6 +266,109 @@ TREE = [
     ("XY_box", "real", "2x2", [0, 0, 0, 0], "Box of the branch tips"),
 ]
 
+# The contour-line object of a terrain: settings, depth bands, terrain box
+# and the volumes of the volume calculation.
+CONTOURLINES = [
+    ("passo", "length", "-", 1.0, "Step between contour lines"),
+    ("quota_min_depth", "length", "-", 0.0, "Lowest depth level"),
+    ("quota_max_depth", "length", "-", 0.0, "Highest depth level"),
+    ("main_secondary", "integer", "-", 1, "Main lines on"),
+    ("penna_1", "pen", "-", 3, "Main line pen"),
+    ("penna_2", "pen", "-", 1, "Contour line pen"),
+    ("passo_main", "integer", "-", 5, "Main line every n-th level"),
+    ("scarpate", "integer", "-", 0, "Show slopes"),
+    ("contour_line", "integer", "-", 0, "Show contour lines"),
+    ("gradiente", "integer", "-", 0, "Depth display"),
+    ("usa_quota_media", "integer", "-", 0, "Use the first middle level"),
+    ("usa_quota_media_2", "integer", "-", 0, "Use the second middle level"),
+    ("rgb_colore", "real", "4x3", [0.0, 0.0, 1.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0, 0.0, 0.0], "Depth colours (red, green, blue)"),
+    ("quota_media", "length", "-", 0.0, "First middle level"),
+    ("quota_media_2", "length", "-", 0.0, "Second middle level"),
+    ("penna_depth", "pen", "-", 1, "Depth pen"),
+    ("colore_1", "pen", "-", 5, "First band pen"),
+    ("colore_2", "pen", "-", 6, "Second band pen"),
+    ("colore_3", "pen", "-", 7, "Third band pen"),
+    ("colore_4", "pen", "-", 8, "Fourth band pen"),
+    ("show_section", "integer", "-", 0, "Show in sections"),
+    ("BB_coor", "real", "2x2", [0.0, 0.0, 0.0, 0.0], "Terrain box (x min, y min; x max, y max)"),
+    ("flag_2d", "integer", "-", 1, "Show in plan"),
+    ("flag_3d", "integer", "-", 0, "Show in 3D"),
+    ("auto_update", "integer", "-", 1, "Update with the terrain"),
+    ("quantita", "real", "1x2", [0.0, 0.0], "Volumes (cut, fill) per object"),
+    ("identificatori", "text", "1x2", ["", ""], "Object and terrain per volume row"),
+    ("language", "real", "-", 2.0, "Interface language plus one"),
+]
+
+# The slope-range map: the terrain's faces, their slopes and the classes.
+SLOPE_RANGE = [
+    ("XYZ_mask", "real", "1x3", [0.0, 0.0, 0.0], "Faces (x, y, z of vertex i per face, row by row)"),
+    ("indici", "integer", "1x1", [0], "Face indices"),
+    ("slopes", "real", "1x1", [0.0], "Slope angle of each face"),
+] + [("P_range_%d" % k, "integer", "-", 5 * k, "Slope limit %d (percent)" % k) for k in range(1, 7)] + [
+    ("color_%d" % k, "pen", "-", k + 1, "Pen of slope class %d" % k) for k in range(1, 8)] + [
+    ("mostra_3D", "integer", "-", 0, "Show in 3D"),
+    ("alzatore", "length", "-", 0.0, "Raise in 3D"),
+    ("text_A", "text", "-", "", "Legend text A"),
+    ("text_B", "text", "-", "", "Legend text B"),
+    ("text_C", "text", "-", "", "Legend text C"),
+    ("font_family", "text", "-", "Arial", "Font"),
+    ("size", "real", "-", 2.5, "Text size (mm)"),
+    ("penna_frame", "pen", "-", 1, "Frame pen"),
+    ("penna_testo", "pen", "-", 1, "Text pen"),
+    ("legenda_offset", "length", "-", 0.0, "Legend offset"),
+    ("legenda_angle", "angle", "-", 0.0, "Legend angle"),
+    ("mostra_zeri", "integer", "-", 0, "Show zeros"),
+    ("mostra_2D", "integer", "-", 1, "Show in plan"),
+]
+
+GRADIENT = [
+    ("zr_slope", "real", "-", 0.0, "Slope (degrees or percent)"),
+    ("zr_line_color", "pen", "-", 1, "Arrow pen"),
+    ("zr_text_color", "pen", "-", 1, "Text pen"),
+    ("zr_font_size", "integer", "-", 10, "Text size"),
+    ("zr_text_bold", "integer", "-", 0, "Bold text"),
+    ("zr_text_italic", "integer", "-", 0, "Italic text"),
+    ("zr_text_underline", "integer", "-", 0, "Underlined text"),
+    ("zr_text_formatUnit", "integer", "-", 0, "Slope in degrees (0) or percent (1)"),
+    ("zr_direction_X", "real", "-", 1.0, "Direction, x"),
+    ("zr_direction_Y", "real", "-", 0.0, "Direction, y"),
+]
+
+MARKER_TEXT = [
+    ("tipo", "integer", "-", 1, "Marker type (1 to 8)"),
+    ("marker_size", "length", "-", 0.5, "Marker size"),
+    ("font", "text", "-", "Sans", "Font"),
+    ("size", "real", "-", 2.0, "Text size (mm)"),
+    ("corsivo", "integer", "-", 0, "Italic"),
+    ("show_level", "integer", "-", 1, "Show the level"),
+    ("show_code", "integer", "-", 0, "Show the code"),
+    ("show_comment", "integer", "-", 0, "Show the comment"),
+    ("penna_marker", "pen", "-", 1, "Marker pen"),
+    ("penna_testo", "pen", "-", 1, "Text pen"),
+    ("angolo_testo", "angle", "-", 0.0, "Text angle"),
+    ("icsy_offset", "length", "-", 0.0, "Project offset, x"),
+    ("ipsy_offset", "length", "-", 0.0, "Project offset, y"),
+    ("Marker_Active", "integer", "-", 1, "Active"),
+]
+
+LEVEL_MARKER = MARKER_TEXT + [
+    ("livello", "real", "1x1", [0], "Grid of levels, row by row"),
+    ("passo_X", "length", "-", 0.0, "Grid step in x"),
+    ("passo_Y", "length", "-", 0.0, "Grid step in y"),
+    ("matrice", "integer", "-", 0, "A grid (1) or a single marker (0)"),
+    ("livello_singolo", "length", "-", 0.0, "Level of a single marker"),
+    ("codice", "text", "-", "", "Code"),
+    ("commenti", "text", "-", "", "Comment"),
+    ("point_ref", "real", "1x2", [0, 0], "Reference point of the grid (x, y)"),
+    ("zeta_offset", "length", "-", 0.0, "Terrain level"),
+]
+
+POINT_MARKER = MARKER_TEXT + [
+    ("coordinates", "real", "1x3", [0] * 3, "Survey points (x, y, level)"),
+    ("codice", "text", "1x1", [""], "Code of each survey point"),
+    ("commenti", "text", "1x1", [""], "Comment of each survey point"),
+]
+
 # The plan symbol the host draws until the add-on's stand-ins draw the parts:
 # the band's two edges, relative to the part's position.
 BAND_SYMBOL = ["path perimetro_base_SX penna_2D", "path perimetro_base_DX penna_2D"]
@@ -288,10 +391,23 @@ PARTS = {
     "ZR_BUILDING": (13, BUILDING, True),
     "ZR_PAINTER": (14, PAINTER, True),
     "KW_TREE": (15, TREE, False),
+    "ZR_CONTOURLINES": (16, CONTOURLINES, True),
+    "ZR_SLOPE_RANGE": (17, SLOPE_RANGE, False),
+    "ZR_slope_marker": (18, GRADIENT, True),
+    "ZR_LEVEL_MARKER": (19, LEVEL_MARKER, False),
+    "ZR_POINT_MARKER": (20, POINT_MARKER, False),
+}
+
+# Subtypes the add-on's parts and the parts it saves descend from: not
+# placeable, no parameters of their own (name: own-ID suffix).
+SUBTYPES = {
+    "KW_Settings_SubType": 21,
 }
 
 
 def value_text(kind, value):
+    if kind == "text" and isinstance(value, list):
+        return " ".join(value_text(kind, v) for v in value)
     if kind == "text":
         return '"' + str(value).replace("\\", "\\\\").replace('"', '\\"') + '"'
     if isinstance(value, list):
@@ -299,7 +415,7 @@ def value_text(kind, value):
     return repr(float(value)) if isinstance(value, float) else str(value)
 
 
-def part_text(name, suffix, own, shared):
+def part_text(name, suffix, own, shared, placeable=True):
     params = list(SIZES)
     if shared:
         params += SHARED
@@ -316,7 +432,7 @@ def part_text(name, suffix, own, shared):
         "LIBPART 1",
         "Own-ID: {7D3B5A20-6C2E-4F8B-8D4A-3B9C7E1F%04X}-{00000000-0000-0000-0000-000000000000}" % suffix,
         "Parent-ID: " + ROOT,
-        "Placeable: 1",
+        "Placeable: %d" % (1 if placeable else 0),
         "Template: 0",
         "Stored: 0 0",
         "--- PARD 0 0",
@@ -335,6 +451,9 @@ def main():
     for name, (suffix, own, shared) in PARTS.items():
         with open(os.path.join(folder, name + ".gsm"), "w", encoding="utf-8", newline="\n") as f:
             f.write(part_text(name, suffix, own, shared))
+    for name, suffix in SUBTYPES.items():
+        with open(os.path.join(folder, name + ".gsm"), "w", encoding="utf-8", newline="\n") as f:
+            f.write(part_text(name, suffix, [], False, placeable=False))
 
 
 if __name__ == "__main__":

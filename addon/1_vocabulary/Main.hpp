@@ -35,6 +35,8 @@
 // No language: the localizator part's own value is compared.
 constexpr short kLocalizatorUnknownLanguage = -1;
 
+struct CalculationVolume;
+
 class Main {
 public:
     Main();
@@ -82,6 +84,9 @@ public:
     void SetDitchData(const DitchData& r) { ditchData = r; }
     void SetCurbData(const CurbData& r) { curbData = r; }
     void SetGradientData(const GradientData& r) { gradientData = r; }
+    // The plan display of retaining walls (shown, pen, line type) into every
+    // record that carries it: roads, railways, the global record, plateaus.
+    void UpdateObstacleData(short& show, short& pen, short& lineType);
 
     // Element queries: they append to the list they are given. The selection
     // forms answer false only when the selection cannot be read; GetEntities
@@ -117,6 +122,14 @@ public:
     // Puts the framework's library folder beside the add-on in place of
     // every folder of that name among the project's libraries.
     void ReloadLibrary();
+    // Places or replaces the contour object of a terrain, with the volumes
+    // to show (none: it keeps those it shows).
+    void MakeUpdPreview(API_Element& mesh, VF_List<CalculationVolume>* volumes);
+    // Whether a contour object of the terrain exists.
+    bool TerrainHasPreview(API_Element& mesh);
+    // Moves railways of the old slope model (their slope extensions kept in
+    // the old parameters) to the current one; the tracks are left as they are.
+    void UpdateToNewRailway();
 
     // ---- Defaults: the preferences part, the user's preferences file, the localizator ----
     // Every record from the preferences file laid over the preferences part,
@@ -204,6 +217,8 @@ public:
     void Paints();
     void XYZ();
     void Calculation();
+    // Does what Markers does.
+    void SlopePercent();
     void Gravity();
     void Markers();
     void Cameras();

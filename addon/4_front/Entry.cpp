@@ -2,9 +2,14 @@
 // unloading.
 #include "addon/4_front/Entry.hpp"
 #include "addon/2_sites/area/AreaNotify.hpp"
+#include "addon/2_sites/area/AreaUpdate.hpp"
 #include "addon/2_sites/base/DRSWNotify.hpp"
+#include "addon/2_sites/linear/Bridge.hpp"
+#include "addon/2_sites/linear/Section.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
+#include "addon/2_sites/terrain/Gradient.hpp"
 #include "addon/2_sites/terrain/PointNotify.hpp"
+#include "addon/2_sites/terrain/ContourLine.hpp"
 #include "addon/2_sites/terrain/TerrainNotify.hpp"
 
 #include <cstring>
@@ -134,8 +139,13 @@ GSErrCode Initialize(void)
     InstallConstraintNotify();
     InstallPointNotify();
     InstallBandNotify();
+    InstallAreaNotify();
+    InstallSectionNotify();
     InstallTerrainNotify();
     InstallAreaNotify();
+    InstallContourLineNotify();
+    InstallGradientNotify();
+    InstallBridgeNotify();
     if (GSErrCode err = ACAPI_Notify_CatchNewElement(nullptr, Notify_Element_Proc))
         return err;
     if (GSErrCode err = ACAPI_Notify_InstallElementObserver(Notify_Element_Proc))

@@ -57,23 +57,5 @@ void Main::ImportSHAPE() { ShapeImportCommand(); }
 void Main::SHAPEMesh() { ShapeMeshCommand(); }
 void Main::SHAPELoad() { ShapeLoadCommand(); }
 void Main::ImportSOSI() { SOSIImportCommand(); }
-void Main::ContourLines() { NotInThisBuild("Contour lines"); }
-void Main::SlopeRanges() { NotInThisBuild("Slope ranges"); }
-void Main::Plateaus() { NotInThisBuild("Plateaus"); }
-void Main::Roads() { NotInThisBuild("Roads"); }
-void Main::Sections() { NotInThisBuild("Road sections"); }
-void Main::Bridges() { NotInThisBuild("Bridges"); }
-void Main::SideWalks() { NotInThisBuild("Sidewalks"); }
-void Main::Ditch() { NotInThisBuild("Ditches"); }
-void Main::Curb() { NotInThisBuild("Curbs"); }
-void Main::Railways() { NotInThisBuild("Railways"); }
-void Main::Gradient() { NotInThisBuild("Gradient arrows"); }
-void Main::Trees() { NotInThisBuild("Trees"); }
-void Main::Walls() { NotInThisBuild("Walls"); }
-void Main::Obstacle() { NotInThisBuild("Retaining walls"); }
-void Main::Calculation() { NotInThisBuild("Volume calculation"); }
-void Main::Gravity() { NotInThisBuild("Gravity placement"); }
-void Main::Markers() { NotInThisBuild("Markers"); }
-void Main::Cameras() { NotInThisBuild("Cameras"); }
 void Main::SOSIObj() { SOSIObjCommand(); }
 void Main::SOSIImp() { SOSIImpCommand(); }

@@ -5,5 +5,6 @@
 void Main::UpdateProjectData()
 {
     AttachObserverEntities();
+    UpdateToNewRailway();
     RemoveZRSlabs();
 }

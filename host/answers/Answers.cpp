@@ -308,10 +308,11 @@ void ExpectFolder(const std::string& utf8Path)
 void ExpectFolderCancel() { Push(Of(Answer::Kind::FolderCancel)); }
 
 void ExpectObjectSettings(long libIndex, std::vector<std::pair<std::string, std::string>> parameterEdits,
-                          std::function<void(API_Element&)> elementEdit)
+                          std::function<void(API_Element&)> elementEdit, std::string partName)
 {
     Answer a = Of(Answer::Kind::ObjectSettings);
     a.libIndex = libIndex;
+    a.libName = std::move(partName);
     a.parameterEdits = std::move(parameterEdits);
     a.elementEdit = std::move(elementEdit);
     Push(std::move(a));

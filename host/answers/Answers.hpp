@@ -127,6 +127,9 @@ struct Answer {
     // host settings dialogs: the chosen library part, parameter edits
     // (name, value text: a number or a text) and element edits
     long libIndex = 0;
+    // The part by its name, when the answer names one (libIndex then unused):
+    // library indices move whenever a part is added.
+    std::string libName;
     std::vector<std::pair<std::string, std::string>> parameterEdits;
     std::function<void(API_Element& element)> elementEdit;
 };
@@ -159,8 +162,9 @@ void ExpectFiles(std::vector<std::string> utf8Paths, short filter = 0, std::vect
 void ExpectFilesCancel();
 void ExpectFolder(const std::string& utf8Path);
 void ExpectFolderCancel();
+// The part is the one of `libIndex`, or the object part named `partName` when that is given.
 void ExpectObjectSettings(long libIndex, std::vector<std::pair<std::string, std::string>> parameterEdits = {},
-                          std::function<void(API_Element&)> elementEdit = {});
+                          std::function<void(API_Element&)> elementEdit = {}, std::string partName = {});
 void ExpectToolSettings(std::function<void(API_Element&)> elementEdit = {});
 // A host settings dialog answered with an error: cancel by default.
 void ExpectSettingsCancel(std::int32_t error = APIERR_CANCEL);

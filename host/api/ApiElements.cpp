@@ -554,8 +554,9 @@ GSErrCode ACAPI_Element_GetUserData(const API_Elem_Head* head, API_UserData* use
         return Done(id, err);
     if (!rec->userData)
         return Done(id, APIERR_NOUSERDATA);
-    const std::vector<char>& bytes = rec->userData->bytes;
-    GSHandle h = HostMemory::NewHandleWith(bytes.data(), static_cast<GSSize>(bytes.size()));
+    const UserDataRec& stored = *rec->userData;
+    GSHandle h = HostMemory::NewHandleWith(stored.Stored().data(), static_cast<GSSize>(stored.Stored().size()),
+                                           static_cast<GSSize>(stored.Size()));
     if (h == nullptr)
         return Done(id, APIERR_MEMFULL);
     userData->dataVersion = rec->userData->version;
@@ -585,12 +586,8 @@ GSErrCode ACAPI_Element_SetUserData(const API_Elem_Head* head, const API_UserDat
         return Done(name, err);
     NoteElementChange(head->guid);
     rec = TheProject().Find(head->guid);
-    UserDataRec ud;
-    ud.version = userData->dataVersion;
-    ud.platformSign = userData->platformSign;
-    ud.flags = userData->flags;
-    ud.bytes.assign(*userData->dataHdl, *userData->dataHdl + size);
-    rec->userData = std::move(ud);
+    rec->userData.emplace(static_cast<std::int16_t>(userData->dataVersion), static_cast<std::int16_t>(userData->platformSign),
+                          userData->flags, *userData->dataHdl, static_cast<std::size_t>(size));
     return Done(name, NoError);
 }
 

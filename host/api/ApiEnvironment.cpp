@@ -19,6 +19,7 @@ struct Settings {
     bool companion = false;
     bool keptInMemory = false;
     std::int16_t lengthDecimals = 3;
+    API_DisplayOptions display{1, {}, {}};
 };
 
 Settings& S()
@@ -65,12 +66,32 @@ GSErrCode WorkingUnits(void* p1, void*, void*)
     return NoError;
 }
 
+GSErrCode GetDisplayOptions(void* p1, void*, void*)
+{
+    auto* options = static_cast<API_DisplayOptions*>(p1);
+    if (options == nullptr)
+        return APIERR_BADPARS;
+    *options = S().display;
+    return NoError;
+}
+
+GSErrCode ChangeDisplayOptions(void* p1, void*, void*)
+{
+    const auto* options = static_cast<const API_DisplayOptions*>(p1);
+    if (options == nullptr || options->cameraDisplay > 2)
+        return APIERR_BADPARS;
+    S().display = *options;
+    return NoError;
+}
+
 }  // namespace
 
 void RegisterSelectors()
 {
     RegisterSelector(SelectorFamily::Environment, 'APPL', ApplicationInfo);
     RegisterSelector(SelectorFamily::Environment, 'GPRF', WorkingUnits);
+    RegisterSelector(SelectorFamily::Environment, 'GDOP', GetDisplayOptions);
+    RegisterSelector(SelectorFamily::Environment, 'CDOP', ChangeDisplayOptions);
 }
 
 }  // namespace HostEnvironment

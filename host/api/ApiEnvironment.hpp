@@ -34,6 +34,14 @@ struct API_WorkingUnitPrefs {
     std::int16_t reserved1;
 };
 
+// 'GDOP' / 'CDOP' (host-defined): the plan's display options. View state:
+// not saved with the project.
+struct API_DisplayOptions {
+    std::uint8_t cameraDisplay;  // cameras shown in the plan: 0 none, 1 the selected path's, 2 every camera
+    std::uint8_t reserved0[7];
+    std::int32_t reserved[4];
+};
+
 // What the add-on tells about itself at loading.
 struct API_AddOnInfo {
     GS::UniString name;

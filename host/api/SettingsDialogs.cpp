@@ -111,9 +111,12 @@ GSErrCode ObjectSettings(void* p1, void*, void*)
         return APIERR_CANCEL;
     if (a->kind == Answer::Kind::SettingsCancel)
         return a->error;
-    const HostLibrary::Part* part = HostLibrary::Get(static_cast<std::int32_t>(a->libIndex));
+    const HostLibrary::Part* part =
+        a->libName.empty() ? HostLibrary::Get(static_cast<std::int32_t>(a->libIndex))
+                           : HostLibrary::FindByName(GS::UniString(a->libName.c_str(), GS::CC_UTF8), HostLibrary::kTypeObject);
     if (part == nullptr || part->missing || part->type != HostLibrary::kTypeObject) {
-        ScriptError("object settings: no object part of index " + std::to_string(a->libIndex));
+        ScriptError("object settings: no object part " +
+                    (a->libName.empty() ? "of index " + std::to_string(a->libIndex) : "named " + a->libName));
         return APIERR_CANCEL;
     }
     const std::string subtype(rec->subtypeID, strnlen(rec->subtypeID, sizeof rec->subtypeID));

@@ -213,7 +213,7 @@ char* NewBlock(GSSize size)
 namespace {
 
 // A handle of `size` bytes, copied from `bytes` when given, else cleared.
-GSHandle AllocateHandle(GSSize size, const void* bytes)
+GSHandle AllocateHandle(GSSize size, const void* bytes, GSSize used)
 {
     if (size < 0) {
         HostLog::RecordViolation("BMAllocateHandle", "negative size " + std::to_string(size));
@@ -226,7 +226,9 @@ GSHandle AllocateHandle(GSSize size, const void* bytes)
         block = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
         if (block != nullptr) {
             HostMemory::PrepareForWrite(block, static_cast<std::size_t>(size));
-            std::memcpy(block, bytes, static_cast<std::size_t>(size));
+            const std::size_t copied = static_cast<std::size_t>(std::clamp<GSSize>(used, 0, size));
+            std::memcpy(block, bytes, copied);
+            std::memset(block + copied, 0, static_cast<std::size_t>(size) - copied);
         }
     } else {
         block = NewBlock(size);
@@ -243,7 +245,7 @@ GSHandle AllocateHandle(GSSize size, const void* bytes)
 
 GSHandle BMAllocateHandle(GSSize size, std::int32_t /*flags*/, std::int32_t /*reserved*/)
 {
-    return AllocateHandle(size, nullptr);
+    return AllocateHandle(size, nullptr, 0);
 }
 
 GSHandle BMReallocHandle(GSHandle handle, GSSize size, std::int32_t /*flags*/, std::int32_t /*reserved*/)
@@ -412,7 +414,8 @@ void PrepareForWrite(void* block, std::size_t bytes)
 #endif
 }
 
-GSHandle NewHandleWith(const void* bytes, GSSize size) { return AllocateHandle(size, bytes); }
+GSHandle NewHandleWith(const void* bytes, GSSize size) { return AllocateHandle(size, bytes, size); }
+GSHandle NewHandleWith(const void* bytes, GSSize used, GSSize size) { return AllocateHandle(size, bytes, used); }
 
 std::size_t LiveHandles() { return Reg().handles.Live(); }
 std::size_t LivePointers() { return Reg().pointers.size(); }

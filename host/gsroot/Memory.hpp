@@ -35,5 +35,8 @@ void PrepareForWrite(void* block, std::size_t bytes);
 // copy into it give, without clearing first what the copy overwrites at
 // once (a read of a large site's user data makes one per element).
 GSHandle NewHandleWith(const void* bytes, GSSize size);
+// The same for a block of `size` bytes whose first `used` come from `bytes`
+// and the rest are zero.
+GSHandle NewHandleWith(const void* bytes, GSSize used, GSSize size);
 }  // namespace HostMemory
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/library/BodySection.hpp"
 #include "host/types/ApiBase.hpp"
 #include "host/types/ApiParams.hpp"
 #include "host/gsroot/UniString.hpp"
@@ -106,6 +107,12 @@ public:
 // False, with nothing given, when no such part is loaded or its scripts lie
 // outside the subset.
 bool PartFaces(const GS::UniString& partName, const Context& context, std::vector<std::vector<API_Coord3D>>& faces);
+// The bodies of another part's 3D script, for a plan symbol drawn from a body
+// (a terrain part the host saved from the 3D view): the part found by name
+// among the loaded parts (".gsm" ignored), drawn with its own parameters, in
+// its own frame. False with `error` set when there is no such object part or
+// its scripts give no body; parts with stand-ins of their own give none here.
+bool NamedPartBodies(const GS::UniString& partName, std::vector<HostLibrary::ScriptBody>& bodies, std::string& error);
 
 using Draw2D = void (*)(const Context&, Sink2D&);
 using Draw3D = void (*)(const Context&, Sink3D&);

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
+#include <unordered_map>
+
+#include "host/gsroot/Guid.hpp"
 
 #include "host/model/Project.hpp"
 #include "host/model/Undo.hpp"
@@ -11,15 +15,25 @@ namespace HostModel::Notify {
 
 namespace {
 
+// An event costs its GUID and kind: what only some events carry (the state
+// before a change, a deleted element's header, a move) lives apart, shared
+// with the copies a save point keeps. An import's million new elements make
+// a million events of a few dozen bytes.
 struct Event {
     API_Guid guid = APINULLGuid;
     API_ElementDBEventID kind = APINotifyElement_None;
-    API_Element parent{};  // before the first change; the source of a copy
-    bool hasParent = false;
-    API_Elem_Head lastHead{};  // for deletes: the header as it was
     bool observedAtDelete = false;
-    std::optional<API_ActTranPars> tran;
+    std::shared_ptr<const API_Element> parent;  // before the first change; the source of a copy
+    std::shared_ptr<const API_Elem_Head> lastHead;  // for deletes and undo: the header as it was
+    std::shared_ptr<const API_ActTranPars> tran;
+
+    API_ElemTypeID LastType() const { return lastHead ? lastHead->typeID : API_ElemTypeID{}; }
 };
+
+std::shared_ptr<const API_ActTranPars> Shared(const std::optional<API_ActTranPars>& tran)
+{
+    return tran ? std::make_shared<const API_ActTranPars>(*tran) : nullptr;
+}
 
 // The batch as it was when an undo level opened: its length, the events that
 // level changed in place (first copy only), and the transformation. Rolling
@@ -34,6 +48,11 @@ struct Savepoint {
 
 struct State {
     std::vector<Event> batch;
+    // Where each element's event lies in the batch, for the events the batch
+    // has indexed so far (built when first asked, then kept up as it grows;
+    // cleared whenever events are taken away or move).
+    std::unordered_map<GS::Guid, std::size_t> where;
+    std::size_t indexed = 0;
     std::vector<Savepoint> savepoints;
     bool held = false;
     int inHandler = 0;
@@ -64,15 +83,38 @@ void Touch(std::size_t index)
         sp.back().originals.emplace(index, S().batch[index]);
 }
 
+void Unindex()
+{
+    S().where.clear();
+    S().indexed = 0;
+}
+
+// The position of the element's first live event, or the batch's size. The
+// index keeps each GUID's first position; when the event there was dropped,
+// the positions after it are searched (an element created and deleted, then
+// brought back, in one batch).
+std::size_t FindIndex(const API_Guid& guid)
+{
+    State& s = S();
+    auto& b = s.batch;
+    for (; s.indexed < b.size(); ++s.indexed)
+        s.where.try_emplace(ToGS(b[s.indexed].guid), s.indexed);
+    const auto it = s.where.find(ToGS(guid));
+    if (it == s.where.end())
+        return b.size();
+    for (std::size_t i = it->second; i < b.size(); ++i)
+        if (b[i].guid == guid && !Dropped(b[i]))
+            return i;
+    return b.size();
+}
+
 Event* FindEvent(const API_Guid& guid)
 {
-    auto& b = S().batch;
-    for (std::size_t i = 0; i < b.size(); ++i)
-        if (b[i].guid == guid && !Dropped(b[i])) {
-            Touch(i);
-            return &b[i];
-        }
-    return nullptr;
+    const std::size_t i = FindIndex(guid);
+    if (i == S().batch.size())
+        return nullptr;
+    Touch(i);
+    return &S().batch[i];
 }
 
 bool Recording() { return S().inHandler == 0; }
@@ -86,11 +128,9 @@ void RecordNew(const API_Guid& guid, const API_Guid& copySource)
     Event e;
     e.guid = guid;
     e.kind = copySource == APINULLGuid ? APINotifyElement_New : APINotifyElement_Copy;
-    if (const ElementRec* src = copySource == APINULLGuid ? nullptr : TheProject().Find(copySource)) {
-        e.parent = src->elem;
-        e.hasParent = true;
-    }
-    S().batch.push_back(e);
+    if (const ElementRec* src = copySource == APINULLGuid ? nullptr : TheProject().Find(copySource))
+        e.parent = std::make_shared<const API_Element>(src->elem);
+    S().batch.push_back(std::move(e));
 }
 
 void RecordChange(const API_Guid& guid, const API_Element& before, bool edit)
@@ -101,17 +141,16 @@ void RecordChange(const API_Guid& guid, const API_Element& before, bool edit)
         if (edit && e->kind == APINotifyElement_Change)
             e->kind = APINotifyElement_Edit;
         if (edit && S().tran)
-            e->tran = S().tran;
+            e->tran = Shared(S().tran);
         return;  // new and copy stay what they are; the parent stays the first state
     }
     Event e;
     e.guid = guid;
     e.kind = edit ? APINotifyElement_Edit : APINotifyElement_Change;
-    e.parent = before;
-    e.hasParent = true;
+    e.parent = std::make_shared<const API_Element>(before);
     if (edit)
-        e.tran = S().tran;
-    S().batch.push_back(e);
+        e.tran = Shared(S().tran);
+    S().batch.push_back(std::move(e));
 }
 
 void RecordDelete(const API_Guid& guid, const API_Element& before, bool observed)
@@ -124,18 +163,17 @@ void RecordDelete(const API_Guid& guid, const API_Element& before, bool observed
             return;
         }
         it->kind = APINotifyElement_Delete;
-        it->lastHead = before.header;
+        it->lastHead = std::make_shared<const API_Elem_Head>(before.header);
         it->observedAtDelete = observed;
         return;
     }
     Event e;
     e.guid = guid;
     e.kind = APINotifyElement_Delete;
-    e.parent = before;
-    e.hasParent = true;
-    e.lastHead = before.header;
+    e.parent = std::make_shared<const API_Element>(before);
+    e.lastHead = std::make_shared<const API_Elem_Head>(before.header);
     e.observedAtDelete = observed;
-    S().batch.push_back(e);
+    S().batch.push_back(std::move(e));
 }
 
 void RecordUndoRedo(const API_Guid& guid, API_ElementDBEventID kind)
@@ -144,8 +182,8 @@ void RecordUndoRedo(const API_Guid& guid, API_ElementDBEventID kind)
     e.guid = guid;
     e.kind = kind;
     if (const ElementRec* r = TheProject().Find(guid))
-        e.lastHead = r->elem.header;
-    S().batch.push_back(e);
+        e.lastHead = std::make_shared<const API_Elem_Head>(r->elem.header);
+    S().batch.push_back(std::move(e));
 }
 
 void SetTranParams(const API_ActTranPars& pars) { S().tran = pars; }
@@ -158,6 +196,7 @@ void RenameGuid(const API_Guid& from, const API_Guid& to)
             Touch(i);
             b[i].guid = to;
         }
+    Unindex();
 }
 
 void OpenSavepoint()
@@ -174,7 +213,8 @@ void CloseSavepoint(bool keep)
     Savepoint sp = std::move(s.savepoints.back());
     s.savepoints.pop_back();
     if (!keep) {
-        s.batch.resize(std::min(sp.size, s.batch.size()));
+        Unindex();
+        s.batch.resize(std::min(sp.size, s.batch.size()), Event{});
         for (auto& [index, event] : sp.originals)
             if (index < s.batch.size())
                 s.batch[index] = std::move(event);
@@ -212,7 +252,9 @@ void DeliverElements(const std::vector<Event>& batch)
         if (p == nullptr)
             return;
         auto& list = routed[p];
-        if (std::find(list.begin(), list.end(), &e) != list.end())
+        // An event reaches a handler once, however many of its catchers name
+        // it; the event's routes are tried one after the other.
+        if (!list.empty() && list.back() == &e)
             return;
         if (list.empty())
             procs.push_back(p);
@@ -222,7 +264,7 @@ void DeliverElements(const std::vector<Event>& batch)
         if (Dropped(e))
             continue;
         const ElementRec* rec = TheProject().Find(e.guid);
-        const API_ElemTypeID type = rec ? rec->elem.header.typeID : e.lastHead.typeID;
+        const API_ElemTypeID type = rec ? rec->elem.header.typeID : e.LastType();
         switch (e.kind) {
         case APINotifyElement_New:
         case APINotifyElement_Copy:
@@ -266,7 +308,10 @@ void DeliverElements(const std::vector<Event>& batch)
             API_NotifyElementType ev{};
             ev.notifID = e->kind;
             const ElementRec* rec = TheProject().Find(e->guid);
-            ev.elemHead = (rec != nullptr && e->kind != APINotifyElement_Delete) ? rec->elem.header : e->lastHead;
+            if (rec != nullptr && e->kind != APINotifyElement_Delete)
+                ev.elemHead = rec->elem.header;
+            else if (e->lastHead)
+                ev.elemHead = *e->lastHead;
             ev.elemHead.guid = e->guid;
             s.current = e;
             s.log.push_back({reinterpret_cast<void*>(p), e->kind, e->guid});
@@ -284,6 +329,7 @@ std::vector<Event> TakeBatch()
     State& s = S();
     std::vector<Event> batch = std::move(s.batch);
     s.batch.clear();
+    Unindex();
     s.tran.reset();
     return batch;
 }
@@ -342,10 +388,10 @@ void SendProjectEvent(API_NotifyEventID event, std::int32_t param)
 bool CurrentParent(API_Element& parent)
 {
     const Event* e = S().current;
-    if (e == nullptr || !e->hasParent ||
+    if (e == nullptr || !e->parent ||
         (e->kind != APINotifyElement_Change && e->kind != APINotifyElement_Edit && e->kind != APINotifyElement_Copy))
         return false;
-    parent = e->parent;
+    parent = *e->parent;
     return true;
 }
 
@@ -365,6 +411,7 @@ void Reset(bool handlers)
 {
     State& s = S();
     s.batch.clear();
+    Unindex();
     s.savepoints.clear();
     s.toolChangeQueued = false;
     s.tran.reset();

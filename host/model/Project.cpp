@@ -95,7 +95,7 @@ ElementRec* TypeIndex::Follow(std::size_t& next, const API_Guid& guid) const
     // once, early enough for them to arrive.
     const std::size_t soon = next + kUserDataAhead;
     if (soon < items_.size() && items_[soon].rec != nullptr && items_[soon].rec->userData) {
-        const std::vector<char>& bytes = items_[soon].rec->userData->bytes;
+        const std::vector<char>& bytes = items_[soon].rec->userData->Stored();
         const char* at = bytes.data();
         const char* end = at + std::min<std::size_t>(bytes.size(), 2048);
         for (; at < end; at += 64)

@@ -5,6 +5,7 @@
 // requests and then work on this state; fixtures (SimHost) work on it directly.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -37,12 +38,54 @@ struct DbKey {
 const DbKey kFloorPlan{API_WindowType_FloorPlan, APINULLGuid};
 const DbKey k3D{API_WindowType_3D, APINULLGuid};
 
+// An element's user data. Add-ons give fixed records whose tail is mostly
+// zeros (a survey point's 750 bytes hold a few dozen): the zeros after the
+// last byte that is not zero are kept as a count, not stored.
 struct UserDataRec {
     std::int16_t version = 0;
     std::int16_t platformSign = 0;
     std::int32_t flags = 0;
-    std::vector<char> bytes;
+
+    UserDataRec() = default;
+    UserDataRec(std::int16_t v, std::int16_t sign, std::int32_t f, const char* data, std::size_t n)
+        : version(v), platformSign(sign), flags(f)
+    {
+        Assign(data, n);
+    }
+    UserDataRec(std::int16_t v, std::int16_t sign, std::int32_t f, const std::vector<char>& data)
+        : UserDataRec(v, sign, f, data.data(), data.size())
+    {
+    }
+
+    void Assign(const char* data, std::size_t n)
+    {
+        std::size_t used = n;
+        while (used > 0 && data[used - 1] == 0)
+            --used;
+        stored_.assign(data, data + used);
+        stored_.shrink_to_fit();
+        size_ = static_cast<std::uint32_t>(n);
+    }
+    std::size_t Size() const { return size_; }
+    // The stored bytes: the first Stored().size() of Size(); the rest are zero.
+    const std::vector<char>& Stored() const { return stored_; }
+    // All the bytes, zeros included.
+    std::vector<char> Bytes() const
+    {
+        std::vector<char> all(size_, 0);
+        std::copy(stored_.begin(), stored_.end(), all.begin());
+        return all;
+    }
+    void CopyTo(char* out) const
+    {
+        std::copy(stored_.begin(), stored_.end(), out);
+        std::fill(out + stored_.size(), out + size_, 0);
+    }
     bool operator==(const UserDataRec&) const = default;
+
+private:
+    std::uint32_t size_ = 0;
+    std::vector<char> stored_;
 };
 
 struct ElementRec {

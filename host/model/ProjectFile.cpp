@@ -1050,7 +1050,7 @@ Json ProjectToJson(const Project& p)
             e["userData"] = Json{{"version", u.version},
                                  {"platformSign", u.platformSign},
                                  {"flags", u.flags},
-                                 {"data", ToBase64(u.bytes.data(), u.bytes.size())}};
+                                 {"data", ToBase64(u.Bytes().data(), u.Size())}};
         }
         elements.push_back(std::move(e));
     }
@@ -1292,18 +1292,17 @@ void ProjectFromJson(const Json& doc, Project& p, bool& oldProject)
             const std::string wu = w + ".userData";
             const Json& u = e["userData"];
             OnlyKeys(u, {"version", "platformSign", "flags", "data"}, wu);
-            UserDataRec ud;
-            ud.version = static_cast<std::int16_t>(IntFrom(Member(u, "version", wu), wu + ".version", INT16_MIN, INT16_MAX));
-            ud.platformSign = static_cast<std::int16_t>(
+            const auto version = static_cast<std::int16_t>(IntFrom(Member(u, "version", wu), wu + ".version", INT16_MIN, INT16_MAX));
+            const auto platformSign = static_cast<std::int16_t>(
                 IntFrom(Member(u, "platformSign", wu), wu + ".platformSign", INT16_MIN, INT16_MAX));
-            ud.flags = static_cast<std::int32_t>(IntFrom(Member(u, "flags", wu), wu + ".flags", INT32_MIN, INT32_MAX));
+            const auto flags = static_cast<std::int32_t>(IntFrom(Member(u, "flags", wu), wu + ".flags", INT32_MIN, INT32_MAX));
             const std::string& data = StringFrom(Member(u, "data", wu), wu + ".data");
             if (data.size() / 4 * 3 > kMaxUserDataBytes + 2)
                 Refuse(wu + ".data", "user data over 1 MB");
-            ud.bytes = FromBase64(data, wu + ".data");
-            if (ud.bytes.size() > kMaxUserDataBytes)
+            const std::vector<char> bytes = FromBase64(data, wu + ".data");
+            if (bytes.size() > kMaxUserDataBytes)
                 Refuse(wu + ".data", "user data over 1 MB");
-            rec.userData = std::move(ud);
+            rec.userData.emplace(version, platformSign, flags, bytes);
         }
         const std::uint64_t order = rec.order;
         const std::int32_t typeOf = rec.elem.header.typeID;

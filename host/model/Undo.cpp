@@ -31,11 +31,11 @@ State& S()
     return s;
 }
 
-std::optional<ElementRec> Current(const API_Guid& guid)
+std::shared_ptr<const ElementRec> Current(const API_Guid& guid)
 {
     if (const ElementRec* r = TheProject().Find(guid))
-        return *r;
-    return std::nullopt;
+        return std::make_shared<const ElementRec>(*r);
+    return nullptr;
 }
 
 void Restore(const ElementState& s, bool freshStamp)
@@ -78,8 +78,16 @@ void MergeInto(Level& outer, Level& inner)
 void FillAfter(Step& step)
 {
     step.after.clear();
-    for (const ElementState& b : step.before)
+    step.after.reserve(step.before.size());
+    step.creationsPending = false;
+    for (const ElementState& b : step.before) {
+        if (!b.state) {
+            step.after.push_back({b.guid, nullptr});
+            step.creationsPending = true;
+            continue;
+        }
         step.after.push_back({b.guid, Current(b.guid)});
+    }
     if (step.linksBefore)
         step.linksAfter = TheProject().links.All();
     if (step.attrsBefore)
@@ -206,6 +214,12 @@ GSErrCode UndoLast()
         return APIERR_UNDOEMPTY;
     Step step = std::move(s.history.back());
     s.history.pop_back();
+    if (step.creationsPending) {
+        for (std::size_t i = 0; i < step.before.size() && i < step.after.size(); ++i)
+            if (!step.before[i].state)
+                step.after[i].state = Current(step.before[i].guid);
+        step.creationsPending = false;
+    }
     for (auto it = step.before.rbegin(); it != step.before.rend(); ++it) {
         Restore(*it, true);
         Notify::RecordUndoRedo(it->guid, APINotifyElement_Undo);

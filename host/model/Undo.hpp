@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,15 +17,22 @@
 
 namespace HostModel::Undo {
 
+// An element's state costs its GUID and a pointer: an element created in a
+// step has no state before it, and a million of them cost a few dozen bytes
+// each.
 struct ElementState {
     API_Guid guid = APINULLGuid;
-    std::optional<ElementRec> state;  // empty: the element did not exist
+    std::shared_ptr<const ElementRec> state;  // empty: the element did not exist
 };
 
 struct Step {
     std::string name;
     std::vector<ElementState> before;
+    // The states after the step, in the order of `before`. The elements the
+    // step created are left out until the step is first undone: till then
+    // the project holds their only copy, and undo takes it from there.
     std::vector<ElementState> after;
+    bool creationsPending = false;
     std::optional<std::vector<SolidLink>> linksBefore, linksAfter;
     std::optional<Attributes> attrsBefore, attrsAfter;
 };

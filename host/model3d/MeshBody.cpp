@@ -161,6 +161,113 @@ const char* KindText(std::uint8_t kind)
     }
 }
 
+// Segments in a grid of cells about as many as the segments: each segment
+// is listed in every cell its box touches. Near() gives, in index order,
+// every segment within `margin` of the nearest to a point (and possibly a
+// few more), walking rings of cells outwards until no nearer one can lie
+// beyond them.
+class SegmentGrid {
+public:
+    template <class Box>
+    SegmentGrid(std::size_t count, Box&& box)
+    {
+        count_ = count;
+        if (count == 0)
+            return;
+        x0_ = y0_ = INFINITY;
+        double x1 = -INFINITY, y1 = -INFINITY;
+        std::vector<double> boxes(count * 4);
+        for (std::size_t k = 0; k < count; ++k) {
+            double* b = &boxes[k * 4];
+            box(k, b[0], b[1], b[2], b[3]);
+            x0_ = std::min(x0_, b[0]), y0_ = std::min(y0_, b[1]);
+            x1 = std::max(x1, b[2]), y1 = std::max(y1, b[3]);
+        }
+        const double w = std::max(x1 - x0_, 0.0), h = std::max(y1 - y0_, 0.0);
+        const double side = std::max(std::sqrt(std::max(w * h, 0.0) / static_cast<double>(count)),
+                                     std::max(w, h) / 4096.0);
+        cell_ = std::isfinite(side) && side > 0 ? side : 1.0;
+        nx_ = std::clamp<long>(static_cast<long>(w / cell_) + 1, 1, 4096);
+        ny_ = std::clamp<long>(static_cast<long>(h / cell_) + 1, 1, 4096);
+        start_.assign(static_cast<std::size_t>(nx_ * ny_) + 1, 0);
+        const auto cells = [&](std::size_t k, auto&& visit) {
+            const double* b = &boxes[k * 4];
+            const long cx0 = Cx(b[0]), cx1 = Cx(b[2]), cy0 = Cy(b[1]), cy1 = Cy(b[3]);
+            for (long cy = cy0; cy <= cy1; ++cy)
+                for (long cx = cx0; cx <= cx1; ++cx)
+                    visit(static_cast<std::size_t>(cy * nx_ + cx));
+        };
+        for (std::size_t k = 0; k < count; ++k)
+            cells(k, [&](std::size_t c) { ++start_[c + 1]; });
+        for (std::size_t c = 1; c < start_.size(); ++c)
+            start_[c] += start_[c - 1];
+        items_.resize(start_.back());
+        std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
+        for (std::size_t k = 0; k < count; ++k)
+            cells(k, [&](std::size_t c) { items_[fill[c]++] = static_cast<std::uint32_t>(k); });
+    }
+
+    template <class Distance>
+    void Near(double px, double py, double margin, Distance&& distance, std::vector<std::uint32_t>& out) const
+    {
+        out.clear();
+        if (count_ == 0)
+            return;
+        std::vector<std::pair<std::uint32_t, double>>& seen = seen_;
+        seen.clear();
+        const long cx = Cx(px), cy = Cy(py);
+        double nearest = INFINITY;
+        for (long ring = 0;; ++ring) {
+            const long ax = cx - ring, bx = cx + ring, ay = cy - ring, by = cy + ring;
+            for (long y = std::max(ay, 0L); y <= std::min(by, ny_ - 1); ++y)
+                for (long x = std::max(ax, 0L); x <= std::min(bx, nx_ - 1); ++x) {
+                    if (y != ay && y != by && x != ax && x != bx)
+                        continue;  // inside: an earlier ring's
+                    const std::size_t c = static_cast<std::size_t>(y * nx_ + x);
+                    for (std::uint32_t i = start_[c]; i < start_[c + 1]; ++i) {
+                        const double d = distance(items_[i]);
+                        seen.emplace_back(items_[i], d);
+                        if (d < nearest)
+                            nearest = d;
+                    }
+                }
+            // How far from p the rings walked reach on every side (a side at
+            // the grid's edge reaches every segment).
+            const double left = ax <= 0 ? INFINITY : px - (x0_ + static_cast<double>(ax) * cell_);
+            const double right = bx >= nx_ - 1 ? INFINITY : x0_ + static_cast<double>(bx + 1) * cell_ - px;
+            const double below = ay <= 0 ? INFINITY : py - (y0_ + static_cast<double>(ay) * cell_);
+            const double above = by >= ny_ - 1 ? INFINITY : y0_ + static_cast<double>(by + 1) * cell_ - py;
+            const double reach = std::min(std::min(left, right), std::min(below, above));
+            if (reach == INFINITY || nearest + margin < reach)
+                break;
+        }
+        for (const auto& [k, d] : seen)
+            if (d <= nearest + margin)
+                out.push_back(k);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
+private:
+    static long Index(double at, long n)
+    {
+        const double f = std::floor(at);
+        return f >= 0 ? (f < static_cast<double>(n) ? static_cast<long>(f) : n - 1) : 0;  // NaN: 0
+    }
+    long Cx(double x) const { return Index((x - x0_) / cell_, nx_); }
+    long Cy(double y) const { return Index((y - y0_) / cell_, ny_); }
+
+    std::size_t count_ = 0;
+    double x0_ = 0, y0_ = 0, cell_ = 1;
+    long nx_ = 1, ny_ = 1;
+    std::vector<std::uint32_t> start_, items_;
+    mutable std::vector<std::pair<std::uint32_t, double>> seen_;
+};
+
+// Segments farther from a crossing than the nearest by more than this never
+// give its height (the rule's tolerance is 1e-9).
+constexpr double kCrossingMargin = 1e-6;
+
 // Builds the body on one triangulation of every node:
 //  1. the nodes in flat arrays, in input order (outline and holes, then level
 //     lines), inserted in spatial order; a node within 1e-7 of a vertex in plan
@@ -735,17 +842,39 @@ private:
             for (std::size_t i = 0; i < ids.size(); ++i)
                 segments.emplace_back(ids[i], ids[(i + 1) % ids.size()]);
         ForEachLineSegment([&](std::uint32_t a, std::uint32_t b) { segments.emplace_back(a, b); });
+        // The distance and the height along segment k, as the rule below
+        // reads them.
+        const auto along = [&](std::size_t k, double px, double py, double& t) {
+            const MeshNode &na = Node(segments[k].first), &nb = Node(segments[k].second);
+            const double ax = na.x, ay = na.y;
+            const double dx = nb.x - ax, dy = nb.y - ay, len2 = dx * dx + dy * dy;
+            t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
+            const double ex = ax + t * dx - px, ey = ay + t * dy - py;
+            return std::hypot(ex, ey);
+        };
+        const SegmentGrid grid(segments.size(), [&](std::size_t k, double& x0, double& y0, double& x1, double& y1) {
+            const MeshNode &na = Node(segments[k].first), &nb = Node(segments[k].second);
+            x0 = std::min(na.x, nb.x), x1 = std::max(na.x, nb.x);
+            y0 = std::min(na.y, nb.y), y1 = std::max(na.y, nb.y);
+        });
+        std::vector<std::uint32_t> near;
         for (CDT::Vertex_handle v : made) {
             const double px = v->point().x(), py = v->point().y();
+            // The rule: the segments in order, a later one taken only when
+            // nearer by more than 1e-9. Segments farther than the nearest by
+            // more than a few times that never decide it, so only those the
+            // grid finds within a margin of the nearest are walked.
+            grid.Near(px, py, kCrossingMargin, [&](std::size_t k) {
+                double t;
+                return along(k, px, py, t);
+            }, near);
             double h = 0.0, best = INFINITY;
-            for (const auto& [a, b] : segments) {
-                const MeshNode &na = Node(a), &nb = Node(b);
-                const double ax = na.x, ay = na.y;
-                const double dx = nb.x - ax, dy = nb.y - ay, len2 = dx * dx + dy * dy;
-                const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
-                const double ex = ax + t * dx - px, ey = ay + t * dy - py, d = std::hypot(ex, ey);
+            for (const std::uint32_t k : near) {
+                double t;
+                const double d = along(k, px, py, t);
                 if (d < best - 1e-9) {
                     best = d;
+                    const auto [a, b] = segments[k];
                     h = h_[a] + t * (h_[b] - h_[a]);
                 }
             }

@@ -522,6 +522,42 @@ private:
     std::map<std::int32_t, std::string> dashes_;
 };
 
+// A camera: a small circle where it stands and a short stroke towards its
+// target, both of a fixed size on paper.
+void CameraMark(const API_CameraType& cam, double k, std::string& out)
+{
+    const double r = 1.2 * k, reach = 4.0 * k;
+    const double dx = cam.target.x - cam.pos.x, dy = cam.target.y - cam.pos.y;
+    const double d = std::hypot(dx, dy);
+    out += "<g class=\"camera\" stroke=\"#c00000\" stroke-width=\"";
+    Num(out, 0.25 * k);
+    out += "\" data-x=\"";
+    Num(out, cam.pos.x);
+    out += "\" data-y=\"";
+    Num(out, cam.pos.y);
+    out += "\" data-z=\"";
+    Num(out, cam.cameraZ);
+    out += "\">\n<circle cx=\"";
+    Num(out, cam.pos.x);
+    out += "\" cy=\"";
+    Num(out, cam.pos.y);
+    out += "\" r=\"";
+    Num(out, r);
+    out += "\"/>\n";
+    if (d > 1e-9 && std::isfinite(d)) {
+        out += "<line x1=\"";
+        Num(out, cam.pos.x);
+        out += "\" y1=\"";
+        Num(out, cam.pos.y);
+        out += "\" x2=\"";
+        Num(out, cam.pos.x + dx / d * reach);
+        out += "\" y2=\"";
+        Num(out, cam.pos.y + dy / d * reach);
+        out += "\"/>\n";
+    }
+    out += "</g>\n";
+}
+
 bool IsModelElement(API_ElemTypeID type)
 {
     switch (type) {
@@ -679,6 +715,7 @@ std::string PlanSvg()
 {
     const HostModel::Project& p = HostModel::TheProject();
     std::map<std::int32_t, std::vector<Item>> layers;  // by layer index
+    std::map<std::int32_t, std::vector<API_CameraType>> cameras;
     Bounds b;
     for (const auto& [order, rec] : p.elements) {
         if (!(rec.db == HostModel::kFloorPlan))
@@ -686,6 +723,14 @@ std::string PlanSvg()
         const std::int32_t layer = rec.elem.header.layer;
         if (!p.attributes.LayerExists(layer) || p.attributes.LayerHidden(layer))
             continue;
+        if (rec.elem.header.typeID == API_ElemType_Camera) {
+            // A camera has no symbol of its own: the plan marks where it
+            // stands and which way it looks.
+            cameras[layer].push_back(rec.elem.camera);
+            layers[layer];
+            b.Add(rec.elem.camera.pos);
+            continue;
+        }
         API_ElementMemo memo{};
         if (HostModel::MemoToApi(rec.memo, rec.elem.header.typeID, APIMemoMask_All, memo) != NoError)
             continue;
@@ -780,6 +825,9 @@ std::string PlanSvg()
         out += model;
         out += drafting.strokes;
         out += drafting.marks;
+        if (auto c = cameras.find(layer); c != cameras.end())
+            for (const API_CameraType& cam : c->second)
+                CameraMark(cam, k, out);
         out += "</g>\n";
     }
     out += "</g>\n";

@@ -99,9 +99,18 @@ AnswerRow ParseDialogAnswer(const std::vector<std::string>& w, std::string& reas
             ExpectSettingsCancel(static_cast<std::int32_t>(static_cast<std::uint32_t>(code)));
             return AnswerRow::Queued;
         }
+        // A part by its library index, or by its name (which stays put when
+        // parts are added to the library).
         long index = 0;
-        if (w.size() < 2 || !Number(w[1], 1, 2147483647L, index)) {
-            reason = "objects takes a library index from 1, then name=value edits";
+        std::string partName;
+        if (w.size() < 2) {
+            reason = "objects takes a library index from 1 or a part name, then name=value edits";
+            return AnswerRow::Malformed;
+        }
+        if (w[1].find_first_not_of("0123456789") != std::string::npos && w[1].find('=') == std::string::npos)
+            partName = w[1];
+        else if (!Number(w[1], 1, 2147483647L, index)) {
+            reason = "objects takes a library index from 1 or a part name, then name=value edits";
             return AnswerRow::Malformed;
         }
         std::vector<std::pair<std::string, std::string>> edits;
@@ -113,7 +122,7 @@ AnswerRow ParseDialogAnswer(const std::vector<std::string>& w, std::string& reas
             }
             edits.emplace_back(w[i].substr(0, eq), w[i].substr(eq + 1));
         }
-        ExpectObjectSettings(index, std::move(edits));
+        ExpectObjectSettings(index, std::move(edits), {}, partName);
         return AnswerRow::Queued;
     }
     if (verb == "tools") {

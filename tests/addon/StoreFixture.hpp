@@ -31,7 +31,7 @@ protected:
         const HostModel::ElementRec* rec = host.Project().Find(guid);
         if (rec == nullptr || !rec->userData)
             return {};
-        return rec->userData->bytes;
+        return rec->userData->Bytes();
     }
     const HostModel::UserDataRec* Stored(const API_Guid& guid)
     {

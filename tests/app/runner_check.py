@@ -388,6 +388,56 @@ def check_road_siblings(project):
         sys.exit(f"FAIL: terrain links {ops}, expected {want}")
 
 
+def check_linear_works(out):
+    """The linear works of the example: a sidewalk of three parts made
+    thicker by its edit, a curb with its new plan pen, a ditch's cut and
+    result parts, a bridge, a railway of two tracks dragged as one, the copy
+    of the sidewalk's result part standing alone; the terrain cut by the
+    sidewalk's, the railway's and the ditch's cut parts and operating on the
+    curb and the bridge; plan.svg draws them."""
+    project = json.loads(read(os.path.join(out, "project.json")))
+    kinds = {}
+    railway_places = set()
+    for e in elements_of(project, 6):
+        params = {p["name"]: p for p in e["memo"]["params"]}
+        if "kv_num_track" in params:
+            railway_places.add(tuple(e["record"]["object.pos"]))
+        if "latosinistro" in params:
+            kinds.setdefault("sidewalk", []).append(params)
+        elif "bSidewalkOnLeft" in params:
+            kinds.setdefault("bridge", []).append(params)
+        elif "onlyCut" in params and "xBotGeom" in params:
+            kinds.setdefault("ditch", []).append(params)
+        elif "angleLeft" in params:
+            kinds.setdefault("curb", []).append(params)
+        elif "kv_num_track" in params:
+            kinds.setdefault("railway", []).append(params)
+    counts = {k: len(v) for k, v in kinds.items()}
+    if counts != {"sidewalk": 4, "curb": 1, "ditch": 2, "bridge": 1, "railway": 3}:
+        sys.exit(f"FAIL: linear works: parts {counts}")
+    if railway_places != {(22.0, 21.0)}:
+        sys.exit(f"FAIL: linear works: the railway's parts stand at {railway_places}")
+    alone = [p for p in kinds["sidewalk"] if p["IDcut"]["value.real"] == -1]
+    if len(alone) != 1 or alone[0]["operatore"]["value.uStr"] != "result":
+        sys.exit("FAIL: linear works: the copied sidewalk part does not stand alone")
+    if any(abs(p["thck"]["value.real"] - 0.3) > 1e-12 for p in kinds["sidewalk"]):
+        sys.exit("FAIL: linear works: the sidewalk's edit did not reach all its parts")
+    if kinds["curb"][0]["pen_curb"]["value.real"] != 3:
+        sys.exit("FAIL: linear works: the curb's edit did not reach it")
+    if sorted(p["operatore"]["value.uStr"] for p in kinds["ditch"]) != ["cut", "result"]:
+        sys.exit("FAIL: linear works: the ditch's parts do not say which they are")
+    operations = sorted(l["operation"] for l in project["links"])
+    if any(p["kv_num_track"]["value.real"] != 2 for p in kinds["railway"]):
+        sys.exit("FAIL: linear works: the railway does not carry its two tracks")
+    if operations.count(0x53535555) != 4 or operations.count(0x53535544) != 2:
+        sys.exit(f"FAIL: linear works: terrain links {[hex(o) for o in operations]}")
+    root = ET.parse(os.path.join(out, "plan.svg")).getroot()
+    names = {g.get("data-name") for g in root.iter(SVG + "g")}
+    for part in ("ZR_SIDEWALK", "ZR_CURB", "ZR_DITCH", "ZR_BRIDGE", "ZR_RAILWAY"):
+        if part not in names:
+            sys.exit(f"FAIL: linear works: plan.svg does not draw {part}")
+
+
 def check_main_session(out):
     """The main command's session: the survey's points imported, its terrain
     saved in project.json and drawn in plan.svg."""
@@ -411,6 +461,23 @@ def check_main_session(out):
             drawn = True
     if not drawn:
         sys.exit("FAIL: plan.svg does not draw the terrain's outline")
+
+
+def check_placed_objects(out):
+    """Trees, a camera path and dropped objects on the plane z = 100 + 0.1 x + 0.05 y."""
+    project = json.loads(read(os.path.join(out, "project.json")))
+    cams = elements_of(project, 26)
+    if len(cams) != 4:
+        sys.exit(f"FAIL: the camera path has {len(cams)} cameras, not 4")
+    for c in cams:
+        x, y = c["record"]["camera.pos"]
+        if abs(c["record"]["camera.cameraZ"] - (100 + 0.1 * x + 0.05 * y + 1.6)) > 1e-9:
+            sys.exit(f"FAIL: a camera at {x}, {y} does not stand 1.6 m above the terrain")
+    if len(elements_of(project, 6)) != 5:
+        sys.exit("FAIL: the session should leave three trees and two dropped objects")
+    svg = read(os.path.join(out, "plan.svg"))
+    if svg.count(b'class="camera"') != 4:
+        sys.exit("FAIL: plan.svg does not mark the four cameras")
 
 
 def examples(runner, package, folder, work):
@@ -459,8 +526,12 @@ def examples(runner, package, folder, work):
             check_old_project_session(out, home, folder)
         if name == "site_plan.session":
             check_site_plan(out)
+        if name == "placed_objects.session":
+            check_placed_objects(out)
         if name == "road_siblings.session":
             check_road_siblings(json.loads(read(os.path.join(out, "project.json"))))
+        if name == "linear_works.session":
+            check_linear_works(out)
 
 
 # What a newcomer runs into, one row each: the command line, the script (None:

@@ -56,11 +56,14 @@ bool Exists(const API_Guid& guid) { return ACAPI_Element_Filter(guid, 0); }
 bool KeptByEach(const VF_String& name, bool ditch)
 {
     static const char* const triple[] = {"IDresult", "IDcut", "IDfill", "IDterrain", "operatore"};
-    static const char* const pair[] = {"IDresult", "IDcut", "IDterrain", "onlyCut", "onlyFloorPlan"};
-    for (const char* n : ditch ? pair : triple)
-        if (VF_String::Compare(name, 0, Text(n), 0, 0) == 0)
-            return true;
-    return false;
+    static const char* const pair[] = {"IDresult", "IDcut", "IDterrain", "onlyCut", "onlyFloorPlan", "operatore"};
+    auto kept = [&name](const auto& names) {
+        for (const char* n : names)
+            if (VF_String::Compare(name, 0, Text(n), 0, 0) == 0)
+                return true;
+        return false;
+    };
+    return ditch ? kept(pair) : kept(triple);
 }
 
 // Copies every parameter of the source but those kept by each part.

@@ -18,6 +18,7 @@
 #include "framework/core/VF_Selection.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/geometry/Mesh.hpp"
+#include "host/api/ApiUndo.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Memory.hpp"
@@ -422,18 +423,34 @@ template class PointMatcher<TerrainCommon::PointLevel>;
 
 }  // namespace TerrainDetail
 
-CodeErrs TerrainDepth::CheckDepth(API_Element&)
+CodeErrs TerrainDepth::CheckDepth(API_Element& mesh)
 {
-    hasContours = false;
+    contour_ = std::make_unique<ContourLineCls>();
+    const CodeErrs code = contour_->CheckDepth(mesh);
+    if (code != kErrNone)
+        return code;
+    hasContours = !contour_->terrainCLs.IsEmpty();
+    data = contour_->clData;
+    gradiente = contour_->gradient;
+    zMin = contour_->zMin;
+    zMax = contour_->zMax;
     return kErrNone;
 }
 
-CodeErrs TerrainDepth::CreateDepthWithTe(API_Element&)
+CodeErrs TerrainDepth::CreateDepthWithTe(API_Element& mesh)
 {
-    if (gradiente != 0)
-        VF_Dialog::ShowAlert(-3, Text(32520, kErrTitle), Text(kMessages, 93),
-                             VF_String("", VF_String::EncASCII));
-    return kErrNone;
+    if (!contour_) {
+        ContourLineCls fresh;
+        fresh.clData = data;
+        fresh.gradient = gradiente;
+        return fresh.CreateDepthWithTe(mesh);
+    }
+    contour_->clData = data;
+    contour_->gradient = gradiente;
+    CodeErrs code = contour_->CreateDepth();
+    if (code == kErrNone)
+        code = contour_->EditDepth();
+    return code;
 }
 
 TerrainCls::TerrainCls() : changes{} { record.Default(); }
@@ -1011,8 +1028,9 @@ CodeErrs TerrainCls::Edit(VF_List<API_Element>& meshes)
         API_DatabaseInfo db;
         std::memset(&db, 0, sizeof db);
         db.typeID = API_WindowType_FloorPlan;
+        // A floor plan that cannot be made current is a failure, not a quiet success.
         if (ACAPI_Database('CDAT', &db) != NoError)
-            return kErrNone;
+            return static_cast<CodeErrs>(42);
         switched = true;
     }
     auto back = [&] {
@@ -1117,4 +1135,102 @@ CodeErrs TerrainCls::AttachMesh(API_Element& mesh, bool undoable)
     if (code == kErrNone)
         VF_Selection::SelectPriv(mesh.header, false);
     return code;
+}
+
+CodeErrs TerrainCls::Update(VF_List<API_Element>& meshes)
+{
+    if (!gMain.SwitchToPlan(true))
+        return static_cast<CodeErrs>(42);
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    std::memset(&mask.mesh.skirtLevel, 0xFF, sizeof mask.mesh.skirtLevel);
+    bool failed = false;
+    Undoable([&] {
+        VF_List<bool> changed;
+        for (long i = 0; i < meshes.GetCount() && !failed; ++i) {
+            bool c = false;
+            if (!Mesh::CheckSkirtLevel(meshes[i], nullptr, c)) {
+                failed = true;
+                break;
+            }
+            changed.AddData(c, -1);
+            if (c) {
+                GS::Array<API_Guid> one;
+                one.Push(meshes[i].header.guid);
+                failed = ACAPI_Element_ChangeParameters(one, &meshes[i], nullptr, &mask) != NoError;
+            }
+        }
+        if (!failed && !UpdateObjects(meshes, changed))
+            failed = true;
+        return failed ? APIERR_GENERAL : NoError;
+    });
+    if (!failed)
+        for (long i = 0; i < meshes.GetCount(); ++i)
+            gMain.MakeUpdPreview(meshes[i], nullptr);
+    bool regenerate = false;
+    ACAPI_Automate('RBLD', &regenerate, nullptr);
+    return failed ? kErrOperation : kErrNone;
+}
+
+void TerrainCls::Unlink(VF_List<API_Element>& elements)
+{
+    ACAPI_Element_DeselectAll();
+    for (long i = 0; i < elements.GetCount(); ++i) {
+        UserData ud;
+        if (!ud.UnlinkEntity(elements[i].header))
+            break;
+    }
+    bool regenerate = false;
+    ACAPI_Automate('RBLD', &regenerate, nullptr);
+}
+
+GSErrCode TerrainCls::MoveBackObject(API_Guid* guid, double x, double y)
+{
+    if (guid == nullptr)
+        return APIERR_BADPARS;
+    API_Element e;
+    std::memset(&e, 0, sizeof e);
+    e.header.guid = *guid;
+    GSErrCode err = ACAPI_Element_Get(&e);
+    if (err != NoError)
+        return err;
+    return ACAPI_CallUndoableCommand("Move Terrain Object", [&]() -> GSErrCode {
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        std::memset(&mask.object.pos, 0xFF, sizeof mask.object.pos);
+        e.object.pos = {x, y};
+        return ACAPI_Element_Change(&e, &mask, nullptr, 0, true);
+    });
+}
+
+GSErrCode TerrainCls::MoveElement(API_Guid* guid, double dx, double dy)
+{
+    if (guid == nullptr)
+        return APIERR_BADPARS;
+    API_Element e;
+    std::memset(&e, 0, sizeof e);
+    e.header.guid = *guid;
+    GSErrCode err = ACAPI_Element_Get(&e);
+    if (err != NoError)
+        return err;
+    ACAPI_Element_DeselectAll();
+    VF_Selection::SelectPriv(e.header, false);
+    API_SelectionInfo info;
+    std::memset(&info, 0, sizeof info);
+    GS::Array<API_Neig> neigs;
+    err = ACAPI_Selection_Get(&info, &neigs, false);
+    BMKillHandle(info.marquee);
+    if (err != NoError)
+        return err;
+    err = ACAPI_CallUndoableCommand("Move Object", [&]() -> GSErrCode {
+        API_EditPars pars;
+        std::memset(&pars, 0, sizeof pars);
+        pars.typeID = 'DRAG';
+        pars.withDelete = true;
+        pars.begC = {0, 0, 0};
+        pars.endC = {dx, dy, 0};
+        return ACAPI_Element_Edit(&neigs, pars);
+    });
+    ACAPI_Element_DeselectAll();
+    return err;
 }

@@ -9,6 +9,7 @@
 #include "addon/1_vocabulary/Errors.hpp"
 #include "addon/1_vocabulary/records/ContourLineData.hpp"
 #include "addon/1_vocabulary/records/TerrainData.hpp"
+#include "addon/2_sites/terrain/ContourLine.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/geometry/VF_Segment3D.hpp"
@@ -18,19 +19,22 @@
 #include <vector>
 
 // What the terrain asks of its contour-line object: the height range for its
-// dialog, the depth-display choice, and the steps that will make and update
-// the contour object once it exists in this build.
+// dialog, the depth-display choice, and the steps that make and update the
+// contour object.
 struct TerrainDepth {
     double zMin = 0;
     double zMax = 0;
     short gradiente = 0;
     bool hasContours = false;
     ContourLineData data{};
-    // Loads the terrain's contour objects: none in this build.
+    // Loads the terrain's contour objects and their settings.
     CodeErrs CheckDepth(API_Element& mesh);
-    // After a new or edited terrain: a depth display asked for is refused
-    // with an alert of our own; the terrain stays as built.
+    // After a new or edited terrain: a depth display asked for places the
+    // contour object when there is none; existing ones take the choice.
     CodeErrs CreateDepthWithTe(API_Element& mesh);
+
+private:
+    std::unique_ptr<ContourLineCls> contour_;
 };
 
 class TerrainCls {
@@ -45,6 +49,13 @@ public:
     bool EditUpdSettings(VF_List<API_Element>& meshes);
     CodeErrs AttachMesh(API_Element& mesh, bool undoable);
     bool UpdateObjects(VF_List<API_Element>& meshes, VF_List<bool>& changed);
+    // The project update of the terrains: skirts deep enough, the objects
+    // on them following, the contour objects refreshed.
+    CodeErrs Update(VF_List<API_Element>& meshes);
+    // Unlinks the elements from their terrain one after another.
+    void Unlink(VF_List<API_Element>& elements);
+    GSErrCode MoveBackObject(API_Guid* guid, double x, double y);
+    GSErrCode MoveElement(API_Guid* guid, double dx, double dy);
 
     bool CosInsideOutline(bool& someVertexFree);
     // The break lines inside the outline, their ends matched to the inner

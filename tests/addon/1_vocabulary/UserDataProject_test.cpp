@@ -36,7 +36,7 @@ protected:
     {
         const HostModel::UserDataRec* rec = Stored(guid);
         EXPECT_NE(rec, nullptr);
-        return rec != nullptr ? Kept{guid, rec->bytes, rec->version, rec->platformSign} : Kept{guid, {}, 0, 0};
+        return rec != nullptr ? Kept{guid, rec->Bytes(), rec->version, rec->platformSign} : Kept{guid, {}, 0, 0};
     }
     void SaveCloseOpen()
     {
@@ -51,7 +51,7 @@ protected:
         for (const Kept& k : kept) {
             const HostModel::UserDataRec* rec = Stored(k.guid);
             ASSERT_NE(rec, nullptr) << GuidString(k.guid);
-            EXPECT_EQ(rec->bytes, k.bytes) << GuidString(k.guid);
+            EXPECT_EQ(rec->Bytes(), k.bytes) << GuidString(k.guid);
             EXPECT_EQ(rec->version, k.version);
             EXPECT_EQ(rec->platformSign, k.sign);
         }
@@ -87,7 +87,7 @@ TEST_F(UserDataProjectTest, EveryKindsRecordSurvivesSavingAndReopening)
     SaveCloseOpen();
     ExpectKept(kept);
     // The links are texts of the parts' identifiers, which the project keeps.
-    const std::vector<char>& bytes = Stored(result)->bytes;
+    const std::vector<char> bytes = Stored(result)->Bytes();
     EXPECT_EQ(std::string(&bytes[203]), GuidString(result));
     EXPECT_EQ(std::string(&bytes[253]), GuidString(fill));
     EXPECT_EQ(std::string(&bytes[303]), GuidString(cut));
@@ -115,7 +115,7 @@ TEST_F(UserDataProjectTest, AnOldRecordIsReadFromTheProjectAndRewrittenAsCurrent
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->version, 1);
     EXPECT_EQ(rec->platformSign, 0x6D6D);
-    EXPECT_EQ(rec->bytes, Golden(54, {{0, "1"}, {2, "12.5"}, {28, "P7"}}));
+    EXPECT_EQ(rec->Bytes(), Golden(54, {{0, "1"}, {2, "12.5"}, {28, "P7"}}));
 
     InStep([&] {
         API_Element p = Element(point);
@@ -131,7 +131,7 @@ TEST_F(UserDataProjectTest, AnOldRecordIsReadFromTheProjectAndRewrittenAsCurrent
     rec = Stored(point);
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->version, 2);
-    EXPECT_EQ(rec->bytes, Golden(750, {{0, "1"}, {1, "12.5"}, {27, "P7"}}));
+    EXPECT_EQ(rec->Bytes(), Golden(750, {{0, "1"}, {1, "12.5"}, {27, "P7"}}));
     EXPECT_EQ(StoredBytes(mesh),
               Golden(750, {{0, "5"}, {53, "0A1B2C3D-0000-4000-8000-0"}, {653, "0"}, {673, "0"}, {693, "0"}}));
     UserData r;

@@ -101,7 +101,7 @@ TEST_F(UserDataTest, EachKindWritesItsFieldsAtTheirOffsetsAndZerosElsewhere)
             std::vector<char> golden(750, 0);
             for (const auto& [offset, text] : row.bytes)
                 std::memcpy(golden.data() + offset, text.data(), text.size());
-            EXPECT_EQ(rec->bytes, golden);
+            EXPECT_EQ(rec->Bytes(), golden);
         }
     });
 }
@@ -410,7 +410,7 @@ TEST_F(UserDataTest, OldFormRoundTripThroughConversionGivesTheCurrentForm)
         ASSERT_NE(rec, nullptr);
         EXPECT_EQ(rec->version, 1);
         EXPECT_EQ(rec->platformSign, 0x6D6D);
-        EXPECT_EQ(rec->bytes, Golden(54, {{0, "1"}, {2, "12.5"}, {28, "P7"}}));
+        EXPECT_EQ(rec->Bytes(), Golden(54, {{0, "1"}, {2, "12.5"}, {28, "P7"}}));
 
         UserData r;
         ASSERT_TRUE(r.IsEntityOld(EntPoint, p));
@@ -419,7 +419,7 @@ TEST_F(UserDataTest, OldFormRoundTripThroughConversionGivesTheCurrentForm)
         ASSERT_TRUE(r.LinkEntityNew(EntPoint, p));
         rec = Stored(p.header.guid);
         EXPECT_EQ(rec->version, 2);
-        EXPECT_EQ(rec->bytes, Golden(750, {{0, "1"}, {1, "12.5"}, {27, "P7"}}));
+        EXPECT_EQ(rec->Bytes(), Golden(750, {{0, "1"}, {1, "12.5"}, {27, "P7"}}));
 
         API_Element t = Element(Object());
         const std::string tid = "0A1B2C3D-0000-4000-8000-000000000001_567";

@@ -69,7 +69,8 @@ protected:
             if (rec.elem.header.typeID != API_ElemType_Hotspot || !rec.userData)
                 continue;
             UserData d;
-            if (!d.ReadRecord(EntPoint, rec.userData->bytes.data(), rec.userData->bytes.size()))
+            const std::vector<char> bytes = rec.userData->Bytes();
+            if (!d.ReadRecord(EntPoint, bytes.data(), bytes.size()))
                 continue;
             MadePoint p;
             p.x = rec.elem.hotspot.pos.x;
@@ -92,7 +93,7 @@ protected:
             MadeLine l{rec.elem.line.begC.x, rec.elem.line.begC.y, rec.elem.line.endC.x, rec.elem.line.endC.y,
                        rec.elem.header.layer, false};
             UserData d;
-            l.tagged = rec.userData && d.ReadRecord(EntConstraint, rec.userData->bytes.data(), rec.userData->bytes.size());
+            l.tagged = rec.userData && d.ReadRecord(EntConstraint, rec.userData->Bytes().data(), rec.userData->Size());
             out.push_back(l);
         }
         return out;

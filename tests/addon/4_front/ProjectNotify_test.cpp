@@ -188,7 +188,7 @@ TEST_F(ConvertUnIdTest, OldRecordsBecomeCurrentInOneUndoStep)
     EXPECT_EQ(HostModel::Undo::History().size(), steps + 1);
     for (const API_Guid& g : {point, line, hatch, mesh}) {
         EXPECT_EQ(Record(g).version, UserData::kVersion);
-        EXPECT_EQ(Record(g).bytes.size(), UserData::kSize);
+        EXPECT_EQ(Record(g).Size(), UserData::kSize);
     }
     UserData ud;
     ASSERT_TRUE(ud.IsEntity(EntPoint, Read(point).header, true));

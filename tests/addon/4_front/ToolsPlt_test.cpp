@@ -6,6 +6,7 @@
 #include "addon/4_front/ProjectNotify.hpp"
 #include "addon/4_front/SubPalettes.hpp"
 #include "host/api/Menus.hpp"
+#include "host/dg/FolderDialog.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/os/Hooks.hpp"
 #include "host/os/ModifierKeys.hpp"
@@ -214,7 +215,13 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
         const std::map<std::string, short> built = {{"Pal_Point.jpg", 32555}, {"Pal_Constr.jpg", 32545},
                                                     {"Pal_Outline.jpg", 32546}, {"Pal_Mesh.jpg", 32547},
                                                     {"Pal_MeshAC.jpg", 0}, {"Pal_SHP.jpg", 32530},
-                                                    {"Pal_SOSI.jpg", 32538}, {"Pal_Basin.jpg", 32559},
+                                                    {"Pal_SOSI.jpg", 32538}, {"Pal_Plateau.jpg", 32553},
+                                                    {"Pal_Wall.jpg", 32550}, {"Pal_Obstacle.jpg", 32560},
+                                                    {"Pal_Road.jpg", 32554}, {"Pal_CL.jpg", 32549},
+                                                    {"Pal_Slopes.jpg", 32548}, {"Pal_Gradient.jpg", 32652},
+                                                    {"Pal_Bridge.jpg", 32579}, {"Pal_Sidewalk.jpg", 32552},
+                                                    {"Pal_Ditch.jpg", 32650}, {"Pal_Curb.jpg", 32651},
+                                                    {"Pal_Railway.jpg", 32580}, {"Pal_Basin.jpg", 32559},
                                                     {"Pal_Building.jpg", 32561}};
         for (short item = 1; item <= count; ++item) {
             SCOPED_TRACE(std::to_string(o.dialog) + " button " + std::to_string(item));
@@ -237,8 +244,38 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
                 continue;
             }
-            if (command == &Main::ExportTXT) {  // no terrain: error 52
+            if (command == &Main::Sections) {  // no road part in this library: the search's alert
+                HostFolderDialog::ExpectCancel();
+                HostScript::ExpectAlert(1);
+                const std::size_t alerts = HostScript::Alerts().size();
+                Click(o.dialog, item);
+                EXPECT_EQ(HostScript::Alerts().size(), alerts + 1);
+                EXPECT_TRUE(gCToolsPlt.pltEnabled);
+                continue;
+            }
+            if (command == &Main::Markers) {  // markers on the survey points: their part is not loaded here
+                HostScript::ExpectFolderCancel();
                 HostScript::ExpectAlert(1, -1);
+                Click(o.dialog, item);
+                EXPECT_TRUE(gCToolsPlt.pltEnabled);
+                continue;
+            }
+            if (command == &Main::ExportTXT || command == &Main::Calculation) {  // no terrain: an alert
+                HostScript::ExpectAlert(1, -1);
+                Click(o.dialog, item);
+                EXPECT_TRUE(gCToolsPlt.pltEnabled);
+                continue;
+            }
+            // Trees without their part: the library folder is asked for and the
+            // part reported missing; cameras without a terrain: the alert;
+            // gravity: the object settings, cancelled.
+            if (command == &Main::Trees || command == &Main::Cameras || command == &Main::Gravity) {
+                if (command == &Main::Trees)
+                    HostScript::ExpectFolderCancel();
+                if (command != &Main::Gravity)
+                    HostScript::ExpectAlert(1, -1);
+                else
+                    HostScript::ExpectSettingsCancel();
                 Click(o.dialog, item);
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
                 continue;
@@ -297,15 +334,13 @@ TEST_F(ToolsPltTest, DrawingShortcutsArmThePolylineWithPenOneAndTheHatchTool)
     EXPECT_EQ(tool.typeID, API_ElemType_Hatch);
 }
 
-TEST_F(ToolsPltTest, TheTwoWallCommandsEachNameThemselves)
+TEST_F(ToolsPltTest, TheTwoWallCommandsEachOpenTheirOwnSettings)
 {
-    const std::pair<void (Main::*)(), const char*> commands[] = {{&Main::Walls, "Walls is not in this build"},
-                                                                 {&Main::Obstacle, "Retaining walls is not in"}};
-    for (const auto& [command, name] : commands) {
-        HostScript::ExpectAlert(1, -3);
+    const std::pair<void (Main::*)(), short> commands[] = {{&Main::Walls, 32550}, {&Main::Obstacle, 32560}};
+    for (const auto& [command, dialog] : commands) {
+        HostScript::ExpectDialogCancel(dialog);
         (gMain.*command)();
-        ASSERT_FALSE(HostScript::Alerts().empty());
-        EXPECT_THAT(HostScript::Alerts().back().large, HasSubstr(name));
+        EXPECT_TRUE(HostScript::Alerts().empty());
     }
 }
 
@@ -356,7 +391,8 @@ TEST_F(ToolsPltTest, AnOpenSubPaletteFollowsTheToolPalette)
 
 TEST_F(ToolsPltTest, UpdateAndTheReadoutSwitchRefuseAndResetTheReadout)
 {
-    HostScript::ExpectAlert(1, -3, std::string("Update is not in this build. Nothing was changed."));
+    // Nothing selected and no terrain: nothing to update.
+    HostScript::ExpectAlert(1, -1);
     Click(kToolsPltDialog, 6);
     DGSetItemText(kToolsPltDialog, 10, GS::UniString("5"));
     // The readout asks for a point; cancelled, it is reset all the same.

@@ -7,6 +7,7 @@
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/model/ElementOps.hpp"
+#include "host/model/Undo.hpp"
 #include "tests/host/model/HostDbFixture.hpp"
 
 namespace {
@@ -330,6 +331,44 @@ TEST_F(HostDbTest, SelectionCountsEditableElementsAndAnswersNosel)
 
     EXPECT_EQ(ACAPI_Element_DeselectAll(), NoError);
     EXPECT_EQ(ACAPI_Selection_Get(&info, &neigs, false), APIERR_NOSEL);
+}
+
+// The project keeps a record's trailing zeros as a count: every read gives
+// the record back whole, at its size, after undo and redo as well.
+TEST_F(HostDbTest, UserDataWithZerosReadsBackWholeThroughUndoAndRedo)
+{
+    struct Case {
+        const char* name;
+        int size;
+        int used;  // bytes from the start that are not zero
+    };
+    for (const Case c : {Case{"zeros after the record", 750, 40}, Case{"all zeros", 54, 0},
+                         Case{"no zeros at the end", 54, 54}, Case{"one byte", 1, 1}}) {
+        SCOPED_TRACE(c.name);
+        const API_Guid g = host->AddHotspot(0, 0);
+        API_Element e = Read(g);
+        std::vector<char> record(static_cast<std::size_t>(c.size), 0);
+        for (int i = 0; i < c.used; ++i)
+            record[static_cast<std::size_t>(i)] = static_cast<char>(i % 3 == 2 ? 0 : i + 1);  // zeros inside too
+        API_UserData ud{};
+        ud.dataHdl = BMAllocateHandle(c.size, ALLCLEAR, 0);
+        std::memcpy(*ud.dataHdl, record.data(), record.size());
+        ASSERT_EQ(Step([&] { return ACAPI_Element_SetUserData(&e.header, &ud); }), NoError);
+        BMKillHandle(ud.dataHdl);
+        const auto readBack = [&] {
+            API_UserData back{};
+            if (ACAPI_Element_GetUserData(&e.header, &back) != NoError)
+                return std::vector<char>{'?'};
+            std::vector<char> bytes(*back.dataHdl, *back.dataHdl + BMGetHandleSize(back.dataHdl));
+            BMKillHandle(back.dataHdl);
+            return bytes;
+        };
+        EXPECT_EQ(readBack(), record);
+        ASSERT_EQ(HostModel::Undo::UndoLast(), NoError);
+        EXPECT_EQ(readBack(), std::vector<char>{'?'});  // none before the step
+        ASSERT_EQ(HostModel::Undo::RedoLast(), NoError);
+        EXPECT_EQ(readBack(), record);
+    }
 }
 
 TEST_F(HostDbTest, UserDataFollowsTheDatabasePolicyAndTheSizeCap)

@@ -177,3 +177,36 @@ TEST(MeshBodyPaths, MergedPointsAreNotedAlikeAndKeepTheFirstHeight)
 }
 
 }  // namespace
+
+// Many break lines crossing one another: each vertex made at a crossing
+// takes its height along the earlier line, here the closed form of the
+// east-west lines (rising 0.1 per metre eastwards), never the later
+// north-south ones (which rise northwards from 50).
+TEST(MeshCrossings, EachCrossingTakesItsHeightAlongTheEarlierLine)
+{
+    MeshInput in;
+    in.skirt = 1;
+    in.contours.push_back({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}});
+    const auto eastWest = [](double x) { return 10 + 0.1 * x; };
+    for (int j = 0; j < 10; ++j) {
+        const double y = 5 + 10 * j;
+        in.levelLines.push_back({{1, y, eastWest(1)}, {99, y, eastWest(99)}});
+    }
+    for (int i = 0; i < 10; ++i) {
+        const double x = 5 + 10 * i;
+        in.levelLines.push_back({{x, 1, 50 + 0.2}, {x, 99, 50 + 0.2 * 99}});
+    }
+    const MeshBuildResult r = BuildMeshBody(in);
+    ASSERT_TRUE(r.ok) << r.error;
+    int crossings = 0;
+    for (const auto& v : r.body.vertices) {
+        const double i = (v.x - 5) / 10, j = (v.y - 5) / 10;
+        // Crossing points are constructed: within rounding of the grid.
+        if (v.z < 0 || std::abs(i - std::round(i)) > 1e-9 || std::abs(j - std::round(j)) > 1e-9 || i < -0.5 ||
+            i > 9.5 || j < -0.5 || j > 9.5)
+            continue;
+        ++crossings;
+        EXPECT_NEAR(v.z, eastWest(v.x), 1e-9) << v.x << ", " << v.y;
+    }
+    EXPECT_EQ(crossings, 100);
+}

@@ -26,10 +26,10 @@ TEST_F(DialogAnswersTest, SessionRowsQueueFileFolderAndSettingsAnswers)
     AnswerParser parser;
     std::string error;
     for (const char* line : {"file data/a.txt /abs/b.txt filter 1", "file cancel", "folder libs/Site", "folder cancel",
-                             "objects 3 A=2.5 name=Oak # a comment", "objects cancel", "objects error 0x81060002",
+                             "objects 3 A=2.5 name=Oak # a comment", "objects KW_TREE", "objects cancel", "objects error 0x81060002",
                              "tools", "tools cancel"})
         ASSERT_TRUE(parser.Line(line, &error)) << line << ": " << error;
-    EXPECT_EQ(Pending(), 9u);
+    EXPECT_EQ(Pending(), 10u);
     std::optional<Answer> files = Take({Kind::Files}, "test");
     ASSERT_TRUE(files);
     EXPECT_EQ(files->paths, (std::vector<std::string>{"/session/data/a.txt", "/abs/b.txt"}));
@@ -47,6 +47,8 @@ TEST_F(DialogAnswersTest, SessionRowsQueueFileFolderAndSettingsAnswers)
     EXPECT_EQ(objects->libIndex, 3);
     EXPECT_EQ(objects->parameterEdits,
               (std::vector<std::pair<std::string, std::string>>{{"A", "2.5"}, {"name", "Oak"}}));
+    // A part by name: library indices move whenever a part is added.
+    EXPECT_EQ(Take({Kind::ObjectSettings}, "test")->libName, "KW_TREE");
     EXPECT_EQ(Take({Kind::SettingsCancel}, "test")->error, APIERR_CANCEL);
     EXPECT_EQ(Take({Kind::SettingsCancel}, "test")->error, APIERR_MEMFULL);
     EXPECT_TRUE(Take({Kind::ToolSettings}, "test"));
@@ -57,7 +59,7 @@ TEST_F(DialogAnswersTest, MalformedRowsAreErrorsNamingThem)
 {
     AnswerParser parser;
     for (const char* line : {"file", "file a.txt filter", "file a.txt filter x", "file a.txt filter 1 2",
-                             "folder", "folder a b", "objects", "objects 0", "objects x", "objects 3 =2",
+                             "folder", "folder a b", "objects", "objects 0", "objects 3 =2",
                              "objects 3 A", "objects error", "tools now"}) {
         std::string error;
         EXPECT_FALSE(parser.Line(line, &error)) << line;

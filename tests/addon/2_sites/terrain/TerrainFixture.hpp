@@ -131,8 +131,10 @@ protected:
         for (const auto& [order, rec] : Host().Project().elements) {
             s.append(reinterpret_cast<const char*>(&rec.elem.header.guid), sizeof(API_Guid));
             s.append(reinterpret_cast<const char*>(&rec.elem.header.modiStamp), sizeof(std::uint64_t));
-            if (rec.userData)
-                s.append(rec.userData->bytes.begin(), rec.userData->bytes.end());
+            if (rec.userData) {
+                const std::vector<char> bytes = rec.userData->Bytes();
+                s.append(bytes.begin(), bytes.end());
+            }
         }
         return s;
     }

@@ -1,0 +1,826 @@
+#include "addon/2_sites/area/Obstacle.hpp"
+
+#include "addon/1_vocabulary/DlgBase.hpp"
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/1_vocabulary/Notify.hpp"
+#include "addon/1_vocabulary/PlanSwitch.hpp"
+#include "addon/2_sites/area/AreaCommon.hpp"
+#include "addon/2_sites/area/ObstacleDlg.hpp"
+#include "addon/2_sites/area/ObstacleLP.hpp"
+#include "addon/2_sites/terrain/TerrainCommon.hpp"
+#include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_General.hpp"
+#include "framework/core/VF_Selection.hpp"
+#include "framework/geometry/Mesh.hpp"
+#include "framework/ui/VF_GraphicInput.hpp"
+#include "host/api/Selectors.hpp"
+#include "host/types/ApiSolidLink.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+long ObstacleCls::sObLPIdx = -1;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kSame = 1e-7;
+constexpr double kMerge = 0.01;
+constexpr GSErrCode kLinkExists = static_cast<GSErrCode>(0x810600DEu);
+constexpr GSErrCode kLinkMissing = static_cast<GSErrCode>(0x810600DFu);
+
+bool Same(double ax, double ay, double bx, double by) { return std::fabs(ax - bx) < kSame && std::fabs(ay - by) < kSame; }
+
+double Angle(API_Coord c, API_Coord p)
+{
+    if (std::fabs(p.x - c.x) < 1e-5 && std::fabs(p.y - c.y) < 1e-5)
+        return 0.0;
+    double a = std::atan2(p.y - c.y, p.x - c.x);
+    return a < 0.0 ? a + 2.0 * kPi : a;
+}
+
+double SegDist(API_Coord a, API_Coord b, double x, double y)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    double t = l2 > 0.0 ? ((x - a.x) * dx + (y - a.y) * dy) / l2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(a.x + t * dx - x, a.y + t * dy - y);
+}
+
+bool ReadParams(const API_Guid& guid, API_ElementMemo& memo)
+{
+    std::memset(&memo, 0, sizeof memo);
+    if (ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_AddPars) == NoError)
+        return true;
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return false;
+}
+
+bool ChangeParams(API_Element& e, API_ElementMemo& memo, API_Element& mask)
+{
+    GS::Array<API_Guid> guids;
+    guids.Push(e.header.guid);
+    return ACAPI_Element_ChangeParameters(guids, &e, &memo, &mask) == NoError;
+}
+
+// Writes the registered lines (or the pick switch) of a road or plateau part
+// and hands its data to its siblings.
+bool ChangeHost(BaseCls& b, API_Element& host, Entities kind, VF_List<long>* counts, VF_List<VF_CoordLong>* nodes,
+                long* pickSwitch)
+{
+    API_ElementMemo memo;
+    if (ACAPI_Element_Get(&host) != NoError || !ReadParams(host.header.guid, memo))
+        return false;
+    BaseIDLP lp(memo.params, kind);
+    bool ok = true;
+    if (counts != nullptr && nodes != nullptr) {
+        if (counts->GetCount() == 0) {
+            VF_List<long> none;
+            none.AddData(0, -1);
+            long rows = 1, cols = 1;
+            VF_List<double> empty;
+            for (int i = 0; i < 3; ++i)
+                empty.AddData(0.0, -1);
+            long r2 = 1, c2 = 3;
+            ok = lp.LngMatrixPar(none, rows, cols, BaseIDLP::kNodiOstacoli, 1) &&
+                 lp.DblMatrixPar(empty, r2, c2, BaseIDLP::kOstacolo, 1);
+        } else {
+            ok = lp.ostacolo(*counts, *nodes, 1);
+        }
+    }
+    if (ok && pickSwitch != nullptr)
+        ok = lp.LngPar(*pickSwitch, BaseIDLP::kCancellaObs, 1);
+    memo.params = lp.params.GetHandle();
+    lp.params.SetHandle(nullptr);
+    delete memo.elemInfoString;
+    memo.elemInfoString = nullptr;
+    API_Element none;
+    std::memset(&none, 0, sizeof none);
+    ok = ok && ChangeParams(host, memo, none);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return ok && b.CopyData(host.header, kind, false);
+}
+
+bool ReadHostLines(API_Element& host, Entities kind, VF_List<long>& counts, VF_List<VF_CoordLong>& nodes)
+{
+    API_ElementMemo memo;
+    if (!ReadParams(host.header.guid, memo))
+        return false;
+    BaseIDLP lp(memo.params, kind);
+    const bool ok = lp.ostacolo(counts, nodes, 0);
+    lp.params.SetHandle(nullptr);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return ok;
+}
+
+void Rebuild(ObstacleCls& o)
+{
+    o.outline.Reset();
+    o.outline3D.Reset();
+    for (long i = 0; i < o.primPolys.GetCount(); ++i) {
+        o.outline.AddData(VF_CoordLong{o.primPolys[i].start, 0}, -1);
+        o.outline3D.AddData(VF_Coord3DLong{{o.primPolys[i].start.x, o.primPolys[i].start.y, 0.0}, 0}, -1);
+    }
+    if (o.primPolys.GetCount() > 0) {
+        const API_Coord e = o.primPolys[o.primPolys.GetCount() - 1].end;
+        o.outline.AddData(VF_CoordLong{e, 0}, -1);
+        o.outline3D.AddData(VF_Coord3DLong{{e.x, e.y, 0.0}, 0}, -1);
+    }
+}
+
+}  // namespace
+
+bool RemoveRegisteredLine(VF_List<long>& counts, VF_List<VF_CoordLong>& nodes, long picked)
+{
+    long total = 0;
+    for (long k = 0; k < counts.GetCount(); ++k)
+        total += counts[k];
+    if (picked < 1 || picked > total)
+        return false;
+    long sum = 0, start = 0;
+    for (long k = 0; k < counts.GetCount(); ++k) {
+        sum += counts[k];
+        if (sum >= picked) {
+            for (long i = 0; i < counts[k]; ++i)
+                nodes.DeleteData(start);
+            counts.DeleteData(k);
+            return true;
+        }
+        start += counts[k];
+    }
+    return false;
+}
+
+ObstacleCls::ObstacleCls() : hostKind(EntGlobal), pickedIndex(0), side(true), thickness(0.5)
+{
+    data.Default();
+    std::memset(mask, 0, sizeof mask);
+    std::memset(&hostPart, 0, sizeof hostPart);
+}
+
+bool ObstacleCls::FindPart()
+{
+    return VF_General::GetLPIdxFullLib(VF_String("ZR_RETAINING_WALL", VF_String::EncASCII), sObLPIdx, true, VF_String(),
+                                       API_LibTypeObject);
+}
+
+bool ObstacleCls::DlgHandleExit(bool editing)
+{
+    CObstacleDlg dlg;
+    dlg.thickness = gMain.GetDbl(EntGlobal, 6);
+    if (dlg.ShowDialog(&data, editing)) {
+        std::memcpy(mask, dlg.changes.flag, sizeof mask);
+        return false;
+    }
+    return !dlg.base.extraButton;
+}
+
+void ObstacleCls::Default()
+{
+    gDlgCmd = 1;
+    data = gMain.obstacleData;
+    if (!DlgHandleExit(false))
+        gMain.SetObstacleData(data);
+}
+
+bool ObstacleCls::InputDirection(bool keepOrder, bool& inputError)
+{
+    inputError = false;
+    if (outline.GetCount() < 2)
+        return false;
+    API_Coord3D p{};
+    API_Neig neig{};
+    const GSErrCode err = VF_User_Input_Point(p, neig, TerrainCommon::Text(TerrainCommon::kPrompts, 10), nullptr,
+                                              nullptr, nullptr, nullptr, 0, nullptr, nullptr, true);
+    if (err != NoError) {
+        inputError = err != APIERR_CANCEL;
+        return false;
+    }
+    const API_Coord p0 = outline[0].c, p1 = outline[1].c;
+    side = (p.y - p0.y) * (p1.x - p0.x) - (p.x - p0.x) * (p1.y - p0.y) > 0.0;
+    if (!keepOrder && side) {
+        outline.Reverse();
+        outline3D.Reverse();
+    }
+    return true;
+}
+
+void ObstacleCls::ToSegments()
+{
+    const short n = std::max<short>(gMain.obstacleData.resolution, 1);
+    VF_List<PrimPoly> out;
+    for (long i = 0; i < primPolys.GetCount(); ++i) {
+        const PrimPoly& e = primPolys[i];
+        if (e.kind != 0) {
+            out.AddData(e, -1);
+            continue;
+        }
+        const double a0 = Angle(e.centre, e.start), a1 = Angle(e.centre, e.end);
+        const double cross = (e.end.x - e.start.x) * (e.middle.y - e.start.y) - (e.end.y - e.start.y) * (e.middle.x - e.start.x);
+        const bool clockwise = cross > 0.0;
+        double sweep = clockwise ? a0 - a1 : a1 - a0;
+        if (sweep < 0.0)
+            sweep += 2.0 * kPi;
+        const double step = (clockwise ? -sweep : sweep) / n;
+        API_Coord from = e.start;
+        for (short k = 1; k <= n; ++k) {
+            const API_Coord to = k == n ? e.end
+                                        : API_Coord{e.centre.x + e.radius * std::cos(a0 + k * step),
+                                                    e.centre.y + e.radius * std::sin(a0 + k * step)};
+            PrimPoly piece{};
+            piece.start = from;
+            piece.end = to;
+            piece.kind = 1;
+            out.AddData(piece, -1);
+            from = to;
+        }
+    }
+    primPolys = out;
+    Rebuild(*this);
+}
+
+void ObstacleCls::Causeway(const VF_List<PrimPoly>& edges, VF_List<VF_Coord3DLong>& nodes)
+{
+    nodes.Reset();
+    if (edges.GetCount() == 0)
+        return;
+    nodes.AddData(VF_Coord3DLong{{edges[0].start.x, edges[0].start.y, 0.0}, 0}, -1);
+    for (long i = 0; i < edges.GetCount(); ++i)
+        nodes.AddData(VF_Coord3DLong{{edges[i].end.x, edges[i].end.y, 0.0}, 0}, -1);
+}
+
+bool ObstacleCls::FillAll()
+{
+    thickness = gMain.GetDbl(EntGlobal, 6);
+    double gap = 0.001;
+    VF_List<PrimPoly> base;
+    Parallel(side, gap, base, true);
+    if (side)
+        PrimPolyReverse(base);
+    if (base.GetCount() == 0)
+        return false;
+    primPolys = base;
+    VF_List<PrimPoly> other;
+    Parallel(!side, thickness, other, true);
+    if (!side)
+        PrimPolyReverse(other);
+    if (other.GetCount() == 0)
+        return false;
+    otherPrims = other;
+    Causeway(primPolys, outline3D);
+    Causeway(otherPrims, otherNodes);
+    if (!HeightsNew(true))
+        return false;
+    UpdParallel();
+    return true;
+}
+
+bool ObstacleCls::HeightsNew(bool vertices)
+{
+    const long nb = outline3D.GetCount(), no = otherNodes.GetCount();
+    if (nb < 2 || no < 2)
+        return false;
+    VF_List<VF_Coord3DLong> ring;
+    for (long i = 0; i < nb; ++i)
+        ring.AddData(outline3D[i], -1);
+    for (long j = no - 1; j >= 0; --j)
+        ring.AddData(otherNodes[j], -1);
+    ring.AddData(outline3D[0], -1);
+    Mesh mesh;
+    if (!mesh.HeightsPoly2(terrain, ring, zMin, zMax))
+        return false;
+    for (long i = 0; i < nb; ++i)
+        outline3D[i].c.z = ring[i].c.z;
+    if (!vertices)
+        return true;
+    for (long j = 0; j < no; ++j)
+        otherNodes[j].c.z = ring[nb + (no - 1 - j)].c.z;
+    for (long i = 0; i < no && i < nb; ++i)
+        otherNodes[i].c.z = outline3D[i].c.z;
+    Mesh cut;
+    if (!cut.FillTriVerts(terrain, ring))
+        return false;
+    VF_List<API_Coord3D> verts = cut.vertexes;
+    CosRemove(verts);
+    VF_List<long> edgeOf;
+    if (CosLocate(verts, edgeOf)) {
+        CosAdd(verts, edgeOf, outline3D, primPolys);
+        HeightsNew(false);
+    }
+    return true;
+}
+
+void ObstacleCls::CosRemove(VF_List<API_Coord3D>& verts)
+{
+    for (long i = 0; i < verts.GetCount(); ++i)
+        for (long j = i + 1; j < verts.GetCount();) {
+            if (std::fabs(verts[i].x - verts[j].x) < kMerge && std::fabs(verts[i].y - verts[j].y) < kMerge) {
+                verts[i].z = std::max(verts[i].z, verts[j].z);
+                verts.DeleteData(j);
+            } else {
+                ++j;
+            }
+        }
+}
+
+bool ObstacleCls::CosLocate(const VF_List<API_Coord3D>& verts, VF_List<long>& edgeOf)
+{
+    edgeOf.Reset();
+    bool any = false;
+    for (long v = 0; v < verts.GetCount(); ++v) {
+        long at = -1;
+        // A vertex on a node the face has already would only repeat it.
+        bool existing = false;
+        for (long i = 0; i < outline3D.GetCount() && !existing; ++i)
+            existing = Same(verts[v].x, verts[v].y, outline3D[i].c.x, outline3D[i].c.y);
+        for (long e = 0; e < primPolys.GetCount() && at < 0 && !existing; ++e)
+            if (SegDist(primPolys[e].start, primPolys[e].end, verts[v].x, verts[v].y) <= kSame)
+                at = e;
+        edgeOf.AddData(at, -1);
+        any = any || at >= 0;
+    }
+    return any;
+}
+
+void ObstacleCls::CosAdd(const VF_List<API_Coord3D>& verts, const VF_List<long>& edgeOf, VF_List<VF_Coord3DLong>& nodes,
+                         VF_List<PrimPoly>& edges)
+{
+    auto heightAt = [&nodes](API_Coord p) {
+        for (long i = 0; i < nodes.GetCount(); ++i)
+            if (Same(p.x, p.y, nodes[i].c.x, nodes[i].c.y))
+                return nodes[i].c.z;
+        return 0.0;
+    };
+    VF_List<PrimPoly> newEdges;
+    VF_List<double> startZ, endZ;
+    for (long e = 0; e < edges.GetCount(); ++e) {
+        const PrimPoly edge = edges[e];
+        std::vector<ObstacleCos> on;
+        for (long v = 0; v < verts.GetCount(); ++v)
+            if (edgeOf[v] == e)
+                on.push_back({verts[v].x, verts[v].y, verts[v].z,
+                              std::hypot(verts[v].x - edge.start.x, verts[v].y - edge.start.y)});
+        std::sort(on.begin(), on.end(), [](const ObstacleCos& a, const ObstacleCos& b) { return a.dist < b.dist; });
+        on.push_back({edge.end.x, edge.end.y, heightAt(edge.end), 0.0});
+        API_Coord from = edge.start;
+        double fromZ = heightAt(edge.start);
+        for (const ObstacleCos& c : on) {
+            PrimPoly piece{};
+            piece.start = from;
+            piece.end = {c.x, c.y};
+            piece.kind = 1;
+            newEdges.AddData(piece, -1);
+            startZ.AddData(fromZ, -1);
+            endZ.AddData(c.z, -1);
+            from = piece.end;
+            fromZ = c.z;
+        }
+    }
+    nodes.Reset();
+    for (long e = 0; e < newEdges.GetCount(); ++e)
+        nodes.AddData(VF_Coord3DLong{{newEdges[e].start.x, newEdges[e].start.y, startZ[e]}, 0}, -1);
+    if (newEdges.GetCount() > 0) {
+        const long last = newEdges.GetCount() - 1;
+        nodes.AddData(VF_Coord3DLong{{newEdges[last].end.x, newEdges[last].end.y, endZ[last]}, 0}, -1);
+    }
+    edges = newEdges;
+}
+
+void ObstacleCls::UpdParallel()
+{
+    VF_List<API_Coord3D> moved;
+    for (long e = 0; e < primPolys.GetCount(); ++e) {
+        const PrimPoly& edge = primPolys[e];
+        double dx = edge.end.x - edge.start.x, dy = edge.end.y - edge.start.y;
+        const double l = std::hypot(dx, dy);
+        if (l <= kSame)
+            continue;
+        // The normal towards the body's side: left of the line when the side flag is set.
+        double nx = -dy / l, ny = dx / l;
+        if (!side) {
+            nx = -nx;
+            ny = -ny;
+        }
+        const double d = thickness + 0.0;
+        moved.AddData(API_Coord3D{edge.start.x + nx * d, edge.start.y + ny * d, outline3D[e].c.z}, -1);
+        if (e + 1 == primPolys.GetCount())
+            moved.AddData(API_Coord3D{edge.end.x + nx * d, edge.end.y + ny * d, outline3D[e + 1].c.z}, -1);
+    }
+    for (long m = 0; m < moved.GetCount();) {
+        bool found = false;
+        for (long j = 0; j < otherNodes.GetCount() && !found; ++j)
+            if (Same(moved[m].x, moved[m].y, otherNodes[j].c.x, otherNodes[j].c.y)) {
+                otherNodes[j].c.z = moved[m].z;
+                found = true;
+            }
+        if (found)
+            moved.DeleteData(m);
+        else
+            ++m;
+    }
+    VF_List<long> edgeOf;
+    bool any = false;
+    for (long m = 0; m < moved.GetCount(); ++m) {
+        long at = -1;
+        for (long e = 0; e < otherPrims.GetCount() && at < 0; ++e)
+            if (SegDist(otherPrims[e].start, otherPrims[e].end, moved[m].x, moved[m].y) <= 1e-6)
+                at = e;
+        edgeOf.AddData(at, -1);
+        any = any || at >= 0;
+    }
+    if (any)
+        CosAdd(moved, edgeOf, otherNodes, otherPrims);
+}
+
+bool ObstacleCls::WriteFaces(API_Element& wall, API_ElementMemo& memo, bool creating)
+{
+    VF_List<VF_Coord3DLong>& left = side ? otherNodes : outline3D;
+    VF_List<VF_Coord3DLong>& right = side ? outline3D : otherNodes;
+    ObstacleLP lp(memo.params);
+    double story = 0.0;
+    bool ok = AreaCommon::StoryLevel(terrain.header.floorInd, story);
+    double original = terrain.mesh.level + story;
+    long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
+    long aSinistra = side ? 1 : 0;
+    ok = ok && lp.perimetrobaseSX(left, 1) && lp.perimetrobaseDX(right, 1);
+    if (creating)
+        ok = ok && lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1);
+    ok = ok && lp.originale(outline, 1);
+    if (creating)
+        ok = ok && lp.LngPar(aSinistra, ObstacleLP::kASinistra, 1) && lp.Data(data, 1);
+    ok = ok && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && LibPartData(&lp, EntObstacle);
+    memo.params = lp.params.GetHandle();
+    lp.params.SetHandle(nullptr);
+    (void)wall;
+    return ok;
+}
+
+bool ObstacleCls::CreateObj(API_Element* from)
+{
+    API_Element e;
+    API_ElementMemo memo;
+    if (!AreaCommon::PartTemplate(sObLPIdx, e, memo)) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    if (from != nullptr) {
+        const std::int32_t lib = e.object.libInd;
+        e = *from;
+        e.object.libInd = lib;
+    } else {
+        e.header.layer = data.layer;
+        e.object.pen = data.pen3D;
+        AreaCommon::SetMemoID(memo, data.id);
+    }
+    const VF_List<VF_Coord3DLong>& right = side ? outline3D : otherNodes;
+    const API_Coord origin{right[0].c.x, right[0].c.y};
+    API_Coord neg{origin.x, origin.y};
+    MoveTerrainPolys(neg);
+    for (VF_List<VF_Coord3DLong>* l : {&outline3D, &otherNodes})
+        for (long i = 0; i < l->GetCount(); ++i) {
+            (*l)[i].c.x -= origin.x;
+            (*l)[i].c.y -= origin.y;
+        }
+    for (long i = 0; i < outline.GetCount(); ++i) {
+        outline[i].c.x -= origin.x;
+        outline[i].c.y -= origin.y;
+    }
+    e.header.floorInd = terrain.header.floorInd;
+    e.object.pos = origin;
+    e.object.level = terrain.mesh.level;
+    bool ok = WriteFaces(e, memo, true);
+    if (ok) {
+        gIsCreating = true;
+        if (VF_Element::Create(e, &memo, false) != NoError) {
+            gIsCreating = false;
+            ok = false;
+        }
+    }
+    if (ok) {
+        ACAPI_Element_AttachObserver(e.header.guid, 0);
+        UserData ud;
+        ud.Reset();
+        ud.attachTerrainID = GuidText(terrain.header.guid);
+        ok = ud.LinkEntity(EntObstacle, e.header) && Mesh::AttachToMesh(terrain, e);
+        object = e;
+    }
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return ok;
+}
+
+CodeErrs ObstacleCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
+{
+    if (!FindPart())
+        return kErrNone;
+    input = polyline.header;
+    if (!FillTerrainData(mesh, true) || !PolyToData())
+        return kErrOperation;
+    if (closed)
+        return static_cast<CodeErrs>(45);
+    gDlgCmd = 2;
+    data = gMain.obstacleData;
+    if (DlgHandleExit(false))
+        return kErrNone;
+    gMain.SetObstacleData(data);
+    bool inputError = false;
+    if (!InputDirection(true, inputError))
+        return inputError ? static_cast<CodeErrs>(35) : kErrNone;
+    ToSegments();
+    bool ok = false;
+    AreaCommon::Undoable([&]() -> GSErrCode {
+        ok = FillAll() && CreateObj(nullptr);
+        return ok ? NoError : APIERR_GENERAL;
+    });
+    return ok ? kErrNone : kErrOperation;
+}
+
+CodeErrs ObstacleCls::CreateAttachObstacle(API_Element& polyline, API_Element& mesh, API_Element& host, Entities kind)
+{
+    if (!FindPart())
+        return kErrNone;
+    hostPart = host;
+    hostKind = kind;
+    input = polyline.header;
+    if (!FillTerrainData(mesh, true))
+        return kErrOperation;
+    if (!PolyToData())
+        return kErrNoTerrain;
+    if (closed)
+        return static_cast<CodeErrs>(45);
+    gDlgCmd = 2;
+    data = gMain.obstacleData;
+    if (DlgHandleExit(false))
+        return kErrNone;
+    gMain.SetObstacleData(data);
+    bool inputError = false;
+    if (!InputDirection(true, inputError))
+        return inputError ? static_cast<CodeErrs>(35) : kErrNone;
+    VF_List<API_Elem_Head> none;
+    VF_Selection::Select(none, false);
+    ToSegments();
+    bool ok = false;
+    AreaCommon::Undoable([&]() -> GSErrCode {
+        if (!FillAll() || !CreateObj(nullptr))
+            return APIERR_GENERAL;
+        input = polyline.header;
+        if (!PolyToData() || ACAPI_Element_Get(&hostPart) != NoError)
+            return APIERR_GENERAL;
+        // The line is kept in the host part's own frame, so that it follows
+        // the part when the part is moved, turned or mirrored.
+        VF_List<VF_CoordLong> line;
+        for (long i = 0; i < outline.GetCount(); ++i)
+            line.AddData(VF_CoordLong{AreaCommon::ToPart(hostPart, outline[i].c), outline[i].status}, -1);
+        VF_List<long> counts;
+        VF_List<VF_CoordLong> nodes;
+        if (!ReadHostLines(hostPart, hostKind, counts, nodes))
+            return APIERR_GENERAL;
+        counts.AddData(line.GetCount(), -1);
+        nodes.InsertData(line, nodes.GetCount());
+        ok = ChangeHost(*this, hostPart, hostKind, &counts, &nodes, nullptr);
+        return ok ? NoError : APIERR_GENERAL;
+    });
+    return ok ? kErrNone : kErrOperation;
+}
+
+bool ObstacleCls::InputObstacle(CodeErrs& code)
+{
+    code = kErrNone;
+    pickedIndex = 0;
+    for (;;) {
+        API_Coord3D p{};
+        API_Neig neig{};
+        const GSErrCode err = VF_User_Input_Point(p, neig, TerrainCommon::Text(TerrainCommon::kPrompts, 11), nullptr,
+                                                  nullptr, nullptr, nullptr, 0, nullptr, nullptr, true);
+        if (err != NoError) {
+            if (err != APIERR_CANCEL)
+                code = static_cast<CodeErrs>(38);
+            return false;
+        }
+        if (neig.guid == hostPart.header.guid) {
+            pickedIndex = neig.inIndex;
+            return true;
+        }
+        Errors(static_cast<CodeErrs>(39));
+    }
+}
+
+CodeErrs ObstacleCls::DetachObstacle(API_Element& host, Entities kind)
+{
+    hostPart = host;
+    hostKind = kind;
+    VF_List<long> counts;
+    VF_List<VF_CoordLong> nodes;
+    if (ACAPI_Element_Get(&hostPart) != NoError || !ReadHostLines(hostPart, kind, counts, nodes))
+        return static_cast<CodeErrs>(40);
+    if (counts.GetCount() == 0)
+        return static_cast<CodeErrs>(37);
+    CodeErrs code = static_cast<CodeErrs>(40);
+    AreaCommon::Undoable([&]() -> GSErrCode {
+        long on = 1, off = 0;
+        if (!ChangeHost(*this, hostPart, hostKind, nullptr, nullptr, &on))
+            return APIERR_GENERAL;
+        ACAPI_Automate('RBLD', nullptr, nullptr);
+        CodeErrs pickCode = kErrNone;
+        const bool picked = InputObstacle(pickCode);
+        const bool back = ChangeHost(*this, hostPart, hostKind, nullptr, nullptr, &off);
+        ACAPI_Automate('RBLD', nullptr, nullptr);
+        if (!picked) {
+            code = back ? kErrNone : (pickCode != kErrNone ? pickCode : static_cast<CodeErrs>(40));
+            return back ? NoError : APIERR_GENERAL;
+        }
+        // An index the host part does not have changes nothing.
+        if (!back || !RemoveRegisteredLine(counts, nodes, pickedIndex))
+            return APIERR_GENERAL;
+        if (!ChangeHost(*this, hostPart, hostKind, &counts, &nodes, nullptr))
+            return APIERR_GENERAL;
+        code = kErrNone;
+        return NoError;
+    });
+    return code;
+}
+
+bool ObstacleCls::EditGetSettings(VF_List<API_Element>& walls)
+{
+    data.Reset();
+    if (walls.GetCount() == 0)
+        return false;
+    API_ElementMemo memo;
+    if (!ReadParams(walls[0].header.guid, memo))
+        return false;
+    ObstacleLP lp(memo.params);
+    const bool ok = lp.Data(data, 0);
+    lp.params.SetHandle(nullptr);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    data.layer = walls[0].header.layer;
+    data.pen3D = walls[0].object.pen;
+    return ok && AreaCommon::ElementID(walls[0].header.guid, data.id);
+}
+
+bool ObstacleCls::EditUpdSettings(VF_List<API_Element>& walls)
+{
+    bool any = false;
+    for (unsigned char m : mask)
+        any = any || m != 0;
+    if (!any)
+        return true;
+    API_Element elemMask;
+    std::memset(&elemMask, 0, sizeof elemMask);
+    if (mask[11])
+        std::memset(&elemMask.header.layer, 0xFF, sizeof elemMask.header.layer);
+    if (mask[3])
+        std::memset(&elemMask.object.pen, 0xFF, sizeof elemMask.object.pen);
+    for (long i = 0; i < walls.GetCount(); ++i) {
+        API_Element e = walls[i];
+        API_ElementMemo memo;
+        if (ACAPI_Element_Get(&e) != NoError || !ReadParams(e.header.guid, memo))
+            return false;
+        e.header.layer = data.layer;
+        e.object.pen = data.pen3D;
+        ObstacleLP lp(memo.params);
+        ObstacleData own;
+        bool ok = lp.Data(own, 0);
+        if (ok) {
+            if (mask[0]) own.height = data.height;
+            if (mask[1]) own.leftAngle = data.leftAngle;
+            if (mask[2]) own.rightAngle = data.rightAngle;
+            if (mask[4]) own.resolution = data.resolution;
+            if (mask[5]) own.material = data.material;
+            if (mask[6]) own.pen2D = data.pen2D;
+            if (mask[7]) own.fill = data.fill;
+            if (mask[8]) own.fillPen = data.fillPen;
+            if (mask[9]) own.fillBkgPen = data.fillBkgPen;
+            ok = lp.Data(own, 1);
+        }
+        memo.params = lp.params.GetHandle();
+        lp.params.SetHandle(nullptr);
+        // Each wall keeps its own ID unless the user changed the ID.
+        if (mask[10])
+            AreaCommon::SetMemoID(memo, data.id);
+        ok = ok && ChangeParams(e, memo, elemMask);
+        ACAPI_DisposeElemMemoHdls(&memo);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+CodeErrs ObstacleCls::Edit(VF_List<API_Element>& walls)
+{
+    PlanSwitch plan(true);
+    if (!plan.Ok())
+        return kErrNone;
+    if (!EditGetSettings(walls))
+        return kErrOperation;
+    gDlgCmd = 3;
+    if (DlgHandleExit(true))
+        return kErrNone;
+    bool ok = true;
+    AreaCommon::Undoable([&]() -> GSErrCode {
+        ok = EditUpdSettings(walls);
+        return ok ? NoError : APIERR_GENERAL;
+    });
+    return ok ? kErrNone : kErrOperation;
+}
+
+CodeErrs ObstacleCls::Update(API_Element& wall)
+{
+    PlanSwitch plan(true);
+    if (!plan.Ok())
+        return static_cast<CodeErrs>(42);
+    API_Element e = wall;
+    BaseIDLP id(nullptr, EntObstacle);
+    API_Guid terrainGuid{};
+    if (ACAPI_Element_Get(&e) != NoError || !id.GetAttachTerrain(EntObstacle, e.header, terrainGuid, false))
+        return kErrOperation;
+    API_Element mesh;
+    std::memset(&mesh, 0, sizeof mesh);
+    mesh.header.guid = terrainGuid;
+    if (ACAPI_Element_Get(&mesh) != NoError || !FillTerrainData(mesh, false))
+        return kErrOperation;
+    bool ok = false;
+    AreaCommon::Undoable([&]() -> GSErrCode {
+        const GSErrCode removed = ACAPI_Element_SolidLink_Remove(e.header.guid, terrainGuid);
+        if (removed != NoError && removed != kLinkExists && removed != kLinkMissing)
+            return APIERR_GENERAL;
+        API_ElementMemo memo;
+        if (!ReadParams(e.header.guid, memo))
+            return APIERR_GENERAL;
+        ObstacleLP lp(memo.params);
+        VF_List<VF_CoordLong> line;
+        long aSinistra = 0;
+        bool done = lp.originale(line, 0) && lp.LngPar(aSinistra, ObstacleLP::kASinistra, 0) && line.GetCount() >= 2;
+        lp.params.SetHandle(nullptr);
+        side = aSinistra == 1;
+        // The line back in the plan, the faces rebuilt there at today's
+        // thickness, then everything back into the wall's own frame: the wall
+        // keeps its position, turn and mirror whatever its faces became.
+        primPolys.Reset();
+        for (long i = 0; done && i + 1 < line.GetCount(); ++i) {
+            PrimPoly edge{};
+            edge.start = AreaCommon::ToPlan(e, line[i].c);
+            edge.end = AreaCommon::ToPlan(e, line[i + 1].c);
+            edge.kind = 1;
+            primPolys.AddData(edge, -1);
+        }
+        if (done) {
+            Rebuild(*this);
+            done = FillAll();
+        }
+        if (done) {
+            for (VF_List<VF_Coord3DLong>* l : {&outline3D, &otherNodes})
+                for (long i = 0; i < l->GetCount(); ++i) {
+                    const API_Coord p = AreaCommon::ToPart(e, API_Coord{(*l)[i].c.x, (*l)[i].c.y});
+                    (*l)[i].c.x = p.x;
+                    (*l)[i].c.y = p.y;
+                }
+            for (long i = 0; i < outline.GetCount(); ++i)
+                outline[i].c = AreaCommon::ToPart(e, outline[i].c);
+            for (VF_List<VF_CoordLong>* poly : {&cutsPoly1, &cutsPoly2})
+                for (long i = 0; i < poly->GetCount(); ++i)
+                    (*poly)[i].c = AreaCommon::ToPart(e, (*poly)[i].c);
+            done = WriteFaces(e, memo, false);
+        }
+        delete memo.elemInfoString;
+        memo.elemInfoString = nullptr;
+        API_Element none;
+        std::memset(&none, 0, sizeof none);
+        done = done && ChangeParams(e, memo, none);
+        ACAPI_DisposeElemMemoHdls(&memo);
+        ok = done && Mesh::AttachToMesh(mesh, e);
+        return ok ? NoError : APIERR_GENERAL;
+    });
+    return ok ? kErrNone : kErrOperation;
+}
+
+bool ObstacleNotifyCls::DoIt(API_ElementDBEventID event, VF_List<API_Elem_Head>& heads)
+{
+    if (event == APINotifyElement_Copy || (event == APINotifyElement_New && !gIsCreating))
+        return CopyCmd(heads);
+    return true;
+}
+
+bool ObstacleNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
+{
+    if (heads.GetCount() == 0)
+        return true;
+    PlanSwitch plan(true);
+    if (!plan.Ok())
+        return false;
+    for (long i = 0; i < heads.GetCount(); ++i) {
+        if (!ACAPI_Element_Filter(heads[i].guid, APIFilt_IsEditable))
+            continue;
+        API_Element e;
+        std::memset(&e, 0, sizeof e);
+        e.header.guid = heads[i].guid;
+        UserData ud;
+        if (ACAPI_Element_Get(&e) != NoError || !ud.IsEntity(EntObstacle, e.header, false))
+            continue;
+        ACAPI_Element_AttachObserver(e.header.guid, 0);
+        BaseIDLP id(nullptr, EntObstacle);
+        BaseCls b;
+        if (!id.UnlinkAttachTerrain(EntObstacle, e) || !b.RemoveLinks(e))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,352 @@
+#include "addon/2_sites/linear/Bridge.hpp"
+
+#include <cstring>
+
+#include "addon/1_vocabulary/DlgBase.hpp"
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/1_vocabulary/PlanSwitch.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/base/BaseIDLP.hpp"
+#include "addon/2_sites/linear/BridgeDlg.hpp"
+#include "addon/2_sites/linear/BridgeLP.hpp"
+#include "addon/2_sites/linear/LinearCommon.hpp"
+#include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_General.hpp"
+#include "framework/core/VF_UniString.hpp"
+#include "framework/geometry/Mesh.hpp"
+#include "host/types/ApiSolidLink.hpp"
+
+long BridgeCls::sLibIndex = -1;
+
+namespace {
+
+constexpr GSErrCode kLinkMissing = static_cast<GSErrCode>(0x810600DF);
+constexpr GSErrCode kLinkExists = static_cast<GSErrCode>(0x810600DE);
+
+struct PartMemo {
+    API_Element element{};
+    API_ElementMemo memo{};
+    bool ok = false;
+    explicit PartMemo(const API_Guid& guid)
+    {
+        element.header.guid = guid;
+        ok = ACAPI_Element_Get(&element) == NoError &&
+             ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_AddPars | APIMemoMask_ElemInfoString) == NoError &&
+             memo.params != nullptr;
+    }
+    ~PartMemo() { ACAPI_DisposeElemMemoHdls(&memo); }
+    PartMemo(const PartMemo&) = delete;
+    PartMemo& operator=(const PartMemo&) = delete;
+};
+
+// The level the part's node heights are counted from: the terrain mesh's
+// own level on its story.
+double BaseLevel(const API_Element& mesh, short floor)
+{
+    double story = 0.0;
+    return mesh.mesh.level + (Linear::StoryLevel(floor, story) ? story : 0.0);
+}
+
+double OriginalLevel(const API_Element& mesh, short floor)
+{
+    double story = 0.0;
+    Linear::StoryLevel(floor, story);
+    return mesh.mesh.level + story;
+}
+
+}  // namespace
+
+BridgeCls::BridgeCls() { data.Default(); }
+
+bool BridgeCls::DlgHandleExit(bool editing)
+{
+    CBridgeDlg dlg;
+    if (!dlg.ShowDialog(data, editing))
+        return true;
+    std::memcpy(changes, dlg.changes.flag, sizeof changes);
+    return false;
+}
+
+void BridgeCls::Default()
+{
+    gDlgCmd = 1;
+    data = gMain.bridgeData;
+    if (!DlgHandleExit(false))
+        gMain.SetBridgeData(data);
+}
+
+bool BridgeCls::HeightsNew()
+{
+    Mesh mesh;
+    double lowest = zMin, highest = zMax;
+    return mesh.HeightsPoly2(terrain, outline3D, lowest, highest);
+}
+
+CodeErrs BridgeCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
+{
+    if (!VF_General::GetLPIdxFullLib(VF_String("ZR_BRIDGE", VF_String::EncASCII), sLibIndex, true, VF_String(),
+                                     API_LibTypeObject))
+        return kErrNone;
+    lpIndex = sLibIndex;
+    input = polyline.header;
+    if (!FillTerrainData(mesh, true) || !PolyToData())
+        return kErrOperation;
+    if (closed)
+        return static_cast<CodeErrs>(45);
+    gDlgCmd = 2;
+    data = gMain.bridgeData;
+    if (DlgHandleExit(false))
+        return kErrNone;
+    gMain.SetBridgeData(data);
+    const GSErrCode err =
+        Linear::Undoable([&]() -> GSErrCode { return HeightsNew() && CreateObj() ? NoError : APIERR_GENERAL; });
+    return err == NoError ? kErrNone : kErrOperation;
+}
+
+bool BridgeCls::CreateObj()
+{
+    if (outline3D.GetCount() < 2)
+        return false;
+    API_Element element;
+    API_ElementMemo memo;
+    if (!Linear::PartDefaults(lpIndex, element, memo))
+        return false;
+    element.header.layer = data.layer;
+    element.header.floorInd = terrain.header.floorInd;
+    memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
+    const API_Coord origin{outline3D[0].c.x, outline3D[0].c.y};
+    const double base = BaseLevel(terrain, element.header.floorInd);
+    VF_List<VF_Coord3DLong> nodes = outline3D;
+    for (long i = 0; i < nodes.GetCount(); ++i) {
+        nodes[i].c.x -= origin.x;
+        nodes[i].c.y -= origin.y;
+        nodes[i].c.z -= base;
+    }
+    element.object.pos = origin;
+    element.object.level = terrain.mesh.level;
+    BridgeLP lp(memo.params);
+    long onTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
+    double original = OriginalLevel(terrain, element.header.floorInd);
+    double skirt = meshLevel;
+    bool ok = lp.perimetrobase(nodes, 1) && lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) &&
+              lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.DblPar(skirt, BaseIDLP::kMeshSkirt, 1) &&
+              lp.Data(data, 1);
+    memo.params = lp.params.GetHandle();
+    lp.params.SetHandle(nullptr);
+    if (ok) {
+        gIsCreating = true;
+        ok = VF_Element::Create(element, &memo, false) == NoError;
+        if (ok)
+            gIsCreating.Record(element.header.guid);
+        else
+            gIsCreating = false;
+    }
+    ACAPI_DisposeElemMemoHdls(&memo);
+    if (!ok)
+        return false;
+    Linear::Observe(element);
+    UserData ud;
+    ud.Reset();
+    ud.attachTerrainID = GuidText(terrain.header.guid);
+    return ud.LinkEntity(EntBridge, element.header) && Mesh::AttachToMesh(terrain, element);
+}
+
+bool BridgeCls::Update(API_Element& part)
+{
+    outline3D.Reset();
+    API_Guid terrainGuid = APINULLGuid;
+    BaseIDLP finder;
+    if (!finder.GetAttachTerrain(EntBridge, part.header, terrainGuid, true) || terrainGuid == APINULLGuid)
+        return false;
+    API_Element mesh{};
+    mesh.header.guid = terrainGuid;
+    if (ACAPI_Element_Get(&mesh) != NoError || !FillTerrainData(mesh, false))
+        return false;
+    const GSErrCode removed = ACAPI_Element_SolidLink_Remove(part.header.guid, terrainGuid);
+    if (removed != NoError && removed != kLinkExists && removed != kLinkMissing)
+        return false;
+    // From here on every way out links the bridge to its terrain again.
+    auto relink = [&](bool result) {
+        const bool linked = Mesh::AttachToMesh(terrain, part);
+        return result && linked;
+    };
+    PartMemo p(part.header.guid);
+    if (!p.ok)
+        return relink(false);
+    BridgeLP lp(p.memo.params);
+    VF_List<VF_Coord3DLong> nodes;
+    if (!lp.perimetrobase(nodes, 0) || nodes.GetCount() < 2) {
+        lp.params.SetHandle(nullptr);
+        return relink(false);
+    }
+    Linear::ToPlan(p.element, nodes);
+    outline3D = nodes;
+    if (!HeightsNew()) {
+        lp.params.SetHandle(nullptr);
+        return relink(false);
+    }
+    nodes = outline3D;
+    Linear::ToLocal(p.element, nodes);
+    // The heights stay counted from the part's own level, wherever the
+    // terrain has moved since.
+    double story = 0.0;
+    const double base = p.element.object.level + (Linear::StoryLevel(p.element.header.floorInd, story) ? story : 0.0);
+    for (long i = 0; i < nodes.GetCount(); ++i)
+        nodes[i].c.z -= base;
+    double original = OriginalLevel(terrain, p.element.header.floorInd);
+    const bool written = lp.perimetrobase(nodes, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1);
+    p.memo.params = lp.params.GetHandle();
+    lp.params.SetHandle(nullptr);
+    if (!written)
+        return relink(false);
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    GS::Array<API_Guid> guids;
+    guids.Push(part.header.guid);
+    return relink(ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) == NoError);
+}
+
+bool BridgeCls::EditGetSettings(VF_List<API_Element>& parts)
+{
+    if (parts.GetCount() == 0)
+        return false;
+    data.Reset();
+    PartMemo p(parts[0].header.guid);
+    if (!p.ok)
+        return false;
+    BridgeLP lp(p.memo.params);
+    const bool ok = lp.Data(data, 0);
+    lp.params.SetHandle(nullptr);
+    if (!ok)
+        return false;
+    data.layer = p.element.header.layer;
+    data.id = VF_Element::GetInfoString(p.element);
+    return true;
+}
+
+// Copies the fields whose change byte is set into a part's record; the layer
+// and the ID go to the element itself.
+static void FillParams(const unsigned char (&c)[25], BridgeData& part, const BridgeData& tool)
+{
+    if (c[0]) part.pen3D = tool.pen3D;
+    if (c[1]) part.bridgeMat = tool.bridgeMat;
+    if (c[2]) part.roadMat = tool.roadMat;
+    if (c[3]) part.sidewalkMat = tool.sidewalkMat;
+    if (c[4]) part.roadWidth = tool.roadWidth;
+    if (c[5]) part.position = tool.position;
+    if (c[6]) part.fill = tool.fill;
+    if (c[7]) part.fillPen = tool.fillPen;
+    if (c[8]) part.fillBkgPen = tool.fillBkgPen;
+    if (c[9]) part.pen2D = tool.pen2D;
+    if (c[12]) part.thickness = tool.thickness;
+    if (c[13]) part.sidewalkLeft = tool.sidewalkLeft;
+    if (c[14]) part.sidewalkRight = tool.sidewalkRight;
+    if (c[15]) part.leftSidewalkWidth = tool.leftSidewalkWidth;
+    if (c[16]) part.leftSidewalkThickness = tool.leftSidewalkThickness;
+    if (c[17]) part.rightSidewalkWidth = tool.rightSidewalkWidth;
+    if (c[18]) part.rightSidewalkThickness = tool.rightSidewalkThickness;
+    if (c[19]) part.railingLeft = tool.railingLeft;
+    if (c[20]) part.railingRight = tool.railingRight;
+    if (c[21]) part.railway = tool.railway;
+    if (c[22]) part.doubleTrack = tool.doubleTrack;
+    if (c[23]) part.tieSpacing = tool.tieSpacing;
+    if (c[24]) part.gauge = tool.gauge;
+}
+
+bool BridgeCls::EditUpdSettings(VF_List<API_Element>& parts)
+{
+    bool any = false;
+    for (unsigned char c : changes)
+        any = any || c != 0;
+    if (!any)
+        return true;
+    for (long i = 0; i < parts.GetCount(); ++i) {
+        PartMemo p(parts[i].header.guid);
+        if (!p.ok)
+            return false;
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        p.element.header.layer = data.layer;
+        if (changes[10] != 0)
+            std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+        delete p.memo.elemInfoString;
+        p.memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
+        BridgeLP lp(p.memo.params);
+        BridgeData own;
+        own.Reset();
+        bool ok = lp.Data(own, 0);
+        if (ok) {
+            FillParams(changes, own, data);
+            ok = lp.Data(own, 1);
+        }
+        p.memo.params = lp.params.GetHandle();
+        lp.params.SetHandle(nullptr);
+        if (!ok)
+            return false;
+        GS::Array<API_Guid> guids;
+        guids.Push(p.element.header.guid);
+        if (ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) != NoError)
+            return false;
+        parts[i] = p.element;
+    }
+    return true;
+}
+
+CodeErrs BridgeCls::Edit(VF_List<API_Element>& parts)
+{
+    PlanSwitch plan;
+    if (!plan.Ok())
+        return kErrNone;
+    ACAPI_Element_DeselectAll();
+    if (!EditGetSettings(parts))
+        return kErrOperation;
+    gDlgCmd = 3;
+    if (DlgHandleExit(true))
+        return kErrNone;
+    const GSErrCode err =
+        Linear::Undoable([&]() -> GSErrCode { return EditUpdSettings(parts) ? NoError : APIERR_GENERAL; });
+    return err == NoError ? kErrNone : kErrOperation;
+}
+
+bool BridgeNotifyCls::DoIt(API_ElementDBEventID event, VF_List<API_Elem_Head>& heads)
+{
+    if ((event == APINotifyElement_New && !gIsCreating) || event == APINotifyElement_Copy)
+        return CopyCmd(heads);
+    return true;
+}
+
+bool BridgeNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
+{
+    if (heads.GetCount() == 0)
+        return true;
+    PlanSwitch plan;
+    if (!plan.Ok())
+        return false;
+    for (long i = 0; i < heads.GetCount(); ++i) {
+        if (!ACAPI_Element_Filter(heads[i].guid, 1))
+            continue;
+        if (gIsCreating.Recorded(heads[i].guid))
+            continue;
+        API_Element element{};
+        element.header.guid = heads[i].guid;
+        if (ACAPI_Element_Get(&element) != NoError)
+            continue;
+        UserData ud;
+        if (!ud.IsEntity(EntBridge, element.header, false))
+            continue;
+        Linear::Observe(element);
+        BaseIDLP lp;
+        BaseCls base;
+        if (!lp.UnlinkAttachTerrain(EntBridge, element) || !base.RemoveLinks(element))
+            return false;
+    }
+    return true;
+}
+
+void InstallBridgeNotify()
+{
+    gNotifyHandlers[SlotBridge] = [](API_ElementDBEventID event, VF_List<API_Elem_Head>& heads, Notify&) {
+        BridgeNotifyCls handler;
+        return handler.DoIt(event, heads);
+    };
+}

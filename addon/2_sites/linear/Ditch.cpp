@@ -1,0 +1,368 @@
+#include "addon/2_sites/linear/Ditch.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "addon/1_vocabulary/DlgBase.hpp"
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/1_vocabulary/Notify.hpp"
+#include "addon/1_vocabulary/PlanSwitch.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/linear/DitchDlg.hpp"
+#include "addon/2_sites/linear/DitchLP.hpp"
+#include "addon/2_sites/linear/LinearCommon.hpp"
+#include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_General.hpp"
+#include "framework/core/VF_UniString.hpp"
+#include "framework/geometry/Mesh.hpp"
+#include "host/types/ApiSolidLink.hpp"
+
+long DitchCls::sLibIndex = -1;
+
+namespace {
+
+constexpr double kNear = 1e-5;
+
+struct PartMemo {
+    API_Element element{};
+    API_ElementMemo memo{};
+    bool ok = false;
+    explicit PartMemo(const API_Guid& guid)
+    {
+        element.header.guid = guid;
+        ok = ACAPI_Element_Get(&element) == NoError &&
+             ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_AddPars | APIMemoMask_ElemInfoString) == NoError &&
+             memo.params != nullptr;
+    }
+    ~PartMemo() { ACAPI_DisposeElemMemoHdls(&memo); }
+    PartMemo(const PartMemo&) = delete;
+    PartMemo& operator=(const PartMemo&) = delete;
+};
+
+// Edges as nodes in the three-point form: the start of every edge, the
+// middle of every arc, the end of the last edge.
+VF_List<VF_Coord3DLong> ThreePoint(const VF_List<PrimPoly>& edges)
+{
+    VF_List<VF_Coord3DLong> out;
+    for (long i = 0; i < edges.GetCount(); ++i) {
+        out.AddData(VF_Coord3DLong{{edges[i].start.x, edges[i].start.y, 0.0}, 0}, -1);
+        if (edges[i].kind == 0)
+            out.AddData(VF_Coord3DLong{{edges[i].middle.x, edges[i].middle.y, 0.0}, 2}, -1);
+    }
+    if (edges.GetCount() > 0) {
+        const API_Coord e = edges[edges.GetCount() - 1].end;
+        out.AddData(VF_Coord3DLong{{e.x, e.y, 0.0}, 0}, -1);
+    }
+    return out;
+}
+
+// A resolution that came from a followed road stays with the part until
+// the user changes the resolution.
+void MarkRoadResolution(DitchData& record)
+{
+    record.resolutionFromRoad = record.roadResolution != record.resolution ? 1 : 0;
+}
+
+}  // namespace
+
+DitchCls::DitchCls() { data.Default(); }
+
+bool DitchCls::DlgHandleExit(bool following, bool editing)
+{
+    CDitchDlg dlg;
+    if (!dlg.ShowDialog(&data, following, editing))
+        return true;
+    std::memcpy(changes, dlg.changes.flag, sizeof changes);
+    return false;
+}
+
+void DitchCls::Default()
+{
+    gDlgCmd = 1;
+    data = gMain.ditchData;
+    if (!DlgHandleExit(false, false))
+        gMain.SetDitchData(data);
+}
+
+bool DitchCls::GetProfileGeom(short, double& left, double& right, double& bottom)
+{
+    // This host keeps no profile attributes: there is no image to measure,
+    // and the section keeps the extents it has.
+    left = right = bottom = 0.0;
+    return false;
+}
+
+bool DitchCls::HeightsNew()
+{
+    double l = data.simpleSection == 1 ? data.topWidth / 2 : -data.sectionLeft;
+    double r = data.simpleSection == 1 ? data.topWidth / 2 : data.sectionRight;
+    VF_List<PrimPoly> leftEdges, rightEdges;
+    Parallel(false, l, leftEdges, false);
+    Parallel(true, r, rightEdges, false);
+    PrimPolyReverse(rightEdges);
+    leftPts = ThreePoint(leftEdges);
+    rightPts = ThreePoint(rightEdges);
+    Mesh mesh;
+    double lowest = zMin, highest = zMax;
+    if (!mesh.HeightsPoly2(terrain, leftPts, lowest, highest))
+        return false;
+    lowest = zMin;
+    highest = zMax;
+    if (!mesh.HeightsPoly2(terrain, rightPts, lowest, highest))
+        return false;
+    const long n = std::min({outline3D.GetCount(), leftPts.GetCount(), rightPts.GetCount()});
+    for (long i = 0; i < n; ++i)
+        outline3D[i].c.z = std::min(leftPts[i].c.z, rightPts[i].c.z);
+    return true;
+}
+
+int DitchCls::SideAwayFrom(const VF_List<VF_CoordLong>& line, const API_Coord& p, bool mirrored)
+{
+    const long n = line.GetCount();
+    if (n < 2)
+        return 1;
+    const API_Coord first = line[0].c, last = line[n - 1].c;
+    const double d0 = std::hypot(p.x - first.x, p.y - first.y), d1 = std::hypot(p.x - last.x, p.y - last.y);
+    if (d0 < kNear || d1 < kNear) {
+        const int sign = d1 < kNear ? -1 : 1;
+        return mirrored ? -sign : sign;
+    }
+    const API_Coord a = d1 > d0 ? line[0].c : line[n - 2].c, b = d1 > d0 ? line[1].c : line[n - 1].c;
+    return Linear::LeftOf(a, b, p) ? -1 : 1;
+}
+
+bool DitchCls::HeightsNewAttached(API_Element& road)
+{
+    const double half = data.simpleSection == 1 ? data.topWidth / 2 : data.sectionRight;
+    const int sign = SideAwayFrom(outline, road.object.pos, road.object.reflected);
+    double offset = half + data.distance;
+    VF_List<PrimPoly> edges;
+    Parallel(sign < 0, offset, edges, false);
+    if (sign < 0)
+        PrimPolyReverse(edges);
+    VF_List<VF_Coord3DLong> axis = ThreePoint(edges);
+    Mesh mesh;
+    double lowest = zMin, highest = zMax;
+    if (!mesh.HeightsPoly2(terrain, outline3D, lowest, highest))
+        return false;
+    const long n = std::min(axis.GetCount(), outline3D.GetCount());
+    for (long i = 0; i < n; ++i)
+        axis[i].c.z = outline3D[i].c.z;
+    outline3D = axis;
+    return true;
+}
+
+CodeErrs DitchCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh, API_Element& road, bool following)
+{
+    if (!VF_General::GetLPIdxFullLib(VF_String("ZR_DITCH", VF_String::EncASCII), sLibIndex, true, VF_String(),
+                                     API_LibTypeObject))
+        return kErrNone;
+    lpIndex = sLibIndex;
+    input = polyline.header;
+    if (!FillTerrainData(mesh, true) || !PolyToData())
+        return kErrOperation;
+    if (closed)
+        return static_cast<CodeErrs>(45);
+    gDlgCmd = 2;
+    data = gMain.ditchData;
+    if (DlgHandleExit(following, false))
+        return kErrNone;
+    gMain.SetDitchData(data);
+    if (data.simpleSection == 0) {
+        double l = 0, r = 0, b = 0;
+        if (GetProfileGeom(data.profileIndex, l, r, b)) {
+            data.sectionLeft = l;
+            data.sectionRight = r;
+        }
+    }
+    data.sectionBottom = -data.depth;
+    short resol = data.resolution;
+    BaseIDLP roadLP;
+    if (following && roadLP.GetResol(road, resol)) {
+        data.resolutionFromRoad = 1;
+        data.roadResolution = resol;
+    } else {
+        data.resolutionFromRoad = 0;
+        data.roadResolution = data.resolution;
+    }
+    const bool beside = following && data.beside == 1;
+    const GSErrCode err = Linear::Undoable([&]() -> GSErrCode {
+        const bool heights = beside ? HeightsNewAttached(road) : HeightsNew();
+        return heights && CreateObj() ? NoError : APIERR_GENERAL;
+    });
+    return err == NoError ? kErrNone : kErrOperation;
+}
+
+bool DitchCls::CreateObj()
+{
+    if (outline3D.GetCount() < 2)
+        return false;
+    API_Element element;
+    API_ElementMemo memo;
+    if (!Linear::PartDefaults(lpIndex, element, memo))
+        return false;
+    Linear::OperatorsLayerScope operators;
+    element.header.floorInd = terrain.header.floorInd;
+    memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
+    element.object.pen = data.pen3D;
+    const API_Coord origin{outline3D[0].c.x, outline3D[0].c.y};
+    double story = 0.0;
+    const bool storyFound = Linear::StoryLevel(element.header.floorInd, story);
+    // The nodes hold the channel's bottom above the part's level, which is
+    // the terrain's level less the depth.
+    const double base = terrain.mesh.level + (storyFound ? story : 0.0);
+    VF_List<VF_Coord3DLong> nodes = outline3D;
+    for (long i = 0; i < nodes.GetCount(); ++i) {
+        nodes[i].c.x -= origin.x;
+        nodes[i].c.y -= origin.y;
+        nodes[i].c.z -= base;
+    }
+    element.object.pos = origin;
+    element.object.level = terrain.mesh.level + data.sectionBottom;
+
+    DitchLP lp(memo.params);
+    short cutMat = data.cutMat;
+    long onTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
+    double original = terrain.mesh.level + story;
+    short one = 1, zero = 0;
+    VF_String cutRole("cut", VF_String::EncASCII), resultRole("result", VF_String::EncASCII);
+    bool ok = lp.ShrtPar(cutMat, BaseIDLP::kMaterialCutSurf, 1) && lp.paramnodes(nodes, 1) &&
+              lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) &&
+              lp.Data(data, 1) && lp.ShrtPar(one, BaseIDLP::kOnlyCut, 1) &&
+              lp.StrPar(cutRole, BaseIDLP::kOperatore, 1);
+    API_Element cut = element, result = element;
+    cut.header.layer = operators.Index();
+    cut.object.mat = data.cutMat;
+    cut.object.useObjMat = true;
+    memo.params = lp.params.GetHandle();
+    gIsCreating = true;
+    ok = ok && VF_Element::Create(cut, &memo, false) == NoError;
+    if (ok) {
+        gIsCreating.Record(cut.header.guid);
+        Linear::Observe(cut);
+        ACAPI_Element_SolidLink_Create(terrain.header.guid, cut.header.guid, APISolid_Subtract, 1);
+        ok = lp.ShrtPar(zero, BaseIDLP::kOnlyCut, 1) && lp.StrPar(resultRole, BaseIDLP::kOperatore, 1) &&
+             (data.fullResult != 0 || lp.ShrtPar(one, BaseIDLP::kOnlyFloorPlan, 1));
+        memo.params = lp.params.GetHandle();
+        result.header.layer = data.layer;
+        ok = ok && VF_Element::Create(result, &memo, false) == NoError;
+        if (ok) {
+            gIsCreating.Record(result.header.guid);
+            Linear::Observe(result);
+        }
+    }
+    lp.params.SetHandle(nullptr);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    if (!ok) {
+        gIsCreating = false;
+        return false;
+    }
+    API_Guid r = result.header.guid, c = cut.header.guid, none = APINULLGuid;
+    UserData ud;
+    return AssignUnID(cut, r, c, none, EntDitch) && AssignUnID(result, r, c, none, EntDitch) &&
+           ud.LinkDitchEntities(EntDitch, cut, result, terrain, GuidText(r), false);
+}
+
+bool DitchCls::EditGetSettings(VF_List<API_Element>& parts)
+{
+    if (parts.GetCount() == 0)
+        return false;
+    data.Reset();
+    PartMemo p(parts[0].header.guid);
+    if (!p.ok)
+        return false;
+    DitchLP lp(p.memo.params);
+    const bool ok = lp.Data(data, 0);
+    lp.params.SetHandle(nullptr);
+    if (!ok)
+        return false;
+    MarkRoadResolution(data);
+    data.layer = p.element.header.layer;
+    data.id = VF_Element::GetInfoString(p.element);
+    data.pen3D = p.element.object.pen;
+    return true;
+}
+
+bool DitchCls::EditUpdSettings(VF_List<API_Element>& parts)
+{
+    bool any = false;
+    for (unsigned char c : changes)
+        any = any || c != 0;
+    if (!any)
+        return true;
+    for (long i = 0; i < parts.GetCount(); ++i) {
+        PartMemo p(parts[i].header.guid);
+        if (!p.ok)
+            return false;
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        p.element.header.layer = data.layer;
+        p.element.object.pen = data.pen3D;
+        if (changes[14] != 0 || changes[15] != 0)
+            std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
+        if (changes[19] != 0)
+            std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+        delete p.memo.elemInfoString;
+        p.memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
+        DitchLP lp(p.memo.params);
+        DitchData own;
+        own.Reset();
+        bool ok = lp.Data(own, 0);
+        if (ok) {
+            MarkRoadResolution(own);
+            const unsigned char* c = changes;
+            if (c[0]) own.beside = data.beside;
+            if (c[1]) own.distance = data.distance;
+            if (c[2]) own.simpleSection = data.simpleSection;
+            if (c[3]) own.topWidth = data.topWidth;
+            if (c[4]) own.bottomWidth = data.bottomWidth;
+            if (c[5]) own.depth = data.depth;
+            if (c[6]) own.leftAngle = data.leftAngle;
+            if (c[7]) own.rightAngle = data.rightAngle;
+            if (c[8]) own.fullResult = data.fullResult;
+            if (c[9]) own.wallThickness = data.wallThickness;
+            if (c[10]) own.profileIndex = data.profileIndex;
+            if (c[11]) own.sectionLeft = data.sectionLeft;
+            if (c[12]) own.sectionRight = data.sectionRight;
+            if (c[13]) own.sectionBottom = data.sectionBottom;
+            if (c[14]) own.edgePen = data.edgePen;
+            if (c[15]) own.pen3D = data.pen3D;
+            if (c[16]) own.surfaceMat = data.surfaceMat;
+            if (c[17]) own.cutMat = data.cutMat;
+            if (c[18]) {
+                own.resolution = data.resolution;
+                own.resolutionFromRoad = 0;
+            }
+            ok = lp.Data(own, 1);
+        }
+        p.memo.params = lp.params.GetHandle();
+        lp.params.SetHandle(nullptr);
+        if (!ok)
+            return false;
+        GS::Array<API_Guid> guids;
+        guids.Push(p.element.header.guid);
+        if (ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) != NoError)
+            return false;
+        parts[i] = p.element;
+        if (!CopyDitchData(p.element.header, EntDitch, false, changes[17] != 0 ? data.cutMat : 0))
+            return false;
+    }
+    return true;
+}
+
+CodeErrs DitchCls::Edit(VF_List<API_Element>& parts)
+{
+    PlanSwitch plan;
+    if (!plan.Ok())
+        return kErrNone;
+    ACAPI_Element_DeselectAll();
+    if (!EditGetSettings(parts))
+        return kErrOperation;
+    gDlgCmd = 3;
+    if (DlgHandleExit(false, true))
+        return kErrNone;
+    const GSErrCode err =
+        Linear::Undoable([&]() -> GSErrCode { return EditUpdSettings(parts) ? NoError : APIERR_GENERAL; });
+    return err == NoError ? kErrNone : kErrOperation;
+}

@@ -1,0 +1,82 @@
+// What the linear site tools besides the road share: the side the user
+// points to, the story's level, the operators layer made usable while parts
+// are placed on it, a placed part's frame (its local node lists to the plan
+// and back), the level-across rule of a band laid on one reference edge,
+// and the prepared object element of a part with its parameters.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "framework/core/VF_CoordLong.hpp"
+#include "framework/core/VF_List.hpp"
+#include "framework/core/VF_String.hpp"
+#include "framework/core/VF_Attribute.hpp"
+#include "host/types/ApiElements.hpp"
+
+namespace Linear {
+
+// Stands for the level of a story the host's list does not hold.
+constexpr double kNoStoryLevel = 1.79769313486231e308;
+
+// The level of the story with that index; false (and kNoStoryLevel) when the
+// list cannot be read or holds no such story.
+bool StoryLevel(short floor, double& level);
+// The story's level where a placed part's own level is set from it: a story
+// that cannot be found counts as level 0, so that the part stays where it is
+// drawn instead of being thrown to the end of the number range.
+double PlacingStoryLevel(short floor);
+
+// True when q lies to the left of the directed line p0 -> p1 (cross product
+// above 0); a point on the line is on the right.
+bool LeftOf(const API_Coord& p0, const API_Coord& p1, const API_Coord& q);
+
+// Asks for one point with the side prompt and the arrow feedback from the
+// first segment of `nodes`: 1 a point was given (`left` set), 0 the user
+// cancelled, -1 the input failed otherwise.
+int AskSide(const VF_List<VF_CoordLong>& nodes, bool& left);
+
+// Makes the operators layer visible and unlocked for the scope's life when it
+// is not layer 1; its state comes back at the end.
+class OperatorsLayerScope {
+public:
+    OperatorsLayerScope();
+    ~OperatorsLayerScope();
+    OperatorsLayerScope(const OperatorsLayerScope&) = delete;
+    OperatorsLayerScope& operator=(const OperatorsLayerScope&) = delete;
+    short Index() const { return index_; }
+
+private:
+    short index_;
+    bool saved_ = false;
+    VF_LayerState state_{};
+};
+
+// An object element from the host's defaults with the part's parameters in
+// the memo (owned by the caller once true); false when either fails.
+bool PartDefaults(long libIndex, API_Element& element, API_ElementMemo& memo);
+
+// A placed part's node lists between its frame and the plan: to the plan,
+// x negated when mirrored, turned by its angle, moved by its position; back
+// to its frame the other way round.
+void ToPlan(const API_Element& part, VF_List<VF_Coord3DLong>& nodes);
+void ToLocal(const API_Element& part, VF_List<VF_Coord3DLong>& nodes);
+
+// A band level across its width: every node of `other` takes the height of
+// the reference edge at the node's projection onto it (the nearest point of
+// the reference polyline in plan). Nodes pair by place, not by index, so
+// edges of different node counts stay level across.
+void LevelAcross(const VF_List<VF_Coord3DLong>& reference, VF_List<VF_Coord3DLong>& other);
+
+// Runs the body as one undoable step named by the tools' undo name; a body
+// that answers an error is rolled back whole by the host.
+GSErrCode Undoable(const std::function<GSErrCode()>& body);
+
+// Sets the observer on a new part; the add-on's own creations are recorded
+// with the creating flag set by the caller.
+void Observe(const API_Element& part);
+
+// Deletes the listed elements (parts already made when a later one fails).
+void DeleteParts(std::initializer_list<const API_Element*> parts);
+
+}  // namespace Linear

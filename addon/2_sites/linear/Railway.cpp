@@ -1,0 +1,354 @@
+#include "addon/2_sites/linear/Railway.hpp"
+
+#include <cstring>
+
+#include "addon/1_vocabulary/DlgBase.hpp"
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/1_vocabulary/Notify.hpp"
+#include "addon/1_vocabulary/PlanSwitch.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/linear/LinearCommon.hpp"
+#include "addon/2_sites/linear/RailwayDlg.hpp"
+#include "addon/2_sites/linear/RailwayLP.hpp"
+#include "addon/2_sites/linear/RoadLP.hpp"
+#include "addon/2_sites/linear/RoadProfile.hpp"
+#include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_General.hpp"
+#include "framework/core/VF_Language.hpp"
+#include "framework/core/VF_UniString.hpp"
+#include "framework/geometry/Mesh.hpp"
+
+long RailwayCls::sLibIndex = -1;
+
+namespace {
+
+// The global record's band width (shared with the road) and the railway's
+// placement against its line: 1 left edge, 2 axis, any other right edge.
+constexpr short kGlobalWidth = 5, kGlobalPlacement = 15;
+
+struct PartMemo {
+    API_Element element{};
+    API_ElementMemo memo{};
+    bool ok = false;
+    explicit PartMemo(const API_Guid& guid)
+    {
+        element.header.guid = guid;
+        ok = ACAPI_Element_Get(&element) == NoError &&
+             ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_AddPars | APIMemoMask_ElemInfoString) == NoError &&
+             memo.params != nullptr;
+    }
+    ~PartMemo() { ACAPI_DisposeElemMemoHdls(&memo); }
+    PartMemo(const PartMemo&) = delete;
+    PartMemo& operator=(const PartMemo&) = delete;
+};
+
+// The outline's node lists rebuilt from its primitives.
+void RebuildNodes(const VF_List<PrimPoly>& prims, VF_List<VF_CoordLong>& nodes, VF_List<VF_Coord3DLong>& nodes3D)
+{
+    nodes.Reset();
+    nodes3D.Reset();
+    auto add = [&](const API_Coord& c, short status) {
+        nodes.AddData(VF_CoordLong{c, status}, -1);
+        nodes3D.AddData(VF_Coord3DLong{{c.x, c.y, 0.0}, status}, -1);
+    };
+    for (long i = 0; i < prims.GetCount(); ++i) {
+        add(prims[i].start, 0);
+        if (prims[i].kind == 0)
+            add(prims[i].middle, 2);
+    }
+    if (prims.GetCount() > 0)
+        add(prims[prims.GetCount() - 1].end, 0);
+}
+
+// What an edit of several railways changes: the band's slopes, surfaces and
+// display, never the tracks, which the dialog keeps fixed while editing.
+void FillParams(const unsigned char (&c)[25], RailwayData& part, const RailwayData& tool)
+{
+    for (short f : {1, 2, 3, 4, 18, 19})
+        if (c[f])
+            part.SetDbl(f, tool.GetDbl(f));
+    for (short f : {8, 9, 10, 11, 12, 13, 15, 16, 17})
+        if (c[f])
+            part.SetShrt(f, tool.GetShrt(f));
+}
+
+}  // namespace
+
+RailwayCls::RailwayCls() { data.Default(); }
+
+bool RailwayCls::DlgHandleExit(unsigned char flags)
+{
+    CRailwayDlg dlg;
+    dlg.width = gMain.GetDbl(EntGlobal, kGlobalWidth);
+    // The gauge and tie spacing shown are the record's own in every case.
+    dlg.gauge = data.gauge;
+    dlg.tieSpacing = data.tieSpacing;
+    dlg.placement = gMain.GetShrt(EntGlobal, kGlobalPlacement);
+    dlg.placementEnabled = (flags & 1) != 0;
+    if (!dlg.ShowDialog(data, (flags & 2) != 0, (flags & 4) != 0))
+        return true;
+    std::memcpy(changes, dlg.changes.flag, sizeof changes);
+    return false;
+}
+
+void RailwayCls::Default()
+{
+    gDlgCmd = 1;
+    data = gMain.railwayData;
+    if (!DlgHandleExit(1))
+        gMain.SetRailwayData(data);
+}
+
+bool RailwayCls::HeightsTerrain()
+{
+    return RoadProfile::Heights(terrain, zMin, zMax, leftPts, rightPts, leftProfile, rightProfile);
+}
+
+void RailwayCls::MoveCoordinates(API_Coord& origin)
+{
+    BaseRSWCls::MoveCoordinates(origin);
+    for (VF_List<API_Coord3D>* p : {&leftProfile, &rightProfile})
+        for (long i = 0; i < p->GetCount(); ++i) {
+            (*p)[i].x -= origin.x;
+            (*p)[i].y -= origin.y;
+        }
+}
+
+CodeErrs RailwayCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
+{
+    if (!VF_General::GetLPIdxFullLib(VF_String("ZR_RAILWAY", VF_String::EncASCII), sLibIndex, true, VF_String(),
+                                     API_LibTypeObject))
+        return kErrNone;
+    lpIndex = sLibIndex;
+    input = polyline.header;
+    if (!FillTerrainData(mesh, true) || !PolyToData())
+        return kErrOperation;
+    if (closed)
+        return static_cast<CodeErrs>(45);
+    gDlgCmd = 2;
+    data = gMain.railwayData;
+    if (DlgHandleExit(3))
+        return kErrNone;
+    gMain.SetRailwayData(data);
+    double w = gMain.GetDbl(EntGlobal, kGlobalWidth), h = w / 2;
+    leftEdges.Reset();
+    rightEdges.Reset();
+    switch (gMain.GetShrt(EntGlobal, kGlobalPlacement)) {
+    case 2:
+        Parallel(false, h, leftEdges, true);
+        Parallel(true, h, rightEdges, true);
+        break;
+    case 1: {
+        Parallel(true, h, leftEdges, true);
+        PrimPolyReverse(leftEdges);
+        Parallel(true, w, rightEdges, true);
+        VF_List<PrimPoly> axis = primPolys;
+        primPolys = leftEdges;
+        leftEdges = axis;
+        RebuildNodes(primPolys, outline, outline3D);
+        break;
+    }
+    default: {
+        Parallel(false, w, leftEdges, true);
+        Parallel(false, h, rightEdges, true);
+        VF_List<PrimPoly> axis = primPolys;
+        primPolys = rightEdges;
+        rightEdges = axis;
+        PrimPolyReverse(rightEdges);
+        RebuildNodes(primPolys, outline, outline3D);
+        break;
+    }
+    }
+    if (!UnifyParallels())
+        return kErrOperation;
+    CodeErrs code = kErrNone;
+    Linear::Undoable([&]() -> GSErrCode {
+        if (!CreateHatch(terrain.header.floorInd) || !Causeway())
+            return APIERR_GENERAL;
+        if (!HeightsNew() || !HeightsTerrain() || !CreateObj()) {
+            code = kErrOperation;
+            return APIERR_GENERAL;
+        }
+        return NoError;
+    });
+    return code;
+}
+
+CodeErrs RailwayCls::CreateFromHatch(API_Element& hatch, API_Element& mesh)
+{
+    if (!VF_General::GetLPIdxFullLib(VF_String("ZR_RAILWAY", VF_String::EncASCII), sLibIndex, true, VF_String(),
+                                     API_LibTypeObject))
+        return kErrNone;
+    lpIndex = sLibIndex;
+    input = hatch.header;
+    if (!FillTerrainData(mesh, true) || !HatchToData(false, true, false, true, false))
+        return kErrOperation;
+    gDlgCmd = 2;
+    data = gMain.railwayData;
+    if (DlgHandleExit(0))
+        return kErrNone;
+    gMain.SetRailwayData(data);
+    if (!AskExtremes() || !Causeway())
+        return kErrNone;
+    const GSErrCode err = Linear::Undoable([&]() -> GSErrCode {
+        return HeightsNew() && HeightsTerrain() && CreateObj() ? NoError : APIERR_GENERAL;
+    });
+    return err == NoError ? kErrNone : kErrOperation;
+}
+
+bool RailwayCls::CreateObj()
+{
+    API_Element element;
+    API_ElementMemo memo;
+    if (!Linear::PartDefaults(lpIndex, element, memo))
+        return false;
+    Linear::OperatorsLayerScope operators;
+    element.header.layer = data.layer;
+    element.object.pen = data.pen3D;
+    element.header.floorInd = terrain.header.floorInd;
+    memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
+    rightPts.Reverse();
+    if (leftPts.GetCount() == 0) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    API_Coord origin{leftPts[0].c.x, leftPts[0].c.y};
+    MoveCoordinates(origin);
+    element.object.pos = origin;
+    element.object.level = -Linear::PlacingStoryLevel(element.header.floorInd);
+
+    API_Element cut = element, fill = element, result = element;
+    gIsCreating = true;
+    bool ok = CreateObjSingle(cut, memo, operators.Index(), "cut");
+    if (ok && !(ok = CreateObjSingle(fill, memo, operators.Index(), "fill")))
+        Linear::DeleteParts({&cut});
+    if (ok && !(ok = CreateObjSingle(result, memo, data.layer, "result")))
+        Linear::DeleteParts({&cut, &fill});
+    ACAPI_DisposeElemMemoHdls(&memo);
+    if (!ok) {
+        gIsCreating = false;
+        return false;
+    }
+    API_Guid r = result.header.guid, c = cut.header.guid, f = fill.header.guid;
+    if (!AssignUnID(cut, r, c, f, EntRailway) || !AssignUnID(fill, r, c, f, EntRailway) ||
+        !AssignUnID(result, r, c, f, EntRailway))
+        return false;
+    // The railway's record keeps its identifier text in its own field.
+    UserData ud;
+    ud.Reset();
+    ud.resultID = GuidText(r);
+    ud.fillID = GuidText(f);
+    ud.cutID = GuidText(c);
+    ud.attachTerrainID = GuidText(terrain.header.guid);
+    ud.railwayID = GuidText(r);
+    return ud.LinkEntity(EntRailway, cut.header) && ud.LinkEntity(EntRailway, fill.header) &&
+           ud.LinkEntity(EntRailway, result.header) && CreateLink(c, f);
+}
+
+bool RailwayCls::CreateObjSingle(API_Element& element, API_ElementMemo& memo, std::int32_t layer, const char* role)
+{
+    element.header.layer = layer;
+    RailwayLP lp(memo.params);
+    VF_String text(role, VF_String::EncASCII);
+    long onTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
+    API_Guid none = APINULLGuid;
+    double story = 0.0;
+    Linear::StoryLevel(element.header.floorInd, story);
+    double original = terrain.mesh.level + story;
+    long language = gVF_Language + 1;
+    bool ok = lp.perimetrobaseSX(leftPts, 1) && lp.perimetrobaseDX(rightPts, 1) && lp.railwaySX(leftProfile, 1) &&
+              lp.railwayDX(rightProfile, 1) && lp.StrPar(text, BaseIDLP::kOperatore, 1) &&
+              lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) && lp.IDoriginal(none, 1) && lp.Data(data, 1) &&
+              lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.LngPar(language, RoadLP::kLanguage, 1) &&
+              LibPartData(&lp, EntRailway);
+    memo.params = lp.params.GetHandle();
+    lp.params.SetHandle(nullptr);
+    if (!ok)
+        return false;
+    element.header.guid = APINULLGuid;
+    if (VF_Element::Create(element, &memo, false) != NoError)
+        return false;
+    gIsCreating.Record(element.header.guid);
+    Linear::Observe(element);
+    return true;
+}
+
+bool RailwayCls::EditGetSettings(VF_List<API_Element>& parts)
+{
+    if (parts.GetCount() == 0)
+        return false;
+    data.Reset();
+    PartMemo p(parts[0].header.guid);
+    if (!p.ok)
+        return false;
+    RailwayLP lp(p.memo.params);
+    const bool ok = lp.Data(data, 0);
+    lp.params.SetHandle(nullptr);
+    if (!ok)
+        return false;
+    data.layer = p.element.header.layer;
+    data.id = VF_Element::GetInfoString(p.element);
+    data.pen3D = p.element.object.pen;
+    return true;
+}
+
+bool RailwayCls::EditUpdSettings(VF_List<API_Element>& parts)
+{
+    bool any = false;
+    for (unsigned char c : changes)
+        any = any || c != 0;
+    if (!any)
+        return true;
+    for (long i = 0; i < parts.GetCount(); ++i) {
+        PartMemo p(parts[i].header.guid);
+        if (!p.ok)
+            return false;
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        p.element.header.layer = data.layer;
+        p.element.object.pen = data.pen3D;
+        if (changes[0] != 0)
+            std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+        if (changes[14] != 0)
+            std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
+        delete p.memo.elemInfoString;
+        p.memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
+        RailwayLP lp(p.memo.params);
+        RailwayData own;
+        own.Reset();
+        long language = gVF_Language + 1;
+        bool ok = lp.Data(own, 0);
+        if (ok) {
+            FillParams(changes, own, data);
+            ok = lp.Data(own, 1) && lp.LngPar(language, RoadLP::kLanguage, 1);
+        }
+        p.memo.params = lp.params.GetHandle();
+        lp.params.SetHandle(nullptr);
+        if (!ok)
+            return false;
+        GS::Array<API_Guid> guids;
+        guids.Push(p.element.header.guid);
+        if (ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) != NoError)
+            return false;
+        parts[i] = p.element;
+        if (!CopyData(p.element.header, EntRailway, false))
+            return false;
+    }
+    return true;
+}
+
+CodeErrs RailwayCls::Edit(VF_List<API_Element>& parts)
+{
+    PlanSwitch plan;
+    if (!plan.Ok())
+        return kErrNone;
+    ACAPI_Element_DeselectAll();
+    if (!EditGetSettings(parts))
+        return kErrOperation;
+    gDlgCmd = 3;
+    if (DlgHandleExit(6))
+        return kErrNone;
+    const GSErrCode err =
+        Linear::Undoable([&]() -> GSErrCode { return EditUpdSettings(parts) ? NoError : APIERR_GENERAL; });
+    return err == NoError ? kErrNone : kErrOperation;
+}

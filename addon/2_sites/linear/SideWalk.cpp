@@ -1,0 +1,398 @@
+#include "addon/2_sites/linear/SideWalk.hpp"
+
+#include <cstring>
+
+#include "addon/1_vocabulary/DlgBase.hpp"
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/1_vocabulary/Notify.hpp"
+#include "addon/1_vocabulary/PlanSwitch.hpp"
+#include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/linear/LinearCommon.hpp"
+#include "addon/2_sites/linear/SWDlg.hpp"
+#include "addon/2_sites/linear/SideWalkLP.hpp"
+#include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_General.hpp"
+#include "framework/core/VF_UniString.hpp"
+#include "host/types/ApiSolidLink.hpp"
+
+long SideWalkCls::sLibIndex = -1;
+
+namespace {
+
+// The global record's sidewalk width, kept equal to the record's own.
+constexpr short kGlobalWidth = 4;
+
+const VF_String& PartName()
+{
+    static const VF_String name("ZR_SIDEWALK", VF_String::EncASCII);
+    return name;
+}
+
+bool FindPart(long& index)
+{
+    return VF_General::GetLPIdxFullLib(PartName(), index, true, VF_String(), API_LibTypeObject);
+}
+
+// A placed part with its parameters and element ID, disposed on every path.
+struct PartMemo {
+    API_Element element{};
+    API_ElementMemo memo{};
+    bool ok = false;
+    explicit PartMemo(const API_Guid& guid)
+    {
+        element.header.guid = guid;
+        ok = ACAPI_Element_Get(&element) == NoError &&
+             ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_AddPars | APIMemoMask_ElemInfoString) == NoError &&
+             memo.params != nullptr;
+    }
+    ~PartMemo() { ACAPI_DisposeElemMemoHdls(&memo); }
+    PartMemo(const PartMemo&) = delete;
+    PartMemo& operator=(const PartMemo&) = delete;
+};
+
+}  // namespace
+
+SideWalkCls::SideWalkCls() { data.Default(); }
+
+bool SideWalkCls::DlgHandleExit(bool flag, bool editing)
+{
+    CSWDlg dlg;
+    if (!dlg.ShowDialog(&data, flag, editing))
+        return true;
+    std::memcpy(changes, dlg.changes.flag, sizeof changes);
+    return false;
+}
+
+void SideWalkCls::Default()
+{
+    gDlgCmd = 1;
+    data = gMain.sideWalkData;
+    if (DlgHandleExit(false, false))
+        return;
+    gMain.SetSideWalkData(data);
+    gMain.SetDbl(EntGlobal, kGlobalWidth, data.width);
+}
+
+int SideWalkCls::InputDirection() { return Linear::AskSide(outline, left); }
+
+void SideWalkCls::LevelAcross(bool fromPolyline)
+{
+    // From a polyline the drawn line is the reference: the right edge of a
+    // band on its left, the left edge of a band on its right. From a hatch
+    // the first edge picked, the left one.
+    if (fromPolyline && left)
+        Linear::LevelAcross(rightPts, leftPts);
+    else
+        Linear::LevelAcross(leftPts, rightPts);
+}
+
+CodeErrs SideWalkCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
+{
+    if (!FindPart(sLibIndex))
+        return kErrNone;
+    lpIndex = sLibIndex;
+    input = polyline.header;
+    if (!FillTerrainData(mesh, true) || !PolyToData())
+        return kErrOperation;
+    if (closed)
+        return static_cast<CodeErrs>(45);
+    gDlgCmd = 2;
+    data = gMain.sideWalkData;
+    if (DlgHandleExit(true, false))
+        return kErrNone;
+    gMain.SetSideWalkData(data);
+    gMain.SetDbl(EntGlobal, kGlobalWidth, data.width);
+    // One width: the one the dialog shows and stores.
+    double w = data.width;
+    const int side = InputDirection();
+    if (side == 0)
+        return kErrNone;
+    if (side < 0)
+        return static_cast<CodeErrs>(35);
+    leftEdges.Reset();
+    rightEdges.Reset();
+    if (left) {
+        Parallel(false, w, leftEdges, true);
+        rightEdges = primPolys;
+        PrimPolyReverse(rightEdges);
+    } else {
+        Parallel(true, w, rightEdges, true);
+        leftEdges = primPolys;
+    }
+    if (!UnifyParallels())
+        return kErrOperation;
+    const GSErrCode err = Linear::Undoable([&]() -> GSErrCode {
+        if (!CreateHatch(terrain.header.floorInd) || !Causeway() || !HeightsNew() || !CreateObj(true))
+            return APIERR_GENERAL;
+        return NoError;
+    });
+    return err == NoError ? kErrNone : kErrOperation;
+}
+
+CodeErrs SideWalkCls::CreateFromHatch(API_Element& hatch, API_Element& mesh)
+{
+    if (!FindPart(sLibIndex))
+        return kErrNone;
+    lpIndex = sLibIndex;
+    input = hatch.header;
+    if (!FillTerrainData(mesh, true) || !HatchToData(false, true, false, true, false))
+        return kErrOperation;
+    gDlgCmd = 2;
+    data = gMain.sideWalkData;
+    if (DlgHandleExit(false, false))
+        return kErrNone;
+    gMain.SetSideWalkData(data);
+    gMain.SetDbl(EntGlobal, kGlobalWidth, data.width);
+    if (!AskExtremes() || !Causeway())
+        return kErrNone;
+    InputMainPolygon();
+    const GSErrCode err = Linear::Undoable([&]() -> GSErrCode {
+        return HeightsNew() && CreateObj(false) ? NoError : APIERR_GENERAL;
+    });
+    return err == NoError ? kErrNone : kErrOperation;
+}
+
+bool SideWalkCls::CreateObj(bool fromPolyline)
+{
+    API_Element element;
+    API_ElementMemo memo;
+    if (!Linear::PartDefaults(lpIndex, element, memo))
+        return false;
+    Linear::OperatorsLayerScope operators;
+    element.header.layer = data.layer;
+    element.object.pen = data.pen3D;
+    element.header.floorInd = terrain.header.floorInd;
+    memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
+    rightPts.Reverse();
+    if (leftPts.GetCount() == 0) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    API_Coord origin{leftPts[0].c.x, leftPts[0].c.y};
+    data.leftSide = left ? 1 : 0;
+    LevelAcross(fromPolyline);
+    MoveCoordinates(origin);
+    element.object.pos = origin;
+    element.object.level = -Linear::PlacingStoryLevel(element.header.floorInd);
+
+    API_Element cut = element, fill = element, result = element;
+    gIsCreating = true;
+    bool ok = CreateObjSingle(cut, memo, operators.Index(), "cut");
+    if (ok && !(ok = CreateObjSingle(fill, memo, operators.Index(), "fill")))
+        Linear::DeleteParts({&cut});
+    if (ok && !(ok = CreateObjSingle(result, memo, data.layer, "result")))
+        Linear::DeleteParts({&cut, &fill});
+    if (!ok) {
+        gIsCreating = false;
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    API_Guid r = result.header.guid, c = cut.header.guid, f = fill.header.guid;
+    UserData ud;
+    ok = AssignUnID(cut, r, c, f, EntSideWalk) && AssignUnID(fill, r, c, f, EntSideWalk) &&
+         AssignUnID(result, r, c, f, EntSideWalk) && ud.LinkEntities(EntSideWalk, cut, fill, result, terrain, false) &&
+         CreateLink(c, f);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return ok;
+}
+
+bool SideWalkCls::CreateObjSingle(API_Element& element, API_ElementMemo& memo, std::int32_t layer, const char* role)
+{
+    element.header.layer = layer;
+    SideWalkLP lp(memo.params);
+    VF_String text(role, VF_String::EncASCII);
+    long onTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
+    double story = 0.0;
+    Linear::StoryLevel(element.header.floorInd, story);
+    double original = terrain.mesh.level + story;
+    bool ok = lp.perimetrobaseSX(leftPts, 1) && lp.perimetrobaseDX(rightPts, 1) &&
+              lp.StrPar(text, BaseIDLP::kOperatore, 1) && lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) &&
+              lp.Data(data, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) &&
+              LibPartData(&lp, EntSideWalk);
+    memo.params = lp.params.GetHandle();
+    lp.params.SetHandle(nullptr);
+    if (!ok)
+        return false;
+    element.header.guid = APINULLGuid;
+    if (VF_Element::Create(element, &memo, false) != NoError)
+        return false;
+    gIsCreating.Record(element.header.guid);
+    Linear::Observe(element);
+    return true;
+}
+
+bool SideWalkCls::EditGetSettings(VF_List<API_Element>& parts)
+{
+    if (parts.GetCount() == 0)
+        return false;
+    data.Reset();
+    data.leftSide = 1;
+    PartMemo p(parts[0].header.guid);
+    if (!p.ok)
+        return false;
+    SideWalkLP lp(p.memo.params);
+    const bool ok = lp.Data(data, 0);
+    lp.params.SetHandle(nullptr);
+    if (!ok)
+        return false;
+    data.layer = p.element.header.layer;
+    data.id = VF_Element::GetInfoString(p.element);
+    data.pen3D = p.element.object.pen;
+    // A part keeps no width (an edit does not move its edges): the dialog
+    // shows the last one used.
+    data.width = gMain.sideWalkData.width;
+    return true;
+}
+
+bool SideWalkCls::EditUpdSettings(VF_List<API_Element>& parts)
+{
+    bool any = false;
+    for (unsigned char c : changes)
+        any = any || c != 0;
+    if (!any)
+        return true;
+    for (long i = 0; i < parts.GetCount(); ++i) {
+        PartMemo p(parts[i].header.guid);
+        if (!p.ok)
+            return false;
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        p.element.header.layer = data.layer;
+        if (changes[0] != 0)
+            std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
+        p.element.object.pen = data.pen3D;
+        if (changes[10] != 0)
+            std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
+        delete p.memo.elemInfoString;
+        p.memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
+        SideWalkLP lp(p.memo.params);
+        SideWalkData own;
+        own.Reset();
+        bool ok = lp.Data(own, 0);
+        if (ok) {
+            // Each part keeps its own side: the dialog has no field for it.
+            if (changes[2] != 0) own.surfaceMat = data.surfaceMat;
+            if (changes[3] != 0) own.fillMat = data.fillMat;
+            if (changes[4] != 0) own.cutMat = data.cutMat;
+            if (changes[5] != 0) own.resolution = data.resolution;
+            if (changes[7] != 0) own.thickness = data.thickness;
+            if (changes[8] != 0) own.show2D = data.show2D;
+            if (changes[9] != 0) own.pen2D = data.pen2D;
+            ok = lp.Data(own, 1);
+        }
+        p.memo.params = lp.params.GetHandle();
+        lp.params.SetHandle(nullptr);
+        if (!ok)
+            return false;
+        GS::Array<API_Guid> guids;
+        guids.Push(p.element.header.guid);
+        if (ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) != NoError)
+            return false;
+        parts[i] = p.element;
+        if (!CopyData(p.element.header, EntSideWalk, false))
+            return false;
+    }
+    return true;
+}
+
+CodeErrs SideWalkCls::Edit(VF_List<API_Element>& parts)
+{
+    PlanSwitch plan;
+    if (!plan.Ok())
+        return kErrNone;
+    ACAPI_Element_DeselectAll();
+    if (!EditGetSettings(parts))
+        return kErrOperation;
+    gDlgCmd = 3;
+    if (DlgHandleExit(false, true))
+        return kErrNone;
+    const GSErrCode err = Linear::Undoable([&]() -> GSErrCode { return EditUpdSettings(parts) ? NoError : APIERR_GENERAL; });
+    return err == NoError ? kErrNone : kErrOperation;
+}
+
+CodeErrs SideWalkCls::Update(API_Element& part)
+{
+    PlanSwitch plan;
+    if (!plan.Ok())
+        return static_cast<CodeErrs>(42);
+    API_Guid terrainGuid = APINULLGuid;
+    BaseIDLP finder;
+    if (!finder.GetAttachTerrain(EntSideWalk, part.header, terrainGuid, false) || terrainGuid == APINULLGuid)
+        return kErrOperation;
+    API_Element mesh{};
+    mesh.header.guid = terrainGuid;
+    if (ACAPI_Element_Get(&mesh) != NoError || !FillTerrainData(mesh, false))
+        return kErrOperation;
+    PartMemo p(part.header.guid);
+    if (!p.ok)
+        return kErrOperation;
+    leftPts.Reset();
+    rightPts.Reset();
+    {
+        SideWalkLP lp(p.memo.params);
+        const bool ok = lp.perimetrobaseSX(leftPts, 0) && lp.perimetrobaseDX(rightPts, 0) && lp.Data(data, 0);
+        lp.params.SetHandle(nullptr);
+        if (!ok || leftPts.GetCount() == 0)
+            return kErrOperation;
+    }
+    rightPts.Reverse();
+    Linear::ToPlan(p.element, leftPts);
+    Linear::ToPlan(p.element, rightPts);
+    // The terrain as it is without this sidewalk: its own cut and fill parts
+    // would give back the heights they were made for. Their links come back
+    // at the end of the step; a failure rolls the whole step back.
+    API_Guid result = APINULLGuid, cut = APINULLGuid, fill = APINULLGuid;
+    {
+        BaseIDLP siblings;
+        if (!siblings.GetAttachEntities(p.element, &result, &cut, &fill, nullptr, EntSideWalk, false))
+            return kErrOperation;
+    }
+    CodeErrs code = kErrNone;
+    Linear::Undoable([&]() -> GSErrCode {
+        for (const API_Guid& op : {cut, fill}) {
+            const GSErrCode r = op == APINULLGuid ? NoError : ACAPI_Element_SolidLink_Remove(terrain.header.guid, op);
+            if (r != NoError && r != static_cast<GSErrCode>(0x810600DE) && r != static_cast<GSErrCode>(0x810600DF)) {
+                code = kErrOperation;
+                return APIERR_GENERAL;
+            }
+        }
+        if (!HeightsNew()) {
+            code = static_cast<CodeErrs>(26);
+            return APIERR_GENERAL;
+        }
+        if (cut != APINULLGuid && fill != APINULLGuid && !CreateLink(cut, fill)) {
+            code = kErrOperation;
+            return APIERR_GENERAL;
+        }
+        code = kErrOperation;
+        API_Coord origin{leftPts[0].c.x, leftPts[0].c.y};
+        MoveTerrainPolys(origin);
+        left = data.leftSide == 1;
+        LevelAcross(true);
+        Linear::ToLocal(p.element, leftPts);
+        Linear::ToLocal(p.element, rightPts);
+        rightPts.Reverse();
+        SideWalkLP lp(p.memo.params);
+        double story = 0.0;
+        Linear::StoryLevel(p.element.header.floorInd, story);
+        double original = terrain.mesh.level + story;
+        double skirt = meshLevel;
+        bool ok = lp.perimetrobaseSX(leftPts, 1) && lp.perimetrobaseDX(rightPts, 1) &&
+                  lp.cutsennenode(cutsPoly1, cutsPoly2) && lp.DblPar(skirt, BaseIDLP::kMeshSkirt, 1) &&
+                  lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1);
+        p.memo.params = lp.params.GetHandle();
+        lp.params.SetHandle(nullptr);
+        if (!ok)
+            return APIERR_GENERAL;
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        GS::Array<API_Guid> guids;
+        guids.Push(part.header.guid);
+        if (ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) != NoError ||
+            !CopyData(p.element.header, EntSideWalk, false))
+            return APIERR_GENERAL;
+        code = kErrNone;
+        return NoError;
+    });
+    return code;
+}

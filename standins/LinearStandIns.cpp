@@ -1,0 +1,506 @@
+// The plan symbols and bodies of the curb, ditch, bridge and railway parts,
+// drawn from the parameters the site tools write:
+// - a curb is its section (a trapezoid of its height, top width and two face
+//   angles) swept along `kv_curb_node`, on the left of the nodes' direction,
+//   standing on the node heights;
+// - a ditch is a channel whose bottom runs along `kv_curb_node`: its cut
+//   part is the void the terrain loses (the trapezoid of its top width,
+//   bottom width and depth, reaching above the ground), its result part the
+//   channel's lining of `wallThicness` (nothing in 3D when it exists only in
+//   plan);
+// - a bridge is its deck along `perimetro_base`, its top at the node heights,
+//   with its sidewalks and railings;
+// - a railway is a band like a road's, with its rails and ties in plan and
+//   its rails on the result part;
+// - a sidewalk is a band whose result part is its pavement of `thck`; its
+//   result part is picked at its edges' nodes.
+#include "standins/LinearStandIns.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "addon/2_sites/base/BandBody.hpp"
+#include "host/library/StandIn.hpp"
+
+namespace LinearBody {
+
+namespace {
+
+constexpr double kSame = 1e-9;
+// A bend sharper than this keeps the section no wider than this factor.
+constexpr double kMaxMitre = 4.0;
+
+bool Finite(const API_Coord3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+}  // namespace
+
+double Volume(const Body& body)
+{
+    double six = 0.0;
+    for (const auto& f : body.faces)
+        for (std::size_t k = 1; k + 1 < f.size(); ++k) {
+            const API_Coord3D& a = body.vertices[static_cast<std::size_t>(f[0])];
+            const API_Coord3D& b = body.vertices[static_cast<std::size_t>(f[k])];
+            const API_Coord3D& c = body.vertices[static_cast<std::size_t>(f[k + 1])];
+            six += a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
+        }
+    return six / 6.0;
+}
+
+bool Sweep(const std::vector<API_Coord3D>& pathIn, const std::vector<API_Coord>& section, Body& out)
+{
+    out = Body{};
+    std::vector<API_Coord3D> path;
+    for (const API_Coord3D& p : pathIn) {
+        if (!Finite(p))
+            return false;
+        if (path.empty() || std::hypot(p.x - path.back().x, p.y - path.back().y) > kSame)
+            path.push_back(p);
+    }
+    if (path.size() < 2 || section.size() < 3)
+        return false;
+    for (const API_Coord& s : section)
+        if (!std::isfinite(s.x) || !std::isfinite(s.y))
+            return false;
+    const std::size_t n = path.size(), m = section.size();
+    // Left normals of the segments, then the mitred normal at each node.
+    std::vector<API_Coord> seg(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const double dx = path[i + 1].x - path[i].x, dy = path[i + 1].y - path[i].y, l = std::hypot(dx, dy);
+        seg[i] = {-dy / l, dx / l};
+    }
+    std::vector<API_Coord> normal(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const API_Coord a = seg[i == 0 ? 0 : i - 1], b = seg[i + 1 == n ? n - 2 : i];
+        double x = a.x + b.x, y = a.y + b.y;
+        const double l = std::hypot(x, y);
+        if (l < kSame) {
+            normal[i] = a;
+            continue;
+        }
+        x /= l;
+        y /= l;
+        const double c = std::max(x * a.x + y * a.y, 1.0 / kMaxMitre);
+        normal[i] = {x / c, y / c};
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        for (const API_Coord& s : section)
+            out.vertices.push_back({path[i].x + s.x * normal[i].x, path[i].y + s.x * normal[i].y, path[i].z + s.y});
+    auto at = [m](std::size_t i, std::size_t j) { return static_cast<std::int32_t>(i * m + (j % m)); };
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        for (std::size_t j = 0; j < m; ++j) {
+            out.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            out.faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    for (std::size_t j = 1; j + 1 < m; ++j) {
+        out.faces.push_back({at(0, 0), at(0, j), at(0, j + 1)});
+        out.faces.push_back({at(n - 1, 0), at(n - 1, j + 1), at(n - 1, j)});
+    }
+    if (Volume(out) < 0.0)
+        for (auto& f : out.faces)
+            std::reverse(f.begin(), f.end());
+    return true;
+}
+
+}  // namespace LinearBody
+
+namespace {
+
+using HostStandIn::Context;
+using HostStandIn::Sink2D;
+using HostStandIn::Sink3D;
+
+constexpr double kQuarterPi = 0.7853981633974483;
+// How far a ditch's cut reaches above the ground at its higher bank.
+constexpr double kCutReach = 1.0;
+// Rails: head width (and half their height); ties reach this far beyond the rails.
+constexpr double kRail = 0.07;
+constexpr double kTieOver = 0.4;
+// Railings of a bridge: width and height.
+constexpr double kRailingWidth = 0.05;
+constexpr double kRailingHeight = 1.0;
+// The cut and fill margin of a band (as the road's).
+constexpr double kMargin = 1.0;
+
+// Node rows of x, y, status, z; rows of another width give none.
+std::vector<API_Coord3D> Nodes(const Context& ctx, const char* name)
+{
+    std::vector<API_Coord3D> out;
+    if (ctx.Dim2(name) != 4)
+        return out;
+    const std::vector<double> v = ctx.Numbers(name);
+    for (std::size_t i = 0; i + 3 < v.size(); i += 4)
+        out.push_back({v[i], v[i + 1], v[i + 3]});
+    return out;
+}
+
+std::int32_t Pen(const Context& ctx, const char* name) { return static_cast<std::int32_t>(ctx.Number(name, 1)); }
+
+void Emit(Sink3D& sink, const LinearBody::Body& body)
+{
+    if (!body.faces.empty())
+        sink.Body(body.vertices, body.faces);
+}
+
+void SweepInto(Sink3D& sink, const std::vector<API_Coord3D>& path, const std::vector<API_Coord>& section)
+{
+    LinearBody::Body body;
+    if (LinearBody::Sweep(path, section, body))
+        Emit(sink, body);
+}
+
+// A polyline offset sideways in plan (left positive), nodes mitred as the sweep does.
+std::vector<API_Coord> Offset(const std::vector<API_Coord3D>& path, double d)
+{
+    LinearBody::Body body;
+    std::vector<API_Coord> out;
+    if (!LinearBody::Sweep(path, {{d, 0.0}, {d, 1.0}, {d - 1.0, 0.0}}, body))
+        return out;
+    for (std::size_t i = 0; i < body.vertices.size(); i += 3)
+        out.push_back({body.vertices[i].x, body.vertices[i].y});
+    return out;
+}
+
+// Hotspots at the path's nodes, where the user picks the part.
+void Hotspots(Sink2D& sink, const std::vector<API_Coord3D>& path)
+{
+    for (const API_Coord3D& p : path)
+        sink.Hotspot({p.x, p.y});
+}
+
+void Polyline(Sink2D& sink, const std::vector<API_Coord>& p, std::int32_t pen)
+{
+    for (std::size_t i = 0; i + 1 < p.size(); ++i)
+        sink.Line(p[i], p[i + 1], pen);
+}
+
+// ---- curb ----
+
+// The kerb's section: its right face on the line, the kerb on the left.
+std::vector<API_Coord> CurbSection(const Context& ctx)
+{
+    const double h = std::max(ctx.Number("yGeom", 0.15), 0.01);
+    const double top = std::max(ctx.Number("xTopGeom", 0.15), 0.01);
+    const auto lean = [h](double a) { return std::isfinite(a) && std::fabs(a) < 1.4 ? h * std::tan(a) : 0.0; };
+    const double r = std::max(lean(ctx.Number("angleRight", 0.0)), 0.0);
+    const double l = std::max(lean(ctx.Number("angleLeft", 0.0)), 0.0);
+    return {{0.0, 0.0}, {r + top + l, 0.0}, {r + top, h}, {r, h}};
+}
+
+void Curb3D(const Context& ctx, Sink3D& sink) { SweepInto(sink, Nodes(ctx, "kv_curb_node"), CurbSection(ctx)); }
+
+void Curb2D(const Context& ctx, Sink2D& sink)
+{
+    const std::vector<API_Coord3D> path = Nodes(ctx, "kv_curb_node");
+    const std::vector<API_Coord> s = CurbSection(ctx);
+    const std::int32_t pen = Pen(ctx, "pen_curb");
+    const std::vector<API_Coord> inner = Offset(path, 0.0), outer = Offset(path, s[1].x);
+    if (inner.size() < 2 || outer.size() != inner.size())
+        return;
+    Polyline(sink, inner, pen);
+    Polyline(sink, outer, pen);
+    sink.Line(inner.front(), outer.front(), pen);
+    sink.Line(inner.back(), outer.back(), pen);
+    Hotspots(sink, path);
+}
+
+// ---- ditch ----
+
+struct Channel {
+    double top, bottom, depth, wall;
+};
+
+Channel ChannelOf(const Context& ctx)
+{
+    Channel c;
+    c.top = std::max(ctx.Number("xTopGeom", 1.0), 0.02);
+    c.bottom = std::clamp(ctx.Number("xBotGeom", 0.5), 0.0, c.top);
+    c.depth = std::max(ctx.Number("yGeom", 0.5), 0.01);
+    c.wall = std::clamp(ctx.Number("wallThicness", 0.05), 0.005, c.depth);
+    return c;
+}
+
+void Ditch3D(const Context& ctx, Sink3D& sink)
+{
+    const std::vector<API_Coord3D> path = Nodes(ctx, "kv_curb_node");
+    const Channel c = ChannelOf(ctx);
+    const double t = c.top / 2, b = c.bottom / 2;
+    if (ctx.Number("onlyCut", 0) != 0) {
+        // The void: the trapezoid, walls rising on above the ground.
+        const double up = c.depth + kCutReach;
+        SweepInto(sink, path, {{-b, 0.0}, {b, 0.0}, {t, c.depth}, {t, up}, {-t, up}, {-t, c.depth}});
+        return;
+    }
+    if (ctx.Number("onlyFloorPlan", 0) != 0)
+        return;
+    // The lining: the floor and the two banks, each its own slab.
+    const double w = c.wall;
+    SweepInto(sink, path, {{-b, -w}, {b, -w}, {b, 0.0}, {-b, 0.0}});
+    SweepInto(sink, path, {{b, -w}, {t + w, c.depth}, {t, c.depth}, {b, 0.0}});
+    SweepInto(sink, path, {{-b, -w}, {-b, 0.0}, {-t, c.depth}, {-t - w, c.depth}});
+}
+
+void Ditch2D(const Context& ctx, Sink2D& sink)
+{
+    if (ctx.Number("onlyCut", 0) != 0)
+        return;
+    const std::vector<API_Coord3D> path = Nodes(ctx, "kv_curb_node");
+    const Channel c = ChannelOf(ctx);
+    const std::int32_t pen = Pen(ctx, "pen_curb");
+    for (double d : {c.top / 2, -c.top / 2, c.bottom / 2, -c.bottom / 2})
+        Polyline(sink, Offset(path, d), pen);
+    const std::vector<API_Coord> l = Offset(path, c.top / 2), r = Offset(path, -c.top / 2);
+    if (l.size() >= 2 && r.size() == l.size()) {
+        sink.Line(l.front(), r.front(), pen);
+        sink.Line(l.back(), r.back(), pen);
+    }
+    Hotspots(sink, path);
+}
+
+// ---- bridge ----
+
+struct Deck {
+    double road, thick, left, right, leftThick, rightThick;
+    bool walkLeft, walkRight, railLeft, railRight;
+};
+
+Deck DeckOf(const Context& ctx)
+{
+    Deck d;
+    d.road = std::max(ctx.Number("roadWidth", 6.0), 0.1);
+    d.thick = std::max(ctx.Number("bridgeThick", 0.2), 0.01);
+    d.walkLeft = ctx.Number("bSidewalkOnLeft", 0) != 0;
+    d.walkRight = ctx.Number("bSidewalkOnRight", 0) != 0;
+    d.left = d.walkLeft ? std::max(ctx.Number("sidewalkWidthOnLeft", 0.5), 0.0) : 0.0;
+    d.right = d.walkRight ? std::max(ctx.Number("sidewalkWidthOnRight", 0.5), 0.0) : 0.0;
+    d.leftThick = std::max(ctx.Number("sideWalkThickOnLeft", 0.1), 0.0);
+    d.rightThick = std::max(ctx.Number("sideWalkThickOnRight", 0.1), 0.0);
+    d.railLeft = ctx.Number("bRailingOnLeft", 0) != 0;
+    d.railRight = ctx.Number("bRailingOnRight", 0) != 0;
+    return d;
+}
+
+void Bridge3D(const Context& ctx, Sink3D& sink)
+{
+    const std::vector<API_Coord3D> path = Nodes(ctx, "perimetro_base");
+    const Deck d = DeckOf(ctx);
+    const double l = d.road / 2 + d.left, r = -(d.road / 2 + d.right);
+    SweepInto(sink, path, {{r, -d.thick}, {l, -d.thick}, {l, 0.0}, {r, 0.0}});
+    if (d.walkLeft && d.left > 0.0 && d.leftThick > 0.0)
+        SweepInto(sink, path, {{d.road / 2, 0.0}, {l, 0.0}, {l, d.leftThick}, {d.road / 2, d.leftThick}});
+    if (d.walkRight && d.right > 0.0 && d.rightThick > 0.0)
+        SweepInto(sink, path, {{r, 0.0}, {-d.road / 2, 0.0}, {-d.road / 2, d.rightThick}, {r, d.rightThick}});
+    if (d.railLeft) {
+        const double base = d.walkLeft ? d.leftThick : 0.0;
+        SweepInto(sink, path, {{l - kRailingWidth, base}, {l, base}, {l, base + kRailingHeight},
+                               {l - kRailingWidth, base + kRailingHeight}});
+    }
+    if (d.railRight) {
+        const double base = d.walkRight ? d.rightThick : 0.0;
+        SweepInto(sink, path, {{r, base}, {r + kRailingWidth, base}, {r + kRailingWidth, base + kRailingHeight},
+                               {r, base + kRailingHeight}});
+    }
+}
+
+void Bridge2D(const Context& ctx, Sink2D& sink)
+{
+    const std::vector<API_Coord3D> path = Nodes(ctx, "perimetro_base");
+    const Deck d = DeckOf(ctx);
+    const std::int32_t pen = Pen(ctx, "penna_2D");
+    const std::vector<API_Coord> l = Offset(path, d.road / 2 + d.left), r = Offset(path, -(d.road / 2 + d.right));
+    if (l.size() < 2 || r.size() != l.size())
+        return;
+    HostStandIn::Contours outline(1);
+    outline[0] = l;
+    outline[0].insert(outline[0].end(), r.rbegin(), r.rend());
+    HostStandIn::FillAttributes fill;
+    fill.fillIndex = static_cast<std::int32_t>(ctx.Number("retino", 0));
+    fill.fillPen = Pen(ctx, "penna_fill");
+    fill.backgroundPen = static_cast<std::int32_t>(ctx.Number("penna_bkg_fill", 0));
+    fill.contourPen = pen;
+    sink.Polygon(outline, fill);
+    if (d.walkLeft)
+        Polyline(sink, Offset(path, d.road / 2), pen);
+    if (d.walkRight)
+        Polyline(sink, Offset(path, -d.road / 2), pen);
+    Hotspots(sink, path);
+}
+
+// ---- railway ----
+
+bool BandEdges(const Context& ctx, std::vector<API_Coord3D>& left, std::vector<API_Coord3D>& right)
+{
+    left = Nodes(ctx, "perimetro_base_SX");
+    right = Nodes(ctx, "perimetro_base_DX");
+    if (left.size() < 2 || right.size() < 2)
+        return false;
+    auto d = [](const API_Coord3D& a, const API_Coord3D& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+    if (d(left.front(), right.back()) + d(left.back(), right.front()) <
+        d(left.front(), right.front()) + d(left.back(), right.back()))
+        right = std::vector<API_Coord3D>(right.rbegin(), right.rend());
+    return true;
+}
+
+// The band's axis: each left node with the right edge's node at the same
+// fraction of its length.
+std::vector<API_Coord3D> Axis(const std::vector<API_Coord3D>& left, const std::vector<API_Coord3D>& right)
+{
+    auto fractions = [](const std::vector<API_Coord3D>& p) {
+        std::vector<double> f(p.size(), 0.0);
+        for (std::size_t i = 1; i < p.size(); ++i)
+            f[i] = f[i - 1] + std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+        for (double& v : f)
+            v = f.back() > 0.0 ? v / f.back() : 0.0;
+        return f;
+    };
+    const std::vector<double> fl = fractions(left), fr = fractions(right);
+    std::vector<API_Coord3D> axis;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        std::size_t k = 0;
+        while (k + 2 < right.size() && fr[k + 1] < fl[i])
+            ++k;
+        const double span = fr[k + 1] - fr[k];
+        const double t = span > 0.0 ? std::clamp((fl[i] - fr[k]) / span, 0.0, 1.0) : 0.0;
+        const API_Coord3D q{right[k].x + t * (right[k + 1].x - right[k].x), right[k].y + t * (right[k + 1].y - right[k].y),
+                            right[k].z + t * (right[k + 1].z - right[k].z)};
+        axis.push_back({(left[i].x + q.x) / 2, (left[i].y + q.y) / 2, (left[i].z + q.z) / 2});
+    }
+    return axis;
+}
+
+// The rails' offsets from the axis: one track centred, two side by side.
+std::vector<double> RailOffsets(const Context& ctx)
+{
+    const double g = std::clamp(ctx.Number("kv_GaugeTrack", 1.435), 0.1, 5.0);
+    if (ctx.Number("kv_num_track", 1) == 2) {
+        const double c = g / 2 + kTieOver + 0.5;
+        return {c - g / 2, c + g / 2, -c - g / 2, -c + g / 2};
+    }
+    return {-g / 2, g / 2};
+}
+
+// The band's body by the part's role: the cut above the surface and its
+// cut slopes, the fill below it and its fill slopes, the result the slab of
+// `thck` (or a slab of 0.2) under the surface. True for a result part.
+bool BandInto(const Context& ctx, Sink3D& sink, const std::vector<API_Coord3D>& left,
+              const std::vector<API_Coord3D>& right)
+{
+    double lowest = 1e300, highest = -1e300;
+    for (const auto* side : {&left, &right})
+        for (const API_Coord3D& p : *side) {
+            lowest = std::min(lowest, p.z);
+            highest = std::max(highest, p.z);
+        }
+    BandShape shape;
+    const std::string role = ctx.Text("operatore").ToCStr(GS::CC_UTF8);
+    if (role == "cut") {
+        shape.role = BandRole::Cut;
+        shape.leftAngle = ctx.Number("slope_SX_cut", kQuarterPi);
+        shape.rightAngle = ctx.Number("slope_DX_cut", kQuarterPi);
+        shape.outerLevel = std::max(ctx.Number("mesh_max_level", highest), highest) + kMargin;
+    } else if (role == "fill") {
+        shape.role = BandRole::Fill;
+        shape.leftAngle = ctx.Number("slope_SX_fill", kQuarterPi);
+        shape.rightAngle = ctx.Number("slope_DX_fill", kQuarterPi);
+        shape.outerLevel = std::min(ctx.Number("mesh_min_level", lowest), lowest) - kMargin;
+    } else {
+        shape.role = BandRole::Result;
+        shape.thickness = std::max(ctx.Number("thck", 0.2), 0.01);
+    }
+    BandBody body;
+    if (MakeBandBody(left, right, shape, body))
+        sink.Body(body.vertices, body.faces);
+    return shape.role == BandRole::Result;
+}
+
+void Band2DInto(const Context& ctx, Sink2D& sink, const std::vector<API_Coord3D>& left,
+                const std::vector<API_Coord3D>& right)
+{
+    const std::int32_t pen = Pen(ctx, "penna_2D");
+    for (const auto* side : {&left, &right})
+        for (std::size_t i = 0; i + 1 < side->size(); ++i)
+            sink.Line({(*side)[i].x, (*side)[i].y}, {(*side)[i + 1].x, (*side)[i + 1].y}, pen);
+    sink.Line({left.front().x, left.front().y}, {right.front().x, right.front().y}, pen);
+    sink.Line({left.back().x, left.back().y}, {right.back().x, right.back().y}, pen);
+    if (ctx.Text("operatore").ToCStr(GS::CC_UTF8) != std::string("result"))
+        return;
+    Hotspots(sink, left);
+    Hotspots(sink, right);
+}
+
+// ---- sidewalk ----
+
+void SideWalk3D(const Context& ctx, Sink3D& sink)
+{
+    std::vector<API_Coord3D> left, right;
+    if (BandEdges(ctx, left, right))
+        BandInto(ctx, sink, left, right);
+}
+
+void SideWalk2D(const Context& ctx, Sink2D& sink)
+{
+    std::vector<API_Coord3D> left, right;
+    if (BandEdges(ctx, left, right) && ctx.Number("show_2d", 1) != 0)
+        Band2DInto(ctx, sink, left, right);
+}
+
+// ---- railway ----
+
+void Railway3D(const Context& ctx, Sink3D& sink)
+{
+    std::vector<API_Coord3D> left, right;
+    if (!BandEdges(ctx, left, right) || !BandInto(ctx, sink, left, right))
+        return;
+    const std::vector<API_Coord3D> axis = Axis(left, right);
+    for (double o : RailOffsets(ctx))
+        SweepInto(sink, axis, {{o - kRail / 2, 0.0}, {o + kRail / 2, 0.0}, {o + kRail / 2, kRail * 2}, {o - kRail / 2, kRail * 2}});
+}
+
+void Railway2D(const Context& ctx, Sink2D& sink)
+{
+    std::vector<API_Coord3D> left, right;
+    if (!BandEdges(ctx, left, right))
+        return;
+    Band2DInto(ctx, sink, left, right);
+    if (ctx.Text("operatore").ToCStr(GS::CC_UTF8) != std::string("result"))
+        return;
+    const std::int32_t pen = Pen(ctx, "penna_2D");
+    const std::vector<API_Coord3D> axis = Axis(left, right);
+    const std::vector<double> rails = RailOffsets(ctx);
+    for (double o : rails)
+        Polyline(sink, Offset(axis, o), pen);
+    // Ties across each track at the tie spacing along the axis.
+    const double spacing = std::max(ctx.Number("kv_DistTie", 0.6), 0.1);
+    double lo = 1e300, hi = -1e300;
+    for (double o : rails) {
+        lo = std::min(lo, o);
+        hi = std::max(hi, o);
+    }
+    double along = 0.0, next = spacing / 2;
+    for (std::size_t i = 0; i + 1 < axis.size(); ++i) {
+        const double dx = axis[i + 1].x - axis[i].x, dy = axis[i + 1].y - axis[i].y, l = std::hypot(dx, dy);
+        if (l <= 0.0)
+            continue;
+        const double ux = dx / l, uy = dy / l;
+        while (next <= along + l) {
+            const double t = next - along;
+            const double px = axis[i].x + ux * t, py = axis[i].y + uy * t;
+            const double a = lo - kTieOver, b = hi + kTieOver;
+            sink.Line({px - uy * a, py + ux * a}, {px - uy * b, py + ux * b}, pen);
+            next += spacing;
+        }
+        along += l;
+    }
+}
+
+}  // namespace
+
+void RegisterLinearStandIns()
+{
+    HostStandIn::Register(GS::UniString("ZR_CURB"), Curb2D, Curb3D);
+    HostStandIn::Register(GS::UniString("ZR_DITCH"), Ditch2D, Ditch3D);
+    HostStandIn::Register(GS::UniString("ZR_BRIDGE"), Bridge2D, Bridge3D);
+    HostStandIn::Register(GS::UniString("ZR_RAILWAY"), Railway2D, Railway3D);
+    HostStandIn::Register(GS::UniString("ZR_SIDEWALK"), SideWalk2D, SideWalk3D);
+}

@@ -1,0 +1,372 @@
+#include "standins/TerrainStandIns.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace TerrainStandIns {
+
+namespace {
+
+using HostStandIn::Contours;
+using HostStandIn::FillAttributes;
+
+std::int32_t Pen(const HostStandIn::Context& ctx, const char* name, std::int32_t fallback)
+{
+    const double v = ctx.Number(name, fallback);
+    return std::isfinite(v) && v >= 1 && v <= 255 ? static_cast<std::int32_t>(v) : fallback;
+}
+
+double Cross2(const API_Coord3D& o, const API_Coord3D& a, const API_Coord3D& b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+bool InTriangle(const API_Coord3D& p, const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
+{
+    return Cross2(a, b, p) >= 0 && Cross2(b, c, p) >= 0 && Cross2(c, a, p) >= 0;
+}
+
+// Ear clipping of one counter-clockwise plan polygon (indices into the
+// vertices); a polygon that has no ear left (self-touching) keeps the
+// triangles found so far.
+void EarClip(const std::vector<API_Coord3D>& vs, std::vector<std::uint32_t> poly, std::vector<std::uint32_t>& out)
+{
+    std::size_t guard = poly.size() * poly.size() + 8;
+    std::size_t i = 0;
+    while (poly.size() > 3 && guard-- > 0) {
+        const std::size_t n = poly.size();
+        const std::uint32_t a = poly[(i + n - 1) % n], b = poly[i % n], c = poly[(i + 1) % n];
+        bool ear = Cross2(vs[a], vs[b], vs[c]) > 0;
+        for (std::size_t k = 0; ear && k < n; ++k) {
+            const std::uint32_t q = poly[k];
+            if (q != a && q != b && q != c && InTriangle(vs[q], vs[a], vs[b], vs[c]))
+                ear = false;
+        }
+        if (ear) {
+            out.insert(out.end(), {a, b, c});
+            poly.erase(poly.begin() + static_cast<std::ptrdiff_t>(i % n));
+        } else {
+            ++i;
+        }
+    }
+    if (poly.size() == 3)
+        out.insert(out.end(), {poly[0], poly[1], poly[2]});
+}
+
+// The part of a triangle between two levels, as one convex polygon.
+std::vector<API_Coord> ClipBand(const API_Coord3D (&t)[3], double lo, double hi)
+{
+    std::vector<API_Coord3D> poly(t, t + 3), next;
+    for (int pass = 0; pass < 2; ++pass) {
+        next.clear();
+        const double level = pass == 0 ? lo : hi;
+        auto inside = [&](const API_Coord3D& p) { return pass == 0 ? p.z >= level : p.z <= level; };
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const API_Coord3D& p = poly[i];
+            const API_Coord3D& q = poly[(i + 1) % poly.size()];
+            if (inside(p))
+                next.push_back(p);
+            if (inside(p) != inside(q)) {
+                const double s = (level - p.z) / (q.z - p.z);
+                next.push_back({p.x + s * (q.x - p.x), p.y + s * (q.y - p.y), level});
+            }
+        }
+        poly.swap(next);
+        if (poly.size() < 3)
+            return {};
+    }
+    std::vector<API_Coord> out;
+    for (const API_Coord3D& p : poly)
+        out.push_back({p.x, p.y});
+    return out;
+}
+
+// Plan angle of a face's steepest slope, from its three vertices.
+double FaceSlope(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c)
+{
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    return std::atan2(std::hypot(nx, ny), std::fabs(nz));
+}
+
+void Label(HostStandIn::Sink2D& sink, const ContourTrace::Line& line, double level, std::int32_t pen)
+{
+    const std::size_t n = line.points.size();
+    if (n < 2)
+        return;
+    const std::size_t k = (n - 1) / 2;
+    const API_Coord a = line.points[k], b = line.points[k + 1];
+    double angle = std::atan2(b.y - a.y, b.x - a.x);
+    // Read from below or from the right, never upside down.
+    if (angle > M_PI / 2)
+        angle -= M_PI;
+    else if (angle < -M_PI / 2)
+        angle += M_PI;
+    sink.Text({(a.x + b.x) / 2, (a.y + b.y) / 2}, GS::UniString(LevelText(level).c_str()), 2.0, angle, pen);
+}
+
+void VolumeTable(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink, double x, double y, std::int32_t pen)
+{
+    if (ctx.Dim2("quantita") != 2)
+        return;
+    const std::vector<double> q = ctx.Numbers("quantita");
+    const std::vector<GS::UniString> names = ctx.Texts("identificatori");
+    const std::size_t rows = std::min<std::size_t>(q.size() / 2, 500);
+    if (rows == 0)
+        return;
+    const double line = 1.0;  // metres between rows
+    sink.Text({x, y + (static_cast<double>(rows) + 1) * line}, GS::UniString("Object  cut m3  fill m3  net m3"), 2.5,
+              0.0, pen);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const double cut = q[2 * r], fill = q[2 * r + 1];
+        std::string name = 2 * r < names.size() ? names[2 * r].ToCStr(GS::CC_UTF8) : "";
+        if (name.empty())
+            name = "-";
+        char text[160];
+        std::snprintf(text, sizeof text, "%.40s  %.3f  %.3f  %.3f", name.c_str(), cut, fill, cut + fill);
+        sink.Text({x, y + static_cast<double>(rows - r) * line}, GS::UniString(text, GS::CC_UTF8), 2.5, 0.0, pen);
+    }
+}
+
+}  // namespace
+
+void UpwardTriangles(const std::vector<HostLibrary::ScriptBody>& bodies, double dx, double dy,
+                     ContourTrace::Surface& out)
+{
+    for (const HostLibrary::ScriptBody& body : bodies) {
+        const std::uint32_t base = static_cast<std::uint32_t>(out.vertices.size());
+        for (const API_Coord3D& v : body.vertices)
+            out.vertices.push_back({v.x + dx, v.y + dy, v.z});
+        std::uint32_t contour = 0;
+        for (const std::uint32_t faceEnd : body.faceEnds) {
+            if (contour >= body.contourEnds.size())
+                break;
+            // The outline of the face; holes do not occur in terrain bodies.
+            const std::uint32_t begin = contour == 0 ? 0 : body.contourEnds[contour - 1];
+            const std::uint32_t end = std::min<std::uint32_t>(body.contourEnds[contour],
+                                                             static_cast<std::uint32_t>(body.indices.size()));
+            contour = faceEnd;
+            if (end < begin + 3)
+                continue;
+            std::vector<std::uint32_t> poly;
+            bool valid = true;
+            for (std::uint32_t i = begin; i < end; ++i) {
+                valid = valid && body.indices[i] < body.vertices.size();
+                poly.push_back(base + body.indices[i]);
+            }
+            if (!valid)
+                continue;
+            // Newell's normal: upward faces only.
+            double nx = 0, ny = 0, nz = 0;
+            for (std::size_t i = 0; i < poly.size(); ++i) {
+                const API_Coord3D& p = out.vertices[poly[i]];
+                const API_Coord3D& q = out.vertices[poly[(i + 1) % poly.size()]];
+                nx += (p.y - q.y) * (p.z + q.z);
+                ny += (p.z - q.z) * (p.x + q.x);
+                nz += (p.x - q.x) * (p.y + q.y);
+            }
+            if (!(nz > 1e-9 * std::sqrt(nx * nx + ny * ny + nz * nz)))
+                continue;
+            if (poly.size() == 3)
+                out.triangles.insert(out.triangles.end(), poly.begin(), poly.end());
+            else
+                EarClip(out.vertices, poly, out.triangles);
+        }
+    }
+}
+
+int SlopeClass(double angle, const std::int16_t (&limits)[6])
+{
+    const double percent = std::tan(std::fabs(angle)) * 100.0;
+    int k = 0;
+    while (k < 6 && percent >= limits[k])
+        ++k;
+    return k;
+}
+
+std::string LevelText(double level)
+{
+    char text[64];
+    for (int decimals = 0; decimals <= 3; ++decimals) {
+        std::snprintf(text, sizeof text, "%.*f", decimals, level);
+        if (std::fabs(std::atof(text) - level) < 5e-4)
+            break;
+    }
+    return text;
+}
+
+void DrawContours(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
+{
+    if (ctx.Number("flag_2d", 1) == 0)
+        return;
+    const std::vector<double> box = ctx.Numbers("BB_coor");
+    const double dx = box.size() >= 4 && std::isfinite(box[0]) ? box[0] : 0.0;
+    const double dy = box.size() >= 4 && std::isfinite(box[1]) ? box[1] : 0.0;
+    const double top = box.size() >= 4 && std::isfinite(box[3]) ? box[3] : ctx.B();
+    const std::int32_t pen = Pen(ctx, "penna_2", 1);
+    VolumeTable(ctx, sink, dx, top, pen);
+
+    std::vector<HostLibrary::ScriptBody> bodies;
+    std::string error;
+    if (!HostStandIn::NamedPartBodies(ctx.Text("macro_name"), bodies, error))
+        return;
+    ContourTrace::Surface surface;
+    UpwardTriangles(bodies, dx, dy, surface);
+    ContourTrace::Weld(surface);
+    const std::vector<API_Coord3D>& vs = surface.vertices;
+    const std::size_t nt = surface.triangles.size() / 3;
+    auto triangle = [&](std::size_t t, API_Coord3D (&out)[3]) {
+        for (int k = 0; k < 3; ++k)
+            out[k] = vs[surface.triangles[3 * t + static_cast<std::size_t>(k)]];
+    };
+
+    // Height bands: between the depth levels, each in its own pen.
+    if (ctx.Number("gradiente", 0) != 0) {
+        std::vector<double> bounds = {ctx.Number("quota_min_depth", NAN)};
+        if (ctx.Number("usa_quota_media", 0) != 0)
+            bounds.push_back(ctx.Number("quota_media", NAN));
+        if (ctx.Number("usa_quota_media_2", 0) != 0)
+            bounds.push_back(ctx.Number("quota_media_2", NAN));
+        bounds.push_back(ctx.Number("quota_max_depth", NAN));
+        const char* pens[] = {"colore_1", "colore_2", "colore_3", "colore_4"};
+        for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+            const double lo = bounds[k], hi = bounds[k + 1];
+            if (!std::isfinite(lo) || !std::isfinite(hi) || lo >= hi)
+                continue;
+            FillAttributes fill;
+            fill.fillIndex = 1;
+            fill.fillPen = Pen(ctx, pens[k], static_cast<std::int32_t>(k) + 2);
+            fill.contourPen = fill.fillPen;
+            for (std::size_t t = 0; t < nt; ++t) {
+                API_Coord3D tri[3];
+                triangle(t, tri);
+                std::vector<API_Coord> part = ClipBand(tri, lo, hi);
+                if (!part.empty())
+                    sink.Polygon(Contours{part}, fill);
+            }
+        }
+    }
+    // Slopes: every face in the pen of its class (under 10, 20, 30 % and steeper).
+    if (ctx.Number("scarpate", 0) == 1) {
+        const std::int16_t limits[6] = {10, 20, 30, 32767, 32767, 32767};
+        const char* pens[] = {"colore_1", "colore_2", "colore_3", "colore_4"};
+        for (std::size_t t = 0; t < nt; ++t) {
+            API_Coord3D tri[3];
+            triangle(t, tri);
+            const int k = std::min(SlopeClass(FaceSlope(tri[0], tri[1], tri[2]), limits), 3);
+            FillAttributes fill;
+            fill.fillIndex = 1;
+            fill.fillPen = Pen(ctx, pens[k], k + 2);
+            fill.contourPen = fill.fillPen;
+            sink.Polygon(Contours{{{tri[0].x, tri[0].y}, {tri[1].x, tri[1].y}, {tri[2].x, tri[2].y}}}, fill);
+        }
+    }
+    // The contour lines, main lines in their own pen, labelled.
+    if (ctx.Number("contour_line", 1) != 1)
+        return;
+    ContourTrace::Levels levels;
+    if (ContourTrace::MakeLevels(ctx.Number("quota_minima", 0), ctx.Number("quota_massima", 0),
+                                 ctx.Number("passo", 0), levels) != ContourTrace::LevelsResult::Ok)
+        return;
+    const bool mains = ctx.Number("main_secondary", 0) != 0;
+    const double every = ctx.Number("passo_main", 0);
+    const std::int64_t mainEvery = std::isfinite(every) && every >= 1 && every <= 1e6 ? static_cast<std::int64_t>(every) : 0;
+    const std::int32_t mainPen = Pen(ctx, "penna_1", pen);
+    for (const ContourTrace::Line& line : ContourTrace::Trace(surface, levels)) {
+        const std::int64_t multiple = levels.first + line.levelIndex;
+        const bool main = mains && mainEvery > 0 && multiple % mainEvery == 0;
+        const std::int32_t p = main ? mainPen : pen;
+        const std::size_t n = line.points.size();
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            sink.Line(line.points[i], line.points[i + 1], p);
+        if (line.closed && n > 2)
+            sink.Line(line.points[n - 1], line.points[0], p);
+        if (main || !mains)
+            Label(sink, line, levels.Level(line.levelIndex), p);
+    }
+}
+
+void DrawSlopeRange(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
+{
+    if (ctx.Number("mostra_2D", 1) == 0)
+        return;
+    std::int16_t limits[6];
+    for (int k = 0; k < 6; ++k) {
+        const std::string name = "P_range_" + std::to_string(k + 1);
+        const double v = ctx.Number(name.c_str(), 5.0 * (k + 1));
+        limits[k] = static_cast<std::int16_t>(std::isfinite(v) ? std::clamp(v, -32768.0, 32767.0) : 0.0);
+    }
+    std::int32_t pens[7];
+    for (int k = 0; k < 7; ++k) {
+        const std::string name = "color_" + std::to_string(k + 1);
+        pens[k] = Pen(ctx, name.c_str(), k + 2);
+    }
+    const std::int32_t cols = ctx.Dim2("XYZ_mask");
+    const std::vector<double> xyz = ctx.Numbers("XYZ_mask");
+    const std::vector<double> slopes = ctx.Numbers("slopes");
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    if (cols >= 3 && cols % 3 == 0) {
+        const std::size_t polys = static_cast<std::size_t>(cols) / 3;
+        const std::size_t rows = xyz.size() / static_cast<std::size_t>(cols);
+        for (std::size_t k = 0; k < polys && k < slopes.size(); ++k) {
+            std::vector<API_Coord> poly;
+            for (std::size_t i = 0; i < rows; ++i) {
+                const double* v = &xyz[i * static_cast<std::size_t>(cols) + 3 * k];
+                // Shorter faces are padded with zeros to the longest one's rows.
+                if (i >= 3 && v[0] == 0 && v[1] == 0 && v[2] == 0)
+                    break;
+                if (!std::isfinite(v[0]) || !std::isfinite(v[1]))
+                    break;
+                poly.push_back({v[0], v[1]});
+                x0 = std::min(x0, v[0]);
+                y0 = std::min(y0, v[1]);
+                x1 = std::max(x1, v[0]);
+                y1 = std::max(y1, v[1]);
+            }
+            if (poly.size() < 3 || !std::isfinite(slopes[k]))
+                continue;
+            FillAttributes fill;
+            fill.fillIndex = 1;
+            fill.fillPen = pens[SlopeClass(slopes[k], limits)];
+            fill.contourPen = fill.fillPen;
+            sink.Polygon(Contours{poly}, fill);
+        }
+    }
+    if (x0 > x1)
+        return;
+    // The legend beside the map: the three texts, then one swatch per class.
+    const double size = std::clamp(ctx.Number("size", 2.5), 0.5, 50.0);
+    const std::int32_t textPen = Pen(ctx, "penna_testo", 1);
+    const double step = std::max((y1 - y0) / 12.0, 0.5);
+    double y = y1;
+    const double x = x1 + step;
+    for (const char* name : {"text_A", "text_B", "text_C"}) {
+        const GS::UniString text = ctx.Text(name);
+        if (!text.IsEmpty())
+            sink.Text({x, y}, text, size, 0.0, textPen);
+        y -= step;
+    }
+    for (int k = 0; k < 7; ++k) {
+        FillAttributes fill;
+        fill.fillIndex = 1;
+        fill.fillPen = pens[k];
+        fill.contourPen = pens[k];
+        sink.Polygon(Contours{{{x, y}, {x + step, y}, {x + step, y + step * 0.8}, {x, y + step * 0.8}}}, fill);
+        std::string range = k == 0   ? "< " + std::to_string(limits[0]) + " %"
+                            : k == 6 ? ">= " + std::to_string(limits[5]) + " %"
+                                     : std::to_string(limits[k - 1]) + " - " + std::to_string(limits[k]) + " %";
+        sink.Text({x + step * 1.5, y}, GS::UniString(range.c_str()), size, 0.0, textPen);
+        y -= step;
+    }
+}
+
+}  // namespace TerrainStandIns
+
+void RegisterTerrainStandIns()
+{
+    HostStandIn::Register(GS::UniString("ZR_CONTOURLINES"), TerrainStandIns::DrawContours, nullptr);
+    HostStandIn::Register(GS::UniString("ZR_SLOPE_RANGE"), TerrainStandIns::DrawSlopeRange, nullptr);
+}

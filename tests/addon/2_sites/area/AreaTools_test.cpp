@@ -1,0 +1,331 @@
+// Plateaus, retaining walls and walls on terrains of known shape: what the
+// terrain loses and gains by a plateau against the closed forms of prisms and
+// wedges, the faces of a retaining wall against the plane they stand on, an
+// update against a fresh placement, and the geometry steps' edge cases.
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/2_sites/area/Digging.hpp"
+#include "addon/2_sites/area/DiggingLP.hpp"
+#include "addon/2_sites/area/Obstacle.hpp"
+#include "addon/2_sites/area/ObstacleLP.hpp"
+#include "addon/2_sites/area/Wall.hpp"
+#include "addon/2_sites/area/WallLP.hpp"
+#include "host/api/Api3D.hpp"
+#include "host/types/ApiSolidLink.hpp"
+#include "standins/AreaStandIns.hpp"
+
+#include "tests/addon/2_sites/base/SiteFixture.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+double Volume(const API_Guid& g)
+{
+    API_ElementQuantity q{};
+    API_Quantities quantities{};
+    quantities.elements = &q;
+    EXPECT_EQ(ACAPI_Element_GetQuantities(g, nullptr, &quantities, nullptr), NoError);
+    return q.mesh.volume;
+}
+
+}  // namespace
+
+class AreaToolsTest : public SiteFixture {
+protected:
+    void SetUp() override
+    {
+        SiteFixture::SetUp();
+        SiteLibrary();
+        RegisterAreaStandIns();
+        gMain.diggingData.Default();
+        gMain.obstacleData.Default();
+        gMain.wallData.Default();
+        gMain.SetDbl(EntGlobal, 6, 0.5);
+    }
+    void TearDown() override
+    {
+        for (const char* part : {"ZR_PLATEAU", "ZR_SLOPED_PLATEAU", "ZR_RETAINING_WALL", "ZR_WALL"})
+            HostStandIn::Unregister(GS::UniString(part));
+        SiteFixture::TearDown();
+    }
+    // A terrain over (0, 0) - (100, 60) on the plane z = 5 + g x, tagged.
+    API_Element Slope(double g, double base = 5.0)
+    {
+        const std::vector<API_Coord> outline = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+        const API_Guid m = host.AddMesh(outline, {base, base + 100 * g, base + 100 * g, base}, {}, 3.0);
+        InStep([&] {
+            UserData ud;
+            ud.terrainGuid = m;
+            API_Elem_Head head = Element(m).header;
+            EXPECT_TRUE(ud.LinkEntity(EntTerrain, head));
+        });
+        return Element(m);
+    }
+    std::vector<API_Coord3D> Rows(const API_Guid& g, const char* name)
+    {
+        std::vector<API_Coord3D> out;
+        WithParams(g, false, [&](VF_Params& p) {
+            VF_List<double> v;
+            long rows = 0, cols = 0;
+            EXPECT_TRUE(p.GetSetMatrixDoubleParam(v, rows, cols, VF_String(name, VF_String::EncASCII), 0)) << name;
+            for (long i = 0; i + 3 < v.GetCount(); i += 4)
+                out.push_back({v[i], v[i + 1], v[i + 3]});
+        });
+        return out;
+    }
+    // A retaining wall placed along a polyline as the tool places it after
+    // its dialog and side pick.
+    API_Element PlaceRetaining(API_Element& terrain, const std::vector<API_Coord>& line, bool left)
+    {
+        const API_Guid poly = Polygon(API_ElemType_PolyLine, {line});
+        API_Element wall{};
+        InStep([&] {
+            ObstacleCls b;
+            b.data = gMain.obstacleData;
+            ASSERT_TRUE(VF_General::GetLPIdxFullLib(VF_String("ZR_RETAINING_WALL", VF_String::EncASCII),
+                                                    ObstacleCls::sObLPIdx, false, VF_String(), API_LibTypeObject));
+            b.input = Element(poly).header;
+            ASSERT_TRUE(b.FillTerrainData(terrain, true));
+            ASSERT_TRUE(b.PolyToData());
+            b.side = left;
+            b.ToSegments();
+            ASSERT_TRUE(b.FillAll());
+            ASSERT_TRUE(b.CreateObj(nullptr));
+            wall = b.object;
+        });
+        host.EndAction();
+        return Element(wall.header.guid);
+    }
+};
+
+// A level plateau across the line where the plane meets its level: the
+// terrain loses the wedge east of it and the cut slopes' bands, and gains
+// the wedge west of it and the fill slopes' bands. With slopes at angle a
+// (t = tan a) on a plane of gradient g, a depth D at the edge and a side H
+// long: the wedge H g w^2 / 2, the band along the edge H D^2 / (2 (t - g)),
+// each band along a side D^3 / (6 t g), each corner D^3 / (6 (t - g)^2) +
+// D^3 / (6 t (t - g)). Vertical slopes leave the wedges alone.
+TEST_F(AreaToolsTest, PlateauCutAndFillAreTheClosedForms)
+{
+    const double g = 0.1, H = 20.0, w = 10.0, D = g * w;
+    auto closed = [&](double angle) {
+        if (angle >= kPi / 2 - 1e-12)
+            return H * g * w * w / 2;
+        const double t = std::tan(angle);
+        return H * g * w * w / 2 + H * D * D / (2 * (t - g)) +
+               2 * (D * D * D / (6 * t * g) + D * D * D / (6 * (t - g) * (t - g)) + D * D * D / (6 * t * (t - g)));
+    };
+    struct Case {
+        double cutAngle, fillAngle;
+    };
+    // Fill slopes flatter than 45 degrees are left out until the fill part's
+    // body is clipped to the terrain's outline (see the branch's report).
+    for (const Case c : {Case{kPi / 2, kPi / 2}, Case{kPi / 4, kPi / 4}, Case{kPi / 3, kPi / 4}}) {
+        API_Element terrain = Slope(g);
+        const double before = Volume(terrain.header.guid);
+        const API_Guid hatch = Polygon(API_ElemType_Hatch, {{{40, 20}, {60, 20}, {60, 40}, {40, 40}, {40, 20}}});
+        gMain.diggingData.level = 10.0;
+        gMain.diggingData.cutAngle = c.cutAngle;
+        gMain.diggingData.fillAngle = c.fillAngle;
+        HostScript::ExpectDialog(32553, {HostScript::Act::Click(1)});
+        API_Element h = Element(hatch);
+        DiggingCls b;
+        EXPECT_EQ(b.CreateFromHatch(h, terrain), kErrNone);
+        host.EndAction();
+        VF_List<API_Element> parts;
+        ASSERT_TRUE(gMain.GetEntities(EntDigging, API_ElemType_Object, false, parts));
+        ASSERT_EQ(parts.GetCount(), 3);
+        API_Guid cut{}, fill{}, result{};
+        for (long i = 0; i < 3; ++i) {
+            VF_String role;
+            BaseIDLP lp(nullptr, EntDigging);
+            ASSERT_TRUE(lp.GetOperator(parts[i], role));
+            const std::string r = role.ToCStr(VF_String::EncASCII).Get();
+            (r == "cut" ? cut : r == "fill" ? fill : result) = parts[i].header.guid;
+        }
+        // The outline from its first node, heights on the plane, level exact.
+        const API_Element res = Element(result);
+        const std::vector<API_Coord3D> nodes = Rows(result, "perimetro_base");
+        ASSERT_EQ(nodes.size(), 4u);
+        EXPECT_EQ(nodes[0].x, 0.0);
+        EXPECT_EQ(nodes[0].y, 0.0);
+        for (const API_Coord3D& n : nodes) {
+            const double x = n.x + res.object.pos.x, y = n.y + res.object.pos.y;
+            EXPECT_TRUE((x == 40 || x == 60) && (y == 20 || y == 40)) << x << ", " << y;
+            EXPECT_NEAR(n.z, 5 + g * x, 1e-9);
+        }
+        double level = 0.0;
+        DiggingLP dlp;
+        EXPECT_TRUE(dlp.GetDiggingLevel(const_cast<API_Element&>(res), level));
+        EXPECT_EQ(level, 10.0);
+        const double both = Volume(terrain.header.guid);
+        InStep([&] { EXPECT_EQ(ACAPI_Element_SolidLink_Remove(terrain.header.guid, fill), NoError); });
+        const double cutOnly = Volume(terrain.header.guid);
+        EXPECT_NEAR(before - cutOnly, closed(c.cutAngle), 1e-6) << "cut at " << c.cutAngle;
+        EXPECT_NEAR(both - cutOnly, closed(c.fillAngle), 1e-6) << "fill at " << c.fillAngle;
+        InStep([&] {
+            GS::Array<API_Guid> all;
+            for (long i = 0; i < 3; ++i)
+                all.Push(parts[i].header.guid);
+            all.Push(terrain.header.guid);
+            all.Push(hatch);
+            EXPECT_EQ(ACAPI_Element_Delete(all), NoError);
+        });
+        host.EndAction();
+    }
+}
+
+// The faces of a retaining wall on the plane z = 5 + 0.1 x + 0.2 y: the base
+// face 1 mm beside the line away from the body, the other face at the
+// thickness on the body's side, node opposite node, every height the
+// plane's; no node twice.
+TEST_F(AreaToolsTest, RetainingWallFacesFollowTheLineAndThePlane)
+{
+    for (const bool left : {true, false}) {
+        API_Element terrain = Terrain();
+        const API_Element wall = PlaceRetaining(terrain, {{10, 10}, {30, 10}}, left);
+        const std::vector<API_Coord3D> sx = Rows(wall.header.guid, "perimetro_base_SX");
+        const std::vector<API_Coord3D> dx = Rows(wall.header.guid, "perimetro_base_DX");
+        const std::vector<API_Coord3D>& base = left ? dx : sx;
+        const std::vector<API_Coord3D>& other = left ? sx : dx;
+        ASSERT_GE(base.size(), 2u);
+        ASSERT_EQ(base.size(), other.size());
+        const double sign = left ? 1.0 : -1.0;
+        for (std::size_t i = 0; i < base.size(); ++i) {
+            const double bx = base[i].x + wall.object.pos.x, by = base[i].y + wall.object.pos.y;
+            const double ox = other[i].x + wall.object.pos.x, oy = other[i].y + wall.object.pos.y;
+            EXPECT_NEAR(by, 10 - sign * 0.001, 1e-9);
+            EXPECT_NEAR(oy, by + sign * 0.5, 1e-9);
+            EXPECT_NEAR(ox, bx, 1e-9);
+            EXPECT_NEAR(base[i].z, Plane(bx, by), 1e-9);
+            EXPECT_NEAR(other[i].z, base[i].z, 1e-12);
+            if (i > 0)
+                EXPECT_GT(bx - (base[i - 1].x + wall.object.pos.x), 1e-7) << "a node repeated";
+        }
+        EXPECT_NEAR(base.front().x + wall.object.pos.x, 10, 1e-9);
+        EXPECT_NEAR(base.back().x + wall.object.pos.x, 30, 1e-9);
+        InStep([&] {
+            GS::Array<API_Guid> all;
+            all.Push(wall.header.guid);
+            all.Push(terrain.header.guid);
+            EXPECT_EQ(ACAPI_Element_Delete(all), NoError);
+        });
+        host.EndAction();
+    }
+}
+
+// A retaining wall whose terrain changed (it now belongs to a terrain on
+// another plane) and whose thickness changed is, after its update, the wall
+// a fresh placement makes there; a turned and mirrored one keeps its place.
+TEST_F(AreaToolsTest, RetainingWallUpdateEqualsAFreshPlacement)
+{
+    API_Element first = Terrain();
+    API_Element wall = PlaceRetaining(first, {{10, 10}, {20, 15}, {30, 12}}, false);
+    const API_Element second = Slope(0.05, 8.0);
+    gMain.SetDbl(EntGlobal, 6, 0.3);
+    InStep([&] {
+        UserData ud;
+        ASSERT_TRUE(ud.FromEntity(EntObstacle, wall.header, false));
+        ud.attachTerrainID = GuidText(second.header.guid);
+        ASSERT_TRUE(ud.LinkEntity(EntObstacle, wall.header));
+    });
+    ObstacleCls updater;
+    EXPECT_EQ(updater.Update(wall), kErrNone);
+    host.EndAction();
+    API_Element secondCopy = second;
+    const API_Element fresh = PlaceRetaining(secondCopy, {{10, 10}, {20, 15}, {30, 12}}, false);
+    for (const char* face : {"perimetro_base_SX", "perimetro_base_DX"}) {
+        const std::vector<API_Coord3D> a = Rows(wall.header.guid, face), b = Rows(fresh.header.guid, face);
+        ASSERT_EQ(a.size(), b.size()) << face;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_NEAR(a[i].x + wall.object.pos.x, b[i].x + fresh.object.pos.x, 1e-9) << face << " " << i;
+            EXPECT_NEAR(a[i].y + wall.object.pos.y, b[i].y + fresh.object.pos.y, 1e-9) << face << " " << i;
+            EXPECT_NEAR(a[i].z, b[i].z, 1e-9) << face << " " << i;
+        }
+    }
+}
+
+// The geometry steps' edge cases, each on a small fixture.
+TEST_F(AreaToolsTest, GeometryStepsEdgeCases)
+{
+    // An arc with resolution below 1 is one chord, never a gap in the line.
+    for (const short resolution : {short(0), short(1), short(6)}) {
+        ObstacleCls b;
+        gMain.obstacleData.resolution = resolution;
+        PrimPoly arc{};
+        arc.start = {1, 0};
+        arc.end = {-1, 0};
+        arc.middle = {0, 1};
+        arc.centre = {0, 0};
+        arc.radius = 1;
+        arc.kind = 0;
+        b.primPolys.AddData(arc, -1);
+        b.ToSegments();
+        const long chords = std::max<short>(resolution, 1);
+        ASSERT_EQ(b.primPolys.GetCount(), chords) << resolution;
+        EXPECT_EQ(b.primPolys[0].start.x, 1.0);
+        EXPECT_EQ(b.primPolys[chords - 1].end.x, -1.0);
+        for (long i = 0; i + 1 < chords; ++i)
+            EXPECT_NEAR(std::hypot(b.primPolys[i].end.x, b.primPolys[i].end.y), 1.0, 1e-12);
+        EXPECT_EQ(b.outline.GetCount(), chords + 1);
+    }
+    // Vertices closer than 0.01 in x and y are one, at the higher height.
+    VF_List<API_Coord3D> verts;
+    for (API_Coord3D v : {API_Coord3D{0, 0, 1}, API_Coord3D{0.009, 0.005, 3}, API_Coord3D{0.02, 0, 2}})
+        verts.AddData(v, -1);
+    ObstacleCls::CosRemove(verts);
+    ASSERT_EQ(verts.GetCount(), 2);
+    EXPECT_EQ(verts[0].z, 3.0);
+    // A vertex on a node the face has is not inserted again.
+    ObstacleCls b;
+    PrimPoly edge{};
+    edge.start = {0, 0};
+    edge.end = {10, 0};
+    edge.kind = 1;
+    b.primPolys.AddData(edge, -1);
+    ObstacleCls::Causeway(b.primPolys, b.outline3D);
+    VF_List<API_Coord3D> onFace;
+    for (API_Coord3D v : {API_Coord3D{0, 0, 1}, API_Coord3D{4, 0, 1}, API_Coord3D{10, 5e-8, 1}, API_Coord3D{5, 1, 1}})
+        onFace.AddData(v, -1);
+    VF_List<long> edgeOf;
+    EXPECT_TRUE(b.CosLocate(onFace, edgeOf));
+    EXPECT_EQ(edgeOf[0], -1);
+    EXPECT_EQ(edgeOf[1], 0);
+    EXPECT_EQ(edgeOf[2], -1);
+    EXPECT_EQ(edgeOf[3], -1);
+    ObstacleCls::CosAdd(onFace, edgeOf, b.outline3D, b.primPolys);
+    EXPECT_EQ(b.outline3D.GetCount(), 3);
+}
+
+// The registered lines of a road or plateau part: the picked node names the
+// line; an index outside 1 ... total removes nothing.
+TEST_F(AreaToolsTest, RemovingARegisteredLine)
+{
+    struct Case {
+        long picked;
+        bool removed;
+        long left;  // the count that stays
+    };
+    for (const Case c : {Case{6, true, 5}, Case{5, true, 3}, Case{1, true, 3}, Case{8, true, 5}, Case{0, false, 0},
+                         Case{9, false, 0}, Case{-3, false, 0}}) {
+        VF_List<long> counts;
+        counts.AddData(5, -1);
+        counts.AddData(3, -1);
+        VF_List<VF_CoordLong> nodes;
+        for (long i = 0; i < 8; ++i)
+            nodes.AddData(VF_CoordLong{{double(i), 0.0}, 0}, -1);
+        EXPECT_EQ(RemoveRegisteredLine(counts, nodes, c.picked), c.removed) << c.picked;
+        if (c.removed) {
+            ASSERT_EQ(counts.GetCount(), 1);
+            EXPECT_EQ(counts[0], c.left);
+            ASSERT_EQ(nodes.GetCount(), c.left);
+            EXPECT_EQ(nodes[0].c.x, c.left == 5 ? 0.0 : 5.0);
+        } else {
+            EXPECT_EQ(counts.GetCount(), 2);
+            EXPECT_EQ(nodes.GetCount(), 8);
+        }
+    }
+}

@@ -1,0 +1,638 @@
+// The linear site works besides the road, driven as the user drives them:
+// sidewalks, curbs, bridges and ditches made on a terrain whose heights are a
+// known plane (so every height is exact), edited through their dialogs, and
+// the bodies their stand-ins give measured against closed forms.
+#include "tests/addon/2_sites/linear/LinearFixture.hpp"
+
+#include "addon/2_sites/linear/Bridge.hpp"
+#include "addon/2_sites/linear/Ditch.hpp"
+#include "addon/2_sites/linear/DitchDlg.hpp"
+#include "addon/2_sites/linear/LinearCommon.hpp"
+#include "addon/2_sites/linear/Railway.hpp"
+#include "addon/2_sites/linear/RailwayLP.hpp"
+#include "addon/2_sites/linear/SWDlg.hpp"
+
+#include <cmath>
+
+namespace {
+
+using HostScript::Act::Click;
+using HostScript::Act::Pick;
+using HostScript::Act::TypeReal;
+
+constexpr double kExact = 1e-9;
+
+class LinearTest : public LinearFixture {};
+
+// A sidewalk along a straight line, on the side clicked: the drawn line is
+// its reference edge, the other edge lies the dialog's width away, and the
+// band is level across at the reference edge's heights.
+TEST_F(LinearTest, SidewalkLiesOnTheClickedSideLevelAcrossAtTheLinesHeights)
+{
+    struct Row {
+        double clickY, otherY;
+        short side;
+    };
+    API_Element terrain = Terrain();
+    for (const Row r : {Row{14, 12.5, 1}, Row{6, 7.5, 0}}) {
+        const API_Guid line = Polyline({{10, 10}, {30, 10}});
+        SelectOnly({line});
+        HostScript::ExpectDialog(32552, {TypeReal(9, 2.5), Click(1)});
+        HostScript::ExpectPoint(20, r.clickY);
+        gMain.SideWalks();
+        Host().EndAction();
+        const std::vector<API_Element> parts = Parts("ZR_SIDEWALK");
+        ASSERT_EQ(parts.size(), 3u) << r.clickY;
+        for (const API_Element& p : parts) {
+            EXPECT_EQ(Number(p.header.guid, "latosinistro"), r.side);
+            for (const char* edge : {"perimetro_base_SX", "perimetro_base_DX"})
+                for (const API_Coord3D& n : PlanNodes(p, edge)) {
+                    EXPECT_TRUE(std::fabs(n.y - 10) < kExact || std::fabs(n.y - r.otherY) < kExact) << n.y;
+                    EXPECT_NEAR(n.z, Plane(n.x, 10), kExact) << edge << " " << n.x << "," << n.y;
+                }
+        }
+        EXPECT_NEAR(gMain.sideWalkData.width, 2.5, kExact);
+        const std::string roles = Text(parts[0].header.guid, "operatore") + Text(parts[1].header.guid, "operatore") +
+                                  Text(parts[2].header.guid, "operatore");
+        EXPECT_EQ(roles, "cutfillresult");
+        EXPECT_TRUE(Linked(terrain.header.guid, parts[0].header.guid));
+        EXPECT_TRUE(Linked(terrain.header.guid, parts[1].header.guid));
+        GS::Array<API_Guid> all;
+        for (const API_Element& p : parts)
+            all.Push(p.header.guid);
+        ACAPI_CallUndoableCommand(GS::UniString("test"), [&] { return ACAPI_Element_Delete(all); });
+        Host().EndAction();
+    }
+}
+
+// Level across pairs nodes by place: a reference of two nodes gives a far
+// edge of three its heights where they project.
+TEST_F(LinearTest, LevelAcrossTakesTheHeightWhereEachNodeProjects)
+{
+    VF_List<VF_Coord3DLong> reference, other;
+    reference.AddData(VF_Coord3DLong{{0, 0, 0}, 0}, -1);
+    reference.AddData(VF_Coord3DLong{{10, 0, 10}, 0}, -1);
+    for (double x : {-2.0, 0.0, 4.0, 10.0, 12.0})
+        other.AddData(VF_Coord3DLong{{x, 2, 99}, 0}, -1);
+    Linear::LevelAcross(reference, other);
+    const double want[] = {0, 0, 4, 10, 10};
+    for (long i = 0; i < other.GetCount(); ++i)
+        EXPECT_NEAR(other[i].c.z, want[i], kExact) << i;
+}
+
+// OK with nothing touched changes nothing, not the plan switch the dialog
+// does not show nor the cut material behind the one embankment control; a
+// moved embankment control sets both.
+TEST_F(LinearTest, SidewalkDialogWritesOnlyWhatTheUserChanged)
+{
+    SideWalkData record;
+    record.Default();
+    record.show2D = 0;
+    record.fillMat = 7;
+    record.cutMat = 9;
+    const SideWalkData before = record;
+    CSWDlg untouched;
+    HostScript::ExpectDialog(32552, {Click(1)});
+    ASSERT_TRUE(untouched.ShowDialog(&record, false, false));
+    EXPECT_TRUE(record == before);
+    EXPECT_FALSE(untouched.changes.Any());
+    CSWDlg moved;
+    HostScript::ExpectDialog(32552, {Pick(19, 12), Click(1)});
+    ASSERT_TRUE(moved.ShowDialog(&record, false, false));
+    EXPECT_EQ(record.fillMat, 12);
+    EXPECT_EQ(record.cutMat, 12);
+    EXPECT_EQ(record.show2D, 0);
+    EXPECT_TRUE(moved.changes.flag[3] && moved.changes.flag[4]);
+}
+
+// An edit of a sidewalk on the left and one on the right changes the
+// thickness of both and keeps each on its own side.
+TEST_F(LinearTest, EditingSeveralSidewalksKeepsEachOnItsSide)
+{
+    Terrain();
+    for (double clickY : {14.0, 6.0}) {
+        const API_Guid line = Polyline({{10, 10 + (clickY > 10 ? 0 : 10)}, {30, 10 + (clickY > 10 ? 0 : 10)}});
+        SelectOnly({line});
+        HostScript::ExpectDialog(32552, {Click(1)});
+        HostScript::ExpectPoint(20, clickY + (clickY > 10 ? 0 : 10));
+        gMain.SideWalks();
+        Host().EndAction();
+    }
+    std::vector<API_Element> parts = Parts("ZR_SIDEWALK");
+    ASSERT_EQ(parts.size(), 6u);
+    std::vector<API_Guid> all;
+    for (const API_Element& p : parts)
+        all.push_back(p.header.guid);
+    SelectOnly(all);
+    HostScript::ExpectDialog(32552, {TypeReal(11, 0.3), Click(1)});
+    gMain.SideWalks();
+    Host().EndAction();
+    int left = 0;
+    for (const API_Element& p : Parts("ZR_SIDEWALK")) {
+        EXPECT_NEAR(Number(p.header.guid, "thck"), 0.3, kExact);
+        left += Number(p.header.guid, "latosinistro") == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(left, 3);
+}
+
+// A curb on either side: its nodes start at its position, run with the line
+// (left) or against it (right), and carry the plane's heights above the
+// terrain's level; the terrain operates on it.
+TEST_F(LinearTest, CurbFollowsTheLineOnTheClickedSide)
+{
+    API_Element terrain = Terrain();
+    const std::vector<API_Coord> pts = {{10, 10}, {20, 10}, {20, 20}};
+    for (bool leftSide : {true, false}) {
+        const API_Guid line = Polyline(pts);
+        SelectOnly({line});
+        HostScript::ExpectDialog(32651, {Click(1)});
+        HostScript::ExpectPoint(15, leftSide ? 12 : 8);
+        gMain.Curb();
+        Host().EndAction();
+        std::vector<API_Element> curbs = Parts("ZR_CURB");
+        ASSERT_EQ(curbs.size(), leftSide ? 1u : 2u);
+        const API_Element& curb = curbs.back();
+        const std::vector<API_Coord3D> nodes = PlanNodes(curb, "kv_curb_node");
+        ASSERT_EQ(nodes.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const API_Coord want = pts[leftSide ? i : 2 - i];
+            EXPECT_NEAR(nodes[i].x, want.x, kExact);
+            EXPECT_NEAR(nodes[i].y, want.y, kExact);
+            EXPECT_NEAR(nodes[i].z, Plane(want.x, want.y) - terrain.mesh.level, kExact);
+        }
+        EXPECT_TRUE(Linked(curb.header.guid, terrain.header.guid));
+    }
+}
+
+// A curb or a ditch whose creation fails is the command's failure: alert 43,
+// and nothing of it stays in the project.
+TEST_F(LinearTest, AFailedCreationFailsTheCommandAndLeavesNothing)
+{
+    Terrain();
+    struct Row {
+        const char* part;
+        short dialog;
+        bool side;
+        void (Main::*command)();
+    };
+    for (const Row r : {Row{"ZR_CURB", 32651, true, &Main::Curb}, Row{"ZR_DITCH", 32650, false, &Main::Ditch},
+                        Row{"ZR_BRIDGE", 32579, false, &Main::Bridges}}) {
+        const API_Guid line = Polyline({{10, 10}, {30, 12}});
+        SelectOnly({line});
+        HostScript::ExpectDialog(r.dialog, {Click(1)});
+        if (r.side)
+            HostScript::ExpectPoint(15, 14);
+        SimHost::InjectCallFailure("ACAPI_Element_Create", APIERR_GENERAL, 0, -1);
+        HostScript::ExpectAlert(1);
+        (gMain.*r.command)();
+        SimHost::ClearCallFailures();
+        Host().EndAction();
+        EXPECT_TRUE(Parts(r.part).empty()) << r.part;
+        ASSERT_FALSE(HostScript::Alerts().empty());
+    }
+}
+
+// A ditch along a line: its axis takes the lower bank's height, its cut and
+// result parts say which they are; on a flat terrain the terrain loses the
+// channel's trapezoid along its length exactly.
+TEST_F(LinearTest, DitchCutsItsTrapezoidOutOfTheTerrain)
+{
+    API_Element plane = Terrain();
+    const API_Guid line = Polyline({{10, 15}, {30, 15}});
+    SelectOnly({line});
+    HostScript::ExpectDialog(32650, {Click(1)});
+    gMain.Ditch();
+    Host().EndAction();
+    std::vector<API_Element> parts = Parts("ZR_DITCH");
+    ASSERT_EQ(parts.size(), 2u);
+    const double half = gMain.ditchData.topWidth / 2;
+    for (const API_Element& p : parts) {
+        const bool cut = Text(p.header.guid, "operatore") == "cut";
+        EXPECT_EQ(Number(p.header.guid, "onlyCut"), cut ? 1 : 0);
+        for (const API_Coord3D& n : PlanNodes(p, "kv_curb_node"))
+            EXPECT_NEAR(n.z, Plane(n.x, 15 - half) - plane.mesh.level, kExact);
+    }
+    EXPECT_EQ(Text(parts[0].header.guid, "operatore") + Text(parts[1].header.guid, "operatore"), "cutresult");
+
+    // Flat terrain: the void is the trapezoid.
+    API_Element flat = Terrain(false, 10.0);
+    const double before = TerrainVolume(flat.header.guid);
+    DitchCls tool;
+    tool.data.Default();
+    const API_Guid line2 = Polyline({{5, 5}, {35, 5}});
+    API_Element line2El = Get(line2);
+    API_Element none{};
+    gMain.ditchData = tool.data;
+    HostScript::ExpectDialog(32650, {Click(1)});
+    ASSERT_EQ(tool.CreateFromPolyline(line2El, flat, none, false), kErrNone);
+    Host().EndAction();
+    const DitchData& d = gMain.ditchData;
+    const double area = (d.topWidth + d.bottomWidth) / 2 * d.depth;
+    EXPECT_NEAR(TerrainVolume(flat.header.guid) - before, -area * 30.0, 1e-6);
+}
+
+// Beside a followed road part at the line's last node, the ditch lies on the
+// right of the line (the left when the part is mirrored), at the heights
+// along the line itself.
+TEST_F(LinearTest, DitchBesideARoadLiesAwayFromIt)
+{
+    VF_List<VF_CoordLong> line;
+    line.AddData(VF_CoordLong{{0, 0}, 0}, -1);
+    line.AddData(VF_CoordLong{{10, 0}, 0}, -1);
+    EXPECT_EQ(DitchCls::SideAwayFrom(line, {10, 0}, false), -1);
+    EXPECT_EQ(DitchCls::SideAwayFrom(line, {10, 0}, true), 1);
+    EXPECT_EQ(DitchCls::SideAwayFrom(line, {0, 0}, false), 1);
+    EXPECT_EQ(DitchCls::SideAwayFrom(line, {8, 3}, false), -1);
+    EXPECT_EQ(DitchCls::SideAwayFrom(line, {2, -3}, false), 1);
+}
+
+// A bridge on a two-point line: its deck's nodes carry the terrain heights
+// of both ends; an update after a failure half-way leaves it linked; a copy
+// stands alone.
+TEST_F(LinearTest, BridgeStaysLinkedThroughAFailedUpdateAndItsCopyStandsAlone)
+{
+    API_Element terrain = Terrain();
+    const API_Guid line = Polyline({{10, 10}, {30, 20}});
+    SelectOnly({line});
+    HostScript::ExpectDialog(32579, {Click(1)});
+    gMain.Bridges();
+    Host().EndAction();
+    std::vector<API_Element> bridges = Parts("ZR_BRIDGE");
+    ASSERT_EQ(bridges.size(), 1u);
+    API_Element bridge = bridges[0];
+    const std::vector<API_Coord3D> nodes = PlanNodes(bridge, "perimetro_base");
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_NEAR(nodes[0].z, Plane(10, 10) - terrain.mesh.level, kExact);
+    EXPECT_NEAR(nodes[1].z, Plane(30, 20) - terrain.mesh.level, kExact);
+    ASSERT_TRUE(Linked(bridge.header.guid, terrain.header.guid));
+
+    SimHost::InjectCallFailure("ACAPI_Element_ChangeParameters", APIERR_GENERAL, 0, 1);
+    bool updated = true;
+    ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+        BridgeCls tool;
+        updated = tool.Update(bridge);
+        return NoError;
+    });
+    SimHost::ClearCallFailures();
+    Host().EndAction();
+    EXPECT_FALSE(updated);
+    EXPECT_TRUE(Linked(bridge.header.guid, terrain.header.guid));
+    ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+        BridgeCls tool;
+        updated = tool.Update(bridge);
+        return NoError;
+    });
+    Host().EndAction();
+    EXPECT_TRUE(updated);
+    EXPECT_TRUE(Linked(bridge.header.guid, terrain.header.guid));
+
+    ACAPI_Element_DeselectAll();
+    Host().UserSelect({bridge.header.guid});
+    const std::vector<API_Guid> copies = Host().UserCopySelection(0, 5);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(Linked(bridge.header.guid, terrain.header.guid));
+    EXPECT_FALSE(Linked(copies[0], terrain.header.guid));
+    EXPECT_EQ(Number(copies[0], "IDterrain"), -1);
+}
+
+// Swept bodies: a symmetric section along a bent path keeps its area
+// everywhere, so the body's volume is the area times the path's length.
+TEST_F(LinearTest, SweptBodiesHoldTheirSectionAlongThePath)
+{
+    const std::vector<API_Coord> section = {{-1, 0}, {1, 0}, {1, 0.5}, {-1, 0.5}};
+    LinearBody::Body body;
+    ASSERT_TRUE(LinearBody::Sweep({{0, 0, 2}, {10, 0, 2}, {10, 10, 2}}, section, body));
+    EXPECT_NEAR(LinearBody::Volume(body), 2 * 0.5 * 20, kExact);
+    ASSERT_TRUE(LinearBody::Sweep({{0, 0, 0}, {0, 0, 0}, {0, 8, 4}}, section, body));
+    EXPECT_NEAR(LinearBody::Volume(body), 2 * 0.5 * 8, kExact);
+    EXPECT_FALSE(LinearBody::Sweep({{0, 0, 0}, {0, 0, 1}}, section, body));
+    EXPECT_FALSE(LinearBody::Sweep({{0, 0, 0}, {1, 0, 0}}, {{0, 0}, {1, 0}}, body));
+}
+
+}  // namespace
+
+namespace {
+
+using HostScript::Act::Click;
+using HostScript::Act::TypeReal;
+
+class RailwayTest : public LinearFixture {};
+
+// A railway along its axis: both edges half the width away, each at the
+// terrain's own heights, the profiles under them eight steps to a segment;
+// its record names the railway in its own field; the tracks reach the part.
+TEST_F(RailwayTest, RailwayAlongItsAxisCarriesTheTerrainAndItsTracks)
+{
+    API_Element terrain = Terrain();
+    gMain.railwayData.doubleTrack = 1;
+    const API_Guid line = Polyline({{10, 15}, {30, 15}});
+    SelectOnly({line});
+    HostScript::ExpectDialog(32580, {Click(1)});
+    gMain.Railways();
+    Host().EndAction();
+    const std::vector<API_Element> parts = Parts("ZR_RAILWAY");
+    ASSERT_EQ(parts.size(), 3u);
+    for (const API_Element& p : parts) {
+        for (const char* edge : {"perimetro_base_SX", "perimetro_base_DX"})
+            for (const API_Coord3D& n : PlanNodes(p, edge)) {
+                EXPECT_NEAR(std::fabs(n.y - 15), 3.0, kExact);
+                EXPECT_NEAR(n.z, Plane(n.x, n.y), kExact);
+            }
+        EXPECT_EQ(Numbers(p.header.guid, "road_SX").size(), 27u);
+        EXPECT_EQ(Number(p.header.guid, "kv_num_track"), 2);
+        EXPECT_NEAR(Number(p.header.guid, "kv_GaugeTrack"), 1.435, kExact);
+        UserData ud;
+        ASSERT_TRUE(ud.FromEntity(EntRailway, p.header, false));
+        EXPECT_EQ(std::string(ud.railwayID.ToCStr(VF_String::EncUTF8).Get()),
+                  std::string(ud.resultID.ToCStr(VF_String::EncUTF8).Get()));
+    }
+    EXPECT_TRUE(Linked(terrain.header.guid, parts[0].header.guid));
+}
+
+// The dialog shows the record's gauge and tie spacing in every opener, so
+// an untouched OK changes neither; an edit changes the slopes and keeps
+// every part's tracks.
+TEST_F(RailwayTest, GaugeAndTieSpacingStayTheRecordsThroughDialogAndEdit)
+{
+    Terrain();
+    gMain.railwayData.gauge = 1.0;
+    gMain.railwayData.tieSpacing = 0.75;
+    RailwayCls defaults;
+    HostScript::ExpectDialog(32580, {Click(1)});
+    defaults.Default();
+    EXPECT_NEAR(gMain.railwayData.gauge, 1.0, kExact);
+    EXPECT_NEAR(gMain.railwayData.tieSpacing, 0.75, kExact);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(defaults.changes[22 + k], 0);
+
+    const API_Guid line = Polyline({{10, 15}, {30, 15}});
+    SelectOnly({line});
+    HostScript::ExpectDialog(32580, {Click(1)});
+    gMain.Railways();
+    Host().EndAction();
+    // The user sees the result part: the others lie on the hidden operators layer.
+    for (const API_Element& p : Parts("ZR_RAILWAY"))
+        if (Text(p.header.guid, "operatore") == "result")
+            SelectOnly({p.header.guid});
+    HostScript::ExpectDialog(32580, {TypeReal(29, 3.5), Click(1)});
+    gMain.Railways();
+    Host().EndAction();
+    for (const API_Element& p : Parts("ZR_RAILWAY")) {
+        EXPECT_NEAR(Number(p.header.guid, "slope_depth_cut"), 3.5, kExact);
+        EXPECT_NEAR(Number(p.header.guid, "kv_GaugeTrack"), 1.0, kExact);
+        EXPECT_NEAR(Number(p.header.guid, "kv_DistTie"), 0.75, kExact);
+    }
+}
+
+// The slope extensions are read from their own parameters, not from the old
+// model's, which a railway never writes.
+TEST_F(RailwayTest, ExtensionsAreReadFromTheirOwnParameters)
+{
+    const long index = VF_LibPart::Index("ZR_RAILWAY", API_LibTypeObject);
+    API_AddParType** params = nullptr;
+    ASSERT_TRUE(VF_LibPart::Params(index, &params, nullptr, nullptr, nullptr));
+    VF_Params p(params);
+    double depth = 4.0, old = 9.0;
+    ASSERT_TRUE(p.GetSetDoubleParam(depth, VF_String("slope_depth_cut", VF_String::EncASCII), 1));
+    ASSERT_TRUE(p.GetSetDoubleParam(old, VF_String("slope_inc_cut", VF_String::EncASCII), 1));
+    RailwayData record;
+    record.Reset();
+    RailwayLP lp(params);
+    EXPECT_TRUE(lp.Data(record, 0));
+    lp.params.SetHandle(nullptr);
+    EXPECT_NEAR(record.cutExtension, 4.0, kExact);
+    API_ElementMemo memo{};
+    memo.params = params;
+    ACAPI_DisposeElemMemoHdls(&memo);
+}
+
+}  // namespace
+
+namespace {
+
+class LinearUpdateTest : public LinearFixture {};
+
+// After the terrain rises by 1 m, the update brings a sidewalk (its edges at
+// the new heights) and a bridge (its deck) up with it.
+TEST_F(LinearUpdateTest, SidewalkAndBridgeRiseWithTheTerrain)
+{
+    API_Element terrain = Terrain();
+    const API_Guid walkLine = Polyline({{10, 10}, {30, 10}});
+    SelectOnly({walkLine});
+    HostScript::ExpectDialog(32552, {Click(1)});
+    HostScript::ExpectPoint(20, 14);
+    gMain.SideWalks();
+    Host().EndAction();
+    const API_Guid bridgeLine = Polyline({{10, 20}, {30, 25}});
+    SelectOnly({bridgeLine});
+    HostScript::ExpectDialog(32579, {Click(1)});
+    gMain.Bridges();
+    Host().EndAction();
+
+    SelectOnly({terrain.header.guid});
+    ASSERT_EQ(Host().UserElevateSelection(1.0), NoError);
+    Host().EndAction();
+    API_Element walk{}, bridge = Parts("ZR_BRIDGE")[0];
+    for (const API_Element& p : Parts("ZR_SIDEWALK"))
+        if (Text(p.header.guid, "operatore") == "result")
+            walk = p;
+    for (const API_Element* e : {&walk, &bridge}) {
+        SelectOnly({e->header.guid});
+        gMain.Update();
+        Host().EndAction();
+    }
+    for (const API_Element& p : Parts("ZR_SIDEWALK"))
+        for (const API_Coord3D& n : PlanNodes(p, "perimetro_base_SX"))
+            EXPECT_NEAR(n.z, Plane(n.x, 10) + 1.0, kExact);
+    bridge = Get(bridge.header.guid);
+    const std::vector<API_Coord3D> deck = PlanNodes(bridge, "perimetro_base");
+    ASSERT_EQ(deck.size(), 2u);
+    EXPECT_NEAR(deck[0].z + bridge.object.level, Plane(10, 20) + 1.0, kExact);
+    EXPECT_NEAR(deck[1].z + bridge.object.level, Plane(30, 25) + 1.0, kExact);
+    EXPECT_TRUE(Linked(bridge.header.guid, terrain.header.guid));
+}
+
+}  // namespace
+
+#ifdef LANTOVA_HAVE_GEOS
+#include <geos_c.h>
+#endif
+
+namespace {
+
+class LinearGeosTest : public LinearFixture {};
+
+// A sidewalk's band is the line's single-sided buffer on the clicked side:
+// on the inner side of a bend and on its outer side (a mitred corner), the
+// band between its two edges and GEOS's buffer differ by no area.
+TEST_F(LinearGeosTest, SidewalkBandIsTheLinesSingleSidedBuffer)
+{
+#ifndef LANTOVA_HAVE_GEOS
+    GTEST_SKIP() << "GEOS is the oracle of this test: install libgeos-dev";
+#else
+    Terrain();
+    const std::vector<API_Coord> line = {{10, 5}, {25, 5}, {25, 20}};
+    for (bool leftSide : {true, false}) {
+        const API_Guid g = Polyline(line);
+        SelectOnly({g});
+        HostScript::ExpectDialog(32552, {TypeReal(9, 2.0), Click(1)});
+        HostScript::ExpectPoint(15, leftSide ? 7 : 3);
+        gMain.SideWalks();
+        Host().EndAction();
+        API_Element result{};
+        for (const API_Element& p : Parts("ZR_SIDEWALK"))
+            if (Text(p.header.guid, "operatore") == "result" && Number(p.header.guid, "latosinistro") == (leftSide ? 1 : 0))
+                result = p;
+        ASSERT_NE(result.header.guid, APINULLGuid);
+        std::vector<API_Coord3D> ring = PlanNodes(result, "perimetro_base_SX");
+        const std::vector<API_Coord3D> right = PlanNodes(result, "perimetro_base_DX");
+        ring.insert(ring.end(), right.rbegin(), right.rend());
+        ring.push_back(ring.front());
+
+        GEOSContextHandle_t h = GEOS_init_r();
+        GEOSCoordSequence* rs = GEOSCoordSeq_create_r(h, static_cast<unsigned>(ring.size()), 2);
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            GEOSCoordSeq_setXY_r(h, rs, static_cast<unsigned>(i), ring[i].x, ring[i].y);
+        GEOSGeometry* band = GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, rs), nullptr, 0);
+        GEOSCoordSequence* ls = GEOSCoordSeq_create_r(h, static_cast<unsigned>(line.size()), 2);
+        for (std::size_t i = 0; i < line.size(); ++i)
+            GEOSCoordSeq_setXY_r(h, ls, static_cast<unsigned>(i), line[i].x, line[i].y);
+        GEOSGeometry* axis = GEOSGeom_createLineString_r(h, ls);
+        GEOSBufferParams* bp = GEOSBufferParams_create_r(h);
+        GEOSBufferParams_setSingleSided_r(h, bp, 1);
+        GEOSBufferParams_setJoinStyle_r(h, bp, GEOSBUF_JOIN_MITRE);
+        GEOSBufferParams_setMitreLimit_r(h, bp, 10.0);
+        GEOSGeometry* buffer = GEOSBufferWithParams_r(h, axis, bp, leftSide ? 2.0 : -2.0);
+        GEOSGeometry* diff = GEOSSymDifference_r(h, band, buffer);
+        double bandArea = 0, bufferArea = 0, diffArea = 0;
+        GEOSArea_r(h, band, &bandArea);
+        GEOSArea_r(h, buffer, &bufferArea);
+        GEOSArea_r(h, diff, &diffArea);
+        EXPECT_NEAR(bandArea, leftSide ? 56.0 : 64.0, 1e-9) << leftSide;
+        EXPECT_NEAR(bandArea, bufferArea, 1e-9) << leftSide;
+        EXPECT_LT(diffArea, 1e-9) << leftSide;
+        for (GEOSGeometry* x : {band, axis, buffer, diff})
+            GEOSGeom_destroy_r(h, x);
+        GEOSBufferParams_destroy_r(h, bp);
+        GEOS_finish_r(h);
+    }
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+class DitchDialogTest : public LinearFixture {};
+
+// The placement radios are what OK stores: on the line (7) clears the
+// beside switch, beside the element (6) sets it; without a followed element
+// the radios are locked and the switch keeps what it was.
+TEST_F(DitchDialogTest, PlacementIsTheRadioTheUserLeftChecked)
+{
+    struct Row {
+        bool following;
+        short radio;
+        short before, after;
+    };
+    for (const Row r : {Row{true, 7, 1, 0}, Row{true, 6, 0, 1}, Row{false, 0, 0, 0}}) {
+        DitchData record;
+        record.Default();
+        record.beside = r.before;
+        CDitchDlg dlg;
+        std::vector<HostScript::DialogAction> acts;
+        if (r.radio != 0)
+            acts.push_back(HostScript::Act::Choose(r.radio));
+        acts.push_back(Click(1));
+        HostScript::ExpectDialog(32650, acts);
+        ASSERT_TRUE(dlg.ShowDialog(&record, r.following, false));
+        EXPECT_EQ(record.beside, r.after) << r.radio;
+    }
+}
+
+// A ditch whose arc resolution came from the road it follows keeps it through
+// an edit that leaves the resolution alone, and takes the typed one when the
+// resolution is changed.
+TEST_F(DitchDialogTest, RoadResolutionStaysUntilTheResolutionIsEdited)
+{
+    Terrain();
+    const API_Guid line = Polyline({{10, 15}, {30, 15}});
+    SelectOnly({line});
+    HostScript::ExpectDialog(32650, {Click(1)});
+    gMain.Ditch();
+    Host().EndAction();
+    std::vector<API_Element> parts = Parts("ZR_DITCH");
+    ASSERT_EQ(parts.size(), 2u);
+    // As a followed road would have left it: 24 segments, not the ditch's own.
+    for (const API_Element& p : parts)
+        ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+            API_ElementMemo memo{};
+            EXPECT_EQ(ACAPI_Element_GetMemo(p.header.guid, &memo, APIMemoMask_AddPars), NoError);
+            VF_Params params(memo.params);
+            short v = 24;
+            EXPECT_TRUE(params.GetSetShortParam(v, VF_String("resol_arco", VF_String::EncASCII), 1));
+            API_Element e = Get(p.header.guid), mask{};
+            GS::Array<API_Guid> guids;
+            guids.Push(p.header.guid);
+            EXPECT_EQ(ACAPI_Element_ChangeParameters(guids, &e, &memo, &mask), NoError);
+            ACAPI_DisposeElemMemoHdls(&memo);
+            return NoError;
+        });
+    Host().EndAction();
+    // Each part still says which it is after its partner took its changes.
+    API_Guid result = APINULLGuid;
+    for (const API_Element& p : parts)
+        if (Text(p.header.guid, "operatore") == "result")
+            result = p.header.guid;
+    ASSERT_NE(result, APINULLGuid);
+    struct Row {
+        std::vector<HostScript::DialogAction> acts;
+        double arc;
+    };
+    const short own = gMain.ditchData.resolution;
+    for (const Row& r : {Row{{TypeReal(19, 0.8), Click(1)}, 24.0},
+                         Row{{HostScript::Act::TypeLong(45, own + 2), Click(1)}, double(own + 2)}}) {
+        SelectOnly({result});
+        HostScript::ExpectDialog(32650, r.acts);
+        gMain.Ditch();
+        Host().EndAction();
+        for (const API_Element& p : Parts("ZR_DITCH"))
+            EXPECT_EQ(Number(p.header.guid, "resol_arco"), r.arc);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class SidewalkHatchTest : public LinearFixture {};
+
+// A sidewalk between the long sides of a hatch, its ends clicked: it lies on
+// the left of its first edge, level across at that edge's heights.
+TEST_F(SidewalkHatchTest, AHatchSidewalkIsLevelAcrossAtItsFirstEdge)
+{
+    Terrain();
+    const API_Guid hatch = Host().AddPolygonElement(API_ElemType_Hatch, {{10, 10}, {30, 10}, {30, 12}, {10, 12}, {10, 10}});
+    SelectOnly({hatch});
+    HostScript::ExpectDialog(32552, {Click(1)});
+    HostScript::ExpectPoint(30, 11);
+    HostScript::ExpectPoint(10, 11);
+    gMain.SideWalks();
+    Host().EndAction();
+    const std::vector<API_Element> parts = Parts("ZR_SIDEWALK");
+    ASSERT_EQ(parts.size(), 3u);
+    for (const API_Element& p : parts) {
+        EXPECT_EQ(Number(p.header.guid, "latosinistro"), 1);
+        std::vector<API_Coord3D> nodes = PlanNodes(p, "perimetro_base_SX");
+        ASSERT_FALSE(nodes.empty());
+        const double yRef = nodes[0].y;
+        const std::vector<API_Coord3D> right = PlanNodes(p, "perimetro_base_DX");
+        nodes.insert(nodes.end(), right.begin(), right.end());
+        for (const API_Coord3D& n : nodes) {
+            EXPECT_TRUE(std::fabs(n.y - 10) < kExact || std::fabs(n.y - 12) < kExact) << n.y;
+            EXPECT_NEAR(n.z, Plane(n.x, yRef), kExact);
+        }
+    }
+}
+
+}  // namespace

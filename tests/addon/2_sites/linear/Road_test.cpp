@@ -1,0 +1,413 @@
+// The road tool: its edges and node lists, the terrain profiles, and roads
+// made, edited and updated through the road command on a plane terrain.
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/1_vocabulary/Notify.hpp"
+#include "addon/2_sites/linear/Road.hpp"
+#include "addon/2_sites/linear/RoadDlg.hpp"
+#include "addon/2_sites/linear/RoadEdges.hpp"
+#include "addon/2_sites/linear/RoadLP.hpp"
+#include "addon/2_sites/linear/RoadOpers.hpp"
+#include "addon/2_sites/linear/RoadProfile.hpp"
+#include "addon/2_sites/linear/Section.hpp"
+#include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_Selection.hpp"
+#include "host/library/StandIn.hpp"
+#include "host/answers/Answers.hpp"
+#include "standins/RoadStandIns.hpp"
+#include "tests/addon/2_sites/base/SiteFixture.hpp"
+
+#ifdef LANTOVA_HAVE_GEOS
+#include <geos_c.h>
+#endif
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using HostScript::Act::Click;
+using HostScript::Act::TypeReal;
+
+constexpr double kPi = 3.14159265358979323846;
+
+PrimPoly Line(double x0, double y0, double x1, double y1)
+{
+    PrimPoly p{};
+    p.start = {x0, y0};
+    p.end = {x1, y1};
+    p.kind = 1;
+    return p;
+}
+
+// An arc from a to b around c, counter-clockwise.
+PrimPoly Arc(API_Coord c, double r, double a0, double a1)
+{
+    PrimPoly p{};
+    p.start = {c.x + r * std::cos(a0), c.y + r * std::sin(a0)};
+    p.end = {c.x + r * std::cos(a1), c.y + r * std::sin(a1)};
+    const double m = 0.5 * (a0 + a1);
+    p.middle = {c.x + r * std::cos(m), c.y + r * std::sin(m)};
+    p.centre = c;
+    p.radius = r;
+    p.kind = 0;
+    return p;
+}
+
+VF_List<PrimPoly> List(std::initializer_list<PrimPoly> prims)
+{
+    VF_List<PrimPoly> l;
+    for (const PrimPoly& p : prims)
+        l.AddData(p, -1);
+    return l;
+}
+
+TEST(RoadNodes, PrimitivesBecomeThreePointNodeLists)
+{
+    const VF_List<PrimPoly> edges =
+        List({Line(0, 0, 10, 0), Line(10, 0, 10, 5), Arc({10, 10}, 5, -kPi / 2, 0), Line(15, 10, 15, 20)});
+    VF_List<VF_CoordLong> nodes;
+    ASSERT_TRUE(RoadEdges::ToCoordLong(edges, nodes));
+    ASSERT_EQ(nodes.GetCount(), 6);  // 4 + 1 arc + 1 end
+    const long status[] = {0, 0, 0, 2, 0, 0};
+    for (long i = 0; i < 6; ++i)
+        EXPECT_EQ(nodes[i].status, status[i]) << i;
+    EXPECT_NEAR(nodes[3].c.x, 10 + 5 * std::cos(-kPi / 4), 1e-12);
+    EXPECT_EQ(nodes[5].c.y, 20.0);
+
+    // An empty edge list has no last end to read.
+    VF_List<VF_Coord3DLong> none;
+    none.AddData(VF_Coord3DLong{}, -1);
+    EXPECT_FALSE(RoadEdges::ToCoord3DLong(VF_List<PrimPoly>(), none));
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST(RoadProfileDensify, EighthsOfSegmentsAndEqualAnglesOnArcs)
+{
+    VF_List<VF_Coord3DLong> edge;
+    RoadEdges::ToCoord3DLong(List({Line(0, 0, 8, 0), Arc({8, 4}, 4, -kPi / 2, kPi / 2), Line(8, 8, 0, 8)}), edge);
+    edge[0].c.z = 3;
+    edge[edge.GetCount() - 1].c.z = 4;
+    VF_List<API_Coord3D> profile;
+    ASSERT_TRUE(RoadProfile::Densify(edge, profile));
+    ASSERT_EQ(profile.GetCount(), 8 * 3 + 1);
+    EXPECT_EQ(profile[0].z, 3.0);
+    EXPECT_EQ(profile[24].z, 4.0);
+    for (long k = 0; k <= 8; ++k)
+        EXPECT_NEAR(profile[k].x, k, 1e-12);
+    for (long k = 0; k <= 8; ++k) {
+        const API_Coord3D& p = profile[8 + k];
+        EXPECT_NEAR(std::hypot(p.x - 8, p.y - 4), 4, 1e-12);
+        EXPECT_NEAR(std::atan2(p.y - 4, p.x - 8), -kPi / 2 + k * kPi / 8, 1e-12) << k;
+    }
+    // Nothing to densify is a failure, never a read of a missing node.
+    EXPECT_FALSE(RoadProfile::Densify(VF_List<VF_Coord3DLong>(), profile));
+    EXPECT_TRUE(profile.IsEmpty());
+}
+
+TEST(RoadProfileFrame, PlanAndPartFramesAreInverse)
+{
+    for (bool mirrored : {false, true}) {
+        RoadProfile::Frame f;
+        f.pos = {3, -2};
+        f.angle = 0.7;
+        f.mirrored = mirrored;
+        const API_Coord p{1.5, 2.5};
+        const API_Coord q = f.ToPart(f.ToPlan(p));
+        EXPECT_NEAR(q.x, p.x, 1e-12);
+        EXPECT_NEAR(q.y, p.y, 1e-12);
+    }
+}
+
+TEST(RoadOpersOrder, ByTimeThenSubTime)
+{
+    VF_List<RoadOperData> r;
+    auto add = [&](int t, unsigned s, int tag) {
+        RoadOperData d{};
+        d.time = t;
+        d.subTime = s;
+        d.flags = static_cast<std::uint32_t>(tag);
+        r.AddData(d, -1);
+    };
+    add(5, 2, 0);
+    add(-1, 0, 1);
+    add(5, 1, 2);
+    add(3, 9, 3);
+    RoadOpers::Order(r);
+    const std::uint32_t order[] = {1, 3, 2, 0};
+    for (long i = 0; i < 4; ++i)
+        EXPECT_EQ(r[i].flags, order[i]);
+}
+
+class RoadTest : public SiteFixture {
+protected:
+    void SetUp() override
+    {
+        SiteFixture::SetUp();
+        SiteLibrary();
+        RegisterRoadStandIns();
+        gMain.roadData.Default();
+        gMain.sectionData.Default();
+        gMain.SetDbl(EntGlobal, 5, 4.0);
+        gMain.SetShrt(EntGlobal, 14, 2);
+    }
+    void TearDown() override
+    {
+        HostStandIn::Unregister(GS::UniString("ZR_ROAD"));
+        SiteFixture::TearDown();
+    }
+
+    // A road drawn along a polyline with the road command and the dialog's OK.
+    std::vector<API_Element> MakeRoad(const API_Guid& polyline)
+    {
+        ACAPI_Element_DeselectAll();
+        API_Element pl = Element(polyline);
+        VF_Selection::SelectPriv(pl.header, true);
+        HostScript::ExpectDialog(32554, {Click(1)});
+        gMain.Roads();
+        host.EndAction();
+        return Parts();
+    }
+    std::vector<API_Element> Parts()
+    {
+        std::vector<API_Element> out;
+        GS::Array<API_Guid> guids;
+        VF_Elements::GetElemsOfType(guids, API_ElemType_Object, nullptr);
+        for (GS::USize i = 0; i < guids.GetSize(); ++i) {
+            API_Element e = Element(guids[i]);
+            UserData ud;
+            if (ud.IsEntity(EntRoad, e.header, false))
+                out.push_back(e);
+        }
+        return out;
+    }
+    API_Element Role(const std::vector<API_Element>& parts, const char* role)
+    {
+        for (const API_Element& p : parts)
+            if (Text(p.header.guid, "operatore") == role)
+                return p;
+        ADD_FAILURE() << role;
+        return {};
+    }
+    VF_List<VF_Coord3DLong> Nodes(const API_Guid& g, bool left)
+    {
+        VF_List<VF_Coord3DLong> n;
+        WithParams(g, false, [&](VF_Params& p) {
+            RoadLP lp(p.GetHandle());
+            EXPECT_TRUE(left ? lp.perimetrobaseSX(n, 0) : lp.perimetrobaseDX(n, 0));
+        });
+        return n;
+    }
+    VF_List<API_Coord3D> Profile(const API_Guid& g, bool left)
+    {
+        VF_List<API_Coord3D> n;
+        WithParams(g, false, [&](VF_Params& p) {
+            RoadLP lp(p.GetHandle());
+            EXPECT_TRUE(left ? lp.roadSX(n, 0) : lp.roadDX(n, 0));
+        });
+        return n;
+    }
+};
+
+TEST_F(RoadTest, APolylineRoadIsThreeLinkedPartsOnThePlane)
+{
+    API_Element terrain = Terrain();
+    const API_Guid pl = Polygon(API_ElemType_PolyLine, {{{5, 15}, {20, 15}, {30, 20}}});
+    const std::vector<API_Element> parts = MakeRoad(pl);
+    ASSERT_EQ(parts.size(), 3u);
+    const API_Element cut = Role(parts, "cut"), fill = Role(parts, "fill"), result = Role(parts, "result");
+    // Every part names its siblings and the terrain.
+    for (const API_Element& p : parts) {
+        const std::vector<API_Guid> links = Links(p, EntRoad);
+        EXPECT_EQ(links[0], result.header.guid);
+        EXPECT_EQ(links[1], cut.header.guid);
+        EXPECT_EQ(links[2], fill.header.guid);
+        EXPECT_EQ(links[3], terrain.header.guid);
+    }
+    EXPECT_NE(cut.header.layer, result.header.layer);
+    EXPECT_EQ(fill.header.layer, cut.header.layer);
+    // The part stands at its left edge's first node: (5, 17) for an axis
+    // along +x with a half width of 2.
+    EXPECT_NEAR(result.object.pos.x, 5, 1e-9);
+    EXPECT_NEAR(result.object.pos.y, 17, 1e-9);
+    const VF_List<VF_Coord3DLong> left = Nodes(result.header.guid, true);
+    const VF_List<VF_Coord3DLong> right = Nodes(result.header.guid, false);
+    ASSERT_GE(left.GetCount(), 2);
+    EXPECT_NEAR(left[0].c.x, 0, 1e-12);
+    EXPECT_NEAR(left[0].c.y, 0, 1e-12);
+    // The right edge runs beside the left one (same start end), 4 m away.
+    EXPECT_NEAR(right[0].c.x, 0, 1e-9);
+    EXPECT_NEAR(right[0].c.y, -4, 1e-9);
+    // Every node's height and every profile point's height is the plane's.
+    for (const auto* side : {&left, &right})
+        for (long i = 0; i < side->GetCount(); ++i)
+            EXPECT_NEAR((*side)[i].c.z, Plane((*side)[i].c.x + 5, (*side)[i].c.y + 17), 1e-9);
+    for (bool l : {true, false}) {
+        const VF_List<API_Coord3D> prof = Profile(result.header.guid, l);
+        ASSERT_EQ(prof.GetCount(), 8 * 2 + 1);
+        for (long i = 0; i < prof.GetCount(); ++i)
+            EXPECT_NEAR(prof[i].z, Plane(prof[i].x + 5, prof[i].y + 17), 1e-9) << i;
+    }
+    // The cut and fill parts operate on the terrain.
+    GS::Array<API_Guid> ops;
+    ASSERT_TRUE(RoadOpers::Read(terrain.header.guid, ops));
+    EXPECT_EQ(ops.GetSize(), 2u);
+}
+
+#ifdef LANTOVA_HAVE_GEOS
+// The largest distance from the densified edge to GEOS's offset curve of the axis.
+double OffsetMiss(const VF_List<PrimPoly>& axis, const VF_List<PrimPoly>& edge, double distance)
+{
+    GEOSContextHandle_t h = GEOS_init_r();
+    // The axis sampled finely enough that its chords stay far below the tolerance.
+    VF_List<API_Coord3D> dense;
+    for (long k = 0; k < axis.GetCount(); ++k) {
+        const PrimPoly& p = axis[k];
+        const int n = 2048;
+        for (int i = (k == 0 ? 0 : 1); i <= n; ++i) {
+            const double t = static_cast<double>(i) / n;
+            if (p.kind == 1) {
+                dense.AddData(API_Coord3D{p.start.x + t * (p.end.x - p.start.x), p.start.y + t * (p.end.y - p.start.y), 0}, -1);
+            } else {
+                const double a0 = std::atan2(p.start.y - p.centre.y, p.start.x - p.centre.x);
+                double a1 = std::atan2(p.end.y - p.centre.y, p.end.x - p.centre.x);
+                if (a1 < a0)
+                    a1 += 2 * kPi;
+                const double a = a0 + t * (a1 - a0);
+                dense.AddData(API_Coord3D{p.centre.x + p.radius * std::cos(a), p.centre.y + p.radius * std::sin(a), 0}, -1);
+            }
+        }
+    }
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(dense.GetCount()), 2);
+    for (long i = 0; i < dense.GetCount(); ++i) {
+        GEOSCoordSeq_setX_r(h, seq, static_cast<unsigned>(i), dense[i].x);
+        GEOSCoordSeq_setY_r(h, seq, static_cast<unsigned>(i), dense[i].y);
+    }
+    GEOSGeometry* line = GEOSGeom_createLineString_r(h, seq);
+    GEOSGeometry* offset = GEOSOffsetCurve_r(h, line, distance, 256, GEOSBUF_JOIN_ROUND, 5.0);
+    VF_List<VF_Coord3DLong> en;
+    RoadEdges::ToCoord3DLong(edge, en);
+    RoadProfile::Densify(en, dense);
+    double worst = 0.0;
+    for (long i = 0; i < dense.GetCount(); ++i) {
+        GEOSGeometry* pt = GEOSGeom_createPointFromXY_r(h, dense[i].x, dense[i].y);
+        double d = 0.0;
+        GEOSDistance_r(h, pt, offset, &d);
+        worst = std::max(worst, d);
+        GEOSGeom_destroy_r(h, pt);
+    }
+    GEOSGeom_destroy_r(h, offset);
+    GEOSGeom_destroy_r(h, line);
+    GEOS_finish_r(h);
+    return worst;
+}
+#endif
+
+TEST_F(RoadTest, EdgesAreTheAxisOffsetsForEveryAlignment)
+{
+#ifndef LANTOVA_HAVE_GEOS
+    GTEST_SKIP() << "GEOS C library not installed (apt install libgeos-dev)";
+#else
+    const VF_List<PrimPoly> polyline =
+        List({Line(0, 0, 10, 0), Arc({10, 6}, 6, -kPi / 2, 0), Line(16, 6, 16, 14)});
+    struct Case {
+        short alignment;
+        double left, right;  // offsets of the edges from the polyline (+ to the left)
+    } cases[] = {{2, 2, -2}, {1, 0, -4}, {3, 4, 0}, {7, 4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alignment);
+        BaseRSWCls band;
+        band.primPolys = polyline;
+        ASSERT_TRUE(RoadEdges::SideEdges(band, c.alignment, 4.0));
+        VF_List<PrimPoly> right = band.rightEdges;
+        BaseCls::PrimPolyReverse(right);  // back into the polyline's direction
+        for (auto [edge, d] : {std::pair{&band.leftEdges, c.left}, std::pair{&right, c.right}}) {
+            if (d == 0.0) {
+                ASSERT_EQ(edge->GetCount(), polyline.GetCount());
+                for (long i = 0; i < polyline.GetCount(); ++i)
+                    EXPECT_NEAR(std::hypot((*edge)[i].start.x - polyline[i].start.x,
+                                           (*edge)[i].start.y - polyline[i].start.y), 0, 1e-12);
+            } else {
+                EXPECT_LT(OffsetMiss(polyline, *edge, d), 1e-4);
+            }
+        }
+        // The axis: the polyline for alignment 2, its half-width offset otherwise.
+        const double axisOffset = c.alignment == 2 ? 0.0 : (c.alignment == 1 ? -2.0 : 2.0);
+        if (axisOffset != 0.0)
+            EXPECT_LT(OffsetMiss(polyline, band.primPolys, axisOffset), 1e-4);
+    }
+#endif
+}
+
+TEST_F(RoadTest, EditOfSeveralRoadsKeepsEachRoadsOwnIdUnlessTyped)
+{
+    Terrain();
+    MakeRoad(Polygon(API_ElemType_PolyLine, {{{5, 5}, {30, 5}}}));
+    gMain.roadData.id = VF_String("SECOND", VF_String::EncASCII);
+    MakeRoad(Polygon(API_ElemType_PolyLine, {{{5, 22}, {30, 22}}}));
+    std::vector<API_Element> parts = Parts();
+    ASSERT_EQ(parts.size(), 6u);
+    VF_List<API_Element> results;
+    for (const API_Element& p : parts)
+        if (Text(p.header.guid, "operatore") == "result")
+            results.AddData(p, -1);
+    ASSERT_EQ(results.GetCount(), 2);
+    // A changed slope reaches both roads; the ID text stays each road's own.
+    RoadCls road;
+    HostScript::ExpectDialog(32554, {TypeReal(16, 30.0), Click(1)});
+    EXPECT_EQ(road.Edit(results), kErrNone);
+    host.EndAction();
+    std::vector<std::string> ids;
+    for (long i = 0; i < results.GetCount(); ++i) {
+        EXPECT_NEAR(Number(results[i].header.guid, "slope_SX_cut"), kPi / 6, 1e-9);
+        ids.push_back(VF_Element::GetInfoString(Element(results[i].header.guid)).ToCStr(VF_String::EncUTF8).Get());
+    }
+    EXPECT_NE(ids[0], ids[1]);
+}
+
+TEST_F(RoadTest, AnUntouchedOkKeepsAPlacementCodeOutsideOneAndTwo)
+{
+    gMain.SetShrt(EntGlobal, 14, 7);
+    RoadCls road;
+    HostScript::ExpectDialog(32554, {Click(1)});
+    road.Default();
+    EXPECT_EQ(gMain.GetShrt(EntGlobal, 14), 7);
+}
+
+TEST_F(RoadTest, UpdateOnAChangedTerrainEqualsAFreshRoad)
+{
+    API_Element terrain = Terrain();
+    const API_Guid pl = Polygon(API_ElemType_PolyLine, {{{5, 15}, {20, 15}, {30, 20}}});
+    std::vector<API_Element> parts = MakeRoad(pl);
+    ASSERT_EQ(parts.size(), 3u);
+    API_Element result = Role(parts, "result");
+    // The terrain is raised by 2 everywhere: the profiles follow, the edges stay.
+    const VF_List<VF_Coord3DLong> before = Nodes(result.header.guid, true);
+    InStep([&] {
+        API_Element e = Element(terrain.header.guid);
+        API_Element mask{};
+        API_ELEM_MASK_SET(mask, mesh, level);
+        e.mesh.level += 2.0;
+        ASSERT_EQ(ACAPI_Element_Change(&e, &mask, nullptr, 0, true), NoError);
+    });
+    host.EndAction();
+    RoadCls road;
+    EXPECT_EQ(road.Update(result), kErrNone);
+    host.EndAction();
+    const VF_List<API_Coord3D> prof = Profile(result.header.guid, true);
+    ASSERT_EQ(prof.GetCount(), 17);
+    for (long i = 0; i < prof.GetCount(); ++i)
+        EXPECT_NEAR(prof[i].z, Plane(prof[i].x + 5, prof[i].y + 17) + 2.0, 1e-9) << i;
+    const VF_List<VF_Coord3DLong> after = Nodes(result.header.guid, true);
+    ASSERT_EQ(after.GetCount(), before.GetCount());
+    for (long i = 0; i < after.GetCount(); ++i)
+        EXPECT_EQ(after[i].c.z, before[i].c.z);
+    // The siblings carry the same profiles; the terrain copy is gone.
+    const VF_List<API_Coord3D> cutProf = Profile(Role(Parts(), "cut").header.guid, true);
+    for (long i = 0; i < prof.GetCount(); ++i)
+        EXPECT_EQ(cutProf[i].z, prof[i].z);
+    GS::Array<API_Guid> meshes;
+    VF_Elements::GetElemsOfType(meshes, API_ElemType_Mesh, nullptr);
+    EXPECT_EQ(meshes.GetSize(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// Contour lines traced on analytic surfaces: the exact answer is known in
+// closed form, so every traced point is checked against it.
+#include "standins/ContourTrace.hpp"
+#include "standins/TerrainStandIns.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using ContourTrace::Levels;
+using ContourTrace::LevelsResult;
+using ContourTrace::MakeLevels;
+using ContourTrace::Surface;
+using ContourTrace::Trace;
+
+// A grid of n × n cells over [0, size]², heights from f, two triangles a cell.
+template <class F>
+Surface Grid(int n, double size, F f)
+{
+    Surface s;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const double x = size * i / n, y = size * j / n;
+            s.vertices.push_back({x, y, f(x, y)});
+        }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+            s.triangles.insert(s.triangles.end(), {a, b, d, a, d, c});
+        }
+    return s;
+}
+
+TEST(ContourTrace, APlaneGivesParallelStraightLinesAtTheirExactOffsets)
+{
+    // z = 0.3 x + 0.4 y: the level L lies on 0.3 x + 0.4 y = L.
+    const Surface s = Grid(20, 100, [](double x, double y) { return 0.3 * x + 0.4 * y; });
+    Levels levels;
+    ASSERT_EQ(MakeLevels(0, 70, 5, levels), LevelsResult::Ok);
+    const auto lines = Trace(s, levels);
+    ASSERT_EQ(lines.size(), 13u);  // 5 to 65: 0 touches one corner, 70 the other
+    for (const auto& line : lines) {
+        EXPECT_FALSE(line.closed);
+        const double level = levels.Level(line.levelIndex);
+        for (const API_Coord& p : line.points)
+            EXPECT_NEAR(0.3 * p.x + 0.4 * p.y, level, 1e-9);
+        // Higher ground on the left: the direction is (0.4, -0.3) turned our way.
+        const API_Coord a = line.points.front(), b = line.points.back();
+        EXPECT_GT((b.x - a.x) * 0.4 - (b.y - a.y) * 0.3, 0);
+    }
+}
+
+TEST(ContourTrace, AConeGivesClosedCirclesWithinTheChordError)
+{
+    const double cx = 50, cy = 50;
+    const Surface s = Grid(100, 100, [&](double x, double y) { return 40 - std::hypot(x - cx, y - cy); });
+    Levels levels;
+    ASSERT_EQ(MakeLevels(5, 35, 10, levels), LevelsResult::Ok);
+    const auto lines = Trace(s, levels);
+    ASSERT_EQ(lines.size(), 3u);  // 10, 20 and 30: the apex alone stands at 40, no line
+    int closed = 0;
+    for (const auto& line : lines) {
+        const double radius = 40 - levels.Level(line.levelIndex);
+        if (radius <= 0)
+            continue;
+        EXPECT_TRUE(line.closed);
+        ++closed;
+        // A cell is 1 m: the planar facets stray from the cone by less than a cell's chord.
+        for (const API_Coord& p : line.points)
+            EXPECT_NEAR(std::hypot(p.x - cx, p.y - cy), radius, 0.5);
+    }
+    EXPECT_EQ(closed, 3);
+}
+
+TEST(ContourTrace, ARidgeAlongABreakLineKinksTheContoursOnIt)
+{
+    // A roof along y = 50: z = 50 - |y - 50|; the triangles have an edge on the ridge.
+    const Surface s = Grid(10, 100, [](double, double y) { return 50 - std::fabs(y - 50); });
+    Levels levels;
+    ASSERT_EQ(MakeLevels(10, 40, 10, levels), LevelsResult::Ok);
+    const auto lines = Trace(s, levels);
+    // Each level crosses both slopes: two straight lines at y = L and y = 100 - L.
+    ASSERT_EQ(lines.size(), 8u);
+    for (const auto& line : lines) {
+        const double level = levels.Level(line.levelIndex);
+        for (const API_Coord& p : line.points)
+            EXPECT_NEAR(50 - std::fabs(p.y - 50), level, 1e-9);
+    }
+}
+
+TEST(ContourTrace, HostileSettingsAreRefusedNotLoopedOver)
+{
+    Levels l;
+    EXPECT_EQ(MakeLevels(0, 10, 0, l), LevelsResult::BadStep);
+    EXPECT_EQ(MakeLevels(0, 10, -1, l), LevelsResult::BadStep);
+    EXPECT_EQ(MakeLevels(0, 10, NAN, l), LevelsResult::BadStep);
+    EXPECT_EQ(MakeLevels(10, 0, 1, l), LevelsResult::BadRange);
+    EXPECT_EQ(MakeLevels(0, 1e9, 1, l), LevelsResult::TooMany);
+    EXPECT_EQ(MakeLevels(0, 1, 1e-300, l), LevelsResult::TooMany);
+    ASSERT_EQ(MakeLevels(3, 3, 1, l), LevelsResult::Ok);
+    EXPECT_EQ(l.count, 1);
+}
+
+TEST(SlopeClasses, ATiltedPlaneAndAConeFallInTheClassOfTheirExactGradient)
+{
+    const std::int16_t limits[6] = {5, 10, 15, 20, 25, 30};
+    struct Row {
+        double gradient;  // rise over run
+        int cls;
+    };
+    for (const Row& r : {Row{0.0, 0}, Row{0.04, 0}, Row{0.07, 1}, Row{0.12, 2}, Row{0.22, 4}, Row{0.5, 6}}) {
+        SCOPED_TRACE(r.gradient);
+        EXPECT_EQ(TerrainStandIns::SlopeClass(std::atan(r.gradient), limits), r.cls);
+    }
+}
+
+}  // namespace
