@@ -142,7 +142,7 @@ GSErrCode Initialize(void)
     InstallAreaNotify();
     InstallSectionNotify();
     InstallTerrainNotify();
-    InstallAreaNotify();
+    InstallBasinBuildingPaintNotify();
     InstallContourLineNotify();
     InstallGradientNotify();
     InstallBridgeNotify();

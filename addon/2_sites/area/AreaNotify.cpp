@@ -6,7 +6,7 @@
 #include "addon/2_sites/area/BuildingCls.hpp"
 #include "addon/2_sites/area/PaintCls.hpp"
 
-void InstallAreaNotify()
+void InstallBasinBuildingPaintNotify()
 {
     gNotifyHandlers[SlotBasin] = [](API_ElementDBEventID event, VF_List<API_Elem_Head>& heads, Notify&) {
         return Basin::BasinNotifyCls().DoIt(event, heads);

@@ -1,4 +1,4 @@
 // Installs the notification handlers of the area objects read from the terrain.
 #pragma once
 
-void InstallAreaNotify();
+void InstallBasinBuildingPaintNotify();
