@@ -51,6 +51,42 @@ bool Selected(Entities kind, VF_List<API_Element>& parts)
     return false;
 }
 
+// Edits the selected parts of the tool's kind, when there are any (after
+// the whole object's parts are gathered where `whole` asks for it); false
+// when nothing of the kind is selected and the command goes on to create.
+template <class Tool>
+bool EditSelected(Tool& tool, Entities kind, bool whole, const VF_List<API_Element>& selected)
+{
+    if (selected.GetCount() == 0)
+        return false;
+    VF_List<API_Element> parts = selected;
+    if (whole && !tool.Results(parts, kind)) {
+        Errors(kErrNoTerrain);
+        return true;
+    }
+    gMain.editCount = parts.GetCount();
+    Errors(tool.Edit(parts));
+    return true;
+}
+
+// A new band from the one selected hatch or the one selected polyline on the
+// first terrain; with no terrain or another selection, the settings only.
+template <class Tool>
+void CreateFromHatchOrPolyline(Tool& tool)
+{
+    Inputs in = Gather(true);
+    if (!in.ok) {
+        Errors(kErrNoTerrain);
+        return;
+    }
+    if (in.terrains.GetCount() > 0 && in.hatches.GetCount() == 1 && in.polylines.GetCount() == 0)
+        Errors(tool.CreateFromHatch(in.hatches[0], in.terrains[0]));
+    else if (in.terrains.GetCount() > 0 && in.hatches.GetCount() == 0 && in.polylines.GetCount() == 1)
+        Errors(tool.CreateFromPolyline(in.polylines[0], in.terrains[0]));
+    else
+        tool.Default();
+}
+
 }  // namespace
 
 void Main::SideWalks()
@@ -60,30 +96,8 @@ void Main::SideWalks()
     if (!Selected(EntSideWalk, parts))
         return;
     SideWalkCls tool;
-    if (parts.GetCount() > 0) {
-        if (!tool.Results(parts, EntSideWalk)) {
-            Errors(kErrNoTerrain);
-            return;
-        }
-        editCount = parts.GetCount();
-        Errors(tool.Edit(parts));
-        return;
-    }
-    Inputs in = Gather(true);
-    if (!in.ok) {
-        Errors(kErrNoTerrain);
-        return;
-    }
-    if (in.terrains.GetCount() == 0) {
-        tool.Default();
-        return;
-    }
-    if (in.hatches.GetCount() == 1 && in.polylines.GetCount() == 0)
-        Errors(tool.CreateFromHatch(in.hatches[0], in.terrains[0]));
-    else if (in.hatches.GetCount() == 0 && in.polylines.GetCount() == 1)
-        Errors(tool.CreateFromPolyline(in.polylines[0], in.terrains[0]));
-    else
-        tool.Default();
+    if (!EditSelected(tool, EntSideWalk, true, parts))
+        CreateFromHatchOrPolyline(tool);
 }
 
 void Main::Curb()
@@ -93,15 +107,8 @@ void Main::Curb()
     if (!Selected(EntCurb, parts))
         return;
     CurbCls tool;
-    if (parts.GetCount() > 0) {
-        if (!tool.Results(parts, EntCurb)) {
-            Errors(kErrNoTerrain);
-            return;
-        }
-        editCount = parts.GetCount();
-        Errors(tool.Edit(parts));
+    if (EditSelected(tool, EntCurb, true, parts))
         return;
-    }
     Inputs in = Gather(true);
     if (!in.ok) {
         Errors(kErrNoTerrain);
@@ -120,11 +127,8 @@ void Main::Bridges()
     if (!Selected(EntBridge, parts))
         return;
     BridgeCls tool;
-    if (parts.GetCount() > 0) {
-        editCount = parts.GetCount();
-        Errors(tool.Edit(parts));
+    if (EditSelected(tool, EntBridge, false, parts))
         return;
-    }
     Inputs in = Gather(true);
     if (!in.ok) {
         Errors(kErrNoTerrain);
@@ -144,15 +148,8 @@ void Main::Ditch()
     if (!Selected(EntDitch, parts))
         return;
     DitchCls tool;
-    if (parts.GetCount() > 0) {
-        if (!tool.Results(parts, EntDitch)) {
-            Errors(kErrNoTerrain);
-            return;
-        }
-        editCount = parts.GetCount();
-        Errors(tool.Edit(parts));
+    if (EditSelected(tool, EntDitch, true, parts))
         return;
-    }
     VF_List<API_Element> roads;
     if (!Selected(EntRoad, roads))
         return;
@@ -180,26 +177,8 @@ void Main::Railways()
         return;
     RailwayCls tool;
     // Railway parts are edited as they are selected.
-    if (parts.GetCount() > 0) {
-        editCount = parts.GetCount();
-        Errors(tool.Edit(parts));
-        return;
-    }
-    Inputs in = Gather(true);
-    if (!in.ok) {
-        Errors(kErrNoTerrain);
-        return;
-    }
-    if (in.terrains.GetCount() == 0) {
-        tool.Default();
-        return;
-    }
-    if (in.hatches.GetCount() == 1 && in.polylines.GetCount() == 0)
-        Errors(tool.CreateFromHatch(in.hatches[0], in.terrains[0]));
-    else if (in.hatches.GetCount() == 0 && in.polylines.GetCount() == 1)
-        Errors(tool.CreateFromPolyline(in.polylines[0], in.terrains[0]));
-    else
-        tool.Default();
+    if (!EditSelected(tool, EntRailway, false, parts))
+        CreateFromHatchOrPolyline(tool);
 }
 
 void Main::UpdateToNewRailway()

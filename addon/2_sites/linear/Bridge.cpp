@@ -294,18 +294,8 @@ bool BridgeCls::EditUpdSettings(VF_List<API_Element>& parts)
 
 CodeErrs BridgeCls::Edit(VF_List<API_Element>& parts)
 {
-    PlanSwitch plan;
-    if (!plan.Ok())
-        return kErrNone;
-    ACAPI_Element_DeselectAll();
-    if (!EditGetSettings(parts))
-        return kErrOperation;
-    gDlgCmd = 3;
-    if (DlgHandleExit(true))
-        return kErrNone;
-    const GSErrCode err =
-        Linear::Undoable([&]() -> GSErrCode { return EditUpdSettings(parts) ? NoError : APIERR_GENERAL; });
-    return err == NoError ? kErrNone : kErrOperation;
+    return Linear::EditParts([&] { return EditGetSettings(parts); }, [&] { return DlgHandleExit(true); },
+                             [&] { return EditUpdSettings(parts); });
 }
 
 bool BridgeNotifyCls::DoIt(API_ElementDBEventID event, VF_List<API_Elem_Head>& heads)

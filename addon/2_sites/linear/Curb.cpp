@@ -215,16 +215,6 @@ bool CurbCls::EditUpdSettings(VF_List<API_Element>& parts)
 
 CodeErrs CurbCls::Edit(VF_List<API_Element>& parts)
 {
-    PlanSwitch plan;
-    if (!plan.Ok())
-        return kErrNone;
-    ACAPI_Element_DeselectAll();
-    if (!EditGetSettings(parts))
-        return kErrOperation;
-    gDlgCmd = 3;
-    if (DlgHandleExit(true))
-        return kErrNone;
-    const GSErrCode err =
-        Linear::Undoable([&]() -> GSErrCode { return EditUpdSettings(parts) ? NoError : APIERR_GENERAL; });
-    return err == NoError ? kErrNone : kErrOperation;
+    return Linear::EditParts([&] { return EditGetSettings(parts); }, [&] { return DlgHandleExit(true); },
+                             [&] { return EditUpdSettings(parts); });
 }

@@ -353,16 +353,6 @@ bool DitchCls::EditUpdSettings(VF_List<API_Element>& parts)
 
 CodeErrs DitchCls::Edit(VF_List<API_Element>& parts)
 {
-    PlanSwitch plan;
-    if (!plan.Ok())
-        return kErrNone;
-    ACAPI_Element_DeselectAll();
-    if (!EditGetSettings(parts))
-        return kErrOperation;
-    gDlgCmd = 3;
-    if (DlgHandleExit(false, true))
-        return kErrNone;
-    const GSErrCode err =
-        Linear::Undoable([&]() -> GSErrCode { return EditUpdSettings(parts) ? NoError : APIERR_GENERAL; });
-    return err == NoError ? kErrNone : kErrOperation;
+    return Linear::EditParts([&] { return EditGetSettings(parts); }, [&] { return DlgHandleExit(false, true); },
+                             [&] { return EditUpdSettings(parts); });
 }

@@ -5,6 +5,8 @@
 
 #include "addon/1_vocabulary/Layer.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
+#include "addon/1_vocabulary/PlanSwitch.hpp"
+#include "addon/1_vocabulary/DlgBase.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_UniString.hpp"
@@ -219,6 +221,22 @@ GSErrCode Undoable(const std::function<GSErrCode()>& body)
 {
     return ACAPI_CallUndoableCommand(
         VF_ToUniString(VF_Resource_GetString(static_cast<short>(kUndoList + gVF_Language), 2)), body);
+}
+
+CodeErrs EditParts(const std::function<bool()>& read, const std::function<bool()>& cancelled,
+                   const std::function<bool()>& write)
+{
+    PlanSwitch plan;
+    if (!plan.Ok())
+        return static_cast<CodeErrs>(42);
+    ACAPI_Element_DeselectAll();
+    if (!read())
+        return kErrOperation;
+    gDlgCmd = 3;
+    if (cancelled())
+        return kErrNone;
+    const GSErrCode err = Undoable([&]() -> GSErrCode { return write() ? NoError : APIERR_GENERAL; });
+    return err == NoError ? kErrNone : kErrOperation;
 }
 
 void Observe(const API_Element& part) { ACAPI_Element_AttachObserver(part.header.guid, 0); }

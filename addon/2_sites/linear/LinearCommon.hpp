@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "addon/1_vocabulary/Errors.hpp"
 #include "framework/core/VF_CoordLong.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
@@ -71,6 +72,15 @@ void LevelAcross(const VF_List<VF_Coord3DLong>& reference, VF_List<VF_Coord3DLon
 // Runs the body as one undoable step named by the tools' undo name; a body
 // that answers an error is rolled back whole by the host.
 GSErrCode Undoable(const std::function<GSErrCode()>& body);
+
+// The edit of selected parts every linear kind shares: the floor plan made
+// current (42 when the host refuses: the edit must not run on a view the user
+// cannot see, nor report success), the selection cleared, the parts' settings
+// read into the dialog (`read`), the dialog (`cancelled` answers whether the
+// user left it), then every part written in one undoable step (`write`; 43
+// when it fails, the step rolled back).
+CodeErrs EditParts(const std::function<bool()>& read, const std::function<bool()>& cancelled,
+                   const std::function<bool()>& write);
 
 // Sets the observer on a new part; the add-on's own creations are recorded
 // with the creating flag set by the caller.

@@ -339,16 +339,6 @@ bool RailwayCls::EditUpdSettings(VF_List<API_Element>& parts)
 
 CodeErrs RailwayCls::Edit(VF_List<API_Element>& parts)
 {
-    PlanSwitch plan;
-    if (!plan.Ok())
-        return kErrNone;
-    ACAPI_Element_DeselectAll();
-    if (!EditGetSettings(parts))
-        return kErrOperation;
-    gDlgCmd = 3;
-    if (DlgHandleExit(6))
-        return kErrNone;
-    const GSErrCode err =
-        Linear::Undoable([&]() -> GSErrCode { return EditUpdSettings(parts) ? NoError : APIERR_GENERAL; });
-    return err == NoError ? kErrNone : kErrOperation;
+    return Linear::EditParts([&] { return EditGetSettings(parts); }, [&] { return DlgHandleExit(6); },
+                             [&] { return EditUpdSettings(parts); });
 }

@@ -5,6 +5,7 @@
 #include "tests/addon/2_sites/linear/LinearFixture.hpp"
 
 #include "addon/2_sites/linear/Bridge.hpp"
+#include "addon/2_sites/linear/Curb.hpp"
 #include "addon/2_sites/linear/Ditch.hpp"
 #include "addon/2_sites/linear/DitchDlg.hpp"
 #include "addon/2_sites/linear/LinearCommon.hpp"
@@ -162,6 +163,26 @@ TEST_F(LinearTest, CurbFollowsTheLineOnTheClickedSide)
         }
         EXPECT_TRUE(Linked(curb.header.guid, terrain.header.guid));
     }
+}
+
+// An edit whose switch from the 3D window to the floor plan fails is the
+// command's failure (42), with no dialog shown and the part unchanged.
+TEST_F(LinearTest, AnEditThatCannotReachTheFloorPlanFails)
+{
+    Terrain();
+    SelectOnly({Polyline({{10, 10}, {20, 10}})});
+    HostScript::ExpectDialog(32651, {Click(1)});
+    HostScript::ExpectPoint(15, 12);
+    gMain.Curb();
+    Host().EndAction();
+    std::vector<API_Element> curbs = Parts("ZR_CURB");
+    ASSERT_EQ(curbs.size(), 1u);
+    VF_List<API_Element> parts;
+    parts.AddData(curbs[0], -1);
+    Host().SetWindow(API_WindowType_3D);
+    HostCalls::InjectFailure("ACAPI_Database 'CDAT'", APIERR_GENERAL);
+    EXPECT_EQ(CurbCls().Edit(parts), static_cast<CodeErrs>(42));
+    EXPECT_EQ(Parts("ZR_CURB")[0].object.pos.x, curbs[0].object.pos.x);
 }
 
 // A curb or a ditch whose creation fails is the command's failure: alert 43,
