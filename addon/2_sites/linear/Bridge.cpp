@@ -23,22 +23,6 @@ namespace {
 constexpr GSErrCode kLinkMissing = static_cast<GSErrCode>(0x810600DF);
 constexpr GSErrCode kLinkExists = static_cast<GSErrCode>(0x810600DE);
 
-struct PartMemo {
-    API_Element element{};
-    API_ElementMemo memo{};
-    bool ok = false;
-    explicit PartMemo(const API_Guid& guid)
-    {
-        element.header.guid = guid;
-        ok = ACAPI_Element_Get(&element) == NoError &&
-             ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_AddPars | APIMemoMask_ElemInfoString) == NoError &&
-             memo.params != nullptr;
-    }
-    ~PartMemo() { ACAPI_DisposeElemMemoHdls(&memo); }
-    PartMemo(const PartMemo&) = delete;
-    PartMemo& operator=(const PartMemo&) = delete;
-};
-
 // The level the part's node heights are counted from: the terrain mesh's
 // own level on its story.
 double BaseLevel(const API_Element& mesh, short floor)
@@ -170,7 +154,7 @@ bool BridgeCls::Update(API_Element& part)
         const bool linked = Mesh::AttachToMesh(terrain, part);
         return result && linked;
     };
-    PartMemo p(part.header.guid);
+    Linear::PartMemo p(part.header.guid);
     if (!p.ok)
         return relink(false);
     BridgeLP lp(p.memo.params);
@@ -211,7 +195,7 @@ bool BridgeCls::EditGetSettings(VF_List<API_Element>& parts)
     if (parts.GetCount() == 0)
         return false;
     data.Reset();
-    PartMemo p(parts[0].header.guid);
+    Linear::PartMemo p(parts[0].header.guid);
     if (!p.ok)
         return false;
     BridgeLP lp(p.memo.params);
@@ -255,41 +239,16 @@ static void FillParams(const unsigned char (&c)[25], BridgeData& part, const Bri
 
 bool BridgeCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    bool any = false;
-    for (unsigned char c : changes)
-        any = any || c != 0;
-    if (!any)
-        return true;
-    for (long i = 0; i < parts.GetCount(); ++i) {
-        PartMemo p(parts[i].header.guid);
-        if (!p.ok)
-            return false;
-        API_Element mask;
-        std::memset(&mask, 0, sizeof mask);
-        p.element.header.layer = data.layer;
-        if (changes[10] != 0)
-            std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-        delete p.memo.elemInfoString;
-        p.memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
-        BridgeLP lp(p.memo.params);
-        BridgeData own;
-        own.Reset();
-        bool ok = lp.Data(own, 0);
-        if (ok) {
+    Linear::EditedFields fields;
+    fields.layerChanged = changes[10] != 0;
+    fields.layer = data.layer;
+    fields.idChanged = changes[11] != 0;
+    fields.id = data.id;
+    return Linear::WriteEdits<BridgeLP, BridgeData>(
+        parts, changes, sizeof changes, fields,
+        [&](BridgeData& own) {
             FillParams(changes, own, data);
-            ok = lp.Data(own, 1);
-        }
-        p.memo.params = lp.params.GetHandle();
-        lp.params.SetHandle(nullptr);
-        if (!ok)
-            return false;
-        GS::Array<API_Guid> guids;
-        guids.Push(p.element.header.guid);
-        if (ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) != NoError)
-            return false;
-        parts[i] = p.element;
-    }
-    return true;
+        });
 }
 
 CodeErrs BridgeCls::Edit(VF_List<API_Element>& parts)

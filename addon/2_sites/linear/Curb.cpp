@@ -19,22 +19,6 @@ long CurbCls::sLibIndex = -1;
 
 namespace {
 
-struct PartMemo {
-    API_Element element{};
-    API_ElementMemo memo{};
-    bool ok = false;
-    explicit PartMemo(const API_Guid& guid)
-    {
-        element.header.guid = guid;
-        ok = ACAPI_Element_Get(&element) == NoError &&
-             ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_AddPars | APIMemoMask_ElemInfoString) == NoError &&
-             memo.params != nullptr;
-    }
-    ~PartMemo() { ACAPI_DisposeElemMemoHdls(&memo); }
-    PartMemo(const PartMemo&) = delete;
-    PartMemo& operator=(const PartMemo&) = delete;
-};
-
 }  // namespace
 
 CurbCls::CurbCls() { data.Default(); }
@@ -148,7 +132,7 @@ bool CurbCls::EditGetSettings(VF_List<API_Element>& parts)
         return false;
     data.Reset();
     data.useProfile = 1;
-    PartMemo p(parts[0].header.guid);
+    Linear::PartMemo p(parts[0].header.guid);
     if (!p.ok)
         return false;
     CurbLP lp(p.memo.params);
@@ -164,30 +148,16 @@ bool CurbCls::EditGetSettings(VF_List<API_Element>& parts)
 
 bool CurbCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    bool any = false;
-    for (unsigned char c : changes)
-        any = any || c != 0;
-    if (!any)
-        return true;
-    for (long i = 0; i < parts.GetCount(); ++i) {
-        PartMemo p(parts[i].header.guid);
-        if (!p.ok)
-            return false;
-        API_Element mask;
-        std::memset(&mask, 0, sizeof mask);
-        p.element.header.layer = data.layer;
-        p.element.object.pen = data.pen3D;
-        if (changes[7] != 0 || changes[8] != 0)
-            std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
-        if (changes[11] != 0)
-            std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-        delete p.memo.elemInfoString;
-        p.memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
-        CurbLP lp(p.memo.params);
-        CurbData own;
-        own.Reset();
-        bool ok = lp.Data(own, 0);
-        if (ok) {
+    Linear::EditedFields fields;
+    fields.layerChanged = changes[11] != 0;
+    fields.layer = data.layer;
+    fields.penChanged = changes[7] != 0 || changes[8] != 0;
+    fields.pen3D = data.pen3D;
+    fields.idChanged = changes[10] != 0;
+    fields.id = data.id;
+    return Linear::WriteEdits<CurbLP, CurbData>(
+        parts, changes, sizeof changes, fields,
+        [&](CurbData& own) {
             if (changes[0] != 0) own.useProfile = data.useProfile;
             if (changes[1] != 0) own.profileIndex = data.profileIndex;
             if (changes[2] != 0) own.material = data.material;
@@ -198,19 +168,7 @@ bool CurbCls::EditUpdSettings(VF_List<API_Element>& parts)
             if (changes[7] != 0) own.pen2D = data.pen2D;
             if (changes[8] != 0) own.pen3D = data.pen3D;
             if (changes[9] != 0) own.resolution = data.resolution;
-            ok = lp.Data(own, 1);
-        }
-        p.memo.params = lp.params.GetHandle();
-        lp.params.SetHandle(nullptr);
-        if (!ok)
-            return false;
-        GS::Array<API_Guid> guids;
-        guids.Push(p.element.header.guid);
-        if (ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) != NoError)
-            return false;
-        parts[i] = p.element;
-    }
-    return true;
+        });
 }
 
 CodeErrs CurbCls::Edit(VF_List<API_Element>& parts)

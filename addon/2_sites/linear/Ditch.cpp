@@ -24,22 +24,6 @@ namespace {
 
 constexpr double kNear = 1e-5;
 
-struct PartMemo {
-    API_Element element{};
-    API_ElementMemo memo{};
-    bool ok = false;
-    explicit PartMemo(const API_Guid& guid)
-    {
-        element.header.guid = guid;
-        ok = ACAPI_Element_Get(&element) == NoError &&
-             ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_AddPars | APIMemoMask_ElemInfoString) == NoError &&
-             memo.params != nullptr;
-    }
-    ~PartMemo() { ACAPI_DisposeElemMemoHdls(&memo); }
-    PartMemo(const PartMemo&) = delete;
-    PartMemo& operator=(const PartMemo&) = delete;
-};
-
 // Edges as nodes in the three-point form: the start of every edge, the
 // middle of every arc, the end of the last edge.
 VF_List<VF_Coord3DLong> ThreePoint(const VF_List<PrimPoly>& edges)
@@ -269,7 +253,7 @@ bool DitchCls::EditGetSettings(VF_List<API_Element>& parts)
     if (parts.GetCount() == 0)
         return false;
     data.Reset();
-    PartMemo p(parts[0].header.guid);
+    Linear::PartMemo p(parts[0].header.guid);
     if (!p.ok)
         return false;
     DitchLP lp(p.memo.params);
@@ -286,30 +270,16 @@ bool DitchCls::EditGetSettings(VF_List<API_Element>& parts)
 
 bool DitchCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    bool any = false;
-    for (unsigned char c : changes)
-        any = any || c != 0;
-    if (!any)
-        return true;
-    for (long i = 0; i < parts.GetCount(); ++i) {
-        PartMemo p(parts[i].header.guid);
-        if (!p.ok)
-            return false;
-        API_Element mask;
-        std::memset(&mask, 0, sizeof mask);
-        p.element.header.layer = data.layer;
-        p.element.object.pen = data.pen3D;
-        if (changes[14] != 0 || changes[15] != 0)
-            std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
-        if (changes[19] != 0)
-            std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-        delete p.memo.elemInfoString;
-        p.memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
-        DitchLP lp(p.memo.params);
-        DitchData own;
-        own.Reset();
-        bool ok = lp.Data(own, 0);
-        if (ok) {
+    Linear::EditedFields fields;
+    fields.layerChanged = changes[19] != 0;
+    fields.layer = data.layer;
+    fields.penChanged = changes[14] != 0 || changes[15] != 0;
+    fields.pen3D = data.pen3D;
+    fields.idChanged = changes[20] != 0;
+    fields.id = data.id;
+    return Linear::WriteEdits<DitchLP, DitchData>(
+        parts, changes, sizeof changes, fields,
+        [&](DitchData& own) {
             MarkRoadResolution(own);
             const unsigned char* c = changes;
             if (c[0]) own.beside = data.beside;
@@ -334,21 +304,10 @@ bool DitchCls::EditUpdSettings(VF_List<API_Element>& parts)
                 own.resolution = data.resolution;
                 own.resolutionFromRoad = 0;
             }
-            ok = lp.Data(own, 1);
-        }
-        p.memo.params = lp.params.GetHandle();
-        lp.params.SetHandle(nullptr);
-        if (!ok)
-            return false;
-        GS::Array<API_Guid> guids;
-        guids.Push(p.element.header.guid);
-        if (ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) != NoError)
-            return false;
-        parts[i] = p.element;
-        if (!CopyDitchData(p.element.header, EntDitch, false, changes[17] != 0 ? data.cutMat : 0))
-            return false;
-    }
-    return true;
+        },
+        [&](API_Elem_Head& head) {
+            return CopyDitchData(head, EntDitch, false, changes[17] != 0 ? data.cutMat : 0);
+        });
 }
 
 CodeErrs DitchCls::Edit(VF_List<API_Element>& parts)

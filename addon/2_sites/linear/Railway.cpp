@@ -26,22 +26,6 @@ namespace {
 // placement against its line: 1 left edge, 2 axis, any other right edge.
 constexpr short kGlobalWidth = 5, kGlobalPlacement = 15;
 
-struct PartMemo {
-    API_Element element{};
-    API_ElementMemo memo{};
-    bool ok = false;
-    explicit PartMemo(const API_Guid& guid)
-    {
-        element.header.guid = guid;
-        ok = ACAPI_Element_Get(&element) == NoError &&
-             ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_AddPars | APIMemoMask_ElemInfoString) == NoError &&
-             memo.params != nullptr;
-    }
-    ~PartMemo() { ACAPI_DisposeElemMemoHdls(&memo); }
-    PartMemo(const PartMemo&) = delete;
-    PartMemo& operator=(const PartMemo&) = delete;
-};
-
 // The outline's node lists rebuilt from its primitives.
 void RebuildNodes(const VF_List<PrimPoly>& prims, VF_List<VF_CoordLong>& nodes, VF_List<VF_Coord3DLong>& nodes3D)
 {
@@ -278,7 +262,7 @@ bool RailwayCls::EditGetSettings(VF_List<API_Element>& parts)
     if (parts.GetCount() == 0)
         return false;
     data.Reset();
-    PartMemo p(parts[0].header.guid);
+    Linear::PartMemo p(parts[0].header.guid);
     if (!p.ok)
         return false;
     RailwayLP lp(p.memo.params);
@@ -294,47 +278,23 @@ bool RailwayCls::EditGetSettings(VF_List<API_Element>& parts)
 
 bool RailwayCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    bool any = false;
-    for (unsigned char c : changes)
-        any = any || c != 0;
-    if (!any)
-        return true;
-    for (long i = 0; i < parts.GetCount(); ++i) {
-        PartMemo p(parts[i].header.guid);
-        if (!p.ok)
-            return false;
-        API_Element mask;
-        std::memset(&mask, 0, sizeof mask);
-        p.element.header.layer = data.layer;
-        p.element.object.pen = data.pen3D;
-        if (changes[0] != 0)
-            std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-        if (changes[14] != 0)
-            std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
-        delete p.memo.elemInfoString;
-        p.memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
-        RailwayLP lp(p.memo.params);
-        RailwayData own;
-        own.Reset();
-        long language = gVF_Language + 1;
-        bool ok = lp.Data(own, 0);
-        if (ok) {
+    Linear::EditedFields fields;
+    fields.layerChanged = changes[0] != 0;
+    fields.layer = data.layer;
+    fields.penChanged = changes[14] != 0;
+    fields.pen3D = data.pen3D;
+    fields.idChanged = changes[5] != 0;
+    fields.id = data.id;
+    return Linear::WriteEdits<RailwayLP, RailwayData>(
+        parts, changes, sizeof changes, fields,
+        [&](RailwayData& own) {
             FillParams(changes, own, data);
-            ok = lp.Data(own, 1) && lp.LngPar(language, RoadLP::kLanguage, 1);
-        }
-        p.memo.params = lp.params.GetHandle();
-        lp.params.SetHandle(nullptr);
-        if (!ok)
-            return false;
-        GS::Array<API_Guid> guids;
-        guids.Push(p.element.header.guid);
-        if (ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) != NoError)
-            return false;
-        parts[i] = p.element;
-        if (!CopyData(p.element.header, EntRailway, false))
-            return false;
-    }
-    return true;
+        },
+        [&](API_Elem_Head& head) { return CopyData(head, EntRailway, false); },
+        [&](RailwayLP& lp) {
+            long language = gVF_Language + 1;
+            return lp.LngPar(language, RoadLP::kLanguage, 1);
+        });
 }
 
 CodeErrs RailwayCls::Edit(VF_List<API_Element>& parts)

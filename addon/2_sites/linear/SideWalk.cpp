@@ -34,22 +34,6 @@ bool FindPart(long& index)
 }
 
 // A placed part with its parameters and element ID, disposed on every path.
-struct PartMemo {
-    API_Element element{};
-    API_ElementMemo memo{};
-    bool ok = false;
-    explicit PartMemo(const API_Guid& guid)
-    {
-        element.header.guid = guid;
-        ok = ACAPI_Element_Get(&element) == NoError &&
-             ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_AddPars | APIMemoMask_ElemInfoString) == NoError &&
-             memo.params != nullptr;
-    }
-    ~PartMemo() { ACAPI_DisposeElemMemoHdls(&memo); }
-    PartMemo(const PartMemo&) = delete;
-    PartMemo& operator=(const PartMemo&) = delete;
-};
-
 }  // namespace
 
 SideWalkCls::SideWalkCls() { data.Default(); }
@@ -227,7 +211,7 @@ bool SideWalkCls::EditGetSettings(VF_List<API_Element>& parts)
         return false;
     data.Reset();
     data.leftSide = 1;
-    PartMemo p(parts[0].header.guid);
+    Linear::PartMemo p(parts[0].header.guid);
     if (!p.ok)
         return false;
     SideWalkLP lp(p.memo.params);
@@ -246,30 +230,16 @@ bool SideWalkCls::EditGetSettings(VF_List<API_Element>& parts)
 
 bool SideWalkCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    bool any = false;
-    for (unsigned char c : changes)
-        any = any || c != 0;
-    if (!any)
-        return true;
-    for (long i = 0; i < parts.GetCount(); ++i) {
-        PartMemo p(parts[i].header.guid);
-        if (!p.ok)
-            return false;
-        API_Element mask;
-        std::memset(&mask, 0, sizeof mask);
-        p.element.header.layer = data.layer;
-        if (changes[0] != 0)
-            std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-        p.element.object.pen = data.pen3D;
-        if (changes[10] != 0)
-            std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
-        delete p.memo.elemInfoString;
-        p.memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
-        SideWalkLP lp(p.memo.params);
-        SideWalkData own;
-        own.Reset();
-        bool ok = lp.Data(own, 0);
-        if (ok) {
+    Linear::EditedFields fields;
+    fields.layerChanged = changes[0] != 0;
+    fields.layer = data.layer;
+    fields.penChanged = changes[10] != 0;
+    fields.pen3D = data.pen3D;
+    fields.idChanged = changes[1] != 0;
+    fields.id = data.id;
+    return Linear::WriteEdits<SideWalkLP, SideWalkData>(
+        parts, changes, sizeof changes, fields,
+        [&](SideWalkData& own) {
             // Each part keeps its own side: the dialog has no field for it.
             if (changes[2] != 0) own.surfaceMat = data.surfaceMat;
             if (changes[3] != 0) own.fillMat = data.fillMat;
@@ -278,21 +248,8 @@ bool SideWalkCls::EditUpdSettings(VF_List<API_Element>& parts)
             if (changes[7] != 0) own.thickness = data.thickness;
             if (changes[8] != 0) own.show2D = data.show2D;
             if (changes[9] != 0) own.pen2D = data.pen2D;
-            ok = lp.Data(own, 1);
-        }
-        p.memo.params = lp.params.GetHandle();
-        lp.params.SetHandle(nullptr);
-        if (!ok)
-            return false;
-        GS::Array<API_Guid> guids;
-        guids.Push(p.element.header.guid);
-        if (ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) != NoError)
-            return false;
-        parts[i] = p.element;
-        if (!CopyData(p.element.header, EntSideWalk, false))
-            return false;
-    }
-    return true;
+        },
+        [&](API_Elem_Head& head) { return CopyData(head, EntSideWalk, false); });
 }
 
 CodeErrs SideWalkCls::Edit(VF_List<API_Element>& parts)
@@ -314,7 +271,7 @@ CodeErrs SideWalkCls::Update(API_Element& part)
     mesh.header.guid = terrainGuid;
     if (ACAPI_Element_Get(&mesh) != NoError || !FillTerrainData(mesh, false))
         return kErrOperation;
-    PartMemo p(part.header.guid);
+    Linear::PartMemo p(part.header.guid);
     if (!p.ok)
         return kErrOperation;
     leftPts.Reset();

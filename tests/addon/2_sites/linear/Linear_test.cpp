@@ -12,6 +12,7 @@
 #include "addon/2_sites/linear/Railway.hpp"
 #include "addon/2_sites/linear/RailwayLP.hpp"
 #include "addon/2_sites/linear/SWDlg.hpp"
+#include "framework/core/VF_Element.hpp"
 
 #include <cmath>
 
@@ -108,6 +109,38 @@ TEST_F(LinearTest, SidewalkDialogWritesOnlyWhatTheUserChanged)
 
 // An edit of a sidewalk on the left and one on the right changes the
 // thickness of both and keeps each on its own side.
+// An edit of several curbs writes what the user changed into each and leaves
+// each curb its own element ID, which the user did not touch.
+TEST_F(LinearTest, EditingSeveralCurbsKeepsEachCurbsOwnId)
+{
+    Terrain();
+    for (const char* id : {"FIRST", "SECOND"}) {
+        CurbData d = gMain.curbData;
+        d.id = VF_String(id, VF_String::EncASCII);
+        gMain.SetCurbData(d);
+        SelectOnly({Polyline({{10, 10}, {20, 10}})});
+        HostScript::ExpectDialog(32651, {Click(1)});
+        HostScript::ExpectPoint(15, 12);
+        gMain.Curb();
+        Host().EndAction();
+    }
+    std::vector<API_Element> curbs = Parts("ZR_CURB");
+    ASSERT_EQ(curbs.size(), 2u);
+    VF_List<API_Element> parts;
+    for (const API_Element& c : curbs)
+        parts.AddData(c, -1);
+    const double width = Number(curbs[0].header.guid, "xTopGeom");
+    HostScript::ExpectDialog(32651, {TypeReal(12, width + 0.1), Click(1)});
+    EXPECT_EQ(CurbCls().Edit(parts), kErrNone);
+    Host().EndAction();
+    std::vector<std::string> ids;
+    for (const API_Element& c : Parts("ZR_CURB")) {
+        EXPECT_NEAR(Number(c.header.guid, "xTopGeom"), width + 0.1, kExact);
+        ids.push_back(VF_Element::GetInfoString(c).ToCStr(VF_String::EncUTF8).Get());
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"FIRST", "SECOND"}));
+}
+
 TEST_F(LinearTest, EditingSeveralSidewalksKeepsEachOnItsSide)
 {
     Terrain();
