@@ -480,6 +480,53 @@ def check_placed_objects(out):
         sys.exit("FAIL: plan.svg does not mark the four cameras")
 
 
+def check_area_objects(out):
+    """The basin, building and painted areas of the example after their edits
+    and the update on the lowered terrain: the basin's outline where the bowl,
+    0.5 m lower, meets its level of 100.6 (on the paraboloid a radius of
+    10.49 m; the 10 m grid's straight chords pull it in, to 7.8 m where the
+    triangles' diagonals run), its outline pen 5; the
+    building with its roof, its outline heights the lowered terrain's; one
+    painted area left, the triangle; plan.svg draws all three."""
+    import struct
+    project = json.loads(read(os.path.join(out, "project.json")))
+    kinds = {}
+    for e in elements_of(project, 6):
+        params = {p["name"]: p for p in e["memo"]["params"]}
+        if "coordinates" in params and "dislivello" in params:
+            kinds.setdefault("paint", []).append(params)
+        elif "mostra_falda" in params:
+            kinds.setdefault("building", []).append(params)
+        elif "show_fill" in params and "perimetro_base" in params:
+            kinds.setdefault("basin", []).append(params)
+    counts = {k: len(v) for k, v in kinds.items()}
+    if counts != {"basin": 1, "building": 1, "paint": 1}:
+        sys.exit(f"FAIL: area objects: {counts}")
+
+    def reals(p):
+        raw = base64.b64decode(p["array"])
+        return struct.unpack("<%dd" % (len(raw) // 8), raw), p["dim2"]
+
+    basin = kinds["basin"][0]
+    nodes, cols = reals(basin["perimetro_base"])
+    radii = [((nodes[i] - 30) ** 2 + (nodes[i + 1] - 30) ** 2) ** 0.5 for i in range(0, len(nodes), cols)]
+    if len(radii) < 4 or not all(7.5 <= r <= 10.5 for r in radii):
+        sys.exit(f"FAIL: area objects: the basin's outline radii {radii}")
+    if basin["penna_2D"]["value.real"] != 5:
+        sys.exit("FAIL: area objects: the basin's edit did not change its outline pen")
+    building = kinds["building"][0]
+    if building["mostra_falda"]["value.real"] != 1:
+        sys.exit("FAIL: area objects: the building's edit did not give it its roof")
+    paint = kinds["paint"][0]
+    coords, cols = reals(paint["coordinates"])
+    if paint["coordinates"]["dim1"] != 1 or [coords[0], coords[1], coords[3], coords[4]] != [5, 45, 15, 45]:
+        sys.exit(f"FAIL: area objects: the painted areas left {coords}")
+    root = ET.parse(os.path.join(out, "plan.svg")).getroot()
+    parts = {g.get("data-name") for g in root.iter(SVG + "g") if g.get("class") == "part"}
+    if not {"ZR_BASIN", "ZR_BUILDING", "ZR_PAINTER"} <= parts:
+        sys.exit(f"FAIL: area objects: plan.svg draws the parts {parts}")
+
+
 def examples(runner, package, folder, work):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -532,6 +579,8 @@ def examples(runner, package, folder, work):
             check_road_siblings(json.loads(read(os.path.join(out, "project.json"))))
         if name == "linear_works.session":
             check_linear_works(out)
+        if name == "area_objects.session":
+            check_area_objects(out)
 
 
 # What a newcomer runs into, one row each: the command line, the script (None:

@@ -209,8 +209,9 @@ bool BasinCls::UpdateGetPolygon(VF_Explode& explode, VF_List<VF_CoordLong>& outl
         }
         VF_Poly q;
         q.Set(outer, 1);
-        const int r = o.Intersect(q, kTol, nullptr);
-        if (r == 0 || r == 1) {
+        // Edges that meet, or either outline inside the other: a terrain
+        // that rose shrinks the area, one that sank widens it.
+        if (o.Intersect(q, kTol, nullptr) >= 0) {
             outline = nodes;
             return true;
         }

@@ -1,0 +1,205 @@
+// Basins, buildings and painted areas made, edited and updated through their
+// tools on terrains of known shape: a paraboloid bowl whose level sets are
+// circles of known radius, and the plane of the site fixture.
+#include "addon/1_vocabulary/Main.hpp"
+#include "addon/2_sites/area/BasinCls.hpp"
+#include "addon/2_sites/area/BasinLP.hpp"
+#include "standins/TerrainAreaStandIns.hpp"
+
+#include "tests/addon/2_sites/base/SiteFixture.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// The bowl z = (x² + y²) / 10 on a 1 m grid over -10 .. 10.
+constexpr double kHalf = 10.0;
+double Bowl(double x, double y) { return (x * x + y * y) / 10.0; }
+
+double Area(const std::vector<API_Coord>& c)
+{
+    double a = 0.0;
+    for (std::size_t i = 0; i + 1 < c.size(); ++i)
+        a += c[i].x * c[i + 1].y - c[i + 1].x * c[i].y;
+    return std::fabs(a) / 2.0;
+}
+
+}  // namespace
+
+class AreaObjectsTest : public SiteFixture {
+protected:
+    void SetUp() override
+    {
+        SiteFixture::SetUp();
+        SiteLibrary();
+        RegisterTerrainAreaStandIns();
+        gMain.basinData.Default();
+        gMain.buildingData.Default();
+        gMain.paintData.Default();
+    }
+    void TearDown() override
+    {
+        for (const char* part : {"ZR_BasinBuilder", "ZR_BASIN", "ZR_BUILDING", "ZR_PAINTER"})
+            HostStandIn::Unregister(GS::UniString(part));
+        SiteFixture::TearDown();
+    }
+    // The bowl as a tagged terrain: its corners and every inner grid node.
+    API_Element BowlTerrain()
+    {
+        const std::vector<API_Coord> outline = {
+            {-kHalf, -kHalf}, {kHalf, -kHalf}, {kHalf, kHalf}, {-kHalf, kHalf}, {-kHalf, -kHalf}};
+        std::vector<double> heights;
+        for (std::size_t i = 0; i + 1 < outline.size(); ++i)
+            heights.push_back(Bowl(outline[i].x, outline[i].y));
+        std::vector<API_Coord3D> inner;
+        for (int i = -9; i <= 9; ++i)
+            for (int j = -9; j <= 9; ++j)
+                inner.push_back({double(i), double(j), Bowl(i, j)});
+        for (int k = -9; k <= 9; ++k)
+            for (const API_Coord p : {API_Coord{double(k), -kHalf}, API_Coord{double(k), kHalf},
+                                      API_Coord{-kHalf, double(k)}, API_Coord{kHalf, double(k)}})
+                inner.push_back({p.x, p.y, Bowl(p.x, p.y)});
+        const API_Guid m = host.AddMesh(outline, heights, inner, 3.0);
+        InStep([&] {
+            UserData ud;
+            ud.terrainGuid = m;
+            API_Elem_Head head = Element(m).header;
+            EXPECT_TRUE(ud.LinkEntity(EntTerrain, head));
+        });
+        return Element(m);
+    }
+    std::vector<API_Guid> Basins()
+    {
+        VF_List<API_Element> all;
+        EXPECT_TRUE(gMain.GetEntities(EntBasin, API_ElemType_Object, false, all));
+        std::vector<API_Guid> out;
+        for (long i = 0; i < all.GetCount(); ++i)
+            out.push_back(all[i].header.guid);
+        return out;
+    }
+    // The basin's outline in plan, its first contour closed.
+    std::vector<API_Coord> Outline(const API_Guid& g)
+    {
+        const API_Element e = Element(g);
+        std::vector<API_Coord> out;
+        WithParams(g, false, [&](VF_Params& p) {
+            VF_List<double> v;
+            long rows = 0, cols = 0;
+            ASSERT_TRUE(p.GetSetMatrixDoubleParam(v, rows, cols, VF_String("perimetro_base", VF_String::EncASCII), 0));
+            for (long r = 0; r < rows; ++r) {
+                out.push_back({v[r * cols] + e.object.pos.x, v[r * cols + 1] + e.object.pos.y});
+                if (v[r * cols + 2] == -1.0)
+                    break;
+            }
+        });
+        return out;
+    }
+    // The basin tool from its dialog's OK and a click at (x, y).
+    CodeErrs CreateBasin(API_Element& terrain, double x, double y)
+    {
+        HostScript::ExpectDialog(32559, {HostScript::Act::Click(1)});
+        HostScript::ExpectPoint(x, y);
+        Basin::BasinCls basin;
+        const CodeErrs code = basin.Create(terrain);
+        host.EndAction();
+        return code;
+    }
+    CodeErrs UpdateBasin(const API_Guid& g)
+    {
+        API_Element e = Element(g);
+        Basin::BasinCls basin;
+        const CodeErrs code = basin.Update(e);
+        host.EndAction();
+        return code;
+    }
+    void ShiftTerrain(const API_Element& terrain, double dz)
+    {
+        host.UserSelect({terrain.header.guid});
+        EXPECT_EQ(host.UserDragSelection(0, 0, dz), NoError);
+        host.UserDeselectAll();
+    }
+};
+
+// A click on the bowl's side at the height h fills it up to h: the outline is
+// the circle of radius √(10 h) and its area 10 π h, each within what the
+// 1 m triangles' chords allow. The whole
+// command is one undo step and leaves neither the builder nor anything else.
+TEST_F(AreaObjectsTest, BasinFillsTheBowlToTheClickedLevel)
+{
+    API_Element terrain = BowlTerrain();
+    const std::size_t before = host.ElementCount();
+    ASSERT_EQ(CreateBasin(terrain, 0, 5), kErrNone);
+    const std::vector<API_Guid> basins = Basins();
+    ASSERT_EQ(basins.size(), 1u);
+    EXPECT_EQ(host.ElementCount(), before + 1) << "the builder is gone";
+
+    const double h = 2.5, r = std::sqrt(10 * h);
+    // Linear triangles sit above the bowl by at most d² κ / 8 (d the 1.41 m
+    // diagonal, κ = 0.2 the curvature): the outline moves in by that over
+    // the slope there, at least 2 (r - 0.1) / 10.
+    const double sag = 2.0 * 0.2 / 8.0, chord = sag / (2 * (r - 0.1) / 10);
+    const std::vector<API_Coord> outline = Outline(basins[0]);
+    ASSERT_GE(outline.size(), 8u);
+    for (const API_Coord& c : outline) {
+        EXPECT_LE(std::hypot(c.x, c.y), r + 1e-9);
+        EXPECT_GE(std::hypot(c.x, c.y), r - chord);
+    }
+    EXPECT_NEAR(Area(outline), kPi * r * r, 2 * kPi * r * chord);
+    EXPECT_EQ(Number(basins[0], "ZZYZX"), h) << "the water stands at the clicked level";
+
+    ASSERT_EQ(host.Undo(), NoError);
+    EXPECT_EQ(host.ElementCount(), before) << "one command, one undo step";
+    EXPECT_TRUE(Basins().empty());
+}
+
+// A click at the bowl's lowest point finds no area below its level: the
+// command fails and takes back all it placed, the builder too.
+TEST_F(AreaObjectsTest, FailedOutlineSearchLeavesNothing)
+{
+    API_Element terrain = BowlTerrain();
+    const std::size_t before = host.ElementCount();
+    EXPECT_NE(CreateBasin(terrain, 0, 0), kErrNone);
+    EXPECT_EQ(host.ElementCount(), before);
+    EXPECT_TRUE(Basins().empty());
+}
+
+// After the terrain moves, the update keeps the basin's level: a terrain that
+// sank widens the area around the old outline, one that rose shrinks it; a
+// terrain risen above the level leaves no area, and the basin stays as it
+// was while the update reports the failure.
+TEST_F(AreaObjectsTest, UpdateFollowsTheTerrainAndKeepsABasinWithoutArea)
+{
+    API_Element terrain = BowlTerrain();
+    ASSERT_EQ(CreateBasin(terrain, 0, 5), kErrNone);
+    const API_Guid basin = Basins().at(0);
+    auto radius = [&] {
+        double sum = 0.0;
+        const std::vector<API_Coord> o = Outline(basin);
+        for (std::size_t i = 0; i + 1 < o.size(); ++i)
+            sum += std::hypot(o[i].x, o[i].y);
+        return sum / double(o.size() - 1);
+    };
+    struct Step {
+        double dz;
+        double radius;  // expected, on the true bowl; 0: no area
+    };
+    for (const Step s : {Step{-1.1, std::sqrt(10 * 3.6)}, Step{2.0, std::sqrt(10 * 1.6)}, Step{3.0, 0.0}}) {
+        ShiftTerrain(terrain, s.dz);
+        const std::vector<API_Coord> was = Outline(basin);
+        const CodeErrs code = UpdateBasin(basin);
+        if (s.radius == 0.0) {
+            EXPECT_NE(code, kErrNone);
+            ASSERT_EQ(Basins().size(), 1u) << "the basin is kept";
+            const std::vector<API_Coord> now = Outline(basin);
+            ASSERT_EQ(now.size(), was.size());
+            for (std::size_t i = 0; i < now.size(); ++i)
+                EXPECT_EQ(now[i].x, was[i].x);
+            continue;
+        }
+        ASSERT_EQ(code, kErrNone) << s.dz;
+        EXPECT_NEAR(radius(), s.radius, 0.1) << s.dz;
+    }
+}
