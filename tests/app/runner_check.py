@@ -581,6 +581,11 @@ def examples(runner, package, folder, work):
             check_linear_works(out)
         if name == "area_objects.session":
             check_area_objects(out)
+        # Each home holds its own installed copy of the plug-in (a hundred
+        # megabytes in a sanitizer build): once the example is checked only
+        # its projects are of interest.
+        for h in (home, os.path.join(work, "again-" + name[:-8])):
+            shutil.rmtree(os.path.join(h, "addons"), ignore_errors=True)
 
 
 # What a newcomer runs into, one row each: the command line, the script (None:
