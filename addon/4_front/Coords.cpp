@@ -11,6 +11,7 @@
 #include "addon/1_vocabulary/UserData.hpp"
 #include "addon/2_sites/base/BaseCls.hpp"
 #include "addon/2_sites/base/BaseIDLP.hpp"
+#include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "addon/4_front/ToolsPlt.hpp"
 #include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Language.hpp"
@@ -50,13 +51,25 @@ void CToolsPlt::CoordHdl()
     if (!gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, terrains) || terrains.GetCount() == 0)
         return;
     API_Element mesh = terrains[0];
+    // The readout follows the terrain's story for the input; the user's story
+    // comes back at CoordReset. A story that cannot be read cannot come back:
+    // the readout then stays off and the story stays.
+    std::int16_t current = 0;
+    if (!TerrainCommon::CurrentStory(current))
+        return;
     teReady = true;
-    API_StoryCmdType story;
-    std::memset(&story, 0, sizeof story);
-    story.action = API_StoryGoTo;
-    story.index = mesh.header.floorInd;
-    if (ACAPI_Environment('CSTO', &story) != NoError)
-        teReady = false;
+    if (current != mesh.header.floorInd) {
+        API_StoryCmdType story;
+        std::memset(&story, 0, sizeof story);
+        story.action = API_StoryGoTo;
+        story.index = mesh.header.floorInd;
+        if (ACAPI_Environment('CSTO', &story) != NoError) {
+            teReady = false;
+        } else {
+            storyMoved = true;
+            storyBefore = current;
+        }
+    }
     if (!TeData(mesh))
         teReady = false;
     if (!teOutline.Set(mesh.header, VF_Poly_Orientation_Clockwise))

@@ -4,6 +4,7 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/2_sites/terrain/Calculation.hpp"
 #include "addon/2_sites/terrain/ContourLine.hpp"
+#include "addon/2_sites/terrain/SelectedSegms.hpp"
 #include "addon/2_sites/terrain/SlopeRange.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "framework/ui/VF_Dialog.hpp"
@@ -12,6 +13,32 @@
 #include <cstring>
 
 namespace {
+
+// Without a terrain: drawn lines become survey points and break lines,
+// selected points with break lines are edited together, anything else opens
+// the contour settings.
+CodeErrs ContourElemsCommand(ContourLineCls& cl)
+{
+    VF_List<API_Element> points, lines;
+    VF_List<VF_Segment2D> segments;
+    VF_List<API_Elem_Head> drawn;
+    if (!gMain.SelectedEntities(EntPoint, API_ElemType_Hotspot, true, true, points, true) ||
+        !gMain.SelectedEntities(EntConstraint, API_ElemType_Line, true, true, lines, true) ||
+        !SelectedEntitiesToSegms(true, true, segments, drawn, &cl.crossingDrawn))
+        return kErrNoTerrain;
+    if (segments.IsEmpty()) {
+        cl.Default();
+        return kErrNone;
+    }
+    if (!points.IsEmpty() && !lines.IsEmpty()) {
+        gMain.editCount = points.GetCount() + lines.GetCount();
+        return cl.EditElems(points, lines);
+    }
+    if (points.IsEmpty() && lines.IsEmpty())
+        return cl.CreateElems(segments, drawn);
+    cl.Default();
+    return kErrNone;
+}
 
 void StartCommand()
 {
@@ -44,9 +71,7 @@ void Main::ContourLines()
         ACAPI_Element_DeselectAll();
         code = cl.EditCreate(terrains[0]);
     } else {
-        // Drawn contours turned into survey points and break lines come in a
-        // later build: without a terrain the command sets the defaults.
-        cl.Default();
+        code = ContourElemsCommand(cl);
     }
     if (!suspended)
         ACAPI_Element_Tool(GS::Array<API_Guid>(), static_cast<API_ToolCmdID>('PSUS'), nullptr);

@@ -314,6 +314,14 @@ void CToolsPlt::MsgUpdate(short item, long long msgData)
 
 void CToolsPlt::CoordReset()
 {
+    if (storyMoved) {
+        API_StoryCmdType story;
+        std::memset(&story, 0, sizeof story);
+        story.action = API_StoryGoTo;
+        story.index = storyBefore;
+        ACAPI_Environment('CSTO', &story);
+        storyMoved = false;
+    }
     std::memset(&teElem, 0, sizeof teElem);
     EmptyBox(teBox);
     teMinZ = teMaxZ = 0.0;

@@ -55,6 +55,9 @@ public:
     double teMinZ;
     double teMaxZ;
     bool teReady;
+    // The story CoordHdl left for the terrain's, to go back to at CoordReset.
+    bool storyMoved = false;
+    std::int16_t storyBefore = 0;
     VF_Poly teOutline;
     bool updEnabled;
     bool pltEnabled;

@@ -525,6 +525,47 @@ def check_area_objects(out):
     parts = {g.get("data-name") for g in root.iter(SVG + "g") if g.get("class") == "part"}
     if not {"ZR_BASIN", "ZR_BUILDING", "ZR_PAINTER"} <= parts:
         sys.exit(f"FAIL: area objects: plan.svg draws the parts {parts}")
+def check_terrain_markers(out):
+    """Arrows, level markers and point markers on the survey's terrain after
+    their edits and the terrain's drag 40 m east."""
+    project = json.loads(read(os.path.join(out, "project.json")))
+    mesh = elements_of(project, 10)[0]["memo"]
+    # The survey starts at x = 0; its terrain now at 40.
+    if abs(min(c[0] for c in mesh["coords"][1:]) - 40) > 1e-6:
+        sys.exit("FAIL: the terrain was not dragged 40 m east")
+    parts = {}
+    for o in elements_of(project, 6):
+        params = {p["name"]: p for p in o["memo"]["params"]}
+        for name in ("zr_slope", "livello_singolo", "coordinates"):
+            if name in params:
+                parts.setdefault(name, []).append((o["record"]["object.pos"], params))
+    arrows, levels, points = parts.get("zr_slope", []), parts.get("livello_singolo", []), parts.get("coordinates", [])
+    if (len(arrows), len(levels), len(points)) != (2, 3, 1):
+        sys.exit(f"FAIL: {len(arrows)} arrows, {len(levels)} level markers, {len(points)} point markers")
+    if points[0][1]["coordinates"]["dim1"] != len(elements_of(project, 24)):
+        sys.exit("FAIL: the point marker does not hold every survey point")
+    inner = mesh["meshLevelCoords"]
+    for (x, y), params in levels:
+        z = params["livello_singolo"]["value.real"]
+        near = [c[2] for c in inner if (c[0] - x) ** 2 + (c[1] - y) ** 2 < 60 ** 2]
+        if not near or not min(near) - 1e-9 <= z <= max(near) + 1e-9:
+            sys.exit(f"FAIL: the level marker at {x}, {y} shows {z}, not the dragged terrain's height there")
+        if params["marker_size"]["value.real"] != 2.5:
+            sys.exit("FAIL: the level markers' edit did not reach every marker")
+    root = ET.parse(os.path.join(out, "plan.svg")).getroot()
+    texts = {}
+    for g in root.iter(SVG + "g"):
+        if g.get("class") == "part":
+            texts.setdefault(g.get("data-name"), []).extend(t.text for t in g.iter(SVG + "text"))
+    # Both arrows show their slope in percent, the first since its edit.
+    shown = sorted(texts.get("ZR_slope_marker", []))
+    wanted = sorted(f"{p['zr_slope']['value.real']:.2f}%" for _, p in arrows)
+    if shown != wanted:
+        sys.exit(f"FAIL: plan.svg shows the arrows' slopes {shown}, not {wanted}")
+    shown = sorted(texts.get("ZR_LEVEL_MARKER", []))
+    wanted = sorted(f"{p['livello_singolo']['value.real']:.3f}" for _, p in levels)
+    if shown != wanted:
+        sys.exit(f"FAIL: plan.svg shows the markers' levels {shown}, not {wanted}")
 
 
 def examples(runner, package, folder, work):
@@ -581,6 +622,8 @@ def examples(runner, package, folder, work):
             check_linear_works(out)
         if name == "area_objects.session":
             check_area_objects(out)
+        if name == "terrain_markers.session":
+            check_terrain_markers(out)
         # Each home holds its own installed copy of the plug-in (a hundred
         # megabytes in a sanitizer build): once the example is checked only
         # its projects are of interest.

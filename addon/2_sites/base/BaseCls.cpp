@@ -22,6 +22,10 @@ constexpr double kEmpty = 1.79769313486231e308;
 constexpr double kCutsMargin = 100.0;
 // Side of the probe square of a height query.
 constexpr double kProbe = 0.5;
+// A point this close to the terrain's outline lies on it.
+constexpr double kOnEdge = 1e-6;
+// How far into a quadrant the probe looks for the terrain's side.
+constexpr double kInward = 1e-4;
 
 void EmptyBox(VF_Box3D& box)
 {
@@ -213,12 +217,36 @@ void BaseCls::MoveTerrainPolys(API_Coord& origin)
 bool BaseCls::ProbeHeight(API_Element& mesh, double x, double y, double lowest, double highest, double& z)
 {
     z = 0.0;
+    // A point beyond the terrain has no height; one on its edge has. The
+    // probe square must reach into the terrain from the point: pointing away
+    // from an edge it would cut nothing and leave the fallback 0.
+    VF_Poly plan;
+    if (!plan.Set(mesh.header, VF_Poly_Orientation_Clockwise))
+        return false;
+    long edge = 0;
+    if (plan.CoordInside(API_Coord{x, y}, edge, kOnEdge) < 0)
+        return false;
+    static constexpr double kQuadrants[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+    double sx = 1, sy = -1;
+    for (const auto& q : kQuadrants) {
+        long e = 0;
+        if (plan.CoordInside(API_Coord{x + q[0] * kInward, y + q[1] * kInward}, e, 0.0) > 0) {
+            sx = q[0];
+            sy = q[1];
+            break;
+        }
+    }
+    // Corners in the same turning sense whichever way the square points, the
+    // point itself first.
+    const API_Coord3D a{x, y, 0.0}, b{x + sx * kProbe, y, 0.0}, c{x + sx * kProbe, y + sy * kProbe, 0.0},
+        d{x, y + sy * kProbe, 0.0};
+    const bool mirrored = sx * sy > 0;
     VF_List<VF_Coord3DLong> square;
-    square.AddData(VF_Coord3DLong{{x, y, 0.0}, 15}, -1);
-    square.AddData(VF_Coord3DLong{{x + kProbe, y, 0.0}, 15}, -1);
-    square.AddData(VF_Coord3DLong{{x + kProbe, y - kProbe, 0.0}, 15}, -1);
-    square.AddData(VF_Coord3DLong{{x, y - kProbe, 0.0}, 15}, -1);
-    square.AddData(VF_Coord3DLong{{x, y, 0.0}, -1}, -1);
+    square.AddData(VF_Coord3DLong{a, 15}, -1);
+    square.AddData(VF_Coord3DLong{mirrored ? d : b, 15}, -1);
+    square.AddData(VF_Coord3DLong{c, 15}, -1);
+    square.AddData(VF_Coord3DLong{mirrored ? b : d, 15}, -1);
+    square.AddData(VF_Coord3DLong{a, -1}, -1);
     // The query reports the cut surface's own levels through these; the
     // caller's levels must not take them over.
     Mesh query;

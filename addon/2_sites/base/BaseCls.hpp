@@ -62,7 +62,9 @@ public:
     bool HeightPoint(API_Coord& point, double& z);
     bool HeightPoint(API_Coord3D& point, double& z);
     // The probe behind both: the terrain cut to a 0.5 square whose corner is
-    // the point, within the given levels (which the probe leaves as they are).
+    // the point and which reaches into the terrain, within the given levels
+    // (which the probe leaves as they are). False for a point outside the
+    // terrain's outline; a point on it gets its height.
     static bool ProbeHeight(API_Element& mesh, double x, double y, double lowest, double highest, double& z);
     // Raises the terrain mesh's skirt to a negative level above meshLevel.
     bool UpdSkirtLevel(double& level);

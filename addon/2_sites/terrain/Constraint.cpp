@@ -52,7 +52,8 @@ void Candidates(VF_List<API_Elem_Head>& heads, std::vector<API_Element>& out, st
 
 }  // namespace
 
-bool CreateBreakLine(const API_Coord& a, const API_Coord& b, const ConstraintData& record, std::int16_t story)
+bool CreateBreakLine(const API_Coord& a, const API_Coord& b, const ConstraintData& record, std::int16_t story,
+                     API_Elem_Head* made)
 {
     API_Element e;
     std::memset(&e, 0, sizeof e);
@@ -68,6 +69,8 @@ bool CreateBreakLine(const API_Coord& a, const API_Coord& b, const ConstraintDat
     e.line.endC = b;
     if (VF_Element::Create(e, nullptr, true) != NoError)
         return false;
+    if (made != nullptr)
+        *made = e.header;
     ACAPI_Element_AttachObserver(e.header.guid, 0);
     UserData ud;
     ud.Reset();

@@ -17,7 +17,9 @@
 
 // Makes one break line from a to b on `story` with the record's pen, line
 // type and layer, observed and tagged. Runs inside the caller's undo step.
-bool CreateBreakLine(const API_Coord& a, const API_Coord& b, const ConstraintData& record, std::int16_t story);
+// `made`, when given, receives the new line's header.
+bool CreateBreakLine(const API_Coord& a, const API_Coord& b, const ConstraintData& record, std::int16_t story,
+                     API_Elem_Head* made = nullptr);
 
 class ConstraintCls {
 public:

@@ -8,6 +8,11 @@
 #include "addon/1_vocabulary/records/ContourLineData.hpp"
 #include "addon/2_sites/base/BaseCls.hpp"
 #include "addon/2_sites/terrain/CalculationVolume.hpp"
+#include "framework/geometry/VF_Segment2D.hpp"
+
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 // The error of contour settings read from a placed object that cannot be
 // drawn: a step that is not positive, or a range of too many levels.
@@ -16,6 +21,22 @@ constexpr CodeErrs kErrContourSettings = static_cast<CodeErrs>(69);
 constexpr double kMaxContourLevels = 10000;
 // Whether settings describe a drawable set of levels.
 bool ContourSettingsUsable(const ContourLineData& data);
+
+namespace ContourElemsDetail {
+// Drawn segments as a net of break lines: ends closer than the chain
+// tolerance meet at one vertex, so every line ends on a survey point. Left
+// out are segments of no length, segments drawn twice and, of two that cross
+// away from a shared vertex, the later one.
+struct Net {
+    std::vector<API_Coord> points;
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    long noLength = 0;
+    long twice = 0;
+    long crossing = 0;
+    long Left() const { return noLength + twice + crossing; }
+};
+Net MakeNet(const VF_List<VF_Segment2D>& segments);
+}  // namespace ContourElemsDetail
 
 class ContourLineCls : public BaseCls {
 public:
@@ -41,6 +62,26 @@ public:
     CodeErrs EditDepth();
     GSErrCode UpdateLanguage();
 
+    // Drawn contours into survey points and break lines at one level, and
+    // such points and lines edited together (ContourElems.cpp).
+    CodeErrs CreateElems(VF_List<VF_Segment2D>& segments, VF_List<API_Elem_Head>& drawn);
+    CodeErrs CreateElemsGroups(VF_List<VF_Segment2D>& segments);
+    CodeErrs EditElems(VF_List<API_Element>& points, VF_List<API_Element>& lines);
+    CodeErrs UpdateElemsSettings(VF_List<API_Element>& points, VF_List<API_Element>& lines);
+    bool UpdateElemsSettingsFunction(VF_List<API_Element>& points, VF_List<API_Element>& lines);
+    // False when the command goes on (OK or the extra button), true on Cancel.
+    bool DlgHandleExitElems();
+
+    ContourElemsData elemsData{};
+    // 0 level, 1 point pen, 2 line pen, 3 line type, 4 layer
+    unsigned char elemsChg[5] = {};
+    // Of the last conversion: segments made into break lines and left out.
+    long elemsMade = 0;
+    long elemsLeft = 0;
+    // Drawn segments the segmentation left out for crossing others: counted
+    // with what the conversion leaves.
+    long crossingDrawn = 0;
+
     ContourLineData clData{};
     ContourLineDataChg clChg;
     VF_List<API_Element> terrainCLs;
@@ -50,7 +91,11 @@ public:
     // Set when GetSettings refused the settings of a placed object.
     bool unusableSettings = false;
     API_Guid newObjectId{};
+
+private:
+    ContourElemsDetail::Net net_;
 };
+
 
 // Deletes the contour objects among new or copied elements.
 bool ContourLineCopyCmd(VF_List<API_Elem_Head>& heads);

@@ -20,6 +20,7 @@
 #include "host/api/Selectors.hpp"
 
 #include <cstring>
+#include <vector>
 
 using namespace TerrainCommon;
 
@@ -144,6 +145,61 @@ CodeErrs GradientCls::CreateFromUserInput(API_Element& mesh)
         // terrain, is reported: the step is rolled back and nothing stands.
         if (!CreateObj(nullptr))
             return APIERR_GENERAL;
+        code = kErrNone;
+        return NoError;
+    });
+    return code;
+}
+
+CodeErrs GradientCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
+{
+    if (!PlacedPart::Index(kPart, sCuLPIdx))
+        return kErrNone;
+    input = polyline.header;
+    if (!FillTerrainData(mesh, true) || !PolyToData())
+        return kErrOperation;
+    if (closed)
+        return static_cast<CodeErrs>(45);
+    std::vector<API_Coord> nodes;
+    for (long i = 0; i < outline.GetCount(); ++i)
+        if (nodes.empty() || !SamePlan(nodes.back().x, nodes.back().y, outline[i].c.x, outline[i].c.y))
+            nodes.push_back(outline[i].c);
+    if (nodes.size() < 2)
+        return kErrNoSlope;
+    gDlgCmd = 2;
+    grData = gMain.gradientData;
+    if (DlgHandleExit(true))
+        return kErrNone;
+    gMain.SetGradientData(grData);
+    API_Coord picked{0, 0};
+    sFirst = nodes.front();
+    sPicking = true;
+    const GSErrCode err = Pick(picked, true);
+    sPicking = false;
+    if (err != NoError)
+        return err == APIERR_CANCEL ? kErrNone : static_cast<CodeErrs>(35);
+    CodeErrs code = kErrOperation;
+    Undoable([&] {
+        std::vector<double> z(nodes.size(), 0.0);
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (!HeightPoint(nodes[i], z[i]))
+                return APIERR_GENERAL;
+        // Each edge's own slope and direction: the store's last arrow says
+        // nothing about this polyline.
+        for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
+            const API_Coord3D a{nodes[i].x, nodes[i].y, z[i]}, b{nodes[i + 1].x, nodes[i + 1].y, z[i + 1]};
+            double slope = 0;
+            if (!PlacedPart::Slope(a, b, grData.unit, slope)) {
+                code = kErrNoSlope;
+                return APIERR_GENERAL;
+            }
+            grData.directionX = b.x - a.x;
+            grData.directionY = b.y - a.y;
+            grData.slope = slope;
+            start = nodes[i];
+            if (!CreateObj(nullptr))
+                return APIERR_GENERAL;
+        }
         code = kErrNone;
         return NoError;
     });

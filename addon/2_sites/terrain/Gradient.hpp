@@ -26,6 +26,12 @@ public:
     bool DlgHandleExit(bool flag);
     // A new arrow from two picks on the terrain mesh.
     CodeErrs CreateFromUserInput(API_Element& mesh);
+    // Arrows along an open polyline on the terrain mesh, after the dialog and
+    // a pick that confirms the polyline: one arrow on every edge, at its
+    // first node, pointing along it and sloped by the terrain's heights at
+    // its two nodes. A closed polyline: 45; a node off the terrain places
+    // none (43).
+    CodeErrs CreateFromPolyline(API_Element& polyline, API_Element& mesh);
     // Places the arrow of `grData` at `start` on the terrain of the base;
     // false when the part, the element, its record or its terrain link fails.
     bool CreateObj(API_Element* templ);

@@ -34,12 +34,15 @@ public:
     // Appends the segment when it crosses none in the list.
     void Add(const VF_Segment2D& s)
     {
-        if (Crosses(s))
+        if (Crosses(s)) {
+            ++dropped;
             return;
+        }
         list_.AddData(s, -1);
         if (indexed_)
             Insert(list_.GetCount() - 1);
     }
+    long dropped = 0;  // segments left out for crossing one in the list
 
 private:
     bool Crosses(const VF_Segment2D& s)
@@ -246,8 +249,10 @@ bool AddSpline(const API_Element& e, CrossingTest& test, bool& failed)
 }
 
 bool ToSegms(bool onlyEditable, bool planFrom3D, VF_List<VF_Segment2D>& segments, VF_List<API_Elem_Head>& heads,
-             bool indexed)
+             bool indexed, long* crossing = nullptr)
 {
+    if (crossing != nullptr)
+        *crossing = 0;
     const API_ElemTypeID order[] = {API_ElemType_Line, API_ElemType_Arc, API_ElemType_Circle, API_ElemType_PolyLine,
                                     API_ElemType_Spline};
     VF_List<API_Element> kept;
@@ -306,15 +311,17 @@ bool ToSegms(bool onlyEditable, bool planFrom3D, VF_List<VF_Segment2D>& segments
         if (failed)
             return false;
     }
+    if (crossing != nullptr)
+        *crossing = test.dropped;
     return true;
 }
 
 }  // namespace
 
 bool SelectedEntitiesToSegms(bool onlyEditable, bool planFrom3D, VF_List<VF_Segment2D>& segments,
-                             VF_List<API_Elem_Head>& heads)
+                             VF_List<API_Elem_Head>& heads, long* crossing)
 {
-    return ToSegms(onlyEditable, planFrom3D, segments, heads, true);
+    return ToSegms(onlyEditable, planFrom3D, segments, heads, true, crossing);
 }
 
 bool ElementExist(API_Guid& guid)

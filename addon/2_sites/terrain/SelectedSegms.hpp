@@ -13,9 +13,10 @@
 // Appends the selection's segments and its elements' headers. Arcs and splines
 // become chords by the segmentation setting, asked for once when something
 // curved is selected (Cancel: true, nothing appended). A segment that would
-// cross one already in the list is left out. False at a failing host read.
+// cross one already in the list is left out (`crossing`, when given, counts
+// them). False at a failing host read.
 bool SelectedEntitiesToSegms(bool onlyEditable, bool planFrom3D, VF_List<VF_Segment2D>& segments,
-                             VF_List<API_Elem_Head>& heads);
+                             VF_List<API_Elem_Head>& heads, long* crossing = nullptr);
 
 // True when an element with this identifier exists in the current database.
 bool ElementExist(API_Guid& guid);

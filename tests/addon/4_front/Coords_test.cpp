@@ -5,6 +5,7 @@
 #include "addon/1_vocabulary/Errors.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_Params.hpp"
 #include "framework/geometry/Mesh.hpp"
@@ -164,6 +165,30 @@ TEST_F(CoordsTest, NoTerrainHeightsOutsideTheFloorPlanOrWithoutATerrainRecord)
     seen = Readout({5, 5, 4.5});
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[2], Shown(0));
+}
+
+// The readout reads the terrain on the terrain's story and gives the user's
+// story back afterwards; a story it cannot read it does not leave.
+TEST_F(CoordsTest, TheReadoutGivesBackTheStoryItLeft)
+{
+    Terrain(Plane);
+    Host().AddStory(1, 3.0, "Upper");
+    ASSERT_EQ(Host().UserChangeStory(1), NoError);
+    auto story = [] {
+        std::int16_t s = -1;
+        EXPECT_TRUE(TerrainCommon::CurrentStory(s));
+        return s;
+    };
+    const std::vector<std::string> seen = Readout({5, 5, 0});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2], Shown(Plane(5, 5)));
+    EXPECT_EQ(story(), 1);
+
+    HostCalls::InjectFailure("ACAPI_Environment 'GSTO'", APIERR_GENERAL, 0, 1);
+    gCToolsPlt.CoordHdl();
+    EXPECT_FALSE(gCToolsPlt.teReady);
+    gCToolsPlt.CoordReset();
+    EXPECT_EQ(story(), 1);
 }
 
 // A click on the palette while the user picks the point ends the input: it

@@ -285,6 +285,34 @@ TEST_F(BaseClsTest, HeightPointFollowsThePlaneAndLeavesNothingBehind)
     EXPECT_EQ(z, 0);
 }
 
+TEST_F(BaseClsTest, HeightPointOnTheOutlineHasItsHeightAndBeyondItNone)
+{
+    API_Element mesh = Terrain();
+    BaseCls b;
+    ASSERT_TRUE(b.FillTerrainData(mesh, true));
+    struct Case {
+        const char* where;
+        API_Coord p;
+        bool on;
+    };
+    const Case cases[] = {
+        {"right edge", {20, 5}, true},      {"bottom edge", {10, 0}, true},   {"left edge", {0, 7}, true},
+        {"notch edge", {15, 11.5}, true},   {"corner 0 0", {0, 0}, true},     {"corner 20 0", {20, 0}, true},
+        {"corner 20 15", {20, 15}, true},   {"notch corner", {10, 8}, true},  {"corner 0 15", {0, 15}, true},
+        {"right of it", {21, 5}, false},    {"just below", {10, -0.01}, false}, {"in the notch", {10, 12}, false},
+        {"beyond a corner", {-1, -1}, false},
+    };
+    for (const Case& c : cases) {
+        double z = -1;
+        bool ok = !c.on;
+        API_Coord p = c.p;
+        InStep([&] { ok = b.HeightPoint(p, z); });
+        EXPECT_EQ(ok, c.on) << c.where;
+        if (c.on)
+            EXPECT_NEAR(z, Plane(c.p.x, c.p.y), 1e-9) << c.where;
+    }
+}
+
 TEST_F(BaseClsTest, SkirtRisesOnlyToANegativeLevelAboveTheMeshLevel)
 {
     struct Case {

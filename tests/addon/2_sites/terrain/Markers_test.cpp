@@ -276,4 +276,131 @@ TEST(MarkDlgShow, EntriesAndFlags)
     EXPECT_EQ(l + c + m, 3);
 }
 
+TEST_F(MarkersTest, ArrowsAlongAPolylineTakeEachEdgesSlopeAndDirection)
+{
+    auto polyline = [&](std::vector<API_Coord> nodes) {
+        API_Element e{};
+        e.header.typeID = API_ElemType_PolyLine;
+        e.header.layer = 1;
+        HostModel::MemoData memo;
+        memo.coords.push_back({0, 0});
+        memo.coords.insert(memo.coords.end(), nodes.begin(), nodes.end());
+        memo.pends = {0, static_cast<std::int32_t>(nodes.size())};
+        e.polyLine.poly = {static_cast<std::int32_t>(nodes.size()), 1, 0, 0};
+        API_Element made{};
+        made.header.guid = Host().AddElement(e, memo);
+        EXPECT_EQ(ACAPI_Element_Get(&made), NoError);
+        return made;
+    };
+    // The store's last arrow points elsewhere: nothing of it may survive.
+    gMain.gradientData.directionX = -3;
+    gMain.gradientData.slope = 77;
+    API_Element open = polyline({{5, 5}, {15, 5}, {15, 25}, {40, 30}});
+    HostScript::ExpectDialog(32652, {Click(1)});
+    HostScript::ExpectPoint(20, 20);
+    GradientCls g;
+    EXPECT_EQ(g.CreateFromPolyline(open, terrain), kErrNone);
+    Host().EndAction();
+    const std::vector<API_Element> a = Arrows();
+    ASSERT_EQ(a.size(), 3u);
+    const double deg = 57.29577951308232;
+    const double want[3][4] = {{5, 5, 10, 0}, {15, 5, 0, 20}, {15, 25, 25, 5}};
+    for (int i = 0; i < 3; ++i) {
+        const double dx = want[i][2], dy = want[i][3];
+        EXPECT_EQ(a[i].object.pos.x, want[i][0]);
+        EXPECT_EQ(a[i].object.pos.y, want[i][1]);
+        EXPECT_EQ(Num(a[i].header.guid, "zr_direction_X"), dx);
+        EXPECT_EQ(Num(a[i].header.guid, "zr_direction_Y"), dy);
+        // The plane's rise along the edge over its run; the last edge ends on
+        // the terrain's corner.
+        const double rise = (0.1 * dx + 0.05 * dy) / std::hypot(dx, dy);
+        EXPECT_NEAR(Num(a[i].header.guid, "zr_slope"), std::atan(rise) * deg, 1e-9) << i;
+    }
+
+    API_Element closed = polyline({{5, 5}, {15, 5}, {15, 15}, {5, 5}});
+    GradientCls c;
+    EXPECT_EQ(c.CreateFromPolyline(closed, terrain), static_cast<CodeErrs>(45));
+    // A node beyond the terrain: no arrow at all.
+    API_Element beyond = polyline({{5, 5}, {15, 5}, {55, 5}});
+    HostScript::ExpectDialog(32652, {Click(1)});
+    HostScript::ExpectPoint(20, 20);
+    GradientCls b;
+    EXPECT_EQ(b.CreateFromPolyline(beyond, terrain), kErrOperation);
+    Host().EndAction();
+    EXPECT_EQ(Arrows().size(), 3u);
+}
+
+// A cone z = 110 - 0.5 r about (20, 15), sampled at its apex and on rings of
+// 32 points: the terrain's faces are the cone's chords, so a level lies at
+// most the chord's sag below the cone, and exactly on it at a sample.
+class ConeMarkersTest : public TerrainFixture {
+protected:
+    static double Cone(double x, double y) { return 110 - 0.5 * std::hypot(x - 20, y - 15); }
+    void SetUp() override
+    {
+        TerrainFixture::SetUp();
+        ASSERT_EQ(HostLibrary::AddActiveFolder(LANTOVA_SOURCE_DIR "/TRB_Library"), NoError);
+        Point(20, 15, Cone(20, 15));
+        for (double r : {5.0, 10.0, 15.0})
+            for (int k = 0; k < 32; ++k) {
+                const double t = 2 * M_PI * k / 32;
+                const double x = 20 + r * std::cos(t), y = 15 + r * std::sin(t);
+                Point(x, y, Cone(x, y));
+            }
+        for (auto [x, y] : {std::pair{2.0, 0.0}, {38, 0}, {38, 30}, {2, 30}})
+            Point(x, y, Cone(x, y));
+        RectOutline(2, 0, 38, 30);
+        BuildTerrain();
+        terrain = Elements(EntTerrain, API_ElemType_Mesh).at(0);
+        gMain.markerData.Default();
+        gMain.markerData.layer = 1;
+        gMain.gradientData.layer = 1;
+    }
+    API_Element terrain;
+};
+
+TEST_F(ConeMarkersTest, LevelsLieOnTheChordsAndArrowsTakeTheExactRadialSlope)
+{
+    struct Pick {
+        double x, y;
+        bool sample;
+    };
+    const Pick picks[] = {{20, 15, true}, {30, 15, true}, {23.1, 17.4, false}, {14.2, 9.7, false}, {26, 24, false}};
+    Host().Select({terrain.header.guid});
+    HostScript::ExpectDialog(32551, {Click(1)});
+    for (const Pick& p : picks)
+        HostScript::ExpectPoint(p.x, p.y);
+    HostScript::ExpectCancel();
+    gMain.Markers();
+    Host().EndAction();
+    const std::vector<API_Element> m = Elements(EntLevelMarker, API_ElemType_Object);
+    ASSERT_EQ(m.size(), std::size(picks));
+    // The sag of a chord of the outer ring, the largest of any face here.
+    const double sag = 0.5 * 15 * (1 - std::cos(2 * M_PI / 32));
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        API_ElementMemo memo{};
+        ASSERT_EQ(ACAPI_Element_GetMemo(m[i].header.guid, &memo, APIMemoMask_AddPars), NoError);
+        const double level = VF_Params(memo.params).GetRealParam("livello_singolo");
+        ACAPI_DisposeElemMemoHdls(&memo);
+        const double exact = Cone(picks[i].x, picks[i].y);
+        if (picks[i].sample) {
+            EXPECT_NEAR(level, exact, 1e-9) << i;
+        } else {
+            EXPECT_LE(level, exact + 1e-9) << i;
+            EXPECT_GE(level, exact - sag) << i;
+        }
+    }
+    // Between two samples on one ray the terrain is the cone itself.
+    HostScript::ExpectDialog(32652, {ChoosePopup(26, 1), Click(1)});
+    HostScript::ExpectPoint(25, 15);
+    HostScript::ExpectPoint(30, 15);
+    gMain.Gradient();
+    Host().EndAction();
+    const API_Element arrow = Elements(EntGradient, API_ElemType_Object).at(0);
+    API_ElementMemo memo{};
+    ASSERT_EQ(ACAPI_Element_GetMemo(arrow.header.guid, &memo, APIMemoMask_AddPars), NoError);
+    EXPECT_NEAR(VF_Params(memo.params).GetRealParam("zr_slope"), std::atan(-0.5) * 57.29577951308232, 1e-9);
+    ACAPI_DisposeElemMemoHdls(&memo);
+}
+
 }  // namespace
