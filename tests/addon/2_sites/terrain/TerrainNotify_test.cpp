@@ -137,7 +137,8 @@ TEST_F(TerrainNotifyTest, ACopiedTerrainIsATerrainOfItsOwnAndItsObjectsStay)
     ASSERT_EQ(copies.size(), 1u);
     UserData ud;
     ASSERT_TRUE(ud.IsEntity(EntTerrain, Element(copies[0]).header, false));
-    EXPECT_EQ(ud.terrainGuid, copies[0]);
+    ASSERT_TRUE(ud.FromEntity(EntTerrain, Element(copies[0]).header, false));
+    EXPECT_EQ(VF_General::StringToGuid(ud.GetTerrainIDID()), copies[0]);
     EXPECT_EQ(Links(road.result, EntRoad)[3], terrain.header.guid);
     // Deleting the copy leaves the original's objects.
     SelectOnly({copies[0]});
