@@ -1,11 +1,10 @@
-// The commands the menu and the palettes start. Commands whose work this build
-// does not have yet refuse with one alert that names them and change nothing.
+// The shortcuts to the host's tools and the commands whose bodies live with
+// their importers.
 #include "addon/1_vocabulary/Main.hpp"
 
 #include "addon/1_vocabulary/Layer.hpp"
 #include "addon/3_import/shape/ShapeTerrain.hpp"
 #include "addon/3_import/sosi/SOSILoad.hpp"
-#include "addon/4_front/NotInThisBuild.hpp"
 #include "host/api/Selectors.hpp"
 
 #include <cstring>

@@ -1,46 +1,177 @@
-// The tool palette's Update button: brings the selected object up to date
-// with the terrain. The kinds join it as they are built; a selection of a
-// kind not built yet gets alert 52 as any selection that fits no case.
+// The tool palette's Update button: brings the add-on's objects up to date
+// with their terrain in one undoable step. Nothing selected: every terrain of
+// the project and everything on it; one terrain selected: that terrain and
+// everything on it; objects selected: those. When one object cannot be
+// brought up to date the whole step is undone and the alert names it.
+#include "addon/1_vocabulary/AddonState.hpp"
 #include "addon/1_vocabulary/Errors.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
-#include "addon/2_sites/area/AreaUpdate.hpp"
 #include "addon/2_sites/area/BasinCls.hpp"
 #include "addon/2_sites/area/BuildingCls.hpp"
+#include "addon/2_sites/area/Digging.hpp"
+#include "addon/2_sites/area/Obstacle.hpp"
 #include "addon/2_sites/area/PaintCls.hpp"
-#include "addon/4_front/NotInThisBuild.hpp"
+#include "addon/2_sites/area/Wall.hpp"
+#include "addon/2_sites/base/BaseIDLP.hpp"
+#include "addon/2_sites/linear/Bridge.hpp"
+#include "addon/2_sites/linear/Road.hpp"
+#include "addon/2_sites/linear/Section.hpp"
+#include "addon/2_sites/terrain/Marker.hpp"
+#include "addon/2_sites/terrain/Terrain.hpp"
+#include "addon/2_sites/terrain/TerrainCommon.hpp"
+#include "addon/2_sites/terrain/TerrainNotify.hpp"
+#include "addon/4_front/SettsDlg.hpp"
+#include "framework/core/VF_General.hpp"
+#include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_Selection.hpp"
+#include "framework/ui/VF_Dialog.hpp"
 #include "host/types/ApiElements.hpp"
 
+#include <cstring>
+#include <vector>
+
 bool UpdateRoadOrSection(API_Element& element, CodeErrs& code);
-bool UpdateBridges(VF_List<API_Element>& selected, CodeErrs& code);
 bool UpdateSideWalk(API_Element& element, CodeErrs& code);
 
 namespace {
 
-// The update of one selected basin, building or painted area; false when the
-// selection is none of them (the project update goes on with other kinds).
-bool UpdateAreaObject(API_Element& element, CodeErrs& code)
+// The texts of the alert that names the object an update stopped at: #91
+// follows the object's name.
+constexpr short kUpdateStrings = 32580;
+
+bool Is(Entities kind, API_Element& e)
 {
     UserData ud;
-    if (ud.IsEntity(EntBasin, element.header, true)) {
-        Basin::BasinCls basin;
-        code = basin.Update(element);
-        // An update that finds no area at the basin's level keeps the basin:
-        // the terrain may come back, and deleting it silently loses the work.
+    return e.header.typeID == API_ElemType_Object && ud.IsEntity(kind, e.header, true);
+}
+
+// The kinds made of cut, fill and result parts are updated through their result part.
+bool IsResultPart(API_Element& e, Entities kind)
+{
+    BaseIDLP lp(nullptr, kind);
+    VF_String role;
+    if (!lp.GetOperator(e, role))
+        return false;
+    const VF_CString text = role.ToCStr(VF_String::EncUTF8);
+    return text.Get() != nullptr && std::strcmp(text.Get(), "result") == 0;
+}
+
+// Brings one object up to date; false when the element is of no kind the
+// update knows (it is then left as it is).
+bool UpdateObject(API_Element& e, VF_List<API_Element>& terrains, CodeErrs& code)
+{
+    code = kErrNone;
+    if (UpdateRoadOrSection(e, code) || UpdateSideWalk(e, code))
+        return true;
+    if (Is(EntDigging, e)) {
+        code = DiggingCls().Update(e);
         return true;
     }
-    if (ud.IsEntity(EntBuilding, element.header, true)) {
-        BuildingCls building;
-        code = building.Update(element);
+    if (Is(EntObstacle, e)) {
+        code = ObstacleCls().Update(e);
         return true;
     }
-    if (ud.IsEntity(EntPaint, element.header, true)) {
-        PaintCls paint;
-        code = paint.Update(element);
+    if (Is(EntBasin, e)) {
+        code = Basin::BasinCls().Update(e);
+        return true;
+    }
+    if (Is(EntBuilding, e)) {
+        code = BuildingCls().Update(e);
+        return true;
+    }
+    if (Is(EntPaint, e)) {
+        code = PaintCls().Update(e);
+        return true;
+    }
+    if (Is(EntWall, e)) {
+        code = WallCls().Update(e) ? kErrNone : static_cast<CodeErrs>(51);
+        return true;
+    }
+    if (Is(EntBridge, e)) {
+        code = BridgeCls().Update(e) ? kErrNone : static_cast<CodeErrs>(51);
+        return true;
+    }
+    if (Is(EntLevelMarker, e) && terrains.GetCount() == 1) {
+        code = MarkerCls().Update(terrains[0], e);
         return true;
     }
     return false;
+}
+
+// The objects standing on the terrains, one element per object (the result
+// part of the kinds made of several parts).
+bool ObjectsOn(VF_List<API_Element>& terrains, VF_List<API_Element>& objects)
+{
+    for (int k = 0; k < kTerrainObjectKindCount; ++k) {
+        const Entities kind = kTerrainObjectKinds[k];
+        VF_List<API_Element> ofKind;
+        if (!gMain.GetEntities(kind, API_ElemType_Object, true, ofKind))
+            return false;
+        const bool triple = kind == EntRoad || kind == EntDigging || kind == EntSideWalk;
+        for (long i = 0; i < ofKind.GetCount(); ++i) {
+            BaseIDLP lp(nullptr, kind);
+            API_Guid terrain{};
+            if (!lp.GetAttachTerrain(kind, ofKind[i].header, terrain, true))
+                continue;
+            bool on = false;
+            for (long t = 0; t < terrains.GetCount() && !on; ++t)
+                on = terrains[t].header.guid == terrain;
+            if (on && (!triple || IsResultPart(ofKind[i], kind)))
+                objects.AddData(ofKind[i], -1);
+        }
+    }
+    return true;
+}
+
+struct Failure {
+    CodeErrs code = kErrNone;
+    API_Element element{};
+    bool named = false;
+};
+
+// The alert of a failed update: the code's text, and the object it stopped at.
+void ShowFailure(const Failure& f)
+{
+    if (!f.named) {
+        Errors(f.code, -1);
+        return;
+    }
+    const short errors = static_cast<short>(kErrorStrings + gVF_Language);
+    const short texts = static_cast<short>(kUpdateStrings + gVF_Language);
+    const VF_String code = f.code >= 1 && f.code <= 68 ? VF_Resource_GetString(errors, f.code)
+                                                         : VF_Resource_GetString(errors, kErrOperation);
+    VF_Dialog::ShowAlert(-1, VF_Resource_GetString(errors, kErrTitle), code,
+                         GuidText(f.element.header.guid) + VF_Resource_GetString(texts, 91));
+}
+
+// One undoable step over the terrains (may be none) and the objects; the
+// first failure undoes all of it.
+Failure RunUpdate(VF_List<API_Element>& terrains, VF_List<API_Element>& objects, bool wholeTerrains)
+{
+    Failure failure;
+    TerrainCommon::Undoable([&]() -> GSErrCode {
+        if (wholeTerrains && !terrains.IsEmpty()) {
+            TerrainCls terrain;
+            failure.code = terrain.Update(terrains);
+            if (failure.code != kErrNone)
+                return APIERR_GENERAL;
+            if (!ObjectsOn(terrains, objects)) {
+                failure.code = kErrNoTerrain;
+                return APIERR_GENERAL;
+            }
+        }
+        for (long i = 0; i < objects.GetCount(); ++i) {
+            CodeErrs code = kErrNone;
+            API_Element e = objects[i];
+            if (!UpdateObject(e, terrains, code) || code == kErrNone)
+                continue;
+            failure = Failure{code, objects[i], true};
+            return APIERR_GENERAL;
+        }
+        return NoError;
+    });
+    return failure;
 }
 
 }  // namespace
@@ -62,12 +193,23 @@ void Main::Update()
         return;
     }
     selectionCount = n;
+    VF_List<API_Element> objects;
     if (n == 0 || (n == 1 && selectedTerrains.GetCount() == 1)) {
         if (n == 0 && terrains.IsEmpty()) {
             Errors(static_cast<CodeErrs>(52), -1);
             return;
         }
-        NotInThisBuild("Update");
+        if (gShowForceDlg) {
+            CForceUpdDlg dlg;
+            const bool go = dlg.ShowDialog();
+            gShowForceDlg = !dlg.dontAsk;
+            if (!go)
+                return;
+        }
+        VF_List<API_Element>& targets = n == 0 ? terrains : selectedTerrains;
+        const Failure f = RunUpdate(targets, objects, true);
+        gCodeErr = f.code;
+        ShowFailure(f);
         return;
     }
     VF_List<API_Element> selected;
@@ -75,24 +217,50 @@ void Main::Update()
         Errors(kErrNoTerrain, -1);
         return;
     }
-    CodeErrs code = static_cast<CodeErrs>(52);
-    if (UpdateBridges(selected, code)) {
-        gCodeErr = code;
+    if (!SwitchToPlan(true)) {
+        Errors(static_cast<CodeErrs>(42), -1);
+        return;
+    }
+    // Objects of several parts are updated once, through whichever part was selected first.
+    for (long i = 0; i < selected.GetCount(); ++i) {
+        if (selected[i].header.typeID == API_ElemType_Mesh)
+            continue;
+        API_Element e = selected[i];
+        UserData ud;
+        bool duplicate = false;
+        for (Entities kind : {EntRoad, EntDigging, EntSideWalk}) {
+            if (!ud.IsEntity(kind, e.header, true))
+                continue;
+            const API_Guid result = VF_General::StringToGuid(ud.resultID);
+            for (long k = 0; k < objects.GetCount() && !duplicate; ++k) {
+                UserData other;
+                duplicate = other.IsEntity(kind, objects[k].header, true) &&
+                            VF_General::StringToGuid(other.resultID) == result;
+            }
+        }
+        if (!duplicate)
+            objects.AddData(e, -1);
+    }
+    // A selection of no kind the update knows: nothing to do.
+    bool known = false;
+    for (long i = 0; i < objects.GetCount() && !known; ++i) {
+        known = Is(EntRoad, objects[i]) || Is(EntSideWalk, objects[i]) || Is(EntDigging, objects[i]) ||
+                Is(EntObstacle, objects[i]) || Is(EntBasin, objects[i]) || Is(EntBuilding, objects[i]) ||
+                Is(EntPaint, objects[i]) || Is(EntWall, objects[i]) || Is(EntBridge, objects[i]) ||
+                (Is(EntLevelMarker, objects[i]) && terrains.GetCount() == 1);
+        if (!known) {
+            // A cross-section carries no record of its own kind: the road part's switch tells it.
+            long roadIndex = 0;
+            known = objects[i].header.typeID == API_ElemType_Object && RoadTool::RoadPartIndex(roadIndex) &&
+                    objects[i].object.libInd == roadIndex && SectionCls::IsSection(objects[i], roadIndex);
+        }
+    }
+    if (!known) {
+        gCodeErr = static_cast<CodeErrs>(52);
         Errors(gCodeErr, -1);
         return;
     }
-    if (UpdateAreaSelection(n, code)) {
-        gCodeErr = code;
-        Errors(gCodeErr, -1);
-        return;
-    }
-    if (n == 1 && selected.GetCount() == 1 &&
-        (UpdateRoadOrSection(selected[0], code) || UpdateSideWalk(selected[0], code) ||
-         UpdateAreaObject(selected[0], code))) {
-        gCodeErr = code;
-        Errors(gCodeErr, -1);
-        return;
-    }
-    gCodeErr = static_cast<CodeErrs>(52);
-    Errors(gCodeErr, -1);
+    const Failure f = RunUpdate(terrains, objects, false);
+    gCodeErr = f.code;
+    ShowFailure(f);
 }

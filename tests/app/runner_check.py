@@ -438,6 +438,20 @@ def check_linear_works(out):
             sys.exit(f"FAIL: linear works: plan.svg does not draw {part}")
 
 
+def check_terrain_follows(out):
+    """The terrain dragged, raised, copied, updated and deleted: the copy is
+    the one terrain left, its record names itself, and no road, sidewalk or
+    railway part outlived the terrain they stood on."""
+    project = json.loads(read(os.path.join(out, "project.json")))
+    meshes = elements_of(project, 10)
+    if len(meshes) != 1:
+        sys.exit(f"FAIL: terrain follows: {len(meshes)} terrains left, not the copy alone")
+    for e in elements_of(project, 6):
+        params = {p["name"] for p in e["memo"]["params"]}
+        if params & {"kv_num_track", "latosinistro", "sezione"}:
+            sys.exit("FAIL: terrain follows: a part outlived its deleted terrain")
+
+
 def check_main_session(out):
     """The main command's session: the survey's points imported, its terrain
     saved in project.json and drawn in plan.svg."""
@@ -624,6 +638,8 @@ def examples(runner, package, folder, work):
             check_area_objects(out)
         if name == "terrain_markers.session":
             check_terrain_markers(out)
+        if name == "terrain_follows.session":
+            check_terrain_follows(out)
         # Each home holds its own installed copy of the plug-in (a hundred
         # megabytes in a sanitizer build): once the example is checked only
         # its projects are of interest.

@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 
-#include "addon/4_front/NotInThisBuild.hpp"
 #include "tests/addon/AddonFixture.hpp"
 
 namespace {
@@ -54,13 +53,6 @@ TEST_F(ErrorsTest, EveryCodeHasItsOwnTextAndTheTitleDoublesAsCode54)
         EXPECT_EQ(alert.large.find("_ERR_NO_"), std::string::npos) << code;
     }
     EXPECT_EQ(HostScript::Alerts()[53].large, "LantovaPlus");
-}
-
-TEST_F(ErrorsTest, ACommandNotInThisBuildIsNamedAndRefused)
-{
-    HostScript::ExpectAlert(1, -3, std::string("Roads is not in this build. Nothing was changed."));
-    NotInThisBuild("Roads");
-    EXPECT_EQ(HostScript::Alerts().back().title, "LantovaPlus");
 }
 
 }  // namespace

@@ -296,16 +296,12 @@ TEST_F(ToolsPltTest, EveryButtonRunsItsCommandAndEnablesThePalettesAgain)
                 EXPECT_TRUE(gCToolsPlt.pltEnabled);
                 continue;
             }
-            if (item < count)
-                HostScript::ExpectAlert(1, -3);
+            // Every button but the last runs a command handled above; the last opens the user guide.
+            ASSERT_EQ(item, count) << buttons[item - 1].picture;
             const std::size_t alerts = HostScript::Alerts().size();
             Click(o.dialog, item);
-            if (item < count) {
-                ASSERT_EQ(HostScript::Alerts().size(), alerts + 1);
-                EXPECT_THAT(HostScript::Alerts().back().large, HasSubstr(" is not in this build"));
-            } else {
-                EXPECT_EQ(HostLaunch::URLs().size(), 1u);
-            }
+            EXPECT_EQ(HostScript::Alerts().size(), alerts);
+            EXPECT_EQ(HostLaunch::URLs().size(), 1u);
             EXPECT_TRUE(ItemEnabled(kToolsPltDialog, 2));
             EXPECT_TRUE(gCToolsPlt.pltEnabled);
             EXPECT_EQ(ItemText(kToolsPltDialog, 10), "0.0000");

@@ -690,3 +690,49 @@ TEST_F(SidewalkHatchTest, AHatchSidewalkIsLevelAcrossAtItsFirstEdge)
 }
 
 }  // namespace
+
+namespace {
+
+class LinearUpdateStepTest : public LinearFixture {};
+
+// The Update button over two bridges is one step: when the second cannot be
+// written, the first's update is undone too, the alert names the bridge it
+// stopped at, and both still stand linked to their terrain at their old heights.
+TEST_F(LinearUpdateStepTest, AFailedUpdateUndoesTheWholeStepAndNamesTheObject)
+{
+    API_Element terrain = Terrain();
+    for (const std::vector<API_Coord>& line : {std::vector<API_Coord>{{10, 20}, {30, 25}},
+                                               std::vector<API_Coord>{{10, 5}, {30, 8}}}) {
+        SelectOnly({Polyline(line)});
+        HostScript::ExpectDialog(32579, {Click(1)});
+        gMain.Bridges();
+        Host().EndAction();
+    }
+    SelectOnly({terrain.header.guid});
+    ASSERT_EQ(Host().UserElevateSelection(1.0), NoError);
+    Host().EndAction();
+    const std::vector<API_Element> bridges = Parts("ZR_BRIDGE");
+    ASSERT_EQ(bridges.size(), 2u);
+    std::vector<std::vector<API_Coord3D>> decks;
+    for (const API_Element& b : bridges)
+        decks.push_back(PlanNodes(Get(b.header.guid), "perimetro_base"));
+    SelectOnly({bridges[0].header.guid, bridges[1].header.guid});
+    HostCalls::InjectFailure("ACAPI_Element_ChangeParameters", APIERR_GENERAL, 1, -1);
+    HostScript::ExpectAlert(1, -1);
+    gMain.Update();
+    HostCalls::ClearInjections();
+    Host().EndAction();
+    const std::string named = HostScript::Alerts().back().small;
+    const bool namesOne = named.find(GuidText(bridges[0].header.guid).ToCStr(VF_String::EncUTF8).Get()) == 0 ||
+                          named.find(GuidText(bridges[1].header.guid).ToCStr(VF_String::EncUTF8).Get()) == 0;
+    EXPECT_TRUE(namesOne) << named;
+    for (std::size_t i = 0; i < bridges.size(); ++i) {
+        const std::vector<API_Coord3D> now = PlanNodes(Get(bridges[i].header.guid), "perimetro_base");
+        ASSERT_EQ(now.size(), decks[i].size());
+        for (std::size_t k = 0; k < now.size(); ++k)
+            EXPECT_NEAR(now[k].z, decks[i][k].z, kExact);
+        EXPECT_TRUE(Linked(bridges[i].header.guid, terrain.header.guid));
+    }
+}
+
+}  // namespace
