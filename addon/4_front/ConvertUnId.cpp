@@ -159,4 +159,13 @@ void Notify_Project_ConvertUnID()
                           "the project was left as it was opened.",
                           false, conversion.failure.empty() ? "the host refused the step" : conversion.failure.c_str());
     gMain.ReloadLibrary();
+    // The contour objects of the converted terrains name them by their new
+    // identifiers only once they are drawn again.
+    VF_List<API_Element> meshes;
+    if (gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes))
+        for (long i = 0; i < meshes.GetCount(); ++i) {
+            UserData ud;
+            if (ud.IsEntityNew(EntTerrain, meshes[i]) && gMain.TerrainHasPreview(meshes[i]))
+                gMain.MakeUpdPreview(meshes[i], nullptr);
+        }
 }

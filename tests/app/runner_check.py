@@ -580,6 +580,39 @@ def check_terrain_markers(out):
     wanted = sorted(f"{p['livello_singolo']['value.real']:.3f}" for _, p in levels)
     if shown != wanted:
         sys.exit(f"FAIL: plan.svg shows the markers' levels {shown}, not {wanted}")
+def check_terrain_analysis(out):
+    """The analysed survey terrain: its contour object every 5 m with a main
+    line every fifth level in pen 20, a slope map drawn face by face in the
+    colours of its classes, a sidewalk and a ditch linked as cutting ('SSUU')
+    and filling ('SADD') works, and a volume row per work written into the
+    contour object and drawn as its table."""
+    project = json.loads(read(os.path.join(out, "project.json")))
+    objects = [{p["name"]: p for p in e["memo"]["params"]} for e in elements_of(project, 6)]
+    contours = [p for p in objects if "quantita" in p]
+    if len(contours) != 1:
+        sys.exit(f"FAIL: terrain analysis: {len(contours)} contour objects")
+    c = contours[0]
+    got = (c["passo"]["value.real"], c["main_secondary"]["value.real"], c["passo_main"]["value.real"],
+           c["penna_1"]["value.real"])
+    if got != (5.0, 1.0, 5.0, 20.0):
+        sys.exit(f"FAIL: terrain analysis: contour settings {got}")
+    names = base64.b64decode(c["identificatori"]["array"]).decode("utf-16le").split("\0")
+    if (c["quantita"]["dim1"], names[0], names[2]) != (2, "DITCH", "SIDEWALK"):
+        sys.exit(f"FAIL: terrain analysis: volume rows {names}")
+    if not any("P_range_1" in p for p in objects):
+        sys.exit("FAIL: terrain analysis: no slope map")
+    operations = sorted(l["operation"] for l in project["links"])
+    if operations != sorted([0x53535555, 0x53535555, 0x53414444]):
+        sys.exit(f"FAIL: terrain analysis: terrain links {[hex(o) for o in operations]}")
+    root = ET.parse(os.path.join(out, "plan.svg")).getroot()
+    groups = {g.get("data-name"): g for g in root.iter(SVG + "g") if g.get("class") == "part"}
+    table = [t.text for t in groups["ZR_CONTOURLINES"].iter(SVG + "text")] if "ZR_CONTOURLINES" in groups else []
+    if not any(t and t.startswith("DITCH ") for t in table) or not any(t and t.startswith("SIDEWALK ") for t in table):
+        sys.exit(f"FAIL: terrain analysis: plan.svg has no volume table: {table}")
+    slope = groups.get("ZR_SLOPE_RANGE")
+    colours = {e.get("stroke") for e in slope.iter()} if slope is not None else set()
+    if len(colours - {None}) < 2:
+        sys.exit("FAIL: terrain analysis: the slope map is not drawn in its classes' colours")
 
 
 def examples(runner, package, folder, work):
@@ -640,6 +673,8 @@ def examples(runner, package, folder, work):
             check_terrain_markers(out)
         if name == "terrain_follows.session":
             check_terrain_follows(out)
+        if name == "terrain_analysis.session":
+            check_terrain_analysis(out)
         # Each home holds its own installed copy of the plug-in (a hundred
         # megabytes in a sanitizer build): once the example is checked only
         # its projects are of interest.

@@ -86,14 +86,14 @@ bool CSlopeDlg::ReadLimits(std::int16_t (&limits)[6])
     const short d = base.dialId;
     bool fits = true;
     for (short k = 0; k < 6; ++k) {
-        const double v = DGGetItemValDouble(d, kFirstLimit + k);
+        const long v = DGGetItemValLong(d, kFirstLimit + k);
         // A limit that does not fit 16 bits is refused, never wrapped round.
-        if (!std::isfinite(v) || v < -32768.0 || v > 32767.0) {
+        if (v < -32768 || v > 32767) {
             fits = false;
             limits[k] = 0;
             continue;
         }
-        limits[k] = static_cast<std::int16_t>(std::lround(v));
+        limits[k] = static_cast<std::int16_t>(v);
     }
     if (!fits)
         return false;
@@ -110,9 +110,9 @@ void CSlopeDlg::ReadInto(SlopeRangeData& r)
 {
     const short d = base.dialId;
     for (short k = 0; k < 6; ++k) {
-        const double v = DGGetItemValDouble(d, kFirstLimit + k);
-        if (std::isfinite(v) && v >= -32768.0 && v <= 32767.0)
-            r.limits[k] = static_cast<std::int16_t>(std::lround(v));
+        const long v = DGGetItemValLong(d, kFirstLimit + k);
+        if (v >= -32768 && v <= 32767)
+            r.limits[k] = static_cast<std::int16_t>(v);
     }
     for (short k = 0; k < 7; ++k)
         r.colours[k] = static_cast<std::int16_t>(DGGetItemValLong(d, kFirstPenEdit + k));
