@@ -12,6 +12,7 @@
 #include "host/dg/DialogManager.hpp"
 #include "host/gsroot/Clock.hpp"
 #include "host/gsroot/Guid.hpp"
+#include "host/io/FileSystem.hpp"
 #include "host/library/Library.hpp"
 #include "host/model/ElementOps.hpp"
 #include "host/model/ElementTypes.hpp"
@@ -222,10 +223,38 @@ bool ParseProject(const Args& a, Step& step, std::string& reason)
     return Fail(reason, "project takes new [reset], open <file>, save [<name>], saveas <file> or close");
 }
 
+// A library folder of the session's own, to save parts into: <home>/libraries/<name>,
+// made when missing. An existing folder that holds files is refused, so that
+// a session never finds (or replaces) a part a user keeps there.
+void NewLibrary(Session& s, const std::string& name)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(HostHome::Path()) / "libraries" / name;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        s.ScriptError("library new " + name + ": cannot make " + folder.string());
+        return;
+    }
+    if (!fs::is_empty(folder, ec)) {
+        s.ScriptError("library new " + name + ": " + folder.string() + " holds files already");
+        return;
+    }
+    Check(s, HostLibrary::AddActiveFolder(folder), "library new " + name);
+    s.Host().EndAction();
+}
+
 bool ParseLibrary(const Args& a, Step& step, std::string& reason)
 {
+    if (a.size() == 2 && a[0] == "new") {
+        const std::string name = a[1];
+        if (name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
+            return Fail(reason, "library new takes a folder name, not a path");
+        step = [name](Session& s) { NewLibrary(s, name); };
+        return true;
+    }
     if (a.size() != 2 || a[0] != "add")
-        return Fail(reason, "library takes add <folder>");
+        return Fail(reason, "library takes add <folder> or new <name>");
     const std::string folder = a[1];
     step = [folder](Session& s) {
         Check(s, HostLibrary::AddActiveFolder(s.Resolve(folder)), "library add " + folder);
@@ -678,7 +707,7 @@ const std::vector<Command>& Commands()
     static const std::vector<Command> table = {
         {"set", "set language|encoding|seed|clock|companion <value>", ParseSet},
         {"project", "project new [reset] | open <file> | save [<name>] | saveas <file> | close", ParseProject},
-        {"library", "library add <folder>", ParseLibrary},
+        {"library", "library add <folder> | new <name>", ParseLibrary},
         {"menu", "menu <resource> <item>", ParseMenu},
         {"palette", "palette <dialog> click|toggle|type|real|pick <item> ... | message <kind>", ParsePalette},
         {"select", "select all | none | last | type <number> | at <x> <y> ... | guid <identifier> ...", ParseSelect},

@@ -2,7 +2,8 @@
 // before anything runs. "#" starts a comment. Commands (one a line):
 //   set language <0-6> | encoding <name> | seed <n> | clock fixed|real|<ms> | companion on|off
 //   project new [reset] | open <file or saved name> | save [<name>] | saveas <file> | close
-//   library add <folder>
+//   library add <folder> | new <name>   (new: an empty folder <home>/libraries/<name>, made
+//                                        and loaded, to save parts into)
 //   menu <resource> <item>
 //   palette <dialog> click <item> [shift|control|option|command ...]
 //   palette <dialog> type <item> <text ...> | real <item> <value> | pick <item> <value>

@@ -477,8 +477,9 @@ def check_main_session(out):
         sys.exit("FAIL: plan.svg does not draw the terrain's outline")
 
 
-def check_placed_objects(out):
-    """Trees, a camera path and dropped objects on the plane z = 100 + 0.1 x + 0.05 y."""
+def check_placed_objects(out, home):
+    """Trees, a tree saved as a part and planted again, a camera path and
+    dropped objects on the plane z = 100 + 0.1 x + 0.05 y."""
     project = json.loads(read(os.path.join(out, "project.json")))
     cams = elements_of(project, 26)
     if len(cams) != 4:
@@ -487,8 +488,11 @@ def check_placed_objects(out):
         x, y = c["record"]["camera.pos"]
         if abs(c["record"]["camera.cameraZ"] - (100 + 0.1 * x + 0.05 * y + 1.6)) > 1e-9:
             sys.exit(f"FAIL: a camera at {x}, {y} does not stand 1.6 m above the terrain")
-    if len(elements_of(project, 6)) != 5:
-        sys.exit("FAIL: the session should leave three trees and two dropped objects")
+    if len(elements_of(project, 6)) != 6:
+        sys.exit("FAIL: the session should leave four trees and two dropped objects")
+    saved = os.path.join(home, "libraries", "my-trees")
+    if sorted(os.listdir(saved)) != ["Birch.gsm"]:
+        sys.exit(f"FAIL: the saved tree part is not alone in {saved}: {os.listdir(saved)}")
     svg = read(os.path.join(out, "plan.svg"))
     if svg.count(b'class="camera"') != 4:
         sys.exit("FAIL: plan.svg does not mark the four cameras")
@@ -662,7 +666,7 @@ def examples(runner, package, folder, work):
         if name == "site_plan.session":
             check_site_plan(out)
         if name == "placed_objects.session":
-            check_placed_objects(out)
+            check_placed_objects(out, home)
         if name == "road_siblings.session":
             check_road_siblings(json.loads(read(os.path.join(out, "project.json"))))
         if name == "linear_works.session":

@@ -135,9 +135,17 @@ void CTreeDlg::SaveTree()
 
 bool CTreeDlg::LoadTree()
 {
+    // The parts a tree is saved as descend from the settings subtype: the
+    // object settings offer those to pick from.
+    VF_String parent;
+    if (!VF_LibPart::OwnUnID(Ascii("KW_Settings_SubType"), API_LibTypeObject, parent)) {
+        Errors(kErrSubtype);
+        return false;
+    }
+    const VF_CString subtype = parent.ToCStr(VF_String::EncASCII);
     long index = -1;
     API_AddParType** chosen = nullptr;
-    const GSErrCode err = VF_Dialog::ObjectSettings(&index, &chosen, API_ElemType_Object,
+    const GSErrCode err = VF_Dialog::ObjectSettings(&index, &chosen, subtype.Get(), API_ElemType_Object,
                                                     static_cast<API_ElemVariationID>('TRE2'), true);
     ACAPI_DisposeAddParHdl(&chosen);
     if (err == APIERR_CANCEL)

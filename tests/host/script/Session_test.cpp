@@ -8,7 +8,10 @@
 #include "host/script/Session.hpp"
 #include "tests/host/model/HostDbFixture.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -54,6 +57,28 @@ TEST_F(SessionTest, ALineThatDoesNotParseIsNamedAndNothingRuns)
     EXPECT_NE(errors[1].find("line 3"), std::string::npos) << errors[1];
     EXPECT_NE(errors[2].find("dialog 5"), std::string::npos) << errors[2];
     EXPECT_TRUE(host->Project().elements.empty());
+}
+
+// "library new" makes an empty library of the session's own in the home and
+// loads it; a path in place of a name, or a folder that holds files, is refused.
+TEST_F(SessionTest, ANewLibraryIsAnEmptyFolderInTheHomeAndIsLoaded)
+{
+    namespace fs = std::filesystem;
+    const std::vector<std::string> bad = Play("library new ../out\nlibrary new a/b\nlibrary new ..\n");
+    ASSERT_EQ(bad.size(), 3u);
+    EXPECT_NE(bad[0].find("line 1"), std::string::npos) << bad[0];
+    const fs::path folder = fs::path(SimHost::HomeFolder()) / "libraries" / "mine";
+    fs::remove_all(folder);
+    EXPECT_TRUE(Play("library new mine\n").empty());
+    EXPECT_TRUE(fs::is_directory(folder));
+    const auto& active = SimHost::ActiveLibraries();
+    EXPECT_NE(std::find(active.begin(), active.end(), folder), active.end());
+    // Again, now holding a file: refused, the file kept.
+    std::ofstream(folder / "kept.gsm") << "x";
+    const std::vector<std::string> again = Play("library new mine\n");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_NE(again[0].find("holds files"), std::string::npos) << again[0];
+    EXPECT_TRUE(fs::exists(folder / "kept.gsm"));
 }
 
 // A typo is answered with the word it most likely meant; a word far from

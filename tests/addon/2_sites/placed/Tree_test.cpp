@@ -7,8 +7,13 @@
 #include "addon/2_sites/placed/TreeBranches.hpp"
 #include "addon/2_sites/placed/TreeDlg.hpp"
 #include "standins/TreeStandIns.hpp"
+#include "host/model3d/PartBodies.hpp"
+#include "host/model3d/SolidOps.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <random>
 
@@ -39,7 +44,7 @@ TreeBranches::Draw Seeded(unsigned seed)
 struct Tip {
     double x, y, z;
 };
-Tip TipOf(const TreeBranches::Arrays& a, long b)
+Tip TipOf(const TreeBranches::Arrays& a, long b, bool base = false)
 {
     const long cols = a.levels + 1;
     double R[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, t[3] = {0, 0, 0};
@@ -63,7 +68,7 @@ Tip TipOf(const TreeBranches::Arrays& a, long b)
                     N[i][j] += R[i][k] * L[k][j];
         std::memcpy(R, N, sizeof R);
     }
-    const double len = a.length[b];
+    const double len = base ? 0.0 : a.length[b];
     return {t[0] + R[0][2] * len, t[1] + R[1][2] * len, t[2] + R[2][2] * len};
 }
 
@@ -155,6 +160,262 @@ TEST(TreeBranchesTest, TheSecondStyleSpacesTheFirstLevelEvenlyAndRaisesTheSecond
     // The first row under each level-1 branch is its main branch: straight up.
     for (long b : first)
         EXPECT_NEAR(a.elevation[(b + 1) * cols + 2], M_PI / 2, 1e-15);
+}
+
+// What the tree part's stand-in draws, recorded.
+struct Drawing2D : HostStandIn::Sink2D {
+    struct Seg {
+        API_Coord a, b;
+    };
+    struct Circ {
+        API_Coord c;
+        double r;
+    };
+    std::vector<Seg> lines;
+    std::vector<Circ> arcs;
+    std::vector<HostStandIn::Contours> polygons;
+    std::vector<API_Coord> hotspots;
+    void Line(API_Coord from, API_Coord to, std::int32_t) override { lines.push_back({from, to}); }
+    void Arc(API_Coord c, double r, double b, double e, std::int32_t) override
+    {
+        EXPECT_GE(e - b, 2 * M_PI - 1e-12) << "the symbol's circles are whole";
+        arcs.push_back({c, r});
+    }
+    void Polygon(const HostStandIn::Contours& c, const HostStandIn::FillAttributes&) override { polygons.push_back(c); }
+    void Hotspot(API_Coord at) override { hotspots.push_back(at); }
+    void Text(API_Coord, const GS::UniString&, double, double, std::int32_t) override {}
+};
+struct Drawing3D : HostStandIn::Sink3D {
+    struct Solid {
+        std::vector<API_Coord3D> v;
+        std::vector<std::vector<std::int32_t>> f;
+    };
+    std::vector<Solid> bodies;
+    void Prism(const HostStandIn::Contours&, double, double) override { ADD_FAILURE() << "no prisms expected"; }
+    void Body(const std::vector<API_Coord3D>& v, const std::vector<std::vector<std::int32_t>>& f) override
+    {
+        bodies.push_back({v, f});
+    }
+    void PushTranslation(double, double, double) override { ADD_FAILURE(); }
+    void PushScale(double, double, double) override { ADD_FAILURE(); }
+    void PushRotation(double, double, double, double) override { ADD_FAILURE(); }
+    void Pop(std::int32_t) override {}
+    void PartBody(const GS::UniString&, API_AddParType**) override { ADD_FAILURE(); }
+};
+
+// Signed volume by the divergence theorem over fanned faces: positive when
+// the faces run counter-clockwise seen from outside.
+double SignedVolume(const Drawing3D::Solid& s)
+{
+    double v = 0;
+    for (const auto& f : s.f)
+        for (std::size_t i = 1; i + 1 < f.size(); ++i) {
+            const API_Coord3D &a = s.v[static_cast<std::size_t>(f[0])], &b = s.v[static_cast<std::size_t>(f[i])],
+                              &c = s.v[static_cast<std::size_t>(f[i + 1])];
+            v += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6;
+        }
+    return v;
+}
+API_Coord3D Centre(const std::vector<API_Coord3D>& v, std::size_t from, std::size_t count)
+{
+    API_Coord3D c{0, 0, 0};
+    for (std::size_t i = from; i < from + count; ++i) {
+        c.x += v[i].x / count;
+        c.y += v[i].y / count;
+        c.z += v[i].z / count;
+    }
+    return c;
+}
+
+class TreeDrawingTest : public PlacedFixture {
+protected:
+    static constexpr long kN = 3, kC = 2;
+    static constexpr double kHeight = 8.0, kTrunk = 0.4, kShadow = 0.7;
+    void SetUp() override
+    {
+        PlacedFixture::SetUp();
+        RegisterTreeStandIns();
+        ASSERT_TRUE(TreeBranches::Generate(kN, kC, 40, Seeded(5), arrays));
+        ASSERT_TRUE(VF_LibPart::Params(PartIndex("KW_TREE"), &params, nullptr, nullptr, nullptr));
+        VF_Params p(params);
+        ASSERT_TRUE(TreeBranches::Write(arrays, kN, 40, p));
+        p.SetRealParam("ZZYZX", kHeight);
+        p.SetRealParam("tronco", kTrunk);
+        p.SetRealParam("verso_ombra", kShadow);
+        // The stand-in's scale: the highest tip at the part's height.
+        double top = 1;
+        for (long b = 1; b < arrays.rows; ++b)
+            top = std::max(top, TipOf(arrays, b).z);
+        k = kHeight / top;
+    }
+    void TearDown() override
+    {
+        ACAPI_DisposeAddParHdl(&params);
+        HostStandIn::Unregister(GS::UniString("KW_TREE"));
+        PlacedFixture::TearDown();
+    }
+    HostStandIn::Context Ctx() { return HostStandIn::Context(params, 1, 1, kHeight, PartIndex("KW_TREE")); }
+    Drawing2D Symbol(double type)
+    {
+        VF_Params(params).SetRealParam("tipo_simbolo", type);
+        Drawing2D d;
+        HostStandIn::Find(GS::UniString("KW_TREE"))->draw2D(Ctx(), d);
+        return d;
+    }
+    // The crown: as far out as any branch reaches in plan.
+    double Crown() const
+    {
+        double r = 0;
+        for (long b = 1; b < arrays.rows; ++b) {
+            const Tip t = TipOf(arrays, b), f = TipOf(arrays, b, true);
+            r = std::max({r, std::hypot(t.x, t.y) * k, std::hypot(f.x, f.y) * k});
+        }
+        return std::max(r, 0.5);
+    }
+    TreeBranches::Arrays arrays;
+    API_AddParType** params = nullptr;
+    double k = 1;
+};
+
+TEST_F(TreeDrawingTest, EachPlanSymbolDrawsTheCrownFromTheBranchFrames)
+{
+    const double crown = Crown();
+    auto near = [](API_Coord a, double x, double y) { return std::hypot(a.x - x, a.y - y) < 1e-9; };
+    for (double type : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 0.0, 42.0, -3.0}) {
+        SCOPED_TRACE(type);
+        const Drawing2D d = Symbol(type);
+        // Every symbol: the trunk's circle at the centre, and the hotspot there.
+        ASSERT_EQ(d.hotspots.size(), 1u);
+        EXPECT_TRUE(near(d.hotspots[0], 0, 0));
+        ASSERT_FALSE(d.arcs.empty());
+        EXPECT_TRUE(near(d.arcs.back().c, 0, 0));
+        EXPECT_NEAR(d.arcs.back().r, kTrunk / 2, 1e-12);
+        const long t = type >= 1 && type <= 7 ? static_cast<long>(type) : 1;
+        std::size_t lines = 0, arcs = 2, polygons = 0;
+        if (t == 2)
+            lines = static_cast<std::size_t>(arrays.rows - 1);
+        if (t == 3)
+            lines = 2;
+        if (t == 4)
+            lines = kN;
+        if (t == 5 || t == 7)
+            arcs = 3;
+        if (t == 6)
+            arcs = 1, polygons = 1;
+        EXPECT_EQ(d.lines.size(), lines);
+        EXPECT_EQ(d.arcs.size(), arcs);
+        EXPECT_EQ(d.polygons.size(), polygons);
+        if (t != 6) {
+            // The crown's circle around the farthest branch.
+            const auto& c = d.arcs[t == 7 ? 1 : 0];
+            EXPECT_TRUE(near(c.c, 0, 0));
+            EXPECT_NEAR(c.r, crown, 1e-9);
+        }
+        if (t == 2)  // each branch seen from above, from its base to its tip
+            for (long b = 1; b < arrays.rows; ++b) {
+                const Tip f = TipOf(arrays, b, true), e = TipOf(arrays, b);
+                EXPECT_TRUE(near(d.lines[static_cast<std::size_t>(b - 1)].a, f.x * k, f.y * k)) << b;
+                EXPECT_TRUE(near(d.lines[static_cast<std::size_t>(b - 1)].b, e.x * k, e.y * k)) << b;
+            }
+        if (t == 3)
+            for (const auto& l : d.lines)
+                EXPECT_NEAR(std::hypot(l.b.x - l.a.x, l.b.y - l.a.y), 2 * crown, 1e-9);
+        if (t == 4) {  // a spoke to each first-level branch's tip
+            std::size_t i = 0;
+            for (long b = 1; b < arrays.rows; ++b)
+                if (arrays.level[b] == 1) {
+                    const Tip e = TipOf(arrays, b);
+                    EXPECT_TRUE(near(d.lines[i].a, 0, 0));
+                    EXPECT_TRUE(near(d.lines[i++].b, e.x * k, e.y * k)) << b;
+                }
+        }
+        if (t == 5)
+            EXPECT_NEAR(d.arcs[1].r, 0.8 * crown, 1e-9);
+        if (t == 6)
+            for (const API_Coord& v : d.polygons[0][0])
+                EXPECT_NEAR(std::hypot(v.x, v.y), crown, 1e-9);
+        if (t == 7)  // the shadow half a crown away in its direction
+            EXPECT_TRUE(near(d.arcs[0].c, 0.5 * crown * std::cos(kShadow), 0.5 * crown * std::sin(kShadow)));
+    }
+}
+
+TEST_F(TreeDrawingTest, TheBodyIsClosedBeamsAlongTheFramesWithLeavesAtTheLastLevel)
+{
+    for (double leaf : {0.0, 2.0}) {
+        SCOPED_TRACE(leaf);
+        VF_Params(params).SetRealParam("tipo_foglia", leaf);
+        Drawing3D d;
+        HostStandIn::Find(GS::UniString("KW_TREE"))->draw3D(Ctx(), d);
+        const std::size_t rows = static_cast<std::size_t>(arrays.rows);
+        const std::size_t leaves = leaf != 0 ? static_cast<std::size_t>(ClosedForm(kN, kC) - ClosedForm(kN, kC - 1)) : 0;
+        ASSERT_EQ(d.bodies.size(), rows + leaves);
+        double sum = 0, biggest = 0;
+        std::vector<double> width;
+        std::size_t next = 0;
+        for (std::size_t b = 0; b < rows; ++b) {
+            // The beam of row b, its end faces' centres on the branch's base and tip.
+            ASSERT_LT(next, d.bodies.size());
+            const Drawing3D::Solid& s = d.bodies[next++];
+            ASSERT_EQ(s.v.size(), 8u) << b;
+            const Tip f = b == 0 ? Tip{0, 0, 0} : TipOf(arrays, static_cast<long>(b), true);
+            const Tip e = b == 0 ? Tip{0, 0, 1} : TipOf(arrays, static_cast<long>(b));
+            const API_Coord3D c0 = Centre(s.v, 0, 4), c1 = Centre(s.v, 4, 4);
+            EXPECT_NEAR(c0.x, f.x * k, 1e-9);
+            EXPECT_NEAR(c0.y, f.y * k, 1e-9);
+            EXPECT_NEAR(c0.z, f.z * k, 1e-9);
+            EXPECT_NEAR(c1.x, e.x * k, 1e-9);
+            EXPECT_NEAR(c1.y, e.y * k, 1e-9);
+            EXPECT_NEAR(c1.z, e.z * k, 1e-9);
+            // A square section: volume = side² × length, faces outwards.
+            const double side = std::hypot(s.v[1].x - s.v[0].x, s.v[1].y - s.v[0].y, s.v[1].z - s.v[0].z);
+            const double len = std::hypot(e.x - f.x, e.y - f.y, e.z - f.z) * k;
+            const double vol = SignedVolume(s);
+            EXPECT_NEAR(vol, side * side * len, 1e-9 * (1 + vol)) << b;
+            EXPECT_GT(vol, 0) << b;
+            width.push_back(side);
+            sum += vol;
+            biggest = std::max(biggest, vol);
+            // A branch is thinner than the trunk and no wider than the tree's trunk.
+            if (b == 0)
+                EXPECT_NEAR(side, kTrunk, 1e-12);
+            else
+                EXPECT_LT(side, kTrunk);
+            // Leaves follow the branches of the last level that carry them.
+            if (leaf != 0 && b > 0 && arrays.level[b] == kC) {
+                ASSERT_LT(next, d.bodies.size());
+                const Drawing3D::Solid& l = d.bodies[next++];
+                ASSERT_EQ(l.v.size(), 6u);
+                const API_Coord3D c = Centre(l.v, 0, 6);
+                EXPECT_NEAR(c.x, e.x * k, 1e-9);
+                EXPECT_NEAR(c.y, e.y * k, 1e-9);
+                EXPECT_NEAR(c.z, e.z * k, 1e-9);
+                EXPECT_GT(SignedVolume(l), 0);
+                sum += SignedVolume(l);
+            }
+        }
+        EXPECT_EQ(next, d.bodies.size());
+        // Thinner level by level.
+        for (std::size_t b = 1; b < rows; ++b)
+            if (arrays.level[b] == kC)
+                EXPECT_LT(width[b], width[static_cast<std::size_t>(1)] + 1e-12);
+
+        // The host takes the drawing as one valid solid standing on the
+        // ground, as high as the part (plus the crown's leaves and the beams'
+        // half width), no bigger than its pieces together.
+        Model3D::ClearCache();
+        const Model3D::PartBodyResult r =
+            Model3D::PlacedPartBody(PartIndex("KW_TREE"), params, 1, 1, Model3D::Placement{10, 20, 3, 0, false});
+        ASSERT_TRUE(r.hasBody) << r.problem;
+        const Model3D::Measures m = Model3D::MeasureBody(r.body);
+        ASSERT_TRUE(m.ok);
+        EXPECT_LE(m.volume, sum * (1 + 1e-9));
+        EXPECT_GE(m.volume, biggest * (1 - 1e-9));
+        const Model3D::Box3 box = Model3D::BoundingBox(r.body);
+        EXPECT_NEAR(box.zMin, 3, 1e-9);
+        EXPECT_GE(box.zMax, 3 + kHeight - 1e-9);
+        EXPECT_LE(box.zMax, 3 + kHeight + kTrunk + (leaf != 0 ? 0.3 * kHeight : 0));
+        EXPECT_NEAR((box.xMin + box.xMax) / 2, 10, Crown() + kTrunk);
+    }
 }
 
 class TreeCommandTest : public PlacedFixture {
@@ -296,6 +557,137 @@ TEST_F(TreeCommandTest, TheDialogKeepsCountsWithinTheirLimits)
     gMain.Trees();
     Host().EndAction();
     EXPECT_TRUE(Trees().empty());
+}
+
+// Trees saved as library parts of their own: a writable library beside a copy
+// of the add-on's library where the host keeps the add-on, so that the
+// add-on's parts are where the add-on looks for its own.
+class TreePartTest : public TreeCommandTest {
+protected:
+    void SetUp() override
+    {
+        TreeCommandTest::SetUp();
+        namespace fs = std::filesystem;
+        own = fs::path(SimHost::AddonFile()).parent_path() / "TRB_Library";
+        mine = fs::path(SimHost::AddonFile()).parent_path().parent_path() / "my-trees";
+        std::error_code ec;
+        fs::remove_all(own, ec);
+        fs::remove_all(mine, ec);
+        ASSERT_TRUE(fs::create_directories(mine, ec));
+        fs::copy(LANTOVA_SOURCE_DIR "/TRB_Library", own, fs::copy_options::recursive, ec);
+        ASSERT_FALSE(ec) << ec.message();
+        ASSERT_EQ(SimHost::SetActiveLibraries({own, mine}), NoError);
+        ASSERT_GT(PartIndex("KW_TREE"), 0);
+    }
+    // The save dialog lists the libraries in their order, [own, mine]; the
+    // first under a label of its own, the others by their folder's name.
+    static constexpr short kOwn = 1, kMine = 2;
+    // The save dialog: the library, the name, OK; `more` after OK.
+    static void ExpectSave(short library, const std::string& name, std::vector<HostScript::DialogAction> more = {})
+    {
+        std::vector<HostScript::DialogAction> acts = {
+            HostScript::Act::Run([](short id) {
+                ASSERT_EQ(DGPopUpGetItemCount(id, 6), 2);
+                EXPECT_EQ(DGPopUpGetItemText(id, 6, kMine).ToCStr(GS::CC_UTF8), std::string("my-trees"));
+            }),
+            HostScript::Act::ChoosePopup(6, library), HostScript::Act::Type(4, name), Click(1)};
+        acts.insert(acts.end(), more.begin(), more.end());
+        HostScript::ExpectDialog(32752, acts);
+    }
+    static std::string Bytes(const std::filesystem::path& p)
+    {
+        std::ifstream f(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    double Default(const char* part, const char* name)
+    {
+        API_AddParType** params = nullptr;
+        EXPECT_TRUE(VF_LibPart::Params(PartIndex(part), &params, nullptr, nullptr, nullptr)) << part;
+        double v = std::nan("");
+        if (params != nullptr)
+            v = VF_Params(params).GetRealParam(name);
+        ACAPI_DisposeAddParHdl(&params);
+        return v;
+    }
+    std::filesystem::path own, mine;
+};
+
+TEST_F(TreePartTest, ASavedTreeAsksBeforeReplacingAPartAndLoadsBackIntoTheDialog)
+{
+    HostScript::ExpectDialog(32564, {TypeLong(21, 4), TypeLong(27, 3), TypeReal(11, 35), TypeReal(9, 7.5),
+                                     Click(56), Click(2)});
+    ExpectSave(kMine, "Oak");
+    gMain.Trees();
+    Host().EndAction();
+    EXPECT_TRUE(Trees().empty());
+    ASSERT_TRUE(std::filesystem::exists(mine / "Oak.gsm"));
+    ASSERT_GT(PartIndex("Oak"), 0);
+    EXPECT_EQ(Default("Oak", "enne_rami"), 4);
+    EXPECT_EQ(Default("Oak", "enne_cicli"), 3);
+    EXPECT_NEAR(Default("Oak", "angolo"), 35 * M_PI / 180, 1e-12);
+    EXPECT_EQ(Default("Oak", "ZZYZX"), 7.5);
+    EXPECT_TRUE(HostScript::Alerts().empty());
+    const std::string first = Bytes(mine / "Oak.gsm");
+
+    // The same name again: the user is asked, says no (the part stays as it
+    // was and the save dialog stays open), then yes.
+    HostScript::ExpectDialog(32564, {TypeLong(27, 2), TypeLong(21, 5), TypeReal(11, 50), TypeReal(9, 6), Click(56),
+                                     Click(56), Click(2)});
+    ExpectSave(kMine, "Oak", {Click(2)});
+    HostScript::ExpectAlert(2);
+    ExpectSave(kMine, "oak");
+    HostScript::ExpectAlert(1);
+    gMain.Trees();
+    Host().EndAction();
+    ASSERT_EQ(HostScript::Alerts().size(), 2u);
+    EXPECT_NE(Bytes(mine / "Oak.gsm"), first);
+    EXPECT_NEAR(Default("Oak", "angolo"), 50 * M_PI / 180, 1e-12);
+    EXPECT_EQ(Default("Oak", "enne_rami"), 5);
+    EXPECT_EQ(Default("Oak", "ZZYZX"), 6);
+    // The part replaced in its own file, not beside it under the typed case.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mine), std::filesystem::directory_iterator()), 1);
+
+    // Loaded back into a fresh dialog: the part's counts, angle and height.
+    ResetTreeState();
+    HostScript::ExpectDialog(32564, {Click(55), HostScript::Act::Run([](short id) {
+                                         EXPECT_EQ(DGGetItemValLong(id, 21), 5);
+                                         EXPECT_EQ(DGGetItemValLong(id, 27), 2);
+                                         EXPECT_NEAR(DGGetItemValDouble(id, 11), 50, 1e-9);
+                                         EXPECT_NEAR(DGGetItemValDouble(id, 9), 6, 1e-9);
+                                     }),
+                                     Click(1)});
+    HostScript::ExpectObjectSettings(PartIndex("Oak"));
+    HostScript::ExpectPoint(50, 50);
+    HostScript::ExpectCancel();
+    gMain.Trees();
+    Host().EndAction();
+    ASSERT_EQ(Trees().size(), 1u);
+    long d1 = 0, d2 = 0;
+    Numbers(Trees()[0].header.guid, "spostamento", d1, d2);
+    EXPECT_EQ(d1, ClosedForm(5, 2));
+    EXPECT_NEAR(Number(Trees()[0].header.guid, "ZZYZX"), 6, 1e-12);
+}
+
+TEST_F(TreePartTest, TheAddOnsOwnPartsAreNeverOverwritten)
+{
+    const std::string before = Bytes(own / "KW_TREE.gsm");
+    const std::size_t written = SimHost::LibraryWriteLog().size();
+    // Over the tree part in the add-on's library, the replacement agreed to;
+    // then under its name (case aside) in the writable library, where the
+    // libraries would hold two parts of one name.
+    HostScript::ExpectDialog(32564, {TypeReal(11, 50), Click(56), Click(56), Click(2)});
+    ExpectSave(kOwn, "KW_TREE");
+    HostScript::ExpectAlert(1);
+    HostScript::ExpectAlert(1);
+    ExpectSave(kMine, "kw_tree");
+    HostScript::ExpectAlert(1);
+    gMain.Trees();
+    Host().EndAction();
+    ASSERT_EQ(HostScript::Alerts().size(), 3u);
+    EXPECT_EQ(HostScript::Alerts()[1].large, HostScript::Alerts()[2].large);
+    EXPECT_EQ(Bytes(own / "KW_TREE.gsm"), before);
+    EXPECT_FALSE(std::filesystem::exists(mine / "kw_tree.gsm"));
+    EXPECT_EQ(SimHost::LibraryWriteLog().size(), written);
 }
 
 }  // namespace
