@@ -121,9 +121,10 @@ TEST_F(AreaToolsTest, PlateauCutAndFillAreTheClosedForms)
     struct Case {
         double cutAngle, fillAngle;
     };
-    // Fill slopes flatter than 45 degrees are left out until the fill part's
-    // body is clipped to the terrain's outline (see the branch's report).
-    for (const Case c : {Case{kPi / 2, kPi / 2}, Case{kPi / 4, kPi / 4}, Case{kPi / 3, kPi / 4}}) {
+    // At 30 degrees the fill slopes reach down to the terrain's bottom beyond
+    // its outline: what lies outside it adds nothing.
+    for (const Case c : {Case{kPi / 2, kPi / 2}, Case{kPi / 4, kPi / 4}, Case{kPi / 3, kPi / 4},
+                         Case{kPi / 6, kPi / 6}, Case{kPi / 4, kPi / 6}}) {
         API_Element terrain = Slope(g);
         const double before = Volume(terrain.header.guid);
         const API_Guid hatch = Polygon(API_ElemType_Hatch, {{{40, 20}, {60, 20}, {60, 40}, {40, 40}, {40, 20}}});
