@@ -12,10 +12,12 @@
 #include "host/api/Api3D.hpp"
 #include "host/types/ApiSolidLink.hpp"
 #include "standins/AreaStandIns.hpp"
+#include "standins/BodyClip.hpp"
 
 #include "tests/addon/2_sites/base/SiteFixture.hpp"
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace {
@@ -327,6 +329,53 @@ TEST_F(AreaToolsTest, RemovingARegisteredLine)
         } else {
             EXPECT_EQ(counts.GetCount(), 2);
             EXPECT_EQ(nodes.GetCount(), 8);
+        }
+    }
+}
+
+// A closed body cut back to a convex outline stays closed (every edge met
+// once each way) and keeps exactly what lies inside: a cube cut by a wall
+// through its middle, by a diagonal through two of its edges, by walls on its
+// own faces, a pyramid cut through its apex, and a cube wholly outside.
+TEST(BodyClip, KeepsWhatLiesInsideAndStaysClosed)
+{
+    auto cube = [] {
+        BandBody b;
+        for (int i = 0; i < 8; ++i)
+            b.vertices.push_back({10.0 * (i & 1), 10.0 * ((i >> 1) & 1), 10.0 * ((i >> 2) & 1)});
+        b.faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        return b;
+    };
+    BandBody pyramid;
+    pyramid.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {5, 5, 10}};
+    pyramid.faces = {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}};
+    struct Case {
+        const char* what;
+        BandBody body;
+        std::vector<API_Coord> hull;
+        double volume;
+    };
+    const Case cases[] = {
+        {"half", cube(), {{5, -10}, {20, -10}, {20, 20}, {5, 20}}, 500.0},
+        {"diagonal", cube(), {{0, 0}, {10, 0}, {0, 10}}, 500.0},
+        {"on its faces", cube(), {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1000.0},
+        {"a corner", cube(), {{-10, -10}, {4, -10}, {4, 6}, {-10, 6}}, 240.0},
+        {"through the apex", pyramid, {{-10, -10}, {5, -10}, {5, 20}, {-10, 20}}, 1000.0 / 6},
+        {"outside", cube(), {{20, 20}, {30, 20}, {30, 30}, {20, 30}}, 0.0},
+    };
+    for (const Case& c : cases) {
+        BandBody b = c.body;
+        ClipToHull(b, c.hull);
+        EXPECT_NEAR(b.faces.empty() ? 0.0 : BandBodyVolume(b), c.volume, 1e-9) << c.what;
+        std::map<std::pair<std::int32_t, std::int32_t>, int> edges;
+        for (const auto& f : b.faces) {
+            EXPECT_GE(f.size(), 3u) << c.what;
+            for (std::size_t i = 0; i < f.size(); ++i)
+                ++edges[{f[i], f[(i + 1) % f.size()]}];
+        }
+        for (const auto& [e, n] : edges) {
+            EXPECT_EQ(n, 1) << c.what << ": edge " << e.first << "-" << e.second;
+            EXPECT_EQ(edges.count({e.second, e.first}), 1u) << c.what << ": edge " << e.first << "-" << e.second;
         }
     }
 }
