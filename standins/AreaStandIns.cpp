@@ -308,9 +308,21 @@ void Outline2D(const std::vector<API_Coord3D>& left, const std::vector<API_Coord
     sink.Polygon({ring}, Fill(ctx));
 }
 
+// The nodes carry project heights; the part stands at its terrain's level on
+// its terrain's story, which `original_mesh_level` gives.
+std::vector<API_Coord3D> Local(std::vector<API_Coord3D> nodes, const HostStandIn::Context& ctx)
+{
+    const double base = ctx.Number("original_mesh_level", 0.0);
+    if (std::isfinite(base) && std::fabs(base) < 1e300)
+        for (API_Coord3D& p : nodes)
+            p.z -= base;
+    return nodes;
+}
+
 void Retaining3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
 {
-    WallBody(Rows4(ctx, "perimetro_base_SX"), Rows4(ctx, "perimetro_base_DX"), ctx.Number("ZZYZX", 0.5), sink);
+    WallBody(Local(Rows4(ctx, "perimetro_base_SX"), ctx), Local(Rows4(ctx, "perimetro_base_DX"), ctx),
+             ctx.Number("ZZYZX", 0.5), sink);
 }
 
 void Retaining2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
@@ -357,7 +369,7 @@ void Wall3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
 {
     std::vector<API_Coord3D> left, right;
     WallFaces(ctx, left, right);
-    WallBody(left, right, ctx.Number("ZZYZX", 3.0), sink);
+    WallBody(Local(left, ctx), Local(right, ctx), ctx.Number("ZZYZX", 3.0), sink);
 }
 
 void Wall2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)

@@ -143,7 +143,7 @@ bool DiggingCls::CreateObjSingle(API_Element& element, API_ElementMemo& memo, bo
     element.header.layer = layer;
     VF_String roleText = Ascii(role);
     long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
-    double original = meshLevel + storyLevel_;
+    double original = terrain.mesh.level + storyLevel_;
     short language = static_cast<short>(gVF_Language + 1);
     bool ok = lp.perimetrobase(outline3D, 1) && lp.StrPar(roleText, BaseIDLP::kOperatore, 1) &&
               lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1) && lp.Data(data, sloped, 1) &&
@@ -401,7 +401,7 @@ CodeErrs DiggingCls::Update(API_Element& part)
             MoveTerrainPolys(origin);
             double original = 0.0;
             done = AreaCommon::StoryLevel(e.header.floorInd, original);
-            original += meshLevel;
+            original += terrain.mesh.level;
             short language = static_cast<short>(gVF_Language + 1);
             done = done && lp.cutsennenode(cutsPoly1, cutsPoly2) && lp.DblPar(meshLevel, BaseIDLP::kMeshSkirt, 1) &&
                    lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) &&

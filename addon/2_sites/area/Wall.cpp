@@ -109,14 +109,14 @@ bool WallCls::CreateObj()
     e.header.floorInd = terrain.header.floorInd;
     e.header.layer = data.layer;
     e.object.pos = origin;
-    e.object.level = meshLevel;
+    e.object.level = terrain.mesh.level;
     e.object.pen = data.pen3D;
     AreaCommon::SetMemoID(memo, data.id);
     double story = 0.0;
     WallLP lp(memo.params);
     long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
     bool ok = AreaCommon::StoryLevel(terrain.header.floorInd, story);
-    double original = meshLevel + story;
+    double original = terrain.mesh.level + story;
     ok = ok && lp.perimetrobase(outline3D, 1) && lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1) &&
          lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.Data(data, 1);
     memo.params = lp.params.GetHandle();
@@ -256,7 +256,7 @@ bool WallCls::Update(API_Element& wall)
     }
     double story = 0.0;
     ok = ok && AreaCommon::StoryLevel(e.header.floorInd, story);
-    double original = meshLevel + story;
+    double original = terrain.mesh.level + story;
     ok = ok && lp.perimetrobase(outline3D, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1);
     memo.params = lp.params.GetHandle();
     lp.params.SetHandle(nullptr);

@@ -10,6 +10,7 @@
 #include "addon/2_sites/area/Wall.hpp"
 #include "addon/2_sites/area/WallLP.hpp"
 #include "host/api/Api3D.hpp"
+#include "host/api/Selectors.hpp"
 #include "host/types/ApiSolidLink.hpp"
 #include "standins/AreaStandIns.hpp"
 #include "standins/BodyClip.hpp"
@@ -248,6 +249,56 @@ TEST_F(AreaToolsTest, RetainingWallUpdateEqualsAFreshPlacement)
             EXPECT_NEAR(a[i].y + wall.object.pos.y, b[i].y + fresh.object.pos.y, 1e-9) << face << " " << i;
             EXPECT_NEAR(a[i].z, b[i].z, 1e-9) << face << " " << i;
         }
+    }
+}
+
+// A wall and a retaining wall on a terrain raised to another mesh level
+// stand on its surface: their bodies reach from the surface (the terrain
+// trims what lies below) to their height above the line's nodes.
+TEST_F(AreaToolsTest, WallsStandOnTheTerrainAtAnyMeshLevel)
+{
+    for (const double raised : {0.0, 2.5, -4.0}) {
+        API_Element terrain = Slope(0.1);
+        InStep([&] {
+            API_Element e = Element(terrain.header.guid);
+            API_Element mask{};
+            API_ELEM_MASK_SET(mask, mesh, level);
+            e.mesh.level = raised;
+            ASSERT_EQ(ACAPI_Element_Change(&e, &mask, nullptr, 0, true), NoError);
+        });
+        host.EndAction();
+        terrain = Element(terrain.header.guid);
+        const API_Guid line = Polygon(API_ElemType_PolyLine, {{{10, 10}, {30, 10}}});
+        HostScript::ExpectDialog(32550, {HostScript::Act::Click(1)});
+        API_Element input = Element(line);
+        WallCls maker;
+        ASSERT_EQ(maker.CreateFromPolyline(input, terrain), kErrNone);
+        host.EndAction();
+        VF_List<API_Element> walls;
+        ASSERT_TRUE(gMain.GetEntities(EntWall, API_ElemType_Object, false, walls));
+        ASSERT_EQ(walls.GetCount(), 1);
+        const API_Element retaining = PlaceRetaining(terrain, {{10, 40}, {30, 40}}, true);
+        struct Part {
+            const char* what;
+            API_Elem_Head head;
+            double height;
+        };
+        for (const Part& p : {Part{"wall", walls[0].header, gMain.wallData.height},
+                              Part{"retaining wall", retaining.header, gMain.obstacleData.height}}) {
+            API_Box3D box{};
+            ASSERT_EQ(ACAPI_Database('CABO', const_cast<API_Elem_Head*>(&p.head), &box), NoError) << p.what;
+            EXPECT_NEAR(box.zMax, 5 + 0.1 * 30 + raised + p.height, 1e-6) << p.what << " at " << raised;
+            EXPECT_NEAR(box.zMin, 5 + 0.1 * 10 + raised, 1e-6) << p.what << " at " << raised;
+        }
+        InStep([&] {
+            GS::Array<API_Guid> all;
+            all.Push(walls[0].header.guid);
+            all.Push(retaining.header.guid);
+            all.Push(terrain.header.guid);
+            all.Push(line);
+            EXPECT_EQ(ACAPI_Element_Delete(all), NoError);
+        });
+        host.EndAction();
     }
 }
 
