@@ -397,6 +397,17 @@ CodeErrs DiggingCls::Update(API_Element& part)
         VF_List<VF_Coord3DLong> nodes;
         bool done = lp.perimetrobase(nodes, 0) && nodes.GetCount() > 0;
         if (done) {
+            // The terrain's levels as the terrain is now: a fill reaching down
+            // to the old lowest level would add ground below a risen
+            // terrain. Its bottom comes from the mesh itself: the box of the
+            // linked terrain holds this plateau's own fill.
+            double story = 0.0;
+            done = AreaCommon::StoryLevel(e.header.floorInd, story);
+            double bottom = story + terrain.mesh.level - terrain.mesh.skirtLevel;
+            done = done && lp.DblPar(bottom, BaseIDLP::kMeshMinLevel, 1) &&
+                   lp.DblPar(zMax, BaseIDLP::kMeshMaxLevel, 1);
+        }
+        if (done) {
             API_Coord origin = AreaCommon::ToPlan(e, API_Coord{nodes[0].c.x, nodes[0].c.y});
             MoveTerrainPolys(origin);
             double original = 0.0;

@@ -783,9 +783,12 @@ CodeErrs ObstacleCls::Update(API_Element& wall)
         }
         delete memo.elemInfoString;
         memo.elemInfoString = nullptr;
-        API_Element none;
-        std::memset(&none, 0, sizeof none);
-        done = done && ChangeParams(e, memo, none);
+        // The wall stands at its terrain's level, which may have changed.
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        e.object.level = mesh.mesh.level;
+        API_ELEM_MASK_SET(mask, object, level);
+        done = done && ChangeParams(e, memo, mask);
         ACAPI_DisposeElemMemoHdls(&memo);
         ok = done && Mesh::AttachToMesh(mesh, e);
         return ok ? NoError : APIERR_GENERAL;

@@ -262,9 +262,12 @@ bool WallCls::Update(API_Element& wall)
     lp.params.SetHandle(nullptr);
     delete memo.elemInfoString;
     memo.elemInfoString = nullptr;
-    API_Element none;
-    std::memset(&none, 0, sizeof none);
-    ok = ok && ChangeParams(e, memo, none);
+    // The wall stands at its terrain's level, which may have changed.
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    e.object.level = mesh.mesh.level;
+    API_ELEM_MASK_SET(mask, object, level);
+    ok = ok && ChangeParams(e, memo, mask);
     ACAPI_DisposeElemMemoHdls(&memo);
     return ok && Mesh::AttachToMesh(mesh, e);
 }

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -300,6 +302,138 @@ TEST_F(AreaToolsTest, WallsStandOnTheTerrainAtAnyMeshLevel)
         });
         host.EndAction();
     }
+}
+
+// A wall and a plateau whose terrain was raised are, after their update,
+// what a fresh placement on the raised terrain makes: the same nodes (the
+// wall's with their new heights; the plateau keeps the heights it was placed
+// at, which its bodies do not use), the same bodies, and for the plateau the
+// same terrain volume.
+TEST_F(AreaToolsTest, UpdateAfterTheTerrainRoseEqualsAFreshPlacement)
+{
+    API_Element terrain = Slope(0.1);
+    auto raise = [&](double level) {
+        InStep([&] {
+            API_Element e = Element(terrain.header.guid);
+            API_Element mask{};
+            API_ELEM_MASK_SET(mask, mesh, level);
+            e.mesh.level = level;
+            ASSERT_EQ(ACAPI_Element_Change(&e, &mask, nullptr, 0, true), NoError);
+        });
+        host.EndAction();
+        terrain = Element(terrain.header.guid);
+    };
+    auto box = [](const API_Guid& g) {
+        API_Element e{};
+        e.header.guid = g;
+        EXPECT_EQ(ACAPI_Element_Get(&e), NoError);
+        API_Box3D b{};
+        EXPECT_EQ(ACAPI_Database('CABO', &e.header, &b), NoError);
+        return b;
+    };
+    // What a part is: its role, its nodes in the plan with their heights, its body's box.
+    struct Snapshot {
+        std::string role;
+        std::vector<API_Coord3D> nodes;
+        API_Box3D box;
+    };
+    auto snapshot = [&](const API_Guid& g) {
+        Snapshot out;
+        API_Element e = Element(g);
+        VF_String role;
+        BaseIDLP lp(nullptr, EntDigging);
+        if (lp.GetOperator(e, role))
+            out.role = role.ToCStr(VF_String::EncASCII).Get();
+        for (API_Coord3D n : Rows(g, "perimetro_base"))
+            out.nodes.push_back({n.x + e.object.pos.x, n.y + e.object.pos.y, n.z});
+        out.box = box(g);
+        return out;
+    };
+    auto same = [](const Snapshot& a, const Snapshot& b, const std::string& what, bool heights) {
+        EXPECT_EQ(a.role, b.role) << what;
+        ASSERT_EQ(a.nodes.size(), b.nodes.size()) << what;
+        for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+            EXPECT_NEAR(a.nodes[i].x, b.nodes[i].x, 1e-9) << what << " " << i;
+            EXPECT_NEAR(a.nodes[i].y, b.nodes[i].y, 1e-9) << what << " " << i;
+            if (heights)
+                EXPECT_NEAR(a.nodes[i].z, b.nodes[i].z, 1e-9) << what << " " << i;
+        }
+        for (const auto& [p, q] : {std::pair{a.box.zMin, b.box.zMin}, std::pair{a.box.zMax, b.box.zMax},
+                                   std::pair{a.box.xMin, b.box.xMin}, std::pair{a.box.yMax, b.box.yMax}})
+            EXPECT_NEAR(p, q, 1e-6) << what;
+    };
+    auto all = [&](Entities kind) {
+        VF_List<API_Element> parts;
+        EXPECT_TRUE(gMain.GetEntities(kind, API_ElemType_Object, false, parts));
+        std::vector<API_Guid> out;
+        for (long i = 0; i < parts.GetCount(); ++i)
+            out.push_back(parts[i].header.guid);
+        return out;
+    };
+    auto remove = [&](const std::vector<API_Guid>& guids) {
+        InStep([&] {
+            GS::Array<API_Guid> list;
+            for (const API_Guid& g : guids)
+                list.Push(g);
+            EXPECT_EQ(ACAPI_Element_Delete(list), NoError);
+        });
+        host.EndAction();
+    };
+    auto wall = [&] {
+        const API_Guid line = Polygon(API_ElemType_PolyLine, {{{10, 10}, {20, 14}, {30, 12}}});
+        HostScript::ExpectDialog(32550, {HostScript::Act::Click(1)});
+        API_Element input = Element(line);
+        WallCls maker;
+        EXPECT_EQ(maker.CreateFromPolyline(input, terrain), kErrNone);
+        host.EndAction();
+    };
+    auto plateau = [&] {
+        const API_Guid hatch = Polygon(API_ElemType_Hatch, {{{40, 20}, {60, 20}, {60, 40}, {40, 40}, {40, 20}}});
+        gMain.diggingData.level = 10.0;
+        HostScript::ExpectDialog(32553, {HostScript::Act::Click(1)});
+        API_Element h = Element(hatch);
+        DiggingCls maker;
+        EXPECT_EQ(maker.CreateFromHatch(h, terrain), kErrNone);
+        host.EndAction();
+    };
+    wall();
+    plateau();
+    raise(1.5);
+    const std::vector<API_Guid> walls = all(EntWall);
+    ASSERT_EQ(walls.size(), 1u);
+    InStep([&] {
+        API_Element w = Element(walls[0]);
+        WallCls updater;
+        EXPECT_TRUE(updater.Update(w));
+    });
+    host.EndAction();
+    std::vector<API_Guid> plateaus = all(EntDigging);
+    ASSERT_EQ(plateaus.size(), 3u);
+    API_Element first = Element(plateaus[0]);
+    DiggingCls updater;
+    EXPECT_EQ(updater.Update(first), kErrNone);
+    host.EndAction();
+    plateaus = all(EntDigging);
+    ASSERT_EQ(plateaus.size(), 3u);
+    const double updatedVolume = Volume(terrain.header.guid);
+    std::vector<Snapshot> updated;
+    for (const API_Guid& g : plateaus)
+        updated.push_back(snapshot(g));
+    wall();
+    const std::vector<API_Guid> both = all(EntWall);
+    ASSERT_EQ(both.size(), 2u);
+    same(snapshot(both[0]), snapshot(both[1]), "wall", true);
+    remove(plateaus);
+    plateau();
+    const std::vector<API_Guid> fresh = all(EntDigging);
+    ASSERT_EQ(fresh.size(), 3u);
+    for (const API_Guid& g : fresh) {
+        const Snapshot made = snapshot(g);
+        for (const Snapshot& u : updated)
+            if (u.role == made.role)
+                same(u, made, "plateau " + made.role, false);
+    }
+    EXPECT_NEAR(Volume(terrain.header.guid), updatedVolume, 1e-6);
 }
 
 // The geometry steps' edge cases, each on a small fixture.
