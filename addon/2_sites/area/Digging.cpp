@@ -133,7 +133,10 @@ CodeErrs DiggingCls::CreateFromHatches(VF_List<API_Element>& hatches, API_Elemen
         }
         return ok ? NoError : APIERR_GENERAL;
     });
-    return ok ? kErrNone : kErrOperation;
+    if (!ok)
+        return kErrOperation;
+    gMain.MakeUpdPreview(terrain, nullptr);
+    return kErrNone;
 }
 
 bool DiggingCls::CreateObjSingle(API_Element& element, API_ElementMemo& memo, bool sloped, std::int32_t layer,
@@ -432,5 +435,8 @@ CodeErrs DiggingCls::Update(API_Element& part)
         ok = done;
         return ok ? NoError : APIERR_GENERAL;
     });
-    return ok ? kErrNone : kErrOperation;
+    if (!ok)
+        return kErrOperation;
+    gMain.MakeUpdPreview(terrain, nullptr);
+    return kErrNone;
 }

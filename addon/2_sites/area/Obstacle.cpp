@@ -580,7 +580,10 @@ CodeErrs ObstacleCls::CreateAttachObstacle(API_Element& polyline, API_Element& m
         ok = ChangeHost(*this, hostPart, hostKind, &counts, &nodes, nullptr);
         return ok ? NoError : APIERR_GENERAL;
     });
-    return ok ? kErrNone : kErrOperation;
+    if (!ok)
+        return kErrOperation;
+    gMain.MakeUpdPreview(terrain, nullptr);
+    return kErrNone;
 }
 
 bool ObstacleCls::InputObstacle(CodeErrs& code)
@@ -793,7 +796,10 @@ CodeErrs ObstacleCls::Update(API_Element& wall)
         ok = done && Mesh::AttachToMesh(mesh, e);
         return ok ? NoError : APIERR_GENERAL;
     });
-    return ok ? kErrNone : kErrOperation;
+    if (!ok)
+        return kErrOperation;
+    gMain.MakeUpdPreview(terrain, nullptr);
+    return kErrNone;
 }
 
 bool ObstacleNotifyCls::DoIt(API_ElementDBEventID event, VF_List<API_Elem_Head>& heads)
