@@ -5,9 +5,13 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/2_sites/area/Digging.hpp"
 #include "addon/2_sites/area/DiggingLP.hpp"
+#include "addon/2_sites/area/AreaCommon.hpp"
 #include "addon/2_sites/area/Obstacle.hpp"
+#include "addon/2_sites/area/ObstacleDlg.hpp"
+#include "addon/2_sites/area/PlateauDlg.hpp"
 #include "addon/2_sites/area/ObstacleLP.hpp"
 #include "addon/2_sites/area/Wall.hpp"
+#include "addon/2_sites/area/WallDlg.hpp"
 #include "addon/2_sites/area/WallLP.hpp"
 #include "host/api/Api3D.hpp"
 #include "host/api/Selectors.hpp"
@@ -434,6 +438,101 @@ TEST_F(AreaToolsTest, UpdateAfterTheTerrainRoseEqualsAFreshPlacement)
                 same(u, made, "plateau " + made.role, false);
     }
     EXPECT_NEAR(Volume(terrain.header.guid), updatedVolume, 1e-6);
+}
+
+// The settings dialogs confirmed untouched change nothing and flag nothing,
+// whatever the record holds (angles go through degrees and back).
+TEST_F(AreaToolsTest, DialogsConfirmedUntouchedChangeNothing)
+{
+    for (const double angle : {kPi / 4, 0.6108652381980153, 1.2345678901234567}) {
+        DiggingData plateau = gMain.diggingData;
+        plateau.level = 7.25;
+        plateau.cutAngle = angle;
+        plateau.fillAngle = angle / 2;
+        plateau.slope = angle / 10;
+        const DiggingData plateauBefore = plateau;
+        CPlateauDlg pd;
+        HostScript::ExpectDialog(32553, {HostScript::Act::Click(1)});
+        EXPECT_TRUE(pd.ShowDialog(&plateau, false, false));
+        EXPECT_FALSE(pd.changes.Any()) << angle;
+        EXPECT_EQ(plateau.cutAngle, plateauBefore.cutAngle);
+        EXPECT_EQ(plateau.fillAngle, plateauBefore.fillAngle);
+        EXPECT_EQ(plateau.level, plateauBefore.level);
+
+        ObstacleData obstacle = gMain.obstacleData;
+        obstacle.leftAngle = angle;
+        obstacle.rightAngle = angle / 3;
+        obstacle.height = 1.75;
+        const ObstacleData obstacleBefore = obstacle;
+        CObstacleDlg od;
+        HostScript::ExpectDialog(32560, {HostScript::Act::Click(1)});
+        EXPECT_TRUE(od.ShowDialog(&obstacle, false));
+        EXPECT_FALSE(od.changes.Any()) << angle;
+        EXPECT_EQ(obstacle.leftAngle, obstacleBefore.leftAngle);
+        EXPECT_EQ(obstacle.rightAngle, obstacleBefore.rightAngle);
+
+        WallData wall = gMain.wallData;
+        wall.height = angle;
+        const WallData wallBefore = wall;
+        CWallDlg wd;
+        HostScript::ExpectDialog(32550, {HostScript::Act::Click(1)});
+        EXPECT_TRUE(wd.ShowDialog(&wall));
+        EXPECT_FALSE(wd.changes.Any()) << angle;
+        EXPECT_EQ(wall.height, wallBefore.height);
+    }
+}
+
+// Editing two walls at once: an untouched dialog changes neither; a new
+// height reaches both while each keeps its own ID; a new ID reaches both.
+TEST_F(AreaToolsTest, EditingSeveralWallsKeepsTheirOwnIDs)
+{
+    API_Element terrain = Slope(0.1);
+    for (const char* id : {"W1", "W2"}) {
+        gMain.wallData.id = VF_String(id, VF_String::EncASCII);
+        const API_Guid line = Polygon(API_ElemType_PolyLine, {{{10, id[1] == '1' ? 10.0 : 20.0}, {30, 15}}});
+        HostScript::ExpectDialog(32550, {HostScript::Act::Click(1)});
+        API_Element input = Element(line);
+        WallCls maker;
+        ASSERT_EQ(maker.CreateFromPolyline(input, terrain), kErrNone);
+        host.EndAction();
+    }
+    auto walls = [&] {
+        VF_List<API_Element> out;
+        EXPECT_TRUE(gMain.GetEntities(EntWall, API_ElemType_Object, false, out));
+        return out;
+    };
+    auto state = [&](const API_Element& w) {
+        VF_String id;
+        EXPECT_TRUE(AreaCommon::ElementID(w.header.guid, id));
+        double height = 0.0;
+        WithParams(w.header.guid, false, [&](VF_Params& p) { EXPECT_TRUE(p.GetSetDoubleParam(height, VF_String("ZZYZX", VF_String::EncASCII), 0)); });
+        return std::pair{std::string(id.ToCStr(VF_String::EncASCII).Get()), height};
+    };
+    struct Case {
+        std::vector<HostScript::DialogAction> answers;
+        std::pair<std::string, double> first, second;
+        bool stampsKept;
+    };
+    const double h = gMain.wallData.height;
+    const Case cases[] = {
+        {{HostScript::Act::Click(1)}, {"W1", h}, {"W2", h}, true},
+        {{HostScript::Act::TypeReal(9, 2.5), HostScript::Act::Click(1)}, {"W1", 2.5}, {"W2", 2.5}, false},
+        {{HostScript::Act::Type(34, "WX"), HostScript::Act::Click(1)}, {"WX", 2.5}, {"WX", 2.5}, false},
+    };
+    for (const Case& c : cases) {
+        VF_List<API_Element> both = walls();
+        ASSERT_EQ(both.GetCount(), 2);
+        const std::uint64_t stamp0 = Element(both[0].header.guid).header.modiStamp;
+        const std::uint64_t stamp1 = Element(both[1].header.guid).header.modiStamp;
+        HostScript::ExpectDialog(32550, c.answers);
+        WallCls editor;
+        EXPECT_EQ(editor.Edit(both), kErrNone);
+        host.EndAction();
+        EXPECT_EQ(state(Element(both[0].header.guid)), c.first);
+        EXPECT_EQ(state(Element(both[1].header.guid)), c.second);
+        EXPECT_EQ(Element(both[0].header.guid).header.modiStamp == stamp0, c.stampsKept);
+        EXPECT_EQ(Element(both[1].header.guid).header.modiStamp == stamp1, c.stampsKept);
+    }
 }
 
 // The geometry steps' edge cases, each on a small fixture.
