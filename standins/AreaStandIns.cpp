@@ -8,7 +8,9 @@
 // lies inside. Its fill part is the embankment below the platform: the
 // outline widening downwards at the fill angle down to just above the
 // terrain's bottom, so that only what lies above the terrain's surface is
-// gained. The result part is the platform's slab.
+// gained; cut back to the terrain's outline, which a flat slope reaching far
+// down would otherwise overstep, adding ground beside the terrain. The
+// result part is the platform's slab.
 //
 // A retaining wall stands between its two faces from below the terrain to
 // its height above each node; a wall likewise along its base line, on the
@@ -18,10 +20,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addon/2_sites/base/BandBody.hpp"
+#include "standins/BodyClip.hpp"
 
 namespace {
 
@@ -122,13 +127,72 @@ bool Frustum(const std::vector<API_Coord3D>& ring, double outer, double angle, B
         const auto j = (i + 1) % n;
         const auto p = static_cast<std::int32_t>(i), q = static_cast<std::int32_t>(j);
         const auto po = static_cast<std::int32_t>(n + i), qo = static_cast<std::int32_t>(n + j);
-        Face(body, {p, q, qo});
-        Face(body, {p, qo, po});
+        Face(body, {q, p, po});
+        Face(body, {q, po, qo});
     }
     if (BandBodyVolume(body) < 0.0)
         for (auto& f : body.faces)
             std::reverse(f.begin(), f.end());
     return true;
+}
+
+// The terrain's outline as the part sees it: the two cut polygons surround
+// it inside a box well beyond the terrain, so their nodes off that box are
+// the outline's. Its convex hull, counter-clockwise; empty when the part
+// carries no usable cut polygons. The hull keeps the body off every side of
+// a convex terrain; in a notch of a concave one the body still reaches out.
+std::vector<API_Coord> TerrainHull(const HostStandIn::Context& ctx)
+{
+    const std::vector<double> counts = ctx.Numbers("cuts_enne");
+    const std::vector<double> rows = ctx.Numbers("cuts_node");
+    if (counts.size() != 2 || ctx.Dim2("cuts_node") != 6 || rows.size() % 6 != 0)
+        return {};
+    const std::size_t height = rows.size() / 6;
+    std::vector<API_Coord> pts;
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (!std::isfinite(counts[k]) || counts[k] < 0)
+            return {};
+        const auto n = static_cast<std::size_t>(std::min(counts[k], static_cast<double>(height)));
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = rows[i * 6 + 3 * k], y = rows[i * 6 + 3 * k + 1];
+            if (std::isfinite(x) && std::isfinite(y))
+                pts.push_back({x, y});
+        }
+    }
+    if (pts.size() < 3)
+        return {};
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (const API_Coord& p : pts) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    constexpr double kOnBox = 1e-6;
+    std::vector<API_Coord> inner;
+    for (const API_Coord& p : pts)
+        if (p.x > x0 + kOnBox && p.x < x1 - kOnBox && p.y > y0 + kOnBox && p.y < y1 - kOnBox)
+            inner.push_back(p);
+    std::sort(inner.begin(), inner.end(), [](const API_Coord& a, const API_Coord& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    if (inner.size() < 3)
+        return {};
+    auto cross = [](const API_Coord& o, const API_Coord& a, const API_Coord& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<API_Coord> hull(2 * inner.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], inner[i]) <= 0)
+            --k;
+        hull[k++] = inner[i];
+    }
+    for (std::size_t i = inner.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], inner[i - 1]) <= 0)
+            --k;
+        hull[k++] = inner[i - 1];
+    }
+    hull.resize(k - 1);
+    return hull.size() >= 3 ? hull : std::vector<API_Coord>{};
 }
 
 void Plateau3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
@@ -150,6 +214,12 @@ void Plateau3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
     } else if (role == "fill") {
         const double bottom = std::min(ctx.Number("mesh_min_level", lowest - kMargin) + kBottom, lowest - kBottom);
         ok = Frustum(ring, bottom, ctx.Number("slope_angle_fill", kHalfPi / 2), body);
+        if (ok) {
+            const std::vector<API_Coord> hull = TerrainHull(ctx);
+            if (!hull.empty())
+                ClipToHull(body, hull);
+            ok = !body.faces.empty();
+        }
     } else {
         std::vector<API_Coord3D> under = ring;
         for (API_Coord3D& p : under)
@@ -238,9 +308,21 @@ void Outline2D(const std::vector<API_Coord3D>& left, const std::vector<API_Coord
     sink.Polygon({ring}, Fill(ctx));
 }
 
+// The nodes carry project heights; the part stands at its terrain's level on
+// its terrain's story, which `original_mesh_level` gives.
+std::vector<API_Coord3D> Local(std::vector<API_Coord3D> nodes, const HostStandIn::Context& ctx)
+{
+    const double base = ctx.Number("original_mesh_level", 0.0);
+    if (std::isfinite(base) && std::fabs(base) < 1e300)
+        for (API_Coord3D& p : nodes)
+            p.z -= base;
+    return nodes;
+}
+
 void Retaining3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
 {
-    WallBody(Rows4(ctx, "perimetro_base_SX"), Rows4(ctx, "perimetro_base_DX"), ctx.Number("ZZYZX", 0.5), sink);
+    WallBody(Local(Rows4(ctx, "perimetro_base_SX"), ctx), Local(Rows4(ctx, "perimetro_base_DX"), ctx),
+             ctx.Number("ZZYZX", 0.5), sink);
 }
 
 void Retaining2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
@@ -287,7 +369,7 @@ void Wall3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
 {
     std::vector<API_Coord3D> left, right;
     WallFaces(ctx, left, right);
-    WallBody(left, right, ctx.Number("ZZYZX", 3.0), sink);
+    WallBody(Local(left, ctx), Local(right, ctx), ctx.Number("ZZYZX", 3.0), sink);
 }
 
 void Wall2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)

@@ -7,6 +7,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
@@ -452,6 +453,48 @@ def check_terrain_follows(out):
             sys.exit("FAIL: terrain follows: a part outlived its deleted terrain")
 
 
+def check_plateau_walls(out):
+    """A platform levelled into the survey's terrain with its cut, fill and
+    result parts, a retaining wall and a free wall; the terrain cut by the
+    platform's cut part, filled by its fill part and trimming both walls;
+    the calculation's row for the platform (cut negative, fill positive,
+    their sum the net) in the contour object and in plan.svg."""
+    project = json.loads(read(os.path.join(out, "project.json")))
+    kinds = {}
+    volumes = None
+    for e in elements_of(project, 6):
+        params = {p["name"]: p for p in e["memo"]["params"]}
+        if "livello" in params:
+            kinds.setdefault("plateau", []).append(params)
+        elif "slope_SX_fill" in params:
+            kinds.setdefault("retaining wall", []).append(params)
+        elif "posizione" in params:
+            kinds.setdefault("wall", []).append(params)
+        elif "quantita" in params:
+            raw = base64.b64decode(params["quantita"]["array"])
+            volumes = [struct.unpack_from("<d", raw, 8 * i)[0] for i in range(len(raw) // 8)]
+    counts = {k: len(v) for k, v in kinds.items()}
+    if counts != {"plateau": 3, "retaining wall": 1, "wall": 1}:
+        sys.exit(f"FAIL: plateau and walls: parts {counts}")
+    if sorted(p["operatore"]["value.uStr"] for p in kinds["plateau"]) != ["cut", "fill", "result"]:
+        sys.exit("FAIL: plateau and walls: the plateau's parts do not say which they are")
+    if any(p["livello"]["value.real"] != 681.5 for p in kinds["plateau"]):
+        sys.exit("FAIL: plateau and walls: the platform is not at the level typed")
+    operations = sorted(l["operation"] for l in project["links"])
+    if operations != sorted([0x53535555, 0x53414444, 0x53535544, 0x53535544]):
+        sys.exit(f"FAIL: plateau and walls: terrain links {[hex(o) for o in operations]}")
+    if volumes is None or len(volumes) != 2 or not (volumes[0] < 0 < volumes[1]):
+        sys.exit(f"FAIL: plateau and walls: the calculation's volumes {volumes}")
+    root = ET.parse(os.path.join(out, "plan.svg")).getroot()
+    names = {g.get("data-name") for g in root.iter(SVG + "g")}
+    for part in ("ZR_PLATEAU", "ZR_RETAINING_WALL", "ZR_WALL"):
+        if part not in names:
+            sys.exit(f"FAIL: plateau and walls: plan.svg does not draw {part}")
+    row = f"PLATEAU  {volumes[0]:.3f}  {volumes[1]:.3f}  {volumes[0] + volumes[1]:.3f}"
+    if row not in {t.text for t in root.iter(SVG + "text")}:
+        sys.exit(f"FAIL: plateau and walls: plan.svg does not show the volumes {row}")
+
+
 def check_main_session(out):
     """The main command's session: the survey's points imported, its terrain
     saved in project.json and drawn in plan.svg."""
@@ -679,6 +722,8 @@ def examples(runner, package, folder, work):
             check_terrain_follows(out)
         if name == "terrain_analysis.session":
             check_terrain_analysis(out)
+        if name == "plateau_walls.session":
+            check_plateau_walls(out)
         # Each home holds its own installed copy of the plug-in (a hundred
         # megabytes in a sanitizer build): once the example is checked only
         # its projects are of interest.

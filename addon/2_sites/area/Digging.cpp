@@ -133,7 +133,10 @@ CodeErrs DiggingCls::CreateFromHatches(VF_List<API_Element>& hatches, API_Elemen
         }
         return ok ? NoError : APIERR_GENERAL;
     });
-    return ok ? kErrNone : kErrOperation;
+    if (!ok)
+        return kErrOperation;
+    gMain.MakeUpdPreview(terrain, nullptr);
+    return kErrNone;
 }
 
 bool DiggingCls::CreateObjSingle(API_Element& element, API_ElementMemo& memo, bool sloped, std::int32_t layer,
@@ -143,7 +146,7 @@ bool DiggingCls::CreateObjSingle(API_Element& element, API_ElementMemo& memo, bo
     element.header.layer = layer;
     VF_String roleText = Ascii(role);
     long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
-    double original = meshLevel + storyLevel_;
+    double original = terrain.mesh.level + storyLevel_;
     short language = static_cast<short>(gVF_Language + 1);
     bool ok = lp.perimetrobase(outline3D, 1) && lp.StrPar(roleText, BaseIDLP::kOperatore, 1) &&
               lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1) && lp.Data(data, sloped, 1) &&
@@ -397,11 +400,22 @@ CodeErrs DiggingCls::Update(API_Element& part)
         VF_List<VF_Coord3DLong> nodes;
         bool done = lp.perimetrobase(nodes, 0) && nodes.GetCount() > 0;
         if (done) {
+            // The terrain's levels as the terrain is now: a fill reaching down
+            // to the old lowest level would add ground below a risen
+            // terrain. Its bottom comes from the mesh itself: the box of the
+            // linked terrain holds this plateau's own fill.
+            double story = 0.0;
+            done = AreaCommon::StoryLevel(e.header.floorInd, story);
+            double bottom = story + terrain.mesh.level - terrain.mesh.skirtLevel;
+            done = done && lp.DblPar(bottom, BaseIDLP::kMeshMinLevel, 1) &&
+                   lp.DblPar(zMax, BaseIDLP::kMeshMaxLevel, 1);
+        }
+        if (done) {
             API_Coord origin = AreaCommon::ToPlan(e, API_Coord{nodes[0].c.x, nodes[0].c.y});
             MoveTerrainPolys(origin);
             double original = 0.0;
             done = AreaCommon::StoryLevel(e.header.floorInd, original);
-            original += meshLevel;
+            original += terrain.mesh.level;
             short language = static_cast<short>(gVF_Language + 1);
             done = done && lp.cutsennenode(cutsPoly1, cutsPoly2) && lp.DblPar(meshLevel, BaseIDLP::kMeshSkirt, 1) &&
                    lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) &&
@@ -421,5 +435,8 @@ CodeErrs DiggingCls::Update(API_Element& part)
         ok = done;
         return ok ? NoError : APIERR_GENERAL;
     });
-    return ok ? kErrNone : kErrOperation;
+    if (!ok)
+        return kErrOperation;
+    gMain.MakeUpdPreview(terrain, nullptr);
+    return kErrNone;
 }

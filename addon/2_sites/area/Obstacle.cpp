@@ -580,7 +580,10 @@ CodeErrs ObstacleCls::CreateAttachObstacle(API_Element& polyline, API_Element& m
         ok = ChangeHost(*this, hostPart, hostKind, &counts, &nodes, nullptr);
         return ok ? NoError : APIERR_GENERAL;
     });
-    return ok ? kErrNone : kErrOperation;
+    if (!ok)
+        return kErrOperation;
+    gMain.MakeUpdPreview(terrain, nullptr);
+    return kErrNone;
 }
 
 bool ObstacleCls::InputObstacle(CodeErrs& code)
@@ -783,14 +786,20 @@ CodeErrs ObstacleCls::Update(API_Element& wall)
         }
         delete memo.elemInfoString;
         memo.elemInfoString = nullptr;
-        API_Element none;
-        std::memset(&none, 0, sizeof none);
-        done = done && ChangeParams(e, memo, none);
+        // The wall stands at its terrain's level, which may have changed.
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        e.object.level = mesh.mesh.level;
+        API_ELEM_MASK_SET(mask, object, level);
+        done = done && ChangeParams(e, memo, mask);
         ACAPI_DisposeElemMemoHdls(&memo);
         ok = done && Mesh::AttachToMesh(mesh, e);
         return ok ? NoError : APIERR_GENERAL;
     });
-    return ok ? kErrNone : kErrOperation;
+    if (!ok)
+        return kErrOperation;
+    gMain.MakeUpdPreview(terrain, nullptr);
+    return kErrNone;
 }
 
 bool ObstacleNotifyCls::DoIt(API_ElementDBEventID event, VF_List<API_Elem_Head>& heads)

@@ -109,14 +109,14 @@ bool WallCls::CreateObj()
     e.header.floorInd = terrain.header.floorInd;
     e.header.layer = data.layer;
     e.object.pos = origin;
-    e.object.level = meshLevel;
+    e.object.level = terrain.mesh.level;
     e.object.pen = data.pen3D;
     AreaCommon::SetMemoID(memo, data.id);
     double story = 0.0;
     WallLP lp(memo.params);
     long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
     bool ok = AreaCommon::StoryLevel(terrain.header.floorInd, story);
-    double original = meshLevel + story;
+    double original = terrain.mesh.level + story;
     ok = ok && lp.perimetrobase(outline3D, 1) && lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1) &&
          lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.Data(data, 1);
     memo.params = lp.params.GetHandle();
@@ -256,15 +256,18 @@ bool WallCls::Update(API_Element& wall)
     }
     double story = 0.0;
     ok = ok && AreaCommon::StoryLevel(e.header.floorInd, story);
-    double original = meshLevel + story;
+    double original = terrain.mesh.level + story;
     ok = ok && lp.perimetrobase(outline3D, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1);
     memo.params = lp.params.GetHandle();
     lp.params.SetHandle(nullptr);
     delete memo.elemInfoString;
     memo.elemInfoString = nullptr;
-    API_Element none;
-    std::memset(&none, 0, sizeof none);
-    ok = ok && ChangeParams(e, memo, none);
+    // The wall stands at its terrain's level, which may have changed.
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    e.object.level = mesh.mesh.level;
+    API_ELEM_MASK_SET(mask, object, level);
+    ok = ok && ChangeParams(e, memo, mask);
     ACAPI_DisposeElemMemoHdls(&memo);
     return ok && Mesh::AttachToMesh(mesh, e);
 }

@@ -5,18 +5,27 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/2_sites/area/Digging.hpp"
 #include "addon/2_sites/area/DiggingLP.hpp"
+#include "addon/2_sites/area/AreaCommon.hpp"
 #include "addon/2_sites/area/Obstacle.hpp"
+#include "addon/2_sites/area/ObstacleDlg.hpp"
+#include "addon/2_sites/area/PlateauDlg.hpp"
 #include "addon/2_sites/area/ObstacleLP.hpp"
 #include "addon/2_sites/area/Wall.hpp"
+#include "addon/2_sites/area/WallDlg.hpp"
 #include "addon/2_sites/area/WallLP.hpp"
 #include "host/api/Api3D.hpp"
+#include "host/api/Selectors.hpp"
 #include "host/types/ApiSolidLink.hpp"
 #include "standins/AreaStandIns.hpp"
+#include "standins/BodyClip.hpp"
 
 #include "tests/addon/2_sites/base/SiteFixture.hpp"
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -121,9 +130,10 @@ TEST_F(AreaToolsTest, PlateauCutAndFillAreTheClosedForms)
     struct Case {
         double cutAngle, fillAngle;
     };
-    // Fill slopes flatter than 45 degrees are left out until the fill part's
-    // body is clipped to the terrain's outline (see the branch's report).
-    for (const Case c : {Case{kPi / 2, kPi / 2}, Case{kPi / 4, kPi / 4}, Case{kPi / 3, kPi / 4}}) {
+    // At 30 degrees the fill slopes reach down to the terrain's bottom beyond
+    // its outline: what lies outside it adds nothing.
+    for (const Case c : {Case{kPi / 2, kPi / 2}, Case{kPi / 4, kPi / 4}, Case{kPi / 3, kPi / 4},
+                         Case{kPi / 6, kPi / 6}, Case{kPi / 4, kPi / 6}}) {
         API_Element terrain = Slope(g);
         const double before = Volume(terrain.header.guid);
         const API_Guid hatch = Polygon(API_ElemType_Hatch, {{{40, 20}, {60, 20}, {60, 40}, {40, 40}, {40, 20}}});
@@ -248,6 +258,283 @@ TEST_F(AreaToolsTest, RetainingWallUpdateEqualsAFreshPlacement)
     }
 }
 
+// A wall and a retaining wall on a terrain raised to another mesh level
+// stand on its surface: their bodies reach from the surface (the terrain
+// trims what lies below) to their height above the line's nodes.
+TEST_F(AreaToolsTest, WallsStandOnTheTerrainAtAnyMeshLevel)
+{
+    for (const double raised : {0.0, 2.5, -4.0}) {
+        API_Element terrain = Slope(0.1);
+        InStep([&] {
+            API_Element e = Element(terrain.header.guid);
+            API_Element mask{};
+            API_ELEM_MASK_SET(mask, mesh, level);
+            e.mesh.level = raised;
+            ASSERT_EQ(ACAPI_Element_Change(&e, &mask, nullptr, 0, true), NoError);
+        });
+        host.EndAction();
+        terrain = Element(terrain.header.guid);
+        const API_Guid line = Polygon(API_ElemType_PolyLine, {{{10, 10}, {30, 10}}});
+        HostScript::ExpectDialog(32550, {HostScript::Act::Click(1)});
+        API_Element input = Element(line);
+        WallCls maker;
+        ASSERT_EQ(maker.CreateFromPolyline(input, terrain), kErrNone);
+        host.EndAction();
+        VF_List<API_Element> walls;
+        ASSERT_TRUE(gMain.GetEntities(EntWall, API_ElemType_Object, false, walls));
+        ASSERT_EQ(walls.GetCount(), 1);
+        const API_Element retaining = PlaceRetaining(terrain, {{10, 40}, {30, 40}}, true);
+        struct Part {
+            const char* what;
+            API_Elem_Head head;
+            double height;
+        };
+        for (const Part& p : {Part{"wall", walls[0].header, gMain.wallData.height},
+                              Part{"retaining wall", retaining.header, gMain.obstacleData.height}}) {
+            API_Box3D box{};
+            ASSERT_EQ(ACAPI_Database('CABO', const_cast<API_Elem_Head*>(&p.head), &box), NoError) << p.what;
+            EXPECT_NEAR(box.zMax, 5 + 0.1 * 30 + raised + p.height, 1e-6) << p.what << " at " << raised;
+            EXPECT_NEAR(box.zMin, 5 + 0.1 * 10 + raised, 1e-6) << p.what << " at " << raised;
+        }
+        InStep([&] {
+            GS::Array<API_Guid> all;
+            all.Push(walls[0].header.guid);
+            all.Push(retaining.header.guid);
+            all.Push(terrain.header.guid);
+            all.Push(line);
+            EXPECT_EQ(ACAPI_Element_Delete(all), NoError);
+        });
+        host.EndAction();
+    }
+}
+
+// A wall and a plateau whose terrain was raised are, after their update,
+// what a fresh placement on the raised terrain makes: the same nodes (the
+// wall's with their new heights; the plateau keeps the heights it was placed
+// at, which its bodies do not use), the same bodies, and for the plateau the
+// same terrain volume.
+TEST_F(AreaToolsTest, UpdateAfterTheTerrainRoseEqualsAFreshPlacement)
+{
+    API_Element terrain = Slope(0.1);
+    auto raise = [&](double level) {
+        InStep([&] {
+            API_Element e = Element(terrain.header.guid);
+            API_Element mask{};
+            API_ELEM_MASK_SET(mask, mesh, level);
+            e.mesh.level = level;
+            ASSERT_EQ(ACAPI_Element_Change(&e, &mask, nullptr, 0, true), NoError);
+        });
+        host.EndAction();
+        terrain = Element(terrain.header.guid);
+    };
+    auto box = [](const API_Guid& g) {
+        API_Element e{};
+        e.header.guid = g;
+        EXPECT_EQ(ACAPI_Element_Get(&e), NoError);
+        API_Box3D b{};
+        EXPECT_EQ(ACAPI_Database('CABO', &e.header, &b), NoError);
+        return b;
+    };
+    // What a part is: its role, its nodes in the plan with their heights, its body's box.
+    struct Snapshot {
+        std::string role;
+        std::vector<API_Coord3D> nodes;
+        API_Box3D box;
+    };
+    auto snapshot = [&](const API_Guid& g) {
+        Snapshot out;
+        API_Element e = Element(g);
+        VF_String role;
+        BaseIDLP lp(nullptr, EntDigging);
+        if (lp.GetOperator(e, role))
+            out.role = role.ToCStr(VF_String::EncASCII).Get();
+        for (API_Coord3D n : Rows(g, "perimetro_base"))
+            out.nodes.push_back({n.x + e.object.pos.x, n.y + e.object.pos.y, n.z});
+        out.box = box(g);
+        return out;
+    };
+    auto same = [](const Snapshot& a, const Snapshot& b, const std::string& what, bool heights) {
+        EXPECT_EQ(a.role, b.role) << what;
+        ASSERT_EQ(a.nodes.size(), b.nodes.size()) << what;
+        for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+            EXPECT_NEAR(a.nodes[i].x, b.nodes[i].x, 1e-9) << what << " " << i;
+            EXPECT_NEAR(a.nodes[i].y, b.nodes[i].y, 1e-9) << what << " " << i;
+            if (heights)
+                EXPECT_NEAR(a.nodes[i].z, b.nodes[i].z, 1e-9) << what << " " << i;
+        }
+        for (const auto& [p, q] : {std::pair{a.box.zMin, b.box.zMin}, std::pair{a.box.zMax, b.box.zMax},
+                                   std::pair{a.box.xMin, b.box.xMin}, std::pair{a.box.yMax, b.box.yMax}})
+            EXPECT_NEAR(p, q, 1e-6) << what;
+    };
+    auto all = [&](Entities kind) {
+        VF_List<API_Element> parts;
+        EXPECT_TRUE(gMain.GetEntities(kind, API_ElemType_Object, false, parts));
+        std::vector<API_Guid> out;
+        for (long i = 0; i < parts.GetCount(); ++i)
+            out.push_back(parts[i].header.guid);
+        return out;
+    };
+    auto remove = [&](const std::vector<API_Guid>& guids) {
+        InStep([&] {
+            GS::Array<API_Guid> list;
+            for (const API_Guid& g : guids)
+                list.Push(g);
+            EXPECT_EQ(ACAPI_Element_Delete(list), NoError);
+        });
+        host.EndAction();
+    };
+    auto wall = [&] {
+        const API_Guid line = Polygon(API_ElemType_PolyLine, {{{10, 10}, {20, 14}, {30, 12}}});
+        HostScript::ExpectDialog(32550, {HostScript::Act::Click(1)});
+        API_Element input = Element(line);
+        WallCls maker;
+        EXPECT_EQ(maker.CreateFromPolyline(input, terrain), kErrNone);
+        host.EndAction();
+    };
+    auto plateau = [&] {
+        const API_Guid hatch = Polygon(API_ElemType_Hatch, {{{40, 20}, {60, 20}, {60, 40}, {40, 40}, {40, 20}}});
+        gMain.diggingData.level = 10.0;
+        HostScript::ExpectDialog(32553, {HostScript::Act::Click(1)});
+        API_Element h = Element(hatch);
+        DiggingCls maker;
+        EXPECT_EQ(maker.CreateFromHatch(h, terrain), kErrNone);
+        host.EndAction();
+    };
+    wall();
+    plateau();
+    raise(1.5);
+    const std::vector<API_Guid> walls = all(EntWall);
+    ASSERT_EQ(walls.size(), 1u);
+    InStep([&] {
+        API_Element w = Element(walls[0]);
+        WallCls updater;
+        EXPECT_TRUE(updater.Update(w));
+    });
+    host.EndAction();
+    std::vector<API_Guid> plateaus = all(EntDigging);
+    ASSERT_EQ(plateaus.size(), 3u);
+    API_Element first = Element(plateaus[0]);
+    DiggingCls updater;
+    EXPECT_EQ(updater.Update(first), kErrNone);
+    host.EndAction();
+    plateaus = all(EntDigging);
+    ASSERT_EQ(plateaus.size(), 3u);
+    const double updatedVolume = Volume(terrain.header.guid);
+    std::vector<Snapshot> updated;
+    for (const API_Guid& g : plateaus)
+        updated.push_back(snapshot(g));
+    wall();
+    const std::vector<API_Guid> both = all(EntWall);
+    ASSERT_EQ(both.size(), 2u);
+    same(snapshot(both[0]), snapshot(both[1]), "wall", true);
+    remove(plateaus);
+    plateau();
+    const std::vector<API_Guid> fresh = all(EntDigging);
+    ASSERT_EQ(fresh.size(), 3u);
+    for (const API_Guid& g : fresh) {
+        const Snapshot made = snapshot(g);
+        for (const Snapshot& u : updated)
+            if (u.role == made.role)
+                same(u, made, "plateau " + made.role, false);
+    }
+    EXPECT_NEAR(Volume(terrain.header.guid), updatedVolume, 1e-6);
+}
+
+// The settings dialogs confirmed untouched change nothing and flag nothing,
+// whatever the record holds (angles go through degrees and back).
+TEST_F(AreaToolsTest, DialogsConfirmedUntouchedChangeNothing)
+{
+    for (const double angle : {kPi / 4, 0.6108652381980153, 1.2345678901234567}) {
+        DiggingData plateau = gMain.diggingData;
+        plateau.level = 7.25;
+        plateau.cutAngle = angle;
+        plateau.fillAngle = angle / 2;
+        plateau.slope = angle / 10;
+        const DiggingData plateauBefore = plateau;
+        CPlateauDlg pd;
+        HostScript::ExpectDialog(32553, {HostScript::Act::Click(1)});
+        EXPECT_TRUE(pd.ShowDialog(&plateau, false, false));
+        EXPECT_FALSE(pd.changes.Any()) << angle;
+        EXPECT_EQ(plateau.cutAngle, plateauBefore.cutAngle);
+        EXPECT_EQ(plateau.fillAngle, plateauBefore.fillAngle);
+        EXPECT_EQ(plateau.level, plateauBefore.level);
+
+        ObstacleData obstacle = gMain.obstacleData;
+        obstacle.leftAngle = angle;
+        obstacle.rightAngle = angle / 3;
+        obstacle.height = 1.75;
+        const ObstacleData obstacleBefore = obstacle;
+        CObstacleDlg od;
+        HostScript::ExpectDialog(32560, {HostScript::Act::Click(1)});
+        EXPECT_TRUE(od.ShowDialog(&obstacle, false));
+        EXPECT_FALSE(od.changes.Any()) << angle;
+        EXPECT_EQ(obstacle.leftAngle, obstacleBefore.leftAngle);
+        EXPECT_EQ(obstacle.rightAngle, obstacleBefore.rightAngle);
+
+        WallData wall = gMain.wallData;
+        wall.height = angle;
+        const WallData wallBefore = wall;
+        CWallDlg wd;
+        HostScript::ExpectDialog(32550, {HostScript::Act::Click(1)});
+        EXPECT_TRUE(wd.ShowDialog(&wall));
+        EXPECT_FALSE(wd.changes.Any()) << angle;
+        EXPECT_EQ(wall.height, wallBefore.height);
+    }
+}
+
+// Editing two walls at once: an untouched dialog changes neither; a new
+// height reaches both while each keeps its own ID; a new ID reaches both.
+TEST_F(AreaToolsTest, EditingSeveralWallsKeepsTheirOwnIDs)
+{
+    API_Element terrain = Slope(0.1);
+    for (const char* id : {"W1", "W2"}) {
+        gMain.wallData.id = VF_String(id, VF_String::EncASCII);
+        const API_Guid line = Polygon(API_ElemType_PolyLine, {{{10, id[1] == '1' ? 10.0 : 20.0}, {30, 15}}});
+        HostScript::ExpectDialog(32550, {HostScript::Act::Click(1)});
+        API_Element input = Element(line);
+        WallCls maker;
+        ASSERT_EQ(maker.CreateFromPolyline(input, terrain), kErrNone);
+        host.EndAction();
+    }
+    auto walls = [&] {
+        VF_List<API_Element> out;
+        EXPECT_TRUE(gMain.GetEntities(EntWall, API_ElemType_Object, false, out));
+        return out;
+    };
+    auto state = [&](const API_Element& w) {
+        VF_String id;
+        EXPECT_TRUE(AreaCommon::ElementID(w.header.guid, id));
+        double height = 0.0;
+        WithParams(w.header.guid, false, [&](VF_Params& p) { EXPECT_TRUE(p.GetSetDoubleParam(height, VF_String("ZZYZX", VF_String::EncASCII), 0)); });
+        return std::pair{std::string(id.ToCStr(VF_String::EncASCII).Get()), height};
+    };
+    struct Case {
+        std::vector<HostScript::DialogAction> answers;
+        std::pair<std::string, double> first, second;
+        bool stampsKept;
+    };
+    const double h = gMain.wallData.height;
+    const Case cases[] = {
+        {{HostScript::Act::Click(1)}, {"W1", h}, {"W2", h}, true},
+        {{HostScript::Act::TypeReal(9, 2.5), HostScript::Act::Click(1)}, {"W1", 2.5}, {"W2", 2.5}, false},
+        {{HostScript::Act::Type(34, "WX"), HostScript::Act::Click(1)}, {"WX", 2.5}, {"WX", 2.5}, false},
+    };
+    for (const Case& c : cases) {
+        VF_List<API_Element> both = walls();
+        ASSERT_EQ(both.GetCount(), 2);
+        const std::uint64_t stamp0 = Element(both[0].header.guid).header.modiStamp;
+        const std::uint64_t stamp1 = Element(both[1].header.guid).header.modiStamp;
+        HostScript::ExpectDialog(32550, c.answers);
+        WallCls editor;
+        EXPECT_EQ(editor.Edit(both), kErrNone);
+        host.EndAction();
+        EXPECT_EQ(state(Element(both[0].header.guid)), c.first);
+        EXPECT_EQ(state(Element(both[1].header.guid)), c.second);
+        EXPECT_EQ(Element(both[0].header.guid).header.modiStamp == stamp0, c.stampsKept);
+        EXPECT_EQ(Element(both[1].header.guid).header.modiStamp == stamp1, c.stampsKept);
+    }
+}
+
 // The geometry steps' edge cases, each on a small fixture.
 TEST_F(AreaToolsTest, GeometryStepsEdgeCases)
 {
@@ -326,6 +613,53 @@ TEST_F(AreaToolsTest, RemovingARegisteredLine)
         } else {
             EXPECT_EQ(counts.GetCount(), 2);
             EXPECT_EQ(nodes.GetCount(), 8);
+        }
+    }
+}
+
+// A closed body cut back to a convex outline stays closed (every edge met
+// once each way) and keeps exactly what lies inside: a cube cut by a wall
+// through its middle, by a diagonal through two of its edges, by walls on its
+// own faces, a pyramid cut through its apex, and a cube wholly outside.
+TEST(BodyClip, KeepsWhatLiesInsideAndStaysClosed)
+{
+    auto cube = [] {
+        BandBody b;
+        for (int i = 0; i < 8; ++i)
+            b.vertices.push_back({10.0 * (i & 1), 10.0 * ((i >> 1) & 1), 10.0 * ((i >> 2) & 1)});
+        b.faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        return b;
+    };
+    BandBody pyramid;
+    pyramid.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {5, 5, 10}};
+    pyramid.faces = {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}};
+    struct Case {
+        const char* what;
+        BandBody body;
+        std::vector<API_Coord> hull;
+        double volume;
+    };
+    const Case cases[] = {
+        {"half", cube(), {{5, -10}, {20, -10}, {20, 20}, {5, 20}}, 500.0},
+        {"diagonal", cube(), {{0, 0}, {10, 0}, {0, 10}}, 500.0},
+        {"on its faces", cube(), {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1000.0},
+        {"a corner", cube(), {{-10, -10}, {4, -10}, {4, 6}, {-10, 6}}, 240.0},
+        {"through the apex", pyramid, {{-10, -10}, {5, -10}, {5, 20}, {-10, 20}}, 1000.0 / 6},
+        {"outside", cube(), {{20, 20}, {30, 20}, {30, 30}, {20, 30}}, 0.0},
+    };
+    for (const Case& c : cases) {
+        BandBody b = c.body;
+        ClipToHull(b, c.hull);
+        EXPECT_NEAR(b.faces.empty() ? 0.0 : BandBodyVolume(b), c.volume, 1e-9) << c.what;
+        std::map<std::pair<std::int32_t, std::int32_t>, int> edges;
+        for (const auto& f : b.faces) {
+            EXPECT_GE(f.size(), 3u) << c.what;
+            for (std::size_t i = 0; i < f.size(); ++i)
+                ++edges[{f[i], f[(i + 1) % f.size()]}];
+        }
+        for (const auto& [e, n] : edges) {
+            EXPECT_EQ(n, 1) << c.what << ": edge " << e.first << "-" << e.second;
+            EXPECT_EQ(edges.count({e.second, e.first}), 1u) << c.what << ": edge " << e.first << "-" << e.second;
         }
     }
 }
