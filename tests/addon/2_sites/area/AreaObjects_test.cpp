@@ -4,6 +4,7 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/2_sites/area/BasinCls.hpp"
 #include "addon/2_sites/area/BasinLP.hpp"
+#include "host/api/Api3D.hpp"
 #include "standins/TerrainAreaStandIns.hpp"
 
 #include "tests/addon/2_sites/base/SiteFixture.hpp"
@@ -202,4 +203,31 @@ TEST_F(AreaObjectsTest, UpdateFollowsTheTerrainAndKeepsABasinWithoutArea)
         ASSERT_EQ(code, kErrNone) << s.dz;
         EXPECT_NEAR(radius(), s.radius, 0.1) << s.dz;
     }
+}
+
+// The basin's body, less the terrain it is attached to, is the water in the
+// bowl up to the level: π (10 h² − 5 h²) = 5 π h² on the true bowl. The 1 m
+// triangles never lie below the bowl and at most d² κ / 8 above it, so the
+// water is at most that much shallower over the whole pond. The level passes
+// exactly through grid nodes at (0, 5), (3, 4) and the like, where the
+// outline must not repeat a point.
+TEST_F(AreaObjectsTest, BasinHoldsTheWaterBelowItsLevel)
+{
+    API_Element terrain = BowlTerrain();
+    ASSERT_EQ(CreateBasin(terrain, 0, 5), kErrNone);
+    const API_Guid basin = Basins().at(0);
+    const std::vector<API_Coord> outline = Outline(basin);
+    for (std::size_t i = 0; i + 1 < outline.size(); ++i)
+        EXPECT_GT(std::hypot(outline[i + 1].x - outline[i].x, outline[i + 1].y - outline[i].y), 1e-7) << i;
+
+    API_ElementQuantity eq{};
+    API_Quantities quantities{};
+    quantities.elements = &eq;
+    SimHost::TakeModel3DNotes();
+    const GSErrCode measured = ACAPI_Element_GetQuantities(basin, nullptr, &quantities, nullptr);
+    const std::vector<std::string> notes = SimHost::TakeModel3DNotes();
+    ASSERT_EQ(measured, NoError) << (notes.empty() ? "" : notes.front());
+    const double h = 2.5, r = std::sqrt(10 * h), sag = 2.0 * 0.2 / 8.0;
+    EXPECT_LE(eq.mesh.volume, 5 * kPi * h * h + 1e-6);
+    EXPECT_GE(eq.mesh.volume, 5 * kPi * h * h - sag * kPi * r * r);
 }
