@@ -9,8 +9,11 @@
 
 #include "tests/addon/2_sites/base/SiteFixture.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -230,4 +233,111 @@ TEST_F(AreaObjectsTest, BasinHoldsTheWaterBelowItsLevel)
     const double h = 2.5, r = std::sqrt(10 * h), sag = 2.0 * 0.2 / 8.0;
     EXPECT_LE(eq.mesh.volume, 5 * kPi * h * h + 1e-6);
     EXPECT_GE(eq.mesh.volume, 5 * kPi * h * h - sag * kPi * r * r);
+}
+
+namespace {
+
+// The fills the builder draws in the search cases, in its own frame.
+HostStandIn::Contours gFills[8];
+std::size_t gFillCount = 0;
+
+void DrawFills(const HostStandIn::Context&, HostStandIn::Sink2D& sink)
+{
+    HostStandIn::FillAttributes fill;
+    fill.fillIndex = 1;
+    for (std::size_t i = 0; i < gFillCount; ++i)
+        sink.Polygon(gFills[i], fill);
+}
+
+std::vector<API_Coord> Square(double x0, double y0, double x1, double y1, bool clockwise = false)
+{
+    std::vector<API_Coord> c = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    if (clockwise)
+        std::reverse(c.begin(), c.end());
+    return c;
+}
+
+// Whether p lies in the outline's area: inside an odd number of its contours.
+bool InOutline(const VF_List<VF_CoordLong>& out, const API_Coord& p)
+{
+    std::vector<API_Coord> contour;
+    bool in = false;
+    for (long i = 0; i < out.GetCount(); ++i) {
+        contour.push_back(out[i].c);
+        if (out[i].status != -1)
+            continue;
+        for (std::size_t a = 0, b = contour.size() - 1; a < contour.size(); b = a++)
+            if ((contour[a].y > p.y) != (contour[b].y > p.y) &&
+                p.x < (contour[b].x - contour[a].x) * (p.y - contour[a].y) / (contour[b].y - contour[a].y) + contour[a].x)
+                in = !in;
+        contour.clear();
+    }
+    return in;
+}
+
+}  // namespace
+
+// The outline search on the fills the builder draws, exploded from the
+// placed builder as a creation does it. The fills:
+//   A  an L whose reflex corner is (4, 4), and B, a square against its side;
+//   C  a square apart, half a metre from B;
+//   E  a square ring around a hole, and F an island in that hole;
+//   G and H, squares meeting at one corner only.
+// The area that holds the click is the one meant, joined by every area a
+// chain of touching areas reaches; only a click in no area goes by the
+// nearest edge.
+TEST_F(AreaObjectsTest, OutlineSearchTakesTheClickedAreaAndWhatTouchesIt)
+{
+    gFillCount = 0;
+    for (const HostStandIn::Contours& f : {
+             HostStandIn::Contours{{{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}},  // A
+             HostStandIn::Contours{Square(10, 0, 14, 4)},                                    // B
+             HostStandIn::Contours{Square(14.5, 0, 18, 4)},                                  // C
+             HostStandIn::Contours{Square(30, 0, 40, 10), Square(33, 3, 37, 7, true)},       // E
+             HostStandIn::Contours{Square(34, 4, 36, 6)},                                    // F
+             HostStandIn::Contours{Square(0, 20, 4, 24)},                                    // G
+             HostStandIn::Contours{Square(4, 24, 8, 28)},                                    // H
+         })
+        gFills[gFillCount++] = f;
+    HostStandIn::Register(GS::UniString("ZR_BasinBuilder"), DrawFills, nullptr);
+    const API_Guid builder = host.AddObject(static_cast<std::int32_t>(PartIndex("ZR_BasinBuilder")), 0, 0);
+
+    // A point well inside each fill, and one in E's hole outside F.
+    const std::map<char, API_Coord> probe = {{'A', {2, 8}},   {'B', {12, 2}}, {'C', {16, 2}}, {'E', {31, 1}},
+                                             {'F', {35, 5}},  {'G', {2, 22}}, {'H', {6, 26}}, {'h', {33.5, 5}}};
+    struct Case {
+        const char* what;
+        API_Coord click;
+        const char* areas;  // the probes the outline holds; empty: the search fails
+    };
+    const Case cases[] = {
+        {"inside the L", {2, 2}, "AB"},
+        {"inside the L at its reflex corner", {3.9, 3.9}, "AB"},
+        {"in the L's notch just off its reflex corner", {4.1, 4.1}, "AB"},
+        {"inside the square against the L", {13, 3}, "AB"},
+        {"on the border the L and its neighbour share", {10, 2}, "AB"},
+        {"inside the square apart", {16, 1}, "C"},
+        {"on the outer border of the square apart", {18, 2}, "C"},
+        {"in the ring, nearer the island than the ring's outer edge", {32.9, 5}, "E"},
+        {"on the island", {35, 5}, "F"},
+        {"in a square meeting another at a corner", {1, 21}, "GH"},
+        {"beyond every edge's reach", {-5, -5}, ""},
+    };
+    for (const Case& c : cases) {
+        Basin::BasinCls basin;
+        basin.object = Element(builder);
+        basin.click = {c.click.x, c.click.y, 0};
+        VF_Explode explode;
+        basin.CreateTmpExplode(explode);
+        Basin::BasinCls::CreateTmpCutTrames(explode);
+        ASSERT_EQ(explode.polys.GetCount(), static_cast<long>(gFillCount)) << "every fill is exploded";
+        VF_List<VF_CoordLong> out;
+        const bool found = basin.CreateGetPolygon(explode, out);
+        EXPECT_EQ(found, *c.areas != 0) << c.what;
+        if (!found)
+            continue;
+        for (const auto& [name, at] : probe)
+            EXPECT_EQ(InOutline(out, at), std::string(c.areas).find(name) != std::string::npos)
+                << c.what << ": probe " << name;
+    }
 }
