@@ -4,6 +4,8 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/2_sites/area/BasinCls.hpp"
 #include "addon/2_sites/area/BasinLP.hpp"
+#include "addon/2_sites/area/BuildingCls.hpp"
+#include "addon/2_sites/area/PaintCls.hpp"
 #include "host/api/Api3D.hpp"
 #include "standins/TerrainAreaStandIns.hpp"
 
@@ -340,4 +342,100 @@ TEST_F(AreaObjectsTest, OutlineSearchTakesTheClickedAreaAndWhatTouchesIt)
             EXPECT_EQ(InOutline(out, at), std::string(c.areas).find(name) != std::string::npos)
                 << c.what << ": probe " << name;
     }
+}
+
+// Buildings on the plane z = 5 + 0.1 x + 0.2 y over the outline (10, 10) -
+// (20, 16): the terrain under it runs from 7 at (10, 10) to 10.2 at
+// (20, 16), both exact at the outline's corners. The top stands the typed
+// height above the lowest point, and never less than 1 mm above the highest.
+TEST_F(AreaObjectsTest, BuildingTopFollowsTheTerrainUnderItsOutline)
+{
+    API_Element terrain = Terrain();
+    const double lowest = Plane(10, 10), highest = Plane(20, 16);
+    struct Case {
+        double typed;       // in the dialog
+        double stored;      // then written as the building's height, before an update
+        double created;     // the top after the creation
+        double updated;     // the top after the update
+    };
+    const Case cases[] = {
+        {5.0, 5.0, lowest + 5.0, lowest + 5.001},
+        {1.0, 1.0, highest + 0.001, highest + 0.001},  // too low to type: the dialog raises it
+        {5.0, 2.0, lowest + 5.0, highest + 0.001},     // stored too low: the update raises it
+    };
+    for (const Case& c : cases) {
+        const API_Guid hatch = Polygon(API_ElemType_Hatch, {{{10, 10}, {20, 10}, {20, 16}, {10, 16}, {10, 10}}});
+        API_Element h = Element(hatch);
+        HostScript::ExpectDialog(32561, {HostScript::Act::TypeReal(9, c.typed), HostScript::Act::Click(1)});
+        BuildingCls tool;
+        ASSERT_EQ(tool.CreateFromHatch(h, terrain), kErrNone) << c.typed;
+        host.EndAction();
+        VF_List<API_Element> all;
+        ASSERT_TRUE(gMain.GetEntities(EntBuilding, API_ElemType_Object, false, all));
+        const API_Guid b = all[all.GetCount() - 1].header.guid;
+        EXPECT_NEAR(Number(b, "ZZYZX"), c.created, 1e-9) << c.typed;
+        SetNumber(b, "acca_palazzo", c.stored);
+        API_Element e = Element(b);
+        BuildingCls update;
+        ASSERT_EQ(update.Update(e), kErrNone) << c.typed;
+        host.EndAction();
+        EXPECT_NEAR(Number(b, "ZZYZX"), c.updated, 1e-9) << c.typed;
+    }
+}
+
+// The defaults dialog shows no height to measure and keeps the stored one;
+// an OK on one building that touches nothing leaves every parameter as it was.
+TEST_F(AreaObjectsTest, UntouchedBuildingDialogsChangeNothing)
+{
+    gMain.buildingData.height = 7.5;
+    gMain.buildingData.buildingHeight = 2.5;
+    HostScript::ExpectDialog(32561, {HostScript::Act::Click(1)});
+    BuildingCls defaults;
+    defaults.Default();
+    EXPECT_EQ(gMain.buildingData.height, 7.5);
+    EXPECT_EQ(gMain.buildingData.buildingHeight, 2.5);
+
+    API_Element terrain = Terrain();
+    API_Element h = Element(Polygon(API_ElemType_Hatch, {{{10, 10}, {20, 10}, {20, 16}, {10, 16}, {10, 10}}}));
+    HostScript::ExpectDialog(32561, {HostScript::Act::TypeReal(9, 6.0), HostScript::Act::Click(1)});
+    BuildingCls tool;
+    ASSERT_EQ(tool.CreateFromHatch(h, terrain), kErrNone);
+    host.EndAction();
+    VF_List<API_Element> one;
+    ASSERT_TRUE(gMain.GetEntities(EntBuilding, API_ElemType_Object, false, one));
+    ASSERT_EQ(one.GetCount(), 1);
+    const API_Guid b = one[0].header.guid;
+    const char* names[] = {"ZZYZX", "negative_level", "acca_palazzo", "mostra_falda", "angolo_falda", "retino",
+                           "penna_2D", "penna3D", "resol_arco"};
+    std::vector<double> was;
+    for (const char* n : names)
+        was.push_back(Number(b, n));
+    HostScript::ExpectDialog(32561, {HostScript::Act::Click(1)});
+    BuildingCls edit;
+    EXPECT_EQ(edit.Edit(one), kErrNone);
+    host.EndAction();
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(Number(b, names[i]), was[i]) << names[i];
+}
+
+// A terrain whose story the host does not list: no building or painted area
+// is placed at an unknown height, and the command says it failed.
+TEST_F(AreaObjectsTest, MissingStoryFailsTheCommand)
+{
+    API_Element terrain = Terrain();
+    const std::size_t before = host.ElementCount();
+    API_Element h = Element(Polygon(API_ElemType_Hatch, {{{10, 10}, {20, 10}, {20, 16}, {10, 16}, {10, 10}}}));
+    HostCalls::InjectFailure("ACAPI_Environment 'GSTO'", APIERR_GENERAL, 0, -1);
+    HostScript::ExpectDialog(32561, {HostScript::Act::Click(1)});
+    BuildingCls building;
+    EXPECT_NE(building.CreateFromHatch(h, terrain), kErrNone);
+    host.EndAction();
+    VF_List<API_Element> hatches;
+    hatches.AddData(h, -1);
+    HostScript::ExpectDialog(32562, {HostScript::Act::Click(1)});
+    PaintCls paint;
+    EXPECT_NE(paint.CreateFromHatches(hatches, terrain), kErrNone);
+    host.EndAction();
+    HostCalls::ClearInjections();
+    EXPECT_EQ(host.ElementCount(), before + 1) << "only the hatch";
 }
