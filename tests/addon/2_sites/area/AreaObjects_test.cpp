@@ -418,6 +418,79 @@ TEST_F(AreaObjectsTest, UntouchedBuildingDialogsChangeNothing)
         EXPECT_EQ(Number(b, names[i]), was[i]) << names[i];
 }
 
+namespace {
+
+// The (x, y, z) of every vertex of an element's 3D body.
+std::vector<API_Coord3D> BodyVertices(const API_Element& e)
+{
+    std::vector<API_Coord3D> out;
+    API_ElemInfo3D info{};
+    if (ACAPI_Element_Get3DInfo(e.header, &info) != NoError)
+        return out;
+    for (std::int32_t b = info.firstBody; b <= info.lastBody; ++b) {
+        API_Component3D c{};
+        c.header.typeID = API_3DBody;
+        c.header.index = b;
+        if (ACAPI_3D_GetComponent(&c) != NoError)
+            return out;
+        const std::int32_t n = c.body.nVert;
+        for (std::int32_t k = 1; k <= n; ++k) {
+            API_Component3D v{};
+            v.header.typeID = API_3DVertex;
+            v.header.index = k;
+            if (ACAPI_3D_GetComponent(&v) == NoError)
+                out.push_back({v.vert.x, v.vert.y, v.vert.z});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Two painted areas on the plane, a square and a triangle: every vertex of their bodies lies the
+// offset above the terrain, or the offset and the area's rise, at its own
+// (x, y). Marked for deletion in the list, the square goes.
+TEST_F(AreaObjectsTest, PaintedAreasLieOnTheTerrainAndGoWhenMarked)
+{
+    API_Element terrain = Terrain();
+    VF_List<API_Element> hatches;
+    hatches.AddData(Element(Polygon(API_ElemType_Hatch, {{{5, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 5}}})), -1);
+    hatches.AddData(Element(Polygon(API_ElemType_Hatch, {{{22, 4}, {34, 6}, {28, 20}, {22, 4}}})), -1);
+    HostScript::ExpectDialog(32562, {HostScript::Act::Click(1)});
+    PaintCls tool;
+    tool.lpIndex = PartIndex("ZR_PAINTER");
+    ASSERT_EQ(tool.CreateFromHatches(hatches, terrain), kErrNone);
+    host.EndAction();
+    VF_List<API_Element> paints;
+    ASSERT_TRUE(gMain.GetEntities(EntPaint, API_ElemType_Object, false, paints));
+    ASSERT_EQ(paints.GetCount(), 1);
+    const API_Guid p = paints[0].header.guid;
+    const double offset = Number(p, "offset_Z");
+    const std::vector<API_Coord3D> v = BodyVertices(Element(p));
+    ASSERT_EQ(v.size(), 2u * (4 + 3)) << "a top and a bottom vertex at every corner";
+    for (const API_Coord3D& q : v) {
+        const double above = q.z - Plane(q.x, q.y);
+        EXPECT_TRUE(std::fabs(above - offset) < 1e-9 || above > offset + 1e-4)
+            << q.x << ", " << q.y << " is " << above << " above the terrain";
+        EXPECT_LT(above, 1.0);
+    }
+
+    HostScript::ExpectDialog(32562, {HostScript::Act::ListClickCell(36, 1, 17), HostScript::Act::Click(1)});
+    PaintCls edit;
+    edit.lpIndex = PartIndex("ZR_PAINTER");
+    EXPECT_EQ(edit.Edit(paints), kErrNone);
+    host.EndAction();
+    std::vector<double> counts;
+    WithParams(p, false, [&](VF_Params& params) {
+        VF_List<double> n;
+        long rows = 0, cols = 0;
+        ASSERT_TRUE(params.GetSetMatrixDoubleParam(n, rows, cols, VF_String("nodes", VF_String::EncASCII), 0));
+        for (long i = 0; i < n.GetCount(); ++i)
+            counts.push_back(n[i]);
+    });
+    EXPECT_EQ(counts, std::vector<double>{4.0}) << "the triangle is left, its first node repeated last";
+}
+
 // A terrain whose story the host does not list: no building or painted area
 // is placed at an unknown height, and the command says it failed.
 TEST_F(AreaObjectsTest, MissingStoryFailsTheCommand)
@@ -434,6 +507,7 @@ TEST_F(AreaObjectsTest, MissingStoryFailsTheCommand)
     hatches.AddData(h, -1);
     HostScript::ExpectDialog(32562, {HostScript::Act::Click(1)});
     PaintCls paint;
+    paint.lpIndex = PartIndex("ZR_PAINTER");
     EXPECT_NE(paint.CreateFromHatches(hatches, terrain), kErrNone);
     host.EndAction();
     HostCalls::ClearInjections();
