@@ -110,16 +110,26 @@ API_Coord Position(const Surface& s, const Node& n, double level)
 std::map<std::pair<Node, Node>, int> Boundary(const Surface& s, double level)
 {
     std::map<std::pair<Node, Node>, int> edges;
-    auto below = [&](std::int64_t v) { return s.vertices[static_cast<std::size_t>(v)].z < level; };
+    auto z = [&](std::int64_t v) { return s.vertices[static_cast<std::size_t>(v)].z; };
+    auto below = [&](std::int64_t v) { return z(v) < level; };
     for (const auto& t : s.triangles) {
         std::vector<Node> ring;
+        auto add = [&](const Node& n) {
+            if (ring.empty() || !(ring.back() == n))
+                ring.push_back(n);
+        };
         for (int i = 0; i < 3; ++i) {
             const std::int64_t p = t[i], q = t[(i + 1) % 3];
             if (below(p))
-                ring.push_back({p, -1});
+                add({p, -1});
+            // A vertex standing exactly at the level is where the level
+            // crosses all its edges: it is one node, not one per edge, or
+            // the outline would pass the same point several times over.
             if (below(p) != below(q))
-                ring.push_back({std::min(p, q), std::max(p, q)});
+                add(z(q) == level ? Node{q, -1} : z(p) == level ? Node{p, -1} : Node{std::min(p, q), std::max(p, q)});
         }
+        if (ring.size() > 1 && ring.front() == ring.back())
+            ring.pop_back();
         if (ring.size() < 3)
             continue;
         for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -218,7 +228,8 @@ bool SurfaceHeight(const Faces& faces, double x, double y, double& z)
 namespace {
 
 // Rows of x, y, status (or x, y, status, z) as contours: each contour ends at
-// a status of -1, and a contour that repeats its first node loses the repetition.
+// a status of -1, and a contour loses a node that repeats the one before it
+// (its first node too, when the last repeats it).
 Contours NodeContours(const HostStandIn::Context& ctx, const char* name, std::vector<std::vector<double>>* heights)
 {
     Contours out;
@@ -243,8 +254,12 @@ Contours NodeContours(const HostStandIn::Context& ctx, const char* name, std::ve
         z.clear();
     };
     for (std::size_t i = 0; i + static_cast<std::size_t>(cols) <= v.size(); i += static_cast<std::size_t>(cols)) {
-        contour.push_back({v[i], v[i + 1]});
-        z.push_back(cols == 4 ? v[i + 3] : 0.0);
+        // A node repeating the one before adds no edge but a side of no
+        // width, which leaves the body without a valid solid.
+        if (contour.empty() || std::hypot(v[i] - contour.back().x, v[i + 1] - contour.back().y) >= 1e-7) {
+            contour.push_back({v[i], v[i + 1]});
+            z.push_back(cols == 4 ? v[i + 3] : 0.0);
+        }
         if (v[i + 2] == -1.0)
             close();
     }

@@ -4,12 +4,18 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/2_sites/area/BasinCls.hpp"
 #include "addon/2_sites/area/BasinLP.hpp"
+#include "addon/2_sites/area/BuildingCls.hpp"
+#include "addon/2_sites/area/PaintCls.hpp"
+#include "host/api/Api3D.hpp"
 #include "standins/TerrainAreaStandIns.hpp"
 
 #include "tests/addon/2_sites/base/SiteFixture.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -202,4 +208,308 @@ TEST_F(AreaObjectsTest, UpdateFollowsTheTerrainAndKeepsABasinWithoutArea)
         ASSERT_EQ(code, kErrNone) << s.dz;
         EXPECT_NEAR(radius(), s.radius, 0.1) << s.dz;
     }
+}
+
+// The basin's body, less the terrain it is attached to, is the water in the
+// bowl up to the level: π (10 h² − 5 h²) = 5 π h² on the true bowl. The 1 m
+// triangles never lie below the bowl and at most d² κ / 8 above it, so the
+// water is at most that much shallower over the whole pond. The level passes
+// exactly through grid nodes at (0, 5), (3, 4) and the like, where the
+// outline must not repeat a point.
+TEST_F(AreaObjectsTest, BasinHoldsTheWaterBelowItsLevel)
+{
+    API_Element terrain = BowlTerrain();
+    ASSERT_EQ(CreateBasin(terrain, 0, 5), kErrNone);
+    const API_Guid basin = Basins().at(0);
+    const std::vector<API_Coord> outline = Outline(basin);
+    for (std::size_t i = 0; i + 1 < outline.size(); ++i)
+        EXPECT_GT(std::hypot(outline[i + 1].x - outline[i].x, outline[i + 1].y - outline[i].y), 1e-7) << i;
+
+    API_ElementQuantity eq{};
+    API_Quantities quantities{};
+    quantities.elements = &eq;
+    SimHost::TakeModel3DNotes();
+    const GSErrCode measured = ACAPI_Element_GetQuantities(basin, nullptr, &quantities, nullptr);
+    const std::vector<std::string> notes = SimHost::TakeModel3DNotes();
+    ASSERT_EQ(measured, NoError) << (notes.empty() ? "" : notes.front());
+    const double h = 2.5, r = std::sqrt(10 * h), sag = 2.0 * 0.2 / 8.0;
+    EXPECT_LE(eq.mesh.volume, 5 * kPi * h * h + 1e-6);
+    EXPECT_GE(eq.mesh.volume, 5 * kPi * h * h - sag * kPi * r * r);
+}
+
+namespace {
+
+// The fills the builder draws in the search cases, in its own frame.
+HostStandIn::Contours gFills[8];
+std::size_t gFillCount = 0;
+
+void DrawFills(const HostStandIn::Context&, HostStandIn::Sink2D& sink)
+{
+    HostStandIn::FillAttributes fill;
+    fill.fillIndex = 1;
+    for (std::size_t i = 0; i < gFillCount; ++i)
+        sink.Polygon(gFills[i], fill);
+}
+
+std::vector<API_Coord> Square(double x0, double y0, double x1, double y1, bool clockwise = false)
+{
+    std::vector<API_Coord> c = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    if (clockwise)
+        std::reverse(c.begin(), c.end());
+    return c;
+}
+
+// Whether p lies in the outline's area: inside an odd number of its contours.
+bool InOutline(const VF_List<VF_CoordLong>& out, const API_Coord& p)
+{
+    std::vector<API_Coord> contour;
+    bool in = false;
+    for (long i = 0; i < out.GetCount(); ++i) {
+        contour.push_back(out[i].c);
+        if (out[i].status != -1)
+            continue;
+        for (std::size_t a = 0, b = contour.size() - 1; a < contour.size(); b = a++)
+            if ((contour[a].y > p.y) != (contour[b].y > p.y) &&
+                p.x < (contour[b].x - contour[a].x) * (p.y - contour[a].y) / (contour[b].y - contour[a].y) + contour[a].x)
+                in = !in;
+        contour.clear();
+    }
+    return in;
+}
+
+}  // namespace
+
+// The outline search on the fills the builder draws, exploded from the
+// placed builder as a creation does it. The fills:
+//   A  an L whose reflex corner is (4, 4), and B, a square against its side;
+//   C  a square apart, half a metre from B;
+//   E  a square ring around a hole, and F an island in that hole;
+//   G and H, squares meeting at one corner only.
+// The area that holds the click is the one meant, joined by every area a
+// chain of touching areas reaches; only a click in no area goes by the
+// nearest edge.
+TEST_F(AreaObjectsTest, OutlineSearchTakesTheClickedAreaAndWhatTouchesIt)
+{
+    gFillCount = 0;
+    for (const HostStandIn::Contours& f : {
+             HostStandIn::Contours{{{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}},  // A
+             HostStandIn::Contours{Square(10, 0, 14, 4)},                                    // B
+             HostStandIn::Contours{Square(14.5, 0, 18, 4)},                                  // C
+             HostStandIn::Contours{Square(30, 0, 40, 10), Square(33, 3, 37, 7, true)},       // E
+             HostStandIn::Contours{Square(34, 4, 36, 6)},                                    // F
+             HostStandIn::Contours{Square(0, 20, 4, 24)},                                    // G
+             HostStandIn::Contours{Square(4, 24, 8, 28)},                                    // H
+         })
+        gFills[gFillCount++] = f;
+    HostStandIn::Register(GS::UniString("ZR_BasinBuilder"), DrawFills, nullptr);
+    const API_Guid builder = host.AddObject(static_cast<std::int32_t>(PartIndex("ZR_BasinBuilder")), 0, 0);
+
+    // A point well inside each fill, and one in E's hole outside F.
+    const std::map<char, API_Coord> probe = {{'A', {2, 8}},   {'B', {12, 2}}, {'C', {16, 2}}, {'E', {31, 1}},
+                                             {'F', {35, 5}},  {'G', {2, 22}}, {'H', {6, 26}}, {'h', {33.5, 5}}};
+    struct Case {
+        const char* what;
+        API_Coord click;
+        const char* areas;  // the probes the outline holds; empty: the search fails
+    };
+    const Case cases[] = {
+        {"inside the L", {2, 2}, "AB"},
+        {"inside the L at its reflex corner", {3.9, 3.9}, "AB"},
+        {"in the L's notch just off its reflex corner", {4.1, 4.1}, "AB"},
+        {"inside the square against the L", {13, 3}, "AB"},
+        {"on the border the L and its neighbour share", {10, 2}, "AB"},
+        {"inside the square apart", {16, 1}, "C"},
+        {"on the outer border of the square apart", {18, 2}, "C"},
+        {"in the ring, nearer the island than the ring's outer edge", {32.9, 5}, "E"},
+        {"on the island", {35, 5}, "F"},
+        {"in a square meeting another at a corner", {1, 21}, "GH"},
+        {"beyond every edge's reach", {-5, -5}, ""},
+    };
+    for (const Case& c : cases) {
+        Basin::BasinCls basin;
+        basin.object = Element(builder);
+        basin.click = {c.click.x, c.click.y, 0};
+        VF_Explode explode;
+        basin.CreateTmpExplode(explode);
+        Basin::BasinCls::CreateTmpCutTrames(explode);
+        ASSERT_EQ(explode.polys.GetCount(), static_cast<long>(gFillCount)) << "every fill is exploded";
+        VF_List<VF_CoordLong> out;
+        const bool found = basin.CreateGetPolygon(explode, out);
+        EXPECT_EQ(found, *c.areas != 0) << c.what;
+        if (!found)
+            continue;
+        for (const auto& [name, at] : probe)
+            EXPECT_EQ(InOutline(out, at), std::string(c.areas).find(name) != std::string::npos)
+                << c.what << ": probe " << name;
+    }
+}
+
+// Buildings on the plane z = 5 + 0.1 x + 0.2 y over the outline (10, 10) -
+// (20, 16): the terrain under it runs from 7 at (10, 10) to 10.2 at
+// (20, 16), both exact at the outline's corners. The top stands the typed
+// height above the lowest point, and never less than 1 mm above the highest.
+TEST_F(AreaObjectsTest, BuildingTopFollowsTheTerrainUnderItsOutline)
+{
+    API_Element terrain = Terrain();
+    const double lowest = Plane(10, 10), highest = Plane(20, 16);
+    struct Case {
+        double typed;       // in the dialog
+        double stored;      // then written as the building's height, before an update
+        double created;     // the top after the creation
+        double updated;     // the top after the update
+    };
+    const Case cases[] = {
+        {5.0, 5.0, lowest + 5.0, lowest + 5.001},
+        {1.0, 1.0, highest + 0.001, highest + 0.001},  // too low to type: the dialog raises it
+        {5.0, 2.0, lowest + 5.0, highest + 0.001},     // stored too low: the update raises it
+    };
+    for (const Case& c : cases) {
+        const API_Guid hatch = Polygon(API_ElemType_Hatch, {{{10, 10}, {20, 10}, {20, 16}, {10, 16}, {10, 10}}});
+        API_Element h = Element(hatch);
+        HostScript::ExpectDialog(32561, {HostScript::Act::TypeReal(9, c.typed), HostScript::Act::Click(1)});
+        BuildingCls tool;
+        ASSERT_EQ(tool.CreateFromHatch(h, terrain), kErrNone) << c.typed;
+        host.EndAction();
+        VF_List<API_Element> all;
+        ASSERT_TRUE(gMain.GetEntities(EntBuilding, API_ElemType_Object, false, all));
+        const API_Guid b = all[all.GetCount() - 1].header.guid;
+        EXPECT_NEAR(Number(b, "ZZYZX"), c.created, 1e-9) << c.typed;
+        SetNumber(b, "acca_palazzo", c.stored);
+        API_Element e = Element(b);
+        BuildingCls update;
+        ASSERT_EQ(update.Update(e), kErrNone) << c.typed;
+        host.EndAction();
+        EXPECT_NEAR(Number(b, "ZZYZX"), c.updated, 1e-9) << c.typed;
+    }
+}
+
+// The defaults dialog shows no height to measure and keeps the stored one;
+// an OK on one building that touches nothing leaves every parameter as it was.
+TEST_F(AreaObjectsTest, UntouchedBuildingDialogsChangeNothing)
+{
+    gMain.buildingData.height = 7.5;
+    gMain.buildingData.buildingHeight = 2.5;
+    HostScript::ExpectDialog(32561, {HostScript::Act::Click(1)});
+    BuildingCls defaults;
+    defaults.Default();
+    EXPECT_EQ(gMain.buildingData.height, 7.5);
+    EXPECT_EQ(gMain.buildingData.buildingHeight, 2.5);
+
+    API_Element terrain = Terrain();
+    API_Element h = Element(Polygon(API_ElemType_Hatch, {{{10, 10}, {20, 10}, {20, 16}, {10, 16}, {10, 10}}}));
+    HostScript::ExpectDialog(32561, {HostScript::Act::TypeReal(9, 6.0), HostScript::Act::Click(1)});
+    BuildingCls tool;
+    ASSERT_EQ(tool.CreateFromHatch(h, terrain), kErrNone);
+    host.EndAction();
+    VF_List<API_Element> one;
+    ASSERT_TRUE(gMain.GetEntities(EntBuilding, API_ElemType_Object, false, one));
+    ASSERT_EQ(one.GetCount(), 1);
+    const API_Guid b = one[0].header.guid;
+    const char* names[] = {"ZZYZX", "negative_level", "acca_palazzo", "mostra_falda", "angolo_falda", "retino",
+                           "penna_2D", "penna3D", "resol_arco"};
+    std::vector<double> was;
+    for (const char* n : names)
+        was.push_back(Number(b, n));
+    HostScript::ExpectDialog(32561, {HostScript::Act::Click(1)});
+    BuildingCls edit;
+    EXPECT_EQ(edit.Edit(one), kErrNone);
+    host.EndAction();
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(Number(b, names[i]), was[i]) << names[i];
+}
+
+namespace {
+
+// The (x, y, z) of every vertex of an element's 3D body.
+std::vector<API_Coord3D> BodyVertices(const API_Element& e)
+{
+    std::vector<API_Coord3D> out;
+    API_ElemInfo3D info{};
+    if (ACAPI_Element_Get3DInfo(e.header, &info) != NoError)
+        return out;
+    for (std::int32_t b = info.firstBody; b <= info.lastBody; ++b) {
+        API_Component3D c{};
+        c.header.typeID = API_3DBody;
+        c.header.index = b;
+        if (ACAPI_3D_GetComponent(&c) != NoError)
+            return out;
+        const std::int32_t n = c.body.nVert;
+        for (std::int32_t k = 1; k <= n; ++k) {
+            API_Component3D v{};
+            v.header.typeID = API_3DVertex;
+            v.header.index = k;
+            if (ACAPI_3D_GetComponent(&v) == NoError)
+                out.push_back({v.vert.x, v.vert.y, v.vert.z});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Two painted areas on the plane, a square and a triangle: every vertex of their bodies lies the
+// offset above the terrain, or the offset and the area's rise, at its own
+// (x, y). Marked for deletion in the list, the square goes.
+TEST_F(AreaObjectsTest, PaintedAreasLieOnTheTerrainAndGoWhenMarked)
+{
+    API_Element terrain = Terrain();
+    VF_List<API_Element> hatches;
+    hatches.AddData(Element(Polygon(API_ElemType_Hatch, {{{5, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 5}}})), -1);
+    hatches.AddData(Element(Polygon(API_ElemType_Hatch, {{{22, 4}, {34, 6}, {28, 20}, {22, 4}}})), -1);
+    HostScript::ExpectDialog(32562, {HostScript::Act::Click(1)});
+    PaintCls tool;
+    tool.lpIndex = PartIndex("ZR_PAINTER");
+    ASSERT_EQ(tool.CreateFromHatches(hatches, terrain), kErrNone);
+    host.EndAction();
+    VF_List<API_Element> paints;
+    ASSERT_TRUE(gMain.GetEntities(EntPaint, API_ElemType_Object, false, paints));
+    ASSERT_EQ(paints.GetCount(), 1);
+    const API_Guid p = paints[0].header.guid;
+    const double offset = Number(p, "offset_Z");
+    const std::vector<API_Coord3D> v = BodyVertices(Element(p));
+    ASSERT_EQ(v.size(), 2u * (4 + 3)) << "a top and a bottom vertex at every corner";
+    for (const API_Coord3D& q : v) {
+        const double above = q.z - Plane(q.x, q.y);
+        EXPECT_TRUE(std::fabs(above - offset) < 1e-9 || above > offset + 1e-4)
+            << q.x << ", " << q.y << " is " << above << " above the terrain";
+        EXPECT_LT(above, 1.0);
+    }
+
+    HostScript::ExpectDialog(32562, {HostScript::Act::ListClickCell(36, 1, 17), HostScript::Act::Click(1)});
+    PaintCls edit;
+    edit.lpIndex = PartIndex("ZR_PAINTER");
+    EXPECT_EQ(edit.Edit(paints), kErrNone);
+    host.EndAction();
+    std::vector<double> counts;
+    WithParams(p, false, [&](VF_Params& params) {
+        VF_List<double> n;
+        long rows = 0, cols = 0;
+        ASSERT_TRUE(params.GetSetMatrixDoubleParam(n, rows, cols, VF_String("nodes", VF_String::EncASCII), 0));
+        for (long i = 0; i < n.GetCount(); ++i)
+            counts.push_back(n[i]);
+    });
+    EXPECT_EQ(counts, std::vector<double>{4.0}) << "the triangle is left, its first node repeated last";
+}
+
+// A terrain whose story the host does not list: no building or painted area
+// is placed at an unknown height, and the command says it failed.
+TEST_F(AreaObjectsTest, MissingStoryFailsTheCommand)
+{
+    API_Element terrain = Terrain();
+    const std::size_t before = host.ElementCount();
+    API_Element h = Element(Polygon(API_ElemType_Hatch, {{{10, 10}, {20, 10}, {20, 16}, {10, 16}, {10, 10}}}));
+    HostCalls::InjectFailure("ACAPI_Environment 'GSTO'", APIERR_GENERAL, 0, -1);
+    HostScript::ExpectDialog(32561, {HostScript::Act::Click(1)});
+    BuildingCls building;
+    EXPECT_NE(building.CreateFromHatch(h, terrain), kErrNone);
+    host.EndAction();
+    VF_List<API_Element> hatches;
+    hatches.AddData(h, -1);
+    HostScript::ExpectDialog(32562, {HostScript::Act::Click(1)});
+    PaintCls paint;
+    paint.lpIndex = PartIndex("ZR_PAINTER");
+    EXPECT_NE(paint.CreateFromHatches(hatches, terrain), kErrNone);
+    host.EndAction();
+    HostCalls::ClearInjections();
+    EXPECT_EQ(host.ElementCount(), before + 1) << "only the hatch";
 }

@@ -56,8 +56,15 @@ TEST(AreaStandIns, BowlOutlineIsTheCircleOfItsLevel)
         // most (cell² · curvature) / 8 in height, which moves the outline by
         // that over the slope 2r/10.
         const double chord = (2 * cell * cell * (2.0 / 10.0) / 8.0) / (2.0 * r / 10.0);
-        for (const API_Coord& c : regions[0][0])
+        const std::vector<API_Coord>& o = regions[0][0];
+        for (const API_Coord& c : o)
             EXPECT_NEAR(std::hypot(c.x, c.y), r, chord) << level;
+        // At 2.5 the level meets grid nodes such as (0, 5) and (3, 4) exactly:
+        // each is one point of the outline, however many edges meet there.
+        for (std::size_t i = 0; i < o.size(); ++i) {
+            const API_Coord &a = o[i], &b = o[(i + 1) % o.size()];
+            EXPECT_GT(std::hypot(b.x - a.x, b.y - a.y), 1e-9) << level << " at " << a.x << ", " << a.y;
+        }
         EXPECT_NEAR(Area(regions[0][0]), M_PI * r * r, 2 * M_PI * r * chord) << level;
     }
 }
