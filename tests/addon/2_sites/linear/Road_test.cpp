@@ -410,4 +410,132 @@ TEST_F(RoadTest, UpdateOnAChangedTerrainEqualsAFreshRoad)
     EXPECT_EQ(meshes.GetSize(), 1u);
 }
 
+// The survey under the road changes: the terrain's level point at (20, 15),
+// on the road's axis, is raised with the host's mesh tool. The updated road
+// equals a road made fresh along the same axis on the changed terrain.
+TEST_F(RoadTest, UpdateAfterASurveyEditEqualsAFreshRoad)
+{
+    const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
+    std::vector<double> heights;
+    for (std::size_t i = 0; i + 1 < outline.size(); ++i)
+        heights.push_back(Plane(outline[i].x, outline[i].y));
+    const API_Guid g =
+        host.AddMesh(outline, heights, {{20, 15, Plane(20, 15)}, {12, 8, Plane(12, 8)}}, 3.0);
+    API_Element terrain = Element(g);
+    InStep([&] {
+        UserData ud;
+        ud.terrainGuid = g;
+        EXPECT_TRUE(ud.LinkEntity(EntTerrain, terrain.header));
+    });
+    const std::vector<API_Coord> axis = {{5, 15}, {20, 15}, {30, 20}};
+    const std::vector<API_Element> first = MakeRoad(Polygon(API_ElemType_PolyLine, {axis}));
+    ASSERT_EQ(first.size(), 3u);
+    const API_Element result = Role(first, "result");
+    const VF_List<API_Coord3D> flat = Profile(result.header.guid, true);
+
+    host.Select({g});
+    ASSERT_EQ(host.UserRaiseMeshPoint({20, 15}, 1.5), NoError);
+    ASSERT_EQ(host.UserRaiseMeshPoint({12, 8}, -0.5), NoError);
+    host.UserDeselectAll();
+    EXPECT_EQ(host.UserRaiseMeshPoint({20, 15}, 1.0), APIERR_BADPARS);  // no mesh selected
+    API_Element updated = result;
+    RoadCls road;
+    ASSERT_EQ(road.Update(updated), kErrNone);
+    host.EndAction();
+    const VF_List<API_Coord3D> updatedLeft = Profile(result.header.guid, true);
+    const VF_List<API_Coord3D> updatedRight = Profile(result.header.guid, false);
+    const double level = Number(result.header.guid, "original_mesh_level");
+    const double skirt = Number(result.header.guid, "mesh_skirt");
+
+    // The fresh road stands alone on the changed terrain: the first one goes.
+    std::vector<API_Guid> before;
+    for (const API_Element& p : first)
+        before.push_back(p.header.guid);
+    host.UserSelect(before);
+    ASSERT_EQ(host.UserDeleteSelection(), NoError);
+    host.EndAction();
+    const std::vector<API_Element> second = MakeRoad(Polygon(API_ElemType_PolyLine, {axis}));
+    ASSERT_EQ(second.size(), 3u);
+    const API_Element fresh = Role(second, "result");
+    bool risen = false;
+    for (bool left : {true, false}) {
+        const VF_List<API_Coord3D> a = left ? updatedLeft : updatedRight, b = Profile(fresh.header.guid, left);
+        ASSERT_EQ(a.GetCount(), b.GetCount());
+        for (long i = 0; i < a.GetCount(); ++i) {
+            EXPECT_NEAR(a[i].x, b[i].x, 1e-9) << i;
+            EXPECT_NEAR(a[i].y, b[i].y, 1e-9) << i;
+            EXPECT_NEAR(a[i].z, b[i].z, 1e-9) << i;
+            if (left && std::fabs(a[i].z - flat[i].z) > 0.1)
+                risen = true;
+        }
+    }
+    EXPECT_TRUE(risen) << "the raised level point did not reach the profile";
+    EXPECT_NEAR(level, Number(fresh.header.guid, "original_mesh_level"), 1e-9);
+    EXPECT_NEAR(skirt, Number(fresh.header.guid, "mesh_skirt"), 1e-9);
+}
+
+// The copy the update measures on carries the terrain's links older than the
+// road, in their order, and none made after it.
+TEST_F(RoadTest, TheTerrainCopyKeepsOnlyTheLinksOlderThanTheRoad)
+{
+    API_Element terrain = Terrain();
+    const long part = PartIndex("ZR_ROAD");
+    ASSERT_GT(part, 0);
+    const API_Guid older1 = host.AddObject(static_cast<std::int32_t>(part), 2, 2);
+    const API_Guid older2 = host.AddObject(static_cast<std::int32_t>(part), 3, 3);
+    const API_Guid newer = host.AddObject(static_cast<std::int32_t>(part), 4, 4);
+    const API_Guid own[3] = {host.AddObject(static_cast<std::int32_t>(part), 5, 5),
+                             host.AddObject(static_cast<std::int32_t>(part), 6, 6),
+                             host.AddObject(static_cast<std::int32_t>(part), 7, 7)};
+    // Given out of order: the same time orders by sub-time.
+    host.AddSolidLink(terrain.header.guid, newer, APISolid_Subtract, 0, 300, 0);
+    host.AddSolidLink(terrain.header.guid, own[0], APISolid_Subtract, 0, 200, 0);
+    host.AddSolidLink(terrain.header.guid, older2, APISolid_Add, 0, 100, 2);
+    host.AddSolidLink(terrain.header.guid, own[1], APISolid_Add, 0, 200, 1);
+    host.AddSolidLink(terrain.header.guid, older1, APISolid_Subtract, 0, 100, 1);
+    GS::Array<API_Guid> ops;
+    ASSERT_TRUE(RoadOpers::Read(terrain.header.guid, ops));
+    VF_List<RoadOperData> records;
+    ASSERT_TRUE(RoadOpers::Store(terrain.header.guid, ops, own, records));
+    API_Element copy{};
+    bool created = false;
+    InStep([&] {
+        ASSERT_TRUE(RoadOpers::CopyTerrain(terrain, records, copy, created));
+        GS::Array<API_Guid> copied;
+        ASSERT_TRUE(RoadOpers::Read(copy.header.guid, copied));
+        ASSERT_EQ(copied.GetSize(), 2u);
+        VF_List<RoadOperData> order;
+        const API_Guid none[3] = {APINULLGuid, APINULLGuid, APINULLGuid};
+        ASSERT_TRUE(RoadOpers::Store(copy.header.guid, copied, none, order));
+        ASSERT_EQ(order.GetCount(), 2);
+        EXPECT_EQ(order[0].oper, older1);
+        EXPECT_EQ(order[1].oper, older2);
+        EXPECT_EQ(order[1].operation, static_cast<std::int32_t>(APISolid_Add));
+        RoadOpers::DeleteCopy(copy);
+    });
+    EXPECT_TRUE(created);
+    EXPECT_FALSE(Exists(copy.header.guid));
+}
+
+// The project upkeep moves roads of the old slope model to the new one: the
+// depths take the old increments; current roads are left as they are.
+TEST_F(RoadTest, UpkeepTurnsOldSlopeRoadsIntoDepthSlopes)
+{
+    Terrain();
+    const std::vector<API_Element> parts = MakeRoad(Polygon(API_ElemType_PolyLine, {{{5, 15}, {30, 15}}}));
+    ASSERT_EQ(parts.size(), 3u);
+    const API_Guid old = Role(parts, "cut").header.guid, current = Role(parts, "fill").header.guid;
+    SetNumber(old, "use_new_slope", 0);
+    SetNumber(old, "slope_inc_fill", 1.5);
+    SetNumber(old, "slope_inc_cut", 2.5);
+    SetNumber(current, "slope_inc_fill", 4.0);
+    SetNumber(current, "slope_depth_fill", 0.75);
+    gMain.UpdateToNewRoad();
+    host.EndAction();
+    EXPECT_EQ(Number(old, "use_new_slope"), 1);
+    EXPECT_EQ(Number(old, "slope_depth_fill"), 1.5);
+    EXPECT_EQ(Number(old, "slope_depth_cut"), 2.5);
+    EXPECT_EQ(Number(current, "slope_depth_fill"), 0.75);
+}
+
 }  // namespace
