@@ -11,6 +11,7 @@
 #include "addon/2_sites/linear/Section.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_Selection.hpp"
+#include "host/api/Api3D.hpp"
 #include "host/library/StandIn.hpp"
 #include "host/answers/Answers.hpp"
 #include "standins/RoadStandIns.hpp"
@@ -21,6 +22,7 @@
 #endif
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -136,6 +138,117 @@ TEST(RoadOpersOrder, ByTimeThenSubTime)
     const std::uint32_t order[] = {1, 3, 2, 0};
     for (long i = 0; i < 4; ++i)
         EXPECT_EQ(r[i].flags, order[i]);
+}
+
+// --- the bodies of placed parts, read through the host's 3D model ---
+
+struct Facet {
+    std::vector<API_Coord3D> v;
+    double x0, x1, y0, y1;
+};
+
+// The non-vertical faces of an element's bodies (first contour of each).
+std::vector<Facet> Facets(const API_Guid& guid)
+{
+    std::vector<Facet> out;
+    API_Element e{};
+    e.header.guid = guid;
+    if (ACAPI_Element_Get(&e) != NoError)
+        return out;
+    API_ElemInfo3D info{};
+    if (ACAPI_Element_Get3DInfo(e.header, &info) != NoError)
+        return out;
+    for (std::int32_t b = info.firstBody; b <= info.lastBody; ++b) {
+        API_Component3D c{};
+        c.header.typeID = API_3DBody;
+        c.header.index = b;
+        if (ACAPI_3D_GetComponent(&c) != NoError)
+            continue;
+        const std::int32_t polygons = c.body.nPgon;
+        for (std::int32_t j = 1; j <= polygons; ++j) {
+            API_Component3D pg{};
+            pg.header.typeID = API_3DPolygon;
+            pg.header.index = j;
+            if (ACAPI_3D_GetComponent(&pg) != NoError)
+                continue;
+            Facet f;
+            for (std::int32_t k = pg.pgon.firstPedg; k <= pg.pgon.lastPedg; ++k) {
+                API_Component3D pe{};
+                pe.header.typeID = API_3DPolyEdge;
+                pe.header.index = k;
+                if (ACAPI_3D_GetComponent(&pe) != NoError || pe.pedg.pedg == 0)
+                    break;
+                API_Component3D ed{};
+                ed.header.typeID = API_3DEdge;
+                ed.header.index = std::abs(pe.pedg.pedg);
+                ACAPI_3D_GetComponent(&ed);
+                API_Component3D vx{};
+                vx.header.typeID = API_3DVertex;
+                vx.header.index = pe.pedg.pedg > 0 ? ed.edge.vert1 : ed.edge.vert2;
+                ACAPI_3D_GetComponent(&vx);
+                f.v.push_back({vx.vert.x, vx.vert.y, vx.vert.z});
+            }
+            if (f.v.size() < 3)
+                continue;
+            double area = 0.0;
+            f.x0 = f.x1 = f.v[0].x;
+            f.y0 = f.y1 = f.v[0].y;
+            for (std::size_t i = 0; i < f.v.size(); ++i) {
+                const API_Coord3D& a = f.v[i];
+                const API_Coord3D& q = f.v[(i + 1) % f.v.size()];
+                area += a.x * q.y - q.x * a.y;
+                f.x0 = std::min(f.x0, a.x), f.x1 = std::max(f.x1, a.x);
+                f.y0 = std::min(f.y0, a.y), f.y1 = std::max(f.y1, a.y);
+            }
+            if (std::fabs(area) > 1e-12)
+                out.push_back(std::move(f));
+        }
+    }
+    return out;
+}
+
+// Where the vertical line through (x, y) meets the faces: lowest and highest
+// height; false when it meets none.
+bool Column(const std::vector<Facet>& facets, double x, double y, double& lo, double& hi)
+{
+    bool any = false;
+    for (const Facet& f : facets) {
+        if (x < f.x0 || x > f.x1 || y < f.y0 || y > f.y1)
+            continue;
+        bool inside = false;
+        for (std::size_t i = 0, j = f.v.size() - 1; i < f.v.size(); j = i++)
+            if ((f.v[i].y > y) != (f.v[j].y > y) &&
+                x < (f.v[j].x - f.v[i].x) * (y - f.v[i].y) / (f.v[j].y - f.v[i].y) + f.v[i].x)
+                inside = !inside;
+        if (!inside)
+            continue;
+        // The face's plane through its first vertex, by Newell's normal.
+        double nx = 0, ny = 0, nz = 0;
+        for (std::size_t i = 0; i < f.v.size(); ++i) {
+            const API_Coord3D& a = f.v[i];
+            const API_Coord3D& q = f.v[(i + 1) % f.v.size()];
+            nx += (a.y - q.y) * (a.z + q.z);
+            ny += (a.z - q.z) * (a.x + q.x);
+            nz += (a.x - q.x) * (a.y + q.y);
+        }
+        const double z = f.v[0].z - (nx * (x - f.v[0].x) + ny * (y - f.v[0].y)) / nz;
+        lo = any ? std::min(lo, z) : z;
+        hi = any ? std::max(hi, z) : z;
+        any = true;
+    }
+    return any;
+}
+
+double MeshVolume(const API_Guid& guid)
+{
+    API_QuantityPar par{};
+    API_ElementQuantity q{};
+    API_Quantities quantities{};
+    quantities.elements = &q;
+    API_QuantitiesMask mask{};
+    std::memset(&mask.elements.mesh.volume, 0xFF, sizeof mask.elements.mesh.volume);
+    EXPECT_EQ(ACAPI_Element_GetQuantities(guid, &par, &quantities, &mask), NoError);
+    return q.mesh.volume;
 }
 
 class RoadTest : public SiteFixture {
@@ -536,6 +649,69 @@ TEST_F(RoadTest, UpkeepTurnsOldSlopeRoadsIntoDepthSlopes)
     EXPECT_EQ(Number(old, "slope_depth_fill"), 1.5);
     EXPECT_EQ(Number(old, "slope_depth_cut"), 2.5);
     EXPECT_EQ(Number(current, "slope_depth_fill"), 0.75);
+}
+
+// The terrain's exact volume after the road is linked equals its volume
+// before, less what the cut part swept up removes from it, plus what the fill
+// part adds outside it: the columns of the bodies, summed on a fine grid. The
+// fill reaches no deeper than the terrain's bottom.
+TEST_F(RoadTest, TheLinkedTerrainLosesTheCutAndGainsTheFill)
+{
+    const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
+    std::vector<double> heights;
+    for (std::size_t i = 0; i + 1 < outline.size(); ++i)
+        heights.push_back(Plane(outline[i].x, outline[i].y));
+    // A knoll on the axis (cut) and a hollow beside it (fill).
+    const API_Guid g = host.AddMesh(outline, heights,
+                                    {{20, 15, Plane(20, 15) + 1.5}, {12, 16.5, Plane(12, 16.5) - 1.0}}, 3.0);
+    InStep([&] {
+        API_Element terrain = Element(g);
+        UserData ud;
+        ud.terrainGuid = g;
+        EXPECT_TRUE(ud.LinkEntity(EntTerrain, terrain.header));
+    });
+    const double before = MeshVolume(g);
+    const std::vector<Facet> ground = Facets(g);
+    ASSERT_FALSE(ground.empty());
+    const std::vector<API_Element> parts = MakeRoad(Polygon(API_ElemType_PolyLine, {{{5, 15}, {35, 15}}}));
+    ASSERT_EQ(parts.size(), 3u);
+    const std::vector<Facet> cut = Facets(Role(parts, "cut").header.guid);
+    const std::vector<Facet> fill = Facets(Role(parts, "fill").header.guid);
+    ASSERT_FALSE(cut.empty());
+    ASSERT_FALSE(fill.empty());
+    const double after = MeshVolume(g);
+
+    // Each column: the terrain [bottom, surface] loses what lies above the
+    // cut's lowest point and gains the fill's part outside what is left.
+    const double step = 0.05, cell = step * step;
+    double measured = 0.0, removed = 0.0, added = 0.0, belowBottom = 0.0;
+    for (double x = -20 + step / 2; x < 60; x += step)
+        for (double y = -20 + step / 2; y < 50; y += step) {
+            double b = 0, h = 0, clo = 0, chi = 0, flo = 0, fhi = 0;
+            const bool onGround = Column(ground, x, y, b, h);
+            const bool inFill = Column(fill, x, y, flo, fhi);
+            if (!onGround) {
+                if (inFill)
+                    added += (fhi - flo) * cell;
+                continue;
+            }
+            measured += (h - b) * cell;
+            double top = h;
+            if (Column(cut, x, y, clo, chi) && clo < h) {
+                top = std::max(b, clo);
+                removed += (h - top) * cell;
+            }
+            if (inFill) {
+                added += (std::max(0.0, fhi - std::max(flo, top)) + std::max(0.0, std::min(fhi, b) - flo)) * cell;
+                belowBottom += std::max(0.0, std::min(fhi, b) - flo) * cell;
+            }
+        }
+    EXPECT_NEAR(measured, before, 1e-3);  // the grid integrates the plane terrain exactly
+    ASSERT_GT(removed, 1.0);
+    ASSERT_GT(added, 1.0);
+    EXPECT_NEAR(after, before - removed + added, 1e-3 * (removed + added))
+        << "before " << before << ", removed " << removed << ", added " << added;
+    EXPECT_LT(belowBottom, 1e-6);
 }
 
 }  // namespace
