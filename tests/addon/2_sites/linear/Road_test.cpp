@@ -545,6 +545,39 @@ TEST_F(RoadTest, UpdateAfterASurveyEditEqualsAFreshRoad)
     ASSERT_EQ(first.size(), 3u);
     const API_Element result = Role(first, "result");
     const VF_List<API_Coord3D> flat = Profile(result.header.guid, true);
+    // A cross-section of the road, placed with the object tool the section
+    // command arms; its notification ties it to the road.
+    struct SectionNotify {
+        NotifyServices saved = gNotifyServices;
+        SectionNotify()
+        {
+            gNotifyServices = NotifyServices{nullptr, nullptr, nullptr};
+            EXPECT_TRUE(InstallNotifyHandlers());
+            InstallSectionNotify();
+        }
+        ~SectionNotify()
+        {
+            for (NotifyHandler& h : gNotifyHandlers)
+                h = nullptr;
+            gNotifyServices = saved;
+        }
+    } notify;
+    {
+        SectionCls section;
+        API_Element part = result;
+        HostScript::ExpectDialog(32556, {Click(1)});
+        ASSERT_EQ(section.Create(part), kErrNone);
+        host.EndAction();
+        ASSERT_NE(host.UserPlaceObject({10, -20}), APINULLGuid);
+        host.EndAction();
+    }
+    API_Guid sectionGuid = APINULLGuid;
+    GS::Array<API_Guid> objects;
+    VF_Elements::GetElemsOfType(objects, API_ElemType_Object, nullptr);
+    for (GS::USize i = 0; i < objects.GetSize(); ++i)
+        if (Number(objects[i], "sezione") != 0)
+            sectionGuid = objects[i];
+    ASSERT_NE(sectionGuid, APINULLGuid);
 
     host.Select({g});
     ASSERT_EQ(host.UserRaiseMeshPoint({20, 15}, 1.5), NoError);
@@ -557,6 +590,31 @@ TEST_F(RoadTest, UpdateAfterASurveyEditEqualsAFreshRoad)
     host.EndAction();
     const VF_List<API_Coord3D> updatedLeft = Profile(result.header.guid, true);
     const VF_List<API_Coord3D> updatedRight = Profile(result.header.guid, false);
+    // The section follows the road: its profiles are the terrain's section
+    // along the road's edges, sampled from the body of the changed terrain
+    // (a copy of it without the road's links).
+    {
+        API_Element mesh = Element(g), copy{};
+        bool created = false;
+        std::vector<Facet> ground;
+        InStep([&] {
+            ASSERT_TRUE(RoadOpers::CopyTerrain(mesh, VF_List<RoadOperData>(), copy, created));
+            ground = Facets(copy.header.guid);
+            RoadOpers::DeleteCopy(copy);
+        });
+        ASSERT_FALSE(ground.empty());
+        const RoadProfile::Frame frame = RoadProfile::Frame::Of(Element(result.header.guid));
+        for (bool left : {true, false}) {
+            const VF_List<API_Coord3D> prof = Profile(sectionGuid, left);
+            ASSERT_EQ(prof.GetCount(), (left ? updatedLeft : updatedRight).GetCount());
+            for (long i = 0; i < prof.GetCount(); ++i) {
+                const API_Coord at = frame.ToPlan(API_Coord{prof[i].x, prof[i].y});
+                double lo = 0, hi = 0;
+                ASSERT_TRUE(Column(ground, at.x, at.y, lo, hi)) << i;
+                EXPECT_NEAR(prof[i].z, hi, 1e-9) << (left ? "left " : "right ") << i;
+            }
+        }
+    }
     const double level = Number(result.header.guid, "original_mesh_level");
     const double skirt = Number(result.header.guid, "mesh_skirt");
 
