@@ -129,6 +129,7 @@ public:
     bool TerrainHasPreview(API_Element& mesh);
     // Moves railways of the old slope model (their slope extensions kept in
     // the old parameters) to the current one; the tracks are left as they are.
+    void UpdateToNewRoad();
     void UpdateToNewRailway();
 
     // ---- Defaults: the preferences part, the user's preferences file, the localizator ----

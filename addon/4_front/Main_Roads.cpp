@@ -3,8 +3,11 @@
 // shows the tool's code.
 #include "addon/1_vocabulary/Errors.hpp"
 #include "addon/1_vocabulary/Main.hpp"
+#include "addon/2_sites/linear/LinearCommon.hpp"
 #include "addon/2_sites/linear/Road.hpp"
+#include "addon/2_sites/linear/RoadLP.hpp"
 #include "addon/2_sites/linear/Section.hpp"
+#include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_Selection.hpp"
 #include "host/types/ApiElements.hpp"
 
@@ -112,4 +115,53 @@ bool UpdateRoadOrSection(API_Element& element, CodeErrs& code)
     road.lpIndex = index;
     code = road.Update(element);
     return true;
+}
+
+void Main::UpdateToNewRoad()
+{
+    // Roads of the old slope model (use_new_slope 0) take their slope
+    // depths from the old slope increments. Only parts placed from the loaded
+    // road part are looked at; a project without roads asks for no library.
+    VF_List<API_Element> parts, current;
+    if (!GetEntities(EntRoad, API_ElemType_Object, true, parts) || parts.GetCount() == 0)
+        return;
+    const long index = VF_LibPart::Index("ZR_ROAD", API_LibTypeObject);
+    if (index < 0)
+        return;
+    for (long i = 0; i < parts.GetCount(); ++i)
+        if (parts[i].object.libInd == index)
+            current.AddData(parts[i], -1);
+    if (current.GetCount() == 0)
+        return;
+    Linear::OperatorsLayerScope operators;
+    Linear::Undoable([&]() -> GSErrCode {
+        for (long i = 0; i < current.GetCount(); ++i) {
+            API_ElementMemo memo{};
+            if (ACAPI_Element_GetMemo(current[i].header.guid, &memo, APIMemoMask_AddPars) != NoError) {
+                ACAPI_DisposeElemMemoHdls(&memo);
+                continue;
+            }
+            RoadLP lp(memo.params);
+            short useNew = 1;
+            double fill = 0.0, cut = 0.0;
+            double language = RoadTool::LanguageValue();
+            bool changed = false;
+            if (lp.ShrtPar(useNew, RoadLP::kUseNewSlope, 0) && useNew == 0) {
+                short now = 1;
+                changed = lp.DblPar(fill, BaseIDLP::kSlopeIncFill, 0) && lp.DblPar(cut, BaseIDLP::kSlopeIncCut, 0) &&
+                          lp.ShrtPar(now, RoadLP::kUseNewSlope, 1) && lp.DblPar(fill, RoadLP::kSlopeDepthFill, 1) &&
+                          lp.DblPar(cut, RoadLP::kSlopeDepthCut, 1) && lp.DblPar(language, RoadLP::kLanguage, 1);
+            }
+            memo.params = lp.params.GetHandle();
+            lp.params.SetHandle(nullptr);
+            if (changed) {
+                API_Element mask{};
+                GS::Array<API_Guid> guids;
+                guids.Push(current[i].header.guid);
+                ACAPI_Element_ChangeParameters(guids, &current[i], &memo, &mask);
+            }
+            ACAPI_DisposeElemMemoHdls(&memo);
+        }
+        return NoError;
+    });
 }

@@ -1,10 +1,11 @@
 // The project upkeep sequence: every step this build has, in order. The
-// steps of kinds not built yet (old roads and railways) join it with them.
+// steps of kinds not built yet join it with them.
 #include "addon/1_vocabulary/Main.hpp"
 
 void Main::UpdateProjectData()
 {
     AttachObserverEntities();
+    UpdateToNewRoad();
     UpdateToNewRailway();
     RemoveZRSlabs();
 }

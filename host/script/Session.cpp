@@ -613,6 +613,10 @@ bool ParseUser(const Args& a, Step& step, std::string& reason)
         };
         return true;
     }
+    if (verb == "meshpoint" && need(3)) {
+        step = [v](Session& s) { Check(s, s.Host().UserRaiseMeshPoint({v[0], v[1]}, v[2]), "meshpoint"); };
+        return true;
+    }
     if (verb == "delete" && a.size() == 1) {
         step = [](Session& s) { Check(s, s.Host().UserDeleteSelection(), "delete"); };
         return true;

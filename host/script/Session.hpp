@@ -18,6 +18,7 @@
 //   user copy|drag|stretch <dx> <dy> | elevate <dz> | rotate <ox> <oy> <degrees>
 //   user mirror <ax> <ay> <bx> <by> | resize <ox> <oy> <ratio> | delete | units | idle
 //   user settings <layer> [<pen>]                     (the selection's settings, confirmed)
+//   user meshpoint <x> <y> <dz>                       (the selected meshes' points at x, y raised)
 //   undo | redo
 //   window plan | 3d | section [<n>] | worksheet [<n>]   (n-th of its kind, from 1)
 //   story <index>

@@ -191,6 +191,11 @@ public:
     // (not on a locked layer) moves to the layer and, when `pen` is not 0,
     // takes the pen (change events, one undo step).
     GSErrCode UserChangeSelectionSettings(API_AttributeIndex layer, std::int16_t pen = 0);
+    // The mesh tool's level edit: every point of the selected meshes (outline
+    // vertex or inner level point) standing within 1e-6 of `at` in plan is
+    // raised by `dz` (change events, one undo step). APIERR_BADPARS when no
+    // selected mesh has a point there.
+    GSErrCode UserRaiseMeshPoint(API_Coord at, double dz);
 
     // Drawing with the host's tools: the current defaults of the type, the
     // current story and database; one undo step and one new event each.

@@ -146,6 +146,43 @@ GSErrCode SimHost::UserChangeSelectionSettings(API_AttributeIndex layer, std::in
     return err;
 }
 
+GSErrCode SimHost::UserRaiseMeshPoint(API_Coord at, double dz)
+{
+    const std::vector<API_Guid> sel = Project().selection[HostModel::Project::ListKey(Project().currentDb)];
+    auto here = [&](double x, double y) { return std::fabs(x - at.x) <= 1e-6 && std::fabs(y - at.y) <= 1e-6; };
+    HostModel::Undo::Begin("Mesh point");
+    GSErrCode err = NoError;
+    bool found = false;
+    for (const API_Guid& g : sel) {
+        const HostModel::ElementRec* rec = Project().Find(g);
+        if (rec == nullptr || rec->elem.header.typeID != API_ElemType_Mesh ||
+            Project().attributes.LayerLocked(rec->elem.header.layer))
+            continue;
+        HostModel::MemoData memo = rec->memo;
+        bool changed = false;
+        for (std::size_t i = 1; i < memo.coords.size() && i < memo.meshPolyZ.size(); ++i)
+            if (here(memo.coords[i].x, memo.coords[i].y)) {
+                memo.meshPolyZ[i] += dz;
+                changed = true;
+            }
+        for (std::size_t i = 0; i < memo.meshLevelCoords.size(); ++i)
+            if (here(memo.meshLevelCoords.Get()[i].c.x, memo.meshLevelCoords.Get()[i].c.y)) {
+                memo.meshLevelCoords[i].c.z += dz;
+                changed = true;
+            }
+        if (!changed)
+            continue;
+        found = true;
+        if ((err = HostModel::ReplaceElement(g, rec->elem, memo, false, "SimHost::UserRaiseMeshPoint")) != NoError)
+            break;
+    }
+    if (err == NoError && !found)
+        err = APIERR_BADPARS;
+    HostModel::Undo::End(err == NoError);
+    EndAction();
+    return err;
+}
+
 // --- drawing -----------------------------------------------------------------
 
 API_Guid SimHost::UserDrawHotspot(API_Coord pos, GSErrCode* error)

@@ -353,6 +353,8 @@ def check_site_plan(out):
             if not any(x.text == memo["text"] and abs(float(x.get("font-size")) - r["text.size"] * k) < 1e-12
                        for x in root.iter(SVG + "text")):
                 sys.exit(f"FAIL: site plan: the text {memo['text']!r} is missing or not at its size")
+
+
 def check_road_siblings(project):
     """The road of the example after a drag, a turn, a rise, a copy, a
     deletion and its undo: its three parts still one object, equal in
@@ -387,6 +389,79 @@ def check_road_siblings(project):
     want = sorted([(roles["cut"], 0x53535555), (roles["fill"], 0x53414444)])
     if ops != want:
         sys.exit(f"FAIL: terrain links {ops}, expected {want}")
+
+
+def check_road_sections(runner, package, folder, name, out, work):
+    """The road of the example with its two sections after the survey edit:
+    three road parts and two sections, the sections carrying the updated
+    road's profiles; the terrain cut and filled by the road's own parts; the
+    right profile risen where the edited points lie and unchanged far from
+    them, against the same session without the survey edit."""
+    import struct
+
+    def rows(param):
+        data = base64.b64decode(param["array"])
+        values = struct.unpack(f"<{len(data) // 8}d", data)
+        return [values[i:i + param["dim2"]] for i in range(0, param["dim1"] * param["dim2"], param["dim2"])]
+
+    def road(project):
+        parts, sections = {}, []
+        for e in elements_of(project, 6):
+            params = {p["name"]: p for p in e["memo"]["params"]}
+            if "sezione" not in params:
+                continue
+            if params["sezione"]["value.real"] != 0:
+                sections.append(params)
+            else:
+                parts[params["operatore"]["value.uStr"]] = (e, params)
+        return parts, sections
+
+    project = json.loads(read(os.path.join(out, "project.json")))
+    parts, sections = road(project)
+    if sorted(parts) != ["cut", "fill", "result"] or len(sections) != 2:
+        sys.exit(f"FAIL: road sections: parts {sorted(parts)}, {len(sections)} sections")
+    result = parts["result"][1]
+    for s in sections:
+        for side in ("road_SX", "road_DX"):
+            if rows(s[side]) != rows(result[side]):
+                sys.exit(f"FAIL: road sections: a section's {side} is not the updated road's")
+    ops = sorted((l["operator"], l["operation"]) for l in project["links"])
+    want = sorted([(parts["cut"][0]["record"]["header.guid"], 0x53535555),
+                   (parts["fill"][0]["record"]["header.guid"], 0x53414444)])
+    if ops != want:
+        sys.exit(f"FAIL: road sections: terrain links {ops}, expected {want}")
+    root = ET.parse(os.path.join(out, "plan.svg")).getroot()
+    drawn = [g for g in root.iter(SVG + "g") if g.get("data-name") == "ZR_ROAD"]
+    if len(drawn) < 3:
+        sys.exit(f"FAIL: road sections: plan.svg draws {len(drawn)} road parts, not the road and its sections")
+
+    # The same session without the survey edit: the road's profiles before it.
+    with open(os.path.join(folder, name), encoding="utf-8") as f:
+        text = f.read()
+    begin, end = text.index("# The survey edited"), text.index("# The road updated")
+    plain = os.path.join(work, "road_sections_unedited.session")
+    with open(plain, "w", encoding="utf-8") as f:
+        f.write(text[:begin] + text[end:])
+    base = os.path.join(work, "road_sections_unedited")
+    run(runner, "--addon", package, "--home", os.path.join(work, "home-unedited"), "--out", base,
+        "--script", plain, expect=0)
+    before = road(json.loads(read(os.path.join(base, "project.json"))))[0]["result"]
+    import math
+    origin = parts["result"][0]["record"]["object.pos"]
+    turn = parts["result"][0]["record"]["object.angle"]
+    if before[0]["record"]["object.pos"] != origin:
+        sys.exit("FAIL: road sections: the survey edit moved the road")
+    risen = far = 0.0
+    for a, b in zip(rows(result["road_DX"]), rows(before[1]["road_DX"])):
+        x = origin[0] + a[0] * math.cos(turn) - a[1] * math.sin(turn)
+        y = origin[1] + a[0] * math.sin(turn) + a[1] * math.cos(turn)
+        near = min((x - px) ** 2 + (y - py) ** 2 for px, py in ((20, 20), (40, 20))) ** 0.5
+        if near < 5:
+            risen = max(risen, a[2] - b[2])
+        elif near > 25:
+            far = max(far, abs(a[2] - b[2]))
+    if risen < 0.2 or far > 1e-9:
+        sys.exit(f"FAIL: road sections: the right profile rose {risen} near the edited points, moved {far} far from them")
 
 
 def check_linear_works(out):
@@ -586,6 +661,8 @@ def check_area_objects(out):
     parts = {g.get("data-name") for g in root.iter(SVG + "g") if g.get("class") == "part"}
     if not {"ZR_BASIN", "ZR_BUILDING", "ZR_PAINTER"} <= parts:
         sys.exit(f"FAIL: area objects: plan.svg draws the parts {parts}")
+
+
 def check_terrain_markers(out):
     """Arrows, level markers and point markers on the survey's terrain after
     their edits and the terrain's drag 40 m east."""
@@ -627,6 +704,8 @@ def check_terrain_markers(out):
     wanted = sorted(f"{p['livello_singolo']['value.real']:.3f}" for _, p in levels)
     if shown != wanted:
         sys.exit(f"FAIL: plan.svg shows the markers' levels {shown}, not {wanted}")
+
+
 def check_terrain_analysis(out):
     """The analysed survey terrain: its contour object every 5 m with a main
     line every fifth level in pen 20, a slope map drawn face by face in the
@@ -724,6 +803,8 @@ def examples(runner, package, folder, work):
             check_terrain_analysis(out)
         if name == "plateau_walls.session":
             check_plateau_walls(out)
+        if name == "road_sections.session":
+            check_road_sections(runner, package, folder, name, out, work)
         # Each home holds its own installed copy of the plug-in (a hundred
         # megabytes in a sanitizer build): once the example is checked only
         # its projects are of interest.

@@ -177,7 +177,9 @@ bool RoadCls::UpdatePlanSections(API_Element& part)
 
 bool RoadCls::UpdateSectSections(API_Element& /*part*/)
 {
-    // Sections are placed in the floor plan only in this build: nothing is
-    // kept in other databases.
+    // Cross-sections are placed in the floor plan only. The host's section
+    // windows show plan objects through section elements that follow their
+    // parent, so the plan update above already reaches them: there is no
+    // second copy of a cross-section to write in another database.
     return true;
 }

@@ -11,6 +11,7 @@
 #include "addon/2_sites/linear/Section.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_Selection.hpp"
+#include "host/api/Api3D.hpp"
 #include "host/library/StandIn.hpp"
 #include "host/answers/Answers.hpp"
 #include "standins/RoadStandIns.hpp"
@@ -21,6 +22,7 @@
 #endif
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -136,6 +138,117 @@ TEST(RoadOpersOrder, ByTimeThenSubTime)
     const std::uint32_t order[] = {1, 3, 2, 0};
     for (long i = 0; i < 4; ++i)
         EXPECT_EQ(r[i].flags, order[i]);
+}
+
+// --- the bodies of placed parts, read through the host's 3D model ---
+
+struct Facet {
+    std::vector<API_Coord3D> v;
+    double x0, x1, y0, y1;
+};
+
+// The non-vertical faces of an element's bodies (first contour of each).
+std::vector<Facet> Facets(const API_Guid& guid)
+{
+    std::vector<Facet> out;
+    API_Element e{};
+    e.header.guid = guid;
+    if (ACAPI_Element_Get(&e) != NoError)
+        return out;
+    API_ElemInfo3D info{};
+    if (ACAPI_Element_Get3DInfo(e.header, &info) != NoError)
+        return out;
+    for (std::int32_t b = info.firstBody; b <= info.lastBody; ++b) {
+        API_Component3D c{};
+        c.header.typeID = API_3DBody;
+        c.header.index = b;
+        if (ACAPI_3D_GetComponent(&c) != NoError)
+            continue;
+        const std::int32_t polygons = c.body.nPgon;
+        for (std::int32_t j = 1; j <= polygons; ++j) {
+            API_Component3D pg{};
+            pg.header.typeID = API_3DPolygon;
+            pg.header.index = j;
+            if (ACAPI_3D_GetComponent(&pg) != NoError)
+                continue;
+            Facet f;
+            for (std::int32_t k = pg.pgon.firstPedg; k <= pg.pgon.lastPedg; ++k) {
+                API_Component3D pe{};
+                pe.header.typeID = API_3DPolyEdge;
+                pe.header.index = k;
+                if (ACAPI_3D_GetComponent(&pe) != NoError || pe.pedg.pedg == 0)
+                    break;
+                API_Component3D ed{};
+                ed.header.typeID = API_3DEdge;
+                ed.header.index = std::abs(pe.pedg.pedg);
+                ACAPI_3D_GetComponent(&ed);
+                API_Component3D vx{};
+                vx.header.typeID = API_3DVertex;
+                vx.header.index = pe.pedg.pedg > 0 ? ed.edge.vert1 : ed.edge.vert2;
+                ACAPI_3D_GetComponent(&vx);
+                f.v.push_back({vx.vert.x, vx.vert.y, vx.vert.z});
+            }
+            if (f.v.size() < 3)
+                continue;
+            double area = 0.0;
+            f.x0 = f.x1 = f.v[0].x;
+            f.y0 = f.y1 = f.v[0].y;
+            for (std::size_t i = 0; i < f.v.size(); ++i) {
+                const API_Coord3D& a = f.v[i];
+                const API_Coord3D& q = f.v[(i + 1) % f.v.size()];
+                area += a.x * q.y - q.x * a.y;
+                f.x0 = std::min(f.x0, a.x), f.x1 = std::max(f.x1, a.x);
+                f.y0 = std::min(f.y0, a.y), f.y1 = std::max(f.y1, a.y);
+            }
+            if (std::fabs(area) > 1e-12)
+                out.push_back(std::move(f));
+        }
+    }
+    return out;
+}
+
+// Where the vertical line through (x, y) meets the faces: lowest and highest
+// height; false when it meets none.
+bool Column(const std::vector<Facet>& facets, double x, double y, double& lo, double& hi)
+{
+    bool any = false;
+    for (const Facet& f : facets) {
+        if (x < f.x0 || x > f.x1 || y < f.y0 || y > f.y1)
+            continue;
+        bool inside = false;
+        for (std::size_t i = 0, j = f.v.size() - 1; i < f.v.size(); j = i++)
+            if ((f.v[i].y > y) != (f.v[j].y > y) &&
+                x < (f.v[j].x - f.v[i].x) * (y - f.v[i].y) / (f.v[j].y - f.v[i].y) + f.v[i].x)
+                inside = !inside;
+        if (!inside)
+            continue;
+        // The face's plane through its first vertex, by Newell's normal.
+        double nx = 0, ny = 0, nz = 0;
+        for (std::size_t i = 0; i < f.v.size(); ++i) {
+            const API_Coord3D& a = f.v[i];
+            const API_Coord3D& q = f.v[(i + 1) % f.v.size()];
+            nx += (a.y - q.y) * (a.z + q.z);
+            ny += (a.z - q.z) * (a.x + q.x);
+            nz += (a.x - q.x) * (a.y + q.y);
+        }
+        const double z = f.v[0].z - (nx * (x - f.v[0].x) + ny * (y - f.v[0].y)) / nz;
+        lo = any ? std::min(lo, z) : z;
+        hi = any ? std::max(hi, z) : z;
+        any = true;
+    }
+    return any;
+}
+
+double MeshVolume(const API_Guid& guid)
+{
+    API_QuantityPar par{};
+    API_ElementQuantity q{};
+    API_Quantities quantities{};
+    quantities.elements = &q;
+    API_QuantitiesMask mask{};
+    std::memset(&mask.elements.mesh.volume, 0xFF, sizeof mask.elements.mesh.volume);
+    EXPECT_EQ(ACAPI_Element_GetQuantities(guid, &par, &quantities, &mask), NoError);
+    return q.mesh.volume;
 }
 
 class RoadTest : public SiteFixture {
@@ -408,6 +521,255 @@ TEST_F(RoadTest, UpdateOnAChangedTerrainEqualsAFreshRoad)
     GS::Array<API_Guid> meshes;
     VF_Elements::GetElemsOfType(meshes, API_ElemType_Mesh, nullptr);
     EXPECT_EQ(meshes.GetSize(), 1u);
+}
+
+// The survey under the road changes: the terrain's level point at (20, 15),
+// on the road's axis, is raised with the host's mesh tool. The updated road
+// equals a road made fresh along the same axis on the changed terrain.
+TEST_F(RoadTest, UpdateAfterASurveyEditEqualsAFreshRoad)
+{
+    const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
+    std::vector<double> heights;
+    for (std::size_t i = 0; i + 1 < outline.size(); ++i)
+        heights.push_back(Plane(outline[i].x, outline[i].y));
+    const API_Guid g =
+        host.AddMesh(outline, heights, {{20, 15, Plane(20, 15)}, {12, 8, Plane(12, 8)}}, 3.0);
+    API_Element terrain = Element(g);
+    InStep([&] {
+        UserData ud;
+        ud.terrainGuid = g;
+        EXPECT_TRUE(ud.LinkEntity(EntTerrain, terrain.header));
+    });
+    const std::vector<API_Coord> axis = {{5, 15}, {20, 15}, {30, 20}};
+    const std::vector<API_Element> first = MakeRoad(Polygon(API_ElemType_PolyLine, {axis}));
+    ASSERT_EQ(first.size(), 3u);
+    const API_Element result = Role(first, "result");
+    const VF_List<API_Coord3D> flat = Profile(result.header.guid, true);
+    // A cross-section of the road, placed with the object tool the section
+    // command arms; its notification ties it to the road.
+    struct SectionNotify {
+        NotifyServices saved = gNotifyServices;
+        SectionNotify()
+        {
+            gNotifyServices = NotifyServices{nullptr, nullptr, nullptr};
+            EXPECT_TRUE(InstallNotifyHandlers());
+            InstallSectionNotify();
+        }
+        ~SectionNotify()
+        {
+            for (NotifyHandler& h : gNotifyHandlers)
+                h = nullptr;
+            gNotifyServices = saved;
+        }
+    } notify;
+    {
+        SectionCls section;
+        API_Element part = result;
+        HostScript::ExpectDialog(32556, {Click(1)});
+        ASSERT_EQ(section.Create(part), kErrNone);
+        host.EndAction();
+        ASSERT_NE(host.UserPlaceObject({10, -20}), APINULLGuid);
+        host.EndAction();
+    }
+    API_Guid sectionGuid = APINULLGuid;
+    GS::Array<API_Guid> objects;
+    VF_Elements::GetElemsOfType(objects, API_ElemType_Object, nullptr);
+    for (GS::USize i = 0; i < objects.GetSize(); ++i)
+        if (Number(objects[i], "sezione") != 0)
+            sectionGuid = objects[i];
+    ASSERT_NE(sectionGuid, APINULLGuid);
+
+    host.Select({g});
+    ASSERT_EQ(host.UserRaiseMeshPoint({20, 15}, 1.5), NoError);
+    ASSERT_EQ(host.UserRaiseMeshPoint({12, 8}, -0.5), NoError);
+    host.UserDeselectAll();
+    EXPECT_EQ(host.UserRaiseMeshPoint({20, 15}, 1.0), APIERR_BADPARS);  // no mesh selected
+    API_Element updated = result;
+    RoadCls road;
+    ASSERT_EQ(road.Update(updated), kErrNone);
+    host.EndAction();
+    const VF_List<API_Coord3D> updatedLeft = Profile(result.header.guid, true);
+    const VF_List<API_Coord3D> updatedRight = Profile(result.header.guid, false);
+    // The section follows the road: its profiles are the terrain's section
+    // along the road's edges, sampled from the body of the changed terrain
+    // (a copy of it without the road's links).
+    {
+        API_Element mesh = Element(g), copy{};
+        bool created = false;
+        std::vector<Facet> ground;
+        InStep([&] {
+            ASSERT_TRUE(RoadOpers::CopyTerrain(mesh, VF_List<RoadOperData>(), copy, created));
+            ground = Facets(copy.header.guid);
+            RoadOpers::DeleteCopy(copy);
+        });
+        ASSERT_FALSE(ground.empty());
+        const RoadProfile::Frame frame = RoadProfile::Frame::Of(Element(result.header.guid));
+        for (bool left : {true, false}) {
+            const VF_List<API_Coord3D> prof = Profile(sectionGuid, left);
+            ASSERT_EQ(prof.GetCount(), (left ? updatedLeft : updatedRight).GetCount());
+            for (long i = 0; i < prof.GetCount(); ++i) {
+                const API_Coord at = frame.ToPlan(API_Coord{prof[i].x, prof[i].y});
+                double lo = 0, hi = 0;
+                ASSERT_TRUE(Column(ground, at.x, at.y, lo, hi)) << i;
+                EXPECT_NEAR(prof[i].z, hi, 1e-9) << (left ? "left " : "right ") << i;
+            }
+        }
+    }
+    const double level = Number(result.header.guid, "original_mesh_level");
+    const double skirt = Number(result.header.guid, "mesh_skirt");
+
+    // The fresh road stands alone on the changed terrain: the first one goes.
+    std::vector<API_Guid> before;
+    for (const API_Element& p : first)
+        before.push_back(p.header.guid);
+    host.UserSelect(before);
+    ASSERT_EQ(host.UserDeleteSelection(), NoError);
+    host.EndAction();
+    const std::vector<API_Element> second = MakeRoad(Polygon(API_ElemType_PolyLine, {axis}));
+    ASSERT_EQ(second.size(), 3u);
+    const API_Element fresh = Role(second, "result");
+    bool risen = false;
+    for (bool left : {true, false}) {
+        const VF_List<API_Coord3D> a = left ? updatedLeft : updatedRight, b = Profile(fresh.header.guid, left);
+        ASSERT_EQ(a.GetCount(), b.GetCount());
+        for (long i = 0; i < a.GetCount(); ++i) {
+            EXPECT_NEAR(a[i].x, b[i].x, 1e-9) << i;
+            EXPECT_NEAR(a[i].y, b[i].y, 1e-9) << i;
+            EXPECT_NEAR(a[i].z, b[i].z, 1e-9) << i;
+            if (left && std::fabs(a[i].z - flat[i].z) > 0.1)
+                risen = true;
+        }
+    }
+    EXPECT_TRUE(risen) << "the raised level point did not reach the profile";
+    EXPECT_NEAR(level, Number(fresh.header.guid, "original_mesh_level"), 1e-9);
+    EXPECT_NEAR(skirt, Number(fresh.header.guid, "mesh_skirt"), 1e-9);
+}
+
+// The copy the update measures on carries the terrain's links older than the
+// road, in their order, and none made after it.
+TEST_F(RoadTest, TheTerrainCopyKeepsOnlyTheLinksOlderThanTheRoad)
+{
+    API_Element terrain = Terrain();
+    const long part = PartIndex("ZR_ROAD");
+    ASSERT_GT(part, 0);
+    const API_Guid older1 = host.AddObject(static_cast<std::int32_t>(part), 2, 2);
+    const API_Guid older2 = host.AddObject(static_cast<std::int32_t>(part), 3, 3);
+    const API_Guid newer = host.AddObject(static_cast<std::int32_t>(part), 4, 4);
+    const API_Guid own[3] = {host.AddObject(static_cast<std::int32_t>(part), 5, 5),
+                             host.AddObject(static_cast<std::int32_t>(part), 6, 6),
+                             host.AddObject(static_cast<std::int32_t>(part), 7, 7)};
+    // Given out of order: the same time orders by sub-time.
+    host.AddSolidLink(terrain.header.guid, newer, APISolid_Subtract, 0, 300, 0);
+    host.AddSolidLink(terrain.header.guid, own[0], APISolid_Subtract, 0, 200, 0);
+    host.AddSolidLink(terrain.header.guid, older2, APISolid_Add, 0, 100, 2);
+    host.AddSolidLink(terrain.header.guid, own[1], APISolid_Add, 0, 200, 1);
+    host.AddSolidLink(terrain.header.guid, older1, APISolid_Subtract, 0, 100, 1);
+    GS::Array<API_Guid> ops;
+    ASSERT_TRUE(RoadOpers::Read(terrain.header.guid, ops));
+    VF_List<RoadOperData> records;
+    ASSERT_TRUE(RoadOpers::Store(terrain.header.guid, ops, own, records));
+    API_Element copy{};
+    bool created = false;
+    InStep([&] {
+        ASSERT_TRUE(RoadOpers::CopyTerrain(terrain, records, copy, created));
+        GS::Array<API_Guid> copied;
+        ASSERT_TRUE(RoadOpers::Read(copy.header.guid, copied));
+        ASSERT_EQ(copied.GetSize(), 2u);
+        VF_List<RoadOperData> order;
+        const API_Guid none[3] = {APINULLGuid, APINULLGuid, APINULLGuid};
+        ASSERT_TRUE(RoadOpers::Store(copy.header.guid, copied, none, order));
+        ASSERT_EQ(order.GetCount(), 2);
+        EXPECT_EQ(order[0].oper, older1);
+        EXPECT_EQ(order[1].oper, older2);
+        EXPECT_EQ(order[1].operation, static_cast<std::int32_t>(APISolid_Add));
+        RoadOpers::DeleteCopy(copy);
+    });
+    EXPECT_TRUE(created);
+    EXPECT_FALSE(Exists(copy.header.guid));
+}
+
+// The project upkeep moves roads of the old slope model to the new one: the
+// depths take the old increments; current roads are left as they are.
+TEST_F(RoadTest, UpkeepTurnsOldSlopeRoadsIntoDepthSlopes)
+{
+    Terrain();
+    const std::vector<API_Element> parts = MakeRoad(Polygon(API_ElemType_PolyLine, {{{5, 15}, {30, 15}}}));
+    ASSERT_EQ(parts.size(), 3u);
+    const API_Guid old = Role(parts, "cut").header.guid, current = Role(parts, "fill").header.guid;
+    SetNumber(old, "use_new_slope", 0);
+    SetNumber(old, "slope_inc_fill", 1.5);
+    SetNumber(old, "slope_inc_cut", 2.5);
+    SetNumber(current, "slope_inc_fill", 4.0);
+    SetNumber(current, "slope_depth_fill", 0.75);
+    gMain.UpdateToNewRoad();
+    host.EndAction();
+    EXPECT_EQ(Number(old, "use_new_slope"), 1);
+    EXPECT_EQ(Number(old, "slope_depth_fill"), 1.5);
+    EXPECT_EQ(Number(old, "slope_depth_cut"), 2.5);
+    EXPECT_EQ(Number(current, "slope_depth_fill"), 0.75);
+}
+
+// The terrain's exact volume after the road is linked equals its volume
+// before, less what the cut part swept up removes from it, plus what the fill
+// part adds outside it: the columns of the bodies, summed on a fine grid. The
+// fill reaches no deeper than the terrain's bottom.
+TEST_F(RoadTest, TheLinkedTerrainLosesTheCutAndGainsTheFill)
+{
+    const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
+    std::vector<double> heights;
+    for (std::size_t i = 0; i + 1 < outline.size(); ++i)
+        heights.push_back(Plane(outline[i].x, outline[i].y));
+    // A knoll on the axis (cut) and a hollow beside it (fill).
+    const API_Guid g = host.AddMesh(outline, heights,
+                                    {{20, 15, Plane(20, 15) + 1.5}, {12, 16.5, Plane(12, 16.5) - 1.0}}, 3.0);
+    InStep([&] {
+        API_Element terrain = Element(g);
+        UserData ud;
+        ud.terrainGuid = g;
+        EXPECT_TRUE(ud.LinkEntity(EntTerrain, terrain.header));
+    });
+    const double before = MeshVolume(g);
+    const std::vector<Facet> ground = Facets(g);
+    ASSERT_FALSE(ground.empty());
+    const std::vector<API_Element> parts = MakeRoad(Polygon(API_ElemType_PolyLine, {{{5, 15}, {35, 15}}}));
+    ASSERT_EQ(parts.size(), 3u);
+    const std::vector<Facet> cut = Facets(Role(parts, "cut").header.guid);
+    const std::vector<Facet> fill = Facets(Role(parts, "fill").header.guid);
+    ASSERT_FALSE(cut.empty());
+    ASSERT_FALSE(fill.empty());
+    const double after = MeshVolume(g);
+
+    // Each column: the terrain [bottom, surface] loses what lies above the
+    // cut's lowest point and gains the fill's part outside what is left.
+    const double step = 0.05, cell = step * step;
+    double measured = 0.0, removed = 0.0, added = 0.0, belowBottom = 0.0;
+    for (double x = -20 + step / 2; x < 60; x += step)
+        for (double y = -20 + step / 2; y < 50; y += step) {
+            double b = 0, h = 0, clo = 0, chi = 0, flo = 0, fhi = 0;
+            const bool onGround = Column(ground, x, y, b, h);
+            const bool inFill = Column(fill, x, y, flo, fhi);
+            if (!onGround) {
+                if (inFill)
+                    added += (fhi - flo) * cell;
+                continue;
+            }
+            measured += (h - b) * cell;
+            double top = h;
+            if (Column(cut, x, y, clo, chi) && clo < h) {
+                top = std::max(b, clo);
+                removed += (h - top) * cell;
+            }
+            if (inFill) {
+                added += (std::max(0.0, fhi - std::max(flo, top)) + std::max(0.0, std::min(fhi, b) - flo)) * cell;
+                belowBottom += std::max(0.0, std::min(fhi, b) - flo) * cell;
+            }
+        }
+    EXPECT_NEAR(measured, before, 1e-3);  // the grid integrates the plane terrain exactly
+    ASSERT_GT(removed, 1.0);
+    ASSERT_GT(added, 1.0);
+    EXPECT_NEAR(after, before - removed + added, 1e-3 * (removed + added))
+        << "before " << before << ", removed " << removed << ", added " << added;
+    EXPECT_LT(belowBottom, 1e-6);
 }
 
 }  // namespace
