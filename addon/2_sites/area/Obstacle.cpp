@@ -7,6 +7,7 @@
 #include "addon/2_sites/area/AreaCommon.hpp"
 #include "addon/2_sites/area/ObstacleDlg.hpp"
 #include "addon/2_sites/area/ObstacleLP.hpp"
+#include "addon/2_sites/linear/LinearCommon.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
@@ -191,8 +192,10 @@ bool ObstacleCls::InputDirection(bool keepOrder, bool& inputError)
         return false;
     API_Coord3D p{};
     API_Neig neig{};
+    // The arrow shows the user which side the wall's body will take.
+    Linear::ArmSideArrow(outline[0].c, outline[1].c);
     const GSErrCode err = VF_User_Input_Point(p, neig, TerrainCommon::Text(TerrainCommon::kPrompts, 10), nullptr,
-                                              nullptr, nullptr, nullptr, 0, nullptr, nullptr, true);
+                                              nullptr, nullptr, nullptr, 0, Linear::SideArrow, nullptr, true);
     if (err != NoError) {
         inputError = err != APIERR_CANCEL;
         return false;

@@ -39,35 +39,6 @@ void Rubber(API_Coord a, API_Coord b)
     ACAPI_Interface('DRLI', &line);
 }
 
-// An arrow from the first node across the first segment towards the cursor:
-// its shaft to 1.1 s from the segment's line, its head a triangle 0.4 s wide
-// with its tip at 1.5 s.
-void SideArrow(const API_RubberLineInfo* info)
-{
-    if (info == nullptr)
-        return;
-    const double s = VF_Window::GetScale();
-    double dx = gP1.x - gP0.x, dy = gP1.y - gP0.y;
-    const double l = std::hypot(dx, dy);
-    if (s <= 0.0 || l < kFlat)
-        return;
-    dx /= l;
-    dy /= l;
-    // The left normal; turned round when the cursor is on the right.
-    double nx = -dy, ny = dx;
-    if (!LeftOf(gP0, gP1, API_Coord{info->actCoord.x, info->actCoord.y})) {
-        nx = -nx;
-        ny = -ny;
-    }
-    auto at = [&](double across, double along) {
-        return API_Coord{gP0.x + nx * across * s + dx * along * s, gP0.y + ny * across * s + dy * along * s};
-    };
-    Rubber(gP0, at(1.1, 0.0));
-    Rubber(at(1.1, -0.2), at(1.1, 0.2));
-    Rubber(at(1.1, 0.2), at(1.5, 0.0));
-    Rubber(at(1.5, 0.0), at(1.1, -0.2));
-}
-
 }  // namespace
 
 bool StoryLevel(short floor, double& level)
@@ -98,6 +69,41 @@ double PlacingStoryLevel(short floor)
 bool LeftOf(const API_Coord& p0, const API_Coord& p1, const API_Coord& q)
 {
     return (p1.x - p0.x) * (q.y - p0.y) - (p1.y - p0.y) * (q.x - p0.x) > 0.0;
+}
+
+// An arrow from the first node across the first segment towards the cursor:
+// its shaft to 1.1 s from the segment's line, its head a triangle 0.4 s wide
+// with its tip at 1.5 s.
+void SideArrow(const API_RubberLineInfo* info)
+{
+    if (info == nullptr)
+        return;
+    const double s = VF_Window::GetScale();
+    double dx = gP1.x - gP0.x, dy = gP1.y - gP0.y;
+    const double l = std::hypot(dx, dy);
+    if (s <= 0.0 || l < kFlat)
+        return;
+    dx /= l;
+    dy /= l;
+    // The left normal; turned round when the cursor is on the right.
+    double nx = -dy, ny = dx;
+    if (!LeftOf(gP0, gP1, API_Coord{info->actCoord.x, info->actCoord.y})) {
+        nx = -nx;
+        ny = -ny;
+    }
+    auto at = [&](double across, double along) {
+        return API_Coord{gP0.x + nx * across * s + dx * along * s, gP0.y + ny * across * s + dy * along * s};
+    };
+    Rubber(gP0, at(1.1, 0.0));
+    Rubber(at(1.1, -0.2), at(1.1, 0.2));
+    Rubber(at(1.1, 0.2), at(1.5, 0.0));
+    Rubber(at(1.5, 0.0), at(1.1, -0.2));
+}
+
+void ArmSideArrow(API_Coord p0, API_Coord p1)
+{
+    gP0 = p0;
+    gP1 = p1;
 }
 
 int AskSide(const VF_List<VF_CoordLong>& nodes, bool& left)

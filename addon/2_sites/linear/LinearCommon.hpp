@@ -13,6 +13,7 @@
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
 #include "framework/core/VF_Attribute.hpp"
+#include "host/api/GraphicInput.hpp"
 #include "host/types/ApiElements.hpp"
 
 namespace Linear {
@@ -36,6 +37,14 @@ bool LeftOf(const API_Coord& p0, const API_Coord& p1, const API_Coord& q);
 // first segment of `nodes`: 1 a point was given (`left` set), 0 the user
 // cancelled, -1 the input failed otherwise.
 int AskSide(const VF_List<VF_CoordLong>& nodes, bool& left);
+
+// The arrow feedback of a side pick, for any tool that asks for a side: after
+// ArmSideArrow(first segment), SideArrow as the point input's rubber-line
+// callback draws an arrow from the segment's first node across it towards the
+// cursor (shaft to 1.1 u, head 0.4 u wide, tip at 1.5 u; u is 0.025 of the
+// zoom's width).
+void ArmSideArrow(API_Coord p0, API_Coord p1);
+void SideArrow(const API_RubberLineInfo* info);
 
 // Makes the operators layer visible and unlocked for the scope's life when it
 // is not layer 1; its state comes back at the end.

@@ -69,6 +69,29 @@ TEST_F(LinearTest, SidewalkLiesOnTheClickedSideLevelAcrossAtTheLinesHeights)
 
 // Level across pairs nodes by place: a reference of two nodes gives a far
 // edge of three its heights where they project.
+// The side pick's arrow points from the first node across the first segment
+// towards the cursor's side, its tip 1.5 u from the line (u: 0.025 of the
+// zoom's width), for the retaining wall's side pick as for the bands'.
+TEST_F(LinearTest, TheSideArrowPointsToTheCursorsSide)
+{
+    SimHost::Project().zoomBox = API_Box{0, 0, 40, 30};  // u = 1
+    Linear::ArmSideArrow({0, 0}, {10, 0});
+    for (double y : {5.0, -5.0}) {
+        API_RubberLineInfo info{};
+        info.actCoord = {5, y, 0};
+        SimHost::BeginRubberInvocation();
+        Linear::SideArrow(&info);
+        SimHost::EndRubberInvocation();
+        const auto& lines = SimHost::RubberInvocations().back().lines;
+        ASSERT_EQ(lines.size(), 4u);
+        const double side = y > 0 ? 1.0 : -1.0;
+        EXPECT_NEAR(lines[0].x2, 0.0, kExact);
+        EXPECT_NEAR(lines[0].y2, 1.1 * side, kExact);
+        EXPECT_NEAR(lines[2].x2, 0.0, kExact);
+        EXPECT_NEAR(lines[2].y2, 1.5 * side, kExact);
+    }
+}
+
 TEST_F(LinearTest, LevelAcrossTakesTheHeightWhereEachNodeProjects)
 {
     VF_List<VF_Coord3DLong> reference, other;
