@@ -1,4 +1,5 @@
 #include "addon/2_sites/area/Digging.hpp"
+#include "addon/2_sites/base/PartEdit.hpp"
 
 #include "addon/1_vocabulary/AddonState.hpp"
 #include "addon/1_vocabulary/Layer.hpp"
@@ -351,23 +352,10 @@ bool DiggingCls::EditUpdSettings(VF_List<API_Element>& parts, bool allSloped)
 
 CodeErrs DiggingCls::Edit(VF_List<API_Element>& parts)
 {
-    PlanSwitch plan(true);
-    if (!plan.Ok())
-        return kErrNone;
-    if (!EditGetSettings(parts))
-        return kErrOperation;
     bool allSloped = false;
-    if (!EditAllSlopes(allSloped, parts))
-        return kErrOperation;
-    gDlgCmd = 3;
-    if (DlgHandleExit(true, allSloped))
-        return kErrNone;
-    bool ok = true;
-    AreaCommon::Undoable([&]() -> GSErrCode {
-        ok = EditUpdSettings(parts, allSloped);
-        return ok ? NoError : APIERR_GENERAL;
-    });
-    return ok ? kErrNone : kErrOperation;
+    return SiteEdit::EditParts([&] { return EditGetSettings(parts) && EditAllSlopes(allSloped, parts); },
+                               [&] { return DlgHandleExit(true, allSloped); },
+                               [&] { return EditUpdSettings(parts, allSloped); });
 }
 
 CodeErrs DiggingCls::Update(API_Element& part)

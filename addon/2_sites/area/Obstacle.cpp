@@ -1,4 +1,5 @@
 #include "addon/2_sites/area/Obstacle.hpp"
+#include "addon/2_sites/base/PartEdit.hpp"
 
 #include "addon/1_vocabulary/DlgBase.hpp"
 #include "addon/1_vocabulary/Main.hpp"
@@ -665,68 +666,30 @@ bool ObstacleCls::EditGetSettings(VF_List<API_Element>& walls)
 
 bool ObstacleCls::EditUpdSettings(VF_List<API_Element>& walls)
 {
-    bool any = false;
-    for (unsigned char m : mask)
-        any = any || m != 0;
-    if (!any)
-        return true;
-    API_Element elemMask;
-    std::memset(&elemMask, 0, sizeof elemMask);
-    if (mask[11])
-        std::memset(&elemMask.header.layer, 0xFF, sizeof elemMask.header.layer);
-    if (mask[3])
-        std::memset(&elemMask.object.pen, 0xFF, sizeof elemMask.object.pen);
-    for (long i = 0; i < walls.GetCount(); ++i) {
-        API_Element e = walls[i];
-        API_ElementMemo memo;
-        if (ACAPI_Element_Get(&e) != NoError || !ReadParams(e.header.guid, memo))
-            return false;
-        e.header.layer = data.layer;
-        e.object.pen = data.pen3D;
-        ObstacleLP lp(memo.params);
-        ObstacleData own;
-        bool ok = lp.Data(own, 0);
-        if (ok) {
-            if (mask[0]) own.height = data.height;
-            if (mask[1]) own.leftAngle = data.leftAngle;
-            if (mask[2]) own.rightAngle = data.rightAngle;
-            if (mask[4]) own.resolution = data.resolution;
-            if (mask[5]) own.material = data.material;
-            if (mask[6]) own.pen2D = data.pen2D;
-            if (mask[7]) own.fill = data.fill;
-            if (mask[8]) own.fillPen = data.fillPen;
-            if (mask[9]) own.fillBkgPen = data.fillBkgPen;
-            ok = lp.Data(own, 1);
-        }
-        memo.params = lp.params.GetHandle();
-        lp.params.SetHandle(nullptr);
-        // Each wall keeps its own ID unless the user changed the ID.
-        if (mask[10])
-            AreaCommon::SetMemoID(memo, data.id);
-        ok = ok && ChangeParams(e, memo, elemMask);
-        ACAPI_DisposeElemMemoHdls(&memo);
-        if (!ok)
-            return false;
-    }
-    return true;
+    SiteEdit::EditedFields fields;
+    fields.layerChanged = mask[11] != 0;
+    fields.layer = data.layer;
+    fields.penChanged = mask[3] != 0;
+    fields.pen3D = data.pen3D;
+    fields.idChanged = mask[10] != 0;
+    fields.id = data.id;
+    return SiteEdit::WriteEdits<ObstacleLP, ObstacleData>(walls, mask, sizeof mask, fields, [&](ObstacleData& own) {
+        if (mask[0]) own.height = data.height;
+        if (mask[1]) own.leftAngle = data.leftAngle;
+        if (mask[2]) own.rightAngle = data.rightAngle;
+        if (mask[4]) own.resolution = data.resolution;
+        if (mask[5]) own.material = data.material;
+        if (mask[6]) own.pen2D = data.pen2D;
+        if (mask[7]) own.fill = data.fill;
+        if (mask[8]) own.fillPen = data.fillPen;
+        if (mask[9]) own.fillBkgPen = data.fillBkgPen;
+    });
 }
 
 CodeErrs ObstacleCls::Edit(VF_List<API_Element>& walls)
 {
-    PlanSwitch plan(true);
-    if (!plan.Ok())
-        return kErrNone;
-    if (!EditGetSettings(walls))
-        return kErrOperation;
-    gDlgCmd = 3;
-    if (DlgHandleExit(true))
-        return kErrNone;
-    bool ok = true;
-    AreaCommon::Undoable([&]() -> GSErrCode {
-        ok = EditUpdSettings(walls);
-        return ok ? NoError : APIERR_GENERAL;
-    });
-    return ok ? kErrNone : kErrOperation;
+    return SiteEdit::EditParts([&] { return EditGetSettings(walls); }, [&] { return DlgHandleExit(true); },
+                               [&] { return EditUpdSettings(walls); });
 }
 
 CodeErrs ObstacleCls::Update(API_Element& wall)

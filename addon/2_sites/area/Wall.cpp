@@ -1,4 +1,5 @@
 #include "addon/2_sites/area/Wall.hpp"
+#include "addon/2_sites/base/PartEdit.hpp"
 
 #include "addon/1_vocabulary/DlgBase.hpp"
 #include "addon/1_vocabulary/Main.hpp"
@@ -158,66 +159,29 @@ bool WallCls::EditGetSettings(VF_List<API_Element>& walls)
 
 bool WallCls::EditUpdSettings(VF_List<API_Element>& walls)
 {
-    bool any = false;
-    for (unsigned char m : mask)
-        any = any || m != 0;
-    if (!any)
-        return true;
-    API_Element elemMask;
-    std::memset(&elemMask, 0, sizeof elemMask);
-    if (mask[8])
-        std::memset(&elemMask.header.layer, 0xFF, sizeof elemMask.header.layer);
-    for (long i = 0; i < walls.GetCount(); ++i) {
-        API_Element e = walls[i];
-        API_ElementMemo memo;
-        if (ACAPI_Element_Get(&e) != NoError || !ReadParams(e.header.guid, memo))
-            return false;
-        e.header.layer = data.layer;
-        WallLP lp(memo.params);
-        WallData own;
-        bool ok = lp.Data(own, 0);
-        if (ok) {
-            if (mask[0]) own.pen3D = data.pen3D;
-            if (mask[1]) own.material = data.material;
-            if (mask[2]) own.thickness = data.thickness;
-            if (mask[3]) own.position = data.position;
-            if (mask[4]) own.fill = data.fill;
-            if (mask[5]) own.fillPen = data.fillPen;
-            if (mask[6]) own.fillBkgPen = data.fillBkgPen;
-            if (mask[7]) own.pen2D = data.pen2D;
-            if (mask[10]) own.height = data.height;
-            if (mask[11]) own.resolution = data.resolution;
-            ok = lp.Data(own, 1);
-        }
-        memo.params = lp.params.GetHandle();
-        lp.params.SetHandle(nullptr);
-        // Each wall keeps its own ID unless the user changed the ID.
-        if (mask[9])
-            AreaCommon::SetMemoID(memo, data.id);
-        ok = ok && ChangeParams(e, memo, elemMask);
-        ACAPI_DisposeElemMemoHdls(&memo);
-        if (!ok)
-            return false;
-    }
-    return true;
+    SiteEdit::EditedFields fields;
+    fields.layerChanged = mask[8] != 0;
+    fields.layer = data.layer;
+    fields.idChanged = mask[9] != 0;
+    fields.id = data.id;
+    return SiteEdit::WriteEdits<WallLP, WallData>(walls, mask, sizeof mask, fields, [&](WallData& own) {
+        if (mask[0]) own.pen3D = data.pen3D;
+        if (mask[1]) own.material = data.material;
+        if (mask[2]) own.thickness = data.thickness;
+        if (mask[3]) own.position = data.position;
+        if (mask[4]) own.fill = data.fill;
+        if (mask[5]) own.fillPen = data.fillPen;
+        if (mask[6]) own.fillBkgPen = data.fillBkgPen;
+        if (mask[7]) own.pen2D = data.pen2D;
+        if (mask[10]) own.height = data.height;
+        if (mask[11]) own.resolution = data.resolution;
+    });
 }
 
 CodeErrs WallCls::Edit(VF_List<API_Element>& walls)
 {
-    PlanSwitch plan(true);
-    if (!plan.Ok())
-        return kErrNone;
-    if (!EditGetSettings(walls))
-        return kErrOperation;
-    gDlgCmd = 3;
-    if (DlgHandleExit())
-        return kErrNone;
-    bool ok = true;
-    AreaCommon::Undoable([&]() -> GSErrCode {
-        ok = EditUpdSettings(walls);
-        return ok ? NoError : APIERR_GENERAL;
-    });
-    return ok ? kErrNone : kErrOperation;
+    return SiteEdit::EditParts([&] { return EditGetSettings(walls); }, [&] { return DlgHandleExit(); },
+                               [&] { return EditUpdSettings(walls); });
 }
 
 bool WallCls::Update(API_Element& wall)

@@ -1,3 +1,4 @@
+#include "addon/2_sites/base/PartEdit.hpp"
 #include "addon/2_sites/linear/Bridge.hpp"
 
 #include <cstring>
@@ -154,7 +155,7 @@ bool BridgeCls::Update(API_Element& part)
         const bool linked = Mesh::AttachToMesh(terrain, part);
         return result && linked;
     };
-    Linear::PartMemo p(part.header.guid);
+    SiteEdit::PartMemo p(part.header.guid);
     if (!p.ok)
         return relink(false);
     BridgeLP lp(p.memo.params);
@@ -195,7 +196,7 @@ bool BridgeCls::EditGetSettings(VF_List<API_Element>& parts)
     if (parts.GetCount() == 0)
         return false;
     data.Reset();
-    Linear::PartMemo p(parts[0].header.guid);
+    SiteEdit::PartMemo p(parts[0].header.guid);
     if (!p.ok)
         return false;
     BridgeLP lp(p.memo.params);
@@ -239,12 +240,12 @@ static void FillParams(const unsigned char (&c)[25], BridgeData& part, const Bri
 
 bool BridgeCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    Linear::EditedFields fields;
+    SiteEdit::EditedFields fields;
     fields.layerChanged = changes[10] != 0;
     fields.layer = data.layer;
     fields.idChanged = changes[11] != 0;
     fields.id = data.id;
-    return Linear::WriteEdits<BridgeLP, BridgeData>(
+    return SiteEdit::WriteEdits<BridgeLP, BridgeData>(
         parts, changes, sizeof changes, fields,
         [&](BridgeData& own) {
             FillParams(changes, own, data);
@@ -253,7 +254,7 @@ bool BridgeCls::EditUpdSettings(VF_List<API_Element>& parts)
 
 CodeErrs BridgeCls::Edit(VF_List<API_Element>& parts)
 {
-    return Linear::EditParts([&] { return EditGetSettings(parts); }, [&] { return DlgHandleExit(true); },
+    return SiteEdit::EditParts([&] { return EditGetSettings(parts); }, [&] { return DlgHandleExit(true); },
                              [&] { return EditUpdSettings(parts); });
 }
 

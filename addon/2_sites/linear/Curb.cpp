@@ -1,3 +1,4 @@
+#include "addon/2_sites/base/PartEdit.hpp"
 #include "addon/2_sites/linear/Curb.hpp"
 
 #include <cstring>
@@ -132,7 +133,7 @@ bool CurbCls::EditGetSettings(VF_List<API_Element>& parts)
         return false;
     data.Reset();
     data.useProfile = 1;
-    Linear::PartMemo p(parts[0].header.guid);
+    SiteEdit::PartMemo p(parts[0].header.guid);
     if (!p.ok)
         return false;
     CurbLP lp(p.memo.params);
@@ -148,14 +149,14 @@ bool CurbCls::EditGetSettings(VF_List<API_Element>& parts)
 
 bool CurbCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    Linear::EditedFields fields;
+    SiteEdit::EditedFields fields;
     fields.layerChanged = changes[11] != 0;
     fields.layer = data.layer;
     fields.penChanged = changes[7] != 0 || changes[8] != 0;
     fields.pen3D = data.pen3D;
     fields.idChanged = changes[10] != 0;
     fields.id = data.id;
-    return Linear::WriteEdits<CurbLP, CurbData>(
+    return SiteEdit::WriteEdits<CurbLP, CurbData>(
         parts, changes, sizeof changes, fields,
         [&](CurbData& own) {
             if (changes[0] != 0) own.useProfile = data.useProfile;
@@ -173,6 +174,6 @@ bool CurbCls::EditUpdSettings(VF_List<API_Element>& parts)
 
 CodeErrs CurbCls::Edit(VF_List<API_Element>& parts)
 {
-    return Linear::EditParts([&] { return EditGetSettings(parts); }, [&] { return DlgHandleExit(true); },
+    return SiteEdit::EditParts([&] { return EditGetSettings(parts); }, [&] { return DlgHandleExit(true); },
                              [&] { return EditUpdSettings(parts); });
 }

@@ -1,3 +1,4 @@
+#include "addon/2_sites/base/PartEdit.hpp"
 #include "addon/2_sites/linear/Ditch.hpp"
 
 #include <algorithm>
@@ -253,7 +254,7 @@ bool DitchCls::EditGetSettings(VF_List<API_Element>& parts)
     if (parts.GetCount() == 0)
         return false;
     data.Reset();
-    Linear::PartMemo p(parts[0].header.guid);
+    SiteEdit::PartMemo p(parts[0].header.guid);
     if (!p.ok)
         return false;
     DitchLP lp(p.memo.params);
@@ -270,14 +271,14 @@ bool DitchCls::EditGetSettings(VF_List<API_Element>& parts)
 
 bool DitchCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    Linear::EditedFields fields;
+    SiteEdit::EditedFields fields;
     fields.layerChanged = changes[19] != 0;
     fields.layer = data.layer;
     fields.penChanged = changes[14] != 0 || changes[15] != 0;
     fields.pen3D = data.pen3D;
     fields.idChanged = changes[20] != 0;
     fields.id = data.id;
-    return Linear::WriteEdits<DitchLP, DitchData>(
+    return SiteEdit::WriteEdits<DitchLP, DitchData>(
         parts, changes, sizeof changes, fields,
         [&](DitchData& own) {
             MarkRoadResolution(own);
@@ -312,6 +313,6 @@ bool DitchCls::EditUpdSettings(VF_List<API_Element>& parts)
 
 CodeErrs DitchCls::Edit(VF_List<API_Element>& parts)
 {
-    return Linear::EditParts([&] { return EditGetSettings(parts); }, [&] { return DlgHandleExit(false, true); },
+    return SiteEdit::EditParts([&] { return EditGetSettings(parts); }, [&] { return DlgHandleExit(false, true); },
                              [&] { return EditUpdSettings(parts); });
 }

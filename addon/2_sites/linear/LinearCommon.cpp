@@ -5,8 +5,6 @@
 
 #include "addon/1_vocabulary/Layer.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
-#include "addon/1_vocabulary/PlanSwitch.hpp"
-#include "addon/1_vocabulary/DlgBase.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_UniString.hpp"
@@ -227,55 +225,6 @@ GSErrCode Undoable(const std::function<GSErrCode()>& body)
 {
     return ACAPI_CallUndoableCommand(
         VF_ToUniString(VF_Resource_GetString(static_cast<short>(kUndoList + gVF_Language), 2)), body);
-}
-
-PartMemo::PartMemo(const API_Guid& guid)
-{
-    element.header.guid = guid;
-    ok = ACAPI_Element_Get(&element) == NoError &&
-         ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_AddPars | APIMemoMask_ElemInfoString) == NoError &&
-         memo.params != nullptr;
-}
-
-PartMemo::~PartMemo() { ACAPI_DisposeElemMemoHdls(&memo); }
-
-bool WritePart(PartMemo& part, const EditedFields& fields, const std::function<bool(API_AddParType**&)>& params)
-{
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (fields.layerChanged) {
-        part.element.header.layer = fields.layer;
-        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    }
-    if (fields.penChanged) {
-        part.element.object.pen = fields.pen3D;
-        std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
-    }
-    if (fields.idChanged) {
-        delete part.memo.elemInfoString;
-        part.memo.elemInfoString = new GS::UniString(VF_ToUniString(fields.id));
-    }
-    if (!params(part.memo.params))
-        return false;
-    GS::Array<API_Guid> guids;
-    guids.Push(part.element.header.guid);
-    return ACAPI_Element_ChangeParameters(guids, &part.element, &part.memo, &mask) == NoError;
-}
-
-CodeErrs EditParts(const std::function<bool()>& read, const std::function<bool()>& cancelled,
-                   const std::function<bool()>& write)
-{
-    PlanSwitch plan;
-    if (!plan.Ok())
-        return static_cast<CodeErrs>(42);
-    ACAPI_Element_DeselectAll();
-    if (!read())
-        return kErrOperation;
-    gDlgCmd = 3;
-    if (cancelled())
-        return kErrNone;
-    const GSErrCode err = Undoable([&]() -> GSErrCode { return write() ? NoError : APIERR_GENERAL; });
-    return err == NoError ? kErrNone : kErrOperation;
 }
 
 void Observe(const API_Element& part) { ACAPI_Element_AttachObserver(part.header.guid, 0); }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 
-#include "addon/1_vocabulary/Errors.hpp"
 #include "framework/core/VF_CoordLong.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
@@ -81,86 +80,6 @@ void LevelAcross(const VF_List<VF_Coord3DLong>& reference, VF_List<VF_Coord3DLon
 // Runs the body as one undoable step named by the tools' undo name; a body
 // that answers an error is rolled back whole by the host.
 GSErrCode Undoable(const std::function<GSErrCode()>& body);
-
-// A placed part with its parameters and ID text, read for an edit and
-// released with it; `ok` false when the host gave either no element or no
-// parameters.
-struct PartMemo {
-    API_Element element{};
-    API_ElementMemo memo{};
-    bool ok = false;
-    explicit PartMemo(const API_Guid& guid);
-    ~PartMemo();
-    PartMemo(const PartMemo&) = delete;
-    PartMemo& operator=(const PartMemo&) = delete;
-};
-
-// What an edit of several parts writes besides each kind's parameters: the
-// layer and the 3D pen where the user changed them, and the element ID text
-// only where the user typed one, so that each object keeps its own otherwise.
-struct EditedFields {
-    bool layerChanged = false, penChanged = false, idChanged = false;
-    std::int32_t layer = 0;
-    std::int16_t pen3D = 0;
-    VF_String id;
-};
-
-// Writes one part: its element fields and ID text as `fields` say, its
-// parameters through `params` (false stops), in one change of the host's.
-bool WritePart(PartMemo& part, const EditedFields& fields, const std::function<bool(API_AddParType**&)>& params);
-
-// The kind's record read from a part's parameters, changed by `fill`, written
-// back (then `finish` may add what the record does not hold).
-template <class LP, class Data>
-bool EditParams(API_AddParType**& params, const std::function<void(Data&)>& fill,
-                const std::function<bool(LP&)>& finish = {})
-{
-    LP lp(params);
-    Data own;
-    own.Reset();
-    bool ok = lp.Data(own, 0);
-    if (ok) {
-        fill(own);
-        ok = lp.Data(own, 1) && (!finish || finish(lp));
-    }
-    params = lp.params.GetHandle();
-    lp.params.SetHandle(nullptr);
-    return ok;
-}
-
-// Writes an edit into every part (`after` then runs on each part written:
-// its siblings, its record); nothing is written when the user changed nothing.
-template <class LP, class Data>
-bool WriteEdits(VF_List<API_Element>& parts, const unsigned char* changes, std::size_t count,
-                const EditedFields& fields, const std::function<void(Data&)>& fill,
-                const std::function<bool(API_Elem_Head&)>& after = {},
-                const std::function<bool(LP&)>& finish = {})
-{
-    bool any = false;
-    for (std::size_t i = 0; i < count; ++i)
-        any = any || changes[i] != 0;
-    if (!any)
-        return true;
-    for (long i = 0; i < parts.GetCount(); ++i) {
-        PartMemo p(parts[i].header.guid);
-        if (!p.ok ||
-            !WritePart(p, fields, [&](API_AddParType**& h) { return EditParams<LP, Data>(h, fill, finish); }))
-            return false;
-        parts[i] = p.element;
-        if (after && !after(p.element.header))
-            return false;
-    }
-    return true;
-}
-
-// The edit of selected parts every linear kind shares: the floor plan made
-// current (42 when the host refuses: the edit must not run on a view the user
-// cannot see, nor report success), the selection cleared, the parts' settings
-// read into the dialog (`read`), the dialog (`cancelled` answers whether the
-// user left it), then every part written in one undoable step (`write`; 43
-// when it fails, the step rolled back).
-CodeErrs EditParts(const std::function<bool()>& read, const std::function<bool()>& cancelled,
-                   const std::function<bool()>& write);
 
 // Sets the observer on a new part; the add-on's own creations are recorded
 // with the creating flag set by the caller.

@@ -1,3 +1,4 @@
+#include "addon/2_sites/base/PartEdit.hpp"
 #include "addon/2_sites/linear/Railway.hpp"
 
 #include <cstring>
@@ -262,7 +263,7 @@ bool RailwayCls::EditGetSettings(VF_List<API_Element>& parts)
     if (parts.GetCount() == 0)
         return false;
     data.Reset();
-    Linear::PartMemo p(parts[0].header.guid);
+    SiteEdit::PartMemo p(parts[0].header.guid);
     if (!p.ok)
         return false;
     RailwayLP lp(p.memo.params);
@@ -278,14 +279,14 @@ bool RailwayCls::EditGetSettings(VF_List<API_Element>& parts)
 
 bool RailwayCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    Linear::EditedFields fields;
+    SiteEdit::EditedFields fields;
     fields.layerChanged = changes[0] != 0;
     fields.layer = data.layer;
     fields.penChanged = changes[14] != 0;
     fields.pen3D = data.pen3D;
     fields.idChanged = changes[5] != 0;
     fields.id = data.id;
-    return Linear::WriteEdits<RailwayLP, RailwayData>(
+    return SiteEdit::WriteEdits<RailwayLP, RailwayData>(
         parts, changes, sizeof changes, fields,
         [&](RailwayData& own) {
             FillParams(changes, own, data);
@@ -299,6 +300,6 @@ bool RailwayCls::EditUpdSettings(VF_List<API_Element>& parts)
 
 CodeErrs RailwayCls::Edit(VF_List<API_Element>& parts)
 {
-    return Linear::EditParts([&] { return EditGetSettings(parts); }, [&] { return DlgHandleExit(6); },
+    return SiteEdit::EditParts([&] { return EditGetSettings(parts); }, [&] { return DlgHandleExit(6); },
                              [&] { return EditUpdSettings(parts); });
 }

@@ -1,3 +1,4 @@
+#include "addon/2_sites/base/PartEdit.hpp"
 #include "addon/2_sites/linear/SideWalk.hpp"
 
 #include <cstring>
@@ -211,7 +212,7 @@ bool SideWalkCls::EditGetSettings(VF_List<API_Element>& parts)
         return false;
     data.Reset();
     data.leftSide = 1;
-    Linear::PartMemo p(parts[0].header.guid);
+    SiteEdit::PartMemo p(parts[0].header.guid);
     if (!p.ok)
         return false;
     SideWalkLP lp(p.memo.params);
@@ -230,14 +231,14 @@ bool SideWalkCls::EditGetSettings(VF_List<API_Element>& parts)
 
 bool SideWalkCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    Linear::EditedFields fields;
+    SiteEdit::EditedFields fields;
     fields.layerChanged = changes[0] != 0;
     fields.layer = data.layer;
     fields.penChanged = changes[10] != 0;
     fields.pen3D = data.pen3D;
     fields.idChanged = changes[1] != 0;
     fields.id = data.id;
-    return Linear::WriteEdits<SideWalkLP, SideWalkData>(
+    return SiteEdit::WriteEdits<SideWalkLP, SideWalkData>(
         parts, changes, sizeof changes, fields,
         [&](SideWalkData& own) {
             // Each part keeps its own side: the dialog has no field for it.
@@ -254,7 +255,7 @@ bool SideWalkCls::EditUpdSettings(VF_List<API_Element>& parts)
 
 CodeErrs SideWalkCls::Edit(VF_List<API_Element>& parts)
 {
-    return Linear::EditParts([&] { return EditGetSettings(parts); }, [&] { return DlgHandleExit(false, true); },
+    return SiteEdit::EditParts([&] { return EditGetSettings(parts); }, [&] { return DlgHandleExit(false, true); },
                              [&] { return EditUpdSettings(parts); });
 }
 
@@ -271,7 +272,7 @@ CodeErrs SideWalkCls::Update(API_Element& part)
     mesh.header.guid = terrainGuid;
     if (ACAPI_Element_Get(&mesh) != NoError || !FillTerrainData(mesh, false))
         return kErrOperation;
-    Linear::PartMemo p(part.header.guid);
+    SiteEdit::PartMemo p(part.header.guid);
     if (!p.ok)
         return kErrOperation;
     leftPts.Reset();
