@@ -482,12 +482,12 @@ TEST_F(HostDbTest, LevelPointsSharedWithTheHistoryNeverTakeTheOtherSidesChanges)
                                      {{2, 2, 1}, {5, 5, 2}, {8, 3, 3}});
     auto levels = [&] {
         std::vector<double> z;
-        for (const API_MeshLevelCoord& c : std::as_const(HostModel::TheProject().Find(g)->memo).meshLevelCoords)
+        for (const API_MeshLevelCoord& c : std::as_const(HostModel::TheProject().Find(g)->memo)->meshLevelCoords)
             z.push_back(c.c.z);
         return z;
     };
     // Touches the project's record in place, as a fixture may.
-    auto poke = [&](double z) { HostModel::TheProject().Find(g)->memo.meshLevelCoords[1].c.z = z; };
+    auto poke = [&](double z) { HostModel::TheProject().Find(g)->memo->meshLevelCoords[1].c.z = z; };
     API_Element e = Read(g);
     API_Element mask{};
     API_ELEM_MASK_SET(mask, mesh, level);
@@ -495,7 +495,7 @@ TEST_F(HostDbTest, LevelPointsSharedWithTheHistoryNeverTakeTheOtherSidesChanges)
     ASSERT_EQ(Step([&] { return ACAPI_Element_Change(&e, &mask, nullptr, 0, true); }), NoError);
     const auto& step = HostModel::Undo::History().back();
     ASSERT_EQ(step.after.size(), 1u);
-    EXPECT_TRUE(step.after[0].state->memo.meshLevelCoords.SharesWith(HostModel::TheProject().Find(g)->memo.meshLevelCoords))
+    EXPECT_TRUE(step.after[0].state->memo->meshLevelCoords.SharesWith(HostModel::TheProject().Find(g)->memo->meshLevelCoords))
         << "the step keeps no copy of its own";
 
     poke(20);  // after the step
