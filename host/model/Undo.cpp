@@ -227,6 +227,13 @@ void NoteElement(const API_Guid& guid)
         l.before.push_back({guid, std::make_shared<const ElementRec>(*rec)});
 }
 
+void NoteCreation(const API_Guid& guid)
+{
+    State& s = S();
+    if (!s.levels.empty())
+        s.levels.back().before.push_back({guid, nullptr});
+}
+
 void NoteLinks()
 {
     if (!S().levels.empty() && !S().levels.back().linksBefore)
