@@ -127,6 +127,51 @@ TEST_F(HostDbTest, UndoAndRedoRestoreStatesWithFreshStampsAndKeepCreationOrder)
     EXPECT_EQ(host->Redo(), APIERR_UNDOEMPTY);
 }
 
+// Elements made in a step and then changed in it, by the step itself or by
+// save points inside it: the step holds one entry for each, undo removes
+// them and redo brings back their last state.
+TEST_F(HostDbTest, ElementsMadeAndChangedInOneStepAreOneEntryEach)
+{
+    const API_Guid old = host->AddHotspot(1, 0);
+    API_Guid outer{}, inner{}, dropped{};
+    ASSERT_EQ(Step([&] {
+                  outer = NewHotspot(10);
+                  EXPECT_EQ(Step([&] {
+                                inner = NewHotspot(20);
+                                return Move(outer, 11);
+                            }),
+                            NoError);
+                  EXPECT_EQ(Step([&] {
+                                EXPECT_EQ(Move(inner, 21), NoError);
+                                EXPECT_EQ(Move(old, 2), NoError);
+                                return APIERR_CANCEL;  // rolled back: inner stays at 20, old at 1
+                            }),
+                            APIERR_CANCEL);
+                  dropped = NewHotspot(30);
+                  GS::Array<API_Guid> gone{dropped};
+                  EXPECT_EQ(ACAPI_Element_Delete(gone), NoError);
+                  EXPECT_EQ(Move(inner, 22), NoError);
+                  return Move(old, 3);
+              }),
+              NoError);
+    ASSERT_EQ(HostModel::Undo::History().size(), 1u);
+    const auto& before = HostModel::Undo::History().back().before;
+    ASSERT_EQ(before.size(), 4u);  // outer, inner, dropped, old: once each
+    for (std::size_t i = 0; i < before.size(); ++i)
+        for (std::size_t j = i + 1; j < before.size(); ++j)
+            EXPECT_NE(before[i].guid, before[j].guid);
+
+    EXPECT_EQ(host->Undo(), NoError);
+    EXPECT_EQ(Count(), 1u);
+    EXPECT_EQ(Read(old).hotspot.pos.x, 1);
+    EXPECT_EQ(host->Redo(), NoError);
+    EXPECT_EQ(Count(), 3u);
+    EXPECT_EQ(Read(outer).hotspot.pos.x, 11);
+    EXPECT_EQ(Read(inner).hotspot.pos.x, 22);
+    EXPECT_EQ(Read(old).hotspot.pos.x, 3);
+    EXPECT_FALSE(ACAPI_Element_Filter(dropped, 0));
+}
+
 TEST_F(HostDbTest, AttributeChangesInsideAStepAreRolledBackWithIt)
 {
     API_Attribute layer{};
