@@ -1,5 +1,5 @@
-// The text import command whole, as a user runs it (the file chosen, the
-// options and results dialogs confirmed, the points created with their
+// The text import command whole, as a user runs it (the add-on loaded through
+// its entry points, the file chosen, the options and results dialogs confirmed, the points created with their
 // records in one undo step, the notifications delivered), beside GDAL's
 // read-all of the same file through its CSV driver, in the same run. The
 // file is survey rows "code;x;y;z;comment" tiled from one synthetic terrain.
@@ -141,6 +141,13 @@ std::unique_ptr<SimHost> FreshHost()
         std::abort();
     HostLibPartApi::SetPackageLibraryFolder(GS::UniString(LANTOVA_SOURCE_DIR "/library"));
     gVF_Language = 1;
+    // The add-on as the host loads it: its notification handlers run on the
+    // points the command creates, as they do for a user.
+    API_EnvirParams envir;
+    envir.serverInfo = {};
+    envir.serverInfo.serverApplication = 1;
+    if (CheckEnvironment(&envir) != APIAddon_Preload || RegisterInterface() != NoError || Initialize() != NoError)
+        std::abort();
     gMain.pointData.Default();
     HostCalls::ClearLog();
     return host;
@@ -167,6 +174,9 @@ void TextImportCommand(benchmark::State& state)
             HostModel::Notify::Deliver();
         });
         made = HostModel::TheProject().elements.size();
+        // A dialog answered wrongly would leave nothing made and a fast figure.
+        if (made < static_cast<std::size_t>(rows))
+            std::abort();
         for (const auto& v : HostLog::TakeViolations())
             std::fprintf(stderr, "violation: %s: %s\n", v.call.c_str(), v.reason.c_str());
         FreeData();

@@ -141,7 +141,7 @@ void BM_MeshBodyThroughHost(benchmark::State& state)
     const API_Guid g = host.AddPolygonElement(API_ElemType_Mesh, {{0, 0}, {size, 0}, {size, size}, {0, size}, {0, 0}}, 1,
                                               {Ground(0, 0), Ground(size, 0), Ground(size, size), Ground(0, size)});
     HostModel::ElementRec* rec = HostModel::TheProject().Find(g);
-    HostModel::MemoData& memo = rec->memo;
+    HostModel::MemoData& memo = *rec->memo;
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> u(0.001, size - 0.001), j(-0.05, 0.05);
     auto put = [&](double x, double y, double z) {

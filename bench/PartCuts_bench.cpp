@@ -166,7 +166,7 @@ void BM_TerrainCutByTenBoxParts(benchmark::State& state)
         e.object.xRatio = c.a;
         e.object.yRatio = c.b;
         parts.push_back(host.AddElement(e));
-        HostModel::SetRealParam(HostModel::TheProject().Find(parts.back())->memo.params, "ZZYZX", 4);
+        HostModel::SetRealParam(HostModel::TheProject().Find(parts.back())->memo->params, "ZZYZX", 4);
         host.AddSolidLink(terrain, parts.back(), APISolid_Subtract, 1, 1, static_cast<std::uint32_t>(parts.size()));
     }
     double topOfParts = -INFINITY;

@@ -97,8 +97,8 @@ void SavedTerrain(SimHost& host, std::int32_t& libInd)
     for (int i = 0; i < 100000; ++i) {
         API_MeshLevelCoord c{};
         c.c = {u(rng), u(rng), u(rng) / 100};
-        rec->memo.meshLevelCoords.push_back(c);
-        rec->memo.meshLevelEnds.push_back(i + 1);
+        rec->memo->meshLevelCoords.push_back(c);
+        rec->memo->meshLevelEnds.push_back(i + 1);
     }
     rec->elem.mesh.levelLines.nCoords = 100000;
     rec->elem.mesh.levelLines.nSubLines = 100000;

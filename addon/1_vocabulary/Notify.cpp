@@ -39,12 +39,49 @@ CreatingFlag& CreatingFlag::operator=(bool on)
     return *this;
 }
 
-void CreatingFlag::Record(const API_Guid& guid) { created_.insert(guid); }
+// The slot of a GUID, or the free slot where it would go (the table is
+// never full: it grows at seven tenths).
+std::size_t CreatingFlag::Slot(const API_Guid& guid) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = GuidHash{}(guid) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    while (slots_[i] != APINULLGuid && slots_[i] != guid)
+        i = (i + 1) & mask;
+    return i;
+}
+
+void CreatingFlag::Grow()
+{
+    std::vector<API_Guid> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, APINULLGuid);
+    for (const API_Guid& g : old)
+        if (g != APINULLGuid)
+            slots_[Slot(g)] = g;
+}
+
+void CreatingFlag::Record(const API_Guid& guid)
+{
+    if (guid == APINULLGuid)
+        return;
+    if ((count_ + 1) * 10 > slots_.size() * 7)
+        Grow();
+    API_Guid& slot = slots_[Slot(guid)];
+    if (slot == APINULLGuid) {
+        slot = guid;
+        ++count_;
+    }
+}
+
+bool CreatingFlag::Recorded(const API_Guid& guid) const
+{
+    return count_ != 0 && guid != APINULLGuid && slots_[Slot(guid)] == guid;
+}
 
 void CreatingFlag::Clear()
 {
     on_ = false;
-    created_.clear();
+    slots_ = {};
+    count_ = 0;
 }
 
 void NotifyParents::Store(const API_Element& parent) { byGuid_.emplace(parent.header.guid, parent); }

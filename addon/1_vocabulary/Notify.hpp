@@ -16,6 +16,7 @@
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 struct GuidHash {
     std::size_t operator()(const API_Guid& g) const;
@@ -30,12 +31,18 @@ public:
     CreatingFlag& operator=(bool on);
     operator bool() const { return on_; }
     void Record(const API_Guid& guid);
-    bool Recorded(const API_Guid& guid) const { return created_.count(guid) != 0; }
+    bool Recorded(const API_Guid& guid) const;
     void Clear();
 
 private:
+    // An open-addressed table of GUIDs (the null GUID marks a free slot): an
+    // import records a million points, and a node per GUID cost a
+    // quarter of the command's time.
+    std::size_t Slot(const API_Guid& guid) const;
+    void Grow();
     bool on_ = false;
-    std::unordered_set<API_Guid, GuidHash> created_;
+    std::vector<API_Guid> slots_;
+    std::size_t count_ = 0;
 };
 
 extern CreatingFlag gIsCreating;

@@ -142,11 +142,12 @@ void Notify::ElemsFromHeads()
     PlanSwitch plan(true);
     if (!plan.Ok())
         return;
-    VF_List<API_Elem_Head> all = heads;
-    heads.Reset();
+    // Kept heads move down over the dropped ones: an import's batch holds a
+    // million heads, and a second list of them would double its cost.
+    long kept = 0;
     UserData ud;
-    for (long i = 0; i < all.GetCount(); ++i) {
-        const API_Elem_Head& h = all[i];
+    for (long i = 0; i < heads.GetCount(); ++i) {
+        const API_Elem_Head h = heads[i];
         bool keep = false;
         switch (h.typeID) {
         case API_ElemType_Object: {
@@ -168,8 +169,9 @@ void Notify::ElemsFromHeads()
         default: break;
         }
         if (keep)
-            heads.AddData(h, -1);
+            heads[kept++] = h;
     }
+    heads.SetSize(kept, true);
 }
 
 void Notify::ObstaclesFromHeads(VF_List<API_Elem_Head>& walls)
@@ -218,6 +220,7 @@ bool Notify::DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& g
                            VF_List<API_Elem_Head>& walls, const std::unordered_set<API_Guid, GuidHash>&)
 {
     heads = groupHeads;
+    groupHeads.Reset();  // the group's copy is not read again
     const API_ElementDBEventID batchEvent = eventID;
     eventID = event;
     struct Restore {
@@ -269,6 +272,8 @@ void Notify::EndEvent()
         bool own;
         VF_List<API_Elem_Head> heads;
     };
+    // The batch's heads are all in arrivals_ too; each group gets its own.
+    heads.Reset();
     std::vector<Group> groups;
     std::unordered_set<API_Guid, GuidHash> deleted;
     for (const Arrival& a : arrivals_) {

@@ -100,7 +100,7 @@ GSErrCode InfoString(void* p1, void* p2, void*)
     const ElementRec* rec = nullptr;
     if (GSErrCode err = LookupForRead(*guid, rec, "ACAPI_Database 'GEIS'"))
         return err;
-    *out = GS::UniString::FromUTF16(rec->memo.infoString);
+    *out = GS::UniString::FromUTF16(rec->memo->infoString);
     return NoError;
 }
 
@@ -211,8 +211,8 @@ GSErrCode ZoomToFit(void*, void*, void*)
         if (!ReadableIn(rec, p.currentDb))
             continue;
         const API_Element& e = rec.elem;
-        for (std::size_t i = 1; i < rec.memo.coords.size(); ++i)
-            Extend(box, any, rec.memo.coords[i]);
+        for (std::size_t i = 1; i < rec.memo->coords.size(); ++i)
+            Extend(box, any, rec.memo->coords[i]);
         switch (e.header.typeID) {
         case API_ElemType_Hotspot: Extend(box, any, e.hotspot.pos); break;
         case API_ElemType_Line:

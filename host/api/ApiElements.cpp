@@ -32,7 +32,7 @@ bool HasMemo(const ElementRec& r)
 {
     const TypeInfo& info = InfoOf(r.elem.header.typeID);
     return info.polygon != Polygon::None || info.params || r.elem.header.typeID == API_ElemType_Text ||
-           r.elem.header.typeID == API_ElemType_Spline || !r.memo.infoString.empty();
+           r.elem.header.typeID == API_ElemType_Spline || !r.memo->infoString.empty();
 }
 
 // The element as a read answers it: the record's copy with its memo flag.

@@ -323,7 +323,7 @@ GSErrCode CreateElement(API_Element& e, MemoData memo, const DbKey& db, const ch
             if (d.key.kind == markerKind && d.key.id == e.cutPlane.databaseId)
                 d.marker = rec.elem.header.guid;
     if (!FixtureActive()) {
-        Undo::NoteElement(rec.elem.header.guid);
+        Undo::NoteCreation(rec.elem.header.guid);
         Notify::RecordNew(rec.elem.header.guid, copySource);
     }
     e = rec.elem;

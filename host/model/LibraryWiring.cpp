@@ -47,7 +47,7 @@ GSErrCode ElementParams(const API_Guid& guid, double* a, double* b, API_AddParTy
         *a = rec->elem.object.xRatio;
     if (b != nullptr)
         *b = rec->elem.object.yRatio;
-    return params != nullptr ? ParamsToHandle(rec->memo.params, *params) : NoError;
+    return params != nullptr ? ParamsToHandle(rec->memo->params, *params) : NoError;
 }
 
 void WireLibrary()

@@ -197,6 +197,20 @@ GSErrCode CheckText(API_Element& e, MemoData& m)
 
 }  // namespace
 
+bool IsEmpty(const MemoData& d)
+{
+    return d.infoString.empty() && d.coords.empty() && d.pends.empty() && d.parcs.empty() && d.vertexIDs.empty() &&
+           d.edgeIDs.empty() && d.contourIDs.empty() && d.edgeSides.empty() && d.edgeAttrs.empty() &&
+           d.meshPolyZ.empty() && d.meshLevelCoords.empty() && d.meshLevelEnds.empty() && d.bezierDirs.empty() &&
+           d.textContent.empty() && !d.hasText && d.textLineStarts.empty() && d.params.empty() && !d.hasParams;
+}
+
+const MemoData& MemoSlot::Empty()
+{
+    static const MemoData empty;
+    return empty;
+}
+
 bool MemoFromApi(const API_ElementMemo& memo, std::uint64_t mask, MemoData& d)
 {
     if (MaskHas(mask, APIMemoMask_Polygon) || MaskHas(mask, APIMemoMask_Spline))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,54 @@ struct MemoData {
     std::vector<std::int32_t> textLineStarts;
     ParamBlock params;
     bool hasParams = false;
+};
+
+// Whether a memo holds nothing: no member differs from a new one.
+bool IsEmpty(const MemoData& data);
+
+// An element's memo, held out of line: most elements a survey makes (points,
+// lines) have none, and an empty memo inline would cost every record its
+// full size. Reading an absent memo reads an empty one; writing through a
+// non-const access makes it. Assigning an empty memo drops it.
+class MemoSlot {
+public:
+    MemoSlot() = default;
+    MemoSlot(const MemoSlot& o) : p_(o.p_ ? std::make_unique<MemoData>(*o.p_) : nullptr) {}
+    MemoSlot(MemoSlot&&) noexcept = default;
+    MemoSlot& operator=(const MemoSlot& o)
+    {
+        if (this != &o)
+            p_ = o.p_ ? std::make_unique<MemoData>(*o.p_) : nullptr;
+        return *this;
+    }
+    MemoSlot& operator=(MemoSlot&&) noexcept = default;
+    MemoSlot& operator=(MemoData data)
+    {
+        if (IsEmpty(data))
+            p_.reset();
+        else if (p_)
+            *p_ = std::move(data);
+        else
+            p_ = std::make_unique<MemoData>(std::move(data));
+        return *this;
+    }
+
+    bool Present() const { return p_ != nullptr; }
+    const MemoData& operator*() const { return p_ ? *p_ : Empty(); }
+    const MemoData* operator->() const { return &**this; }
+    MemoData& operator*()
+    {
+        if (!p_)
+            p_ = std::make_unique<MemoData>();
+        return *p_;
+    }
+    MemoData* operator->() { return &**this; }
+    // Reads take it where a memo is asked for.
+    operator const MemoData&() const { return **this; }
+
+private:
+    static const MemoData& Empty();
+    std::unique_ptr<MemoData> p_;
 };
 
 // Does the mask select a member group (0 selects everything)?

@@ -121,13 +121,13 @@ void TypeIndex::Prefetch(const ElementRec* rec, std::size_t bytes)
     if (rec == nullptr)
         return;
     // The database, the user data and the part of the element a read
-    // copies out, and whether the memo has an information string.
+    // copies out, and the pointer to its memo (most elements have none).
     const char* p = reinterpret_cast<const char*>(rec);
     const char* end = p + bytes;
     for (; p < end; p += 64)
         __builtin_prefetch(p);
     __builtin_prefetch(end - 1);
-    __builtin_prefetch(&rec->memo.infoString);
+    __builtin_prefetch(&rec->memo);
 }
 
 ElementRec* Project::Find(const API_Guid& guid)

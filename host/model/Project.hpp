@@ -101,7 +101,7 @@ struct ElementRec {
     std::uint16_t span = sizeof(API_Element);
     bool observed = false;
     API_Element elem{};
-    MemoData memo;
+    MemoSlot memo;
 };
 
 // Sets the record's span from its type and bytes; whatever stores a whole

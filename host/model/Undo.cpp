@@ -13,7 +13,14 @@ struct Level {
     std::string name;
     bool continuation = false;
     std::vector<ElementState> before;
+    // The elements that existed when the level began and that it noted. The
+    // ones it created are not kept here: their creation order tells them
+    // apart (every element made while the level is open gets an order from
+    // `firstOrder` on), so a command that creates a million points keeps no
+    // set of a million GUIDs.
     std::unordered_set<GS::Guid> touched;
+    std::uint64_t firstOrder = 0;
+    std::uint64_t generation = 0;
     std::optional<std::vector<SolidLink>> linksBefore;
     std::optional<Attributes> attrsBefore;
 };
@@ -29,6 +36,21 @@ State& S()
 {
     static State s;
     return s;
+}
+
+Level NewLevel()
+{
+    Level l;
+    l.firstOrder = TheProject().nextOrder;
+    l.generation = TheProject().generation;
+    return l;
+}
+
+// Was this element created while the level was open (by it or by a save point
+// inside it that was kept)?
+bool MadeIn(const Level& l, const ElementRec& rec)
+{
+    return rec.order >= l.firstOrder && TheProject().generation == l.generation;
 }
 
 std::shared_ptr<const ElementRec> Current(const API_Guid& guid)
@@ -66,7 +88,9 @@ void RestoreLevel(const Level& l)
 void MergeInto(Level& outer, Level& inner)
 {
     for (ElementState& s : inner.before) {
-        if (outer.touched.insert(ToGS(s.guid)).second)
+        // Made by the inner level: new to the outer one too.
+        const bool fresh = !s.state && outer.touched.count(ToGS(s.guid)) == 0;
+        if (fresh || (s.state && !MadeIn(outer, *s.state) && outer.touched.insert(ToGS(s.guid)).second))
             outer.before.push_back(std::move(s));
     }
     if (!outer.linksBefore && inner.linksBefore)
@@ -102,7 +126,7 @@ int Depth() { return static_cast<int>(S().levels.size()); }
 
 void Begin(const std::string& name)
 {
-    Level l;
+    Level l = NewLevel();
     l.name = name;
     S().levels.push_back(std::move(l));
     Notify::OpenSavepoint();
@@ -130,6 +154,8 @@ void End(bool keep)
     const bool changed = !l.before.empty() || l.linksBefore || l.attrsBefore;
     if (l.continuation && !s.history.empty()) {
         Step& last = s.history.back();
+        if (l.before.empty() && !l.linksBefore && !l.attrsBefore)
+            return;  // the handlers changed nothing: the last step stays as it is
         std::unordered_set<GS::Guid> known;
         for (const ElementState& b : last.before)
             known.insert(ToGS(b.guid));
@@ -160,7 +186,7 @@ void End(bool keep)
 
 void BeginContinuation()
 {
-    Level l;
+    Level l = NewLevel();
     l.continuation = true;
     S().levels.push_back(std::move(l));
     Notify::OpenSavepoint();
@@ -188,8 +214,24 @@ void NoteElement(const API_Guid& guid)
     if (s.levels.empty())
         return;
     Level& l = s.levels.back();
+    const ElementRec* rec = TheProject().Find(guid);
+    if (rec == nullptr) {
+        // A creation (or an element this level deleted, already noted).
+        if (l.touched.count(ToGS(guid)) == 0)
+            l.before.push_back({guid, nullptr});
+        return;
+    }
+    if (MadeIn(l, *rec))
+        return;  // its creation is noted: undo removes it
     if (l.touched.insert(ToGS(guid)).second)
-        l.before.push_back({guid, Current(guid)});
+        l.before.push_back({guid, std::make_shared<const ElementRec>(*rec)});
+}
+
+void NoteCreation(const API_Guid& guid)
+{
+    State& s = S();
+    if (!s.levels.empty())
+        s.levels.back().before.push_back({guid, nullptr});
 }
 
 void NoteLinks()

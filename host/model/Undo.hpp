@@ -58,6 +58,9 @@ void EndContinuation();
 
 // Record the state before a change (no-op outside a step).
 void NoteElement(const API_Guid& guid);
+// Record the creation of an element under a GUID made for it just now (no
+// element has had it): nothing to look up, undo removes it.
+void NoteCreation(const API_Guid& guid);
 void NoteLinks();
 void NoteAttributes();
 

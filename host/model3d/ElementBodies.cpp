@@ -213,7 +213,7 @@ bool PartOwnBody(const HostModel::ElementRec& rec, OwnEntry& own)
 {
     const API_ObjectType& o = rec.elem.object;
     API_AddParType** params = nullptr;
-    if (HostModel::ParamsToHandle(rec.memo.params, params) != NoError) {
+    if (HostModel::ParamsToHandle(rec.memo->params, params) != NoError) {
         Problem(ElementLabel(rec) + " has no body: its parameters cannot be read");
         return false;
     }

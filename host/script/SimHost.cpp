@@ -283,10 +283,10 @@ API_Guid SimHost::AddMesh(const std::vector<API_Coord>& contour, const std::vect
     for (const API_Coord3D& p : levelPoints) {
         API_MeshLevelCoord c{};
         c.c = p;
-        rec->memo.meshLevelCoords.push_back(c);
-        rec->memo.meshLevelEnds.push_back(static_cast<std::int32_t>(rec->memo.meshLevelCoords.size()));
+        rec->memo->meshLevelCoords.push_back(c);
+        rec->memo->meshLevelEnds.push_back(static_cast<std::int32_t>(rec->memo->meshLevelCoords.size()));
     }
-    rec->elem.mesh.levelLines.nCoords = static_cast<std::int32_t>(rec->memo.meshLevelCoords.size());
+    rec->elem.mesh.levelLines.nCoords = static_cast<std::int32_t>(rec->memo->meshLevelCoords.size());
     rec->elem.mesh.levelLines.nSubLines = rec->elem.mesh.levelLines.nCoords;
     rec->elem.header.modiStamp = Project().NextStamp();
     return g;

@@ -159,9 +159,9 @@ TEST_F(MainUpkeepTest, OldAuxiliarySlabsAndTheirHiddenLayerGoInOneStep)
     const API_Guid old1 = host.AddPolygonElement(API_ElemType_Slab, square);
     const API_Guid mine = host.AddPolygonElement(API_ElemType_Slab, square);
     const API_Guid old2 = host.AddPolygonElement(API_ElemType_Slab, square);
-    host.Project().Find(old1)->memo.infoString = u"DE30 Slab";
-    host.Project().Find(old2)->memo.infoString = u"DE30 Slab";
-    host.Project().Find(mine)->memo.infoString = u"DE30 Slab 2";
+    host.Project().Find(old1)->memo->infoString = u"DE30 Slab";
+    host.Project().Find(old2)->memo->infoString = u"DE30 Slab";
+    host.Project().Find(mine)->memo->infoString = u"DE30 Slab 2";
     host.AddLayer("Lantova Hidden");
     const std::size_t steps = HostModel::Undo::History().size();
     store.RemoveZRSlabs();

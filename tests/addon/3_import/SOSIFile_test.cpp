@@ -109,11 +109,11 @@ TEST_F(SOSIFileTest, DrawingMakesEveryKindAndOneFillWithHolesPerSurface)
     EXPECT_DOUBLE_EQ(made[API_ElemType_Circle][0]->elem.arc.r, 2.0);
     EXPECT_DOUBLE_EQ(made[API_ElemType_Circle][0]->elem.arc.origC.x, 2005.0);
     ASSERT_EQ(made[API_ElemType_Spline].size(), 1u);
-    EXPECT_EQ(made[API_ElemType_Spline][0]->memo.coords.size(), 2u);
+    EXPECT_EQ(made[API_ElemType_Spline][0]->memo->coords.size(), 2u);
     ASSERT_EQ(made[API_ElemType_Text].size(), 1u);
-    EXPECT_EQ(made[API_ElemType_Text][0]->memo.textContent, "Valbjørg\nvatnet");
+    EXPECT_EQ(made[API_ElemType_Text][0]->memo->textContent, "Valbjørg\nvatnet");
     // The host's line starts count UTF-8 bytes: "Valbjørg" is 9 of them.
-    EXPECT_EQ(made[API_ElemType_Text][0]->memo.textLineStarts, (std::vector<std::int32_t>{0, 10}));
+    EXPECT_EQ(made[API_ElemType_Text][0]->memo->textLineStarts, (std::vector<std::int32_t>{0, 10}));
     EXPECT_EQ(made[API_ElemType_Hotspot].size(), 2u);
     ASSERT_EQ(made[API_ElemType_Hatch].size(), 1u);
     EXPECT_EQ(made[API_ElemType_Hatch][0]->elem.hatch.poly.nSubPolys, 2);

@@ -72,7 +72,7 @@ std::vector<int> PrimTypes(const API_Elem_Head& head)
 
 double RealParam(const HostModel::ElementRec& rec, const char* name)
 {
-    return Pars(rec.memo.params).P().GetRealParam(name);
+    return Pars(rec.memo->params).P().GetRealParam(name);
 }
 
 class SOSIImportTest : public ImportFixture {
@@ -93,7 +93,7 @@ protected:
     }
     static std::vector<std::array<double, 4>> Nodes(const HostModel::ElementRec& rec)
     {
-        Pars pars(rec.memo.params);
+        Pars pars(rec.memo->params);
         VF_Params p = pars.P();
         const VF_String xyz("XYZ", VF_String::EncASCII);
         std::vector<std::array<double, 4>> out(std::size_t(p.GetArrayParamDim1(xyz)));
@@ -104,7 +104,7 @@ protected:
     }
     static std::string TextParam(const HostModel::ElementRec& rec, const char* name)
     {
-        return Text(Pars(rec.memo.params).P().GetTextParam(VF_String(name, VF_String::EncASCII)));
+        return Text(Pars(rec.memo->params).P().GetTextParam(VF_String(name, VF_String::EncASCII)));
     }
     long Part(const char* name) { return VF_LibPart::Index(name, API_LibTypeObject); }
 };
@@ -576,7 +576,7 @@ TEST_F(SOSIImportTest, WorksheetImportAlwaysTakesTheOriginShown)
     const auto made = Of(API_ElemType_PolyLine);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0]->db.kind, API_WindowType_Worksheet);
-    EXPECT_DOUBLE_EQ(made[0]->memo.coords[1].x, 0.0);
+    EXPECT_DOUBLE_EQ(made[0]->memo->coords[1].x, 0.0);
 }
 
 // A real zoning plan drawn through the dialogs: every curve drawn lies where
@@ -615,7 +615,7 @@ TEST_F(SOSIImportTest, ZoningPlanDrawnWhereFybaReadsItsCurves)
     ASSERT_FALSE(polylines.empty());
     auto near = [](API_Coord a, API_Coord b) { return std::fabs(a.x - b.x) < 0.001 && std::fabs(a.y - b.y) < 0.001; };
     for (const auto* rec : polylines) {
-        const auto& c = rec->memo.coords;
+        const auto& c = rec->memo->coords;
         ASSERT_GE(c.size(), 3u);
         const API_Coord first = c[1], last = c.back();
         const bool found = std::any_of(curves.begin(), curves.end(),
@@ -642,8 +642,8 @@ TEST_F(SOSIImportTest, ResultsOfferTheOriginOfAWorksheetLocator)
         e.object.pos = {px, 0};
         const API_Guid g = Host().AddElement(e, {}, HostModel::DbKey{API_WindowType_Worksheet, sheet.databaseUnId});
         HostModel::ElementRec* rec = Host().Project().Find(g);
-        HostModel::SetRealParam(rec->memo.params, "X_origo_mondo", wx);
-        HostModel::SetRealParam(rec->memo.params, "Y_origo_mondo", 0);
+        HostModel::SetRealParam(rec->memo->params, "X_origo_mondo", wx);
+        HostModel::SetRealParam(rec->memo->params, "Y_origo_mondo", 0);
     };
     addLocator("First", "W1", 10, 500);
     addLocator("Second", "W2", 0, 1000);

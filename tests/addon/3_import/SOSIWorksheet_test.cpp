@@ -64,8 +64,8 @@ TEST_F(SOSIWorksheetTest, TheLocatorGivesWorldLessPlan)
     const API_Guid g = Host().AddElement(e, {}, HostModel::DbKey{API_WindowType_Worksheet, sheet.databaseUnId});
     HostModel::ElementRec* rec = Host().Project().Find(g);
     ASSERT_NE(rec, nullptr);
-    ASSERT_TRUE(HostModel::SetRealParam(rec->memo.params, "X_origo_mondo", 500));
-    ASSERT_TRUE(HostModel::SetRealParam(rec->memo.params, "Y_origo_mondo", 700));
+    ASSERT_TRUE(HostModel::SetRealParam(rec->memo->params, "X_origo_mondo", 500));
+    ASSERT_TRUE(HostModel::SetRealParam(rec->memo->params, "Y_origo_mondo", 700));
     SOSIFileCls sosi;
     sosi.importMode = 0;
     sosi.locatorIndex = part;

@@ -84,7 +84,7 @@ protected:
         for (const auto& [order, rec] : Host().Project().elements) {
             if (rec.elem.header.typeID != API_ElemType_Object)
                 continue;
-            out.push_back({rec.elem.object.libInd, rec.memo.params});
+            out.push_back({rec.elem.object.libInd, rec.memo->params});
         }
         return out;
     }

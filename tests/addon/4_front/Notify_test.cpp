@@ -7,6 +7,8 @@
 #include "host/dg/FolderDialog.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,41 @@ TEST_F(NotifyTest, OnlyTheElementsTheAddonRecordedCountAsItsOwn)
     for (bool c : creating)
         EXPECT_TRUE(c);
     EXPECT_FALSE(gIsCreating);
+}
+
+// The record of the add-on's own elements grows with an import: every GUID
+// recorded stays found across the growths, close GUIDs included, and no
+// other is; the end of a batch forgets them all.
+TEST(CreatingFlagTest, EveryRecordedGuidIsFoundAndNoOther)
+{
+    CreatingFlag flag;
+    auto guid = [](std::uint64_t a, std::uint64_t b) {
+        API_Guid g;
+        std::uint64_t w[2] = {a, b};
+        std::memcpy(&g, w, sizeof g);
+        return g;
+    };
+    std::vector<API_Guid> made, other;
+    for (std::uint64_t i = 1; i <= 5000; ++i) {
+        made.push_back(guid(i, 0));            // differ in one word only
+        made.push_back(guid(0, i << 40));      // and in the high bits of the other
+        other.push_back(guid(i, 1));
+    }
+    flag = true;
+    for (const API_Guid& g : made)
+        flag.Record(g);
+    flag.Record(made[7]);  // twice is once
+    for (const API_Guid& g : made)
+        ASSERT_TRUE(flag.Recorded(g));
+    for (const API_Guid& g : other)
+        ASSERT_FALSE(flag.Recorded(g));
+    EXPECT_FALSE(flag.Recorded(APINULLGuid));
+    flag.Clear();
+    EXPECT_FALSE(flag);
+    EXPECT_FALSE(flag.Recorded(made[0]));
+    flag.Record(made[1]);
+    EXPECT_TRUE(flag.Recorded(made[1]));
+    EXPECT_FALSE(flag.Recorded(made[0]));
 }
 
 TEST_F(NotifyTest, DeletionsKeepEveryHeadAndSkipTheCopyHandlers)

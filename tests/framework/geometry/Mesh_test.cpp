@@ -196,7 +196,7 @@ TEST_F(MeshTest, FacesAreReadAgainOnlyWhenTheTerrainOrItsOperatorsChange)
 
     // The terrain changes: a level point is raised.
     SimHost::ElementRecord* rec = host->Project().Find(terrain.header.guid);
-    rec->memo.meshLevelCoords[0].c.z += 1;
+    rec->memo->meshLevelCoords[0].c.z += 1;
     rec->elem.header.modiStamp = host->Project().NextStamp();
     EXPECT_NEAR(heights(again)[0], Plane(3, 2.5) + 1, 1e-9);
 

@@ -246,7 +246,7 @@ TEST_F(HostDbTest, GroupingGivesOneNewGroupAndInformationStringsReadBack)
     EXPECT_NE(Read(a).header.groupGuid, APINULLGuid);
     EXPECT_EQ(Read(a).header.groupGuid, Read(b).header.groupGuid);
 
-    host->Project().Find(a)->memo.infoString = u"SP-12";
+    host->Project().Find(a)->memo->infoString = u"SP-12";
     GS::UniString info;
     API_Guid guid = a;
     ASSERT_EQ(ACAPI_Database('GEIS', &guid, &info), NoError);

@@ -127,6 +127,51 @@ TEST_F(HostDbTest, UndoAndRedoRestoreStatesWithFreshStampsAndKeepCreationOrder)
     EXPECT_EQ(host->Redo(), APIERR_UNDOEMPTY);
 }
 
+// Elements made in a step and then changed in it, by the step itself or by
+// save points inside it: the step holds one entry for each, undo removes
+// them and redo brings back their last state.
+TEST_F(HostDbTest, ElementsMadeAndChangedInOneStepAreOneEntryEach)
+{
+    const API_Guid old = host->AddHotspot(1, 0);
+    API_Guid outer{}, inner{}, dropped{};
+    ASSERT_EQ(Step([&] {
+                  outer = NewHotspot(10);
+                  EXPECT_EQ(Step([&] {
+                                inner = NewHotspot(20);
+                                return Move(outer, 11);
+                            }),
+                            NoError);
+                  EXPECT_EQ(Step([&] {
+                                EXPECT_EQ(Move(inner, 21), NoError);
+                                EXPECT_EQ(Move(old, 2), NoError);
+                                return APIERR_CANCEL;  // rolled back: inner stays at 20, old at 1
+                            }),
+                            APIERR_CANCEL);
+                  dropped = NewHotspot(30);
+                  GS::Array<API_Guid> gone{dropped};
+                  EXPECT_EQ(ACAPI_Element_Delete(gone), NoError);
+                  EXPECT_EQ(Move(inner, 22), NoError);
+                  return Move(old, 3);
+              }),
+              NoError);
+    ASSERT_EQ(HostModel::Undo::History().size(), 1u);
+    const auto& before = HostModel::Undo::History().back().before;
+    ASSERT_EQ(before.size(), 4u);  // outer, inner, dropped, old: once each
+    for (std::size_t i = 0; i < before.size(); ++i)
+        for (std::size_t j = i + 1; j < before.size(); ++j)
+            EXPECT_NE(before[i].guid, before[j].guid);
+
+    EXPECT_EQ(host->Undo(), NoError);
+    EXPECT_EQ(Count(), 1u);
+    EXPECT_EQ(Read(old).hotspot.pos.x, 1);
+    EXPECT_EQ(host->Redo(), NoError);
+    EXPECT_EQ(Count(), 3u);
+    EXPECT_EQ(Read(outer).hotspot.pos.x, 11);
+    EXPECT_EQ(Read(inner).hotspot.pos.x, 22);
+    EXPECT_EQ(Read(old).hotspot.pos.x, 3);
+    EXPECT_FALSE(ACAPI_Element_Filter(dropped, 0));
+}
+
 TEST_F(HostDbTest, AttributeChangesInsideAStepAreRolledBackWithIt)
 {
     API_Attribute layer{};
@@ -482,12 +527,12 @@ TEST_F(HostDbTest, LevelPointsSharedWithTheHistoryNeverTakeTheOtherSidesChanges)
                                      {{2, 2, 1}, {5, 5, 2}, {8, 3, 3}});
     auto levels = [&] {
         std::vector<double> z;
-        for (const API_MeshLevelCoord& c : std::as_const(HostModel::TheProject().Find(g)->memo).meshLevelCoords)
+        for (const API_MeshLevelCoord& c : std::as_const(HostModel::TheProject().Find(g)->memo)->meshLevelCoords)
             z.push_back(c.c.z);
         return z;
     };
     // Touches the project's record in place, as a fixture may.
-    auto poke = [&](double z) { HostModel::TheProject().Find(g)->memo.meshLevelCoords[1].c.z = z; };
+    auto poke = [&](double z) { HostModel::TheProject().Find(g)->memo->meshLevelCoords[1].c.z = z; };
     API_Element e = Read(g);
     API_Element mask{};
     API_ELEM_MASK_SET(mask, mesh, level);
@@ -495,7 +540,7 @@ TEST_F(HostDbTest, LevelPointsSharedWithTheHistoryNeverTakeTheOtherSidesChanges)
     ASSERT_EQ(Step([&] { return ACAPI_Element_Change(&e, &mask, nullptr, 0, true); }), NoError);
     const auto& step = HostModel::Undo::History().back();
     ASSERT_EQ(step.after.size(), 1u);
-    EXPECT_TRUE(step.after[0].state->memo.meshLevelCoords.SharesWith(HostModel::TheProject().Find(g)->memo.meshLevelCoords))
+    EXPECT_TRUE(step.after[0].state->memo->meshLevelCoords.SharesWith(HostModel::TheProject().Find(g)->memo->meshLevelCoords))
         << "the step keeps no copy of its own";
 
     poke(20);  // after the step

@@ -183,7 +183,7 @@ protected:
         e.object.yRatio = at.b;
         const API_Guid g = host->AddElement(e);
         HostModel::ElementRec* rec = HostModel::TheProject().Find(g);
-        HostModel::SetRealParam(rec->memo.params, "ZZYZX", at.zzyzx);
+        HostModel::SetRealParam(rec->memo->params, "ZZYZX", at.zzyzx);
         rec->elem.header.modiStamp = HostModel::TheProject().NextStamp();
         return g;
     }

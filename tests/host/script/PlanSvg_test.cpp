@@ -111,7 +111,7 @@ TEST_F(PlanSvgTest, PensFillsTextsAndPartsReadAsDrawn)
     // A slab whose right edge bulges out by a quarter turn.
     const API_Guid slab = host->AddPolygonElement(API_ElemType_Slab, {{60, 0}, {70, 0}, {70, 10}, {60, 10}, {60, 0}});
     HostModel::ElementRec* slabRec = host->Project().Find(slab);
-    slabRec->memo.parcs = {{2, 3, std::numbers::pi / 2}};
+    slabRec->memo->parcs = {{2, 3, std::numbers::pi / 2}};
     slabRec->elem.slab.poly.nArcs = 1;
     // A terrain on the plane z = 100 + 0.1 x + 0.05 y.
     const std::vector<API_Coord> outline{{0, 30}, {40, 30}, {40, 60}, {0, 60}, {0, 30}};

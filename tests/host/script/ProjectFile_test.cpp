@@ -55,7 +55,7 @@ protected:
         // A record byte no field names, and text that is not valid UTF-16.
         HostModel::ElementRec* rec = host->Project().Find(h);
         rec->elem.hotspot.reserved1 = 0x12345;
-        rec->memo.infoString = std::u16string(u"ID-") + char16_t(0xD800);
+        rec->memo->infoString = std::u16string(u"ID-") + char16_t(0xD800);
     }
 };
 
@@ -74,8 +74,8 @@ TEST_F(ProjectFileTest, WriteReadWriteGivesTheSameBytesAndTheSameProject)
         EXPECT_EQ(0, std::memcmp(&a->second.elem, &b->second.elem, sizeof(API_Element) - 0))
             << "element " << a->first << " differs";
         EXPECT_EQ(a->second.userData, b->second.userData);
-        EXPECT_EQ(a->second.memo.infoString, b->second.memo.infoString);
-        EXPECT_EQ(a->second.memo.meshPolyZ, b->second.memo.meshPolyZ);
+        EXPECT_EQ(a->second.memo->infoString, b->second.memo->infoString);
+        EXPECT_EQ(a->second.memo->meshPolyZ, b->second.memo->meshPolyZ);
         EXPECT_EQ(a->second.unId, b->second.unId);
     }
     EXPECT_TRUE(back.attributes == host->Project().attributes);
