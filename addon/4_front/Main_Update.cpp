@@ -17,6 +17,7 @@
 #include "addon/2_sites/linear/Bridge.hpp"
 #include "addon/2_sites/linear/Road.hpp"
 #include "addon/2_sites/linear/Section.hpp"
+#include "addon/2_sites/terrain/Gradient.hpp"
 #include "addon/2_sites/terrain/Marker.hpp"
 #include "addon/2_sites/terrain/Terrain.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
@@ -57,9 +58,26 @@ bool IsResultPart(API_Element& e, Entities kind)
     return text.Get() != nullptr && std::strcmp(text.Get(), "result") == 0;
 }
 
+// The terrain the object names, read; false when it names none or the
+// terrain is gone.
+bool OwnTerrain(Entities kind, API_Element& e, API_Element& mesh)
+{
+    BaseIDLP lp(nullptr, kind);
+    API_Guid terrain = APINULLGuid;
+    if (!lp.GetAttachTerrain(kind, e.header, terrain, true) || terrain == APINULLGuid)
+        return false;
+    std::memset(&mesh, 0, sizeof mesh);
+    mesh.header.guid = terrain;
+    if (ACAPI_Element_Get(&mesh) != NoError || mesh.header.typeID != API_ElemType_Mesh)
+        return false;
+    UserData ud;
+    return ud.IsEntity(EntTerrain, mesh.header, true);
+}
+
 // Brings one object up to date; false when the element is of no kind the
-// update knows (it is then left as it is).
-bool UpdateObject(API_Element& e, VF_List<API_Element>& terrains, CodeErrs& code)
+// update knows (it is then left as it is). The kinds read from the terrain
+// they name: an object whose terrain is gone cannot be brought up to date.
+bool UpdateObject(API_Element& e, CodeErrs& code)
 {
     code = kErrNone;
     if (UpdateRoadOrSection(e, code) || UpdateSideWalk(e, code))
@@ -92,8 +110,30 @@ bool UpdateObject(API_Element& e, VF_List<API_Element>& terrains, CodeErrs& code
         code = BridgeCls().Update(e) ? kErrNone : static_cast<CodeErrs>(51);
         return true;
     }
-    if (Is(EntLevelMarker, e) && terrains.GetCount() == 1) {
-        code = MarkerCls().Update(terrains[0], e);
+    API_Element mesh;
+    if (Is(EntLevelMarker, e)) {
+        // A marker that has left its terrain is deleted by its update.
+        bool deleted = false;
+        code = OwnTerrain(EntLevelMarker, e, mesh) ? MarkerCls().Update(mesh, e, &deleted) : kErrNoTerrain;
+        return true;
+    }
+    if (Is(EntGradient, e)) {
+        if (!OwnTerrain(EntGradient, e, mesh)) {
+            code = kErrNoTerrain;
+            return true;
+        }
+        VF_List<API_Element> one;
+        one.AddData(e, -1);
+        GradientCls g;
+        code = g.EditGetSettings(one) && g.ForceUpdate() && g.EditUpdSettings(one, mesh) ? kErrNone : kErrOperation;
+        return true;
+    }
+    if (Is(EntContourLine, e)) {
+        if (!OwnTerrain(EntContourLine, e, mesh)) {
+            code = kErrNoTerrain;
+            return true;
+        }
+        gMain.MakeUpdPreview(mesh, nullptr);
         return true;
     }
     return false;
@@ -105,6 +145,10 @@ bool ObjectsOn(VF_List<API_Element>& terrains, VF_List<API_Element>& objects)
 {
     for (int k = 0; k < kTerrainObjectKindCount; ++k) {
         const Entities kind = kTerrainObjectKinds[k];
+        // The terrain's contour object is refreshed with the terrain, once
+        // its objects are up to date.
+        if (kind == EntContourLine)
+            continue;
         VF_List<API_Element> ofKind;
         if (!gMain.GetEntities(kind, API_ElemType_Object, true, ofKind))
             return false;
@@ -164,11 +208,17 @@ Failure RunUpdate(VF_List<API_Element>& terrains, VF_List<API_Element>& objects,
         for (long i = 0; i < objects.GetCount(); ++i) {
             CodeErrs code = kErrNone;
             API_Element e = objects[i];
-            if (!UpdateObject(e, terrains, code) || code == kErrNone)
+            if (!UpdateObject(e, code) || code == kErrNone)
                 continue;
             failure = Failure{code, objects[i], true};
             return APIERR_GENERAL;
         }
+        // The contour objects' volume tables read the objects as they are now.
+        if (wholeTerrains)
+            for (long t = 0; t < terrains.GetCount(); ++t) {
+                API_Element mesh = terrains[t];
+                gMain.MakeUpdPreview(mesh, nullptr);
+            }
         return NoError;
     });
     return failure;
@@ -247,7 +297,7 @@ void Main::Update()
         known = Is(EntRoad, objects[i]) || Is(EntSideWalk, objects[i]) || Is(EntDigging, objects[i]) ||
                 Is(EntObstacle, objects[i]) || Is(EntBasin, objects[i]) || Is(EntBuilding, objects[i]) ||
                 Is(EntPaint, objects[i]) || Is(EntWall, objects[i]) || Is(EntBridge, objects[i]) ||
-                (Is(EntLevelMarker, objects[i]) && terrains.GetCount() == 1);
+                Is(EntLevelMarker, objects[i]) || Is(EntGradient, objects[i]) || Is(EntContourLine, objects[i]);
         if (!known) {
             // A cross-section carries no record of its own kind: the road part's switch tells it.
             long roadIndex = 0;

@@ -516,16 +516,28 @@ def check_linear_works(out):
 
 def check_terrain_follows(out):
     """The terrain dragged, raised, copied, updated and deleted: the copy is
-    the one terrain left, its record names itself, and no road, sidewalk or
-    railway part outlived the terrain they stood on."""
+    the one terrain left, its record names itself, no element of the project
+    names the deleted terrain any more (in its record or its parameters), and
+    the contour object the update made for the copy stays with the copy."""
+    deleted = b"AA7A6E2B-7DC7-430C-8EC6-F0390B5B7ACD"
     project = json.loads(read(os.path.join(out, "project.json")))
     meshes = elements_of(project, 10)
     if len(meshes) != 1:
         sys.exit(f"FAIL: terrain follows: {len(meshes)} terrains left, not the copy alone")
+    copy = meshes[0]["record"]["header.guid"].encode()
+    for e in project["elements"]:
+        record = base64.b64decode(e["userData"]["data"]) if "userData" in e else b""
+        names = [deleted in record, deleted.decode("ascii").encode("utf-16le") in record,
+                 deleted.decode() in json.dumps(e.get("memo", {}))]
+        if any(names):
+            sys.exit(f"FAIL: terrain follows: {e['record']['header.guid']} still names the deleted terrain")
     for e in elements_of(project, 6):
         params = {p["name"] for p in e["memo"]["params"]}
         if params & {"kv_num_track", "latosinistro", "sezione"}:
             sys.exit("FAIL: terrain follows: a part outlived its deleted terrain")
+    contours = [e for e in elements_of(project, 6) if "passo" in {p["name"] for p in e["memo"]["params"]}]
+    if len(contours) != 1 or copy not in base64.b64decode(contours[0]["userData"]["data"]):
+        sys.exit(f"FAIL: terrain follows: {len(contours)} contour objects, not the copy's alone")
 
 
 def check_plateau_walls(out):
