@@ -399,6 +399,9 @@ GSErrCode WritePartFile(const fs::path& file, const PartFile& part, std::string&
         error = "writing " + file.string() + " failed; the part was left as it was";
         return APIERR_GENERAL;
     }
+    // A rewrite of the same size within the file system's time step keeps the
+    // file's stamp: the cached parse must not outlive the host's own write.
+    s.cache.erase(Key(file));
     Rescan();
     return NoError;
 }

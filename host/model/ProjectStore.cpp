@@ -29,6 +29,34 @@ void UseEmbeddedFolderOf(const std::string& projectFile)
         HostLibrary::SetEmbeddedFolder(rfs);
 }
 
+// A project opened from outside the host's home works on a copy of its
+// embedded library under the home: the host writes its generated parts there,
+// never beside a file it did not save (an example's data, another user's
+// project), so two runs of the same project start from the same library.
+void UseEmbeddedFolderOfOpened(const std::string& projectFile)
+{
+    std::error_code ec;
+    const fs::path file = fs::absolute(projectFile, ec).lexically_normal();
+    const fs::path home = fs::absolute(HostHome::Path(), ec).lexically_normal();
+    const auto rel = file.lexically_relative(home);
+    if (!rel.empty() && *rel.begin() != "..") {
+        UseEmbeddedFolderOf(projectFile);
+        return;
+    }
+    // Apart from the home's own projects, so no saved project's library is touched.
+    const fs::path rfs = home / "opened" / file.stem() / "rfs";
+    fs::remove_all(rfs, ec);
+    fs::create_directories(rfs, ec);
+    if (ec)
+        return;
+    const fs::path beside = file.parent_path() / "rfs";
+    if (fs::is_directory(beside, ec))
+        for (const auto& entry : fs::directory_iterator(beside, ec))
+            if (entry.is_regular_file(ec))
+                fs::copy_file(entry.path(), rfs / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
+    HostLibrary::SetEmbeddedFolder(rfs);
+}
+
 std::u16string ToU16(const std::string& utf8) { return GS::UniString(utf8.c_str(), GS::CC_UTF8).ToUTF16(); }
 
 }  // namespace
@@ -74,7 +102,7 @@ bool OpenProject(const std::string& path, std::string& error)
     loaded.untitled = false;
     loaded.projectPath = ToU16(fs::absolute(path).lexically_normal().generic_string());
     TheProject() = std::move(loaded);
-    UseEmbeddedFolderOf(path);
+    UseEmbeddedFolderOfOpened(path);
     std::vector<fs::path> libs;
     for (const std::string& l : info.libraries)
         libs.emplace_back(l);
