@@ -57,6 +57,31 @@ void UseEmbeddedFolderOfOpened(const std::string& projectFile)
     HostLibrary::SetEmbeddedFolder(rfs);
 }
 
+// The project's embedded library goes with it when it is saved under another
+// name: the parts the add-on generated into it (a terrain's body, say) are
+// named by the project's elements, which would otherwise find nothing.
+bool CarryEmbeddedFolderTo(const std::string& projectFile, std::string& error)
+{
+    const fs::path from = HostLibrary::EmbeddedFolder();
+    std::error_code ec;
+    if (from.empty() || !fs::is_directory(from, ec))
+        return true;
+    const fs::path to = fs::path(projectFile).parent_path() / "rfs";
+    fs::create_directories(to, ec);
+    if (!ec && fs::equivalent(from, to, ec))
+        return true;
+    if (!ec)
+        fs::copy(from, to,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks,
+                 ec);
+    if (ec) {
+        error = "the project was written, but its embedded library could not be copied to " + to.string() + ": " +
+                ec.message();
+        return false;
+    }
+    return true;
+}
+
 std::u16string ToU16(const std::string& utf8) { return GS::UniString(utf8.c_str(), GS::CC_UTF8).ToUTF16(); }
 
 }  // namespace
@@ -135,7 +160,7 @@ bool SaveProjectNamed(const std::string& name, std::string& error)
     if (!ValidProjectName(name, error))
         return false;
     const std::string path = ProjectFilePath(name);
-    if (!SaveProject(path, error))
+    if (!SaveProject(path, error) || !CarryEmbeddedFolderTo(path, error))
         return false;
     UseEmbeddedFolderOf(path);
     return true;

@@ -747,6 +747,29 @@ def check_terrain_analysis(out):
     table = [t.text for t in groups["ZR_CONTOURLINES"].iter(SVG + "text")] if "ZR_CONTOURLINES" in groups else []
     if not any(t and t.startswith("DITCH ") for t in table) or not any(t and t.startswith("SIDEWALK ") for t in table):
         sys.exit(f"FAIL: terrain analysis: plan.svg has no volume table: {table}")
+    # The contour lines themselves, traced on the terrain's generated body:
+    # every 5 m over its 118 m of height, main lines (every 25 m) in a pen of
+    # their own, labelled with their levels in that pen; the depth display's
+    # band filled in a third.
+    group = groups["ZR_CONTOURLINES"]
+    labels = {}
+    for t in group.iter(SVG + "text"):
+        if t.text and t.text.strip().lstrip("-").replace(".", "", 1).isdigit():
+            labels.setdefault(t.get("fill"), set()).add(float(t.text))
+    levels = set().union(*labels.values()) if labels else set()
+    if len(labels) != 1 or not levels or any(v % 25 for v in levels):
+        sys.exit(f"FAIL: terrain analysis: main line labels {labels}")
+    main_colour = next(iter(labels))
+    strokes = {}
+    for line in group.iter(SVG + "line"):
+        strokes[line.get("stroke")] = strokes.get(line.get("stroke"), 0) + 1
+    bands = {e.get("stroke") for e in group.iter(SVG + "path")} - {main_colour}
+    lines = {c: n for c, n in strokes.items() if c not in bands}
+    others = sum(n for c, n in lines.items() if c != main_colour)
+    if lines.get(main_colour, 0) < 10 or others < 100 or len(lines) != 2:
+        sys.exit(f"FAIL: terrain analysis: contour lines by colour {lines}, main lines in {main_colour}")
+    if len(bands) != 1 or sum(1 for _ in group.iter(SVG + "path")) < 50:
+        sys.exit(f"FAIL: terrain analysis: no height band in plan.svg ({bands})")
     slope = groups.get("ZR_SLOPE_RANGE")
     colours = {e.get("stroke") for e in slope.iter()} if slope is not None else set()
     if len(colours - {None}) < 2:

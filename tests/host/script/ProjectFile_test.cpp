@@ -8,6 +8,7 @@
 #include "host/types/ApiNotify.hpp"
 #include "host/api/ApiSave.hpp"
 #include "host/api/Selectors.hpp"
+#include "host/library/Library.hpp"
 #include "host/model/Notifications.hpp"
 #include "host/model/ProjectFile.hpp"
 #include "host/model/ProjectStore.hpp"
@@ -100,6 +101,32 @@ TEST_F(ProjectFileTest, SaveOpenSendsTheEventsAndSavingAgainGivesTheSameFile)
     EXPECT_EQ(Slurp(path), Slurp(again));
     EXPECT_EQ(gEvents, (std::vector<int>{APINotify_PreSave, APINotify_Close, APINotify_Open, APINotify_PreSave}));
     HostModel::Notify::CatchProjectEvent(0, nullptr);
+}
+
+// Parts generated into the untitled project's embedded library (a terrain's
+// body) are named by its elements: saved under a name, the project takes them
+// along, and they stay loaded and found.
+TEST_F(ProjectFileTest, SavingUnderANameTakesTheEmbeddedLibraryAlong)
+{
+    const fs::path before = HostLibrary::EmbeddedFolder();
+    ASSERT_FALSE(before.empty());
+    fs::create_directories(before / "sub");
+    std::ofstream(before / "CL0000part.gsm", std::ios::binary) << "generated body";
+    std::ofstream(before / "sub" / "more.gsm", std::ios::binary) << "more";
+    std::string error;
+    ASSERT_TRUE(host->UserSaveProject("Carried", error)) << error;
+    const fs::path rfs = fs::path(HostModel::ProjectFilePath("Carried")).parent_path() / "rfs";
+    EXPECT_EQ(fs::canonical(HostLibrary::EmbeddedFolder()), fs::canonical(rfs));
+    EXPECT_EQ(Slurp((rfs / "CL0000part.gsm").string()), "generated body");
+    EXPECT_EQ(Slurp((rfs / "sub" / "more.gsm").string()), "more");
+    // Saved again under its own name: nothing to copy onto itself.
+    ASSERT_TRUE(host->UserSaveProject("Carried", error)) << error;
+    EXPECT_EQ(Slurp((rfs / "CL0000part.gsm").string()), "generated body");
+    // A new name whose library folder cannot be made: an error, not a silent loss.
+    fs::create_directories(fs::path(host->Home()) / "projects" / "Blocked");
+    std::ofstream(fs::path(host->Home()) / "projects" / "Blocked" / "rfs", std::ios::binary) << "a file, not a folder";
+    EXPECT_FALSE(host->UserSaveProject("Blocked", error));
+    EXPECT_NE(error.find("embedded library"), std::string::npos) << error;
 }
 
 TEST_F(ProjectFileTest, AnOldProjectGetsTheUniqueIdConversionRightAfterOpening)
