@@ -31,6 +31,7 @@ const Kind kKinds[] = {
     {"ZR_DITCH", 32650, &Main::Ditch, false},
     {"ZR_BRIDGE", 32579, &Main::Bridges, false},
     {"ZR_RAILWAY", 32580, &Main::Railways, false},
+    {"ZR_CURB", 32651, &Main::Curb, true},
 };
 
 // The parameters that hold the object's shape: its edges and axis.
