@@ -391,7 +391,10 @@ bool UserData::ReadRecord(Entities kind, char const* bytes, std::size_t size)
 void UserData::ReadFromRecord(Entities kind, char const* bytes, std::size_t size)
 {
     Reset();
-    if (!HasRecord(kind) || kind == EntCurb)
+    // The curb is read like every other kind that names its terrain: without
+    // its terrain link it would neither follow a moved terrain nor go with a
+    // deleted one.
+    if (!HasRecord(kind))
         return;
     ReadFields(kind, bytes, size, true);
 }

@@ -27,6 +27,66 @@ constexpr double kOnEdge = 1e-6;
 // How far into a quadrant the probe looks for the terrain's side.
 constexpr double kInward = 1e-4;
 
+// The bounds of the terrain mesh's own body: its outline in plan, from its
+// skirt's bottom to its highest node. The host's 3D bounds of the mesh take
+// in the bodies that the placed objects' cut and fill parts add to it, so a
+// placement read from them would depend on the objects already on the
+// terrain and differ from the same placement made first.
+bool OwnMeshBox(const API_Element& mesh, API_Box3D& box)
+{
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (ACAPI_Element_GetMemo(mesh.header.guid, &memo, APIMemoMask_Polygon | APIMemoMask_MeshPolyZ |
+                                                           APIMemoMask_MeshLevel) != NoError ||
+        memo.coords == nullptr) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    double story = 0.0;
+    API_StoryInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (ACAPI_Environment('GSTO', &info) == NoError && info.data != nullptr) {
+        const long n = info.lastStory - info.firstStory + 1;
+        for (long i = 0; i < n; ++i)
+            if ((*info.data)[i].index == mesh.header.floorInd)
+                story = (*info.data)[i].level;
+    }
+    if (info.data != nullptr)
+        BMKillHandle(reinterpret_cast<GSHandle>(info.data));
+    const double base = story + mesh.mesh.level;
+    const long nCoords = BMGetHandleSize(reinterpret_cast<GSHandle>(memo.coords)) / static_cast<long>(sizeof(API_Coord));
+    const long nZ = memo.meshPolyZ == nullptr
+                        ? 0
+                        : BMGetHandleSize(reinterpret_cast<GSHandle>(memo.meshPolyZ)) / static_cast<long>(sizeof(double));
+    double lowest = kEmpty, highest = -kEmpty;
+    box = API_Box3D{kEmpty, kEmpty, 0, -kEmpty, -kEmpty, 0};
+    // Index 0 of the polygon tables is unused.
+    for (long i = 1; i < nCoords; ++i) {
+        const API_Coord& c = (*memo.coords)[i];
+        box.xMin = std::min(box.xMin, c.x);
+        box.yMin = std::min(box.yMin, c.y);
+        box.xMax = std::max(box.xMax, c.x);
+        box.yMax = std::max(box.yMax, c.y);
+        const double z = i < nZ ? (*memo.meshPolyZ)[i] : 0.0;
+        lowest = std::min(lowest, z);
+        highest = std::max(highest, z);
+    }
+    if (memo.meshLevelCoords != nullptr) {
+        const long n =
+            BMGetHandleSize(reinterpret_cast<GSHandle>(memo.meshLevelCoords)) / static_cast<long>(sizeof(API_MeshLevelCoord));
+        for (long i = 0; i < n; ++i) {
+            lowest = std::min(lowest, (*memo.meshLevelCoords)[i].c.z);
+            highest = std::max(highest, (*memo.meshLevelCoords)[i].c.z);
+        }
+    }
+    ACAPI_DisposeElemMemoHdls(&memo);
+    if (nCoords < 2 || box.xMin > box.xMax)
+        return false;
+    box.zMin = base + std::min(lowest, -mesh.mesh.skirtLevel);
+    box.zMax = base + highest;
+    return true;
+}
+
 void EmptyBox(VF_Box3D& box)
 {
     box.xMin = box.yMin = box.zMin = kEmpty;
@@ -187,6 +247,9 @@ bool BaseCls::FillTerrainData(API_Element& mesh, bool fromPlan)
     API_Box3D box{};
     if (ACAPI_Database('CABO', &mesh.header, &box) != NoError)
         return false;
+    API_Box3D own{};
+    if (OwnMeshBox(mesh, own))
+        box = own;
     terrainBox = {box.xMin, box.yMin, box.zMin, box.xMax, box.yMax, box.zMax};
     if (!terrainUData.FromEntity(EntTerrain, mesh.header, fromPlan))
         return false;

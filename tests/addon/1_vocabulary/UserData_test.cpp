@@ -116,23 +116,29 @@ TEST_F(UserDataTest, ReadersGiveBackWhatEachKindStores)
             API_Element e = Element(Object());
             UserData w = Linked();
             ASSERT_TRUE(w.LinkEntity(row.kind, e.header));
-            UserData r;
-            ASSERT_TRUE(r.IsEntity(row.kind, e.header, false));
-            // What the reader fills is exactly the stored texts, each in its member.
-            std::vector<std::string> read = {Utf8(r.resultID), Utf8(r.fillID),    Utf8(r.cutID),
-                                             Utf8(r.attachTerrainID), Utf8(r.objectID), Utf8(r.railwayID),
-                                             Utf8(r.curbID), Utf8(r.ditchID), Utf8(r.contourLineID), Utf8(r.paintID)};
             std::vector<std::string> stored;
             for (const auto& [offset, text] : row.bytes)
                 if (offset != 0)
                     stored.push_back(text);
-            std::vector<std::string> nonEmpty;
-            for (const std::string& s : read)
-                if (!s.empty())
-                    nonEmpty.push_back(s);
             std::sort(stored.begin(), stored.end());
-            std::sort(nonEmpty.begin(), nonEmpty.end());
-            EXPECT_EQ(nonEmpty, stored);
+            // What either reader fills is exactly the stored texts, each in its
+            // member: the terrain link above all, which the terrain's
+            // notifications follow (a curb that lost it stayed behind).
+            auto filled = [](const UserData& r) {
+                std::vector<std::string> nonEmpty;
+                for (const VF_String* m : {&r.resultID, &r.fillID, &r.cutID, &r.attachTerrainID, &r.objectID,
+                                           &r.railwayID, &r.curbID, &r.ditchID, &r.contourLineID, &r.paintID})
+                    if (!m->IsEmpty())
+                        nonEmpty.push_back(Utf8(*m));
+                std::sort(nonEmpty.begin(), nonEmpty.end());
+                return nonEmpty;
+            };
+            UserData from;
+            ASSERT_TRUE(from.FromEntity(row.kind, e.header, false));
+            EXPECT_EQ(filled(from), stored) << "FromEntity";
+            UserData r;
+            ASSERT_TRUE(r.IsEntity(row.kind, e.header, false));
+            EXPECT_EQ(filled(r), stored) << "IsEntity";
             // No other kind recognises the record.
             for (int k = 1; k <= 24; ++k)
                 if (k != row.kind) {

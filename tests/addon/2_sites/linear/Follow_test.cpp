@@ -31,10 +31,13 @@ const Kind kKinds[] = {
     {"ZR_DITCH", 32650, &Main::Ditch, false},
     {"ZR_BRIDGE", 32579, &Main::Bridges, false},
     {"ZR_RAILWAY", 32580, &Main::Railways, false},
+    {"ZR_CURB", 32651, &Main::Curb, true},
 };
 
-// The parameters that hold the object's shape: its edges and axis.
-const std::string kGeometry[] = {"perimetro_base", "perimetro_base_SX", "perimetro_base_DX", "kv_curb_node"};
+// The parameters that hold the object's shape: its edges and axis, the
+// polygons that cut the terrain where it leaves it, the terrain's lowest level.
+const std::string kGeometry[] = {"perimetro_base", "perimetro_base_SX", "perimetro_base_DX", "kv_curb_node",
+                                  "cuts_node",      "mesh_min_level"};
 
 class FollowTest : public LinearFixture {
 protected:
