@@ -5,6 +5,8 @@
 
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/base/BaseCls.hpp"
+#include "addon/2_sites/base/BaseIDLP.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Element.hpp"
@@ -98,10 +100,10 @@ bool NewObject(long libIndex, API_Element& element, API_ElementMemo& memo)
     return true;
 }
 
-bool CreateOwn(API_Element& element, API_ElementMemo& memo)
+bool CreateOwn(API_Element& element, API_ElementMemo& memo, bool disposeMemo)
 {
     gIsCreating = true;
-    if (VF_Element::Create(element, &memo, true) != NoError) {
+    if (VF_Element::Create(element, &memo, disposeMemo) != NoError) {
         gIsCreating = false;
         return false;
     }
@@ -123,6 +125,45 @@ void SetInfo(API_ElementMemo& memo, const VF_String& id)
 {
     delete memo.elemInfoString;
     memo.elemInfoString = new GS::UniString(VF_ToUniString(id));
+}
+
+bool ReadParams(const API_Guid& part, const std::function<bool(API_ElementMemo& memo)>& read)
+{
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    const bool ok = ACAPI_Element_GetMemo(part, &memo, APIMemoMask_AddPars) == NoError && read(memo);
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return ok;
+}
+
+bool IsCopy(API_ElementDBEventID event)
+{
+    return event == APINotifyElement_Copy || (event == APINotifyElement_New && !gIsCreating);
+}
+
+bool ForEachCopy(Entities kind, VF_List<API_Elem_Head>& heads, const std::function<bool(API_Element& part)>& unlink)
+{
+    for (long i = 0; i < heads.GetCount(); ++i) {
+        if (!ACAPI_Element_Filter(heads[i].guid, APIFilt_IsEditable))
+            continue;
+        API_Element e;
+        std::memset(&e, 0, sizeof e);
+        e.header.guid = heads[i].guid;
+        UserData ud;
+        if (ACAPI_Element_Get(&e) != NoError || !ud.IsEntity(kind, e.header, false))
+            continue;
+        ACAPI_Element_AttachObserver(e.header.guid, 0);
+        if (!unlink(e))
+            return false;
+    }
+    return true;
+}
+
+bool UnlinkCopy(Entities kind, API_Element& part)
+{
+    BaseIDLP lp(nullptr, kind);
+    BaseCls base;
+    return lp.UnlinkAttachTerrain(kind, part) && base.RemoveLinks(part);
 }
 
 bool ChangeParams(API_Element& part, const std::function<bool(API_ElementMemo& memo)>& edit, API_Element* mask)

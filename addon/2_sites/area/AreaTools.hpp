@@ -12,6 +12,7 @@
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
 #include "host/types/ApiElements.hpp"
+#include "host/types/ApiNotify.hpp"
 
 namespace AreaTools {
 
@@ -29,16 +30,40 @@ API_Coord ToPart(const API_Element& part, API_Coord c);
 // An object element from the host's object defaults with the library part's
 // default parameters in `memo`; false when either cannot be read.
 bool NewObject(long libIndex, API_Element& element, API_ElementMemo& memo);
-// Creates the element with its memo (disposed) while the add-on's own-element
-// flag is set; the flag stays set on success until the batch is delivered.
-bool CreateOwn(API_Element& element, API_ElementMemo& memo);
+// Creates the element with its memo (disposed unless `disposeMemo` is false)
+// while the add-on's own-element flag is set; the flag stays set on success
+// until the batch is delivered.
+bool CreateOwn(API_Element& element, API_ElementMemo& memo, bool disposeMemo = true);
 // Observes a new part, gives it the kind's record naming its terrain and lets
 // the terrain cut it.
 bool TagAndAttach(Entities kind, API_Element& part, API_Element& terrain);
+// Reads a placed part's parameters and hands them to `read`; false when they
+// cannot be read or `read` says so.
+bool ReadParams(const API_Guid& part, const std::function<bool(API_ElementMemo& memo)>& read);
+// A part's own record read from its parameters through its part adapter.
+template <class LP, class Data>
+bool ReadData(const API_Guid& part, Data& data)
+{
+    return ReadParams(part, [&](API_ElementMemo& memo) {
+        LP lp(memo.params);
+        const bool ok = lp.Data(data, 0);
+        lp.params.SetHandle(nullptr);
+        return ok;
+    });
+}
 // Reads a placed part's parameters, lets `edit` change them and writes them
 // back with the element as `mask` says (null: the parameters only).
 bool ChangeParams(API_Element& part, const std::function<bool(API_ElementMemo& memo)>& edit,
                   API_Element* mask = nullptr);
+// Whether a notification is a copy the kinds' handlers treat: a copy, or a
+// new element the add-on did not make itself.
+bool IsCopy(API_ElementDBEventID event);
+// Walks the editable parts of the kind among `heads` (other elements are
+// passed over): each is observed again and handed to `unlink`, the first
+// failure ends the walk.
+bool ForEachCopy(Entities kind, VF_List<API_Elem_Head>& heads, const std::function<bool(API_Element& part)>& unlink);
+// A copy's terrain link and the links it took over from its original, dropped.
+bool UnlinkCopy(Entities kind, API_Element& part);
 // Puts a text into a memo as its element ID.
 void SetInfo(API_ElementMemo& memo, const VF_String& id);
 // Removes the link in which the terrain cuts the part; a missing link counts as removed.

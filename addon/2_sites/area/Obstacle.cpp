@@ -6,6 +6,7 @@
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/2_sites/area/AreaCommon.hpp"
+#include "addon/2_sites/area/AreaTools.hpp"
 #include "addon/2_sites/area/ObstacleDlg.hpp"
 #include "addon/2_sites/area/ObstacleLP.hpp"
 #include "addon/2_sites/linear/LinearCommon.hpp"
@@ -29,8 +30,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSame = 1e-7;
 constexpr double kMerge = 0.01;
-constexpr GSErrCode kLinkExists = static_cast<GSErrCode>(0x810600DEu);
-constexpr GSErrCode kLinkMissing = static_cast<GSErrCode>(0x810600DFu);
 
 bool Same(double ax, double ay, double bx, double by) { return std::fabs(ax - bx) < kSame && std::fabs(ay - by) < kSame; }
 
@@ -50,70 +49,47 @@ double SegDist(API_Coord a, API_Coord b, double x, double y)
     return std::hypot(a.x + t * dx - x, a.y + t * dy - y);
 }
 
-bool ReadParams(const API_Guid& guid, API_ElementMemo& memo)
-{
-    std::memset(&memo, 0, sizeof memo);
-    if (ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_AddPars) == NoError)
-        return true;
-    ACAPI_DisposeElemMemoHdls(&memo);
-    return false;
-}
-
-bool ChangeParams(API_Element& e, API_ElementMemo& memo, API_Element& mask)
-{
-    GS::Array<API_Guid> guids;
-    guids.Push(e.header.guid);
-    return ACAPI_Element_ChangeParameters(guids, &e, &memo, &mask) == NoError;
-}
-
 // Writes the registered lines (or the pick switch) of a road or plateau part
 // and hands its data to its siblings.
 bool ChangeHost(BaseCls& b, API_Element& host, Entities kind, VF_List<long>* counts, VF_List<VF_CoordLong>* nodes,
                 long* pickSwitch)
 {
-    API_ElementMemo memo;
-    if (ACAPI_Element_Get(&host) != NoError || !ReadParams(host.header.guid, memo))
+    if (ACAPI_Element_Get(&host) != NoError)
         return false;
-    BaseIDLP lp(memo.params, kind);
-    bool ok = true;
-    if (counts != nullptr && nodes != nullptr) {
-        if (counts->GetCount() == 0) {
-            VF_List<long> none;
-            none.AddData(0, -1);
-            long rows = 1, cols = 1;
-            VF_List<double> empty;
-            for (int i = 0; i < 3; ++i)
-                empty.AddData(0.0, -1);
-            long r2 = 1, c2 = 3;
-            ok = lp.LngMatrixPar(none, rows, cols, BaseIDLP::kNodiOstacoli, 1) &&
-                 lp.DblMatrixPar(empty, r2, c2, BaseIDLP::kOstacolo, 1);
-        } else {
-            ok = lp.ostacolo(*counts, *nodes, 1);
+    const bool ok = AreaTools::ChangeParams(host, [&](API_ElementMemo& memo) {
+        BaseIDLP lp(memo.params, kind);
+        bool done = true;
+        if (counts != nullptr && nodes != nullptr) {
+            if (counts->GetCount() == 0) {
+                VF_List<long> none;
+                none.AddData(0, -1);
+                long rows = 1, cols = 1;
+                VF_List<double> empty;
+                for (int i = 0; i < 3; ++i)
+                    empty.AddData(0.0, -1);
+                long r2 = 1, c2 = 3;
+                done = lp.LngMatrixPar(none, rows, cols, BaseIDLP::kNodiOstacoli, 1) &&
+                       lp.DblMatrixPar(empty, r2, c2, BaseIDLP::kOstacolo, 1);
+            } else {
+                done = lp.ostacolo(*counts, *nodes, 1);
+            }
         }
-    }
-    if (ok && pickSwitch != nullptr)
-        ok = lp.LngPar(*pickSwitch, BaseIDLP::kCancellaObs, 1);
-    memo.params = lp.params.GetHandle();
-    lp.params.SetHandle(nullptr);
-    delete memo.elemInfoString;
-    memo.elemInfoString = nullptr;
-    API_Element none;
-    std::memset(&none, 0, sizeof none);
-    ok = ok && ChangeParams(host, memo, none);
-    ACAPI_DisposeElemMemoHdls(&memo);
+        if (done && pickSwitch != nullptr)
+            done = lp.LngPar(*pickSwitch, BaseIDLP::kCancellaObs, 1);
+        lp.params.SetHandle(nullptr);
+        return done;
+    });
     return ok && b.CopyData(host.header, kind, false);
 }
 
 bool ReadHostLines(API_Element& host, Entities kind, VF_List<long>& counts, VF_List<VF_CoordLong>& nodes)
 {
-    API_ElementMemo memo;
-    if (!ReadParams(host.header.guid, memo))
-        return false;
-    BaseIDLP lp(memo.params, kind);
-    const bool ok = lp.ostacolo(counts, nodes, 0);
-    lp.params.SetHandle(nullptr);
-    ACAPI_DisposeElemMemoHdls(&memo);
-    return ok;
+    return AreaTools::ReadParams(host.header.guid, [&](API_ElementMemo& memo) {
+        BaseIDLP lp(memo.params, kind);
+        const bool ok = lp.ostacolo(counts, nodes, 0);
+        lp.params.SetHandle(nullptr);
+        return ok;
+    });
 }
 
 void Rebuild(ObstacleCls& o)
@@ -495,18 +471,7 @@ bool ObstacleCls::CreateObj(API_Element* from)
     e.object.level = terrain.mesh.level;
     bool ok = WriteFaces(e, memo, true);
     if (ok) {
-        gIsCreating = true;
-        if (VF_Element::Create(e, &memo, false) != NoError) {
-            gIsCreating = false;
-            ok = false;
-        }
-    }
-    if (ok) {
-        ACAPI_Element_AttachObserver(e.header.guid, 0);
-        UserData ud;
-        ud.Reset();
-        ud.attachTerrainID = GuidText(terrain.header.guid);
-        ok = ud.LinkEntity(EntObstacle, e.header) && Mesh::AttachToMesh(terrain, e);
+        ok = AreaTools::CreateOwn(e, memo, false) && AreaTools::TagAndAttach(EntObstacle, e, terrain);
         object = e;
     }
     ACAPI_DisposeElemMemoHdls(&memo);
@@ -652,13 +617,7 @@ bool ObstacleCls::EditGetSettings(VF_List<API_Element>& walls)
     data.Reset();
     if (walls.GetCount() == 0)
         return false;
-    API_ElementMemo memo;
-    if (!ReadParams(walls[0].header.guid, memo))
-        return false;
-    ObstacleLP lp(memo.params);
-    const bool ok = lp.Data(data, 0);
-    lp.params.SetHandle(nullptr);
-    ACAPI_DisposeElemMemoHdls(&memo);
+    const bool ok = AreaTools::ReadData<ObstacleLP>(walls[0].header.guid, data);
     data.layer = walls[0].header.layer;
     data.pen3D = walls[0].object.pen;
     return ok && AreaCommon::ElementID(walls[0].header.guid, data.id);
@@ -709,56 +668,53 @@ CodeErrs ObstacleCls::Update(API_Element& wall)
         return kErrOperation;
     bool ok = false;
     AreaCommon::Undoable([&]() -> GSErrCode {
-        const GSErrCode removed = ACAPI_Element_SolidLink_Remove(e.header.guid, terrainGuid);
-        if (removed != NoError && removed != kLinkExists && removed != kLinkMissing)
+        if (!AreaTools::RemoveTerrainLink(e, mesh))
             return APIERR_GENERAL;
-        API_ElementMemo memo;
-        if (!ReadParams(e.header.guid, memo))
-            return APIERR_GENERAL;
-        ObstacleLP lp(memo.params);
-        VF_List<VF_CoordLong> line;
-        long aSinistra = 0;
-        bool done = lp.originale(line, 0) && lp.LngPar(aSinistra, ObstacleLP::kASinistra, 0) && line.GetCount() >= 2;
-        lp.params.SetHandle(nullptr);
-        side = aSinistra == 1;
-        // The line back in the plan, the faces rebuilt there at today's
-        // thickness, then everything back into the wall's own frame: the wall
-        // keeps its position, turn and mirror whatever its faces became.
-        primPolys.Reset();
-        for (long i = 0; done && i + 1 < line.GetCount(); ++i) {
-            PrimPoly edge{};
-            edge.start = AreaCommon::ToPlan(e, line[i].c);
-            edge.end = AreaCommon::ToPlan(e, line[i + 1].c);
-            edge.kind = 1;
-            primPolys.AddData(edge, -1);
-        }
-        if (done) {
-            Rebuild(*this);
-            done = FillAll();
-        }
-        if (done) {
-            for (VF_List<VF_Coord3DLong>* l : {&outline3D, &otherNodes})
-                for (long i = 0; i < l->GetCount(); ++i) {
-                    const API_Coord p = AreaCommon::ToPart(e, API_Coord{(*l)[i].c.x, (*l)[i].c.y});
-                    (*l)[i].c.x = p.x;
-                    (*l)[i].c.y = p.y;
-                }
-            for (long i = 0; i < outline.GetCount(); ++i)
-                outline[i].c = AreaCommon::ToPart(e, outline[i].c);
-            for (VF_List<VF_CoordLong>* poly : {&cutsPoly1, &cutsPoly2})
-                for (long i = 0; i < poly->GetCount(); ++i)
-                    (*poly)[i].c = AreaCommon::ToPart(e, (*poly)[i].c);
-            done = WriteFaces(e, memo, false);
-        }
-        delete memo.elemInfoString;
-        memo.elemInfoString = nullptr;
         // The wall stands at its terrain's level, which may have changed.
         API_Element mask;
         std::memset(&mask, 0, sizeof mask);
         e.object.level = mesh.mesh.level;
         API_ELEM_MASK_SET(mask, object, level);
-        done = done && ChangeParams(e, memo, mask);
-        ACAPI_DisposeElemMemoHdls(&memo);
+        const bool done = AreaTools::ChangeParams(
+            e,
+            [&](API_ElementMemo& memo) {
+                ObstacleLP lp(memo.params);
+                VF_List<VF_CoordLong> line;
+                long aSinistra = 0;
+                const bool read = lp.originale(line, 0) && lp.LngPar(aSinistra, ObstacleLP::kASinistra, 0) &&
+                                  line.GetCount() >= 2;
+                lp.params.SetHandle(nullptr);
+                side = aSinistra == 1;
+                // The line back in the plan, the faces rebuilt there at today's
+                // thickness, then everything back into the wall's own frame: the
+                // wall keeps its position, turn and mirror whatever its faces became.
+                primPolys.Reset();
+                for (long i = 0; read && i + 1 < line.GetCount(); ++i) {
+                    PrimPoly edge{};
+                    edge.start = AreaCommon::ToPlan(e, line[i].c);
+                    edge.end = AreaCommon::ToPlan(e, line[i + 1].c);
+                    edge.kind = 1;
+                    primPolys.AddData(edge, -1);
+                }
+                if (!read)
+                    return false;
+                Rebuild(*this);
+                if (!FillAll())
+                    return false;
+                for (VF_List<VF_Coord3DLong>* l : {&outline3D, &otherNodes})
+                    for (long i = 0; i < l->GetCount(); ++i) {
+                        const API_Coord p = AreaCommon::ToPart(e, API_Coord{(*l)[i].c.x, (*l)[i].c.y});
+                        (*l)[i].c.x = p.x;
+                        (*l)[i].c.y = p.y;
+                    }
+                for (long i = 0; i < outline.GetCount(); ++i)
+                    outline[i].c = AreaCommon::ToPart(e, outline[i].c);
+                for (VF_List<VF_CoordLong>* poly : {&cutsPoly1, &cutsPoly2})
+                    for (long i = 0; i < poly->GetCount(); ++i)
+                        (*poly)[i].c = AreaCommon::ToPart(e, (*poly)[i].c);
+                return WriteFaces(e, memo, false);
+            },
+            &mask);
         ok = done && Mesh::AttachToMesh(mesh, e);
         return ok ? NoError : APIERR_GENERAL;
     });
@@ -770,9 +726,7 @@ CodeErrs ObstacleCls::Update(API_Element& wall)
 
 bool ObstacleNotifyCls::DoIt(API_ElementDBEventID event, VF_List<API_Elem_Head>& heads)
 {
-    if (event == APINotifyElement_Copy || (event == APINotifyElement_New && !gIsCreating))
-        return CopyCmd(heads);
-    return true;
+    return !AreaTools::IsCopy(event) || CopyCmd(heads);
 }
 
 bool ObstacleNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
@@ -782,20 +736,6 @@ bool ObstacleNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
     PlanSwitch plan(true);
     if (!plan.Ok())
         return false;
-    for (long i = 0; i < heads.GetCount(); ++i) {
-        if (!ACAPI_Element_Filter(heads[i].guid, APIFilt_IsEditable))
-            continue;
-        API_Element e;
-        std::memset(&e, 0, sizeof e);
-        e.header.guid = heads[i].guid;
-        UserData ud;
-        if (ACAPI_Element_Get(&e) != NoError || !ud.IsEntity(EntObstacle, e.header, false))
-            continue;
-        ACAPI_Element_AttachObserver(e.header.guid, 0);
-        BaseIDLP id(nullptr, EntObstacle);
-        BaseCls b;
-        if (!id.UnlinkAttachTerrain(EntObstacle, e) || !b.RemoveLinks(e))
-            return false;
-    }
-    return true;
+    return AreaTools::ForEachCopy(EntObstacle, heads,
+                                  [](API_Element& e) { return AreaTools::UnlinkCopy(EntObstacle, e); });
 }

@@ -6,6 +6,7 @@
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/2_sites/area/AreaCommon.hpp"
+#include "addon/2_sites/area/AreaTools.hpp"
 #include "addon/2_sites/area/WallDlg.hpp"
 #include "addon/2_sites/area/WallLP.hpp"
 #include "framework/core/VF_Element.hpp"
@@ -17,29 +18,6 @@
 #include <cstring>
 
 long WallCls::sWaLPIdx = -1;
-
-namespace {
-
-constexpr GSErrCode kLinkExists = static_cast<GSErrCode>(0x810600DEu);
-constexpr GSErrCode kLinkMissing = static_cast<GSErrCode>(0x810600DFu);
-
-bool ReadParams(const API_Guid& guid, API_ElementMemo& memo)
-{
-    std::memset(&memo, 0, sizeof memo);
-    if (ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_AddPars) == NoError)
-        return true;
-    ACAPI_DisposeElemMemoHdls(&memo);
-    return false;
-}
-
-bool ChangeParams(API_Element& e, API_ElementMemo& memo, API_Element& mask)
-{
-    GS::Array<API_Guid> guids;
-    guids.Push(e.header.guid);
-    return ACAPI_Element_ChangeParameters(guids, &e, &memo, &mask) == NoError;
-}
-
-}  // namespace
 
 WallCls::WallCls()
 {
@@ -123,18 +101,7 @@ bool WallCls::CreateObj()
     memo.params = lp.params.GetHandle();
     lp.params.SetHandle(nullptr);
     if (ok) {
-        gIsCreating = true;
-        if (VF_Element::Create(e, &memo, false) != NoError) {
-            gIsCreating = false;
-            ok = false;
-        }
-    }
-    if (ok) {
-        ACAPI_Element_AttachObserver(e.header.guid, 0);
-        UserData ud;
-        ud.Reset();
-        ud.attachTerrainID = GuidText(terrain.header.guid);
-        ok = ud.LinkEntity(EntWall, e.header) && Mesh::AttachToMesh(terrain, e);
+        ok = AreaTools::CreateOwn(e, memo, false) && AreaTools::TagAndAttach(EntWall, e, terrain);
         object = e;
     }
     ACAPI_DisposeElemMemoHdls(&memo);
@@ -146,13 +113,7 @@ bool WallCls::EditGetSettings(VF_List<API_Element>& walls)
     data.Reset();
     if (walls.GetCount() == 0)
         return false;
-    API_ElementMemo memo;
-    if (!ReadParams(walls[0].header.guid, memo))
-        return false;
-    WallLP lp(memo.params);
-    const bool ok = lp.Data(data, 0);
-    lp.params.SetHandle(nullptr);
-    ACAPI_DisposeElemMemoHdls(&memo);
+    const bool ok = AreaTools::ReadData<WallLP>(walls[0].header.guid, data);
     data.layer = walls[0].header.layer;
     return ok && AreaCommon::ElementID(walls[0].header.guid, data.id);
 }
@@ -199,48 +160,43 @@ bool WallCls::Update(API_Element& wall)
     mesh.header.guid = terrainGuid;
     if (ACAPI_Element_Get(&mesh) != NoError || !FillTerrainData(mesh, false))
         return false;
-    const GSErrCode removed = ACAPI_Element_SolidLink_Remove(e.header.guid, terrainGuid);
-    if (removed != NoError && removed != kLinkExists && removed != kLinkMissing)
+    if (!AreaTools::RemoveTerrainLink(e, mesh))
         return false;
-    API_ElementMemo memo;
-    if (!ReadParams(e.header.guid, memo))
-        return false;
-    WallLP lp(memo.params);
-    bool ok = lp.perimetrobase(outline3D, 0) && outline3D.GetCount() > 0;
-    for (long i = 0; ok && i < outline3D.GetCount(); ++i) {
-        const API_Coord p = AreaCommon::ToPlan(e, API_Coord{outline3D[i].c.x, outline3D[i].c.y});
-        outline3D[i].c.x = p.x;
-        outline3D[i].c.y = p.y;
-    }
-    ok = ok && HeightsNew();
-    for (long i = 0; ok && i < outline3D.GetCount(); ++i) {
-        const API_Coord p = AreaCommon::ToPart(e, API_Coord{outline3D[i].c.x, outline3D[i].c.y});
-        outline3D[i].c.x = p.x;
-        outline3D[i].c.y = p.y;
-    }
-    double story = 0.0;
-    ok = ok && AreaCommon::StoryLevel(e.header.floorInd, story);
-    double original = terrain.mesh.level + story;
-    ok = ok && lp.perimetrobase(outline3D, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1);
-    memo.params = lp.params.GetHandle();
-    lp.params.SetHandle(nullptr);
-    delete memo.elemInfoString;
-    memo.elemInfoString = nullptr;
     // The wall stands at its terrain's level, which may have changed.
     API_Element mask;
     std::memset(&mask, 0, sizeof mask);
     e.object.level = mesh.mesh.level;
     API_ELEM_MASK_SET(mask, object, level);
-    ok = ok && ChangeParams(e, memo, mask);
-    ACAPI_DisposeElemMemoHdls(&memo);
+    const bool ok = AreaTools::ChangeParams(
+        e,
+        [&](API_ElementMemo& memo) {
+            WallLP lp(memo.params);
+            bool done = lp.perimetrobase(outline3D, 0) && outline3D.GetCount() > 0;
+            for (long i = 0; done && i < outline3D.GetCount(); ++i) {
+                const API_Coord p = AreaCommon::ToPlan(e, API_Coord{outline3D[i].c.x, outline3D[i].c.y});
+                outline3D[i].c.x = p.x;
+                outline3D[i].c.y = p.y;
+            }
+            done = done && HeightsNew();
+            for (long i = 0; done && i < outline3D.GetCount(); ++i) {
+                const API_Coord p = AreaCommon::ToPart(e, API_Coord{outline3D[i].c.x, outline3D[i].c.y});
+                outline3D[i].c.x = p.x;
+                outline3D[i].c.y = p.y;
+            }
+            double story = 0.0;
+            done = done && AreaCommon::StoryLevel(e.header.floorInd, story);
+            double original = terrain.mesh.level + story;
+            done = done && lp.perimetrobase(outline3D, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1);
+            lp.params.SetHandle(nullptr);
+            return done;
+        },
+        &mask);
     return ok && Mesh::AttachToMesh(mesh, e);
 }
 
 bool WallNotifyCls::DoIt(API_ElementDBEventID event, VF_List<API_Elem_Head>& heads)
 {
-    if (event == APINotifyElement_Copy || (event == APINotifyElement_New && !gIsCreating))
-        return CopyCmd(heads);
-    return true;
+    return !AreaTools::IsCopy(event) || CopyCmd(heads);
 }
 
 bool WallNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
@@ -250,22 +206,5 @@ bool WallNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
     PlanSwitch plan(true);
     if (!plan.Ok())
         return false;
-    for (long i = 0; i < heads.GetCount(); ++i) {
-        if (!ACAPI_Element_Filter(heads[i].guid, APIFilt_IsEditable))
-            continue;
-        API_Element e;
-        std::memset(&e, 0, sizeof e);
-        e.header.guid = heads[i].guid;
-        if (ACAPI_Element_Get(&e) != NoError)
-            continue;
-        UserData ud;
-        if (!ud.IsEntity(EntWall, e.header, false))
-            continue;
-        ACAPI_Element_AttachObserver(e.header.guid, 0);
-        BaseIDLP id(nullptr, EntWall);
-        BaseCls b;
-        if (!id.UnlinkAttachTerrain(EntWall, e) || !b.RemoveLinks(e))
-            return false;
-    }
-    return true;
+    return AreaTools::ForEachCopy(EntWall, heads, [](API_Element& e) { return AreaTools::UnlinkCopy(EntWall, e); });
 }
