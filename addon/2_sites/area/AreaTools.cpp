@@ -159,6 +159,18 @@ bool ForEachCopy(Entities kind, VF_List<API_Elem_Head>& heads, const std::functi
     return true;
 }
 
+bool ForEachCopyInPlan(Entities kind, VF_List<API_Elem_Head>& heads,
+                       const std::function<bool(API_Element& part)>& unlink)
+{
+    const bool from3D = In3D();
+    if (from3D && !ToPlanDatabase())
+        return false;
+    const bool ok = ForEachCopy(kind, heads, unlink);
+    if (from3D)
+        Back3D(false);
+    return ok;
+}
+
 bool UnlinkCopy(Entities kind, API_Element& part)
 {
     BaseIDLP lp(nullptr, kind);

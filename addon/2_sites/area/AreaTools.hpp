@@ -62,6 +62,10 @@ bool IsCopy(API_ElementDBEventID event);
 // passed over): each is observed again and handed to `unlink`, the first
 // failure ends the walk.
 bool ForEachCopy(Entities kind, VF_List<API_Elem_Head>& heads, const std::function<bool(API_Element& part)>& unlink);
+// ForEachCopy in the plan's database, the 3D window shown again after it
+// where it was the visible one; false also when the plan cannot be reached.
+bool ForEachCopyInPlan(Entities kind, VF_List<API_Elem_Head>& heads,
+                       const std::function<bool(API_Element& part)>& unlink);
 // A copy's terrain link and the links it took over from its original, dropped.
 bool UnlinkCopy(Entities kind, API_Element& part);
 // Puts a text into a memo as its element ID.

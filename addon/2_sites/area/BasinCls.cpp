@@ -270,16 +270,7 @@ bool BasinCls::EditGetSettings(VF_List<API_Element>& basins)
     if (basins.GetCount() == 0)
         return false;
     API_Element& first = basins[0];
-    API_ElementMemo memo;
-    std::memset(&memo, 0, sizeof memo);
-    if (ACAPI_Element_GetMemo(first.header.guid, &memo, APIMemoMask_AddPars) != NoError) {
-        ACAPI_DisposeElemMemoHdls(&memo);
-        return false;
-    }
-    BasinLP lp(memo.params);
-    const bool ok = lp.Data(data, 0);
-    lp.params.SetHandle(nullptr);
-    ACAPI_DisposeElemMemoHdls(&memo);
+    const bool ok = AreaTools::ReadData<BasinLP>(first.header.guid, data);
     if (!ok)
         return false;
     data.layer = first.header.layer;
@@ -437,36 +428,15 @@ CodeErrs BasinCls::Update(API_Element& basin)
 
 bool BasinNotifyCls::DoIt(API_ElementDBEventID event, VF_List<API_Elem_Head>& heads)
 {
-    if (event == APINotifyElement_Copy || (event == APINotifyElement_New && !gIsCreating))
-        return CopyCmd(heads);
-    return true;
+    return !AreaTools::IsCopy(event) || CopyCmd(heads);
 }
 
 bool BasinNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
 {
     if (heads.GetCount() == 0)
         return true;
-    const bool from3D = AreaTools::In3D();
-    if (from3D && !AreaTools::ToPlanDatabase())
-        return false;
-    bool ok = true;
-    for (long i = 0; i < heads.GetCount() && ok; ++i) {
-        if (!ACAPI_Element_Filter(heads[i].guid, APIFilt_IsEditable))
-            continue;
-        API_Element e;
-        std::memset(&e, 0, sizeof e);
-        e.header.guid = heads[i].guid;
-        UserData ud;
-        if (ACAPI_Element_Get(&e) != NoError || !ud.IsEntity(EntBasin, e.header, false))
-            continue;
-        ACAPI_Element_AttachObserver(e.header.guid, 0);
-        BaseIDLP lp(nullptr, EntBasin);
-        BaseCls base;
-        ok = lp.UnlinkAttachTerrain(EntBasin, e) && base.RemoveLinks(e);
-    }
-    if (from3D)
-        AreaTools::Back3D(false);
-    return ok;
+    return AreaTools::ForEachCopyInPlan(EntBasin, heads,
+                                        [](API_Element& e) { return AreaTools::UnlinkCopy(EntBasin, e); });
 }
 
 }  // namespace Basin

@@ -371,34 +371,13 @@ CodeErrs BuildingCls::Update(API_Element& building)
 
 bool BuildingNotifyCls::DoIt(API_ElementDBEventID event, VF_List<API_Elem_Head>& heads)
 {
-    if (event == APINotifyElement_Copy || (event == APINotifyElement_New && !gIsCreating))
-        return CopyCmd(heads);
-    return true;
+    return !AreaTools::IsCopy(event) || CopyCmd(heads);
 }
 
 bool BuildingNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
 {
     if (heads.GetCount() == 0)
         return true;
-    const bool from3D = AreaTools::In3D();
-    if (from3D && !AreaTools::ToPlanDatabase())
-        return false;
-    bool ok = true;
-    for (long i = 0; i < heads.GetCount() && ok; ++i) {
-        if (!ACAPI_Element_Filter(heads[i].guid, APIFilt_IsEditable))
-            continue;
-        API_Element e;
-        std::memset(&e, 0, sizeof e);
-        e.header.guid = heads[i].guid;
-        UserData ud;
-        if (ACAPI_Element_Get(&e) != NoError || !ud.IsEntity(EntBuilding, e.header, false))
-            continue;
-        ACAPI_Element_AttachObserver(e.header.guid, 0);
-        BaseIDLP lp(nullptr, EntBuilding);
-        BaseCls base;
-        ok = lp.UnlinkAttachTerrain(EntBuilding, e) && base.RemoveLinks(e);
-    }
-    if (from3D)
-        AreaTools::Back3D(false);
-    return ok;
+    return AreaTools::ForEachCopyInPlan(EntBuilding, heads,
+                                        [](API_Element& e) { return AreaTools::UnlinkCopy(EntBuilding, e); });
 }

@@ -395,31 +395,13 @@ CodeErrs PaintCls::Update(API_Element& paint)
 
 bool PaintNotifyCls::DoIt(API_ElementDBEventID event, VF_List<API_Elem_Head>& heads)
 {
-    if (event == APINotifyElement_Copy || (event == APINotifyElement_New && !gIsCreating))
-        return CopyCmd(heads);
-    return true;
+    return !AreaTools::IsCopy(event) || CopyCmd(heads);
 }
 
 bool PaintNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
 {
-    const bool from3D = AreaTools::In3D();
-    if (from3D && !AreaTools::ToPlanDatabase())
-        return false;
-    bool ok = true;
-    for (long i = 0; i < heads.GetCount() && ok; ++i) {
-        if (!ACAPI_Element_Filter(heads[i].guid, APIFilt_IsEditable))
-            continue;
-        API_Element e;
-        std::memset(&e, 0, sizeof e);
-        e.header.guid = heads[i].guid;
-        UserData ud;
-        if (ACAPI_Element_Get(&e) != NoError || !ud.IsEntity(EntPaint, e.header, false))
-            continue;
-        ACAPI_Element_AttachObserver(e.header.guid, 0);
+    return AreaTools::ForEachCopyInPlan(EntPaint, heads, [](API_Element& e) {
         BaseIDLP lp(nullptr, EntPaint);
-        ok = lp.UnlinkAttachTerrain(EntPaint, e) && lp.ResetMacroName(e);
-    }
-    if (from3D)
-        AreaTools::Back3D(false);
-    return ok;
+        return lp.UnlinkAttachTerrain(EntPaint, e) && lp.ResetMacroName(e);
+    });
 }
