@@ -2,6 +2,7 @@
 // objects of its kind, makes a new one from the selected input on the first
 // terrain, or opens only its settings dialog.
 #include "addon/1_vocabulary/Main.hpp"
+#include "addon/4_front/AreaCommands.hpp"
 
 #include "addon/2_sites/area/AreaUpdate.hpp"
 #include "addon/2_sites/area/Digging.hpp"
@@ -9,38 +10,19 @@
 #include "addon/2_sites/area/Wall.hpp"
 #include "framework/core/VF_Selection.hpp"
 
-namespace {
-
-bool FirstTerrain(VF_List<API_Element>& terrains, bool& failed)
-{
-    failed = !gMain.GetEntities(EntTerrain, API_ElemType_Mesh, true, terrains);
-    return !failed && terrains.GetCount() > 0;
-}
-
-}  // namespace
-
 void Main::Plateaus()
 {
-    selectionCount = 0;
-    editCount = 0;
-    VF_List<API_Element> parts;
-    if (!SelectedEntities(EntDigging, API_ElemType_Object, true, true, parts, true)) {
-        Errors(kErrNoTerrain);
-        return;
-    }
     DiggingCls builder;
-    if (parts.GetCount() > 0) {
-        if (!builder.Results(parts, EntDigging)) {
-            Errors(kErrNoTerrain);
-            return;
-        }
-        editCount = parts.GetCount();
-        Errors(builder.Edit(parts));
+    if (AreaCommands::EditSelected(*this, EntDigging, [&](VF_List<API_Element>& parts) {
+            if (builder.Results(parts, EntDigging))
+                return builder.Edit(parts);
+            editCount = 0;  // nothing was edited
+            return kErrNoTerrain;
+        }))
         return;
-    }
     VF_List<API_Element> terrains;
     bool failed = false;
-    if (!FirstTerrain(terrains, failed)) {
+    if (!AreaCommands::FirstTerrain(*this, terrains, failed)) {
         if (failed)
             Errors(kErrNoTerrain);
         else
@@ -62,22 +44,12 @@ void Main::Plateaus()
 
 void Main::Walls()
 {
-    selectionCount = 0;
-    editCount = 0;
-    VF_List<API_Element> walls;
-    if (!SelectedEntities(EntWall, API_ElemType_Object, true, true, walls, true)) {
-        Errors(kErrNoTerrain);
-        return;
-    }
     WallCls builder;
-    if (walls.GetCount() > 0) {
-        editCount = walls.GetCount();
-        Errors(builder.Edit(walls));
+    if (AreaCommands::EditSelected(*this, EntWall, [&](VF_List<API_Element>& parts) { return builder.Edit(parts); }))
         return;
-    }
     VF_List<API_Element> terrains;
     bool failed = false;
-    if (!FirstTerrain(terrains, failed)) {
+    if (!AreaCommands::FirstTerrain(*this, terrains, failed)) {
         if (failed)
             Errors(kErrNoTerrain);
         else
@@ -97,22 +69,12 @@ void Main::Walls()
 
 void Main::Obstacle()
 {
-    selectionCount = 0;
-    editCount = 0;
-    VF_List<API_Element> walls;
-    if (!SelectedEntities(EntObstacle, API_ElemType_Object, true, true, walls, true)) {
-        Errors(kErrNoTerrain);
-        return;
-    }
     ObstacleCls builder;
-    if (walls.GetCount() > 0) {
-        editCount = walls.GetCount();
-        Errors(builder.Edit(walls));
+    if (AreaCommands::EditSelected(*this, EntObstacle, [&](VF_List<API_Element>& parts) { return builder.Edit(parts); }))
         return;
-    }
     VF_List<API_Element> terrains;
     bool failed = false;
-    if (!FirstTerrain(terrains, failed)) {
+    if (!AreaCommands::FirstTerrain(*this, terrains, failed)) {
         if (failed)
             Errors(kErrNoTerrain);
         else

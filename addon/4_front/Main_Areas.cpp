@@ -3,36 +3,26 @@
 // or makes new ones from a click or selected hatches on the first terrain,
 // or only opens its settings for the next new object.
 #include "addon/1_vocabulary/Main.hpp"
+#include "addon/4_front/AreaCommands.hpp"
 
 #include "addon/1_vocabulary/Errors.hpp"
 #include "addon/2_sites/area/BasinCls.hpp"
 #include "addon/2_sites/area/BuildingCls.hpp"
 #include "addon/2_sites/area/PaintCls.hpp"
 #include "framework/core/VF_General.hpp"
-#include "framework/core/VF_Selection.hpp"
 
 void Main::Basins()
 {
-    selectionCount = 0;
-    editCount = 0;
     Basin::BasinCls basin;
-    VF_List<API_Element> basins;
-    if (!SelectedEntities(EntBasin, API_ElemType_Object, true, true, basins, true)) {
-        Errors(kErrNoTerrain);
+    if (AreaCommands::EditSelected(*this, EntBasin, [&](VF_List<API_Element>& parts) { return basin.Edit(parts); }))
         return;
-    }
-    if (basins.GetCount() > 0) {
-        editCount = basins.GetCount();
-        Errors(basin.Edit(basins));
-        return;
-    }
     VF_List<API_Element> terrains;
-    if (!GetEntities(EntTerrain, API_ElemType_Mesh, true, terrains)) {
-        Errors(kErrNoTerrain);
-        return;
-    }
-    if (terrains.GetCount() == 0) {
-        basin.Default();
+    bool failed = false;
+    if (!AreaCommands::FirstTerrain(*this, terrains, failed)) {
+        if (failed)
+            Errors(kErrNoTerrain);
+        else
+            basin.Default();
         return;
     }
     Errors(basin.Create(terrains[0]));
@@ -40,24 +30,12 @@ void Main::Basins()
 
 void Main::Buildings()
 {
-    selectionCount = 0;
-    editCount = 0;
     BuildingCls building;
-    VF_List<API_Element> buildings, terrains, hatches;
-    if (!SelectedEntities(EntBuilding, API_ElemType_Object, true, true, buildings, true)) {
-        Errors(kErrNoTerrain);
+    if (AreaCommands::EditSelected(*this, EntBuilding, [&](VF_List<API_Element>& parts) { return building.Edit(parts); }))
         return;
-    }
-    if (buildings.GetCount() > 0) {
-        editCount = buildings.GetCount();
-        Errors(building.Edit(buildings));
+    VF_List<API_Element> terrains, hatches;
+    if (!AreaCommands::TerrainsAndHatches(*this, terrains, hatches))
         return;
-    }
-    if (!GetEntities(EntTerrain, API_ElemType_Mesh, true, terrains) ||
-        (terrains.GetCount() > 0 && !VF_Selection::GetSelected(hatches, true, API_ElemType_Hatch, true, false, -1))) {
-        Errors(kErrNoTerrain);
-        return;
-    }
     if (terrains.GetCount() == 0 || hatches.GetCount() == 0) {
         building.Default();
         return;
@@ -79,21 +57,11 @@ void Main::Paints()
         return;
     }
     paint.lpIndex = painter;
-    VF_List<API_Element> paints, terrains, hatches;
-    if (!SelectedEntities(EntPaint, API_ElemType_Object, true, true, paints, true)) {
-        Errors(kErrNoTerrain);
+    if (AreaCommands::EditSelected(*this, EntPaint, [&](VF_List<API_Element>& parts) { return paint.Edit(parts); }))
         return;
-    }
-    if (paints.GetCount() > 0) {
-        editCount = paints.GetCount();
-        Errors(paint.Edit(paints));
+    VF_List<API_Element> terrains, hatches;
+    if (!AreaCommands::TerrainsAndHatches(*this, terrains, hatches))
         return;
-    }
-    if (!GetEntities(EntTerrain, API_ElemType_Mesh, true, terrains) ||
-        (terrains.GetCount() > 0 && !VF_Selection::GetSelected(hatches, true, API_ElemType_Hatch, true, false, -1))) {
-        Errors(kErrNoTerrain);
-        return;
-    }
     if (terrains.GetCount() == 0 || hatches.GetCount() == 0) {
         paint.Default();
         return;
