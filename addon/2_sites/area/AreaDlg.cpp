@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "addon/1_vocabulary/DlgBase.hpp"
 #include "host/dg/DG.hpp"
 #include "host/dg/UserControls.hpp"
 #include "host/types/ApiAttributes.hpp"
@@ -30,5 +31,25 @@ void FillColour(short dialId, short item, short which, long pen)
 std::int16_t Shrt(short dialId, short item) { return static_cast<std::int16_t>(DGGetItemValLong(dialId, item)); }
 std::int32_t Long(short dialId, short item) { return static_cast<std::int32_t>(DGGetItemValLong(dialId, item)); }
 void Put(short dialId, short item, long value) { DGSetItemValLong(dialId, item, value); }
+
+void PenChanged(short dialId, short item, const PenItems& items)
+{
+    if (item == items.pen3DEdit)
+        DlgFrame::CopyValue(dialId, items.pen3DEdit, items.pen3D);
+    if (item == items.pen2DEdit)
+        DlgFrame::CopyValue(dialId, items.pen2DEdit, items.pen2D);
+    if (item == items.pen2DEdit || item == items.pen2D)
+        FillColour(dialId, items.fill, 2, Shrt(dialId, items.pen2DEdit));
+}
+
+void PenTracked(short dialId, short item, const PenItems& items)
+{
+    if (item == items.pen3D)
+        DlgFrame::CopyValue(dialId, items.pen3D, items.pen3DEdit);
+    if (item == items.pen2D) {
+        DlgFrame::CopyValue(dialId, items.pen2D, items.pen2DEdit);
+        FillColour(dialId, items.fill, 2, Shrt(dialId, items.pen2D));
+    }
+}
 
 }  // namespace AreaDlg

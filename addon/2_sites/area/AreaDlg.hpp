@@ -14,4 +14,14 @@ std::int16_t Shrt(short dialId, short item);
 std::int32_t Long(short dialId, short item);
 void Put(short dialId, short item, long value);
 
+// The pen fields of a dialog with a 3D pen, a plan pen and a fill: each pen's
+// number field and pen control show the same pen, and the plan pen colours
+// the fill's contour.
+struct PenItems {
+    short pen3DEdit, pen3D, pen2DEdit, pen2D, fill;
+};
+// After a number field or a pen control was changed / tracked.
+void PenChanged(short dialId, short item, const PenItems& items);
+void PenTracked(short dialId, short item, const PenItems& items);
+
 }  // namespace AreaDlg

@@ -1,5 +1,6 @@
 #include "addon/2_sites/area/WallDlg.hpp"
 
+#include "addon/2_sites/area/AreaDlg.hpp"
 #include "addon/2_sites/area/FillColour.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_Dialog.hpp"
@@ -114,24 +115,12 @@ short CWallDlg::MsgClick(short item)
 
 void CWallDlg::MsgChange(short item)
 {
-    const short d = base.dialId;
-    if (item == kPen3DEdit)
-        DlgFrame::CopyValue(d, kPen3DEdit, kPen3D);
-    if (item == kPen2DEdit)
-        DlgFrame::CopyValue(d, kPen2DEdit, kPen2D);
-    if (item == kPen2DEdit || item == kPen2D)
-        SetFillColour(d, kFill, 2, static_cast<std::int16_t>(DGGetItemValLong(d, kPen2DEdit)));
+    AreaDlg::PenChanged(base.dialId, item, {kPen3DEdit, kPen3D, kPen2DEdit, kPen2D, kFill});
 }
 
 void CWallDlg::MsgTrack(short item)
 {
-    const short d = base.dialId;
-    if (item == kPen3D)
-        DlgFrame::CopyValue(d, kPen3D, kPen3DEdit);
-    if (item == kPen2D) {
-        DlgFrame::CopyValue(d, kPen2D, kPen2DEdit);
-        SetFillColour(d, kFill, 2, static_cast<std::int16_t>(DGGetItemValLong(d, kPen2D)));
-    }
+    AreaDlg::PenTracked(base.dialId, item, {kPen3DEdit, kPen3D, kPen2DEdit, kPen2D, kFill});
 }
 
 short CWallDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
