@@ -1,0 +1,267 @@
+// The contour lines the terrain's contour object traces, beside GDAL's contour
+// generator on the same grid in the same process. A grid of n cells (smooth
+// hills and valleys with a little noise, 1 m cells, about 130 m of relief) is
+// written as an ESRI ASCII grid and read back through the add-on's grid
+// reader; its nodes, two triangles a cell, are the terrain surface our tracer
+// contours, and the same values in a GDAL memory raster are what GDAL
+// contours, every 1 m on both sides. Timed: the tracing alone against
+// GDALContourGenerateEx into an in-memory layer; both outputs stay alive
+// until the time is taken. Memory: every heap byte at the peak (malloc and
+// operator new), GDAL's block cache and features included.
+#include <gdal.h>
+#include <gdal_alg.h>
+#include <ogr_api.h>
+
+#include <malloc.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "SideBySide.hpp"
+#include "addon/3_import/asc/ASCGrid.hpp"
+#include "standins/ContourTrace.hpp"
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+}
+
+namespace AllHeap {
+std::size_t gCurrent = 0, gPeak = 0;
+void* Counted(void* p)
+{
+    if (p != nullptr) {
+        gCurrent += malloc_usable_size(p);
+        gPeak = std::max(gPeak, gCurrent);
+    }
+    return p;
+}
+void Uncounted(void* p)
+{
+    if (p != nullptr)
+        gCurrent -= malloc_usable_size(p);
+}
+}  // namespace AllHeap
+
+extern "C" {
+void* malloc(std::size_t n) { return AllHeap::Counted(__libc_malloc(n)); }
+void* calloc(std::size_t n, std::size_t size) { return AllHeap::Counted(__libc_calloc(n, size)); }
+void free(void* p)
+{
+    AllHeap::Uncounted(p);
+    __libc_free(p);
+}
+void* realloc(void* p, std::size_t n)
+{
+    const std::size_t before = p != nullptr ? malloc_usable_size(p) : 0;
+    void* q = __libc_realloc(p, n);
+    if (q == nullptr)
+        return q;
+    AllHeap::gCurrent -= before;
+    return AllHeap::Counted(q);
+}
+void* memalign(std::size_t align, std::size_t n) { return AllHeap::Counted(__libc_memalign(align, n)); }
+void* aligned_alloc(std::size_t align, std::size_t n) { return AllHeap::Counted(__libc_memalign(align, n)); }
+int posix_memalign(void** out, std::size_t align, std::size_t n)
+{
+    void* p = AllHeap::Counted(__libc_memalign(align, n));
+    if (p == nullptr)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
+
+namespace {
+
+// The heap peak of `make` over all allocations, in MiB.
+template <typename Make>
+auto AllHeapPeak(double& mib, Make&& make)
+{
+    const std::size_t base = AllHeap::gCurrent;
+    AllHeap::gPeak = base;
+    auto kept = make();
+    mib = std::max(mib, static_cast<double>(AllHeap::gPeak - base) / (1 << 20));
+    return kept;
+}
+
+struct Terrain {
+    int cols = 0, rows = 0;         // cells; the nodes are the cells' values
+    std::vector<double> values;     // row by row from the top, as the file has them
+    ContourTrace::Surface surface;  // the nodes, two triangles a cell
+    double low = 0, high = 0;
+};
+
+// A landscape of a side of `side` cells: broad hills and valleys, a ridge,
+// and centimetre noise, written as a grid file and read back.
+Terrain Make(int side)
+{
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> u(0, 1);
+    struct Bump {
+        double x, y, r, h;
+    };
+    std::vector<Bump> bumps;
+    for (int k = 0; k < 40; ++k)
+        bumps.push_back({u(rng) * side, u(rng) * side, (0.05 + 0.2 * u(rng)) * side, (u(rng) - 0.4) * 60});
+    std::normal_distribution<double> noise(0, 0.05);
+    std::string text = "ncols " + std::to_string(side) + "\nnrows " + std::to_string(side) +
+                       "\nxllcorner 1000\nyllcorner 2000\ncellsize 1\n";
+    char number[32];
+    for (int r = 0; r < side; ++r) {
+        for (int c = 0; c < side; ++c) {
+            const double x = c, y = side - 1 - r;
+            double z = 200 + 0.02 * x + 10 * std::sin(y / side * 7);
+            for (const Bump& b : bumps)
+                z += b.h * std::exp(-((x - b.x) * (x - b.x) + (y - b.y) * (y - b.y)) / (b.r * b.r));
+            z += noise(rng);
+            std::snprintf(number, sizeof number, "%.3f ", z);
+            text += number;
+        }
+        text += '\n';
+    }
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "contours_bench.asc";
+    std::ofstream(file, std::ios::binary) << text;
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+
+    ASCFile::Grid grid;
+    std::string error;
+    Terrain t;
+    if (!ASCFile::ReadGrid(bytes, file.string(), grid, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return t;
+    }
+    t.cols = static_cast<int>(grid.ncols);
+    t.rows = static_cast<int>(grid.nrows);
+    t.values.assign(static_cast<std::size_t>(t.cols) * t.rows, 0);
+    t.low = INFINITY, t.high = -INFINITY;
+    t.surface.vertices.resize(t.values.size());
+    for (const ASCFile::GridCell& c : grid.cells) {
+        const std::size_t n = static_cast<std::size_t>(c.row * grid.ncols + c.col);
+        t.values[n] = c.z;
+        t.surface.vertices[n] = {grid.xllCorner + static_cast<double>(c.col) * grid.cellSize,
+                                 grid.yllCorner + static_cast<double>(grid.nrows - 1 - c.row) * grid.cellSize, c.z};
+        t.low = std::min(t.low, c.z);
+        t.high = std::max(t.high, c.z);
+    }
+    for (int r = 0; r + 1 < t.rows; ++r)
+        for (int c = 0; c + 1 < t.cols; ++c) {
+            const auto a = static_cast<std::uint32_t>(r * t.cols + c), b = a + 1,
+                       d = a + static_cast<std::uint32_t>(t.cols), e = d + 1;
+            t.surface.triangles.insert(t.surface.triangles.end(), {a, d, e, a, e, b});
+        }
+    return t;
+}
+
+struct GdalOutput {
+    OGRDataSourceH source = nullptr;
+    ~GdalOutput()
+    {
+        if (source != nullptr)
+            OGR_DS_Destroy(source);
+    }
+};
+
+void BM_Contours(benchmark::State& state)
+{
+    GDALAllRegister();
+    const int side = static_cast<int>(state.range(0));
+    static std::map<int, Terrain> made;
+    if (!made.count(side))
+        made.emplace(side, Make(side));
+    const Terrain& t = made.at(side);
+    if (t.values.empty()) {
+        state.SkipWithError("the grid could not be read");
+        return;
+    }
+    const double step = 1.0;
+    ContourTrace::Levels levels;
+    if (ContourTrace::MakeLevels(t.low, t.high, step, levels) != ContourTrace::LevelsResult::Ok) {
+        state.SkipWithError("no levels");
+        return;
+    }
+
+    GDALDriverH mem = GDALGetDriverByName("MEM");
+    GDALDatasetH raster = GDALCreate(mem, "", t.cols, t.rows, 1, GDT_Float64, nullptr);
+    GDALRasterBandH band = GDALGetRasterBand(raster, 1);
+    if (GDALRasterIO(band, GF_Write, 0, 0, t.cols, t.rows, const_cast<double*>(t.values.data()), t.cols, t.rows,
+                     GDT_Float64, 0, 0) != CE_None) {
+        state.SkipWithError("GDAL could not take the grid");
+        GDALClose(raster);
+        return;
+    }
+    const std::string interval = "LEVEL_INTERVAL=" + std::to_string(step);
+    const char* options[] = {interval.c_str(), "ELEV_FIELD=0", nullptr};
+    OGRSFDriverH memVector = OGRGetDriverByName("Memory");
+
+    double oursMiB = 0, gdalMiB = 0;
+    std::size_t oursPoints = 0, gdalPoints = 0, oursLines = 0, gdalLines = 0;
+    SideBySide::Compare(
+        state, "gdal_contour",
+        [&] {
+            return AllHeapPeak(oursMiB, [&] {
+                auto lines = ContourTrace::Trace(t.surface, levels);
+                oursLines = lines.size();
+                oursPoints = 0;
+                for (const auto& l : lines)
+                    oursPoints += l.points.size();
+                return lines;
+            });
+        },
+        [&] {
+            return AllHeapPeak(gdalMiB, [&] {
+                auto out = std::make_unique<GdalOutput>();
+                out->source = OGR_Dr_CreateDataSource(memVector, "contours", nullptr);
+                OGRLayerH layer = OGR_DS_CreateLayer(out->source, "contours", nullptr, wkbLineString, nullptr);
+                OGRFieldDefnH field = OGR_Fld_Create("elev", OFTReal);
+                OGR_L_CreateField(layer, field, FALSE);
+                OGR_Fld_Destroy(field);
+                GDALContourGenerateEx(band, layer, const_cast<char**>(options), nullptr, nullptr);
+                gdalLines = static_cast<std::size_t>(OGR_L_GetFeatureCount(layer, TRUE));
+                return out;
+            });
+        },
+        false);
+    // GDAL's points, counted once outside the timing.
+    {
+        GdalOutput out;
+        out.source = OGR_Dr_CreateDataSource(memVector, "count", nullptr);
+        OGRLayerH layer = OGR_DS_CreateLayer(out.source, "count", nullptr, wkbLineString, nullptr);
+        OGRFieldDefnH field = OGR_Fld_Create("elev", OFTReal);
+        OGR_L_CreateField(layer, field, FALSE);
+        OGR_Fld_Destroy(field);
+        GDALContourGenerateEx(band, layer, const_cast<char**>(options), nullptr, nullptr);
+        OGR_L_ResetReading(layer);
+        for (OGRFeatureH f; (f = OGR_L_GetNextFeature(layer)) != nullptr; OGR_F_Destroy(f))
+            gdalPoints += static_cast<std::size_t>(OGR_G_GetPointCount(OGR_F_GetGeometryRef(f)));
+    }
+    GDALClose(raster);
+    state.counters["cells"] = static_cast<double>(t.cols) * t.rows;
+    state.counters["levels"] = static_cast<double>(levels.count);
+    state.counters["ours_lines"] = static_cast<double>(oursLines);
+    state.counters["gdal_lines"] = static_cast<double>(gdalLines);
+    state.counters["ours_points"] = static_cast<double>(oursPoints);
+    state.counters["gdal_points"] = static_cast<double>(gdalPoints);
+    state.counters["ours_heap_MiB"] = oursMiB;
+    state.counters["gdal_heap_MiB"] = gdalMiB;
+    state.counters["mem_ratio_vs_gdal_contour"] = gdalMiB > 0 ? oursMiB / gdalMiB : 0;
+    // Bytes held at the peak per output point: memory that follows the output.
+    state.counters["ours_bytes_per_point"] = oursPoints > 0 ? oursMiB * (1 << 20) / static_cast<double>(oursPoints) : 0;
+}
+
+}  // namespace
+
+// 500² = 250,000 cells and 1000² = 1,000,000 cells.
+BENCHMARK(BM_Contours)->Arg(500)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
