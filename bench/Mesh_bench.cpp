@@ -1,4 +1,6 @@
-// Heights of many nodes on a large terrain through the face-based query, beside
+// Heights of many nodes on a large terrain through the face-based query, the
+// host building the terrain's body counted (each query comes after the body is
+// dropped, as after the command that made the terrain), beside
 // an in-memory triangulation of the same points with sorted point location.
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -6,6 +8,8 @@
 #include <CGAL/spatial_sort.h>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <random>
 
 #include "SideBySide.hpp"
@@ -85,7 +89,10 @@ void BM_MeshHeightsOfNodes(benchmark::State& state)
         plan.push_back(p);
         nodes.AddData(VF_Coord3DLong{{p.x, p.y, 0}, 15}, -1);
     }
-    // The first query builds the body in the host and reads its faces.
+    // The first query builds the body in the host and reads its faces: for
+    // the record on its own, and counted in every measured query below (the
+    // host's body is dropped after each clock stops, as after the command that
+    // changed the terrain).
     double lo = 0, hi = 0;
     const SideBySide::Run first = SideBySide::Measure([&] {
         Mesh warm;
@@ -94,23 +101,38 @@ void BM_MeshHeightsOfNodes(benchmark::State& state)
         return warm.HeightsPoly2(terrainElem, one, lo, hi);
     });
     HostCalls::ClearLog();
+    Model3D::ClearCache();
+    Mesh::ProjectChanged();
     std::vector<double> reference;
     long missed = 0;
+    struct Forget {
+        ~Forget()
+        {
+            Model3D::ClearCache();
+            Mesh::ProjectChanged();
+        }
+    };
     SideBySide::Compare(
         state, "cgal",
         [&] {
+            auto forget = std::make_unique<Forget>();
             Mesh m;
             const bool ok = m.HeightsPoly2(terrainElem, nodes, lo, hi);
             missed = m.missedNodes.GetCount();
             HostCalls::ClearLog();
-            return ok;
+            return std::make_pair(ok, std::move(forget));
         },
         [&] {
             reference = ReferenceHeights(terrain, plan);
             return reference.size();
         },
         false);
-    // Of the query's time, what finding the faces again takes.
+    // Of the query's time, what finding the faces again in a built body takes.
+    {
+        Mesh m;
+        m.HeightsPoly2(terrainElem, nodes, lo, hi);
+        Mesh::ProjectChanged();
+    }
     const SideBySide::Run init = SideBySide::Measure([&] { return InitMesh(terrainElem); });
     HostCalls::ClearLog();
     state.counters["faces_again_ms"] = init.seconds * 1e3;

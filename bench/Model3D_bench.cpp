@@ -1,10 +1,12 @@
 // Mesh bodies of many level points beside a bare constrained Delaunay
 // triangulation of the same points (bulk insertion, the outline added by vertex
-// handles); the volume of a large terrain after cut and fill operators beside
-// the exact measure of the bare terrain alone. Same input, same run.
+// handles); the volume of a large terrain after ten cut and fill operators of
+// several shapes beside a bare CGAL corefinement of the same bodies, one after
+// the other. Same input, same run.
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Surface_mesh.h>
@@ -207,9 +209,41 @@ BENCHMARK(BM_MeshBodyWithBreakLines)
 
 using EK = CGAL::Exact_predicates_exact_constructions_kernel;
 
-// The exact volume of a body alone: its faces triangulated into an exact
-// surface mesh, measured.
-double ExactVolume(const Body& body)
+// The operators' footprints: small rectangles apart, large rectangles apart,
+// rectangles overlapping one another, discs of 64 sides apart.
+enum class Shapes { Small, Large, Overlapping, Discs };
+
+std::vector<Point2> Footprint(Shapes shapes, int k)
+{
+    const double pi = 3.141592653589793;
+    switch (shapes) {
+    case Shapes::Small: {
+        const double x = 50 + 90 * k, y = 100 + 70 * k;
+        return {{x, y}, {x + 40, y}, {x + 40, y + 30}, {x, y + 30}};
+    }
+    case Shapes::Large: {
+        const double x = 10 + 198 * (k % 5), y = 100 + 450 * (k / 5);
+        return {{x, y}, {x + 180, y}, {x + 180, y + 300}, {x, y + 300}};
+    }
+    case Shapes::Overlapping: {
+        const double x = 100 + 60 * k, y = 150 + 55 * k;
+        return {{x, y}, {x + 150, y}, {x + 150, y + 100}, {x, y + 100}};
+    }
+    case Shapes::Discs: {
+        const double cx = 60 + 90 * k, cy = 100 + 80 * k;
+        std::vector<Point2> disc;
+        for (int i = 0; i < 64; ++i)
+            disc.push_back({cx + 40 * std::cos(2 * pi * i / 64), cy + 40 * std::sin(2 * pi * i / 64)});
+        return disc;
+    }
+    }
+    return {};
+}
+
+using ESMesh = CGAL::Surface_mesh<EK::Point_3>;
+
+// A closed body as an exact surface mesh, its faces triangulated.
+ESMesh ExactMesh(const Body& body)
 {
     std::vector<EK::Point_3> points;
     points.reserve(body.vertices.size());
@@ -218,33 +252,53 @@ double ExactVolume(const Body& body)
     std::vector<std::array<std::uint32_t, 3>> triangles;
     for (FaceView f : body.faces)
         TriangulateFace(body.vertices, f, triangles);
-    std::vector<std::vector<std::size_t>> polygons;
-    polygons.reserve(triangles.size());
-    for (const auto& t : triangles)
-        polygons.push_back({t[0], t[1], t[2]});
-    CGAL::Surface_mesh<EK::Point_3> mesh;
+    std::vector<std::array<std::size_t, 3>> polygons(triangles.size());
+    for (std::size_t i = 0; i < triangles.size(); ++i)
+        polygons[i] = {triangles[i][0], triangles[i][1], triangles[i][2]};
+    ESMesh mesh;
     CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, polygons, mesh);
-    return CGAL::to_double(CGAL::Polygon_mesh_processing::volume(mesh));
+    return mesh;
 }
 
-void BM_TerrainVolumeWithTenOperators(benchmark::State& state)
+// The reference: the terrain and every operator as exact surface meshes (a
+// cut as its prism reaching 1 m above the terrain, as the host sweeps it),
+// corefined one after the other, the result measured.
+double BareCorefinement(const Body& terrain, const std::vector<std::vector<Point2>>& feet,
+                        const std::vector<OperatorBody>& ops)
+{
+    namespace PMP = CGAL::Polygon_mesh_processing;
+    ESMesh current = ExactMesh(terrain);
+    const double top = BoundingBox(terrain).zMax + 1;
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        const bool add = ops[k].operation == Operation::Add;
+        const Box3 box = BoundingBox(*ops[k].body);
+        ESMesh operand = ExactMesh(add ? *ops[k].body : BuildPrism({feet[k]}, box.zMin, std::max(top, box.zMax + 1)));
+        if (add)
+            PMP::corefine_and_compute_union(current, operand, current);
+        else
+            PMP::corefine_and_compute_difference(current, operand, current);
+    }
+    return CGAL::to_double(PMP::volume(current));
+}
+
+void TerrainVolume(benchmark::State& state, Shapes shapes)
 {
     // n points give about 2n top triangles.
     const MeshBuildResult terrain = BuildMeshBody(Terrain(static_cast<std::size_t>(state.range(0)) / 2, 1000)->in);
     std::vector<Body> bodies;
+    std::vector<std::vector<Point2>> feet;
     std::vector<OperatorBody> ops;
     for (int k = 0; k < 10; ++k) {
-        const double x = 50 + 90 * k, y = 100 + 70 * k;
-        std::vector<Point2> rect = {{x, y}, {x + 40, y}, {x + 40, y + 30}, {x, y + 30}};
+        feet.push_back(Footprint(shapes, k));
         // Cuts lie 2 m below the surface and subtract upwards; fills stand 2 m above it.
-        bodies.push_back(k % 2 == 0 ? BuildPrism({rect}, 100 + 5, 100 + 6) : BuildPrism({rect}, 100, 100 + 16));
+        bodies.push_back(k % 2 == 0 ? BuildPrism({feet.back()}, 100 + 5, 100 + 6) : BuildPrism({feet.back()}, 100, 100 + 16));
     }
     for (int k = 0; k < 10; ++k)
         ops.push_back({k % 2 == 0 ? Operation::SubtractUp : Operation::Add, &bodies[static_cast<std::size_t>(k)]});
     double volume = 0, bare = 0;
     std::size_t resultTriangles = 0;
     SideBySide::Compare(
-        state, "exact_bare_terrain",
+        state, "cgal",
         [&] {
             auto r = std::make_unique<SolidResult>(ApplySolidOperations(terrain.body, ops));
             volume = r->volume;
@@ -252,17 +306,25 @@ void BM_TerrainVolumeWithTenOperators(benchmark::State& state)
             return r;
         },
         [&] {
-            bare = ExactVolume(terrain.body);
+            bare = BareCorefinement(terrain.body, feet, ops);
             return bare;
         },
-        false);
+        true);
     state.counters["triangles"] = static_cast<double>(terrain.topTriangles);
     state.counters["volume"] = volume;
-    state.counters["bare_volume"] = bare;
+    state.counters["cgal_volume"] = bare;
     state.counters["result_triangles"] = static_cast<double>(resultTriangles);
 }
-BENCHMARK(BM_TerrainVolumeWithTenOperators)
-    ->Arg(50000)->Arg(200000)->Arg(400000)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+void BM_TerrainVolumeWithTenOperators(benchmark::State& state, Shapes shapes) { TerrainVolume(state, shapes); }
+
+#define VOLUME_SHAPES(name, shapes)                                                                  \
+    BENCHMARK_CAPTURE(BM_TerrainVolumeWithTenOperators, name, shapes)                                \
+        ->Arg(50000)->Arg(200000)                                                                    \
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
+VOLUME_SHAPES(small_apart, Shapes::Small);
+VOLUME_SHAPES(large, Shapes::Large);
+VOLUME_SHAPES(overlapping, Shapes::Overlapping);
+VOLUME_SHAPES(discs, Shapes::Discs);
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -109,41 +111,184 @@ auto AllHeapPeak(double& mib, Make&& make)
 double Ground(double x, double y) { return 10 + 3 * std::sin(x / 50) + 2 * std::cos(y / 70); }
 
 struct Site {
-    std::vector<API_Coord3D> points;                       // every survey point
+    std::vector<API_Coord3D> points;                       // every survey point; the first four the outline's corners
     std::vector<std::vector<std::size_t>> chains;          // break lines through them
     double size = 0;
 };
 
-// Survey points over a square, 80 % of them on break-line chains of four
-// (1.5 segment ends per point), each chain in its own cell so none cross; the
-// four corners close the outline.
-Site MakeSite(std::size_t n)
+enum class Kind { Uniform, Real, Lattice, Contours, Crossing };
+
+// The four corners of a square of `size`, closing the outline.
+void Corners(Site& s)
 {
-    Site s;
-    s.size = 1000 * std::sqrt(static_cast<double>(n) / 1e5);
-    std::mt19937_64 rng(7);
-    std::uniform_real_distribution<double> u(0.001, s.size - 0.001), j(-0.05, 0.05);
     for (double x : {0.0, s.size})
         for (double y : {0.0, s.size})
             s.points.push_back({x, y, Ground(x, y)});
+}
+
+// Random points over the square until there are n.
+void Fill(Site& s, std::size_t n, std::mt19937_64& rng)
+{
+    std::uniform_real_distribution<double> u(0.001, s.size - 0.001);
+    while (s.points.size() < n) {
+        const double x = u(rng), y = u(rng);
+        s.points.push_back({x, y, Ground(x, y)});
+    }
+}
+
+// Survey points over a square, 80 % of them on break-line chains of four
+// (1.5 segment ends per point), each chain in its own cell so none cross.
+// With `crossing`, every fourth chain is a long straight line across its
+// neighbours' cells instead, crossing several of them.
+Site MakeUniform(std::size_t n, bool crossing)
+{
+    Site s;
+    s.size = 1000 * std::sqrt(static_cast<double>(n) / 1e5);
+    Corners(s);
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> j(-0.05, 0.05), turn(0, 3.141592653589793);
     const std::size_t chains = n * 8 / 10 / 4;
     const auto g = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(chains))));
     const double cell = s.size / static_cast<double>(g);
     for (std::size_t c = 0; c < chains; ++c) {
         const double cx = cell * static_cast<double>(c % g), cy = cell * static_cast<double>(c / g);
+        const bool across = crossing && c % 4 == 0;
+        const double a = turn(rng), dx = std::cos(a) * cell * 1.2, dy = std::sin(a) * cell * 1.2;
         std::vector<std::size_t> chain;
         for (int k = 0; k < 4; ++k) {
-            const double x = cx + cell * (0.1 + 0.25 * k), y = cy + cell * (0.5 + j(rng));
+            double x = cx + cell * (0.1 + 0.25 * k), y = cy + cell * (0.5 + j(rng));
+            if (across) {  // through the cell's centre, reaching into the cells around
+                x = std::clamp(cx + cell / 2 + dx * (k - 1.5), 0.001, s.size - 0.001);
+                y = std::clamp(cy + cell / 2 + dy * (k - 1.5), 0.001, s.size - 0.001);
+            }
             chain.push_back(s.points.size());
             s.points.push_back({x, y, Ground(x, y) + 0.3});
         }
         s.chains.push_back(chain);
     }
-    while (s.points.size() < n) {
-        const double x = u(rng), y = u(rng);
-        s.points.push_back({x, y, Ground(x, y)});
+    Fill(s, n, rng);
+    return s;
+}
+
+// A real survey (1311 points with their break lines) tiled side by side
+// until there are n points; no survey file, no site.
+Site MakeReal(std::size_t n)
+{
+    Site s;
+    std::vector<API_Coord3D> rows;
+    std::vector<long> numbers;
+    std::FILE* f = std::fopen(LANTOVA_DATA_DIR "/xyz/bezitopo/topo0.pnezd.csv", "rb");
+    if (f == nullptr)
+        return s;
+    char line[512];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        long number = 0;
+        double north = 0, east = 0, z = 0;
+        if (std::sscanf(line, "%ld,%lf,%lf,%lf", &number, &north, &east, &z) == 4) {
+            rows.push_back({east, north, z});
+            numbers.push_back(number);
+        }
+    }
+    std::fclose(f);
+    std::vector<std::vector<std::size_t>> lines;  // indices into rows
+    if ((f = std::fopen(LANTOVA_DATA_DIR "/xyz/bezitopo/topo0.brk", "rb")) != nullptr) {
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            std::vector<std::size_t> chain;
+            for (char* tok = std::strtok(line, "-\r\n"); tok != nullptr; tok = std::strtok(nullptr, "-\r\n")) {
+                const long number = std::strtol(tok, nullptr, 10);
+                const auto at = std::find(numbers.begin(), numbers.end(), number);
+                if (at != numbers.end())
+                    chain.push_back(static_cast<std::size_t>(at - numbers.begin()));
+            }
+            if (chain.size() >= 2)
+                lines.push_back(chain);
+        }
+        std::fclose(f);
+    }
+    if (rows.empty())
+        return s;
+    double x0 = rows[0].x, y0 = rows[0].y, x1 = x0, y1 = y0;
+    for (const API_Coord3D& r : rows) {
+        x0 = std::min(x0, r.x), x1 = std::max(x1, r.x);
+        y0 = std::min(y0, r.y), y1 = std::max(y1, r.y);
+    }
+    const std::size_t tiles = (n + rows.size() - 1) / rows.size();
+    const auto side = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(tiles))));
+    const double pitch = std::max(x1 - x0, y1 - y0) + 1;
+    s.size = pitch * static_cast<double>(side) + 1;
+    Corners(s);
+    for (std::size_t t = 0; t < tiles; ++t) {
+        const double ox = 1 - x0 + pitch * static_cast<double>(t % side), oy = 1 - y0 + pitch * static_cast<double>(t / side);
+        const std::size_t first = s.points.size();
+        for (const API_Coord3D& r : rows)
+            s.points.push_back({r.x + ox, r.y + oy, r.z});
+        for (const auto& l : lines) {
+            std::vector<std::size_t> chain;
+            for (std::size_t i : l)
+                chain.push_back(first + i);
+            s.chains.push_back(chain);
+        }
     }
     return s;
+}
+
+// Points on a square lattice, four on every circle through a cell: the exact
+// in-circle test decides every flip.
+Site MakeLattice(std::size_t n)
+{
+    Site s;
+    const auto g = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n))));
+    s.size = static_cast<double>(g - 1);
+    Corners(s);
+    for (std::size_t i = 0; i < g; ++i)
+        for (std::size_t k = 0; k < g; ++k) {
+            const bool corner = (i == 0 || i == g - 1) && (k == 0 || k == g - 1);
+            if (!corner) {
+                const auto x = static_cast<double>(i), y = static_cast<double>(k);
+                s.points.push_back({x, y, Ground(x, y)});
+            }
+        }
+    return s;
+}
+
+// Dense contour lines, closed rings round a hill with a vertex every half
+// their spacing, as many as make up 80 % of the points; the rest random.
+Site MakeContours(std::size_t n)
+{
+    Site s;
+    s.size = 1000 * std::sqrt(static_cast<double>(n) / 1e5);
+    Corners(s);
+    const double pi = 3.141592653589793, r0 = s.size / 2;
+    // 2 pi K^2 vertices on K rings spaced r0 / K with a vertex every half spacing.
+    const auto rings = static_cast<std::size_t>(std::sqrt(static_cast<double>(n) * 0.8 / (2 * pi)));
+    const double spacing = r0 * 0.98 / static_cast<double>(rings);
+    for (std::size_t k = 1; k <= rings; ++k) {
+        const double r = spacing * static_cast<double>(k);
+        const auto m = static_cast<std::size_t>(std::max(3.0, std::ceil(2 * pi * r / (spacing / 2))));
+        std::vector<std::size_t> chain;
+        for (std::size_t i = 0; i < m; ++i) {
+            const double a = 2 * pi * static_cast<double>(i) / static_cast<double>(m);
+            chain.push_back(s.points.size());
+            s.points.push_back({r0 + r * std::cos(a), r0 + r * std::sin(a), 100 - static_cast<double>(k)});
+        }
+        chain.push_back(chain.front());
+        s.chains.push_back(chain);
+    }
+    std::mt19937_64 rng(7);
+    Fill(s, n, rng);
+    return s;
+}
+
+Site MakeSite(std::size_t n, Kind kind = Kind::Uniform)
+{
+    switch (kind) {
+    case Kind::Real: return MakeReal(n);
+    case Kind::Lattice: return MakeLattice(n);
+    case Kind::Contours: return MakeContours(n);
+    case Kind::Crossing: return MakeUniform(n, true);
+    case Kind::Uniform: break;
+    }
+    return MakeUniform(n, false);
 }
 
 std::vector<char> Record(Entities kind, double level)
@@ -219,9 +364,13 @@ struct Built {
     }
 };
 
-void BM_TerrainFromOutline(benchmark::State& state)
+void BM_TerrainFromOutline(benchmark::State& state, Kind kind)
 {
-    const Site site = MakeSite(static_cast<std::size_t>(state.range(0)));
+    const Site site = MakeSite(static_cast<std::size_t>(state.range(0)), kind);
+    if (site.points.empty()) {
+        state.SkipWithError("the survey file of the real rows cannot be read");
+        return;
+    }
     SimHost host;
     // Each repetition starts a new project whose mesh gets the GUID and stamp
     // of the last one: the host's cached body of that one must not answer.
@@ -266,11 +415,20 @@ void BM_TerrainFromOutline(benchmark::State& state)
     state.counters["command_all_MiB"] = commandAll;
     state.counters["ours_all_MiB"] = oursAll;
     state.counters["cgal_all_MiB"] = cgalAll;
+    state.counters["mem_all_ratio_vs_cgal"] = cgalAll > 0 ? oursAll / cgalAll : 0;
+    state.counters["points"] = static_cast<double>(site.points.size());
+    state.counters["lines"] = static_cast<double>(site.chains.size());
 }
 
-BENCHMARK(BM_TerrainFromOutline)
-    ->Arg(100000)->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+#define TERRAIN_KIND(name, kind)                                                                  \
+    BENCHMARK_CAPTURE(BM_TerrainFromOutline, name, kind)                                          \
+        ->Arg(100000)->Arg(1000000)                                                               \
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
+TERRAIN_KIND(uniform, Kind::Uniform);
+TERRAIN_KIND(real_rows_tiled, Kind::Real);
+TERRAIN_KIND(lattice, Kind::Lattice);
+TERRAIN_KIND(dense_contours, Kind::Contours);
+TERRAIN_KIND(crossing_lines, Kind::Crossing);
 
 std::vector<VF_Segment2D> Lines(std::size_t n)
 {
