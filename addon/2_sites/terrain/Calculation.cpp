@@ -15,6 +15,9 @@ namespace {
 
 constexpr GSErrCode kGeneralError = static_cast<GSErrCode>(0x81060001);
 
+// Whether a link adds to the terrain (a fill part) rather than takes from it.
+bool IsFill(API_SolidOperationID op) { return op == APISolid_Add; }
+
 }  // namespace
 
 CalculationData::CalculationData()
@@ -146,17 +149,28 @@ bool CalculationCls::VolumesFrom19()
         CalculationVolume result;
         result.objectName = VF_Element::GetInfoString(first.element);
         result.SetTerrainId(terrainId);
+        // Each link's change goes to the side its operation says: an addition
+        // is fill, a subtraction is cut, whichever order the links came in
+        // and however many the group holds (a work with a cut part only
+        // reports its cut as cut, not as fill).
+        auto take = [&](CalculationData& link, double before, double& after) {
+            if (ACAPI_Element_SolidLink_Remove(terrainCopy.header.guid, link.operatorGuid) != NoError)
+                return false;
+            if (!MeshVolume(after))
+                return false;
+            (IsFill(link.operation) ? result.fillVolume : result.cutVolume) += before - after;
+            return true;
+        };
         double v0 = 0, v1 = 0, v2 = 0;
         if (!MeshVolume(v0))
             return false;
         API_SolidOperationID keyOperation{};
         if (ACAPI_Element_SolidLink_GetOperation(terrainCopy.header.guid, first.operatorGuid, &keyOperation) != NoError)
             return false;
+        first.operation = keyOperation;
         const std::int32_t keyPart = first.element.object.libInd;
-        if (ACAPI_Element_SolidLink_Remove(terrainCopy.header.guid, first.operatorGuid) != NoError)
-            return false;
         ++at;
-        if (!MeshVolume(v1))
+        if (!take(first, v0, v1))
             return false;
         v2 = v1;
         if (at < links.size()) {
@@ -165,15 +179,12 @@ bool CalculationCls::VolumesFrom19()
             if (second.role != 0 &&
                 ACAPI_Element_SolidLink_GetOperation(terrainCopy.header.guid, second.operatorGuid, &op) == NoError &&
                 op != keyOperation && second.element.object.libInd == keyPart) {
-                if (ACAPI_Element_SolidLink_Remove(terrainCopy.header.guid, second.operatorGuid) != NoError)
-                    return false;
+                second.operation = op;
                 ++at;
-                if (!MeshVolume(v2))
+                if (!take(second, v1, v2))
                     return false;
             }
         }
-        result.cutVolume = v1 - v2;
-        result.fillVolume = v0 - v1;
         result.netVolume = v0 - v2;
         volumes.AddData(result, -1);
     }

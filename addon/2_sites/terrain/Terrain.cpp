@@ -442,10 +442,12 @@ CodeErrs TerrainDepth::CreateDepthWithTe(API_Element& mesh)
     if (!contour_) {
         ContourLineCls fresh;
         fresh.clData = data;
+        fresh.clChg = changes;
         fresh.gradient = gradiente;
         return fresh.CreateDepthWithTe(mesh);
     }
     contour_->clData = data;
+    contour_->clChg = changes;
     contour_->gradient = gradiente;
     CodeErrs code = contour_->CreateDepth();
     if (code == kErrNone)
@@ -844,6 +846,8 @@ bool TerrainCls::DlgHandleExit(short mode, long& locator, TerrainDepth* depth)
     if (depth != nullptr && mode >= 1) {
         depth->data = contour;
         depth->gradiente = dlg.gradiente;
+        for (int i = 0; i < ContourLineDataChg::kFields; ++i)
+            depth->changes.flags[i] = dlg.contourChanges.flag[i];
     }
     gMain.SetContourLineData(contour);
     return false;

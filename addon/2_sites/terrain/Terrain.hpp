@@ -27,6 +27,9 @@ struct TerrainDepth {
     short gradiente = 0;
     bool hasContours = false;
     ContourLineData data{};
+    // The contour fields the terrain dialog changed: an existing contour
+    // object takes exactly these (the middle levels among them).
+    ContourLineDataChg changes{};
     // Loads the terrain's contour objects and their settings.
     CodeErrs CheckDepth(API_Element& mesh);
     // After a new or edited terrain: a depth display asked for places the

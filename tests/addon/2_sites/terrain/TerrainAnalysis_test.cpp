@@ -1,15 +1,20 @@
 // The terrain analysed through the add-on's own classes: the volumes of the
 // works cut into a terrain against their closed forms and read back from the
 // contour object, and the failures that must not pass as success.
+#include "addon/2_sites/area/Digging.hpp"
 #include "addon/2_sites/linear/Ditch.hpp"
 #include "addon/2_sites/terrain/CLDlg.hpp"
 #include "addon/2_sites/terrain/Calculation.hpp"
 #include "addon/2_sites/terrain/SlopeDlg.hpp"
 #include "addon/2_sites/terrain/SlopeRange.hpp"
 #include "addon/2_sites/terrain/Terrain.hpp"
+#include "standins/AreaStandIns.hpp"
 #include "tests/addon/2_sites/linear/LinearFixture.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -31,6 +36,44 @@ protected:
         Host().EndAction();
     }
     std::vector<API_Element> ContourObjects() { return Parts("ZR_CONTOURLINES"); }
+
+    // A terrain over (0, 0)-(40, 30) on the fixture's plane; tagged.
+    API_Element DeepPlane()
+    {
+        const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
+        std::vector<double> heights;
+        for (std::size_t i = 0; i + 1 < outline.size(); ++i)
+            heights.push_back(Plane(outline[i].x, outline[i].y));
+        const API_Guid g = Host().AddMesh(outline, heights, {}, 3.0);
+        ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+            UserData ud;
+            ud.terrainGuid = g;
+            API_Elem_Head head = Get(g).header;
+            EXPECT_TRUE(ud.LinkEntity(EntTerrain, head));
+            return NoError;
+        });
+        Host().EndAction();
+        return Get(g);
+    }
+    // A level plateau with vertical sides over a square: its cut part is a
+    // box from the level up, its fill part a box from below up to the level,
+    // linked cut ('SSUU') first, then fill ('SADD').
+    void Plateau(API_Element& terrain, double x, double y, double side, double level)
+    {
+        const API_Guid hatch = Host().AddPolygonElement(
+            API_ElemType_Hatch, {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}});
+        gMain.diggingData.level = level;
+        gMain.diggingData.cutAngle = std::numbers::pi / 2;
+        gMain.diggingData.fillAngle = std::numbers::pi / 2;
+        HostScript::ExpectDialog(32553, {Click(1)});
+        API_Element h = Get(hatch);
+        DiggingCls tool;
+        ASSERT_EQ(tool.CreateFromHatch(h, terrain), kErrNone);
+        Host().EndAction();
+        terrain = Get(terrain.header.guid);
+    }
+    // The plane's mean height over a square is its height at the centre.
+    static double MeanOver(double x, double y, double side) { return Plane(x + side / 2, y + side / 2); }
 };
 
 // Two ditches on a flat terrain: each takes its channel's trapezoid times its
@@ -70,6 +113,141 @@ TEST_F(TerrainAnalysisTest, VolumesOfTwoWorksMatchTheirClosedFormsAndReadBack)
         EXPECT_NEAR(q[2 * i], calc.volumes[i].cutVolume, 1e-6) << i;
         EXPECT_NEAR(q[2 * i + 1], calc.volumes[i].fillVolume, 1e-6) << i;
     }
+}
+
+// Plateaus with vertical sides are boxes: on the plane z = 5 + 0.1 x +
+// 0.2 y, a box wholly below the surface cuts side^2 times the mean depth, one
+// wholly above fills side^2 times the mean height; cut is the terrain's loss
+// (negative), fill its gain. Two overlapping boxes count the shared earth
+// once: the newer is measured with the older in place, so it removes only
+// what the older left. The table written into the contour object reads back.
+// A second plateau's placement moves the terrain's bottom above the first
+// one's fill box, which then adds earth under the terrain: the fill side of
+// the overlap is left out until the plateau's fill box follows the terrain.
+TEST_F(TerrainAnalysisTest, BoxVolumesMatchTheClosedFormsOverlapsCountOnceAndReadBack)
+{
+    RegisterAreaStandIns();
+    gMain.diggingData.Default();
+    // Each plateau refreshes the contour object from the stored settings:
+    // a usable contour step, as the loaded preferences give.
+    gMain.contourLineData.lowest = 0;
+    gMain.contourLineData.highest = 30;
+    gMain.contourLineData.step = 1;
+    struct Box {
+        double x, y, side, level;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Box> boxes;        // in the order placed (linked)
+        std::vector<double> cut, fill; // per box, newest first as the table lists them
+        bool fills;                    // whether the fill side is checked
+    };
+    const double a = MeanOver(10, 10, 10), b = MeanOver(15, 15, 10), shared = MeanOver(15, 15, 5);
+    const Case cases[] = {
+        {"a box below cuts", {{10, 10, 10, 6}}, {-100 * (a - 6)}, {0}, true},
+        {"a box above fills", {{10, 10, 10, 13}}, {0}, {100 * (13 - a)}, true},
+        // The newer box (level 5) finds the older's square (level 7) already
+        // dug down to 7 over their 5 x 5 m overlap.
+        {"overlapping cuts", {{10, 10, 10, 7}, {15, 15, 10, 5}}, {-(100 * (b - 5) - 25 * (shared - 7)), -100 * (a - 7)}, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        API_Element terrain = DeepPlane();
+        for (const Box& box : c.boxes)
+            Plateau(terrain, box.x, box.y, box.side, box.level);
+        CalculationCls calc;
+        ASSERT_EQ(calc.Compute(terrain), kErrNone);
+        Host().EndAction();
+        ASSERT_EQ(calc.volumes.GetCount(), static_cast<long>(c.boxes.size()));
+        for (long i = 0; i < calc.volumes.GetCount(); ++i) {
+            const CalculationVolume& v = calc.volumes[i];
+            const auto k = static_cast<std::size_t>(i);
+            EXPECT_NEAR(v.cutVolume, c.cut[k], 1e-6 * std::max(1.0, std::fabs(c.cut[k]))) << i;
+            if (c.fills)
+                EXPECT_NEAR(v.fillVolume, c.fill[k], 1e-6 * std::max(1.0, std::fabs(c.fill[k]))) << i;
+            EXPECT_NEAR(v.netVolume, v.cutVolume + v.fillVolume, 1e-9) << i;
+        }
+        const std::vector<API_Element> objects = ContourObjects();
+        ASSERT_EQ(objects.size(), 1u);
+        const std::vector<double> q = Numbers(objects[0].header.guid, "quantita");
+        ASSERT_EQ(q.size(), 2 * c.boxes.size());
+        API_ElementMemo memo{};
+        ASSERT_EQ(ACAPI_Element_GetMemo(objects[0].header.guid, &memo, APIMemoMask_AddPars), NoError);
+        VF_List<VF_String> texts;
+        long rows = 0, cols = 0;
+        EXPECT_TRUE(VF_Params(memo.params)
+                        .GetSetMatrixStringParam(texts, rows, cols, VF_String("identificatori", VF_String::EncASCII), 0));
+        ACAPI_DisposeElemMemoHdls(&memo);
+        ASSERT_EQ(texts.GetCount(), static_cast<long>(2 * c.boxes.size()));
+        for (long i = 0; i < calc.volumes.GetCount(); ++i) {
+            EXPECT_EQ(q[2 * static_cast<std::size_t>(i)], calc.volumes[i].cutVolume) << i;
+            EXPECT_EQ(q[2 * static_cast<std::size_t>(i) + 1], calc.volumes[i].fillVolume) << i;
+            EXPECT_EQ(VF_String::Compare(texts[2 * i], 0, calc.volumes[i].objectName, 0, 0), 0) << i;
+            EXPECT_EQ(VF_String::Compare(texts[2 * i + 1], 0, calc.volumes[i].TerrainId(), 0, 0), 0) << i;
+        }
+        // The next case starts on an empty plan.
+        GS::Array<API_Guid> all;
+        ACAPI_Element_GetElemList(API_ElemType_Object, &all);
+        GS::Array<API_Guid> others;
+        ACAPI_Element_GetElemList(API_ElemType_Hatch, &others);
+        for (const API_Guid& g : others)
+            all.Push(g);
+        all.Push(terrain.header.guid);
+        ACAPI_CallUndoableCommand(GS::UniString("test"), [&] { return ACAPI_Element_Delete(all); });
+        Host().EndAction();
+    }
+    HostStandIn::Unregister(GS::UniString("ZR_PLATEAU"));
+    HostStandIn::Unregister(GS::UniString("ZR_SLOPED_PLATEAU"));
+    HostStandIn::Unregister(GS::UniString("ZR_RETAINING_WALL"));
+    HostStandIn::Unregister(GS::UniString("ZR_WALL"));
+}
+
+// A work whose only link is its cut part (a ditch) reports that change as
+// cut, the fill side empty.
+TEST_F(TerrainAnalysisTest, AWorkWithOnlyACutLinkReportsItAsCut)
+{
+    API_Element flat = Terrain(false, 10.0);
+    Ditch(flat, {5, 5}, {35, 5});
+    const DitchData& d = gMain.ditchData;
+    const double area = (d.topWidth + d.bottomWidth) / 2 * d.depth;
+    CalculationCls calc;
+    flat = Get(flat.header.guid);
+    ASSERT_EQ(calc.Compute(flat), kErrNone);
+    Host().EndAction();
+    ASSERT_EQ(calc.volumes.GetCount(), 1);
+    EXPECT_NEAR(calc.volumes[0].cutVolume, -area * 30.0, 1e-6);
+    EXPECT_EQ(calc.volumes[0].fillVolume, 0.0);
+}
+
+// A terrain edited with its first middle level turned on: the contour
+// object it already has takes the level, so its height bands switch colour
+// there (the fields the terrain dialog changed reach the object).
+TEST_F(TerrainAnalysisTest, TheTerrainDialogsMiddleLevelReachesTheContourObject)
+{
+    API_Element plane = Terrain(true);
+    ContourLineData& c = gMain.contourLineData;
+    c.lowest = 0, c.highest = 30, c.step = 1;
+    c.depthLowest = 5, c.depthHighest = 16, c.middle1 = 20, c.useMiddle1 = 0;
+    gMain.MakeUpdPreview(plane, nullptr);
+    Host().EndAction();
+    ASSERT_EQ(ContourObjects().size(), 1u);
+    const API_Guid object = ContourObjects()[0].header.guid;
+    ASSERT_EQ(Number(object, "usa_quota_media"), 0.0);
+
+    VF_List<API_Element> meshes;
+    meshes.AddData(Get(plane.header.guid), -1);
+    HostScript::ExpectDialog(32547, {HostScript::Act::Toggle(37), TypeReal(35, 10.5), Click(1)});
+    TerrainCls terrain;
+    ASSERT_EQ(terrain.Edit(meshes), kErrNone);
+    Host().EndAction();
+    ASSERT_EQ(ContourObjects().size(), 1u);
+    const API_Guid edited = ContourObjects()[0].header.guid;
+    EXPECT_EQ(Number(edited, "usa_quota_media"), 1.0);
+    EXPECT_EQ(Number(edited, "quota_media"), 10.5);
+    // The fields left alone keep the object's values.
+    EXPECT_EQ(Number(edited, "quota_min_depth"), 5.0);
+    EXPECT_EQ(Number(edited, "quota_max_depth"), 16.0);
+    EXPECT_EQ(Number(edited, "usa_quota_media_2"), 0.0);
 }
 
 // A volume the host cannot measure fails the calculation: nothing written,
