@@ -35,16 +35,17 @@ struct FaceIndex {
     std::vector<std::vector<std::uint32_t>> cells;
     std::size_t built = 0;  // faces in the index; a mismatch with polys rebuilds it
 
-    void Build()
+    void Build() { Build(polys); }
+    void Build(const GS::Array<Poly>& faces)
     {
         cells.clear();
-        built = polys.GetSize();
+        built = faces.GetSize();
         if (built == 0)
             return;
         double xa = DBL_MAX, ya = DBL_MAX, xb = -DBL_MAX, yb = -DBL_MAX;
-        for (GS::USize f = 0; f < polys.GetSize(); ++f)
-            for (GS::USize i = 0; i < polys[f].outline.GetSize(); ++i) {
-                const API_Coord3D& p = polys[f].outline[i];
+        for (GS::USize f = 0; f < faces.GetSize(); ++f)
+            for (GS::USize i = 0; i < faces[f].outline.GetSize(); ++i) {
+                const API_Coord3D& p = faces[f].outline[i];
                 xa = std::min(xa, p.x), xb = std::max(xb, p.x), ya = std::min(ya, p.y), yb = std::max(yb, p.y);
             }
         if (xa > xb)
@@ -58,10 +59,10 @@ struct FaceIndex {
         cell = std::max(w / static_cast<double>(nx), h / static_cast<double>(ny)) * (1 + 1e-12);
         x0 = xa, y0 = ya;
         cells.assign(static_cast<std::size_t>(nx * ny), {});
-        for (GS::USize f = 0; f < polys.GetSize(); ++f) {
+        for (GS::USize f = 0; f < faces.GetSize(); ++f) {
             double fa = DBL_MAX, fya = DBL_MAX, fb = -DBL_MAX, fyb = -DBL_MAX;
-            for (GS::USize i = 0; i < polys[f].outline.GetSize(); ++i) {
-                const API_Coord3D& p = polys[f].outline[i];
+            for (GS::USize i = 0; i < faces[f].outline.GetSize(); ++i) {
+                const API_Coord3D& p = faces[f].outline[i];
                 fa = std::min(fa, p.x), fb = std::max(fb, p.x), fya = std::min(fya, p.y), fyb = std::max(fyb, p.y);
             }
             if (fa > fb)
@@ -170,9 +171,13 @@ private:
     std::vector<char> edgeRead_;
 };
 
-// Reads one upward polygon into a face; false when a host read fails.
-// `skip` is set for faces that do not look upwards or have a bad shape.
-bool ReadFace(const API_PgonType& pg, BodyTables& tables, Poly& face, bool& skip)
+// Reads one polygon into a face; false when a host read fails. `skip` is set
+// for faces that cannot carry a height (vertical in plan, fewer than three
+// corners); `up` tells whether the host's normal points upwards. Neither the
+// normal nor the corners' winding decides whether a face belongs to the
+// surface: solid operations leave faces of either orientation on the top, so
+// the surface is picked out of all faces afterwards (KeepSurface).
+bool ReadFace(const API_PgonType& pg, BodyTables& tables, Poly& face, bool& skip, bool& up)
 {
     skip = false;
     API_Component3D c;
@@ -182,10 +187,7 @@ bool ReadFace(const API_PgonType& pg, BodyTables& tables, Poly& face, bool& skip
     API_Coord3D n{c.vect.x, c.vect.y, c.vect.z};
     if (pg.iVect < 0)
         n = {-n.x, -n.y, -n.z};
-    if (n.z < 0 || std::fabs(n.z) < kEps) {
-        skip = true;
-        return true;
-    }
+    up = n.z > 0;
     GS::Array<API_Coord3D> current;
     bool closedOne = false;
     for (long e = pg.firstPedg; e <= pg.lastPedg; ++e) {
@@ -209,32 +211,24 @@ bool ReadFace(const API_PgonType& pg, BodyTables& tables, Poly& face, bool& skip
             std::swap(va, vb);
         // A failed vertex read does not stop the build.
         const API_Coord3D a = tables.Vertex(va), b = tables.Vertex(vb);
-        if (!Holds(current, a)) {
-            if (current.GetSize() > 0 && Mesh::DebugReports())
-                ACAPI_WriteReport("whaaaaaaaaaaaaaaaaat", false);
+        if (!Holds(current, a))
             current.Push(a);
-        }
         if (!Holds(current, b))
             current.Push(b);
     }
-    if (pg.firstPedg > pg.lastPedg || current.GetSize() <= 2) {
-        if (Mesh::DebugReports())
-            ACAPI_WriteReport("errrr....", false);
-        skip = true;
-        return true;
-    }
-    const API_Coord3D nn = calc_normal(current);
-    const bool ok = closedOne ? nn.z <= 0 : nn.z >= 0;
-    if (!ok) {
-        if (Mesh::DebugReports())
-            ACAPI_WriteReport("errrr2.... %g %g %g - %g %g %g", false, n.x, n.y, n.z, nn.x, nn.y, nn.z);
-        skip = true;
-        return true;
-    }
-    if (closedOne)
+    if (closedOne && current.GetSize() > 0)
         face.holes.Push(current);
-    else
+    else if (!closedOne)
         face.outline = current;
+    if (face.outline.GetSize() <= 2) {
+        skip = true;
+        return true;
+    }
+    // Vertical in plan: the host's normal or the corners say so.
+    const API_Coord3D nn = calc_normal(face.outline);
+    const double size = std::fabs(nn.x) + std::fabs(nn.y) + std::fabs(nn.z);
+    if (std::fabs(n.z) < kEps || !(std::fabs(nn.z) > 1e-12 * size))
+        skip = true;
     return true;
 }
 
@@ -292,53 +286,141 @@ bool ReadStamps(const API_Guid& guid, FaceSource& src)
     return true;
 }
 
-// The height of `p` on face `f`, when the face holds it.
+// The plan distance from `p` to the segment a-b, and where along it the
+// nearest point lies (0 at a, 1 at b).
+double SegmentDistance(const API_Coord3D& a, const API_Coord3D& b, API_Coord p, double& t)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+bool NearRing(const GS::Array<API_Coord3D>& ring, API_Coord p)
+{
+    const GS::USize n = ring.GetSize();
+    for (GS::USize i = 0; i < n; ++i) {
+        double t = 0;
+        if (SegmentDistance(ring[i], ring[(i + 1) % n], p, t) <= kEps)
+            return true;
+    }
+    return false;
+}
+
+// The height of `p` on a face, when the face holds it: inside its outline
+// and outside its holes, or on one of its edges within the coordinate
+// tolerance (a point on an edge shared by two faces, or on a corner of one
+// face that lies along the edge of its neighbour, is in both). The height is
+// the face's plane, kept within the face's own levels.
 bool ZOnFace(const Poly& face, API_Coord p, double& z)
 {
     const GS::Array<API_Coord3D>& v = face.outline;
     const GS::USize n = v.GetSize();
-    if (n == 0)
+    if (n < 3)
         return false;
-    bool above = true, below = true, left = true, right = true;
+    double xa = DBL_MAX, xb = -DBL_MAX, ya = DBL_MAX, yb = -DBL_MAX, za = DBL_MAX, zb = -DBL_MAX;
     for (GS::USize i = 0; i < n; ++i) {
-        above = above && v[i].y > p.y;
-        below = below && v[i].y < p.y;
-        left = left && v[i].x < p.x;
-        right = right && v[i].x > p.x;
-    }
-    const bool candidate = !(above || below || left || right);
-    bool inside = false, insideKnown = false;
-    for (GS::USize k = 0; k < n; ++k) {
-        if (std::fabs(v[k].x - p.x) < kEps && std::fabs(v[k].y - p.y) < kEps) {
-            z = v[k].z;
+        if (std::fabs(v[i].x - p.x) < kEps && std::fabs(v[i].y - p.y) < kEps) {
+            z = v[i].z;
             return true;
         }
-        if (!candidate)
-            continue;
-        if (!insideKnown) {
-            inside = isInside(v, p);
-            for (GS::USize h = 0; inside && h < face.holes.GetSize(); ++h)
-                inside = !isInside(face.holes[h], p);
-            insideKnown = true;
-        }
-        if (!inside)
-            continue;
-        for (GS::USize t = 0; t < n; ++t) {
-            const API_Coord3D &a = v[t], &b = v[(t + 1) % n], &c = v[(t + 2) % n];
-            const API_Coord3D cr = cross({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - b.x, c.y - b.y, c.z - b.z});
-            if (std::fabs(cr.x) >= kEps || std::fabs(cr.y) >= kEps || std::fabs(cr.z) >= kEps) {
-                z = calcZ(a, b, c, p);
-                if (Mesh::DebugReports())
-                    ACAPI_WriteReport("Insidechecks per hit: %u", false, 1u);
-                return true;
-            }
-        }
+        xa = std::min(xa, v[i].x), xb = std::max(xb, v[i].x), ya = std::min(ya, v[i].y), yb = std::max(yb, v[i].y);
+        za = std::min(za, v[i].z), zb = std::max(zb, v[i].z);
+    }
+    if (p.x < xa - kEps || p.x > xb + kEps || p.y < ya - kEps || p.y > yb + kEps)
+        return false;
+    bool inside = isInside(v, p);
+    for (GS::USize h = 0; inside && h < face.holes.GetSize(); ++h)
+        inside = !isInside(face.holes[h], p);
+    if (!inside) {
+        bool onEdge = NearRing(v, p);
+        for (GS::USize h = 0; !onEdge && h < face.holes.GetSize(); ++h)
+            onEdge = NearRing(face.holes[h], p);
+        if (!onEdge)
+            return false;
+    }
+    const API_Coord3D nn = calc_normal(v);
+    if (nn.z == 0) {
         if (Mesh::DebugReports())
-            ACAPI_WriteReport("Failed z calculation with base points: %g %g, %g %g", false, v[0].x, v[0].y,
-                              n > 1 ? v[1].x : 0.0, n > 1 ? v[1].y : 0.0);
+            ACAPI_WriteReport("Failed z calculation with base points: %g %g, %g %g", false, v[0].x, v[0].y, v[1].x,
+                              v[1].y);
         return false;
     }
+    // Through the corners' mean: the plane of a triangle whatever its winding.
+    API_Coord3D c{0, 0, 0};
+    for (GS::USize i = 0; i < n; ++i)
+        c = {c.x + v[i].x, c.y + v[i].y, c.z + v[i].z};
+    const double k = 1.0 / static_cast<double>(n);
+    c = {c.x * k, c.y * k, c.z * k};
+    z = std::clamp(c.z - (nn.x * (p.x - c.x) + nn.y * (p.y - c.y)) / nn.z, za, zb);
+    return true;
+}
+
+// The highest face over `p` among the candidates: the surface seen from above.
+bool TopZ(const GS::Array<Poly>& faces, const FaceIndex& index, API_Coord p, double& z)
+{
+    const std::vector<std::uint32_t>* candidates = index.Candidates(p);
+    if (candidates == nullptr)
+        return false;
+    bool found = false;
+    for (std::uint32_t f : *candidates) {
+        double zf = 0;
+        if (ZOnFace(faces[f], p, zf) && (!found || zf > z)) {
+            z = zf;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// A point inside the face (off its edges): a triangle's centroid, or that of
+// the first triangle of its fan whose centroid the face holds.
+bool InteriorPoint(const Poly& face, API_Coord& p)
+{
+    const GS::Array<API_Coord3D>& v = face.outline;
+    for (GS::USize i = 1; i + 1 < v.GetSize(); ++i) {
+        const API_Coord c{(v[0].x + v[i].x + v[i + 1].x) / 3, (v[0].y + v[i].y + v[i + 1].y) / 3};
+        bool inside = isInside(v, c) && !NearRing(v, c);
+        for (GS::USize h = 0; inside && h < face.holes.GetSize(); ++h)
+            inside = !isInside(face.holes[h], c) && !NearRing(face.holes[h], c);
+        if (inside) {
+            p = c;
+            return true;
+        }
+    }
     return false;
+}
+
+// Keeps, in their order, the faces that make the surface seen from above: a
+// face with another face above it (the body's bottom, the underside of an
+// overhang) is dropped, and of two faces at one level the one facing down.
+// The host's normals alone do not tell: a solid operation's result may carry
+// top faces of either orientation.
+void KeepSurface(GS::Array<Poly>& all, const std::vector<char>& up)
+{
+    FaceIndex index;
+    index.Build(all);
+    constexpr double kLevelTol = 1e-6;
+    std::vector<char> keep(all.GetSize(), 0);
+    for (GS::USize f = 0; f < all.GetSize(); ++f) {
+        API_Coord c{};
+        double zf = 0, zg = 0;
+        if (!InteriorPoint(all[f], c) || !ZOnFace(all[f], c, zf))
+            continue;
+        bool hidden = false;
+        const std::vector<std::uint32_t>* candidates = index.Candidates(c);
+        for (std::size_t k = 0; !hidden && candidates != nullptr && k < candidates->size(); ++k) {
+            const std::uint32_t g = (*candidates)[k];
+            if (g == f || !ZOnFace(all[g], c, zg))
+                continue;
+            hidden = zg > zf + kLevelTol || (std::fabs(zg - zf) <= kLevelTol && !up[f] && up[g]);
+        }
+        keep[f] = hidden ? 0 : 1;
+    }
+    GS::Array<Poly> kept;
+    for (GS::USize f = 0; f < all.GetSize(); ++f)
+        if (keep[f])
+            kept.Push(std::move(all[f]));
+    all = std::move(kept);
 }
 
 bool StoryLevel(std::int16_t index, double& level)
@@ -530,6 +612,7 @@ bool InitMesh(API_Element meshElem)
     if (src.SameAs(gFaces) && polys.GetSize() == gFaces.faces)
         return true;
     forget();
+    std::vector<char> up;  // per face read: does the host's normal point upwards
     for (long b = info.firstBody; b <= info.lastBody; ++b) {
         API_Component3D c;
         // The components read next are those of the current body.
@@ -547,14 +630,17 @@ bool InitMesh(API_Element meshElem)
                 return false;
             const API_PgonType pg = c.pgon;
             Poly face;
-            bool skip = false;
-            if (!ReadFace(pg, tables, face, skip))
+            bool skip = false, faceUp = false;
+            if (!ReadFace(pg, tables, face, skip, faceUp))
                 return false;
-            if (!skip)
+            if (!skip) {
                 polys.Push(std::move(face));
+                up.push_back(faceUp ? 1 : 0);
+            }
         }
         tables.PrepareEdges(0);
     }
+    KeepSurface(polys, up);
     gIndex.Build();
     src.faces = polys.GetSize();
     gFaces = std::move(src);
@@ -565,13 +651,34 @@ bool ZInMesh(API_Guid, API_Coord point, double& z)
 {
     if (gIndex.built != polys.GetSize())
         gIndex.Build();
-    const std::vector<std::uint32_t>* candidates = gIndex.Candidates(point);
-    if (candidates == nullptr)
-        return false;
-    for (std::uint32_t f : *candidates)
-        if (ZOnFace(polys[f], point, z))
-            return true;
-    return false;
+    return TopZ(polys, gIndex, point, z);
+}
+
+bool ZNearMesh(API_Coord point, double& z)
+{
+    double best = DBL_MAX;
+    bool found = false;
+    auto ring = [&](const GS::Array<API_Coord3D>& r) {
+        const GS::USize n = r.GetSize();
+        for (GS::USize i = 0; i < n; ++i) {
+            const API_Coord3D &a = r[i], &b = r[(i + 1) % n];
+            double t = 0;
+            const double d = SegmentDistance(a, b, point, t);
+            const double zt = a.z + t * (b.z - a.z);
+            if (!found || d < best - kEps) {
+                best = d, z = zt, found = true;
+            } else if (d <= best + kEps) {
+                // Edges of neighbouring faces meet here: the surface's height is the highest.
+                best = std::min(best, d), z = std::max(z, zt);
+            }
+        }
+    };
+    for (GS::USize f = 0; f < polys.GetSize(); ++f) {
+        ring(polys[f].outline);
+        for (GS::USize h = 0; h < polys[f].holes.GetSize(); ++h)
+            ring(polys[f].holes[h]);
+    }
+    return found;
 }
 
 bool isInside(GS::Array<API_Coord3D> const& c, API_Coord p)
@@ -615,12 +722,14 @@ bool Mesh::HeightsPoly2(API_Element& meshElem, VF_List<VF_Coord3DLong>& nodes, d
     missedNodes.Reset();
     if (!InitMesh(meshElem))
         return false;
+    if (polys.IsEmpty())
+        return nodes.IsEmpty();
     if (gIndex.built != polys.GetSize())
         gIndex.Build();
     for (long i = 0; i < nodes.GetCount(); ++i) {
         double z = 0;
         if (!ZInMesh(meshElem.header.guid, {nodes[i].c.x, nodes[i].c.y}, z)) {
-            z = 0;
+            ZNearMesh({nodes[i].c.x, nodes[i].c.y}, z);
             missedNodes.AddData(i, -1);
         }
         nodes[i].c.z = z;

@@ -34,14 +34,18 @@ public:
     VF_List<long> pgonsCount;
     VF_List<double> pgonsAngle;
     API_Element slab;
-    // Indices of the nodes of the last HeightsPoly2 call that no face holds
-    // (they got the height 0).
+    // Indices of the nodes of the last HeightsPoly2 call that lie off the
+    // terrain: no face holds them, and they got the height of the nearest
+    // point of the terrain's edge.
     VF_List<long> missedNodes;
 
     Mesh();
     ~Mesh();
     void Reset();
 
+    // The heights of the nodes on the terrain's surface (the highest face over
+    // each node, linear on each face); nodes off it are listed in missedNodes.
+    // False when the faces cannot be read, or the terrain has none.
     bool HeightsPoly2(API_Element& mesh, VF_List<VF_Coord3DLong>& nodes, double& lowest, double& highest);
     bool HeightsPoly(API_Element& mesh, VF_List<VF_Coord3DLong>& nodes, double& lowest, double& highest);
     bool FillTriVerts(API_Element& mesh, VF_List<VF_Coord3DLong>& nodes);
@@ -80,7 +84,7 @@ private:
     bool ReadVerticesOf(const API_Elem_Head& head, bool timings);
 };
 
-// One upward face of the mesh, for the face-based height query.
+// One face of the mesh's surface seen from above, for the face-based height query.
 struct Poly {
     GS::Array<API_Coord3D> outline;
     GS::Array<GS::Array<API_Coord3D>> holes;
@@ -89,7 +93,12 @@ struct Poly {
 extern GS::Array<Poly> polys;
 
 bool InitMesh(API_Element mesh);
+// The height of the surface at a plan point (of the mesh InitMesh read last);
+// false off the surface.
 bool ZInMesh(API_Guid guid, API_Coord point, double& z);
+// The height of the surface's edge point nearest to a plan point; false when
+// the mesh has no faces.
+bool ZNearMesh(API_Coord point, double& z);
 bool isInside(GS::Array<API_Coord3D> const& contour, API_Coord point);
 API_Coord3D calc_normal(GS::Array<API_Coord3D> const& contour);
 API_Coord3D cross(API_Coord3D u, API_Coord3D w);

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <array>
+#include <vector>
+
+#include "host/api/Api3D.hpp"
 
 #include "framework/geometry/Mesh.hpp"
 #include "host/types/ApiSolidLink.hpp"
@@ -63,6 +67,68 @@ protected:
     std::unique_ptr<SimHost> host;
 };
 
+// The oracle: every polygon of the element's 3D bodies read straight from the
+// host, whatever its normal, split into fan triangles; the height at a plan
+// point is the highest triangle holding it (barycentric weights), by brute force.
+struct BruteSurface {
+    std::vector<std::array<API_Coord3D, 3>> tris;
+
+    void Read(const API_Elem_Head& head)
+    {
+        API_ElemInfo3D info{};
+        EXPECT_EQ(ACAPI_Element_Get3DInfo(head, &info), NoError);
+        for (long b = info.firstBody; b <= info.lastBody; ++b) {
+            API_Component3D c{};
+            c.header.typeID = API_3DBody;
+            c.header.index = static_cast<std::int32_t>(b);
+            ASSERT_EQ(ACAPI_3D_GetComponent(&c), NoError);
+            for (long j = 1; j <= c.body.nPgon; ++j) {
+                API_Component3D pg{};
+                pg.header.typeID = API_3DPolygon;
+                pg.header.index = static_cast<std::int32_t>(j);
+                ASSERT_EQ(ACAPI_3D_GetComponent(&pg), NoError);
+                std::vector<API_Coord3D> ring;
+                for (long e = pg.pgon.firstPedg; e <= pg.pgon.lastPedg; ++e) {
+                    API_Component3D pe{}, ed{}, v{};
+                    pe.header.typeID = API_3DPolyEdge;
+                    pe.header.index = static_cast<std::int32_t>(e);
+                    ASSERT_EQ(ACAPI_3D_GetComponent(&pe), NoError);
+                    if (pe.pedg.pedg == 0)
+                        break;  // holes are not needed for these bodies
+                    ed.header.typeID = API_3DEdge;
+                    ed.header.index = static_cast<std::int32_t>(std::labs(pe.pedg.pedg));
+                    ASSERT_EQ(ACAPI_3D_GetComponent(&ed), NoError);
+                    v.header.typeID = API_3DVertex;
+                    v.header.index = pe.pedg.pedg > 0 ? ed.edge.vert1 : ed.edge.vert2;
+                    ASSERT_EQ(ACAPI_3D_GetComponent(&v), NoError);
+                    ring.push_back({v.vert.x, v.vert.y, v.vert.z});
+                }
+                for (std::size_t i = 1; i + 1 < ring.size(); ++i)
+                    tris.push_back({ring[0], ring[i], ring[i + 1]});
+            }
+        }
+    }
+    bool Z(double x, double y, double& z) const
+    {
+        bool found = false;
+        for (const auto& t : tris) {
+            const API_Coord3D &a = t[0], &b = t[1], &c = t[2];
+            const double d = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+            if (std::fabs(d) < 1e-9)
+                continue;  // vertical in plan
+            const double l1 = ((b.y - c.y) * (x - c.x) + (c.x - b.x) * (y - c.y)) / d;
+            const double l2 = ((c.y - a.y) * (x - c.x) + (a.x - c.x) * (y - c.y)) / d;
+            const double l3 = 1 - l1 - l2;
+            if (l1 < -1e-9 || l2 < -1e-9 || l3 < -1e-9)
+                continue;
+            const double zt = l1 * a.z + l2 * b.z + l3 * c.z;
+            z = found ? std::max(z, zt) : zt;
+            found = true;
+        }
+        return found;
+    }
+};
+
 }  // namespace
 
 TEST_F(MeshTest, HeightsFromFacesFollowThePlaneAndMissesAreListed)
@@ -79,7 +145,8 @@ TEST_F(MeshTest, HeightsFromFacesFollowThePlaneAndMissesAreListed)
             continue;
         EXPECT_NEAR(nodes[i].c.z, Plane(nodes[i].c.x, nodes[i].c.y), 1e-9) << i;
     }
-    EXPECT_EQ(nodes[5].c.z, 0.0);
+    // Off the terrain: the height of the nearest edge point, (10, 10), and listed.
+    EXPECT_NEAR(nodes[5].c.z, Plane(10, 10), 1e-9);
     ASSERT_EQ(m.missedNodes.GetCount(), 1);
     EXPECT_EQ(m.missedNodes[0], 5);
     EXPECT_EQ(polys.GetSize(), 2u * 8 - 4 - 2);   // 8 points, 4 on the hull
@@ -226,4 +293,57 @@ TEST_F(MeshTest, FacesAreReadAgainOnlyWhenTheTerrainOrItsOperatorsChange)
     EXPECT_TRUE(std::isnan(z3[1]));
     EXPECT_EQ(z3[2], z2[2]);
     EXPECT_GT(afterChange, 2 * again) << "the faces are read again";
+}
+
+// A terrain cut by a slab operator: the solid operation leaves a surface of
+// triangles of either orientation whose corners lie along their neighbours'
+// edges. Every point on it, on its edges and at such corners included, gets
+// the height of the highest face holding it; a point in the cut-out square or
+// off the terrain is listed as missed.
+TEST_F(MeshTest, HeightsOfACutTerrainMatchTheHighestFaceByBruteForce)
+{
+    API_Element terrain = AddTerrain(10);
+    API_Element slab{};
+    slab.header.typeID = API_ElemType_Slab;
+    slab.header.layer = 1;
+    SimHost::MemoData memo;
+    memo.coords = {{0, 0}, {3, 3}, {6, 3}, {6, 6.5}, {3, 6.5}, {3, 3}};
+    memo.pends = {0, 5};
+    slab.slab.poly = {5, 1, 0, 0};
+    slab.slab.level = 20;
+    slab.slab.thickness = 1;
+    const API_Guid cut = host->AddElement(slab, std::move(memo));
+    ASSERT_EQ(ACAPI_CallUndoableCommand("cut", [&] {
+        return ACAPI_Element_SolidLink_Create(terrain.header.guid, cut, APISolid_SubtractDown, 1);
+    }), NoError);
+    BruteSurface oracle;
+    oracle.Read(terrain.header);
+    ASSERT_FALSE(oracle.tris.empty());
+    std::vector<API_Coord> pts;
+    for (double x = -1; x <= 11; x += 0.25)
+        for (double y = -1; y <= 11; y += 0.25)
+            pts.push_back({x, y});
+    VF_List<VF_Coord3DLong> nodes = Nodes(pts);
+    double lowest = 0, highest = 0;
+    Mesh m;
+    ASSERT_TRUE(m.HeightsPoly2(terrain, nodes, lowest, highest));
+    std::vector<bool> missed(pts.size(), false);
+    for (long k = 0; k < m.missedNodes.GetCount(); ++k)
+        missed[static_cast<std::size_t>(m.missedNodes[k])] = true;
+    long inside = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const double x = pts[i].x, y = pts[i].y;
+        // The cut square keeps no surface inside; its rim does.
+        const bool hole = x > 3 + 1e-9 && x < 6 - 1e-9 && y > 3 + 1e-9 && y < 6.5 - 1e-9;
+        const bool on = x >= 0 && x <= 10 && y >= 0 && y <= 10 && !hole;
+        EXPECT_EQ(missed[i], !on) << x << " " << y;
+        if (!on)
+            continue;
+        ++inside;
+        double z = 0;
+        ASSERT_TRUE(oracle.Z(x, y, z)) << x << " " << y;
+        EXPECT_NEAR(nodes[static_cast<long>(i)].c.z, z, 1e-9) << x << " " << y;
+        EXPECT_NEAR(z, Plane(x, y), 1e-9) << "the surface left is the plane's";
+    }
+    EXPECT_GT(inside, 1000);
 }
