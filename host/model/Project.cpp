@@ -346,10 +346,17 @@ void PutElement(ElementRec rec)
         if (old->order != rec.order)
             p.elements.erase(old->order);
     }
-    p.deletedGuids.erase(g);
+    if (!p.deletedGuids.empty())
+        p.deletedGuids.erase(g);
     const std::uint64_t order = rec.order;
-    ElementRec& slot = p.elements[order];
-    slot = std::move(rec);
+    // A new element goes last: put in place at the end, not made blank and
+    // then overwritten.
+    auto at = p.elements.empty() || p.elements.rbegin()->first < order ? p.elements.end() : p.elements.lower_bound(order);
+    if (at == p.elements.end() || at->first != order)
+        at = p.elements.emplace_hint(at, order, std::move(rec));
+    else
+        at->second = std::move(rec);
+    ElementRec& slot = at->second;
     p.byGuid.Put(g, &slot);
     if (!listed)
         p.byType[type].Add(order, &slot);
