@@ -50,7 +50,7 @@ std::size_t CreatingFlag::Slot(const API_Guid& guid) const
     return i;
 }
 
-void CreatingFlag::Grow()
+void CreatingFlag::Grow() const
 {
     std::vector<API_Guid> old = std::move(slots_);
     slots_.assign(old.empty() ? 64 : old.size() * 2, APINULLGuid);
@@ -59,10 +59,8 @@ void CreatingFlag::Grow()
             slots_[Slot(g)] = g;
 }
 
-void CreatingFlag::Record(const API_Guid& guid)
+void CreatingFlag::Index(const API_Guid& guid) const
 {
-    if (guid == APINULLGuid)
-        return;
     if ((count_ + 1) * 10 > slots_.size() * 7)
         Grow();
     API_Guid& slot = slots_[Slot(guid)];
@@ -72,14 +70,34 @@ void CreatingFlag::Record(const API_Guid& guid)
     }
 }
 
+void CreatingFlag::Record(const API_Guid& guid)
+{
+    if (guid == APINULLGuid)
+        return;
+    made_.push_back(guid);
+    if (!slots_.empty())
+        Index(guid);
+}
+
 bool CreatingFlag::Recorded(const API_Guid& guid) const
 {
-    return count_ != 0 && guid != APINULLGuid && slots_[Slot(guid)] == guid;
+    if (made_.empty() || guid == APINULLGuid)
+        return false;
+    if (next_ < made_.size() && made_[next_] == guid) {
+        ++next_;
+        return true;
+    }
+    if (slots_.empty())
+        for (const API_Guid& g : made_)
+            Index(g);
+    return slots_[Slot(guid)] == guid;
 }
 
 void CreatingFlag::Clear()
 {
     on_ = false;
+    made_ = {};
+    next_ = 0;
     slots_ = {};
     count_ = 0;
 }

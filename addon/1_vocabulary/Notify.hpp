@@ -35,14 +35,19 @@ public:
     void Clear();
 
 private:
-    // An open-addressed table of GUIDs (the null GUID marks a free slot): an
-    // import records a million points, and a node per GUID cost a
-    // quarter of the command's time.
+    // The GUIDs in the order they were recorded, and an open-addressed table
+    // of them (the null GUID marks a free slot) built only when a question
+    // comes out of that order. The batch's new elements arrive in the order
+    // they were made: an import's million points are each answered by the
+    // next GUID in the list, where a table lookup was a cache miss each.
     std::size_t Slot(const API_Guid& guid) const;
-    void Grow();
+    void Grow() const;
+    void Index(const API_Guid& guid) const;
     bool on_ = false;
-    std::vector<API_Guid> slots_;
-    std::size_t count_ = 0;
+    std::vector<API_Guid> made_;
+    mutable std::size_t next_ = 0;  // the position in made_ expected to be asked next
+    mutable std::vector<API_Guid> slots_;  // empty until a question out of order
+    mutable std::size_t count_ = 0;
 };
 
 extern CreatingFlag gIsCreating;

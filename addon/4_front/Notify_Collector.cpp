@@ -23,6 +23,9 @@ Notify gNotify;
 
 namespace {
 
+// An arrival that no group takes (an event kind the handlers do not know).
+constexpr std::uint8_t kNoGroup = 0xFF;
+
 constexpr Entities kObjectKinds[] = {EntContourLine, EntRoad,     EntDitch,    EntDigging, EntPaint,
                                      EntBuilding,    EntWall,     EntSideWalk, EntBasin,   EntObstacle,
                                      EntBand19,      EntBridge,   EntRailway,  EntGradient};
@@ -56,7 +59,7 @@ void Notify::Reset()
     error = false;
     heads.Reset();
     parents.Clear();
-    arrivals_.clear();
+    std::vector<Arrival>().swap(arrivals_);  // an import's batch is not kept after it
     std::memset(&tranPars, 0, sizeof tranPars);
     std::memset(&editPars, 0, sizeof editPars);
     sectionState_ = -1;
@@ -219,8 +222,10 @@ bool Notify::Run(NotifySlot slot, API_ElementDBEventID event)
 bool Notify::DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& groupHeads,
                            VF_List<API_Elem_Head>& walls, const std::unordered_set<API_Guid, GuidHash>&)
 {
-    heads = groupHeads;
-    groupHeads.Reset();  // the group's copy is not read again
+    if (&groupHeads != &heads) {
+        heads = groupHeads;
+        groupHeads.Reset();  // the group's copy is not read again
+    }
     const API_ElementDBEventID batchEvent = eventID;
     eventID = event;
     struct Restore {
@@ -270,34 +275,45 @@ void Notify::EndEvent()
     struct Group {
         API_ElementDBEventID event;
         bool own;
-        VF_List<API_Elem_Head> heads;
+        long count;
     };
-    // The batch's heads are all in arrivals_ too; each group gets its own.
+    // The batch's heads are in arrivals_; each group's are gathered into
+    // `heads` when its turn comes, so that an import's million heads are
+    // held once more, not once per group and again while handled.
     heads.Reset();
     std::vector<Group> groups;
+    std::vector<std::uint8_t> groupOf(arrivals_.size(), kNoGroup);
     std::unordered_set<API_Guid, GuidHash> deleted;
-    for (const Arrival& a : arrivals_) {
+    for (std::size_t i = 0; i < arrivals_.size(); ++i) {
+        const Arrival& a = arrivals_[i];
         if (!IsKnown(a.event))
             continue;
         if (a.event == APINotifyElement_Delete)
             deleted.insert(a.head.guid);
         const bool own = a.event == APINotifyElement_New && gIsCreating && gIsCreating.Recorded(a.head.guid);
-        Group* g = nullptr;
-        for (Group& x : groups)
-            if (x.event == a.event && x.own == own)
-                g = &x;
-        if (g == nullptr) {
-            groups.push_back(Group{a.event, own, VF_List<API_Elem_Head>()});
-            g = &groups.back();
-        }
-        g->heads.AddData(a.head, -1);
+        std::size_t g = 0;
+        while (g < groups.size() && !(groups[g].event == a.event && groups[g].own == own))
+            ++g;
+        if (g == groups.size())
+            groups.push_back(Group{a.event, own, 0});
+        ++groups[g].count;
+        groupOf[i] = static_cast<std::uint8_t>(g);
     }
     VF_List<API_Elem_Head> walls;
     const bool wasCreating = gIsCreating;
-    for (Group& g : groups) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        heads.SetSize(groups[g].count, false);
+        if (heads.GetCount() != groups[g].count) {
+            error = true;  // no memory for the group's list: said, not skipped in silence
+            break;
+        }
+        long at = 0;
+        for (std::size_t i = 0; i < arrivals_.size(); ++i)
+            if (groupOf[i] == g)
+                heads[at++] = arrivals_[i].head;
         // Handlers read the flag: set only while the add-on's own new elements go round.
-        gIsCreating = g.event == APINotifyElement_New ? g.own : wasCreating;
-        if (!DispatchGroup(g.event, g.heads, walls, deleted))
+        gIsCreating = groups[g].event == APINotifyElement_New ? groups[g].own : wasCreating;
+        if (!DispatchGroup(groups[g].event, heads, walls, deleted))
             break;
     }
     if (gNotifyServices.hideOperators != nullptr)
@@ -327,7 +343,9 @@ void Notify::Receive(const API_NotifyElementType& n)
             TranParsStore();
         if (n.notifID == APINotifyElement_Change || n.notifID == APINotifyElement_Edit)
             ParentStore(n.elemHead);
-        heads.AddData(n.elemHead, -1);
+        // The heads wait in arrivals_ alone: the end of the batch groups them
+        // into `heads` (a second list of an import's million heads cost as
+        // much again).
         arrivals_.push_back({n.notifID, n.elemHead});
         break;
     case APINotifyElement_EndEvents:

@@ -555,10 +555,10 @@ GSErrCode ACAPI_Element_GetUserData(const API_Elem_Head* head, API_UserData* use
     if (!rec->userData)
         return Done(id, APIERR_NOUSERDATA);
     const UserDataRec& stored = *rec->userData;
-    GSHandle h = HostMemory::NewHandleWith(stored.Stored().data(), static_cast<GSSize>(stored.Stored().size()),
-                                           static_cast<GSSize>(stored.Size()));
+    GSHandle h = HostMemory::NewHandleWith(nullptr, 0, static_cast<GSSize>(stored.Size()));
     if (h == nullptr)
         return Done(id, APIERR_MEMFULL);
+    stored.CopyNonZeroTo(*h);
     userData->dataVersion = rec->userData->version;
     userData->platformSign = rec->userData->platformSign;
     userData->flags = rec->userData->flags;

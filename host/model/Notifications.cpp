@@ -16,18 +16,43 @@ namespace HostModel::Notify {
 namespace {
 
 // An event costs its GUID and kind: what only some events carry (the state
-// before a change, a deleted element's header, a move) lives apart, shared
-// with the copies a save point keeps. An import's million new elements make
-// a million events of a few dozen bytes.
+// before a change, a deleted element's header, a move) lives apart in one
+// block, shared with the copies a save point keeps and copied before it
+// changes. An import's million new elements make a million events of a few
+// dozen bytes.
+struct EventExtra {
+    std::shared_ptr<const API_Element> parent;  // before the first change; the source of a copy
+    std::shared_ptr<const API_Elem_Head> lastHead;  // for deletes and undo: the header as it was
+    std::shared_ptr<const API_ActTranPars> tran;
+};
+
 struct Event {
     API_Guid guid = APINULLGuid;
     API_ElementDBEventID kind = APINotifyElement_None;
     bool observedAtDelete = false;
-    std::shared_ptr<const API_Element> parent;  // before the first change; the source of a copy
-    std::shared_ptr<const API_Elem_Head> lastHead;  // for deletes and undo: the header as it was
-    std::shared_ptr<const API_ActTranPars> tran;
 
-    API_ElemTypeID LastType() const { return lastHead ? lastHead->typeID : API_ElemTypeID{}; }
+    const std::shared_ptr<const API_Element>& Parent() const { return extra ? extra->parent : kNone<API_Element>; }
+    const std::shared_ptr<const API_Elem_Head>& LastHead() const { return extra ? extra->lastHead : kNone<API_Elem_Head>; }
+    const std::shared_ptr<const API_ActTranPars>& Tran() const { return extra ? extra->tran : kNone<API_ActTranPars>; }
+    void SetParent(std::shared_ptr<const API_Element> p) { Edit().parent = std::move(p); }
+    void SetLastHead(std::shared_ptr<const API_Elem_Head> h) { Edit().lastHead = std::move(h); }
+    void SetTran(std::shared_ptr<const API_ActTranPars> t) { Edit().tran = std::move(t); }
+
+    API_ElemTypeID LastType() const { return LastHead() ? LastHead()->typeID : API_ElemTypeID{}; }
+
+private:
+    template <class T>
+    static inline const std::shared_ptr<const T> kNone{};
+    // The extra block to change: this event's own (a copy kept by a save
+    // point still sees the block as it was).
+    EventExtra& Edit()
+    {
+        auto own = extra ? std::make_shared<EventExtra>(*extra) : std::make_shared<EventExtra>();
+        EventExtra& e = *own;
+        extra = std::move(own);
+        return e;
+    }
+    std::shared_ptr<const EventExtra> extra;
 };
 
 std::shared_ptr<const API_ActTranPars> Shared(const std::optional<API_ActTranPars>& tran)
@@ -129,7 +154,7 @@ void RecordNew(const API_Guid& guid, const API_Guid& copySource)
     e.guid = guid;
     e.kind = copySource == APINULLGuid ? APINotifyElement_New : APINotifyElement_Copy;
     if (const ElementRec* src = copySource == APINULLGuid ? nullptr : TheProject().Find(copySource))
-        e.parent = std::make_shared<const API_Element>(src->elem);
+        e.SetParent(std::make_shared<const API_Element>(src->elem));
     S().batch.push_back(std::move(e));
 }
 
@@ -141,15 +166,15 @@ void RecordChange(const API_Guid& guid, const API_Element& before, bool edit)
         if (edit && e->kind == APINotifyElement_Change)
             e->kind = APINotifyElement_Edit;
         if (edit && S().tran)
-            e->tran = Shared(S().tran);
+            e->SetTran(Shared(S().tran));
         return;  // new and copy stay what they are; the parent stays the first state
     }
     Event e;
     e.guid = guid;
     e.kind = edit ? APINotifyElement_Edit : APINotifyElement_Change;
-    e.parent = std::make_shared<const API_Element>(before);
+    e.SetParent(std::make_shared<const API_Element>(before));
     if (edit)
-        e.tran = Shared(S().tran);
+        e.SetTran(Shared(S().tran));
     S().batch.push_back(std::move(e));
 }
 
@@ -163,15 +188,15 @@ void RecordDelete(const API_Guid& guid, const API_Element& before, bool observed
             return;
         }
         it->kind = APINotifyElement_Delete;
-        it->lastHead = std::make_shared<const API_Elem_Head>(before.header);
+        it->SetLastHead(std::make_shared<const API_Elem_Head>(before.header));
         it->observedAtDelete = observed;
         return;
     }
     Event e;
     e.guid = guid;
     e.kind = APINotifyElement_Delete;
-    e.parent = std::make_shared<const API_Element>(before);
-    e.lastHead = std::make_shared<const API_Elem_Head>(before.header);
+    e.SetParent(std::make_shared<const API_Element>(before));
+    e.SetLastHead(std::make_shared<const API_Elem_Head>(before.header));
     e.observedAtDelete = observed;
     S().batch.push_back(std::move(e));
 }
@@ -182,7 +207,7 @@ void RecordUndoRedo(const API_Guid& guid, API_ElementDBEventID kind)
     e.guid = guid;
     e.kind = kind;
     if (const ElementRec* r = TheProject().Find(guid))
-        e.lastHead = std::make_shared<const API_Elem_Head>(r->elem.header);
+        e.SetLastHead(std::make_shared<const API_Elem_Head>(r->elem.header));
     S().batch.push_back(std::move(e));
 }
 
@@ -310,8 +335,8 @@ void DeliverElements(const std::vector<Event>& batch)
             const ElementRec* rec = TheProject().Find(e->guid);
             if (rec != nullptr && e->kind != APINotifyElement_Delete)
                 ev.elemHead = rec->elem.header;
-            else if (e->lastHead)
-                ev.elemHead = *e->lastHead;
+            else if (e->LastHead())
+                ev.elemHead = *e->LastHead();
             ev.elemHead.guid = e->guid;
             s.current = e;
             s.log.push_back({reinterpret_cast<void*>(p), e->kind, e->guid});
@@ -388,19 +413,19 @@ void SendProjectEvent(API_NotifyEventID event, std::int32_t param)
 bool CurrentParent(API_Element& parent)
 {
     const Event* e = S().current;
-    if (e == nullptr || !e->parent ||
+    if (e == nullptr || !e->Parent() ||
         (e->kind != APINotifyElement_Change && e->kind != APINotifyElement_Edit && e->kind != APINotifyElement_Copy))
         return false;
-    parent = *e->parent;
+    parent = *e->Parent();
     return true;
 }
 
 bool CurrentTran(API_ActTranPars& pars)
 {
     const Event* e = S().current;
-    if (e == nullptr || e->kind != APINotifyElement_Edit || !e->tran)
+    if (e == nullptr || e->kind != APINotifyElement_Edit || !e->Tran())
         return false;
-    pars = *e->tran;
+    pars = *e->Tran();
     return true;
 }
 

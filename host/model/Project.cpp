@@ -95,9 +95,9 @@ ElementRec* TypeIndex::Follow(std::size_t& next, const API_Guid& guid) const
     // once, early enough for them to arrive.
     const std::size_t soon = next + kUserDataAhead;
     if (soon < items_.size() && items_[soon].rec != nullptr && items_[soon].rec->userData) {
-        const std::vector<char>& bytes = items_[soon].rec->userData->Stored();
-        const char* at = bytes.data();
-        const char* end = at + std::min<std::size_t>(bytes.size(), 2048);
+        const UserDataRec& data = *items_[soon].rec->userData;
+        const char* at = data.StoredData();
+        const char* end = at + std::min<std::size_t>(data.StoredSize(), 2048);
         for (; at < end; at += 64)
             __builtin_prefetch(at);
     }
@@ -246,6 +246,78 @@ void NewProject()
     WireLibrary();
 }
 
+namespace {
+// A run of zeros at least this long ends a piece: shorter runs cost less
+// kept than the counts of a new piece.
+constexpr std::size_t kZeroRun = 16;
+
+void PutCount(std::vector<char>& out, std::size_t n)
+{
+    const std::uint32_t v = static_cast<std::uint32_t>(n);
+    const char* b = reinterpret_cast<const char*>(&v);
+    out.insert(out.end(), b, b + sizeof v);
+}
+
+std::uint32_t GetCount(const char* at)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+}  // namespace
+
+void UserDataRec::Assign(const char* data, std::size_t n)
+{
+    // The pieces gather in a scratch list and are stored in one allocation
+    // of their exact size: a million points' records, one block each.
+    static thread_local std::vector<char> pieces;
+    pieces.clear();
+    size_ = static_cast<std::uint32_t>(n);
+    // Past the zeros from i: whole words first (a record is mostly zeros).
+    const auto skipZeros = [&](std::size_t i) {
+        for (std::uint64_t word = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&word, data + i, 8);
+            if (word != 0)
+                break;
+        }
+        while (i < n && data[i] == 0)
+            ++i;
+        return i;
+    };
+    std::size_t done = 0;  // the end of the last piece
+    for (std::size_t start = skipZeros(0); start < n; start = skipZeros(done)) {
+        std::size_t end = start;  // one past the last byte not zero
+        for (std::size_t j = start;;) {
+            while (j < n && data[j] != 0)
+                ++j;
+            end = j;
+            const std::size_t next = skipZeros(j);
+            if (next == n || next - j >= kZeroRun)
+                break;
+            j = next;
+        }
+        PutCount(pieces, start - done);
+        PutCount(pieces, end - start);
+        pieces.insert(pieces.end(), data + start, data + end);
+        done = end;
+    }
+    stored_ = std::vector<char>(pieces.begin(), pieces.end());
+}
+
+void UserDataRec::CopyNonZeroTo(char* out) const
+{
+    const char* at = stored_.data();
+    const char* const last = at + stored_.size();
+    std::size_t pos = 0;
+    while (at < last) {
+        pos += GetCount(at);
+        const std::uint32_t len = GetCount(at + 4);
+        std::memcpy(out + pos, at + 8, len);
+        pos += len;
+        at += 8 + len;
+    }
+}
+
 void SetSpan(ElementRec& rec)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&rec.elem);
@@ -274,10 +346,17 @@ void PutElement(ElementRec rec)
         if (old->order != rec.order)
             p.elements.erase(old->order);
     }
-    p.deletedGuids.erase(g);
+    if (!p.deletedGuids.empty())
+        p.deletedGuids.erase(g);
     const std::uint64_t order = rec.order;
-    ElementRec& slot = p.elements[order];
-    slot = std::move(rec);
+    // A new element goes last: put in place at the end, not made blank and
+    // then overwritten.
+    auto at = p.elements.empty() || p.elements.rbegin()->first < order ? p.elements.end() : p.elements.lower_bound(order);
+    if (at == p.elements.end() || at->first != order)
+        at = p.elements.emplace_hint(at, order, std::move(rec));
+    else
+        at->second = std::move(rec);
+    ElementRec& slot = at->second;
     p.byGuid.Put(g, &slot);
     if (!listed)
         p.byType[type].Add(order, &slot);

@@ -38,9 +38,11 @@ struct DbKey {
 const DbKey kFloorPlan{API_WindowType_FloorPlan, APINULLGuid};
 const DbKey k3D{API_WindowType_3D, APINULLGuid};
 
-// An element's user data. Add-ons give fixed records whose tail is mostly
-// zeros (a survey point's 750 bytes hold a few dozen): the zeros after the
-// last byte that is not zero are kept as a count, not stored.
+// An element's user data. Add-ons give fixed records that are mostly zeros
+// (a survey point's 750 bytes hold a code near the front and a comment near
+// the end): only the pieces between long runs of zeros are stored, each
+// with the count of zeros before it; the zeros after the last piece are
+// implied by the size.
 struct UserDataRec {
     std::int16_t version = 0;
     std::int16_t platformSign = 0;
@@ -57,34 +59,32 @@ struct UserDataRec {
     {
     }
 
-    void Assign(const char* data, std::size_t n)
-    {
-        std::size_t used = n;
-        while (used > 0 && data[used - 1] == 0)
-            --used;
-        stored_.assign(data, data + used);
-        stored_.shrink_to_fit();
-        size_ = static_cast<std::uint32_t>(n);
-    }
+    void Assign(const char* data, std::size_t n);
     std::size_t Size() const { return size_; }
-    // The stored bytes: the first Stored().size() of Size(); the rest are zero.
-    const std::vector<char>& Stored() const { return stored_; }
     // All the bytes, zeros included.
     std::vector<char> Bytes() const
     {
         std::vector<char> all(size_, 0);
-        std::copy(stored_.begin(), stored_.end(), all.begin());
+        CopyNonZeroTo(all.data());
         return all;
     }
+    // Writes all Size() bytes to `out`.
     void CopyTo(char* out) const
     {
-        std::copy(stored_.begin(), stored_.end(), out);
-        std::fill(out + stored_.size(), out + size_, 0);
+        std::fill(out, out + size_, 0);
+        CopyNonZeroTo(out);
     }
+    // Writes the stored pieces to `out`, which already holds Size() zeros.
+    void CopyNonZeroTo(char* out) const;
+    // The stored form (for a prefetch of what a read will touch).
+    const char* StoredData() const { return stored_.data(); }
+    std::size_t StoredSize() const { return stored_.size(); }
     bool operator==(const UserDataRec&) const = default;
 
 private:
     std::uint32_t size_ = 0;
+    // Pieces one after the other: the zeros before the piece and its length
+    // (two 32-bit counts), then its bytes.
     std::vector<char> stored_;
 };
 

@@ -1,6 +1,7 @@
 #include "host/model/Undo.hpp"
 
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "host/model/Notifications.hpp"
@@ -101,17 +102,18 @@ void MergeInto(Level& outer, Level& inner)
 
 void FillAfter(Step& step)
 {
+    // The elements the step created get no entry yet (an import's million
+    // points would each hold one): UndoLast puts them in their places.
     step.after.clear();
-    step.after.reserve(step.before.size());
     step.creationsPending = false;
     for (const ElementState& b : step.before) {
         if (!b.state) {
-            step.after.push_back({b.guid, nullptr});
             step.creationsPending = true;
             continue;
         }
         step.after.push_back({b.guid, Current(b.guid)});
     }
+    step.after.shrink_to_fit();
     if (step.linksBefore)
         step.linksAfter = TheProject().links.All();
     if (step.attrsBefore)
@@ -156,12 +158,22 @@ void End(bool keep)
         Step& last = s.history.back();
         if (l.before.empty() && !l.linksBefore && !l.attrsBefore)
             return;  // the handlers changed nothing: the last step stays as it is
-        std::unordered_set<GS::Guid> known;
+        // The handlers' states join the step unless it already has one for
+        // the element (the first state wins). The step may hold a million
+        // creations and the handlers a few states: only theirs are indexed.
+        std::unordered_map<GS::Guid, bool> inStep;  // by the handlers' GUIDs: the step has one
+        for (const ElementState& b : l.before)
+            inStep.try_emplace(ToGS(b.guid), false);
         for (const ElementState& b : last.before)
-            known.insert(ToGS(b.guid));
-        for (ElementState& b : l.before)
-            if (known.insert(ToGS(b.guid)).second)
+            if (auto it = inStep.find(ToGS(b.guid)); it != inStep.end())
+                it->second = true;
+        for (ElementState& b : l.before) {
+            bool& has = inStep.find(ToGS(b.guid))->second;
+            if (!has) {
+                has = true;
                 last.before.push_back(std::move(b));
+            }
+        }
         if (!last.linksBefore && l.linksBefore)
             last.linksBefore = std::move(l.linksBefore);
         if (!last.attrsBefore && l.attrsBefore)
@@ -257,9 +269,17 @@ GSErrCode UndoLast()
     Step step = std::move(s.history.back());
     s.history.pop_back();
     if (step.creationsPending) {
-        for (std::size_t i = 0; i < step.before.size() && i < step.after.size(); ++i)
-            if (!step.before[i].state)
-                step.after[i].state = Current(step.before[i].guid);
+        // The states after the step in the order of `before`: the created
+        // elements as they are now, the others as FillAfter kept them.
+        std::vector<ElementState> after;
+        after.reserve(step.before.size());
+        std::size_t kept = 0;
+        for (const ElementState& b : step.before)
+            if (!b.state)
+                after.push_back({b.guid, Current(b.guid)});
+            else if (kept < step.after.size())
+                after.push_back(std::move(step.after[kept++]));
+        step.after = std::move(after);
         step.creationsPending = false;
     }
     for (auto it = step.before.rbegin(); it != step.before.rend(); ++it) {

@@ -237,8 +237,11 @@ TEST(CreatingFlagTest, EveryRecordedGuidIsFoundAndNoOther)
     for (const API_Guid& g : made)
         flag.Record(g);
     flag.Record(made[7]);  // twice is once
+    // Asked in the order they were made (the list alone answers), then out of it.
     for (const API_Guid& g : made)
         ASSERT_TRUE(flag.Recorded(g));
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        ASSERT_TRUE(flag.Recorded(*it));
     for (const API_Guid& g : other)
         ASSERT_FALSE(flag.Recorded(g));
     EXPECT_FALSE(flag.Recorded(APINULLGuid));
@@ -248,6 +251,11 @@ TEST(CreatingFlagTest, EveryRecordedGuidIsFoundAndNoOther)
     flag.Record(made[1]);
     EXPECT_TRUE(flag.Recorded(made[1]));
     EXPECT_FALSE(flag.Recorded(made[0]));
+    // Recorded after a question out of order built the table: still found.
+    flag.Record(made[2]);
+    EXPECT_TRUE(flag.Recorded(made[2]));
+    EXPECT_TRUE(flag.Recorded(made[1]));
+    EXPECT_FALSE(flag.Recorded(other[0]));
 }
 
 TEST_F(NotifyTest, DeletionsKeepEveryHeadAndSkipTheCopyHandlers)

@@ -61,6 +61,46 @@ TEST(GuidIndexTest, AgreesWithAPlainMapThroughPutsAndErases)
     EXPECT_FALSE(index.Erase(keys[0]));
 }
 
+// User data give back every byte they were given, whatever the runs of
+// zeros (none, short ones kept inside a piece, long ones between pieces, at
+// either end, everything zero), and a mostly zero record is kept small.
+TEST(UserDataRecTest, GivesBackEveryByteAndKeepsZeroRunsOut)
+{
+    std::mt19937_64 rng(5);
+    std::vector<std::vector<char>> cases = {{}, std::vector<char>(750, 0), {1}, {0, 0, 7}, std::vector<char>(40, 'x')};
+    for (int c = 0; c < 300; ++c) {
+        std::vector<char> bytes(rng() % 900, 0);
+        // Bursts of bytes that are not zero, some bursts with zeros inside.
+        for (int burst = static_cast<int>(rng() % 6); burst > 0 && !bytes.empty(); --burst) {
+            const std::size_t at = rng() % bytes.size(), len = 1 + rng() % 40;
+            for (std::size_t i = at; i < std::min(bytes.size(), at + len); ++i)
+                bytes[i] = rng() % 5 == 0 ? 0 : static_cast<char>(1 + rng() % 255);
+        }
+        cases.push_back(bytes);
+    }
+    for (const std::vector<char>& bytes : cases) {
+        const HostModel::UserDataRec rec(3, 1, 0, bytes);
+        ASSERT_EQ(rec.Size(), bytes.size());
+        ASSERT_EQ(rec.Bytes(), bytes);
+        std::vector<char> out(bytes.size() + 1, 'y');
+        rec.CopyTo(out.data());
+        ASSERT_EQ(std::vector<char>(out.begin(), out.end() - 1), bytes);
+        ASSERT_EQ(out.back(), 'y');
+        EXPECT_TRUE(rec == HostModel::UserDataRec(3, 1, 0, bytes));
+        std::vector<char> other = bytes;
+        other.push_back(1);
+        EXPECT_FALSE(rec == HostModel::UserDataRec(3, 1, 0, other));
+    }
+    // A survey point's record: a code in front, a comment near the end.
+    std::vector<char> point(750, 0);
+    std::memcpy(point.data(), "1200.189", 8);
+    std::memcpy(point.data() + 27, "P1", 2);
+    std::memcpy(point.data() + 603, "pt", 2);
+    const HostModel::UserDataRec rec(1, 1, 0, point);
+    EXPECT_EQ(rec.Bytes(), point);
+    EXPECT_LT(rec.StoredSize(), 64u);
+}
+
 std::vector<API_Guid> Listed(API_ElemTypeID type)
 {
     GS::Array<API_Guid> guids;
