@@ -67,6 +67,8 @@ palette 32401 click 8
 )";
 
 // One object of every kind that stands on a terrain, apart from each other.
+// The bridge reads its heights from the terrain as the other objects have
+// shaped it, so it is placed after the linear objects, as the update meets it.
 const char* const kObjects = R"(
 palette 32400 click 3
 user polyline 5 8 55 8
@@ -86,13 +88,6 @@ click 1
 end
 palette 32402 click 3
 select none
-user polyline 38 22 52 22
-select last
-dialog 32579
-real 12 5
-click 1
-end
-palette 32402 click 6
 select none
 user polyline 5 14 55 14
 select last
@@ -134,6 +129,14 @@ end
 point 44 46
 point 50 48
 palette 32402 click 11
+select none
+user polyline 38 22 52 22
+select last
+dialog 32579
+real 12 5
+click 1
+end
+palette 32402 click 6
 palette 32400 click 4
 dialog 32559
 click 1
@@ -227,11 +230,8 @@ palette 32400 click 6
 // - basins, buildings and level markers: their updates keep what the user
 //   chose on the terrain as it was (the basin's water level, the building's
 //   top, the marker's reading), which a fresh placement takes anew; these
-//   differ from a fresh placement and are open;
-// - bridges: after one of the terrain's points was raised near its end, the
-//   updated deck starts at 103.3 where a fresh bridge starts at 101.6: open.
-const char* const kPlaceOnly[] = {"ZR_RAILWAY", "ZR_SLOPE_RANGE", "ZR_BASIN", "ZR_BUILDING", "ZR_LEVEL_MARKER",
-                                  "ZR_BRIDGE"};
+//   differ from a fresh placement and are open.
+const char* const kPlaceOnly[] = {"ZR_RAILWAY", "ZR_SLOPE_RANGE", "ZR_BASIN", "ZR_BUILDING", "ZR_LEVEL_MARKER"};
 
 bool PlaceOnly(const std::string& key)
 {
