@@ -1,8 +1,13 @@
 // Saving and opening a large project (100,000 hotspots with 750 bytes of user
 // data each and a mesh with 100,000 level points, about 200,000 triangles)
 // beside the JSON library's bare dump and parse of the same document, and the
-// plan drawing of 100,000 elements.
+// plan drawing of 100,000 elements. Save and open run beside the reference
+// in one benchmark: ratio_vs_nlohmann and mem_ratio_vs_nlohmann, and
+// ours_per_file, our peak heap over the file's bytes.
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 #include <random>
@@ -11,6 +16,7 @@
 #include "host/model/ProjectFile.hpp"
 #include "host/script/PlanSvg.hpp"
 #include "host/script/SimHost.hpp"
+#include "SideBySide.hpp"
 
 namespace {
 
@@ -38,59 +44,50 @@ void BigProject(SimHost& host)
     rec->elem.mesh.levelLines.nSubLines = 100000;
 }
 
+// Save: ours writes the document from the project; the reference dumps the
+// same document already built as the JSON library's tree. Memory is the heap
+// growth at the peak, the finished text included.
 void BM_ProjectSave(benchmark::State& state)
 {
     SimHost host;
     BigProject(host);
+    const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(HostModel::WriteProjectText(host.Project()));
     std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string text = HostModel::WriteProjectText(host.Project());
-        bytes = text.size();
-        benchmark::DoNotOptimize(text.data());
-    }
+    SideBySide::Compare(
+        state, "nlohmann",
+        [&] {
+            std::string text = HostModel::WriteProjectText(host.Project());
+            bytes = text.size();
+            return text;
+        },
+        [&] { return doc.dump(1); }, true);
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["ours_per_file"] = state.counters["ours_MiB"] * (1 << 20) / static_cast<double>(bytes);
 }
-BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// Open: ours checks the text and builds the project; the reference parses the
+// same text into its tree. Memory is the heap growth at the peak beside the
+// text, whose bytes are already in memory on both sides.
 void BM_ProjectOpen(benchmark::State& state)
 {
     SimHost host;
     BigProject(host);
     const std::string text = HostModel::WriteProjectText(host.Project());
-    for (auto _ : state) {
-        HostModel::Project p;
-        std::string error;
-        if (!HostModel::ReadProjectText(text, p, error))
-            state.SkipWithError(error.c_str());
-        benchmark::DoNotOptimize(p.elements.size());
-    }
+    SideBySide::Compare(
+        state, "nlohmann",
+        [&] {
+            auto p = std::make_unique<HostModel::Project>();
+            std::string error;
+            if (!HostModel::ReadProjectText(text, *p, error))
+                std::abort();
+            return p;
+        },
+        [&] { return nlohmann::ordered_json::parse(text); }, true);
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["ours_per_file"] = state.counters["ours_MiB"] * (1 << 20) / static_cast<double>(text.size());
 }
-BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The reference: the JSON library alone on the same document.
-void BM_ReferenceDump(benchmark::State& state)
-{
-    SimHost host;
-    BigProject(host);
-    const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(HostModel::WriteProjectText(host.Project()));
-    for (auto _ : state) {
-        const std::string text = doc.dump(1);
-        benchmark::DoNotOptimize(text.data());
-    }
-}
-BENCHMARK(BM_ReferenceDump)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_ReferenceParse(benchmark::State& state)
-{
-    SimHost host;
-    BigProject(host);
-    const std::string text = HostModel::WriteProjectText(host.Project());
-    for (auto _ : state) {
-        const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text);
-        benchmark::DoNotOptimize(doc.size());
-    }
-}
-BENCHMARK(BM_ReferenceParse)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_PlanSvg100k(benchmark::State& state)
 {

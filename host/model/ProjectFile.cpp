@@ -1,32 +1,35 @@
-// The only translation unit of the host that includes the JSON library: the
-// project file is read and written here and nowhere else.
+// The project file, written and read as a stream through ProjectFileJson:
+// no tree of values is built on either side.
 #include "host/model/ProjectFile.hpp"
 
+#include <array>
+#include <bitset>
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <limits>
-#include <optional>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <limits>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <type_traits>
+#include <optional>
 #include <unistd.h>
 
 #include "host/gsroot/Guid.hpp"
 #include "host/io/FileSystem.hpp"
 #include "host/library/Library.hpp"
 #include "host/model/ElementTypes.hpp"
+#include "host/model/ProjectFileJson.hpp"
 
 namespace HostModel {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 constexpr const char* kFormatName = "lantova-project";
@@ -34,46 +37,58 @@ constexpr int kMaxDepth = 64;
 
 long gFailAfter = -1;
 
+// Where a value sits in the document, as a chain on the reader's stack: the
+// text ("elements[3].record.header.guid") is only built for a refusal.
+struct Where {
+    const Where* up = nullptr;
+    std::string_view name;  // a member's name, or the whole text of a chain's start
+    std::size_t index = 0;  // a list position when `item`
+    bool item = false;
+
+    Where(std::string_view start) : name(start) {}
+    Where(const char* start) : name(start) {}
+    Where(const std::string& start) : name(start) {}
+    Where(const Where& parent, std::string_view member) : up(&parent), name(member) {}
+    Where(const Where& parent, std::size_t i) : up(&parent), index(i), item(true) {}
+
+    std::string Text() const
+    {
+        if (up == nullptr)
+            return std::string(name);
+        std::string s = up->Text();
+        if (item)
+            s += "[" + std::to_string(index) + "]";
+        else
+            s += "." + std::string(name);
+        return s;
+    }
+};
+
 // A refusal while reading: the path inside the document and the reason.
 struct Refusal {
     std::string where;
     std::string reason;
 };
 
-[[noreturn]] void Refuse(const std::string& where, const std::string& reason) { throw Refusal{where, reason}; }
+[[noreturn]] void Refuse(const Where& where, const std::string& reason) { throw Refusal{where.Text(), reason}; }
 
 // ---------------------------------------------------------------------------
 // Base64 (standard alphabet, padded; decoding is strict)
 
-const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string ToBase64(const void* data, std::size_t n)
-{
-    const auto* p = static_cast<const unsigned char*>(data);
-    std::string out;
-    out.reserve((n + 2) / 3 * 4);
-    for (std::size_t i = 0; i < n; i += 3) {
-        const unsigned v = (p[i] << 16) | ((i + 1 < n ? p[i + 1] : 0) << 8) | (i + 2 < n ? p[i + 2] : 0);
-        out.push_back(kB64[(v >> 18) & 63]);
-        out.push_back(kB64[(v >> 12) & 63]);
-        out.push_back(i + 1 < n ? kB64[(v >> 6) & 63] : '=');
-        out.push_back(i + 2 < n ? kB64[v & 63] : '=');
-    }
-    return out;
-}
-
-std::vector<char> FromBase64(const std::string& s, const std::string& where)
+std::vector<char> FromBase64(std::string_view s, const Where& where)
 {
     if (s.size() % 4 != 0)
         Refuse(where, "base64 text of a length that is not a multiple of 4");
-    auto value = [&](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
+    static const auto kValue = [] {
+        std::array<signed char, 256> v{};
+        v.fill(-1);
+        for (int c = 'A'; c <= 'Z'; ++c) v[c] = static_cast<signed char>(c - 'A');
+        for (int c = 'a'; c <= 'z'; ++c) v[c] = static_cast<signed char>(c - 'a' + 26);
+        for (int c = '0'; c <= '9'; ++c) v[c] = static_cast<signed char>(c - '0' + 52);
+        v['+'] = 62;
+        v['/'] = 63;
+        return v;
+    }();
     std::vector<char> out;
     out.reserve(s.size() / 4 * 3);
     for (std::size_t i = 0; i < s.size(); i += 4) {
@@ -87,7 +102,7 @@ std::vector<char> FromBase64(const std::string& s, const std::string& where)
                 ++pad;
                 continue;
             }
-            if (pad > 0 || (v[k] = value(c)) < 0)
+            if (pad > 0 || (v[k] = kValue[static_cast<unsigned char>(c)]) < 0)
                 Refuse(where, "not base64");
         }
         const unsigned w = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
@@ -104,7 +119,7 @@ std::vector<char> FromBase64(const std::string& s, const std::string& where)
 // Text: UTF-16 is written as UTF-8 when it converts exactly, else as
 // {"utf16": base64}; byte text likewise with {"bytes": base64}.
 
-bool ValidUtf8(const std::string& s)
+bool ValidUtf8(std::string_view s)
 {
     std::size_t i = 0;
     while (i < s.size()) {
@@ -127,7 +142,7 @@ bool ValidUtf8(const std::string& s)
     return true;
 }
 
-bool Utf16ToUtf8(const std::u16string& u, std::string& out)
+bool Utf16ToUtf8(std::u16string_view u, std::string& out)
 {
     out.clear();
     for (std::size_t i = 0; i < u.size(); ++i) {
@@ -159,9 +174,9 @@ bool Utf16ToUtf8(const std::u16string& u, std::string& out)
     return true;
 }
 
-std::u16string Utf8ToUtf16(const std::string& s)
+std::u16string Utf8ToUtf16(std::string_view s)
 {
-    // Only called on text nlohmann has checked as UTF-8.
+    // Only called on text the reader has checked as UTF-8.
     std::u16string out;
     for (std::size_t i = 0; i < s.size();) {
         const unsigned char c = s[i];
@@ -181,63 +196,65 @@ std::u16string Utf8ToUtf16(const std::string& s)
     return out;
 }
 
-Json U16ToJson(const std::u16string& u)
+void U16Out(JsonOut& o, const std::u16string& u)
 {
     std::string s;
-    if (Utf16ToUtf8(u, s))
-        return s;
-    return Json{{"utf16", ToBase64(u.data(), u.size() * 2)}};
-}
-
-std::u16string U16FromJson(const Json& j, const std::string& where)
-{
-    if (j.is_string())
-        return Utf8ToUtf16(j.get<std::string>());
-    if (j.is_object() && j.size() == 1 && j.contains("utf16") && j["utf16"].is_string()) {
-        const std::vector<char> b = FromBase64(j["utf16"].get<std::string>(), where);
-        if (b.size() % 2 != 0)
-            Refuse(where, "UTF-16 text of an odd byte count");
-        std::u16string u(b.size() / 2, u'\0');
-        std::memcpy(u.data(), b.data(), b.size());
-        return u;
+    if (Utf16ToUtf8(u, s)) {
+        o.String(s);
+        return;
     }
-    Refuse(where, "expected a text");
+    o.BeginObject();
+    o.Key("utf16");
+    o.Base64(u.data(), u.size() * 2);
+    o.EndObject();
 }
 
-Json BytesTextToJson(const std::string& s)
+void BytesTextOut(JsonOut& o, const std::string& s)
 {
-    if (ValidUtf8(s))
-        return s;
-    return Json{{"bytes", ToBase64(s.data(), s.size())}};
-}
-
-std::string BytesTextFromJson(const Json& j, const std::string& where)
-{
-    if (j.is_string())
-        return j.get<std::string>();
-    if (j.is_object() && j.size() == 1 && j.contains("bytes") && j["bytes"].is_string()) {
-        const std::vector<char> b = FromBase64(j["bytes"].get<std::string>(), where);
-        return std::string(b.begin(), b.end());
+    if (ValidUtf8(s)) {
+        o.String(s);
+        return;
     }
-    Refuse(where, "expected a text");
+    o.BeginObject();
+    o.Key("bytes");
+    o.Base64(s.data(), s.size());
+    o.EndObject();
+}
+
+// A number, or "nan", "inf" and "-inf" as texts.
+void RealOut(JsonOut& o, double v)
+{
+    if (std::isfinite(v))
+        o.Number(v);
+    else
+        o.String(std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf");
 }
 
 // ---------------------------------------------------------------------------
-// Numbers
+// Reading values. A whole number is one written without point or exponent
+// that fits 64 bits; anything else is a real.
 
-Json Real(double v)
+std::string_view StringFrom(const JsonValue& j, const Where& where)
 {
-    if (std::isfinite(v))
-        return v;
-    return std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf";
+    if (!j.IsString())
+        Refuse(where, "expected a text");
+    return j.Text();
 }
 
-double RealFrom(const Json& j, const std::string& where)
+bool Integral(std::string_view t) { return t.find_first_of(".eE") == std::string_view::npos; }
+
+double RealFrom(const JsonValue& j, const Where& where)
 {
-    if (j.is_number())
-        return j.get<double>();
-    if (j.is_string()) {
-        const std::string s = j.get<std::string>();
+    if (j.IsNumber()) {
+        const std::string_view t = j.Text();
+        double v = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (r.ec != std::errc() || r.ptr != t.data() + t.size())
+            Refuse(where, "number out of range");
+        return v;
+    }
+    if (j.IsString()) {
+        const std::string_view s = j.Text();
         if (s == "nan") return std::nan("");
         if (s == "inf") return HUGE_VAL;
         if (s == "-inf") return -HUGE_VAL;
@@ -245,73 +262,93 @@ double RealFrom(const Json& j, const std::string& where)
     Refuse(where, "expected a number");
 }
 
-long long IntFrom(const Json& j, const std::string& where, long long min, long long max)
+// A whole number's value; false when it does not fit 64 bits (then a real).
+bool WholeValue(const JsonValue& j, bool& negative, unsigned long long& magnitude, long long& value)
 {
-    if (!j.is_number_integer())
+    if (!j.IsNumber() || !Integral(j.Text()))
+        return false;
+    const std::string_view t = j.Text();
+    negative = t[0] == '-';
+    if (negative) {
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
+        return r.ec == std::errc() && r.ptr == t.data() + t.size();
+    }
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), magnitude);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+long long IntFrom(const JsonValue& j, const Where& where, long long min, long long max)
+{
+    bool negative = false;
+    unsigned long long u = 0;
+    long long v = 0;
+    if (!WholeValue(j, negative, u, v))
         Refuse(where, "expected a whole number");
-    long long v;
-    if (j.is_number_unsigned()) {
-        const auto u = j.get<unsigned long long>();
+    if (!negative) {
         if (u > static_cast<unsigned long long>(max))
             Refuse(where, "number out of range");
         v = static_cast<long long>(u);
-    } else {
-        v = j.get<long long>();
     }
     if (v < min || v > max)
         Refuse(where, "number out of range");
     return v;
 }
 
-unsigned long long UIntFrom(const Json& j, const std::string& where)
+unsigned long long UIntFrom(const JsonValue& j, const Where& where)
 {
-    if (!j.is_number_unsigned())
+    bool negative = false;
+    unsigned long long u = 0;
+    long long v = 0;
+    if (!WholeValue(j, negative, u, v) || negative)
         Refuse(where, "expected a non-negative whole number");
-    return j.get<unsigned long long>();
+    return u;
 }
 
-bool BoolFrom(const Json& j, const std::string& where)
+bool BoolFrom(const JsonValue& j, const Where& where)
 {
-    if (!j.is_boolean())
+    if (!j.IsBool())
         Refuse(where, "expected true or false");
-    return j.get<bool>();
+    return j.IsTrue();
 }
 
-const std::string& StringFrom(const Json& j, const std::string& where)
+JsonValue Member(const JsonValue& obj, const char* key, const Where& where)
 {
-    if (!j.is_string())
-        Refuse(where, "expected a text");
-    return j.get_ref<const std::string&>();
-}
-
-const Json& Member(const Json& obj, const char* key, const std::string& where)
-{
-    if (!obj.is_object())
+    if (!obj.IsObject())
         Refuse(where, "expected an object");
-    auto it = obj.find(key);
-    if (it == obj.end())
+    JsonValue v = obj;
+    if (!obj.Find(key, v))
         Refuse(where, std::string("missing \"") + key + "\"");
-    return *it;
+    return v;
 }
 
-const Json& ArrayAt(const Json& obj, const char* key, const std::string& where)
+JsonValue ArrayAt(const JsonValue& obj, const char* key, const Where& where)
 {
-    const Json& a = Member(obj, key, where);
-    if (!a.is_array())
-        Refuse(where + "." + key, "expected a list");
+    const JsonValue a = Member(obj, key, where);
+    if (!a.IsArray())
+        Refuse(Where(where, key), "expected a list");
     return a;
 }
 
 // Refuses members the reader does not know, so that a misspelt or foreign
-// field is never silently dropped.
-void OnlyKeys(const Json& obj, std::initializer_list<const char*> keys, const std::string& where)
+// field is never silently dropped, and members named twice, so that no
+// reading of the document can see another value than the next one.
+void OnlyKeys(const JsonValue& obj, std::initializer_list<const char*> keys, const Where& where)
 {
+    if (!obj.IsObject())
+        Refuse(where, "expected an object");
+    std::uint64_t seen = 0;  // the lists below have fewer than 64 names
     for (auto it = obj.begin(); it != obj.end(); ++it) {
-        bool known = false;
-        for (const char* k : keys)
-            known = known || it.key() == k;
-        if (!known)
-            Refuse(where, "unknown field \"" + it.key() + "\"");
+        std::size_t k = 0;
+        for (const char* name : keys) {
+            if (it.Key() == name)
+                break;
+            ++k;
+        }
+        if (k == keys.size())
+            Refuse(where, "unknown field \"" + std::string(it.Key()) + "\"");
+        if ((seen >> k) & 1)
+            Refuse(where, "field \"" + std::string(it.Key()) + "\" appears twice");
+        seen |= std::uint64_t{1} << k;
     }
 }
 
@@ -322,13 +359,46 @@ std::string GuidText(const API_Guid& g)
     return buf;
 }
 
-API_Guid GuidFrom(const Json& j, const std::string& where)
+API_Guid GuidFrom(const JsonValue& j, const Where& where)
 {
-    const std::string& s = StringFrom(j, where);
+    const std::string_view s = StringFrom(j, where);
+    char buf[37];
     GS::Guid g;
-    if (s.size() != 36 || !g.ConvertFromString(s.c_str()))
+    if (s.size() != 36)
+        Refuse(where, "not a GUID");
+    std::memcpy(buf, s.data(), 36);
+    buf[36] = '\0';
+    if (!g.ConvertFromString(buf))
         Refuse(where, "not a GUID");
     return ToAPI(g);
+}
+
+std::u16string U16FromJson(const JsonValue& j, const Where& where)
+{
+    if (j.IsString())
+        return Utf8ToUtf16(j.Text());
+    JsonValue b64 = j;
+    if (j.IsObject() && j.Size() == 1 && j.Find("utf16", b64) && b64.IsString()) {
+        const std::vector<char> b = FromBase64(b64.Text(), where);
+        if (b.size() % 2 != 0)
+            Refuse(where, "UTF-16 text of an odd byte count");
+        std::u16string u(b.size() / 2, u'\0');
+        std::memcpy(u.data(), b.data(), b.size());
+        return u;
+    }
+    Refuse(where, "expected a text");
+}
+
+std::string BytesTextFromJson(const JsonValue& j, const Where& where)
+{
+    if (j.IsString())
+        return std::string(j.Text());
+    JsonValue b64 = j;
+    if (j.IsObject() && j.Size() == 1 && j.Find("bytes", b64) && b64.IsString()) {
+        const std::vector<char> b = FromBase64(b64.Text(), where);
+        return std::string(b.begin(), b.end());
+    }
+    Refuse(where, "expected a text");
 }
 
 // ---------------------------------------------------------------------------
@@ -391,42 +461,58 @@ bool AllZero(const char* p, std::size_t n)
     return true;
 }
 
-// The field's value, or null when its bytes cannot be written exactly by name.
-std::optional<Json> FieldToJson(const char* p, const Field& f)
+// Writes the field as a member when its bytes can be written exactly by name;
+// false (and nothing written) when they cannot.
+bool FieldOut(JsonOut& o, const char* p, const Field& f, std::string& scratch)
 {
     switch (f.kind) {
-    case Kind::I8: return Json(Load<std::int8_t>(p));
-    case Kind::U8: return Json(Load<std::uint8_t>(p));
+    case Kind::I8: o.Key(f.name); o.Int(Load<std::int8_t>(p)); return true;
+    case Kind::U8: o.Key(f.name); o.UInt(Load<std::uint8_t>(p)); return true;
     case Kind::Bool: {
         const auto b = Load<std::uint8_t>(p);
         if (b > 1)
-            return std::nullopt;
-        return Json(b == 1);
+            return false;
+        o.Key(f.name);
+        o.Bool(b == 1);
+        return true;
     }
-    case Kind::I16: return Json(Load<std::int16_t>(p));
-    case Kind::U16: return Json(Load<std::uint16_t>(p));
-    case Kind::I32: return Json(Load<std::int32_t>(p));
-    case Kind::U32: return Json(Load<std::uint32_t>(p));
-    case Kind::I64: return Json(Load<std::int64_t>(p));
-    case Kind::U64: return Json(Load<std::uint64_t>(p));
+    case Kind::I16: o.Key(f.name); o.Int(Load<std::int16_t>(p)); return true;
+    case Kind::U16: o.Key(f.name); o.UInt(Load<std::uint16_t>(p)); return true;
+    case Kind::I32: o.Key(f.name); o.Int(Load<std::int32_t>(p)); return true;
+    case Kind::U32: o.Key(f.name); o.UInt(Load<std::uint32_t>(p)); return true;
+    case Kind::I64: o.Key(f.name); o.Int(Load<std::int64_t>(p)); return true;
+    case Kind::U64: o.Key(f.name); o.UInt(Load<std::uint64_t>(p)); return true;
     case Kind::F64: {
         const double v = Load<double>(p);
         if (!std::isfinite(v))
-            return std::nullopt;
-        return Json(v);
+            return false;
+        o.Key(f.name);
+        o.Number(v);
+        return true;
     }
-    case Kind::Guid: return Json(GuidText(Load<API_Guid>(p)));
+    case Kind::Guid: o.Key(f.name); o.String(GuidText(Load<API_Guid>(p))); return true;
     case Kind::Coord: {
         const auto c = Load<API_Coord>(p);
         if (!std::isfinite(c.x) || !std::isfinite(c.y))
-            return std::nullopt;
-        return Json::array({c.x, c.y});
+            return false;
+        o.Key(f.name);
+        o.BeginArray();
+        o.Number(c.x);
+        o.Number(c.y);
+        o.EndArray();
+        return true;
     }
     case Kind::Coord3D: {
         const auto c = Load<API_Coord3D>(p);
         if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z))
-            return std::nullopt;
-        return Json::array({c.x, c.y, c.z});
+            return false;
+        o.Key(f.name);
+        o.BeginArray();
+        o.Number(c.x);
+        o.Number(c.y);
+        o.Number(c.z);
+        o.EndArray();
+        return true;
     }
     case Kind::U16Text: {
         const std::size_t n = f.size / 2;
@@ -434,38 +520,41 @@ std::optional<Json> FieldToJson(const char* p, const Field& f)
         std::memcpy(u.data(), p, f.size);
         const std::size_t len = u.find(u'\0');
         if (len == std::u16string::npos)
-            return std::nullopt;
+            return false;
         for (std::size_t i = len; i < n; ++i)
             if (u[i] != 0)
-                return std::nullopt;
-        std::string s;
-        if (!Utf16ToUtf8(u.substr(0, len), s))
-            return std::nullopt;
-        return Json(s);
+                return false;
+        if (!Utf16ToUtf8(std::u16string_view(u).substr(0, len), scratch))
+            return false;
+        o.Key(f.name);
+        o.String(scratch);
+        return true;
     }
     case Kind::CText: {
         const std::size_t len = strnlen(p, f.size);
         if (len == f.size || !AllZero(p + len, f.size - len))
-            return std::nullopt;
-        const std::string s(p, len);
+            return false;
+        const std::string_view s(p, len);
         if (!ValidUtf8(s))
-            return std::nullopt;
-        return Json(s);
+            return false;
+        o.Key(f.name);
+        o.String(s);
+        return true;
     }
-    case Kind::Bytes: return Json(ToBase64(p, f.size));
+    case Kind::Bytes: o.Key(f.name); o.Base64(p, f.size); return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 template <typename T>
-void StoreInt(char* p, const Json& j, const std::string& where)
+void StoreInt(char* p, const JsonValue& j, const Where& where)
 {
     const T v = static_cast<T>(IntFrom(j, where, static_cast<long long>(std::numeric_limits<T>::min()),
                                        static_cast<long long>(std::numeric_limits<T>::max())));
     std::memcpy(p, &v, sizeof v);
 }
 
-void FieldFromJson(char* p, const Field& f, const Json& j, const std::string& where)
+void FieldFromJson(char* p, const Field& f, const JsonValue& j, const Where& where)
 {
     switch (f.kind) {
     case Kind::I8: StoreInt<std::int8_t>(p, j, where); return;
@@ -494,11 +583,12 @@ void FieldFromJson(char* p, const Field& f, const Json& j, const std::string& wh
     case Kind::Coord:
     case Kind::Coord3D: {
         const std::size_t n = f.kind == Kind::Coord ? 2 : 3;
-        if (!j.is_array() || j.size() != n)
+        if (!j.IsArray() || j.Size() != n)
             Refuse(where, "expected " + std::to_string(n) + " coordinates");
-        for (std::size_t i = 0; i < n; ++i) {
-            const double v = RealFrom(j[i], where);
-            std::memcpy(p + i * 8, &v, 8);
+        std::size_t i = 0;
+        for (const JsonValue& c : j) {
+            const double v = RealFrom(c, where);
+            std::memcpy(p + i++ * 8, &v, 8);
         }
         return;
     }
@@ -510,7 +600,7 @@ void FieldFromJson(char* p, const Field& f, const Json& j, const std::string& wh
         return;
     }
     case Kind::CText: {
-        const std::string& s = StringFrom(j, where);
+        const std::string_view s = StringFrom(j, where);
         if (s.size() + 1 > f.size)
             Refuse(where, "text too long for its field");
         std::memcpy(p, s.data(), s.size());
@@ -526,60 +616,75 @@ void FieldFromJson(char* p, const Field& f, const Json& j, const std::string& wh
     }
 }
 
-// Writes the fields of `rec` (size n) into `out` by name, plus "raw".
-void RecordToJson(const void* rec, std::size_t n, const std::vector<Field>& fields, Json& out)
+// Writes the fields of `rec` (size n) as members of the open object, plus "raw".
+void RecordOut(JsonOut& o, const void* rec, std::size_t n, const std::vector<Field>& fields)
 {
     const char* p = static_cast<const char*>(rec);
-    std::vector<char> rest(p, p + n);
-    for (const Field& f : fields) {
-        std::optional<Json> v = FieldToJson(p + f.offset, f);
-        if (!v)
-            continue;
-        out[f.name] = std::move(*v);
-        std::memset(rest.data() + f.offset, 0, f.size);
+    thread_local std::vector<char> rest;
+    thread_local std::string scratch;
+    rest.assign(p, p + n);
+    for (const Field& f : fields)
+        if (FieldOut(o, p + f.offset, f, scratch))
+            std::memset(rest.data() + f.offset, 0, f.size);
+    if (!AllZero(rest.data(), n)) {
+        o.Key("raw");
+        o.Base64(rest.data(), n);
     }
-    if (!AllZero(rest.data(), n))
-        out["raw"] = ToBase64(rest.data(), n);
 }
 
-// Reads a record written by RecordToJson; `extra` names members the caller
-// reads itself. Unknown members are refused.
-void RecordFromJson(void* rec, std::size_t n, const std::vector<Field>& fields, const Json& in,
-                    const std::string& where, std::initializer_list<const char*> extra = {})
+// Reads a record written by RecordOut; `extra` names members the caller
+// reads itself. Unknown members and fields named twice are refused.
+void RecordFromJson(void* rec, std::size_t n, const std::vector<Field>& fields, const JsonValue& in,
+                    const Where& where, std::initializer_list<const char*> extra = {})
 {
-    if (!in.is_object())
+    if (!in.IsObject())
         Refuse(where, "expected an object");
     char* p = static_cast<char*>(rec);
     std::memset(p, 0, n);
-    if (auto it = in.find("raw"); it != in.end()) {
-        const std::vector<char> b = FromBase64(StringFrom(*it, where + ".raw"), where + ".raw");
+    JsonValue raw = in;
+    if (in.Find("raw", raw)) {
+        const Where w(where, "raw");
+        const std::vector<char> b = FromBase64(StringFrom(raw, w), w);
         if (b.size() != n)
-            Refuse(where + ".raw", "expected " + std::to_string(n) + " bytes");
+            Refuse(w, "expected " + std::to_string(n) + " bytes");
         std::memcpy(p, b.data(), n);
     }
+    // Fields come in the table's order: look at the one after the last first.
+    std::bitset<128> seen;  // fields, "raw", then the extra names: the tables stay well below
+    std::size_t next = 0;
     for (auto it = in.begin(); it != in.end(); ++it) {
-        const std::string& key = it.key();
-        if (key == "raw")
-            continue;
-        const Field* f = nullptr;
-        for (const Field& c : fields)
-            if (key == c.name)
-                f = &c;
-        if (f == nullptr) {
-            bool known = false;
-            for (const char* e : extra)
-                known = known || key == e;
-            if (!known)
-                Refuse(where, "unknown field \"" + key + "\"");
-            continue;
+        const std::string_view key = it.Key();
+        std::size_t k = fields.size();
+        if (next < fields.size() && key == fields[next].name) {
+            k = next;
+        } else {
+            for (std::size_t c = 0; c < fields.size(); ++c)
+                if (key == fields[c].name) {
+                    k = c;
+                    break;
+                }
         }
-        FieldFromJson(p + f->offset, *f, *it, where + "." + key);
+        std::size_t slot = k;
+        if (k == fields.size() && key != "raw") {
+            slot = seen.size();
+            std::size_t e = fields.size() + 1;
+            for (const char* name : extra) {
+                if (key == name)
+                    slot = e;
+                ++e;
+            }
+            if (slot >= seen.size())
+                Refuse(where, "unknown field \"" + std::string(key) + "\"");
+        }
+        if (seen[slot])
+            Refuse(where, "field \"" + std::string(key) + "\" appears twice");
+        seen[slot] = true;
+        if (k < fields.size()) {
+            FieldFromJson(p + fields[k].offset, fields[k], it.Value(), Where(where, key));
+            next = k + 1;
+        }
     }
 }
-
-// ---------------------------------------------------------------------------
-// Field tables
-
 const std::vector<Field>& HeaderFields()
 {
     static const std::vector<Field> f = {
@@ -739,103 +844,141 @@ const std::vector<Field>& ParamFields(bool text, bool array)
     return array ? arr : text ? str : real;
 }
 
+
 // ---------------------------------------------------------------------------
 // Arrays of small structures, each entry a list of its fields
 
 template <typename T, typename F>
-Json List(const std::vector<T>& v, F f)
+void ListOut(JsonOut& o, const char* key, const std::vector<T>& v, F entry)
 {
-    Json a = Json::array();
+    o.Key(key);
+    o.BeginArray();
     for (const T& x : v)
-        a.push_back(f(x));
-    return a;
+        entry(o, x);
+    o.EndArray();
 }
 
-std::vector<double> Reals(const Json& j, std::size_t n, const std::string& where)
+template <typename T>
+void IntListOut(JsonOut& o, const char* key, const std::vector<T>& v)
 {
-    if (!j.is_array() || j.size() != n)
-        Refuse(where, "expected a list of " + std::to_string(n) + " numbers");
-    std::vector<double> r(n);
-    for (std::size_t i = 0; i < n; ++i)
-        r[i] = RealFrom(j[i], where);
+    ListOut(o, key, v, [](JsonOut& out, T x) {
+        if constexpr (std::is_signed_v<T>)
+            out.Int(x);
+        else
+            out.UInt(x);
+    });
+}
+
+// The entry's values when it is a list of exactly N.
+template <std::size_t N>
+std::array<JsonValue, N> Tuple(const JsonValue& j, const Where& where, const char* expected)
+{
+    if (!j.IsArray() || j.Size() != N)
+        Refuse(where, expected);
+    auto it = j.begin();
+    auto next = [&] {
+        const JsonValue v = *it;
+        ++it;
+        return v;
+    };
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<JsonValue, N>{((void)I, next())...};
+    }(std::make_index_sequence<N>{});
+}
+
+template <std::size_t N>
+std::array<double, N> Reals(const JsonValue& j, const Where& where)
+{
+    static const std::string expected = "expected a list of " + std::to_string(N) + " numbers";
+    if (!j.IsArray() || j.Size() != N)
+        Refuse(where, expected);
+    std::array<double, N> r{};
+    std::size_t i = 0;
+    for (const JsonValue& v : j)
+        r[i++] = RealFrom(v, where);
     return r;
 }
 
 template <typename T, typename F>
-void ListFrom(const Json& parent, const char* key, std::vector<T>& out, const std::string& where, F f)
+void ListFrom(const JsonValue& parent, const char* key, std::vector<T>& out, const Where& where, F f)
 {
     out.clear();
-    auto it = parent.find(key);
-    if (it == parent.end())
+    JsonValue list = parent;
+    if (!parent.Find(key, list))
         return;
-    const std::string w = where + "." + key;
-    if (!it->is_array())
+    const Where w(where, key);
+    if (!list.IsArray())
         Refuse(w, "expected a list");
-    out.reserve(it->size());
-    for (std::size_t i = 0; i < it->size(); ++i)
-        out.push_back(f((*it)[i], w + "[" + std::to_string(i) + "]"));
+    out.reserve(list.Size());
+    std::size_t i = 0;
+    for (const JsonValue& e : list)
+        out.push_back(f(e, Where(w, i++)));
 }
 
 template <typename T>
-Json IntList(const std::vector<T>& v)
+void IntListFrom(const JsonValue& parent, const char* key, std::vector<T>& out, const Where& where)
 {
-    return List(v, [](T x) { return Json(x); });
-}
-
-template <typename T>
-void IntListFrom(const Json& parent, const char* key, std::vector<T>& out, const std::string& where)
-{
-    ListFrom(parent, key, out, where, [](const Json& j, const std::string& w) {
+    ListFrom(parent, key, out, where, [](const JsonValue& j, const Where& w) {
         return static_cast<T>(IntFrom(j, w, static_cast<long long>(std::numeric_limits<T>::min()),
                                       static_cast<long long>(std::numeric_limits<T>::max())));
     });
 }
 
+std::int32_t Int32From(const JsonValue& j, const Where& where)
+{
+    return static_cast<std::int32_t>(IntFrom(j, where, INT32_MIN, INT32_MAX));
+}
+
 // ---------------------------------------------------------------------------
 // Memos
 
-Json ParamsToJson(const ParamBlock& block)
+void ParamsOut(JsonOut& o, const ParamBlock& block)
 {
-    Json a = Json::array();
+    o.BeginArray();
     for (const StoredParam& sp : block) {
-        Json p = Json::object();
+        o.BeginObject();
         API_AddParType rec = sp.rec;
         // value.array and valueDescs are null in the host's copy; pointers are never written.
         rec.valueDescs = nullptr;
         if (sp.IsArray())
             rec.value.array = nullptr;
-        RecordToJson(&rec, sizeof rec, ParamFields(rec.typeID == APIParT_CString, sp.IsArray()), p);
-        if (sp.IsArray())
-            p["array"] = ToBase64(sp.arrayBytes.data(), sp.arrayBytes.size());
-        if (sp.hasDescs)
-            p["descs"] = ToBase64(sp.descBytes.data(), sp.descBytes.size());
-        a.push_back(std::move(p));
+        RecordOut(o, &rec, sizeof rec, ParamFields(rec.typeID == APIParT_CString, sp.IsArray()));
+        if (sp.IsArray()) {
+            o.Key("array");
+            o.Base64(sp.arrayBytes.data(), sp.arrayBytes.size());
+        }
+        if (sp.hasDescs) {
+            o.Key("descs");
+            o.Base64(sp.descBytes.data(), sp.descBytes.size());
+        }
+        o.EndObject();
     }
-    return a;
+    o.EndArray();
 }
 
-ParamBlock ParamsFromJson(const Json& a, const std::string& where)
+ParamBlock ParamsFromJson(const JsonValue& a, const Where& where)
 {
-    if (!a.is_array())
+    if (!a.IsArray())
         Refuse(where, "expected a list");
     ParamBlock block;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const std::string w = where + "[" + std::to_string(i) + "]";
-        const Json& p = a[i];
-        if (!p.is_object())
+    std::size_t i = 0;
+    for (const JsonValue& p : a) {
+        const Where w(where, i++);
+        if (!p.IsObject())
             Refuse(w, "expected an object");
-        const bool isArray = p.contains("array");
-        const bool isText = p.contains("typeID") && p["typeID"].is_number_integer() &&
-                            p["typeID"].get<long long>() == APIParT_CString;
+        JsonValue array = p, descs = p, typeID = p;
+        const bool isArray = p.Find("array", array);
+        const bool isText = p.Find("typeID", typeID) && typeID.IsNumber() && Integral(typeID.Text()) &&
+                            typeID.Text() == std::to_string(APIParT_CString);
         StoredParam sp;
         RecordFromJson(&sp.rec, sizeof sp.rec, ParamFields(isText, isArray), p, w, {"array", "descs"});
         if (sp.IsArray() != isArray)
             Refuse(w, "array data does not match the dimensions");
         if (isArray)
-            sp.arrayBytes = FromBase64(StringFrom(p["array"], w + ".array"), w + ".array");
-        if (p.contains("descs")) {
+            sp.arrayBytes = FromBase64(StringFrom(array, Where(w, "array")), Where(w, "array"));
+        if (p.Find("descs", descs)) {
             sp.hasDescs = true;
-            sp.descBytes = FromBase64(StringFrom(p["descs"], w + ".descs"), w + ".descs");
+            sp.descBytes = FromBase64(StringFrom(descs, Where(w, "descs")), Where(w, "descs"));
         }
         sp.rec.valueDescs = nullptr;
         if (isArray)
@@ -845,115 +988,154 @@ ParamBlock ParamsFromJson(const Json& a, const std::string& where)
     return block;
 }
 
-Json MemoToJson(const MemoData& m)
+void MemoOut(JsonOut& o, const MemoData& m)
 {
-    Json j = Json::object();
-    auto coord = [](const API_Coord& c) { return Json::array({Real(c.x), Real(c.y)}); };
-    if (!m.coords.empty()) j["coords"] = List(m.coords, coord);
-    if (!m.pends.empty()) j["pends"] = IntList(m.pends);
+    o.BeginObject();
+    if (!m.coords.empty())
+        ListOut(o, "coords", m.coords, [](JsonOut& out, const API_Coord& c) {
+            out.BeginArray();
+            RealOut(out, c.x);
+            RealOut(out, c.y);
+            out.EndArray();
+        });
+    if (!m.pends.empty()) IntListOut(o, "pends", m.pends);
     if (!m.parcs.empty())
-        j["parcs"] = List(m.parcs, [](const API_PolyArc& a) { return Json::array({a.begIndex, a.endIndex, Real(a.arcAngle)}); });
-    if (!m.vertexIDs.empty()) j["vertexIDs"] = IntList(m.vertexIDs);
-    if (!m.edgeIDs.empty()) j["edgeIDs"] = IntList(m.edgeIDs);
-    if (!m.contourIDs.empty()) j["contourIDs"] = IntList(m.contourIDs);
+        ListOut(o, "parcs", m.parcs, [](JsonOut& out, const API_PolyArc& a) {
+            out.BeginArray();
+            out.Int(a.begIndex);
+            out.Int(a.endIndex);
+            RealOut(out, a.arcAngle);
+            out.EndArray();
+        });
+    if (!m.vertexIDs.empty()) IntListOut(o, "vertexIDs", m.vertexIDs);
+    if (!m.edgeIDs.empty()) IntListOut(o, "edgeIDs", m.edgeIDs);
+    if (!m.contourIDs.empty()) IntListOut(o, "contourIDs", m.contourIDs);
     if (!m.edgeSides.empty())
-        j["edgeSides"] = List(m.edgeSides, [](const API_EdgeSide& e) { return Json::array({Real(e.angle), e.kind, e.reserved}); });
+        ListOut(o, "edgeSides", m.edgeSides, [](JsonOut& out, const API_EdgeSide& e) {
+            out.BeginArray();
+            RealOut(out, e.angle);
+            out.Int(e.kind);
+            out.Int(e.reserved);
+            out.EndArray();
+        });
     if (!m.edgeAttrs.empty())
-        j["edgeAttrs"] = List(m.edgeAttrs, [](const API_EdgeAttr& e) { return Json::array({e.pen, e.flags}); });
-    if (!m.meshPolyZ.empty()) j["meshPolyZ"] = List(m.meshPolyZ, [](double z) { return Real(z); });
+        ListOut(o, "edgeAttrs", m.edgeAttrs, [](JsonOut& out, const API_EdgeAttr& e) {
+            out.BeginArray();
+            out.Int(e.pen);
+            out.Int(e.flags);
+            out.EndArray();
+        });
+    if (!m.meshPolyZ.empty()) ListOut(o, "meshPolyZ", m.meshPolyZ, [](JsonOut& out, double z) { RealOut(out, z); });
     if (!m.meshLevelCoords.empty())
-        j["meshLevelCoords"] = List(m.meshLevelCoords.Get(), [](const API_MeshLevelCoord& c) {
-            return Json::array({Real(c.c.x), Real(c.c.y), Real(c.c.z), c.vertexID, c.reserved});
+        ListOut(o, "meshLevelCoords", m.meshLevelCoords.Get(), [](JsonOut& out, const API_MeshLevelCoord& c) {
+            out.BeginArray();
+            RealOut(out, c.c.x);
+            RealOut(out, c.c.y);
+            RealOut(out, c.c.z);
+            out.Int(c.vertexID);
+            out.Int(c.reserved);
+            out.EndArray();
         });
-    if (!m.meshLevelEnds.empty()) j["meshLevelEnds"] = IntList(m.meshLevelEnds.Get());
+    if (!m.meshLevelEnds.empty()) IntListOut(o, "meshLevelEnds", m.meshLevelEnds.Get());
     if (!m.bezierDirs.empty())
-        j["bezierDirs"] = List(m.bezierDirs, [](const API_SplineDir& d) {
-            return Json::array({Real(d.lenPrev), Real(d.lenNext), Real(d.dirAng)});
+        ListOut(o, "bezierDirs", m.bezierDirs, [](JsonOut& out, const API_SplineDir& d) {
+            out.BeginArray();
+            RealOut(out, d.lenPrev);
+            RealOut(out, d.lenNext);
+            RealOut(out, d.dirAng);
+            out.EndArray();
         });
-    if (m.hasText) j["text"] = BytesTextToJson(m.textContent);
-    if (!m.textLineStarts.empty()) j["textLineStarts"] = IntList(m.textLineStarts);
-    if (m.hasParams) j["params"] = ParamsToJson(m.params);
-    if (!m.infoString.empty()) j["infoString"] = U16ToJson(m.infoString);
-    return j;
+    if (m.hasText) {
+        o.Key("text");
+        BytesTextOut(o, m.textContent);
+    }
+    if (!m.textLineStarts.empty()) IntListOut(o, "textLineStarts", m.textLineStarts);
+    if (m.hasParams) {
+        o.Key("params");
+        ParamsOut(o, m.params);
+    }
+    if (!m.infoString.empty()) {
+        o.Key("infoString");
+        U16Out(o, m.infoString);
+    }
+    o.EndObject();
 }
 
-MemoData MemoFromJson(const Json& j, const std::string& where)
+MemoData MemoFromJson(const JsonValue& j, const Where& where)
 {
-    if (!j.is_object())
-        Refuse(where, "expected an object");
-    OnlyKeys(j, {"coords", "pends", "parcs", "vertexIDs", "edgeIDs", "contourIDs", "edgeSides", "edgeAttrs",
-                 "meshPolyZ", "meshLevelCoords", "meshLevelEnds", "bezierDirs", "text", "textLineStarts", "params",
-                 "infoString"},
+    OnlyKeys(j,
+             {"coords", "pends", "parcs", "vertexIDs", "edgeIDs", "contourIDs", "edgeSides", "edgeAttrs", "meshPolyZ",
+              "meshLevelCoords", "meshLevelEnds", "bezierDirs", "text", "textLineStarts", "params", "infoString"},
              where);
     MemoData m;
-    ListFrom(j, "coords", m.coords, where, [](const Json& e, const std::string& w) {
-        const auto r = Reals(e, 2, w);
+    ListFrom(j, "coords", m.coords, where, [](const JsonValue& e, const Where& w) {
+        const auto r = Reals<2>(e, w);
         return API_Coord{r[0], r[1]};
     });
     IntListFrom(j, "pends", m.pends, where);
-    ListFrom(j, "parcs", m.parcs, where, [](const Json& e, const std::string& w) {
-        if (!e.is_array() || e.size() != 3)
-            Refuse(w, "expected [begin, end, angle]");
-        return API_PolyArc{static_cast<std::int32_t>(IntFrom(e[0], w, INT32_MIN, INT32_MAX)),
-                           static_cast<std::int32_t>(IntFrom(e[1], w, INT32_MIN, INT32_MAX)), RealFrom(e[2], w)};
+    ListFrom(j, "parcs", m.parcs, where, [](const JsonValue& e, const Where& w) {
+        const auto t = Tuple<3>(e, w, "expected [begin, end, angle]");
+        return API_PolyArc{Int32From(t[0], w), Int32From(t[1], w), RealFrom(t[2], w)};
     });
     IntListFrom(j, "vertexIDs", m.vertexIDs, where);
     IntListFrom(j, "edgeIDs", m.edgeIDs, where);
     IntListFrom(j, "contourIDs", m.contourIDs, where);
-    ListFrom(j, "edgeSides", m.edgeSides, where, [](const Json& e, const std::string& w) {
-        if (!e.is_array() || e.size() != 3)
-            Refuse(w, "expected [angle, kind, reserved]");
-        return API_EdgeSide{RealFrom(e[0], w), static_cast<std::int32_t>(IntFrom(e[1], w, INT32_MIN, INT32_MAX)),
-                            static_cast<std::int32_t>(IntFrom(e[2], w, INT32_MIN, INT32_MAX))};
+    ListFrom(j, "edgeSides", m.edgeSides, where, [](const JsonValue& e, const Where& w) {
+        const auto t = Tuple<3>(e, w, "expected [angle, kind, reserved]");
+        return API_EdgeSide{RealFrom(t[0], w), Int32From(t[1], w), Int32From(t[2], w)};
     });
-    ListFrom(j, "edgeAttrs", m.edgeAttrs, where, [](const Json& e, const std::string& w) {
-        if (!e.is_array() || e.size() != 2)
-            Refuse(w, "expected [pen, flags]");
-        return API_EdgeAttr{static_cast<std::int32_t>(IntFrom(e[0], w, INT32_MIN, INT32_MAX)),
-                            static_cast<std::int32_t>(IntFrom(e[1], w, INT32_MIN, INT32_MAX))};
+    ListFrom(j, "edgeAttrs", m.edgeAttrs, where, [](const JsonValue& e, const Where& w) {
+        const auto t = Tuple<2>(e, w, "expected [pen, flags]");
+        return API_EdgeAttr{Int32From(t[0], w), Int32From(t[1], w)};
     });
-    ListFrom(j, "meshPolyZ", m.meshPolyZ, where, [](const Json& e, const std::string& w) { return RealFrom(e, w); });
-    ListFrom(j, "meshLevelCoords", m.meshLevelCoords.Edit(), where, [](const Json& e, const std::string& w) {
-        if (!e.is_array() || e.size() != 5)
-            Refuse(w, "expected [x, y, z, vertex id, reserved]");
+    ListFrom(j, "meshPolyZ", m.meshPolyZ, where, [](const JsonValue& e, const Where& w) { return RealFrom(e, w); });
+    ListFrom(j, "meshLevelCoords", m.meshLevelCoords.Edit(), where, [](const JsonValue& e, const Where& w) {
+        const auto t = Tuple<5>(e, w, "expected [x, y, z, vertex id, reserved]");
         API_MeshLevelCoord c{};
-        c.c = {RealFrom(e[0], w), RealFrom(e[1], w), RealFrom(e[2], w)};
-        c.vertexID = static_cast<std::int32_t>(IntFrom(e[3], w, INT32_MIN, INT32_MAX));
-        c.reserved = static_cast<std::int32_t>(IntFrom(e[4], w, INT32_MIN, INT32_MAX));
+        c.c = {RealFrom(t[0], w), RealFrom(t[1], w), RealFrom(t[2], w)};
+        c.vertexID = Int32From(t[3], w);
+        c.reserved = Int32From(t[4], w);
         return c;
     });
     IntListFrom(j, "meshLevelEnds", m.meshLevelEnds.Edit(), where);
-    ListFrom(j, "bezierDirs", m.bezierDirs, where, [](const Json& e, const std::string& w) {
-        const auto r = Reals(e, 3, w);
+    ListFrom(j, "bezierDirs", m.bezierDirs, where, [](const JsonValue& e, const Where& w) {
+        const auto r = Reals<3>(e, w);
         return API_SplineDir{r[0], r[1], r[2]};
     });
-    if (j.contains("text")) {
+    JsonValue v = j;
+    if (j.Find("text", v)) {
         m.hasText = true;
-        m.textContent = BytesTextFromJson(j["text"], where + ".text");
+        m.textContent = BytesTextFromJson(v, Where(where, "text"));
     }
     IntListFrom(j, "textLineStarts", m.textLineStarts, where);
-    if (j.contains("params")) {
+    if (j.Find("params", v)) {
         m.hasParams = true;
-        m.params = ParamsFromJson(j["params"], where + ".params");
+        m.params = ParamsFromJson(v, Where(where, "params"));
     }
-    if (j.contains("infoString"))
-        m.infoString = U16FromJson(j["infoString"], where + ".infoString");
+    if (j.Find("infoString", v))
+        m.infoString = U16FromJson(v, Where(where, "infoString"));
     return m;
 }
 
 // ---------------------------------------------------------------------------
 // Databases
 
-Json DbToJson(const DbKey& k) { return Json{{"kind", static_cast<int>(k.kind)}, {"id", GuidText(k.id)}}; }
-
-DbKey DbFromJson(const Json& j, const std::string& where)
+void DbOut(JsonOut& o, const DbKey& k)
 {
-    if (!j.is_object())
-        Refuse(where, "expected an object");
+    o.BeginObject();
+    o.Key("kind");
+    o.Int(static_cast<int>(k.kind));
+    o.Key("id");
+    o.String(GuidText(k.id));
+    o.EndObject();
+}
+
+DbKey DbFromJson(const JsonValue& j, const Where& where)
+{
     OnlyKeys(j, {"kind", "id"}, where);
     DbKey k;
-    k.kind = static_cast<API_WindowTypeID>(IntFrom(Member(j, "kind", where), where + ".kind", 1, 64));
-    k.id = GuidFrom(Member(j, "id", where), where + ".id");
+    k.kind = static_cast<API_WindowTypeID>(IntFrom(Member(j, "kind", where), Where(where, "kind"), 1, 64));
+    k.id = GuidFrom(Member(j, "id", where), Where(where, "id"));
     return k;
 }
 
@@ -968,7 +1150,7 @@ std::string LibraryPathText(const fs::path& p)
     return p.generic_string();
 }
 
-fs::path LibraryPathFrom(const std::string& s)
+fs::path LibraryPathFrom(std::string_view s)
 {
     if (s.rfind("home:", 0) == 0)
         return fs::path(HostHome::Path()) / s.substr(5);
@@ -976,334 +1158,430 @@ fs::path LibraryPathFrom(const std::string& s)
 }
 
 // ---------------------------------------------------------------------------
-// The document
+// The document, written
 
-Json ProjectToJson(const Project& p)
+void ElementOut(JsonOut& o, std::uint64_t order, const ElementRec& rec)
 {
-    Json doc = Json::object();
-    doc["format"] = kFormatName;
-    doc["version"] = kProjectFileVersion;
-    doc["untitled"] = p.untitled;
+    o.BeginObject();
+    o.Key("order");
+    o.UInt(order);
+    o.Key("unId");
+    o.UInt(rec.unId);
+    o.Key("database");
+    DbOut(o, rec.db);
+    API_Element elem = rec.elem;
+    elem.header.hasMemo = false;
+    o.Key("record");
+    o.BeginObject();
+    RecordOut(o, &elem, sizeof elem, ElementFields(elem.header.typeID));
+    o.EndObject();
+    o.Key("memo");
+    MemoOut(o, rec.memo);
+    if (rec.userData) {
+        const UserDataRec& u = *rec.userData;
+        o.Key("userData");
+        o.BeginObject();
+        o.Key("version");
+        o.Int(u.version);
+        o.Key("platformSign");
+        o.Int(u.platformSign);
+        o.Key("flags");
+        o.Int(u.flags);
+        o.Key("data");
+        o.Base64(u.Bytes().data(), u.Size());
+        o.EndObject();
+    }
+    o.EndObject();
+}
 
-    Json stories = Json::array();
-    for (const Story& s : p.stories)
-        stories.push_back(Json{{"index", s.index}, {"level", Real(s.level)}, {"name", U16ToJson(s.name)}});
-    doc["stories"] = std::move(stories);
-    doc["currentStory"] = p.currentStory;
-
-    Json window = Json::object();
-    RecordToJson(&p.window, sizeof p.window, {LP_FIELD(API_WindowInfo, typeID), LP_FIELD(API_WindowInfo, databaseUnId)},
-                 window);
-    doc["window"] = std::move(window);
-    doc["currentDatabase"] = DbToJson(p.currentDb);
-
-    Json dbs = Json::array();
-    for (const Database& d : p.databases)
-        dbs.push_back(Json{{"database", DbToJson(d.key)},
-                           {"name", U16ToJson(d.name)},
-                           {"ref", U16ToJson(d.ref)},
-                           {"marker", GuidText(d.marker)}});
-    doc["databases"] = std::move(dbs);
-
-    Json attrs = Json::array();
+void AttributesOut(JsonOut& o, const Project& p)
+{
+    o.Key("attributes");
+    o.BeginArray();
     for (const auto& [type, table] : p.attributes.tables) {
-        Json entries = Json::array();
+        o.BeginObject();
+        o.Key("type");
+        o.Int(type);
+        o.Key("entries");
+        o.BeginArray();
         for (const AttrRec& a : table) {
-            Json e = Json::object();
+            o.BeginObject();
             API_Attribute rec = a.attr;
             rec.header.uniStringNamePtr = nullptr;  // a pointer is never written
             rec.header.typeID = API_AttrType_None;  // the table says it
             rec.header.index = 0;                   // the position says it
-            e["name"] = U16ToJson(a.name);
-            if (a.deleted)
-                e["deleted"] = true;
-            Json r = Json::object();
-            RecordToJson(&rec, sizeof rec, AttributeFields(static_cast<API_AttrTypeID>(type)), r);
-            e["record"] = std::move(r);
+            o.Key("name");
+            U16Out(o, a.name);
+            if (a.deleted) {
+                o.Key("deleted");
+                o.Bool(true);
+            }
+            o.Key("record");
+            o.BeginObject();
+            RecordOut(o, &rec, sizeof rec, AttributeFields(static_cast<API_AttrTypeID>(type)));
+            o.EndObject();
             if (!a.dashItems.empty())
-                e["dashItems"] = List(a.dashItems, [](const API_DashItems& d) { return Json::array({Real(d.dash), Real(d.gap)}); });
-            if (!a.lineItems.empty())
-                e["lineItems"] = ToBase64(a.lineItems.data(), a.lineItems.size() * sizeof(API_LineItems));
-            if (a.hasProfileExtension)
-                e["profileExtension"] = ToBase64(a.profileExtension.data(), a.profileExtension.size());
-            entries.push_back(std::move(e));
+                ListOut(o, "dashItems", a.dashItems, [](JsonOut& out, const API_DashItems& d) {
+                    out.BeginArray();
+                    RealOut(out, d.dash);
+                    RealOut(out, d.gap);
+                    out.EndArray();
+                });
+            if (!a.lineItems.empty()) {
+                o.Key("lineItems");
+                o.Base64(a.lineItems.data(), a.lineItems.size() * sizeof(API_LineItems));
+            }
+            if (a.hasProfileExtension) {
+                o.Key("profileExtension");
+                o.Base64(a.profileExtension.data(), a.profileExtension.size());
+            }
+            o.EndObject();
         }
-        attrs.push_back(Json{{"type", type}, {"entries", std::move(entries)}});
+        o.EndArray();
+        o.EndObject();
     }
-    doc["attributes"] = std::move(attrs);
+    o.EndArray();
+}
 
-    Json elements = Json::array();
+void LinksOut(JsonOut& o, const Project& p)
+{
     std::set<GS::Guid> deadOperators;
-    for (const auto& [order, rec] : p.elements) {
-        Json e = Json::object();
-        e["order"] = order;
-        e["unId"] = rec.unId;
-        e["database"] = DbToJson(rec.db);
-        API_Element elem = rec.elem;
-        elem.header.hasMemo = false;
-        Json r = Json::object();
-        RecordToJson(&elem, sizeof elem, ElementFields(elem.header.typeID), r);
-        e["record"] = std::move(r);
-        e["memo"] = MemoToJson(rec.memo);
-        if (rec.userData) {
-            const UserDataRec& u = *rec.userData;
-            e["userData"] = Json{{"version", u.version},
-                                 {"platformSign", u.platformSign},
-                                 {"flags", u.flags},
-                                 {"data", ToBase64(u.Bytes().data(), u.Size())}};
-        }
-        elements.push_back(std::move(e));
-    }
-    doc["elements"] = std::move(elements);
-
-    Json links = Json::array();
+    o.Key("links");
+    o.BeginArray();
     for (const SolidLink& l : p.links.All()) {
         if (p.Find(l.op) == nullptr)
             deadOperators.insert(ToGS(l.op));
-        links.push_back(Json{{"target", GuidText(l.target)},
-                             {"operator", GuidText(l.op)},
-                             {"operation", static_cast<std::int32_t>(l.operation)},
-                             {"flags", l.flags},
-                             {"time", l.time},
-                             {"subTime", l.subTime}});
+        o.BeginObject();
+        o.Key("target");
+        o.String(GuidText(l.target));
+        o.Key("operator");
+        o.String(GuidText(l.op));
+        o.Key("operation");
+        o.Int(static_cast<std::int32_t>(l.operation));
+        o.Key("flags");
+        o.UInt(l.flags);
+        o.Key("time");
+        o.Int(l.time);
+        o.Key("subTime");
+        o.UInt(l.subTime);
+        o.EndObject();
     }
-    doc["links"] = std::move(links);
+    o.EndArray();
     // Deleted operators stay listed by their targets' links; naming them lets
     // the reader tell a dead operator from a dangling reference.
-    Json dead = Json::array();
+    o.Key("deadOperators");
+    o.BeginArray();
     for (const GS::Guid& g : deadOperators)
-        dead.push_back(GuidText(ToAPI(g)));
-    doc["deadOperators"] = std::move(dead);
+        o.String(GuidText(ToAPI(g)));
+    o.EndArray();
+}
 
-    Json modules = Json::array();
-    for (const auto& [name, md] : p.moduleData)
-        modules.push_back(Json{{"name", U16ToJson(name)},
-                               {"version", md.version},
-                               {"platformSign", md.platformSign},
-                               {"data", ToBase64(md.bytes.data(), md.bytes.size())}});
-    doc["moduleData"] = std::move(modules);
+void ProjectOut(JsonOut& o, const Project& p)
+{
+    o.BeginObject();
+    o.Key("format");
+    o.String(kFormatName);
+    o.Key("version");
+    o.Int(kProjectFileVersion);
+    o.Key("untitled");
+    o.Bool(p.untitled);
 
-    Json libs = Json::array();
+    o.Key("stories");
+    o.BeginArray();
+    for (const Story& s : p.stories) {
+        o.BeginObject();
+        o.Key("index");
+        o.Int(s.index);
+        o.Key("level");
+        RealOut(o, s.level);
+        o.Key("name");
+        U16Out(o, s.name);
+        o.EndObject();
+    }
+    o.EndArray();
+    o.Key("currentStory");
+    o.Int(p.currentStory);
+
+    o.Key("window");
+    o.BeginObject();
+    RecordOut(o, &p.window, sizeof p.window, {LP_FIELD(API_WindowInfo, typeID), LP_FIELD(API_WindowInfo, databaseUnId)});
+    o.EndObject();
+    o.Key("currentDatabase");
+    DbOut(o, p.currentDb);
+
+    o.Key("databases");
+    o.BeginArray();
+    for (const Database& d : p.databases) {
+        o.BeginObject();
+        o.Key("database");
+        DbOut(o, d.key);
+        o.Key("name");
+        U16Out(o, d.name);
+        o.Key("ref");
+        U16Out(o, d.ref);
+        o.Key("marker");
+        o.String(GuidText(d.marker));
+        o.EndObject();
+    }
+    o.EndArray();
+
+    AttributesOut(o, p);
+
+    o.Key("elements");
+    o.BeginArray();
+    for (const auto& [order, rec] : p.elements)
+        ElementOut(o, order, rec);
+    o.EndArray();
+
+    LinksOut(o, p);
+
+    o.Key("moduleData");
+    o.BeginArray();
+    for (const auto& [name, md] : p.moduleData) {
+        o.BeginObject();
+        o.Key("name");
+        U16Out(o, name);
+        o.Key("version");
+        o.Int(md.version);
+        o.Key("platformSign");
+        o.UInt(md.platformSign);
+        o.Key("data");
+        o.Base64(md.bytes.data(), md.bytes.size());
+        o.EndObject();
+    }
+    o.EndArray();
+
+    o.Key("libraries");
+    o.BeginArray();
     for (const fs::path& f : HostLibrary::ActiveFolders())
-        libs.push_back(LibraryPathText(f));
-    doc["libraries"] = std::move(libs);
+        o.String(LibraryPathText(f));
+    o.EndArray();
 
-    Json defaults = Json::array();
+    o.Key("defaults");
+    o.BeginArray();
     for (const auto& [key, d] : p.defaults) {
-        Json r = Json::object();
         API_Element elem = d.elem;
         elem.header.hasMemo = false;
-        RecordToJson(&elem, sizeof elem, ElementFields(static_cast<API_ElemTypeID>(key.first)), r);
-        defaults.push_back(Json{{"type", key.first}, {"variation", key.second}, {"record", std::move(r)},
-                                {"memo", MemoToJson(d.memo)}});
+        o.BeginObject();
+        o.Key("type");
+        o.Int(key.first);
+        o.Key("variation");
+        o.Int(key.second);
+        o.Key("record");
+        o.BeginObject();
+        RecordOut(o, &elem, sizeof elem, ElementFields(static_cast<API_ElemTypeID>(key.first)));
+        o.EndObject();
+        o.Key("memo");
+        MemoOut(o, d.memo);
+        o.EndObject();
     }
-    doc["defaults"] = std::move(defaults);
-    Json toolbox = Json::object();
-    RecordToJson(&p.toolbox, sizeof p.toolbox,
-                 {LP_FIELD(API_ToolBoxItem, typeID), LP_FIELD(API_ToolBoxItem, variationID)}, toolbox);
-    doc["toolbox"] = std::move(toolbox);
+    o.EndArray();
+    o.Key("toolbox");
+    o.BeginObject();
+    RecordOut(o, &p.toolbox, sizeof p.toolbox, {LP_FIELD(API_ToolBoxItem, typeID), LP_FIELD(API_ToolBoxItem, variationID)});
+    o.EndObject();
 
-    Json lastUnIds = Json::array();
-    for (const auto& [db, id] : p.lastUnId)
-        lastUnIds.push_back(Json{{"database", DbToJson(db)}, {"last", id}});
-    doc["counters"] = Json{{"nextOrder", p.nextOrder}, {"stamp", p.stampCounter}, {"lastUnIds", std::move(lastUnIds)}};
-    doc["zoom"] = Json::array({Real(p.zoomBox.xMin), Real(p.zoomBox.yMin), Real(p.zoomBox.xMax), Real(p.zoomBox.yMax)});
-    doc["currentEngine"] = p.currentEngine;
-    return doc;
+    o.Key("counters");
+    o.BeginObject();
+    o.Key("nextOrder");
+    o.UInt(p.nextOrder);
+    o.Key("stamp");
+    o.UInt(p.stampCounter);
+    o.Key("lastUnIds");
+    o.BeginArray();
+    for (const auto& [db, id] : p.lastUnId) {
+        o.BeginObject();
+        o.Key("database");
+        DbOut(o, db);
+        o.Key("last");
+        o.UInt(id);
+        o.EndObject();
+    }
+    o.EndArray();
+    o.EndObject();
+    o.Key("zoom");
+    o.BeginArray();
+    RealOut(o, p.zoomBox.xMin);
+    RealOut(o, p.zoomBox.yMin);
+    RealOut(o, p.zoomBox.xMax);
+    RealOut(o, p.zoomBox.yMax);
+    o.EndArray();
+    o.Key("currentEngine");
+    o.Int(p.currentEngine);
+    o.EndObject();
 }
 
-void CheckDepth(const std::string& text)
-{
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth)
-                Refuse("byte " + std::to_string(i), "nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        } else if (c == ']' || c == '}')
-            --depth;
-    }
-}
+// ---------------------------------------------------------------------------
+// The document, read
 
-void ProjectFromJson(const Json& doc, Project& p, bool& oldProject)
+void StoriesFrom(const JsonValue& doc, Project& p, const Where& root)
 {
-    const std::string root = "project";
-    if (!doc.is_object())
-        Refuse(root, "expected an object");
-    OnlyKeys(doc, {"format", "version", "untitled", "oldProject", "stories", "currentStory", "window",
-                   "currentDatabase", "databases", "attributes", "elements", "links", "deadOperators", "moduleData",
-                   "libraries", "defaults", "toolbox", "counters", "zoom", "currentEngine"},
-             root);
-    if (StringFrom(Member(doc, "format", root), "format") != kFormatName)
-        Refuse("format", "not a project file of this host");
-    const long long version = IntFrom(Member(doc, "version", root), "version", LLONG_MIN, LLONG_MAX);
-    if (version != kProjectFileVersion)
-        Refuse("version", "version " + std::to_string(version) + " is not " + std::to_string(kProjectFileVersion));
-    p.untitled = BoolFrom(Member(doc, "untitled", root), "untitled");
-    oldProject = doc.contains("oldProject") && BoolFrom(doc["oldProject"], "oldProject");
-
-    // stories
-    const Json& stories = ArrayAt(doc, "stories", root);
-    if (stories.empty())
+    const JsonValue stories = ArrayAt(doc, "stories", root);
+    if (stories.Size() == 0)
         Refuse("stories", "a project has at least one story");
-    for (std::size_t i = 0; i < stories.size(); ++i) {
-        const std::string w = "stories[" + std::to_string(i) + "]";
-        OnlyKeys(stories[i], {"index", "level", "name"}, w);
+    std::size_t i = 0;
+    for (const JsonValue& st : stories) {
+        const Where w("stories", i++);
+        OnlyKeys(st, {"index", "level", "name"}, w);
         Story s;
-        s.index = static_cast<std::int16_t>(IntFrom(Member(stories[i], "index", w), w + ".index", INT16_MIN, INT16_MAX));
-        s.level = RealFrom(Member(stories[i], "level", w), w + ".level");
-        s.name = U16FromJson(Member(stories[i], "name", w), w + ".name");
+        s.index = static_cast<std::int16_t>(IntFrom(Member(st, "index", w), Where(w, "index"), INT16_MIN, INT16_MAX));
+        s.level = RealFrom(Member(st, "level", w), Where(w, "level"));
+        s.name = U16FromJson(Member(st, "name", w), Where(w, "name"));
         if (p.FindStory(s.index) != nullptr)
-            Refuse(w + ".index", "story " + std::to_string(s.index) + " appears twice");
+            Refuse(Where(w, "index"), "story " + std::to_string(s.index) + " appears twice");
         p.stories.push_back(std::move(s));
     }
-    p.currentStory = static_cast<std::int16_t>(IntFrom(Member(doc, "currentStory", root), "currentStory", INT16_MIN, INT16_MAX));
+    p.currentStory =
+        static_cast<std::int16_t>(IntFrom(Member(doc, "currentStory", root), "currentStory", INT16_MIN, INT16_MAX));
     if (p.FindStory(p.currentStory) == nullptr)
         Refuse("currentStory", "no such story");
+}
 
-    // databases
-    const Json& dbs = ArrayAt(doc, "databases", root);
-    for (std::size_t i = 0; i < dbs.size(); ++i) {
-        const std::string w = "databases[" + std::to_string(i) + "]";
-        OnlyKeys(dbs[i], {"database", "name", "ref", "marker"}, w);
+void DatabasesFrom(const JsonValue& doc, Project& p, const Where& root)
+{
+    std::size_t i = 0;
+    for (const JsonValue& db : ArrayAt(doc, "databases", root)) {
+        const Where w("databases", i++);
+        OnlyKeys(db, {"database", "name", "ref", "marker"}, w);
         Database d;
-        d.key = DbFromJson(Member(dbs[i], "database", w), w + ".database");
-        d.name = U16FromJson(Member(dbs[i], "name", w), w + ".name");
-        d.ref = U16FromJson(Member(dbs[i], "ref", w), w + ".ref");
-        d.marker = GuidFrom(Member(dbs[i], "marker", w), w + ".marker");
+        d.key = DbFromJson(Member(db, "database", w), Where(w, "database"));
+        d.name = U16FromJson(Member(db, "name", w), Where(w, "name"));
+        d.ref = U16FromJson(Member(db, "ref", w), Where(w, "ref"));
+        d.marker = GuidFrom(Member(db, "marker", w), Where(w, "marker"));
         if (d.key.kind == API_WindowType_FloorPlan || d.key.kind == API_WindowType_3D || d.key.id == APINULLGuid)
-            Refuse(w + ".database", "not a drawing database");
+            Refuse(Where(w, "database"), "not a drawing database");
         if (p.FindDatabase(d.key) != nullptr)
-            Refuse(w + ".database", "database appears twice");
+            Refuse(Where(w, "database"), "database appears twice");
         p.databases.push_back(std::move(d));
     }
-    const Json& window = Member(doc, "window", root);
     RecordFromJson(&p.window, sizeof p.window,
-                   {LP_FIELD(API_WindowInfo, typeID), LP_FIELD(API_WindowInfo, databaseUnId)}, window, "window");
+                   {LP_FIELD(API_WindowInfo, typeID), LP_FIELD(API_WindowInfo, databaseUnId)},
+                   Member(doc, "window", root), "window");
     if (!p.DatabaseExists(DbKey{p.window.typeID, p.window.databaseUnId}))
         Refuse("window", "no such window");
     p.currentDb = DbFromJson(Member(doc, "currentDatabase", root), "currentDatabase");
     if (!p.DatabaseExists(p.currentDb))
         Refuse("currentDatabase", "no such database");
+}
 
-    // attributes
-    const Json& attrs = ArrayAt(doc, "attributes", root);
-    for (std::size_t t = 0; t < attrs.size(); ++t) {
-        const std::string w = "attributes[" + std::to_string(t) + "]";
-        OnlyKeys(attrs[t], {"type", "entries"}, w);
-        const auto type = static_cast<std::int32_t>(IntFrom(Member(attrs[t], "type", w), w + ".type", 1, 11));
+void AttributesFrom(const JsonValue& doc, Project& p, const Where& root)
+{
+    std::size_t t = 0;
+    for (const JsonValue& at : ArrayAt(doc, "attributes", root)) {
+        const Where w("attributes", t++);
+        OnlyKeys(at, {"type", "entries"}, w);
+        const auto type = static_cast<std::int32_t>(IntFrom(Member(at, "type", w), Where(w, "type"), 1, 11));
         if (p.attributes.tables.count(type) != 0)
-            Refuse(w + ".type", "attribute type appears twice");
+            Refuse(Where(w, "type"), "attribute type appears twice");
         std::vector<AttrRec>& table = p.attributes.tables[type];
-        const Json& entries = ArrayAt(attrs[t], "entries", w);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const std::string we = w + ".entries[" + std::to_string(i) + "]";
-            const Json& e = entries[i];
+        const Where wEntries(w, "entries");
+        std::size_t i = 0;
+        for (const JsonValue& e : ArrayAt(at, "entries", w)) {
+            const Where we(wEntries, i);
             OnlyKeys(e, {"name", "deleted", "record", "dashItems", "lineItems", "profileExtension"}, we);
             AttrRec a;
-            a.name = U16FromJson(Member(e, "name", we), we + ".name");
-            a.deleted = e.contains("deleted") && BoolFrom(e["deleted"], we + ".deleted");
+            a.name = U16FromJson(Member(e, "name", we), Where(we, "name"));
+            JsonValue v = e;
+            a.deleted = e.Find("deleted", v) && BoolFrom(v, Where(we, "deleted"));
             RecordFromJson(&a.attr, sizeof a.attr, AttributeFields(static_cast<API_AttrTypeID>(type)),
-                           Member(e, "record", we), we + ".record");
+                           Member(e, "record", we), Where(we, "record"));
             a.attr.header.uniStringNamePtr = nullptr;
             a.attr.header.typeID = static_cast<API_AttrTypeID>(type);
             a.attr.header.index = static_cast<API_AttributeIndex>(i + 1);
-            ListFrom(e, "dashItems", a.dashItems, we, [](const Json& d, const std::string& wd) {
-                const auto r = Reals(d, 2, wd);
+            ListFrom(e, "dashItems", a.dashItems, we, [](const JsonValue& d, const Where& wd) {
+                const auto r = Reals<2>(d, wd);
                 return API_DashItems{r[0], r[1]};
             });
-            if (e.contains("lineItems")) {
-                const std::vector<char> b = FromBase64(StringFrom(e["lineItems"], we + ".lineItems"), we + ".lineItems");
+            if (e.Find("lineItems", v)) {
+                const Where wl(we, "lineItems");
+                const std::vector<char> b = FromBase64(StringFrom(v, wl), wl);
                 if (b.size() % sizeof(API_LineItems) != 0)
-                    Refuse(we + ".lineItems", "not a whole number of line items");
+                    Refuse(wl, "not a whole number of line items");
                 a.lineItems.resize(b.size() / sizeof(API_LineItems));
                 std::memcpy(a.lineItems.data(), b.data(), b.size());
             }
-            if (e.contains("profileExtension")) {
+            if (e.Find("profileExtension", v)) {
+                const Where wp(we, "profileExtension");
                 a.hasProfileExtension = true;
-                a.profileExtension = FromBase64(StringFrom(e["profileExtension"], we + ".profileExtension"),
-                                                we + ".profileExtension");
+                a.profileExtension = FromBase64(StringFrom(v, wp), wp);
             }
             table.push_back(std::move(a));
+            ++i;
         }
     }
     if (!p.attributes.LayerExists(1))
         Refuse("attributes", "the project has no layer 1");
+}
 
-    // elements
-    const Json& elements = ArrayAt(doc, "elements", root);
+std::optional<UserDataRec> UserDataFrom(const JsonValue& u, const Where& wu)
+{
+    OnlyKeys(u, {"version", "platformSign", "flags", "data"}, wu);
+    const auto version =
+        static_cast<std::int16_t>(IntFrom(Member(u, "version", wu), Where(wu, "version"), INT16_MIN, INT16_MAX));
+    const auto platformSign = static_cast<std::int16_t>(
+        IntFrom(Member(u, "platformSign", wu), Where(wu, "platformSign"), INT16_MIN, INT16_MAX));
+    const auto flags = Int32From(Member(u, "flags", wu), Where(wu, "flags"));
+    const Where wd(wu, "data");
+    const std::string_view data = StringFrom(Member(u, "data", wu), wd);
+    if (data.size() / 4 * 3 > kMaxUserDataBytes + 2)
+        Refuse(wd, "user data over 1 MB");
+    const std::vector<char> bytes = FromBase64(data, wd);
+    if (bytes.size() > kMaxUserDataBytes)
+        Refuse(wd, "user data over 1 MB");
+    return std::optional<UserDataRec>(std::in_place, version, platformSign, flags, bytes);
+}
+
+// Returns the last element's order.
+std::uint64_t ElementsFrom(const JsonValue& doc, Project& p, const Where& root)
+{
     std::uint64_t lastOrder = 0;
     std::set<std::pair<DbKey, std::uint32_t>> unIds;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        const std::string w = "elements[" + std::to_string(i) + "]";
-        const Json& e = elements[i];
+    std::size_t i = 0;
+    for (const JsonValue& e : ArrayAt(doc, "elements", root)) {
+        const Where w("elements", i++);
         OnlyKeys(e, {"order", "unId", "database", "record", "memo", "userData"}, w);
         ElementRec rec;
-        rec.order = UIntFrom(Member(e, "order", w), w + ".order");
+        rec.order = UIntFrom(Member(e, "order", w), Where(w, "order"));
         if (rec.order <= lastOrder)
-            Refuse(w + ".order", "elements are not in creation order");
+            Refuse(Where(w, "order"), "elements are not in creation order");
         lastOrder = rec.order;
-        rec.unId = static_cast<std::uint32_t>(IntFrom(Member(e, "unId", w), w + ".unId", 0, UINT32_MAX));
-        rec.db = DbFromJson(Member(e, "database", w), w + ".database");
+        rec.unId = static_cast<std::uint32_t>(IntFrom(Member(e, "unId", w), Where(w, "unId"), 0, UINT32_MAX));
+        rec.db = DbFromJson(Member(e, "database", w), Where(w, "database"));
         if (!p.DatabaseExists(rec.db) || rec.db.kind == API_WindowType_3D)
-            Refuse(w + ".database", "no such database");
-        const Json& r = Member(e, "record", w);
-        if (!r.is_object() || !r.contains("header.typeID"))
-            Refuse(w + ".record", "missing \"header.typeID\"");
-        const auto type = static_cast<API_ElemTypeID>(
-            IntFrom(r["header.typeID"], w + ".record.header.typeID", INT32_MIN, INT32_MAX));
+            Refuse(Where(w, "database"), "no such database");
+        const Where wr(w, "record");
+        const JsonValue r = Member(e, "record", w);
+        JsonValue typeID = r;
+        if (!r.IsObject() || !r.Find("header.typeID", typeID))
+            Refuse(wr, "missing \"header.typeID\"");
+        const auto type = static_cast<API_ElemTypeID>(IntFrom(typeID, Where(wr, "header.typeID"), INT32_MIN, INT32_MAX));
         if (!Supported(type))
-            Refuse(w + ".record.header.typeID", "element type " + std::to_string(type) + " is not supported");
-        RecordFromJson(&rec.elem, sizeof rec.elem, ElementFields(type), r, w + ".record");
+            Refuse(Where(wr, "header.typeID"), "element type " + std::to_string(type) + " is not supported");
+        RecordFromJson(&rec.elem, sizeof rec.elem, ElementFields(type), r, wr);
         rec.elem.header.hasMemo = false;
         const API_Guid guid = rec.elem.header.guid;
         if (guid == APINULLGuid)
-            Refuse(w + ".record.header.guid", "the null GUID");
+            Refuse(Where(wr, "header.guid"), "the null GUID");
         if (p.byGuid.count(ToGS(guid)) != 0)
-            Refuse(w + ".record.header.guid", "duplicate GUID " + GuidText(guid));
+            Refuse(Where(wr, "header.guid"), "duplicate GUID " + GuidText(guid));
         if (!p.attributes.LayerExists(rec.elem.header.layer))
-            Refuse(w + ".record.header.layer", "no such layer");
+            Refuse(Where(wr, "header.layer"), "no such layer");
         if (p.FindStory(rec.elem.header.floorInd) == nullptr)
-            Refuse(w + ".record.header.floorInd", "no such story");
+            Refuse(Where(wr, "header.floorInd"), "no such story");
         if (rec.unId != 0 && !unIds.insert({rec.db, rec.unId}).second)
-            Refuse(w + ".unId", "unique id appears twice in its database");
-        rec.memo = MemoFromJson(Member(e, "memo", w), w + ".memo");
+            Refuse(Where(w, "unId"), "unique id appears twice in its database");
+        rec.memo = MemoFromJson(Member(e, "memo", w), Where(w, "memo"));
         // The counts of the record must fit its memo: check a copy, keep the stored form.
-        {
+        if (PolyOf(rec.elem) != nullptr || type == API_ElemType_Mesh || type == API_ElemType_Text ||
+            type == API_ElemType_Spline) {
             API_Element probe = rec.elem;
             MemoData probeMemo = rec.memo;
-            if (PolyOf(probe) != nullptr || type == API_ElemType_Mesh || type == API_ElemType_Text ||
-                type == API_ElemType_Spline) {
-                if (CheckAndComplete(probe, probeMemo) != NoError)
-                    Refuse(w + ".memo", "the memo does not match the record's counts");
-            }
+            if (CheckAndComplete(probe, probeMemo) != NoError)
+                Refuse(Where(w, "memo"), "the memo does not match the record's counts");
         }
-        if (e.contains("userData")) {
-            const std::string wu = w + ".userData";
-            const Json& u = e["userData"];
-            OnlyKeys(u, {"version", "platformSign", "flags", "data"}, wu);
-            const auto version = static_cast<std::int16_t>(IntFrom(Member(u, "version", wu), wu + ".version", INT16_MIN, INT16_MAX));
-            const auto platformSign = static_cast<std::int16_t>(
-                IntFrom(Member(u, "platformSign", wu), wu + ".platformSign", INT16_MIN, INT16_MAX));
-            const auto flags = static_cast<std::int32_t>(IntFrom(Member(u, "flags", wu), wu + ".flags", INT32_MIN, INT32_MAX));
-            const std::string& data = StringFrom(Member(u, "data", wu), wu + ".data");
-            if (data.size() / 4 * 3 > kMaxUserDataBytes + 2)
-                Refuse(wu + ".data", "user data over 1 MB");
-            const std::vector<char> bytes = FromBase64(data, wu + ".data");
-            if (bytes.size() > kMaxUserDataBytes)
-                Refuse(wu + ".data", "user data over 1 MB");
-            rec.userData.emplace(version, platformSign, flags, bytes);
-        }
+        JsonValue u = e;
+        if (e.Find("userData", u))
+            rec.userData = UserDataFrom(u, Where(w, "userData"));
         const std::uint64_t order = rec.order;
         const std::int32_t typeOf = rec.elem.header.typeID;
         ElementRec* placed = &p.elements.emplace(order, std::move(rec)).first->second;
@@ -1314,124 +1592,166 @@ void ProjectFromJson(const Json& doc, Project& p, bool& oldProject)
     for (const Database& d : p.databases)
         if (d.marker != APINULLGuid && p.Find(d.marker) == nullptr)
             Refuse("databases", "marker " + GuidText(d.marker) + " is not an element");
+    return lastOrder;
+}
 
-    // solid links
-    const Json& deadList = ArrayAt(doc, "deadOperators", root);
+void LinksFrom(const JsonValue& doc, Project& p, const Where& root)
+{
     std::set<GS::Guid> dead;
-    for (std::size_t i = 0; i < deadList.size(); ++i) {
-        const API_Guid g = GuidFrom(deadList[i], "deadOperators[" + std::to_string(i) + "]");
+    std::size_t i = 0;
+    for (const JsonValue& d : ArrayAt(doc, "deadOperators", root)) {
+        const Where w("deadOperators", i++);
+        const API_Guid g = GuidFrom(d, w);
         if (p.Find(g) != nullptr)
-            Refuse("deadOperators[" + std::to_string(i) + "]", "a live element");
+            Refuse(w, "a live element");
         dead.insert(ToGS(g));
         p.deletedGuids.insert(ToGS(g));
     }
-    const Json& links = ArrayAt(doc, "links", root);
     std::vector<SolidLink> all;
     std::set<std::pair<GS::Guid, GS::Guid>> pairs;
-    for (std::size_t i = 0; i < links.size(); ++i) {
-        const std::string w = "links[" + std::to_string(i) + "]";
-        const Json& l = links[i];
+    i = 0;
+    for (const JsonValue& l : ArrayAt(doc, "links", root)) {
+        const Where w("links", i++);
         OnlyKeys(l, {"target", "operator", "operation", "flags", "time", "subTime"}, w);
         SolidLink s;
-        s.target = GuidFrom(Member(l, "target", w), w + ".target");
-        s.op = GuidFrom(Member(l, "operator", w), w + ".operator");
-        const auto op = IntFrom(Member(l, "operation", w), w + ".operation", INT32_MIN, INT32_MAX);
+        s.target = GuidFrom(Member(l, "target", w), Where(w, "target"));
+        s.op = GuidFrom(Member(l, "operator", w), Where(w, "operator"));
+        const auto op = Int32From(Member(l, "operation", w), Where(w, "operation"));
         if (op != APISolid_Subtract && op != APISolid_Add && op != APISolid_SubtractDown)
-            Refuse(w + ".operation", "not a solid operation");
+            Refuse(Where(w, "operation"), "not a solid operation");
         s.operation = static_cast<API_SolidOperationID>(op);
-        s.flags = static_cast<std::uint32_t>(IntFrom(Member(l, "flags", w), w + ".flags", 0, UINT32_MAX));
-        s.time = static_cast<GSTime>(IntFrom(Member(l, "time", w), w + ".time", INT32_MIN, INT32_MAX));
-        s.subTime = static_cast<std::uint32_t>(IntFrom(Member(l, "subTime", w), w + ".subTime", 0, UINT32_MAX));
+        s.flags = static_cast<std::uint32_t>(IntFrom(Member(l, "flags", w), Where(w, "flags"), 0, UINT32_MAX));
+        s.time = static_cast<GSTime>(IntFrom(Member(l, "time", w), Where(w, "time"), INT32_MIN, INT32_MAX));
+        s.subTime = static_cast<std::uint32_t>(IntFrom(Member(l, "subTime", w), Where(w, "subTime"), 0, UINT32_MAX));
         if (p.Find(s.target) == nullptr)
-            Refuse(w + ".target", "dangling link: no element " + GuidText(s.target));
+            Refuse(Where(w, "target"), "dangling link: no element " + GuidText(s.target));
         if (p.Find(s.op) == nullptr && dead.count(ToGS(s.op)) == 0)
-            Refuse(w + ".operator", "dangling link: no element " + GuidText(s.op));
+            Refuse(Where(w, "operator"), "dangling link: no element " + GuidText(s.op));
         if (!pairs.insert({ToGS(s.target), ToGS(s.op)}).second)
             Refuse(w, "the pair is linked twice");
         all.push_back(s);
     }
     p.links.SetAll(std::move(all));
+}
 
-    // module data
-    const Json& modules = ArrayAt(doc, "moduleData", root);
-    for (std::size_t i = 0; i < modules.size(); ++i) {
-        const std::string w = "moduleData[" + std::to_string(i) + "]";
-        const Json& m = modules[i];
+void ModulesFrom(const JsonValue& doc, Project& p, const Where& root)
+{
+    std::size_t i = 0;
+    for (const JsonValue& m : ArrayAt(doc, "moduleData", root)) {
+        const Where w("moduleData", i++);
         OnlyKeys(m, {"name", "version", "platformSign", "data"}, w);
         ModuleData md;
-        const std::u16string name = U16FromJson(Member(m, "name", w), w + ".name");
-        md.version = static_cast<std::int32_t>(IntFrom(Member(m, "version", w), w + ".version", INT32_MIN, INT32_MAX));
-        md.platformSign = static_cast<std::uint16_t>(IntFrom(Member(m, "platformSign", w), w + ".platformSign", 0, 65535));
-        md.bytes = FromBase64(StringFrom(Member(m, "data", w), w + ".data"), w + ".data");
+        const std::u16string name = U16FromJson(Member(m, "name", w), Where(w, "name"));
+        md.version = Int32From(Member(m, "version", w), Where(w, "version"));
+        md.platformSign =
+            static_cast<std::uint16_t>(IntFrom(Member(m, "platformSign", w), Where(w, "platformSign"), 0, 65535));
+        md.bytes = FromBase64(StringFrom(Member(m, "data", w), Where(w, "data")), Where(w, "data"));
         if (!p.moduleData.emplace(name, std::move(md)).second)
-            Refuse(w + ".name", "module data appears twice");
+            Refuse(Where(w, "name"), "module data appears twice");
     }
+}
 
-    const Json& libs = ArrayAt(doc, "libraries", root);
-    for (std::size_t i = 0; i < libs.size(); ++i)
-        StringFrom(libs[i], "libraries[" + std::to_string(i) + "]");
-
-    // tool defaults
-    const Json& defaults = ArrayAt(doc, "defaults", root);
-    for (std::size_t i = 0; i < defaults.size(); ++i) {
-        const std::string w = "defaults[" + std::to_string(i) + "]";
-        const Json& d = defaults[i];
+void DefaultsFrom(const JsonValue& doc, Project& p, const Where& root)
+{
+    std::size_t i = 0;
+    for (const JsonValue& d : ArrayAt(doc, "defaults", root)) {
+        const Where w("defaults", i++);
         OnlyKeys(d, {"type", "variation", "record", "memo"}, w);
-        const auto type = static_cast<std::int32_t>(IntFrom(Member(d, "type", w), w + ".type", 1, API_ElemType_Last));
-        const auto var = static_cast<std::int32_t>(IntFrom(Member(d, "variation", w), w + ".variation", INT32_MIN, INT32_MAX));
+        const auto type = static_cast<std::int32_t>(IntFrom(Member(d, "type", w), Where(w, "type"), 1, API_ElemType_Last));
+        const auto var = Int32From(Member(d, "variation", w), Where(w, "variation"));
         Defaults def;
         RecordFromJson(&def.elem, sizeof def.elem, ElementFields(static_cast<API_ElemTypeID>(type)),
-                       Member(d, "record", w), w + ".record");
-        def.memo = MemoFromJson(Member(d, "memo", w), w + ".memo");
+                       Member(d, "record", w), Where(w, "record"));
+        def.memo = MemoFromJson(Member(d, "memo", w), Where(w, "memo"));
         if (!p.defaults.emplace(std::make_pair(type, var), std::move(def)).second)
             Refuse(w, "defaults appear twice");
     }
     RecordFromJson(&p.toolbox, sizeof p.toolbox,
                    {LP_FIELD(API_ToolBoxItem, typeID), LP_FIELD(API_ToolBoxItem, variationID)},
                    Member(doc, "toolbox", root), "toolbox");
+}
 
-    const Json& counters = Member(doc, "counters", root);
-    OnlyKeys(counters, {"nextOrder", "stamp", "lastUnIds"}, "counters");
-    p.nextOrder = UIntFrom(Member(counters, "nextOrder", "counters"), "counters.nextOrder");
+void CountersFrom(const JsonValue& doc, Project& p, const Where& root, std::uint64_t lastOrder)
+{
+    const Where wc("counters");
+    const JsonValue counters = Member(doc, "counters", root);
+    OnlyKeys(counters, {"nextOrder", "stamp", "lastUnIds"}, wc);
+    p.nextOrder = UIntFrom(Member(counters, "nextOrder", wc), Where(wc, "nextOrder"));
     if (p.nextOrder <= lastOrder)
-        Refuse("counters.nextOrder", "not above the last element's order");
-    p.stampCounter = UIntFrom(Member(counters, "stamp", "counters"), "counters.stamp");
-    const Json& lastUnIds = ArrayAt(counters, "lastUnIds", "counters");
-    for (std::size_t i = 0; i < lastUnIds.size(); ++i) {
-        const std::string w = "counters.lastUnIds[" + std::to_string(i) + "]";
-        OnlyKeys(lastUnIds[i], {"database", "last"}, w);
-        p.lastUnId[DbFromJson(Member(lastUnIds[i], "database", w), w + ".database")] =
-            static_cast<std::uint32_t>(IntFrom(Member(lastUnIds[i], "last", w), w + ".last", 0, UINT32_MAX));
+        Refuse(Where(wc, "nextOrder"), "not above the last element's order");
+    p.stampCounter = UIntFrom(Member(counters, "stamp", wc), Where(wc, "stamp"));
+    const Where wl(wc, "lastUnIds");
+    std::size_t i = 0;
+    for (const JsonValue& l : ArrayAt(counters, "lastUnIds", wc)) {
+        const Where w(wl, i++);
+        OnlyKeys(l, {"database", "last"}, w);
+        p.lastUnId[DbFromJson(Member(l, "database", w), Where(w, "database"))] =
+            static_cast<std::uint32_t>(IntFrom(Member(l, "last", w), Where(w, "last"), 0, UINT32_MAX));
     }
     for (const auto& [order, rec] : p.elements) {
         auto it = p.lastUnId.find(rec.db);
         if (rec.unId != 0 && (it == p.lastUnId.end() || it->second < rec.unId))
-            Refuse("counters.lastUnIds", "below an element's unique id");
+            Refuse(wl, "below an element's unique id");
     }
-    const auto zoom = Reals(Member(doc, "zoom", root), 4, "zoom");
+}
+
+void ProjectFromJson(const JsonValue& doc, Project& p, bool& oldProject)
+{
+    const Where root("project");
+    OnlyKeys(doc, {"format", "version", "untitled", "oldProject", "stories", "currentStory", "window",
+                   "currentDatabase", "databases", "attributes", "elements", "links", "deadOperators", "moduleData",
+                   "libraries", "defaults", "toolbox", "counters", "zoom", "currentEngine"},
+             root);
+    if (StringFrom(Member(doc, "format", root), "format") != kFormatName)
+        Refuse("format", "not a project file of this host");
+    const long long version = IntFrom(Member(doc, "version", root), "version", LLONG_MIN, LLONG_MAX);
+    if (version != kProjectFileVersion)
+        Refuse("version", "version " + std::to_string(version) + " is not " + std::to_string(kProjectFileVersion));
+    p.untitled = BoolFrom(Member(doc, "untitled", root), "untitled");
+    JsonValue old = doc;
+    oldProject = doc.Find("oldProject", old) && BoolFrom(old, "oldProject");
+
+    StoriesFrom(doc, p, root);
+    DatabasesFrom(doc, p, root);
+    AttributesFrom(doc, p, root);
+    const std::uint64_t lastOrder = ElementsFrom(doc, p, root);
+    LinksFrom(doc, p, root);
+    ModulesFrom(doc, p, root);
+    std::size_t i = 0;
+    for (const JsonValue& l : ArrayAt(doc, "libraries", root))
+        StringFrom(l, Where("libraries", i++));
+    DefaultsFrom(doc, p, root);
+    CountersFrom(doc, p, root, lastOrder);
+    const auto zoom = Reals<4>(Member(doc, "zoom", root), "zoom");
     p.zoomBox = {zoom[0], zoom[1], zoom[2], zoom[3]};
-    p.currentEngine = static_cast<std::int32_t>(IntFrom(Member(doc, "currentEngine", root), "currentEngine", INT32_MIN, INT32_MAX));
+    p.currentEngine = Int32From(Member(doc, "currentEngine", root), "currentEngine");
 }
 
 }  // namespace
 
 std::string WriteProjectText(const Project& project)
 {
-    // Dumped with an indent so that a person (or a diff) can read it; strings
-    // are checked as UTF-8 above, so the dump never throws on text.
-    return ProjectToJson(project).dump(1) + "\n";
+    // Written with an indent so that a person (or a diff) can read it; texts
+    // are checked as UTF-8 on the way, so nothing written needs a check later.
+    std::string text;
+    JsonOut out(text);
+    ProjectOut(out, project);
+    text += '\n';
+    return text;
 }
 
 bool ReadProjectText(const std::string& text, Project& out, std::string& error, ProjectFileInfo* info)
 {
     try {
-        CheckDepth(text);
-        Json doc;
+        std::optional<JsonTape> tape;
         try {
-            doc = Json::parse(text);
-        } catch (const Json::parse_error& e) {
-            Refuse("byte " + std::to_string(e.byte), "not a JSON document (malformed or truncated)");
+            tape.emplace(text, kMaxDepth);
+        } catch (const JsonSyntaxError& e) {
+            if (e.reason == std::string("nested too deeply"))
+                Refuse("byte " + std::to_string(e.byte), "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            Refuse("byte " + std::to_string(e.byte), "not a JSON document (malformed or truncated): " + e.reason);
         }
+        const JsonValue doc(*tape, tape->Root());
         Project p;
         // The rendering engines are the host's, not the project's.
         p.engines = out.engines;
@@ -1443,14 +1763,12 @@ bool ReadProjectText(const std::string& text, Project& out, std::string& error, 
         if (info != nullptr) {
             info->oldProject = old;
             info->libraries.clear();
-            for (const Json& l : doc["libraries"])
-                info->libraries.push_back(LibraryPathFrom(l.get<std::string>()).string());
+            for (const JsonValue& l : Member(doc, "libraries", "project"))
+                info->libraries.push_back(LibraryPathFrom(l.Text()).string());
         }
         return true;
     } catch (const Refusal& r) {
         error = r.where + ": " + r.reason;
-    } catch (const Json::exception& e) {
-        error = std::string("project: ") + e.what();
     } catch (const std::exception& e) {
         error = std::string("project: ") + e.what();
     }

@@ -208,28 +208,41 @@ void DXFFileCls::ReadEntities()
     // The extent, the typical segment and the POINTs, for the grids. The
     // typical segment is the median: a few long lines (a frame, a line to
     // the origin) leave it where the survey's are.
-    double xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
     std::size_t pointCount = 0;
-    std::vector<double> lengths;
+    std::vector<double> lengths, xs, ys;
     lengths.reserve(expected);
+    xs.reserve(expected);
+    ys.reserve(expected);
     for (const auto& e : drawing_.entities) {
         pointCount += e.kind == EntityKind::kPoint;
         const std::array<double, 2>* pts = drawing_.plan.data() + e.first;
         for (std::size_t k = 0; k < e.count; ++k) {
             const double x = pts[k][0] * f, y = pts[k][1] * f;
-            xMin = std::min(xMin, x), yMin = std::min(yMin, y), xMax = std::max(xMax, x), yMax = std::max(yMax, y);
+            xs.push_back(x);
+            ys.push_back(y);
             if (k > 0)
                 lengths.push_back(Plan(pts[k - 1][0] * f, pts[k - 1][1] * f, x, y));
         }
     }
-    double length = 1.0;
-    if (!lengths.empty()) {
-        const auto middle = lengths.begin() + std::ptrdiff_t(lengths.size() / 2);
-        std::nth_element(lengths.begin(), middle, lengths.end());
-        length = *middle;
-    }
+    const auto middle = [](std::vector<double>& v, std::size_t at) {
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(at), v.end());
+        return v[at];
+    };
+    const double length = lengths.empty() ? 1.0 : middle(lengths, lengths.size() / 2);
     std::vector<double>().swap(lengths);
-    index_ = new Index(xMin, yMin, xMax, yMax, expected, length, pointCount, nearDistance);
+    // The dense part of the vertex grid spans the middle of the data (all
+    // but a thousandth at each end of each axis): a stray entity far away
+    // must not turn the whole grid into a hash table, whose random probes
+    // miss the caches once the survey is large. Vertices outside the window
+    // still go to the grid's hash table.
+    double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+    if (!xs.empty()) {
+        const std::size_t cut = xs.size() / 1000, last = xs.size() - 1 - cut;
+        x0 = middle(xs, cut), x1 = middle(xs, last), y0 = middle(ys, cut), y1 = middle(ys, last);
+    }
+    std::vector<double>().swap(xs);
+    std::vector<double>().swap(ys);
+    index_ = new Index(x0, y0, x1, y1, expected, length, pointCount, nearDistance);
 
     std::vector<V3>& v = entityPoints_;
     for (const auto& e : drawing_.entities) {

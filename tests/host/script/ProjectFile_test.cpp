@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "host/types/ApiNotify.hpp"
@@ -84,6 +85,24 @@ TEST_F(ProjectFileTest, WriteReadWriteGivesTheSameBytesAndTheSameProject)
     EXPECT_EQ(back.moduleData.at(u"Settings").bytes, (std::vector<char>{'a', '\0', 'b'}));
     EXPECT_EQ(back.stories.size(), 2u);
     EXPECT_EQ(back.databases.size(), 1u);
+}
+
+// The writer streams the document itself; the JSON library is the oracle for
+// its layout: parsing and dumping our text gives our text back, escapes and
+// number forms included.
+TEST_F(ProjectFileTest, TheWrittenTextIsTheJsonLibrarysOwnDump)
+{
+    Fill();
+    host->AddStory(2, -0.0, "q\"b\\s\n\t\x01\x1f\x7f/ \xc3\xa9 \xf0\x9d\x84\x9e");
+    host->AddStory(3, 1e21, "big");
+    host->AddStory(4, 1e-300, "small");
+    host->AddStory(5, 0.1 + 0.2, "sum");
+    const std::string text = HostModel::WriteProjectText(host->Project());
+    EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(1) + "\n", text);
+    Project back;
+    std::string error;
+    ASSERT_TRUE(HostModel::ReadProjectText(text, back, error)) << error;
+    EXPECT_EQ(HostModel::WriteProjectText(back), text);
 }
 
 TEST_F(ProjectFileTest, SaveOpenSendsTheEventsAndSavingAgainGivesTheSameFile)
@@ -229,6 +248,13 @@ TEST_F(ProjectFileTest, BadDocumentsAreRefusedNamingWhere)
         {"counts that do not match", replaced("\"mesh.poly.nCoords\": 5", "\"mesh.poly.nCoords\": 7"), "memo"},
         {"an unsupported type", replaced("\"header.typeID\": 24", "\"header.typeID\": 76"), "typeID"},
         {"deep nesting", std::string(100000, '['), "nested"},
+        {"a record field named twice", replaced("\"header.layer\": ", "\"header.layer\": 1, \"header.layer\": "),
+         "appears twice"},
+        {"a member named twice", replaced("\"untitled\": ", "\"untitled\": false, \"untitled\": "), "appears twice"},
+        {"a lone surrogate", replaced("\"First\"", "\"\\ud800\""), "byte"},
+        {"a text not UTF-8", replaced("\"First\"", "\"\xff\""), "byte"},
+        {"a number beyond doubles", replaced("\"level\": 3.0", "\"level\": 1e999"), "out of range"},
+        {"text after the document", good + "{}", "byte"},
     };
     const std::string before = HostModel::WriteProjectText(host->Project());
     for (const Case& c : cases) {
