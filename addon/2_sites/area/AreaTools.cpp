@@ -24,21 +24,28 @@ constexpr GSErrCode kLinkExists = static_cast<GSErrCode>(0x810600DE);
 constexpr GSErrCode kLinkMissing = static_cast<GSErrCode>(0x810600DF);
 }  // namespace
 
-double StoryLevel(std::int16_t floor)
+bool StoryLevel(std::int16_t floor, double& level)
 {
     API_StoryInfo info;
     std::memset(&info, 0, sizeof info);
-    double level = kFarLevel;
+    bool found = false;
     if (ACAPI_Environment('GSTO', &info) == NoError && info.data != nullptr) {
         const long n = info.lastStory - info.firstStory + 1;
-        for (long i = 0; i < n; ++i)
+        for (long i = 0; i < n && !found; ++i)
             if ((*info.data)[i].index == floor) {
                 level = (*info.data)[i].level;
-                break;
+                found = true;
             }
     }
     if (info.data != nullptr)
         BMKillHandle(reinterpret_cast<GSHandle>(info.data));
+    return found;
+}
+
+double StoryLevel(std::int16_t floor)
+{
+    double level = kFarLevel;
+    StoryLevel(floor, level);
     return level;
 }
 
@@ -125,6 +132,19 @@ void SetInfo(API_ElementMemo& memo, const VF_String& id)
 {
     delete memo.elemInfoString;
     memo.elemInfoString = new GS::UniString(VF_ToUniString(id));
+}
+
+bool ElementID(const API_Guid& guid, VF_String& id)
+{
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_ElemInfoString) != NoError) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    id = memo.elemInfoString != nullptr ? VF_FromUniString(*memo.elemInfoString) : VF_String();
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return true;
 }
 
 bool ReadParams(const API_Guid& part, const std::function<bool(API_ElementMemo& memo)>& read)

@@ -1,7 +1,8 @@
-// What the area tools (basins, buildings, painted areas) share: the level of
-// a story, the frames of a placed part, a new object from the host's
-// defaults, its creation while the add-on marks its own new elements, its
-// record and terrain link, and the change of one placed part's parameters.
+// What the area tools (basins, buildings, painted areas, plateaus, walls and
+// retaining walls) share: the level of a story, the frames of a placed part,
+// a new object from the host's defaults, its creation while the add-on marks
+// its own new elements, its record and terrain link, its element ID and the
+// change of one placed part's parameters.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,12 @@
 
 namespace AreaTools {
 
-// The level of a story by its index; the largest level the host knows when
-// the story list cannot be read or has no such story.
+// The level of the story with that index; false (and `level` untouched) when
+// the host's story list cannot be read or holds no such story: the tools that
+// place parts fail then, as a part placed at a made-up level would stand
+// nowhere near the terrain.
+bool StoryLevel(std::int16_t floor, double& level);
+// The same with kFarLevel for a story that cannot be found.
 double StoryLevel(std::int16_t floor);
 // Makes a story current; false when the host refuses.
 bool GoToStory(std::int16_t floor);
@@ -70,6 +75,8 @@ bool ForEachCopyInPlan(Entities kind, VF_List<API_Elem_Head>& heads,
 bool UnlinkCopy(Entities kind, API_Element& part);
 // Puts a text into a memo as its element ID.
 void SetInfo(API_ElementMemo& memo, const VF_String& id);
+// The element ID text of a placed element, read from its memo.
+bool ElementID(const API_Guid& guid, VF_String& id);
 // Removes the link in which the terrain cuts the part; a missing link counts as removed.
 bool RemoveTerrainLink(API_Element& part, API_Element& terrain);
 // Deletes elements by guid.
