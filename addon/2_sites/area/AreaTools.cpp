@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "addon/1_vocabulary/DlgBase.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
 #include "addon/2_sites/base/BaseCls.hpp"
@@ -154,6 +155,36 @@ bool ReadParams(const API_Guid& part, const std::function<bool(API_ElementMemo& 
     const bool ok = ACAPI_Element_GetMemo(part, &memo, APIMemoMask_AddPars) == NoError && read(memo);
     ACAPI_DisposeElemMemoHdls(&memo);
     return ok;
+}
+
+CodeErrs EditFlow(const std::function<bool()>& read, const std::function<bool()>& cancelled,
+                  const std::function<bool()>& write, bool rebuildInPlan)
+{
+    const bool from3D = In3D();
+    if (from3D && !ToPlanDatabase())
+        return kErrNone;
+    ACAPI_Element_DeselectAll();
+    if (!read()) {
+        if (from3D)
+            Back3D(false);
+        return kErrOperation;
+    }
+    gDlgCmd = 3;
+    if (cancelled()) {
+        if (from3D)
+            Back3D(!rebuildInPlan);
+        return kErrNone;
+    }
+    bool failed = false;
+    Undoable([&]() -> GSErrCode {
+        failed = !write();
+        return failed ? static_cast<GSErrCode>(-1) : NoError;
+    });
+    if (rebuildInPlan && !failed)
+        Rebuild();
+    if (from3D)
+        Back3D(!rebuildInPlan && !failed);
+    return failed ? kErrOperation : kErrNone;
 }
 
 bool IsCopy(API_ElementDBEventID event)
