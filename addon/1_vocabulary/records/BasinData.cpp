@@ -24,11 +24,6 @@ FieldSpan<BasinData> BasinData::Fields() { return kFields; }
 
 BasinData::BasinData() { Reset(); }
 
-void BasinData::Reset()
-{
-    Fields::Clear(*this, Fields());
-}
-
 void BasinData::Default()
 {
     pen3D = 6;
@@ -50,25 +45,5 @@ void BasinData::DefaultBase()
     layer = 1;
     material = 28;
 }
-
-std::int16_t BasinData::GetShrt(short f) const { return Fields::GetShrt(*this, Fields(), f); }
-
-void BasinData::SetShrt(short f, std::int16_t v) { Fields::SetShrt(*this, Fields(), f, v); }
-
-std::int32_t BasinData::GetAttributeIndex(short f) const { return Fields::GetAttr(*this, Fields(), f); }
-
-void BasinData::SetAttributeIndex(short f, std::int32_t v) { Fields::SetAttr(*this, Fields(), f, v); }
-
-std::int64_t BasinData::GetLng(short) const { return 0; }
-
-double BasinData::GetDbl(short f) const { return Fields::GetDbl(*this, Fields(), f); }
-
-void BasinData::SetDbl(short f, double v) { Fields::SetDbl(*this, Fields(), f, v); }
-
-const VF_String& BasinData::GetStr(short f) const { return Fields::GetStr(*this, Fields(), f); }
-
-void BasinData::SetStr(short f, const VF_String& v) { Fields::SetStr(*this, Fields(), f, v); }
-
-bool BasinData::operator==(const BasinData& o) const { return Fields::Equal(*this, o, Fields()); }
 
 }  // namespace Basin

@@ -25,11 +25,6 @@ FieldSpan<BuildingData> BuildingData::Fields() { return kFields; }
 
 BuildingData::BuildingData() { Reset(); }
 
-void BuildingData::Reset()
-{
-    Fields::Clear(*this, Fields());
-}
-
 void BuildingData::Default()
 {
     pen3D = 1;
@@ -55,8 +50,6 @@ void BuildingData::DefaultBase()
     buildingHeight = 0.0;
 }
 
-std::int16_t BuildingData::GetShrt(short f) const { return Fields::GetShrt(*this, Fields(), f); }
-
 void BuildingData::SetShrt(short f, std::int16_t v)
 {
     if (f == 9)
@@ -65,18 +58,3 @@ void BuildingData::SetShrt(short f, std::int16_t v)
         Fields::SetShrt(*this, Fields(), f, v);
 }
 
-std::int32_t BuildingData::GetAttributeIndex(short f) const { return Fields::GetAttr(*this, Fields(), f); }
-
-void BuildingData::SetAttributeIndex(short f, std::int32_t v) { Fields::SetAttr(*this, Fields(), f, v); }
-
-std::int64_t BuildingData::GetLng(short) const { return 0; }
-
-double BuildingData::GetDbl(short f) const { return Fields::GetDbl(*this, Fields(), f); }
-
-void BuildingData::SetDbl(short f, double v) { Fields::SetDbl(*this, Fields(), f, v); }
-
-const VF_String& BuildingData::GetStr(short f) const { return Fields::GetStr(*this, Fields(), f); }
-
-void BuildingData::SetStr(short f, const VF_String& v) { Fields::SetStr(*this, Fields(), f, v); }
-
-bool BuildingData::operator==(const BuildingData& o) const { return Fields::Equal(*this, o, Fields()); }

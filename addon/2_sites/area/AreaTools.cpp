@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "addon/1_vocabulary/DlgBase.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
 #include "addon/2_sites/base/BaseCls.hpp"
@@ -24,21 +25,28 @@ constexpr GSErrCode kLinkExists = static_cast<GSErrCode>(0x810600DE);
 constexpr GSErrCode kLinkMissing = static_cast<GSErrCode>(0x810600DF);
 }  // namespace
 
-double StoryLevel(std::int16_t floor)
+bool StoryLevel(std::int16_t floor, double& level)
 {
     API_StoryInfo info;
     std::memset(&info, 0, sizeof info);
-    double level = kFarLevel;
+    bool found = false;
     if (ACAPI_Environment('GSTO', &info) == NoError && info.data != nullptr) {
         const long n = info.lastStory - info.firstStory + 1;
-        for (long i = 0; i < n; ++i)
+        for (long i = 0; i < n && !found; ++i)
             if ((*info.data)[i].index == floor) {
                 level = (*info.data)[i].level;
-                break;
+                found = true;
             }
     }
     if (info.data != nullptr)
         BMKillHandle(reinterpret_cast<GSHandle>(info.data));
+    return found;
+}
+
+double StoryLevel(std::int16_t floor)
+{
+    double level = kFarLevel;
+    StoryLevel(floor, level);
     return level;
 }
 
@@ -127,6 +135,19 @@ void SetInfo(API_ElementMemo& memo, const VF_String& id)
     memo.elemInfoString = new GS::UniString(VF_ToUniString(id));
 }
 
+bool ElementID(const API_Guid& guid, VF_String& id)
+{
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (ACAPI_Element_GetMemo(guid, &memo, APIMemoMask_ElemInfoString) != NoError) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    id = memo.elemInfoString != nullptr ? VF_FromUniString(*memo.elemInfoString) : VF_String();
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return true;
+}
+
 bool ReadParams(const API_Guid& part, const std::function<bool(API_ElementMemo& memo)>& read)
 {
     API_ElementMemo memo;
@@ -134,6 +155,36 @@ bool ReadParams(const API_Guid& part, const std::function<bool(API_ElementMemo& 
     const bool ok = ACAPI_Element_GetMemo(part, &memo, APIMemoMask_AddPars) == NoError && read(memo);
     ACAPI_DisposeElemMemoHdls(&memo);
     return ok;
+}
+
+CodeErrs EditFlow(const std::function<bool()>& read, const std::function<bool()>& cancelled,
+                  const std::function<bool()>& write, bool rebuildInPlan)
+{
+    const bool from3D = In3D();
+    if (from3D && !ToPlanDatabase())
+        return kErrNone;
+    ACAPI_Element_DeselectAll();
+    if (!read()) {
+        if (from3D)
+            Back3D(false);
+        return kErrOperation;
+    }
+    gDlgCmd = 3;
+    if (cancelled()) {
+        if (from3D)
+            Back3D(!rebuildInPlan);
+        return kErrNone;
+    }
+    bool failed = false;
+    Undoable([&]() -> GSErrCode {
+        failed = !write();
+        return failed ? static_cast<GSErrCode>(-1) : NoError;
+    });
+    if (rebuildInPlan && !failed)
+        Rebuild();
+    if (from3D)
+        Back3D(!rebuildInPlan && !failed);
+    return failed ? kErrOperation : kErrNone;
 }
 
 bool IsCopy(API_ElementDBEventID event)

@@ -1,13 +1,15 @@
-// What the area tools (basins, buildings, painted areas) share: the level of
-// a story, the frames of a placed part, a new object from the host's
-// defaults, its creation while the add-on marks its own new elements, its
-// record and terrain link, and the change of one placed part's parameters.
+// What the area tools (basins, buildings, painted areas, plateaus, walls and
+// retaining walls) share: the level of a story, the frames of a placed part,
+// a new object from the host's defaults, its creation while the add-on marks
+// its own new elements, its record and terrain link, its element ID and the
+// change of one placed part's parameters.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "addon/1_vocabulary/Entities.hpp"
+#include "addon/1_vocabulary/Errors.hpp"
 #include "framework/core/VF_CoordLong.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
@@ -16,8 +18,12 @@
 
 namespace AreaTools {
 
-// The level of a story by its index; the largest level the host knows when
-// the story list cannot be read or has no such story.
+// The level of the story with that index; false (and `level` untouched) when
+// the host's story list cannot be read or holds no such story: the tools that
+// place parts fail then, as a part placed at a made-up level would stand
+// nowhere near the terrain.
+bool StoryLevel(std::int16_t floor, double& level);
+// The same with kFarLevel for a story that cannot be found.
 double StoryLevel(std::int16_t floor);
 // Makes a story current; false when the host refuses.
 bool GoToStory(std::int16_t floor);
@@ -37,6 +43,10 @@ bool CreateOwn(API_Element& element, API_ElementMemo& memo, bool disposeMemo = t
 // Observes a new part, gives it the kind's record naming its terrain and lets
 // the terrain cut it.
 bool TagAndAttach(Entities kind, API_Element& part, API_Element& terrain);
+// Puts a text into a memo as its element ID.
+void SetInfo(API_ElementMemo& memo, const VF_String& id);
+// The element ID text of a placed element, read from its memo.
+bool ElementID(const API_Guid& guid, VF_String& id);
 // Reads a placed part's parameters and hands them to `read`; false when they
 // cannot be read or `read` says so.
 bool ReadParams(const API_Guid& part, const std::function<bool(API_ElementMemo& memo)>& read);
@@ -55,6 +65,43 @@ bool ReadData(const API_Guid& part, Data& data)
 // back with the element as `mask` says (null: the parameters only).
 bool ChangeParams(API_Element& part, const std::function<bool(API_ElementMemo& memo)>& edit,
                   API_Element* mask = nullptr);
+// Writes an edit into each part: `element` sets the part's own fields, then
+// its record is read through its part adapter, changed and written back by
+// `write`, and the element ID set where `withID` says (editing several parts
+// must not give them all the first one's ID unless the user changed it); the
+// first failure ends the walk.
+template <class LP, class Data>
+bool EditEach(VF_List<API_Element>& parts, API_Element& mask, const std::function<void(API_Element& part)>& element,
+              const std::function<bool(LP& lp, Data& own)>& write, bool withID, const VF_String& id)
+{
+    for (long i = 0; i < parts.GetCount(); ++i) {
+        API_Element& e = parts[i];
+        element(e);
+        const bool ok = ChangeParams(
+            e,
+            [&](API_ElementMemo& memo) {
+                LP lp(memo.params);
+                Data own;
+                const bool done = lp.Data(own, 0) && write(lp, own);
+                lp.params.SetHandle(nullptr);
+                if (done && withID)
+                    SetInfo(memo, id);
+                return done;
+            },
+            &mask);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+// The edit of a kind's selected parts, from the plan's database: `read`
+// takes the first part's settings, `cancelled` shows the dialog and answers
+// whether the user left it, `write` changes the parts in one undoable step.
+// With `rebuildInPlan` the model is rebuilt in the plan after a change and
+// the 3D window comes back as it was; without it the 3D window, where it was
+// the visible one, comes back rebuilt unless the change failed.
+CodeErrs EditFlow(const std::function<bool()>& read, const std::function<bool()>& cancelled,
+                  const std::function<bool()>& write, bool rebuildInPlan);
 // Whether a notification is a copy the kinds' handlers treat: a copy, or a
 // new element the add-on did not make itself.
 bool IsCopy(API_ElementDBEventID event);
@@ -68,8 +115,6 @@ bool ForEachCopyInPlan(Entities kind, VF_List<API_Elem_Head>& heads,
                        const std::function<bool(API_Element& part)>& unlink);
 // A copy's terrain link and the links it took over from its original, dropped.
 bool UnlinkCopy(Entities kind, API_Element& part);
-// Puts a text into a memo as its element ID.
-void SetInfo(API_ElementMemo& memo, const VF_String& id);
 // Removes the link in which the terrain cuts the part; a missing link counts as removed.
 bool RemoveTerrainLink(API_Element& part, API_Element& terrain);
 // Deletes elements by guid.

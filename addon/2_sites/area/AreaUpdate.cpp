@@ -2,7 +2,7 @@
 
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
-#include "addon/2_sites/area/AreaCommon.hpp"
+#include "addon/2_sites/area/AreaTools.hpp"
 #include "addon/2_sites/area/Digging.hpp"
 #include "addon/2_sites/area/Obstacle.hpp"
 #include "addon/2_sites/area/Wall.hpp"
@@ -22,7 +22,7 @@ bool UpdateAreaSelection(long selected, CodeErrs& code)
             return true;
         }
         code = kErrNone;
-        AreaCommon::Undoable([&]() -> GSErrCode {
+        AreaTools::Undoable([&]() -> GSErrCode {
             for (long i = 0; i < walls.GetCount(); ++i) {
                 WallCls builder;
                 if (!builder.Update(walls[i]))

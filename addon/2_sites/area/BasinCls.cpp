@@ -289,62 +289,27 @@ bool BasinCls::EditUpdSettings(VF_List<API_Element>& basins)
     ACAPI_Element_DeselectAll();
     API_Element mask;
     chg.FillMask(mask);
-    for (long i = 0; i < basins.GetCount(); ++i) {
-        API_Element& e = basins[i];
-        e.header.layer = data.layer;
-        e.object.ltypeInd = data.lineType;
-        const bool ok = AreaTools::ChangeParams(
-            e,
-            [&](API_ElementMemo& memo) {
-                BasinLP lp(memo.params);
-                BasinData own;
-                bool done = lp.Data(own, 0);
-                if (done) {
-                    chg.FillParams(own, data);
-                    int language = static_cast<int>(gVF_Language) + 1;
-                    done = lp.Data(own, 1);
-                    if (done)
-                        lp.LngPar(language, BasinLP::kLanguage, 1);
-                }
-                lp.params.SetHandle(nullptr);
-                // The ID only where the user changed it: editing several
-                // basins must not give them all the first one's ID.
-                if (done && chg.flag[9] != 0)
-                    AreaTools::SetInfo(memo, data.id);
-                return done;
-            },
-            &mask);
-        if (!ok)
-            return false;
-    }
-    return true;
+    return AreaTools::EditEach<BasinLP, BasinData>(
+        basins, mask,
+        [&](API_Element& e) {
+            e.header.layer = data.layer;
+            e.object.ltypeInd = data.lineType;
+        },
+        [&](BasinLP& lp, BasinData& own) {
+            chg.FillParams(own, data);
+            int language = static_cast<int>(gVF_Language) + 1;
+            if (!lp.Data(own, 1))
+                return false;
+            lp.LngPar(language, BasinLP::kLanguage, 1);
+            return true;
+        },
+        chg.flag[9] != 0, data.id);
 }
 
 CodeErrs BasinCls::Edit(VF_List<API_Element>& basins)
 {
-    const bool from3D = AreaTools::In3D();
-    if (from3D && !AreaTools::ToPlanDatabase())
-        return kErrNone;
-    ACAPI_Element_DeselectAll();
-    if (!EditGetSettings(basins)) {
-        if (from3D)
-            AreaTools::Back3D(false);
-        return kErrOperation;
-    }
-    gDlgCmd = 3;
-    if (DlgHandleExit()) {
-        if (from3D)
-            AreaTools::Back3D(true);
-        return kErrNone;
-    }
-    bool failed = false;
-    AreaTools::Undoable([&]() -> GSErrCode {
-        failed = !EditUpdSettings(basins);
-        return failed ? kRollBack : NoError;
-    });
-    if (from3D)
-        AreaTools::Back3D(!failed);
-    return failed ? kErrOperation : kErrNone;
+    return AreaTools::EditFlow([&] { return EditGetSettings(basins); }, [&] { return DlgHandleExit(); },
+                               [&] { return EditUpdSettings(basins); }, false);
 }
 
 CodeErrs BasinCls::Update(API_Element& basin)

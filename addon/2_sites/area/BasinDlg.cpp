@@ -15,6 +15,7 @@ constexpr short kDialog = 32559;
 constexpr short kPen3D = 9, kPen3DCtl = 10, kMaterial = 12, kPen2D = 16, kPen2DCtl = 17, kLineType = 19,
                 kFill = 21, kShowFill = 22, kBkg = 24, kBkgCtl = 25, kFillPen = 27, kFillPenCtl = 28, kLayer = 31,
                 kIdLabel = 32, kId = 33, kExtra = 34;
+constexpr AreaDlg::PenItems kPens{kPen3D, kPen3DCtl, kPen2D, kPen2DCtl, kFill};
 
 }  // namespace
 
@@ -116,14 +117,11 @@ void CBasinDlg::MsgChange(short item)
 {
     const short d = base.dialId;
     switch (item) {
-    case kPen3D: DlgFrame::CopyValue(d, kPen3D, kPen3DCtl); break;
-    case kPen2D: DlgFrame::CopyValue(d, kPen2D, kPen2DCtl); [[fallthrough]];
-    case kPen2DCtl: FillColour(2, kPen2D); break;
     case kBkg: DlgFrame::CopyValue(d, kBkg, kBkgCtl); [[fallthrough]];
     case kBkgCtl: FillColour(1, kBkg); break;
     case kFillPen: DlgFrame::CopyValue(d, kFillPen, kFillPenCtl); [[fallthrough]];
     case kFillPenCtl: FillColour(0, kFillPen); break;
-    default: break;
+    default: AreaDlg::PenChanged(d, item, kPens); break;
     }
 }
 
@@ -131,11 +129,9 @@ void CBasinDlg::MsgTrack(short item)
 {
     const short d = base.dialId;
     switch (item) {
-    case kPen3DCtl: DlgFrame::CopyValue(d, kPen3DCtl, kPen3D); break;
-    case kPen2DCtl: DlgFrame::CopyValue(d, kPen2DCtl, kPen2D); FillColour(2, kPen2DCtl); break;
     case kBkgCtl: DlgFrame::CopyValue(d, kBkgCtl, kBkg); FillColour(1, kBkgCtl); break;
     case kFillPenCtl: DlgFrame::CopyValue(d, kFillPenCtl, kFillPen); FillColour(0, kFillPenCtl); break;
-    default: break;
+    default: AreaDlg::PenTracked(d, item, kPens); break;
     }
 }
 

@@ -258,31 +258,13 @@ bool BuildingCls::EditUpdSettings(VF_List<API_Element>& buildings)
     ACAPI_Element_DeselectAll();
     API_Element mask;
     chg.FillMask(mask);
-    for (long i = 0; i < buildings.GetCount(); ++i) {
-        API_Element& e = buildings[i];
-        e.header.layer = data.layer;
-        const bool ok = AreaTools::ChangeParams(
-            e,
-            [&](API_ElementMemo& memo) {
-                BuildingLP lp(memo.params);
-                BuildingData own;
-                bool done = lp.Data(own, 0);
-                if (done) {
-                    chg.FillParams(own, data);
-                    done = lp.Data(own, 1);
-                }
-                lp.params.SetHandle(nullptr);
-                // The ID only where the user changed it: several buildings
-                // must not all take the first one's ID.
-                if (done && chg.flag[10] != 0)
-                    AreaTools::SetInfo(memo, data.id);
-                return done;
-            },
-            &mask);
-        if (!ok)
-            return false;
-    }
-    return true;
+    return AreaTools::EditEach<BuildingLP, BuildingData>(
+        buildings, mask, [&](API_Element& e) { e.header.layer = data.layer; },
+        [&](BuildingLP& lp, BuildingData& own) {
+            chg.FillParams(own, data);
+            return lp.Data(own, 1);
+        },
+        chg.flag[10] != 0, data.id);
 }
 
 CodeErrs BuildingCls::Edit(VF_List<API_Element>& buildings)

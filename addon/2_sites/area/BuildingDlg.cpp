@@ -14,6 +14,7 @@ constexpr short kDialog = 32561;
 constexpr short kHeightItem = 9, kResol = 11, kMaterial = 13, kRoofShown = 17, kRoofAngle = 19, kRoofMat = 21,
                 kPen2D = 25, kPen2DCtl = 26, kPen3D = 28, kPen3DCtl = 29, kFill = 31, kLayer = 34, kIdLabel = 35,
                 kId = 36, kExtra = 37;
+constexpr AreaDlg::PenItems kPens{kPen3D, kPen3DCtl, kPen2D, kPen2DCtl, kFill};
 constexpr double kAbove = 0.001;
 
 }  // namespace
@@ -164,23 +165,11 @@ void CBuildDlg::MsgChange(short item)
         DGSetFocus(d, -1);
         break;
     case kRoofShown: Roof(DGGetItemValLong(d, kRoofShown) != 0); break;
-    case kPen2D: DlgFrame::CopyValue(d, kPen2D, kPen2DCtl); [[fallthrough]];
-    case kPen2DCtl: AreaDlg::FillColour(d, kFill, 2, DGGetItemValLong(d, kPen2D)); break;
-    case kPen3D: DlgFrame::CopyValue(d, kPen3D, kPen3DCtl); break;
-    default: break;
+    default: AreaDlg::PenChanged(d, item, kPens); break;
     }
 }
 
-void CBuildDlg::MsgTrack(short item)
-{
-    const short d = base.dialId;
-    if (item == kPen2DCtl) {
-        DlgFrame::CopyValue(d, kPen2DCtl, kPen2D);
-        AreaDlg::FillColour(d, kFill, 2, DGGetItemValLong(d, kPen2DCtl));
-    } else if (item == kPen3DCtl) {
-        DlgFrame::CopyValue(d, kPen3DCtl, kPen3D);
-    }
-}
+void CBuildDlg::MsgTrack(short item) { AreaDlg::PenTracked(base.dialId, item, kPens); }
 
 short CBuildDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)
 {

@@ -7,7 +7,7 @@
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/1_vocabulary/DlgBase.hpp"
-#include "addon/2_sites/area/AreaCommon.hpp"
+#include "addon/2_sites/area/AreaTools.hpp"
 #include "addon/2_sites/area/DiggingLP.hpp"
 #include "addon/2_sites/area/PlateauDlg.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
@@ -126,7 +126,7 @@ CodeErrs DiggingCls::CreateFromHatches(VF_List<API_Element>& hatches, API_Elemen
     }
     API_Element terrainCopy = terrain;
     bool ok = true;
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         for (long i = 0; i < hatches.GetCount() && ok; ++i) {
             input = hatches[i].header;
             ok = FillTerrainData(terrainCopy, true) && HatchToData(true, false, false, true, false) && HeightsNew() &&
@@ -172,7 +172,7 @@ bool DiggingCls::CreateObj()
     const bool sloped = data.sloped == 1;
     API_Element tmpl;
     API_ElementMemo memo;
-    if (!AreaCommon::PartTemplate(sloped ? sDiSlopeLPIdx : sDiLPIdx, tmpl, memo)) {
+    if (!AreaTools::NewObject(sloped ? sDiSlopeLPIdx : sDiLPIdx, tmpl, memo)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -190,7 +190,7 @@ bool DiggingCls::CreateObj()
     if (ok) {
         tmpl.header.floorInd = terrain.header.floorInd;
         tmpl.object.pen = data.pen3D;
-        AreaCommon::SetMemoID(memo, data.id);
+        AreaTools::SetInfo(memo, data.id);
         API_Coord origin{outline3D[0].c.x, outline3D[0].c.y};
         for (long i = 0; i < outline3D.GetCount(); ++i) {
             outline3D[i].c.x -= origin.x;
@@ -201,7 +201,7 @@ bool DiggingCls::CreateObj()
         tmpl.object.pos = origin;
         object = tmpl;
         // A missing story fails the plateau: its parts would stand at no level.
-        ok = AreaCommon::StoryLevel(terrain.header.floorInd, storyLevel_);
+        ok = AreaTools::StoryLevel(terrain.header.floorInd, storyLevel_);
         tmpl.object.level = -storyLevel_;
         double level = data.level;
         ok = ok && UpdSkirtLevel(level);
@@ -213,7 +213,7 @@ bool DiggingCls::CreateObj()
         API_ElementMemo mc{}, mf{}, mr{};
         for (API_ElementMemo* m : {&mc, &mf, &mr}) {
             m->params = VF_Params(memo.params).CopyParams();
-            AreaCommon::SetMemoID(*m, data.id);
+            AreaTools::SetInfo(*m, data.id);
         }
         ok = CreateObjSingle(c, mc, sloped, opLayer, "cut", cut);
         auto remove = [](const API_Guid& g) {
@@ -267,7 +267,7 @@ bool DiggingCls::EditGetSettings(VF_List<API_Element>& parts)
         return false;
     data.layer = first.header.layer;
     data.pen3D = first.object.pen;
-    return AreaCommon::ElementID(first.header.guid, data.id);
+    return AreaTools::ElementID(first.header.guid, data.id);
 }
 
 bool DiggingCls::EditAllSlopes(bool& allSloped, VF_List<API_Element>& parts)
@@ -334,7 +334,7 @@ bool DiggingCls::EditUpdSettings(VF_List<API_Element>& parts, bool allSloped)
         // The element ID is written only when the user changed it, so that
         // editing several plateaus keeps each one's own ID otherwise.
         if (ok && mask[5])
-            AreaCommon::SetMemoID(memo, data.id);
+            AreaTools::SetInfo(memo, data.id);
         else {
             delete memo.elemInfoString;
             memo.elemInfoString = nullptr;
@@ -364,7 +364,7 @@ CodeErrs DiggingCls::Update(API_Element& part)
     if (!plan.Ok())
         return static_cast<CodeErrs>(42);
     bool ok = true;
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         ok = false;
         BaseIDLP id(nullptr, EntDigging);
         API_Guid terrainGuid{};
@@ -393,16 +393,16 @@ CodeErrs DiggingCls::Update(API_Element& part)
             // terrain. Its bottom comes from the mesh itself: the box of the
             // linked terrain holds this plateau's own fill.
             double story = 0.0;
-            done = AreaCommon::StoryLevel(e.header.floorInd, story);
+            done = AreaTools::StoryLevel(e.header.floorInd, story);
             double bottom = story + terrain.mesh.level - terrain.mesh.skirtLevel;
             done = done && lp.DblPar(bottom, BaseIDLP::kMeshMinLevel, 1) &&
                    lp.DblPar(zMax, BaseIDLP::kMeshMaxLevel, 1);
         }
         if (done) {
-            API_Coord origin = AreaCommon::ToPlan(e, API_Coord{nodes[0].c.x, nodes[0].c.y});
+            API_Coord origin = AreaTools::ToPlan(e, API_Coord{nodes[0].c.x, nodes[0].c.y});
             MoveTerrainPolys(origin);
             double original = 0.0;
-            done = AreaCommon::StoryLevel(e.header.floorInd, original);
+            done = AreaTools::StoryLevel(e.header.floorInd, original);
             original += terrain.mesh.level;
             short language = static_cast<short>(gVF_Language + 1);
             done = done && lp.cutsennenode(cutsPoly1, cutsPoly2) && lp.DblPar(meshLevel, BaseIDLP::kMeshSkirt, 1) &&

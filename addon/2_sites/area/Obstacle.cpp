@@ -5,7 +5,6 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/PlanSwitch.hpp"
-#include "addon/2_sites/area/AreaCommon.hpp"
 #include "addon/2_sites/area/AreaTools.hpp"
 #include "addon/2_sites/area/ObstacleDlg.hpp"
 #include "addon/2_sites/area/ObstacleLP.hpp"
@@ -419,7 +418,7 @@ bool ObstacleCls::WriteFaces(API_Element& wall, API_ElementMemo& memo, bool crea
     VF_List<VF_Coord3DLong>& right = side ? outline3D : otherNodes;
     ObstacleLP lp(memo.params);
     double story = 0.0;
-    bool ok = AreaCommon::StoryLevel(terrain.header.floorInd, story);
+    bool ok = AreaTools::StoryLevel(terrain.header.floorInd, story);
     double original = terrain.mesh.level + story;
     long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
     long aSinistra = side ? 1 : 0;
@@ -440,7 +439,7 @@ bool ObstacleCls::CreateObj(API_Element* from)
 {
     API_Element e;
     API_ElementMemo memo;
-    if (!AreaCommon::PartTemplate(sObLPIdx, e, memo)) {
+    if (!AreaTools::NewObject(sObLPIdx, e, memo)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -451,7 +450,7 @@ bool ObstacleCls::CreateObj(API_Element* from)
     } else {
         e.header.layer = data.layer;
         e.object.pen = data.pen3D;
-        AreaCommon::SetMemoID(memo, data.id);
+        AreaTools::SetInfo(memo, data.id);
     }
     const VF_List<VF_Coord3DLong>& right = side ? outline3D : otherNodes;
     const API_Coord origin{right[0].c.x, right[0].c.y};
@@ -497,7 +496,7 @@ CodeErrs ObstacleCls::CreateFromPolyline(API_Element& polyline, API_Element& mes
         return inputError ? static_cast<CodeErrs>(35) : kErrNone;
     ToSegments();
     bool ok = false;
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         ok = FillAll() && CreateObj(nullptr);
         return ok ? NoError : APIERR_GENERAL;
     });
@@ -529,7 +528,7 @@ CodeErrs ObstacleCls::CreateAttachObstacle(API_Element& polyline, API_Element& m
     VF_Selection::Select(none, false);
     ToSegments();
     bool ok = false;
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         if (!FillAll() || !CreateObj(nullptr))
             return APIERR_GENERAL;
         input = polyline.header;
@@ -539,7 +538,7 @@ CodeErrs ObstacleCls::CreateAttachObstacle(API_Element& polyline, API_Element& m
         // the part when the part is moved, turned or mirrored.
         VF_List<VF_CoordLong> line;
         for (long i = 0; i < outline.GetCount(); ++i)
-            line.AddData(VF_CoordLong{AreaCommon::ToPart(hostPart, outline[i].c), outline[i].status}, -1);
+            line.AddData(VF_CoordLong{AreaTools::ToPart(hostPart, outline[i].c), outline[i].status}, -1);
         VF_List<long> counts;
         VF_List<VF_CoordLong> nodes;
         if (!ReadHostLines(hostPart, hostKind, counts, nodes))
@@ -588,7 +587,7 @@ CodeErrs ObstacleCls::DetachObstacle(API_Element& host, Entities kind)
     if (counts.GetCount() == 0)
         return static_cast<CodeErrs>(37);
     CodeErrs code = static_cast<CodeErrs>(40);
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         long on = 1, off = 0;
         if (!ChangeHost(*this, hostPart, hostKind, nullptr, nullptr, &on))
             return APIERR_GENERAL;
@@ -620,7 +619,7 @@ bool ObstacleCls::EditGetSettings(VF_List<API_Element>& walls)
     const bool ok = AreaTools::ReadData<ObstacleLP>(walls[0].header.guid, data);
     data.layer = walls[0].header.layer;
     data.pen3D = walls[0].object.pen;
-    return ok && AreaCommon::ElementID(walls[0].header.guid, data.id);
+    return ok && AreaTools::ElementID(walls[0].header.guid, data.id);
 }
 
 bool ObstacleCls::EditUpdSettings(VF_List<API_Element>& walls)
@@ -667,7 +666,7 @@ CodeErrs ObstacleCls::Update(API_Element& wall)
     if (ACAPI_Element_Get(&mesh) != NoError || !FillTerrainData(mesh, false))
         return kErrOperation;
     bool ok = false;
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         if (!AreaTools::RemoveTerrainLink(e, mesh))
             return APIERR_GENERAL;
         // The wall stands at its terrain's level, which may have changed.
@@ -691,8 +690,8 @@ CodeErrs ObstacleCls::Update(API_Element& wall)
                 primPolys.Reset();
                 for (long i = 0; read && i + 1 < line.GetCount(); ++i) {
                     PrimPoly edge{};
-                    edge.start = AreaCommon::ToPlan(e, line[i].c);
-                    edge.end = AreaCommon::ToPlan(e, line[i + 1].c);
+                    edge.start = AreaTools::ToPlan(e, line[i].c);
+                    edge.end = AreaTools::ToPlan(e, line[i + 1].c);
                     edge.kind = 1;
                     primPolys.AddData(edge, -1);
                 }
@@ -703,15 +702,15 @@ CodeErrs ObstacleCls::Update(API_Element& wall)
                     return false;
                 for (VF_List<VF_Coord3DLong>* l : {&outline3D, &otherNodes})
                     for (long i = 0; i < l->GetCount(); ++i) {
-                        const API_Coord p = AreaCommon::ToPart(e, API_Coord{(*l)[i].c.x, (*l)[i].c.y});
+                        const API_Coord p = AreaTools::ToPart(e, API_Coord{(*l)[i].c.x, (*l)[i].c.y});
                         (*l)[i].c.x = p.x;
                         (*l)[i].c.y = p.y;
                     }
                 for (long i = 0; i < outline.GetCount(); ++i)
-                    outline[i].c = AreaCommon::ToPart(e, outline[i].c);
+                    outline[i].c = AreaTools::ToPart(e, outline[i].c);
                 for (VF_List<VF_CoordLong>* poly : {&cutsPoly1, &cutsPoly2})
                     for (long i = 0; i < poly->GetCount(); ++i)
-                        (*poly)[i].c = AreaCommon::ToPart(e, (*poly)[i].c);
+                        (*poly)[i].c = AreaTools::ToPart(e, (*poly)[i].c);
                 return WriteFaces(e, memo, false);
             },
             &mask);

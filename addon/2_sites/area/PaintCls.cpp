@@ -296,62 +296,25 @@ bool PaintCls::EditUpdSettings(VF_List<API_Element>& paints)
     std::memset(&mask, 0, sizeof mask);
     if (chg[1] != 0)
         std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    for (long i = 0; i < paints.GetCount(); ++i) {
-        API_Element& p = paints[i];
-        p.header.layer = data.layer;
-        const bool ok = AreaTools::ChangeParams(
-            p,
-            [&](API_ElementMemo& memo) {
-                PaintLP lp(memo.params);
-                PaintData own;
-                bool done = lp.Data(own, 0);
-                if (done) {
-                    if (chg[0] != 0) own.show2D = data.show2D;
-                    if (chg[3] != 0) own.offset = data.offset;
-                    if (chg[4] != 0) own.resolution = data.resolution;
-                    if (chg[5] != 0) own.showID = data.showID;
-                    done = lp.Data(own, 1) && (!one || lp.HatchesData(areas, 1));
-                }
-                lp.params.SetHandle(nullptr);
-                if (done && (one || chg[2] != 0))
-                    AreaTools::SetInfo(memo, data.id);
-                return done;
-            },
-            &mask);
-        if (!ok)
-            return false;
-    }
-    return true;
+    return AreaTools::EditEach<PaintLP, PaintData>(
+        paints, mask, [&](API_Element& p) { p.header.layer = data.layer; },
+        [&](PaintLP& lp, PaintData& own) {
+            if (chg[0] != 0) own.show2D = data.show2D;
+            if (chg[3] != 0) own.offset = data.offset;
+            if (chg[4] != 0) own.resolution = data.resolution;
+            if (chg[5] != 0) own.showID = data.showID;
+            return lp.Data(own, 1) && (!one || lp.HatchesData(areas, 1));
+        },
+        one || chg[2] != 0, data.id);
 }
 
 CodeErrs PaintCls::Edit(VF_List<API_Element>& paints)
 {
-    const bool from3D = AreaTools::In3D();
-    if (from3D && !AreaTools::ToPlanDatabase())
-        return kErrNone;
-    ACAPI_Element_DeselectAll();
-    if (!EditGetSettings(paints)) {
-        if (from3D)
-            AreaTools::Back3D(false);
-        return kErrOperation;
-    }
-    gDlgCmd = 3;
     const bool one = paints.GetCount() == 1;
-    if (DlgHandleExit(one ? &areas : nullptr, nullptr, one, nullptr, nullptr, &deleteFlags)) {
-        if (from3D)
-            AreaTools::Back3D(false);
-        return kErrNone;
-    }
-    bool failed = false;
-    AreaTools::Undoable([&]() -> GSErrCode {
-        failed = !EditUpdSettings(paints);
-        return failed ? kRollBack : NoError;
-    });
-    if (!failed)
-        AreaTools::Rebuild();
-    if (from3D)
-        AreaTools::Back3D(false);
-    return failed ? kErrOperation : kErrNone;
+    return AreaTools::EditFlow(
+        [&] { return EditGetSettings(paints); },
+        [&] { return DlgHandleExit(one ? &areas : nullptr, nullptr, one, nullptr, nullptr, &deleteFlags); },
+        [&] { return EditUpdSettings(paints); }, true);
 }
 
 CodeErrs PaintCls::Update(API_Element& paint)

@@ -5,7 +5,6 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/PlanSwitch.hpp"
-#include "addon/2_sites/area/AreaCommon.hpp"
 #include "addon/2_sites/area/AreaTools.hpp"
 #include "addon/2_sites/area/WallDlg.hpp"
 #include "addon/2_sites/area/WallLP.hpp"
@@ -65,7 +64,7 @@ CodeErrs WallCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
         return kErrNone;
     gMain.SetWallData(data);
     bool ok = false;
-    AreaCommon::Undoable([&]() -> GSErrCode {
+    AreaTools::Undoable([&]() -> GSErrCode {
         ok = HeightsNew() && CreateObj();
         return ok ? NoError : APIERR_GENERAL;
     });
@@ -76,7 +75,7 @@ bool WallCls::CreateObj()
 {
     API_Element e;
     API_ElementMemo memo;
-    if (outline3D.GetCount() < 2 || !AreaCommon::PartTemplate(sWaLPIdx, e, memo)) {
+    if (outline3D.GetCount() < 2 || !AreaTools::NewObject(sWaLPIdx, e, memo)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -90,11 +89,11 @@ bool WallCls::CreateObj()
     e.object.pos = origin;
     e.object.level = terrain.mesh.level;
     e.object.pen = data.pen3D;
-    AreaCommon::SetMemoID(memo, data.id);
+    AreaTools::SetInfo(memo, data.id);
     double story = 0.0;
     WallLP lp(memo.params);
     long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
-    bool ok = AreaCommon::StoryLevel(terrain.header.floorInd, story);
+    bool ok = AreaTools::StoryLevel(terrain.header.floorInd, story);
     double original = terrain.mesh.level + story;
     ok = ok && lp.perimetrobase(outline3D, 1) && lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1) &&
          lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.Data(data, 1);
@@ -115,7 +114,7 @@ bool WallCls::EditGetSettings(VF_List<API_Element>& walls)
         return false;
     const bool ok = AreaTools::ReadData<WallLP>(walls[0].header.guid, data);
     data.layer = walls[0].header.layer;
-    return ok && AreaCommon::ElementID(walls[0].header.guid, data.id);
+    return ok && AreaTools::ElementID(walls[0].header.guid, data.id);
 }
 
 bool WallCls::EditUpdSettings(VF_List<API_Element>& walls)
@@ -173,18 +172,18 @@ bool WallCls::Update(API_Element& wall)
             WallLP lp(memo.params);
             bool done = lp.perimetrobase(outline3D, 0) && outline3D.GetCount() > 0;
             for (long i = 0; done && i < outline3D.GetCount(); ++i) {
-                const API_Coord p = AreaCommon::ToPlan(e, API_Coord{outline3D[i].c.x, outline3D[i].c.y});
+                const API_Coord p = AreaTools::ToPlan(e, API_Coord{outline3D[i].c.x, outline3D[i].c.y});
                 outline3D[i].c.x = p.x;
                 outline3D[i].c.y = p.y;
             }
             done = done && HeightsNew();
             for (long i = 0; done && i < outline3D.GetCount(); ++i) {
-                const API_Coord p = AreaCommon::ToPart(e, API_Coord{outline3D[i].c.x, outline3D[i].c.y});
+                const API_Coord p = AreaTools::ToPart(e, API_Coord{outline3D[i].c.x, outline3D[i].c.y});
                 outline3D[i].c.x = p.x;
                 outline3D[i].c.y = p.y;
             }
             double story = 0.0;
-            done = done && AreaCommon::StoryLevel(e.header.floorInd, story);
+            done = done && AreaTools::StoryLevel(e.header.floorInd, story);
             double original = terrain.mesh.level + story;
             done = done && lp.perimetrobase(outline3D, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1);
             lp.params.SetHandle(nullptr);

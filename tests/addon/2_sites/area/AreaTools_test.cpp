@@ -5,7 +5,7 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/2_sites/area/Digging.hpp"
 #include "addon/2_sites/area/DiggingLP.hpp"
-#include "addon/2_sites/area/AreaCommon.hpp"
+#include "addon/2_sites/area/AreaTools.hpp"
 #include "addon/2_sites/area/Obstacle.hpp"
 #include "addon/2_sites/area/ObstacleDlg.hpp"
 #include "addon/2_sites/area/PlateauDlg.hpp"
@@ -503,7 +503,7 @@ TEST_F(AreaToolsTest, EditingSeveralWallsKeepsTheirOwnIDs)
     };
     auto state = [&](const API_Element& w) {
         VF_String id;
-        EXPECT_TRUE(AreaCommon::ElementID(w.header.guid, id));
+        EXPECT_TRUE(AreaTools::ElementID(w.header.guid, id));
         double height = 0.0;
         WithParams(w.header.guid, false, [&](VF_Params& p) { EXPECT_TRUE(p.GetSetDoubleParam(height, VF_String("ZZYZX", VF_String::EncASCII), 0)); });
         return std::pair{std::string(id.ToCStr(VF_String::EncASCII).Get()), height};
