@@ -1,8 +1,8 @@
 // Mesh bodies of many level points beside a bare constrained Delaunay
 // triangulation of the same points (bulk insertion, the outline added by vertex
 // handles); the volume of a large terrain after ten cut and fill operators of
-// several shapes beside a bare CGAL corefinement of the same bodies, one after
-// the other. Same input, same run.
+// several shapes beside a bare CGAL corefinement of the same bodies, grouped
+// as the host groups them. Same input, same run.
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -262,14 +262,28 @@ ESMesh ExactMesh(const Body& body)
 
 // The reference: the terrain and every operator as exact surface meshes (a
 // cut as its prism reaching 1 m above the terrain, as the host sweeps it),
-// corefined one after the other, the result measured.
+// grouped as the host groups them: while every cut lies apart in plan from
+// every fill, the cuts in one solid and the fills in another (side by side
+// while their boxes are apart, united where they meet), then one difference and
+// one union on the terrain; else one operator after the other. The result
+// measured.
 double BareCorefinement(const Body& terrain, const std::vector<std::vector<Point2>>& feet,
                         const std::vector<OperatorBody>& ops)
 {
     namespace PMP = CGAL::Polygon_mesh_processing;
     ESMesh current = ExactMesh(terrain);
     const double top = BoundingBox(terrain).zMax + 1;
-    for (std::size_t k = 0; k < ops.size(); ++k) {
+    // A cut meeting a fill in plan: the order counts, and the host runs them
+    // one after the other, as here.
+    bool meet = false;
+    for (std::size_t i = 0; i < ops.size(); ++i)
+        for (std::size_t j = 0; j < ops.size(); ++j) {
+            if (ops[i].operation == Operation::Add || ops[j].operation != Operation::Add)
+                continue;
+            const Box3 a = BoundingBox(*ops[i].body), b = BoundingBox(*ops[j].body);
+            meet = meet || !(a.xMax < b.xMin || b.xMax < a.xMin || a.yMax < b.yMin || b.yMax < a.yMin);
+        }
+    for (std::size_t k = 0; meet && k < ops.size(); ++k) {
         const bool add = ops[k].operation == Operation::Add;
         const Box3 box = BoundingBox(*ops[k].body);
         ESMesh operand = ExactMesh(add ? *ops[k].body : BuildPrism({feet[k]}, box.zMin, std::max(top, box.zMax + 1)));
@@ -278,7 +292,45 @@ double BareCorefinement(const Body& terrain, const std::vector<std::vector<Point
         else
             PMP::corefine_and_compute_difference(current, operand, current);
     }
-    return CGAL::to_double(PMP::volume(current));
+    ESMesh cuts, fills;
+    Box3 cutBox, fillBox;
+    for (std::size_t k = 0; !meet && k < ops.size(); ++k) {
+        const bool add = ops[k].operation == Operation::Add;
+        const Box3 box = BoundingBox(*ops[k].body);
+        const Body body = add ? *ops[k].body : BuildPrism({feet[k]}, box.zMin, std::max(top, box.zMax + 1));
+        ESMesh operand = ExactMesh(body);
+        ESMesh& group = add ? fills : cuts;
+        Box3& groupBox = add ? fillBox : cutBox;
+        const Box3 opBox = BoundingBox(body);
+        const bool apart = groupBox.empty || groupBox.xMax < opBox.xMin || opBox.xMax < groupBox.xMin ||
+                           groupBox.yMax < opBox.yMin || opBox.yMax < groupBox.yMin ||
+                           groupBox.zMax < opBox.zMin || opBox.zMax < groupBox.zMin;
+        groupBox.Add(opBox);
+        if (apart)
+            group += operand;
+        else
+            PMP::corefine_and_compute_union(group, operand, group);
+    }
+    if (!cuts.is_empty())
+        PMP::corefine_and_compute_difference(current, cuts, current);
+    if (!fills.is_empty())
+        PMP::corefine_and_compute_union(current, fills, current);
+    // Measured as a caller would on the rounded result: each vertex rounded
+    // to doubles once, the volume summed in doubles (PMP::volume on the exact
+    // mesh would evaluate the whole sum exactly).
+    std::vector<Point3> rounded(current.number_of_vertices() + current.number_of_removed_vertices());
+    for (auto v : current.vertices()) {
+        const EK::Point_3& p = current.point(v);
+        rounded[v.idx()] = {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())};
+    }
+    double six = 0;
+    for (auto f : current.faces()) {
+        const auto h = current.halfedge(f);
+        const Point3 &a = rounded[current.source(h).idx()], &b = rounded[current.target(h).idx()],
+                     &c = rounded[current.target(current.next(h)).idx()];
+        six += a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
+    }
+    return six / 6;
 }
 
 void TerrainVolume(benchmark::State& state, Shapes shapes)

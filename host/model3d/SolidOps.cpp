@@ -348,10 +348,11 @@ double SoupVolume(const Body& body)
 
 // Volume and area summed in interval arithmetic over the points' certified
 // approximations. The volume is the integral of z over the projected areas (z
-// taken from the lowest vertex), which keeps the terms small; a face with a
-// vertex made by the booleans (not a double) adds its term exactly. The exact
-// sum of every face only when the enclosure is still wider than 1e-13 of the
-// value (the area, whose faces' square roots are rounded anyway, 1e-11).
+// taken from the lowest vertex), which keeps the terms small. When the
+// enclosure of every face's term is within 1e-13 of the value it stands; else
+// the faces with a vertex made by the booleans (not a double) add their terms
+// exactly, and the exact sum of every face only when that enclosure is still
+// wider (the area, whose faces' square roots are rounded anyway, 1e-11).
 // Sums doubles in round-to-nearest with Neumaier's compensation; Bound()
 // widens the result by more than its error.
 class CompensatedSum {
@@ -388,8 +389,11 @@ void MeasureInto(const SMesh& mesh, double& volume, double& area)
     if (!std::isfinite(z0))
         z0 = 0;
     // The faces' enclosures are summed bound by bound: a plain interval sum
-    // would gather the rounding of every addition to the large total.
-    CompensatedSum volLo, volHi, areaLo, areaHi;
+    // would gather the rounding of every addition to the large total. A face
+    // with a vertex made by the booleans adds its enclosure to `approx` only;
+    // its exact term is worked out when that enclosure is not tight enough.
+    CompensatedSum volLo, volHi, approxLo, approxHi, areaLo, areaHi;
+    std::vector<SMesh::Face_index> constructed;
     for (auto f : mesh.faces()) {
         const auto h = mesh.halfedge(f);
         const EPoint& ea = mesh.point(mesh.source(h));
@@ -407,20 +411,37 @@ void MeasureInto(const SMesh& mesh, double& volume, double& area)
             doubles = a.x().is_point() && a.y().is_point() && a.z().is_point() && b.x().is_point() &&
                       b.y().is_point() && b.z().is_point() && c.x().is_point() && c.y().is_point() &&
                       c.z().is_point();
-            if (doubles)
-                term = nz * ((a.z() - z0) + (b.z() - z0) + (c.z() - z0));
+            term = nz * ((a.z() - z0) + (b.z() - z0) + (c.z() - z0));
         }
         areaLo.Add(faceArea.inf());
         areaHi.Add(faceArea.sup());
+        approxLo.Add(term.inf());
+        approxHi.Add(term.sup());
         if (doubles) {
             volLo.Add(term.inf());
             volHi.Add(term.sup());
         } else {
-            const EK::FT enz = (eb.x() - ea.x()) * (ec.y() - ea.y()) - (eb.y() - ea.y()) * (ec.x() - ea.x());
-            exactPart += enz * ((ea.z() - z0) + (eb.z() - z0) + (ec.z() - z0));
-            if (++exactFaces % 64 == 0)
-                exactPart.exact();  // keeps the sum's expression shallow
+            constructed.push_back(f);
         }
+    }
+    auto tight = [](double lo, double hi, double rel) {
+        return hi - lo <= rel * std::max(std::fabs(lo), std::fabs(hi));
+    };
+    if (const double lo = approxLo.Value() - approxLo.Error(), hi = approxHi.Value() + approxHi.Error();
+        tight(lo, hi, 1e-13)) {
+        volume = (lo + hi) / 12;
+        volumeDone = true;
+        constructed.clear();
+    }
+    for (auto f : constructed) {
+        const auto h = mesh.halfedge(f);
+        const EPoint& ea = mesh.point(mesh.source(h));
+        const EPoint& eb = mesh.point(mesh.target(h));
+        const EPoint& ec = mesh.point(mesh.target(mesh.next(h)));
+        const EK::FT enz = (eb.x() - ea.x()) * (ec.y() - ea.y()) - (eb.y() - ea.y()) * (ec.x() - ea.x());
+        exactPart += enz * ((ea.z() - z0) + (eb.z() - z0) + (ec.z() - z0));
+        if (++exactFaces % 64 == 0)
+            exactPart.exact();  // keeps the sum's expression shallow
     }
     if (exactFaces > 0)
         exactPart.exact();  // its enclosure is then that of the exact value
@@ -430,10 +451,7 @@ void MeasureInto(const SMesh& mesh, double& volume, double& area)
     // Bounds of six times the volume and twice the area.
     const double vLo = volLo.Value() - volLo.Error(), vHi = volHi.Value() + volHi.Error();
     const double aLo = areaLo.Value() - areaLo.Error(), aHi = areaHi.Value() + areaHi.Error();
-    auto tight = [](double lo, double hi, double rel) {
-        return hi - lo <= rel * std::max(std::fabs(lo), std::fabs(hi));
-    };
-    if (tight(vLo, vHi, 1e-13)) {
+    if (!volumeDone && tight(vLo, vHi, 1e-13)) {
         volume = (vLo + vHi) / 12;
         volumeDone = true;
     }
