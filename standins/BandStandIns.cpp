@@ -74,7 +74,11 @@ void Band3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
         shape.role = BandRole::Fill;
         shape.leftAngle = ctx.Number("slope_SX_fill", kQuarterPi);
         shape.rightAngle = ctx.Number("slope_DX_fill", kQuarterPi);
-        shape.outerLevel = std::min(ctx.Number("mesh_min_level", lowest), lowest) - kMargin;
+        // Down to the terrain's bottom, no further: whatever the fill body
+        // holds below it would be added to the terrain as volume that no
+        // embankment has.
+        const double floor = ctx.Number("mesh_min_level", lowest - kMargin);
+        shape.outerLevel = floor < lowest ? floor : lowest - kMargin;
     } else {
         shape.role = BandRole::Result;
         shape.thickness = ctx.Has("thck") ? ctx.Number("thck", kSlab) : kSlab;

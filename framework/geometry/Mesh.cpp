@@ -794,6 +794,51 @@ bool Mesh::HeightsCreateSlab(VF_List<VF_Coord3DLong>& nodes, bool& created)
     return created;
 }
 
+bool Mesh::CreateOutsideCutter(const API_Element& meshElem, API_Element& slabElem)
+{
+    std::memset(&slabElem, 0, sizeof slabElem);
+    slabElem.header.typeID = API_ElemType_Slab;
+    slabElem.header.variationID = API_VariationGeneric;
+    if (ACAPI_Element_GetDefaults(&slabElem, nullptr) != NoError)
+        return false;
+    API_Box3D box;
+    std::memset(&box, 0, sizeof box);
+    API_Elem_Head head = meshElem.header;
+    if (ACAPI_Database('CABO', &head, &box) != NoError)
+        return false;
+    API_ElementMemo memo;
+    std::memset(&memo, 0, sizeof memo);
+    if (ACAPI_Element_GetMemo(meshElem.header.guid, &memo, APIMemoMask_Polygon) != NoError) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    // The outline: the first contour of the polygon (coordinates from 1, the
+    // contour closed by repeating its first point).
+    std::vector<API_Coord> outline;
+    const std::int32_t n = meshElem.mesh.poly.nCoords;
+    if (memo.coords != nullptr && memo.pends != nullptr && n >= 4 &&
+        BMGetHandleSize(reinterpret_cast<GSHandle>(memo.coords)) >= static_cast<GSSize>((n + 1) * sizeof(API_Coord)) &&
+        BMGetHandleSize(reinterpret_cast<GSHandle>(memo.pends)) >= static_cast<GSSize>(2 * sizeof(std::int32_t))) {
+        const std::int32_t end = std::min((*memo.pends)[1], n);
+        for (std::int32_t i = 1; i <= end; ++i)
+            outline.push_back((*memo.coords)[i]);
+    }
+    ACAPI_DisposeElemMemoHdls(&memo);
+    for (const API_Coord& c : outline)
+        if (!std::isfinite(c.x) || !std::isfinite(c.y))
+            return false;
+    if (outline.size() < 4 || !std::isfinite(box.zMin) || !std::isfinite(box.zMax))
+        return false;
+    // Far enough that no work's slope reaches past it: a slope as flat as
+    // 1 in 10 over the whole height of the box.
+    const double margin = 200 + 10 * std::fabs(box.zMax - box.zMin);
+    const double x0 = box.xMin - margin, x1 = box.xMax + margin, y0 = box.yMin - margin, y1 = box.yMax + margin;
+    const std::vector<API_Coord> frame = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+    // Far below the box as well: subtracted upwards, it takes everything
+    // above its underside.
+    return CreateCuttingSlab(meshElem.header, slabElem, box.zMin - margin, box.zMax, {frame, outline});
+}
+
 bool Mesh::HeightsCreateSlab2(API_Element& slabElem, VF_List<VF_Coord3DLong>& nodes, VF_Box3D& box)
 {
     std::vector<API_Coord> pts;

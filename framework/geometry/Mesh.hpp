@@ -55,6 +55,12 @@ public:
     static bool UpdSkirtLevel(API_Elem_Head& head, double& level);
 
     bool HeightsCreateSlab(VF_List<VF_Coord3DLong>& nodes, bool& created);
+    // A temporary slab over everything around the mesh's outline (a frame
+    // far beyond the mesh and its works, the outline as its hole), reaching
+    // from above the mesh's box to far below it: subtracted (upwards) from
+    // the mesh, it leaves only what lies over the terrain's own ground. False
+    // (and no slab) when the mesh's outline or box cannot be read.
+    static bool CreateOutsideCutter(const API_Element& mesh, API_Element& slab);
     bool HeightsCreateSlab2(API_Element& slab, VF_List<VF_Coord3DLong>& nodes, VF_Box3D& box);
     bool HeightsGetTriVerts();
     bool HeightsGetTriVerts2(API_Guid guid);

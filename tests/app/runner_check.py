@@ -737,6 +737,15 @@ def check_terrain_analysis(out):
     names = base64.b64decode(c["identificatori"]["array"]).decode("utf-16le").split("\0")
     if (c["quantita"]["dim1"], names[0], names[2]) != (2, "DITCH", "SIDEWALK"):
         sys.exit(f"FAIL: terrain analysis: volume rows {names}")
+    # Each work's cut and fill of a physical size: the sidewalk is 1100 m
+    # long and stands at most some 20 m over the ground, its 45-degree slopes
+    # give at most 4 x 20 + 20 x 20 = 480 m2 of section, about 530,000 m3;
+    # the ditch is smaller. Earth counted where no terrain is (a work's body
+    # past the outline, down to the terrain's bottom) gave millions.
+    q = base64.b64decode(c["quantita"]["array"])
+    rows = [struct.unpack_from("<2d", q, 16 * i) for i in range(c["quantita"]["dim1"])]
+    if any(not (abs(v) < 600000.0) for r in rows for v in r):
+        sys.exit(f"FAIL: terrain analysis: volumes (cut, fill) per work {rows}")
     if not any("P_range_1" in p for p in objects):
         sys.exit("FAIL: terrain analysis: no slope map")
     operations = sorted(l["operation"] for l in project["links"])

@@ -6,6 +6,7 @@
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "host/api/Selectors.hpp"
 #include "framework/core/VF_Element.hpp"
+#include "framework/geometry/Mesh.hpp"
 #include "host/api/Api3D.hpp"
 
 #include <algorithm>
@@ -210,16 +211,30 @@ CodeErrs CalculationCls::Compute(API_Element& mesh)
     bool failed = false;
     TerrainCommon::Undoable([&] {
         bool copied = false;
+        API_Element outside{};
+        bool cutter = false;
         failed = !RemoveOpers();
         if (!failed) {
             StoreOpers(plateaus, roads, sidewalks, railways, ditches);
-            failed = !CopyTerrain(copied) || !VolumesFrom19();
+            failed = !CopyTerrain(copied);
+            // A work that reaches past the terrain's outline stands on no
+            // ground there: its part outside is neither cut nor fill. The
+            // copy is measured inside the outline only, everything around it
+            // taken away last, after every work's link.
+            if (!failed) {
+                cutter = Mesh::CreateOutsideCutter(terrainCopy, outside);
+                failed = !cutter || ACAPI_Element_SolidLink_Create(terrainCopy.header.guid, outside.header.guid,
+                                                                   APISolid_Subtract, 0) != NoError;
+            }
+            failed = failed || !VolumesFrom19();
         }
-        if (copied) {
-            GS::Array<API_Guid> one;
-            one.Push(terrainCopy.header.guid);
-            ACAPI_Element_Delete(one);
-        }
+        GS::Array<API_Guid> made;
+        if (copied)
+            made.Push(terrainCopy.header.guid);
+        if (cutter)
+            made.Push(outside.header.guid);
+        if (!made.IsEmpty())
+            ACAPI_Element_Delete(made);
         return NoError;
     });
     if (failed)

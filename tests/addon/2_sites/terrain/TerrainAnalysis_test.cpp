@@ -115,6 +115,37 @@ TEST_F(TerrainAnalysisTest, VolumesOfTwoWorksMatchTheirClosedFormsAndReadBack)
     }
 }
 
+// A sidewalk that runs on past the terrain's east edge (x = 40) stands on no
+// ground there: its part outside brings in no earth, so it measures as the
+// same sidewalk ending at the edge.
+TEST_F(TerrainAnalysisTest, AWorkPastTheTerrainsEdgeCountsOnlyOverTheTerrain)
+{
+    double fill[2] = {0, 0}, cut[2] = {0, 0};
+    const double ends[2] = {40, 60};
+    for (int i = 0; i < 2; ++i) {
+        API_Element flat = Terrain(false, 10.0);
+        SelectOnly({Polyline({{10, 15}, {ends[i], 15}})});
+        HostScript::ExpectDialog(32552, {Click(1)});
+        HostScript::ExpectPoint(30, 18);
+        gMain.SideWalks();
+        Host().EndAction();
+        CalculationCls calc;
+        flat = Get(flat.header.guid);
+        ASSERT_EQ(calc.Compute(flat), kErrNone);
+        Host().EndAction();
+        ASSERT_EQ(calc.volumes.GetCount(), 1);
+        fill[i] = calc.volumes[0].fillVolume;
+        cut[i] = calc.volumes[0].cutVolume;
+        GS::Array<API_Guid> all;
+        ACAPI_Element_GetElemList(API_ElemType_Object, &all);
+        all.Push(flat.header.guid);
+        ACAPI_CallUndoableCommand(GS::UniString("test"), [&] { return ACAPI_Element_Delete(all); });
+        Host().EndAction();
+    }
+    EXPECT_NEAR(fill[1], fill[0], 1e-6 * std::max(1.0, fill[0]));
+    EXPECT_NEAR(cut[1], cut[0], 1e-6 * std::max(1.0, std::fabs(cut[0])));
+}
+
 // Plateaus with vertical sides are boxes: on the plane z = 5 + 0.1 x +
 // 0.2 y, a box wholly below the surface cuts side^2 times the mean depth, one
 // wholly above fills side^2 times the mean height; cut is the terrain's loss
