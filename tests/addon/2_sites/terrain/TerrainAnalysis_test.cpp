@@ -121,9 +121,9 @@ TEST_F(TerrainAnalysisTest, VolumesOfTwoWorksMatchTheirClosedFormsAndReadBack)
 // (negative), fill its gain. Two overlapping boxes count the shared earth
 // once: the newer is measured with the older in place, so it removes only
 // what the older left. The table written into the contour object reads back.
-// A second plateau's placement moves the terrain's bottom above the first
-// one's fill box, which then adds earth under the terrain: the fill side of
-// the overlap is left out until the plateau's fill box follows the terrain.
+// The works' net volumes add up to the terrain's change from its bare form:
+// placing a later plateau must not move the terrain's bottom above an
+// earlier fill box (which would then add earth under the terrain).
 TEST_F(TerrainAnalysisTest, BoxVolumesMatchTheClosedFormsOverlapsCountOnceAndReadBack)
 {
     RegisterAreaStandIns();
@@ -140,31 +140,38 @@ TEST_F(TerrainAnalysisTest, BoxVolumesMatchTheClosedFormsOverlapsCountOnceAndRea
         const char* what;
         std::vector<Box> boxes;        // in the order placed (linked)
         std::vector<double> cut, fill; // per box, newest first as the table lists them
-        bool fills;                    // whether the fill side is checked
     };
     const double a = MeanOver(10, 10, 10), b = MeanOver(15, 15, 10), shared = MeanOver(15, 15, 5);
     const Case cases[] = {
-        {"a box below cuts", {{10, 10, 10, 6}}, {-100 * (a - 6)}, {0}, true},
-        {"a box above fills", {{10, 10, 10, 13}}, {0}, {100 * (13 - a)}, true},
+        {"a box below cuts", {{10, 10, 10, 6}}, {-100 * (a - 6)}, {0}},
+        {"a box above fills", {{10, 10, 10, 13}}, {0}, {100 * (13 - a)}},
         // The newer box (level 5) finds the older's square (level 7) already
         // dug down to 7 over their 5 x 5 m overlap.
-        {"overlapping cuts", {{10, 10, 10, 7}, {15, 15, 10, 5}}, {-(100 * (b - 5) - 25 * (shared - 7)), -100 * (a - 7)}, {0, 0}, false},
+        {"overlapping cuts", {{10, 10, 10, 7}, {15, 15, 10, 5}}, {-(100 * (b - 5) - 25 * (shared - 7)), -100 * (a - 7)}, {0, 0}},
+        // The newer box (level 14) finds the overlap already raised to 13.
+        {"overlapping fills", {{10, 10, 10, 13}, {15, 15, 10, 14}}, {0, 0}, {100 * (14 - b) - 25 * (13 - shared), 100 * (13 - a)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         API_Element terrain = DeepPlane();
+        const double bare = TerrainVolume(terrain.header.guid);
         for (const Box& box : c.boxes)
             Plateau(terrain, box.x, box.y, box.side, box.level);
+        const double worked = TerrainVolume(terrain.header.guid);
         CalculationCls calc;
         ASSERT_EQ(calc.Compute(terrain), kErrNone);
         Host().EndAction();
         ASSERT_EQ(calc.volumes.GetCount(), static_cast<long>(c.boxes.size()));
+        double net = 0;
+        for (long i = 0; i < calc.volumes.GetCount(); ++i)
+            net += calc.volumes[i].netVolume;
+        EXPECT_NEAR(net, worked - bare, 1e-6 * std::max(1.0, std::fabs(net)));
+        EXPECT_NEAR(TerrainVolume(terrain.header.guid), worked, 1e-6 * worked) << "the calculation leaves the terrain as it was";
         for (long i = 0; i < calc.volumes.GetCount(); ++i) {
             const CalculationVolume& v = calc.volumes[i];
             const auto k = static_cast<std::size_t>(i);
             EXPECT_NEAR(v.cutVolume, c.cut[k], 1e-6 * std::max(1.0, std::fabs(c.cut[k]))) << i;
-            if (c.fills)
-                EXPECT_NEAR(v.fillVolume, c.fill[k], 1e-6 * std::max(1.0, std::fabs(c.fill[k]))) << i;
+            EXPECT_NEAR(v.fillVolume, c.fill[k], 1e-6 * std::max(1.0, std::fabs(c.fill[k]))) << i;
             EXPECT_NEAR(v.netVolume, v.cutVolume + v.fillVolume, 1e-9) << i;
         }
         const std::vector<API_Element> objects = ContourObjects();
