@@ -226,6 +226,51 @@ TEST_F(TerrainAnalysisTest, AWorkWithOnlyACutLinkReportsItAsCut)
     EXPECT_EQ(calc.volumes[0].fillVolume, 0.0);
 }
 
+// A contour object whose step a user set to 0 cannot be drawn: the next
+// calculation places it again with the stored range and writes its volumes,
+// instead of reporting success with nothing written.
+TEST_F(TerrainAnalysisTest, ACalculationRepairsAContourObjectWithAStepOf0AndWritesItsVolumes)
+{
+    API_Element flat = Terrain(false, 10.0);
+    ContourLineData& c = gMain.contourLineData;
+    c.lowest = 0, c.highest = 30, c.step = 1;
+    Ditch(flat, {5, 5}, {35, 5});
+    gMain.MakeUpdPreview(flat, nullptr);
+    Host().EndAction();
+    ASSERT_EQ(ContourObjects().size(), 1u);
+    const API_Guid object = ContourObjects()[0].header.guid;
+    ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+        API_ElementMemo memo{};
+        EXPECT_EQ(ACAPI_Element_GetMemo(object, &memo, APIMemoMask_AddPars), NoError);
+        VF_Params p(memo.params);
+        double zero = 0;
+        EXPECT_TRUE(p.GetSetDoubleParam(zero, VF_String("passo", VF_String::EncASCII), 1));
+        memo.params = p.GetHandle();
+        p.SetHandle(nullptr);
+        API_Element e = Get(object), mask{};
+        GS::Array<API_Guid> one;
+        one.Push(object);
+        EXPECT_EQ(ACAPI_Element_ChangeParameters(one, &e, &memo, &mask), NoError);
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return NoError;
+    });
+    Host().EndAction();
+    ASSERT_EQ(Number(ContourObjects()[0].header.guid, "passo"), 0.0);
+
+    CalculationCls calc;
+    flat = Get(flat.header.guid);
+    ASSERT_EQ(calc.Compute(flat), kErrNone);
+    Host().EndAction();
+    ASSERT_EQ(calc.volumes.GetCount(), 1);
+    ASSERT_EQ(ContourObjects().size(), 1u);
+    const API_Guid repaired = ContourObjects()[0].header.guid;
+    EXPECT_EQ(Number(repaired, "passo"), 1.0);
+    const std::vector<double> q = Numbers(repaired, "quantita");
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0], calc.volumes[0].cutVolume);
+    EXPECT_LT(q[0], 0.0);
+}
+
 // A terrain edited with its first middle level turned on: the contour
 // object it already has takes the level, so its height bands switch colour
 // there (the fields the terrain dialog changed reach the object).
