@@ -1,5 +1,6 @@
 #include "addon/2_sites/base/DRSWNotify.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -269,8 +270,12 @@ bool DRSWNotifyCls::DeleteCmdUpdSkirt(VF_List<API_Element>& remaining)
         // a derived skirt that would not is deepened to what the terrain
         // needs, so that removing a plateau never leaves a flat or inverted
         // terrain body.
+        // The skirt never rises: the fill parts already placed reach down
+        // to the terrain's bottom as it was when they were placed, and a
+        // bottom risen above them would add their lower ends as earth under
+        // the terrain, so volumes would depend on the order of placement.
         API_Element updated = mesh;
-        updated.mesh.skirtLevel = derived;
+        updated.mesh.skirtLevel = std::max(derived, mesh.mesh.skirtLevel);
         bool deepened = false;
         if (!Mesh::CheckSkirtLevel(updated, nullptr, deepened))
             return false;

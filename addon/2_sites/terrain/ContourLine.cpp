@@ -14,6 +14,7 @@
 #include "host/api/Selectors.hpp"
 #include "host/types/ApiDatabase.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -121,17 +122,31 @@ bool ContourLineCls::GetSettings(bool& isC, bool wantDepth, short& depth)
     if (!lp.ShrtPar(contour, kContourLine, 0) || (wantDepth && !lp.ShrtPar(depth, kGradiente, 0)) ||
         !lp.Data(read, 0))
         return false;
-    // A placed object's settings can say anything: a step of 0 or a range
-    // of a billion levels would hang whatever draws them.
-    if (!ContourSettingsUsable(read)) {
-        unusableSettings = true;
-        return false;
-    }
     clData = read;
     isC = contour == 1;
     clData.layer = terrainCLs[0].header.layer;
     clData.lineType = terrainCLs[0].object.ltypeInd;
-    return true;
+    // A placed object's settings can say anything: a step of 0 or a range
+    // of a billion levels would hang whatever draws them.
+    unusableSettings = !ContourSettingsUsable(read);
+    return !unusableSettings;
+}
+
+void ContourLineCls::RepairRange()
+{
+    const ContourLineData& stored = gMain.contourLineData;
+    if (ContourSettingsUsable(stored)) {
+        clData.lowest = stored.lowest;
+        clData.highest = stored.highest;
+        clData.step = stored.step;
+    } else {
+        clData.lowest = std::isfinite(zMin) ? std::floor(zMin) : 0.0;
+        clData.highest = std::isfinite(zMax) ? std::ceil(zMax) : 1.0;
+        clData.step = std::max(1.0, std::fabs(clData.highest - clData.lowest) / kMaxContourLevels);
+        if (!ContourSettingsUsable(clData))
+            clData.lowest = 0, clData.highest = 1, clData.step = 1;
+    }
+    unusableSettings = false;
 }
 
 CodeErrs ContourLineCls::UpdateSettings(bool contourOn, bool fromTerrain, short depth, bool depthChanged)
@@ -446,8 +461,14 @@ void Main::MakeUpdPreview(API_Element& mesh, VF_List<CalculationVolume>* volumes
     cl.GetTerrainCLs(&found);
     bool isC = false;
     short depth = 0;
-    if (!cl.GetSettings(isC, false, depth))
-        return;
+    // An object whose range cannot be drawn (a step of 0) is placed again
+    // with a usable range: left as it is, the volumes handed to it would be
+    // lost while the calculation reported success.
+    if (!cl.GetSettings(isC, false, depth)) {
+        if (!cl.unusableSettings)
+            return;
+        cl.RepairRange();
+    }
     API_Element* templ = found ? &cl.terrainCLs[0] : nullptr;
     if (cl.CreateLP(EntContourLine, found, 2, 0, volumes, templ))
         cl.UpdateLanguage();

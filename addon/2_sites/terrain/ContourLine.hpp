@@ -54,6 +54,9 @@ public:
     bool FindPart();
     void GetTerrainCLs(bool* found);
     bool GetSettings(bool& isC, bool wantDepth, short& depth);
+    // After GetSettings refused a placed object's range: the stored
+    // settings' range when usable, else whole metres over the terrain.
+    void RepairRange();
     CodeErrs UpdateSettings(bool contourOn, bool fromTerrain, short depth, bool depthChanged);
     CodeErrs EditCreate(API_Element& terrain);
     CodeErrs CheckDepth(API_Element& terrain);

@@ -152,9 +152,9 @@ TEST_F(TerrainAnalysisTest, AWorkPastTheTerrainsEdgeCountsOnlyOverTheTerrain)
 // (negative), fill its gain. Two overlapping boxes count the shared earth
 // once: the newer is measured with the older in place, so it removes only
 // what the older left. The table written into the contour object reads back.
-// A second plateau's placement moves the terrain's bottom above the first
-// one's fill box, which then adds earth under the terrain: the fill side of
-// the overlap is left out until the plateau's fill box follows the terrain.
+// The works' net volumes add up to the terrain's change from its bare form:
+// placing a later plateau must not move the terrain's bottom above an
+// earlier fill box (which would then add earth under the terrain).
 TEST_F(TerrainAnalysisTest, BoxVolumesMatchTheClosedFormsOverlapsCountOnceAndReadBack)
 {
     RegisterAreaStandIns();
@@ -171,31 +171,38 @@ TEST_F(TerrainAnalysisTest, BoxVolumesMatchTheClosedFormsOverlapsCountOnceAndRea
         const char* what;
         std::vector<Box> boxes;        // in the order placed (linked)
         std::vector<double> cut, fill; // per box, newest first as the table lists them
-        bool fills;                    // whether the fill side is checked
     };
     const double a = MeanOver(10, 10, 10), b = MeanOver(15, 15, 10), shared = MeanOver(15, 15, 5);
     const Case cases[] = {
-        {"a box below cuts", {{10, 10, 10, 6}}, {-100 * (a - 6)}, {0}, true},
-        {"a box above fills", {{10, 10, 10, 13}}, {0}, {100 * (13 - a)}, true},
+        {"a box below cuts", {{10, 10, 10, 6}}, {-100 * (a - 6)}, {0}},
+        {"a box above fills", {{10, 10, 10, 13}}, {0}, {100 * (13 - a)}},
         // The newer box (level 5) finds the older's square (level 7) already
         // dug down to 7 over their 5 x 5 m overlap.
-        {"overlapping cuts", {{10, 10, 10, 7}, {15, 15, 10, 5}}, {-(100 * (b - 5) - 25 * (shared - 7)), -100 * (a - 7)}, {0, 0}, false},
+        {"overlapping cuts", {{10, 10, 10, 7}, {15, 15, 10, 5}}, {-(100 * (b - 5) - 25 * (shared - 7)), -100 * (a - 7)}, {0, 0}},
+        // The newer box (level 14) finds the overlap already raised to 13.
+        {"overlapping fills", {{10, 10, 10, 13}, {15, 15, 10, 14}}, {0, 0}, {100 * (14 - b) - 25 * (13 - shared), 100 * (13 - a)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         API_Element terrain = DeepPlane();
+        const double bare = TerrainVolume(terrain.header.guid);
         for (const Box& box : c.boxes)
             Plateau(terrain, box.x, box.y, box.side, box.level);
+        const double worked = TerrainVolume(terrain.header.guid);
         CalculationCls calc;
         ASSERT_EQ(calc.Compute(terrain), kErrNone);
         Host().EndAction();
         ASSERT_EQ(calc.volumes.GetCount(), static_cast<long>(c.boxes.size()));
+        double net = 0;
+        for (long i = 0; i < calc.volumes.GetCount(); ++i)
+            net += calc.volumes[i].netVolume;
+        EXPECT_NEAR(net, worked - bare, 1e-6 * std::max(1.0, std::fabs(net)));
+        EXPECT_NEAR(TerrainVolume(terrain.header.guid), worked, 1e-6 * worked) << "the calculation leaves the terrain as it was";
         for (long i = 0; i < calc.volumes.GetCount(); ++i) {
             const CalculationVolume& v = calc.volumes[i];
             const auto k = static_cast<std::size_t>(i);
             EXPECT_NEAR(v.cutVolume, c.cut[k], 1e-6 * std::max(1.0, std::fabs(c.cut[k]))) << i;
-            if (c.fills)
-                EXPECT_NEAR(v.fillVolume, c.fill[k], 1e-6 * std::max(1.0, std::fabs(c.fill[k]))) << i;
+            EXPECT_NEAR(v.fillVolume, c.fill[k], 1e-6 * std::max(1.0, std::fabs(c.fill[k]))) << i;
             EXPECT_NEAR(v.netVolume, v.cutVolume + v.fillVolume, 1e-9) << i;
         }
         const std::vector<API_Element> objects = ContourObjects();
@@ -248,6 +255,51 @@ TEST_F(TerrainAnalysisTest, AWorkWithOnlyACutLinkReportsItAsCut)
     ASSERT_EQ(calc.volumes.GetCount(), 1);
     EXPECT_NEAR(calc.volumes[0].cutVolume, -area * 30.0, 1e-6);
     EXPECT_EQ(calc.volumes[0].fillVolume, 0.0);
+}
+
+// A contour object whose step a user set to 0 cannot be drawn: the next
+// calculation places it again with the stored range and writes its volumes,
+// instead of reporting success with nothing written.
+TEST_F(TerrainAnalysisTest, ACalculationRepairsAContourObjectWithAStepOf0AndWritesItsVolumes)
+{
+    API_Element flat = Terrain(false, 10.0);
+    ContourLineData& c = gMain.contourLineData;
+    c.lowest = 0, c.highest = 30, c.step = 1;
+    Ditch(flat, {5, 5}, {35, 5});
+    gMain.MakeUpdPreview(flat, nullptr);
+    Host().EndAction();
+    ASSERT_EQ(ContourObjects().size(), 1u);
+    const API_Guid object = ContourObjects()[0].header.guid;
+    ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+        API_ElementMemo memo{};
+        EXPECT_EQ(ACAPI_Element_GetMemo(object, &memo, APIMemoMask_AddPars), NoError);
+        VF_Params p(memo.params);
+        double zero = 0;
+        EXPECT_TRUE(p.GetSetDoubleParam(zero, VF_String("passo", VF_String::EncASCII), 1));
+        memo.params = p.GetHandle();
+        p.SetHandle(nullptr);
+        API_Element e = Get(object), mask{};
+        GS::Array<API_Guid> one;
+        one.Push(object);
+        EXPECT_EQ(ACAPI_Element_ChangeParameters(one, &e, &memo, &mask), NoError);
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return NoError;
+    });
+    Host().EndAction();
+    ASSERT_EQ(Number(ContourObjects()[0].header.guid, "passo"), 0.0);
+
+    CalculationCls calc;
+    flat = Get(flat.header.guid);
+    ASSERT_EQ(calc.Compute(flat), kErrNone);
+    Host().EndAction();
+    ASSERT_EQ(calc.volumes.GetCount(), 1);
+    ASSERT_EQ(ContourObjects().size(), 1u);
+    const API_Guid repaired = ContourObjects()[0].header.guid;
+    EXPECT_EQ(Number(repaired, "passo"), 1.0);
+    const std::vector<double> q = Numbers(repaired, "quantita");
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0], calc.volumes[0].cutVolume);
+    EXPECT_LT(q[0], 0.0);
 }
 
 // A terrain edited with its first middle level turned on: the contour
