@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_Progress.hpp"
 #include "host/types/ApiDatabase.hpp"
@@ -423,26 +424,6 @@ void KeepSurface(GS::Array<Poly>& all, const std::vector<char>& up)
     all = std::move(kept);
 }
 
-bool StoryLevel(std::int16_t index, double& level)
-{
-    API_StoryInfo info;
-    std::memset(&info, 0, sizeof info);
-    if (ACAPI_Environment('GSTO', &info) != NoError || info.data == nullptr) {
-        if (info.data != nullptr)
-            BMKillHandle(reinterpret_cast<GSHandle>(info.data));
-        return false;
-    }
-    bool found = false;
-    const long n = info.lastStory - info.firstStory + 1;
-    for (long i = 0; i < n && !found; ++i)
-        if ((*info.data)[i].index == index) {
-            level = (*info.data)[i].level;
-            found = true;
-        }
-    BMKillHandle(reinterpret_cast<GSHandle>(info.data));
-    return found;
-}
-
 GSErrCode CreateElement(API_Element& element, API_ElementMemo& memo)
 {
     const GSErrCode err = ACAPI_Element_Create(&element, &memo);
@@ -480,7 +461,7 @@ bool CreateCuttingSlab(const API_Elem_Head& meshHead, API_Element& slab, double 
 {
     // Without the story's level the slab would land at an absurd height: fail.
     double storyLevel = 0;
-    if (!StoryLevel(meshHead.floorInd, storyLevel))
+    if (!VF_Database::StoryLevel(meshHead.floorInd, storyLevel))
         return false;
     std::size_t n = 0;
     for (const auto& c : contours)

@@ -36,11 +36,6 @@ FieldSpan<BridgeData> BridgeData::Fields() { return kFields; }
 
 BridgeData::BridgeData() { Reset(); }
 
-void BridgeData::Reset()
-{
-    Fields::Clear(*this, Fields());
-}
-
 void BridgeData::Default()
 {
     pen3D = 6;
@@ -69,5 +64,3 @@ void BridgeData::Default()
     tieSpacing = 0.9;
     gauge = 1.435;
 }
-
-bool BridgeData::operator==(const BridgeData& o) const { return Fields::Equal(*this, o, Fields()); }

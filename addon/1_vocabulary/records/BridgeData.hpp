@@ -1,20 +1,15 @@
 // The settings of a bridge.
 #pragma once
 
-#include "addon/1_vocabulary/FieldTable.hpp"
+#include "addon/1_vocabulary/records/FieldRecord.hpp"
 
 #include <cstdint>
 
-struct BridgeData {
+struct BridgeData : FieldRecord<BridgeData> {
     BridgeData();
-    // Every number 0, every text empty.
-    void Reset();
     // The built-in defaults, used when the preferences part is missing.
     void Default();
     static FieldSpan<BridgeData> Fields();
-    // Every field equal, reals within 1e-7.
-    bool operator==(const BridgeData& other) const;
-    bool operator!=(const BridgeData& other) const { return !(*this == other); }
 
     std::int16_t pen3D;  // 0
     std::int16_t bridgeMat;  // 1

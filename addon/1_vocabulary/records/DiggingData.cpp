@@ -30,11 +30,6 @@ FieldSpan<DiggingData> DiggingData::Fields() { return kFields; }
 
 DiggingData::DiggingData() { Reset(); }
 
-void DiggingData::Reset()
-{
-    Fields::Clear(*this, Fields());
-}
-
 void DiggingData::Default()
 {
     sloped = 0;
@@ -57,5 +52,3 @@ void DiggingData::Default()
     cutExtension = 2.0;
     fillExtension = 2.0;
 }
-
-bool DiggingData::operator==(const DiggingData& o) const { return Fields::Equal(*this, o, Fields()); }

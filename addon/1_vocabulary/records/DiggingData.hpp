@@ -1,20 +1,15 @@
 // The settings of a plateau.
 #pragma once
 
-#include "addon/1_vocabulary/FieldTable.hpp"
+#include "addon/1_vocabulary/records/FieldRecord.hpp"
 
 #include <cstdint>
 
-struct DiggingData {
+struct DiggingData : FieldRecord<DiggingData> {
     DiggingData();
-    // Every number 0, every text empty.
-    void Reset();
     // The built-in defaults, used when the preferences part is missing.
     void Default();
     static FieldSpan<DiggingData> Fields();
-    // Every field equal, reals within 1e-7.
-    bool operator==(const DiggingData& other) const;
-    bool operator!=(const DiggingData& other) const { return !(*this == other); }
 
     std::int16_t sloped;  // 0
     double level;  // 1

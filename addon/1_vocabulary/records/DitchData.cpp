@@ -34,11 +34,6 @@ FieldSpan<DitchData> DitchData::Fields() { return kFields; }
 
 DitchData::DitchData() { Reset(); }
 
-void DitchData::Reset()
-{
-    Fields::Clear(*this, Fields());
-}
-
 void DitchData::Default()
 {
     beside = 1;
@@ -65,5 +60,3 @@ void DitchData::Default()
     resolutionFromRoad = 0;
     roadResolution = 1;
 }
-
-bool DitchData::operator==(const DitchData& o) const { return Fields::Equal(*this, o, Fields()); }

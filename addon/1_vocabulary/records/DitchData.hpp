@@ -3,20 +3,15 @@
 // (11 to 13) after the identifier.
 #pragma once
 
-#include "addon/1_vocabulary/FieldTable.hpp"
+#include "addon/1_vocabulary/records/FieldRecord.hpp"
 
 #include <cstdint>
 
-struct DitchData {
+struct DitchData : FieldRecord<DitchData> {
     DitchData();
-    // Every number 0, every text empty.
-    void Reset();
     // The built-in defaults, used when the preferences part is missing.
     void Default();
     static FieldSpan<DitchData> Fields();
-    // Every field equal, reals within 1e-7.
-    bool operator==(const DitchData& other) const;
-    bool operator!=(const DitchData& other) const { return !(*this == other); }
 
     std::int16_t beside;  // 0
     double distance;  // 1

@@ -23,11 +23,6 @@ FieldSpan<ObstacleData> ObstacleData::Fields() { return kFields; }
 
 ObstacleData::ObstacleData() { Reset(); }
 
-void ObstacleData::Reset()
-{
-    Fields::Clear(*this, Fields());
-}
-
 void ObstacleData::Default()
 {
     height = 0.5;
@@ -43,5 +38,3 @@ void ObstacleData::Default()
     id = VF_String("RETAINING WALL", VF_String::EncASCII);
     layer = 1;
 }
-
-bool ObstacleData::operator==(const ObstacleData& o) const { return Fields::Equal(*this, o, Fields()); }

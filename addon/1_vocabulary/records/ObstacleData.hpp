@@ -1,20 +1,15 @@
 // The settings of a retaining wall. Its thickness is a global setting.
 #pragma once
 
-#include "addon/1_vocabulary/FieldTable.hpp"
+#include "addon/1_vocabulary/records/FieldRecord.hpp"
 
 #include <cstdint>
 
-struct ObstacleData {
+struct ObstacleData : FieldRecord<ObstacleData> {
     ObstacleData();
-    // Every number 0, every text empty.
-    void Reset();
     // The built-in defaults, used when the preferences part is missing.
     void Default();
     static FieldSpan<ObstacleData> Fields();
-    // Every field equal, reals within 1e-7.
-    bool operator==(const ObstacleData& other) const;
-    bool operator!=(const ObstacleData& other) const { return !(*this == other); }
 
     double height;  // 0
     double leftAngle;  // 1

@@ -36,11 +36,6 @@ FieldSpan<RailwayData> RailwayData::Fields() { return kFields; }
 
 RailwayData::RailwayData() { Reset(); }
 
-void RailwayData::Reset()
-{
-    Fields::Clear(*this, Fields());
-}
-
 void RailwayData::Default()
 {
     layer = 1;
@@ -78,27 +73,9 @@ void RailwayData::DefaultBase()
     obstacleLineType = 5;
 }
 
-std::int16_t RailwayData::GetShrt(short f) const { return Fields::GetShrt(*this, Fields(), f); }
-
-void RailwayData::SetShrt(short f, std::int16_t v) { Fields::SetShrt(*this, Fields(), f, v); }
-
-std::int32_t RailwayData::GetAttributeIndex(short f) const { return Fields::GetAttr(*this, Fields(), f); }
-
-void RailwayData::SetAttributeIndex(short f, std::int32_t v) { Fields::SetAttr(*this, Fields(), f, v); }
-
-std::int64_t RailwayData::GetLng(short) const { return 0; }
-
 double RailwayData::GetDbl(short f) const
 {
     if (f == 20 || f == 21)
         return static_cast<double>(GetShrt(f));
     return Fields::GetDbl(*this, Fields(), f);
 }
-
-void RailwayData::SetDbl(short f, double v) { Fields::SetDbl(*this, Fields(), f, v); }
-
-const VF_String& RailwayData::GetStr(short f) const { return Fields::GetStr(*this, Fields(), f); }
-
-void RailwayData::SetStr(short f, const VF_String& v) { Fields::SetStr(*this, Fields(), f, v); }
-
-bool RailwayData::operator==(const RailwayData& o) const { return Fields::Equal(*this, o, Fields()); }

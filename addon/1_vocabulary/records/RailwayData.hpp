@@ -2,31 +2,19 @@
 // accessor also answers the two track shorts (20, 21) as reals.
 #pragma once
 
-#include "addon/1_vocabulary/FieldTable.hpp"
+#include "addon/1_vocabulary/records/FieldRecord.hpp"
 
 #include <cstdint>
 
-struct RailwayData {
+struct RailwayData : FieldRecord<RailwayData> {
     RailwayData();
-    // Every number 0, every text empty.
-    void Reset();
     // The built-in defaults, used when the preferences part is missing.
     void Default();
     // Only what the preferences do not carry: the layer and the retaining-wall display.
     void DefaultBase();
     static FieldSpan<RailwayData> Fields();
-    std::int16_t GetShrt(short field) const;
-    void SetShrt(short field, std::int16_t value);
-    std::int32_t GetAttributeIndex(short field) const;
-    void SetAttributeIndex(short field, std::int32_t value);
-    std::int64_t GetLng(short field) const;
+    // The two track shorts (20, 21) are also read as reals.
     double GetDbl(short field) const;
-    void SetDbl(short field, double value);
-    const VF_String& GetStr(short field) const;
-    void SetStr(short field, const VF_String& value);
-    // Every field equal, reals within 1e-7.
-    bool operator==(const RailwayData& other) const;
-    bool operator!=(const RailwayData& other) const { return !(*this == other); }
 
     std::int32_t layer;  // 0
     double leftCutAngle;  // 1

@@ -31,11 +31,6 @@ FieldSpan<RoadData> RoadData::Fields() { return kFields; }
 
 RoadData::RoadData() { Reset(); }
 
-void RoadData::Reset()
-{
-    Fields::Clear(*this, Fields());
-}
-
 void RoadData::Default()
 {
     layer = 1;
@@ -59,5 +54,3 @@ void RoadData::Default()
     cutDepth = 2.0;
     fillDepth = 2.0;
 }
-
-bool RoadData::operator==(const RoadData& o) const { return Fields::Equal(*this, o, Fields()); }

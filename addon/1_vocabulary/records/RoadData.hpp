@@ -3,20 +3,15 @@
 // depth, fill depth; their field numbers are 18, 19, 16, 17.
 #pragma once
 
-#include "addon/1_vocabulary/FieldTable.hpp"
+#include "addon/1_vocabulary/records/FieldRecord.hpp"
 
 #include <cstdint>
 
-struct RoadData {
+struct RoadData : FieldRecord<RoadData> {
     RoadData();
-    // Every number 0, every text empty.
-    void Reset();
     // The built-in defaults, used when the preferences part is missing.
     void Default();
     static FieldSpan<RoadData> Fields();
-    // Every field equal, reals within 1e-7.
-    bool operator==(const RoadData& other) const;
-    bool operator!=(const RoadData& other) const { return !(*this == other); }
 
     std::int32_t layer;  // 0
     double leftCutAngle;  // 1

@@ -30,11 +30,6 @@ FieldSpan<SectionData> SectionData::Fields() { return kFields; }
 
 SectionData::SectionData() { Reset(); }
 
-void SectionData::Reset()
-{
-    Fields::Clear(*this, Fields());
-}
-
 void SectionData::Default()
 {
     layer = 1;
@@ -55,5 +50,3 @@ void SectionData::Default()
     flipLeft = 0;
     flipRight = 0;
 }
-
-bool SectionData::operator==(const SectionData& o) const { return Fields::Equal(*this, o, Fields()); }

@@ -1,20 +1,15 @@
 // The display settings of road cross-sections.
 #pragma once
 
-#include "addon/1_vocabulary/FieldTable.hpp"
+#include "addon/1_vocabulary/records/FieldRecord.hpp"
 
 #include <cstdint>
 
-struct SectionData {
+struct SectionData : FieldRecord<SectionData> {
     SectionData();
-    // Every number 0, every text empty.
-    void Reset();
     // The built-in defaults, used when the preferences part is missing.
     void Default();
     static FieldSpan<SectionData> Fields();
-    // Every field equal, reals within 1e-7.
-    bool operator==(const SectionData& other) const;
-    bool operator!=(const SectionData& other) const { return !(*this == other); }
 
     std::int32_t layer;  // 0
     double bottomLevel;  // 1

@@ -23,11 +23,6 @@ FieldSpan<WallData> WallData::Fields() { return kFields; }
 
 WallData::WallData() { Reset(); }
 
-void WallData::Reset()
-{
-    Fields::Clear(*this, Fields());
-}
-
 void WallData::Default()
 {
     pen3D = 99;
@@ -43,5 +38,3 @@ void WallData::Default()
     height = 3.0;
     resolution = 24;
 }
-
-bool WallData::operator==(const WallData& o) const { return Fields::Equal(*this, o, Fields()); }

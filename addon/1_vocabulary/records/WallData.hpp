@@ -1,20 +1,15 @@
 // The settings of a free-standing wall.
 #pragma once
 
-#include "addon/1_vocabulary/FieldTable.hpp"
+#include "addon/1_vocabulary/records/FieldRecord.hpp"
 
 #include <cstdint>
 
-struct WallData {
+struct WallData : FieldRecord<WallData> {
     WallData();
-    // Every number 0, every text empty.
-    void Reset();
     // The built-in defaults, used when the preferences part is missing.
     void Default();
     static FieldSpan<WallData> Fields();
-    // Every field equal, reals within 1e-7.
-    bool operator==(const WallData& other) const;
-    bool operator!=(const WallData& other) const { return !(*this == other); }
 
     std::int16_t pen3D;  // 0
     std::int16_t material;  // 1

@@ -25,28 +25,10 @@ constexpr GSErrCode kLinkExists = static_cast<GSErrCode>(0x810600DE);
 constexpr GSErrCode kLinkMissing = static_cast<GSErrCode>(0x810600DF);
 }  // namespace
 
-bool StoryLevel(std::int16_t floor, double& level)
-{
-    API_StoryInfo info;
-    std::memset(&info, 0, sizeof info);
-    bool found = false;
-    if (ACAPI_Environment('GSTO', &info) == NoError && info.data != nullptr) {
-        const long n = info.lastStory - info.firstStory + 1;
-        for (long i = 0; i < n && !found; ++i)
-            if ((*info.data)[i].index == floor) {
-                level = (*info.data)[i].level;
-                found = true;
-            }
-    }
-    if (info.data != nullptr)
-        BMKillHandle(reinterpret_cast<GSHandle>(info.data));
-    return found;
-}
-
 double StoryLevel(std::int16_t floor)
 {
     double level = kFarLevel;
-    StoryLevel(floor, level);
+    VF_Database::StoryLevel(floor, level);
     return level;
 }
 

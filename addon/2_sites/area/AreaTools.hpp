@@ -18,12 +18,10 @@
 
 namespace AreaTools {
 
-// The level of the story with that index; false (and `level` untouched) when
-// the host's story list cannot be read or holds no such story: the tools that
-// place parts fail then, as a part placed at a made-up level would stand
-// nowhere near the terrain.
-bool StoryLevel(std::int16_t floor, double& level);
-// The same with kFarLevel for a story that cannot be found.
+// The level of the story with that index; kFarLevel for a story that cannot
+// be found. (The tools that place parts ask VF_Database::StoryLevel and fail
+// then, as a part placed at a made-up level would stand nowhere near the
+// terrain.)
 double StoryLevel(std::int16_t floor);
 // Makes a story current; false when the host refuses.
 bool GoToStory(std::int16_t floor);

@@ -11,6 +11,7 @@
 #include "addon/2_sites/area/DiggingLP.hpp"
 #include "addon/2_sites/area/PlateauDlg.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
+#include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
 #include "framework/core/VF_Language.hpp"
@@ -201,7 +202,7 @@ bool DiggingCls::CreateObj()
         tmpl.object.pos = origin;
         object = tmpl;
         // A missing story fails the plateau: its parts would stand at no level.
-        ok = AreaTools::StoryLevel(terrain.header.floorInd, storyLevel_);
+        ok = VF_Database::StoryLevel(terrain.header.floorInd, storyLevel_);
         tmpl.object.level = -storyLevel_;
         double level = data.level;
         ok = ok && UpdSkirtLevel(level);
@@ -393,7 +394,7 @@ CodeErrs DiggingCls::Update(API_Element& part)
             // terrain. Its bottom comes from the mesh itself: the box of the
             // linked terrain holds this plateau's own fill.
             double story = 0.0;
-            done = AreaTools::StoryLevel(e.header.floorInd, story);
+            done = VF_Database::StoryLevel(e.header.floorInd, story);
             double bottom = story + terrain.mesh.level - terrain.mesh.skirtLevel;
             done = done && lp.DblPar(bottom, BaseIDLP::kMeshMinLevel, 1) &&
                    lp.DblPar(zMax, BaseIDLP::kMeshMaxLevel, 1);
@@ -402,7 +403,7 @@ CodeErrs DiggingCls::Update(API_Element& part)
             API_Coord origin = AreaTools::ToPlan(e, API_Coord{nodes[0].c.x, nodes[0].c.y});
             MoveTerrainPolys(origin);
             double original = 0.0;
-            done = AreaTools::StoryLevel(e.header.floorInd, original);
+            done = VF_Database::StoryLevel(e.header.floorInd, original);
             original += terrain.mesh.level;
             short language = static_cast<short>(gVF_Language + 1);
             done = done && lp.cutsennenode(cutsPoly1, cutsPoly2) && lp.DblPar(meshLevel, BaseIDLP::kMeshSkirt, 1) &&

@@ -10,6 +10,7 @@
 #include "addon/2_sites/area/ObstacleLP.hpp"
 #include "addon/2_sites/linear/LinearCommon.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
+#include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
 #include "framework/core/VF_Selection.hpp"
@@ -418,7 +419,7 @@ bool ObstacleCls::WriteFaces(API_Element& wall, API_ElementMemo& memo, bool crea
     VF_List<VF_Coord3DLong>& right = side ? outline3D : otherNodes;
     ObstacleLP lp(memo.params);
     double story = 0.0;
-    bool ok = AreaTools::StoryLevel(terrain.header.floorInd, story);
+    bool ok = VF_Database::StoryLevel(terrain.header.floorInd, story);
     double original = terrain.mesh.level + story;
     long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
     long aSinistra = side ? 1 : 0;

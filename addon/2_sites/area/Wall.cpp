@@ -8,6 +8,7 @@
 #include "addon/2_sites/area/AreaTools.hpp"
 #include "addon/2_sites/area/WallDlg.hpp"
 #include "addon/2_sites/area/WallLP.hpp"
+#include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
 #include "framework/geometry/Mesh.hpp"
@@ -93,7 +94,7 @@ bool WallCls::CreateObj()
     double story = 0.0;
     WallLP lp(memo.params);
     long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
-    bool ok = AreaTools::StoryLevel(terrain.header.floorInd, story);
+    bool ok = VF_Database::StoryLevel(terrain.header.floorInd, story);
     double original = terrain.mesh.level + story;
     ok = ok && lp.perimetrobase(outline3D, 1) && lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1) &&
          lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.Data(data, 1);
@@ -183,7 +184,7 @@ bool WallCls::Update(API_Element& wall)
                 outline3D[i].c.y = p.y;
             }
             double story = 0.0;
-            done = done && AreaTools::StoryLevel(e.header.floorInd, story);
+            done = done && VF_Database::StoryLevel(e.header.floorInd, story);
             double original = terrain.mesh.level + story;
             done = done && lp.perimetrobase(outline3D, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1);
             lp.params.SetHandle(nullptr);

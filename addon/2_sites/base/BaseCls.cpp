@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "addon/2_sites/base/BaseIDLP.hpp"
+#include "framework/core/VF_Database.hpp"
 #include "framework/geometry/Divide.hpp"
 #include "framework/geometry/Mesh.hpp"
 #include "framework/geometry/VF_Arc.hpp"
@@ -43,16 +44,7 @@ bool OwnMeshBox(const API_Element& mesh, API_Box3D& box)
         return false;
     }
     double story = 0.0;
-    API_StoryInfo info;
-    std::memset(&info, 0, sizeof info);
-    if (ACAPI_Environment('GSTO', &info) == NoError && info.data != nullptr) {
-        const long n = info.lastStory - info.firstStory + 1;
-        for (long i = 0; i < n; ++i)
-            if ((*info.data)[i].index == mesh.header.floorInd)
-                story = (*info.data)[i].level;
-    }
-    if (info.data != nullptr)
-        BMKillHandle(reinterpret_cast<GSHandle>(info.data));
+    VF_Database::StoryLevel(mesh.header.floorInd, story);
     const double base = story + mesh.mesh.level;
     const long nCoords = BMGetHandleSize(reinterpret_cast<GSHandle>(memo.coords)) / static_cast<long>(sizeof(API_Coord));
     const long nZ = memo.meshPolyZ == nullptr

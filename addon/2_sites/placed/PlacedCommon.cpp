@@ -1,8 +1,8 @@
 #include "addon/2_sites/placed/PlacedCommon.hpp"
 
+#include "framework/core/VF_Database.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/types/ApiDatabase.hpp"
-#include "host/gsroot/Memory.hpp"
 
 #include <cstring>
 
@@ -10,19 +10,8 @@ namespace PlacedCommon {
 
 double StoryLevel(std::int16_t index)
 {
-    API_StoryInfo info;
-    std::memset(&info, 0, sizeof info);
     double level = kNoStoryLevel;
-    if (ACAPI_Environment('GSTO', &info) == NoError && info.data != nullptr) {
-        const long n = info.lastStory - info.firstStory + 1;
-        for (long i = 0; i < n; ++i)
-            if ((*info.data)[i].index == index) {
-                level = (*info.data)[i].level;
-                break;
-            }
-    }
-    if (info.data != nullptr)
-        BMKillHandle(reinterpret_cast<GSHandle>(info.data));
+    VF_Database::StoryLevel(index, level);
     return level;
 }
 

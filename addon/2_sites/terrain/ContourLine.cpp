@@ -6,6 +6,7 @@
 #include "addon/2_sites/terrain/CLDlg.hpp"
 #include "addon/2_sites/terrain/ContourLineLP.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
+#include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
 #include "framework/core/VF_Language.hpp"
@@ -244,17 +245,7 @@ bool ContourLineCls::CreateWithMacro(VF_String& name, short displayKind, short v
     e.object.xRatio = a;
     e.object.yRatio = b;
     double storyLevel = 0;
-    {
-        API_StoryInfo stories;
-        std::memset(&stories, 0, sizeof stories);
-        if (ACAPI_Environment('GSTO', &stories, nullptr) == NoError && stories.data != nullptr) {
-            const long n = stories.lastStory - stories.firstStory + 1;
-            for (long i = 0; i < n; ++i)
-                if ((*stories.data)[i].index == terrain.header.floorInd)
-                    storyLevel = (*stories.data)[i].level;
-            BMKillHandle(reinterpret_cast<GSHandle>(stories.data));
-        }
-    }
+    VF_Database::StoryLevel(terrain.header.floorInd, storyLevel);
     e.object.level = -storyLevel;
     ContourLineLP lp(memo.params);
     lp.kind = EntContourLine;
