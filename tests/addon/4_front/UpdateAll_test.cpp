@@ -234,11 +234,23 @@ palette 32400 click 6
 //   selected railway part answers "nothing to update"); the terrain's own
 //   notifications carry them along with a moved or raised terrain, and their
 //   commands rebuild them after its points changed;
-// - basins, buildings and level markers: their updates keep what the user
-//   chose on the terrain as it was (the basin's water level, the building's
-//   top, the marker's reading), which a fresh placement takes anew; these
-//   differ from a fresh placement and are open.
-const char* const kPlaceOnly[] = {"ZR_RAILWAY", "ZR_SLOPE_RANGE", "ZR_BASIN", "ZR_BUILDING", "ZR_LEVEL_MARKER"};
+// - basins: the update keeps the water level the user chose on the terrain as
+//   it was, which a fresh placement takes anew;
+// - level markers: the updated single marker at (44, 27) reads 102.5 where a
+//   fresh one reads 102.65 on the same changed terrain; not yet explained
+//   (the marker's update and its placement read the height alike), open.
+const char* const kPlaceOnly[] = {"ZR_RAILWAY", "ZR_SLOPE_RANGE", "ZR_BASIN", "ZR_LEVEL_MARKER"};
+
+// Parameters an update keeps by design where a fresh placement differs:
+// - the building's height above its lowest terrain point (`acca_palazzo`) is
+//   the user's choice and stays; a new building's dialog offers the height
+//   just above the highest terrain point under the outline, on the changed
+//   terrain 3.601 against the 3.201 chosen before. The top (`ZZYZX`) is the
+//   same: the update lifts it above the highest point as well;
+// - the building's outline heights: a new building writes them 0, the update
+//   writes each node's terrain height.
+const char* const kKeptByUpdate[][2] = {{"ZR_BUILDING", "acca_palazzo"}, {"ZR_BUILDING", "perimetro_base"}};
+
 
 bool PlaceOnly(const std::string& key)
 {
@@ -373,6 +385,7 @@ const Frame kFrames[] = {
     // The retaining wall's node lists: see kProfileFault.
     {"ZR_RETAINING_WALL", true, {{"mesh_min_level", 1, 0}, {"mesh_max_level", 1, 0}}},
     {"ZR_WALL", true, {{"perimetro_base", 4, 3}}},
+    {"ZR_BUILDING", true, {{"ZZYZX", 1, 0}}},
     // Their bodies and traced lines come from the terrain's body they carry,
     // which the raise lifts with them.
     {"ZR_CONTOURLINES", false, {{"quota_minima", 1, 0}, {"quota_massima", 1, 0}}},
@@ -434,6 +447,8 @@ void CompareWithFresh(const std::map<std::string, Placed>& updated, const std::m
             bool faulty = false;
             for (const auto& fault : kProfileFault)
                 faulty = faulty || (raised && StartsWith(key, fault[0]) && name == fault[1]);
+            for (const auto& kept : kKeptByUpdate)
+                faulty = faulty || (!raised && StartsWith(key, kept[0]) && name == kept[1]);
             if (faulty || (frame != nullptr && frame->fromOriginal && name == "original_mesh_level"))
                 continue;
             const Height* height = nullptr;
