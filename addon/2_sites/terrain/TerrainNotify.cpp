@@ -1,5 +1,7 @@
 #include "addon/2_sites/terrain/TerrainNotify.hpp"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <unordered_set>
 
@@ -109,6 +111,66 @@ bool EditAll(const std::vector<API_Elem_Head>& heads, const API_EditPars& pars)
     if (neigs.GetSize() == 0)
         return true;
     return ACAPI_Element_Edit(&neigs, pars) == NoError;
+}
+
+// A raised object keeps its heights in its own frame: the node heights, the
+// terrain's lowest and highest point and the contour levels all move with
+// its level. Only the terrain level it records for information moves with
+// the terrain: `original_mesh_level`, for the kinds whose bodies do not
+// measure their heights from it. Walls, retaining walls, basins and
+// buildings do (their nodes carry project heights, their body stands at
+// level + height - original_mesh_level), so theirs stays with the heights it
+// was written with.
+bool RecordsTerrainLevel(Entities kind)
+{
+    switch (kind) {
+    case EntRoad:
+    case EntDigging:
+    case EntBand19:
+    case EntSideWalk:
+    case EntRailway:
+    case EntDitch:
+    case EntCurb:
+    case EntBridge: return true;
+    default: return false;
+    }
+}
+
+// Moves the recorded terrain level of an object raised by dz; the "no
+// level" mark stays.
+bool ShiftTerrainLevel(const ElemData& object, double dz)
+{
+    if (!RecordsTerrainLevel(object.kind))
+        return true;
+    API_Element element{};
+    element.header.guid = object.element.header.guid;
+    if (ACAPI_Element_Get(&element) != NoError)
+        return false;
+    API_ElementMemo memo{};
+    if (ACAPI_Element_GetMemo(element.header.guid, &memo, APIMemoMask_AddPars) != NoError)
+        return false;
+    const long n = memo.params == nullptr ? 0
+                                          : BMGetHandleSize(reinterpret_cast<GSHandle>(memo.params)) /
+                                                static_cast<long>(sizeof(API_AddParType));
+    bool shifted = false;
+    for (long i = 0; i < n; ++i) {
+        API_AddParType& par = (*memo.params)[i];
+        if (par.typeMod == API_ParArray || (par.typeID != APIParT_RealNum && par.typeID != APIParT_Length) ||
+            !(std::fabs(par.value.real) < DBL_MAX / 2) || std::strcmp(par.name, "original_mesh_level") != 0)
+            continue;
+        par.value.real += dz;
+        shifted = true;
+    }
+    bool ok = true;
+    if (shifted) {
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        GS::Array<API_Guid> one;
+        one.Push(element.header.guid);
+        ok = ACAPI_Element_ChangeParameters(one, &element, &memo, &mask) == NoError;
+    }
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return ok;
 }
 
 bool WriteSkirt(API_Element& mesh)
@@ -232,8 +294,11 @@ bool TerrainNotifyCls::ChangeCmd(VF_List<API_Elem_Head>& heads, Notify& notify)
                 if (!lp.SetMeshSkirtMaterLevel(objects[o].element, mesh, material && TakesSideMaterial(kind), skirt))
                     return false;
             }
-            if (level)
+            if (level) {
+                if (!ShiftTerrainLevel(objects[o], dz))
+                    return false;
                 raised.push_back(objects[o].element.header);
+            }
         }
         API_EditPars pars;
         std::memset(&pars, 0, sizeof pars);
@@ -294,6 +359,9 @@ bool TerrainNotifyCls::EditCmd(VF_List<API_Elem_Head>& heads, Notify& notify)
         if (!onEdited)
             continue;
         taken.insert(guid);
+        if (notify.editPars.typeID == 'ELEV' &&
+            !ShiftTerrainLevel(objects[o], notify.editPars.endC.z - notify.editPars.begC.z))
+            return false;
         moving.push_back(objects[o].element.header);
     }
     if (!EditAll(moving, notify.editPars))

@@ -212,6 +212,13 @@ user meshpoint 20 20 -1
 select none
 )";
 
+// The whole terrain raised: the notifications take its objects along.
+const char* const kRaise = R"(
+select type 10
+user elevate 1.5
+select none
+)";
+
 // The whole project brought up to date, the forced-update question answered
 // yes (the retaining wall's update tells that retaining walls changed).
 const char* const kUpdate = R"(
@@ -227,11 +234,23 @@ palette 32400 click 6
 //   selected railway part answers "nothing to update"); the terrain's own
 //   notifications carry them along with a moved or raised terrain, and their
 //   commands rebuild them after its points changed;
-// - basins, buildings and level markers: their updates keep what the user
-//   chose on the terrain as it was (the basin's water level, the building's
-//   top, the marker's reading), which a fresh placement takes anew; these
-//   differ from a fresh placement and are open.
-const char* const kPlaceOnly[] = {"ZR_RAILWAY", "ZR_SLOPE_RANGE", "ZR_BASIN", "ZR_BUILDING", "ZR_LEVEL_MARKER"};
+// - basins: the update keeps the water level the user chose on the terrain as
+//   it was, which a fresh placement takes anew;
+// - level markers: the updated single marker at (44, 27) reads 102.5 where a
+//   fresh one reads 102.65 on the same changed terrain; not yet explained
+//   (the marker's update and its placement read the height alike), open.
+const char* const kPlaceOnly[] = {"ZR_RAILWAY", "ZR_SLOPE_RANGE", "ZR_BASIN", "ZR_LEVEL_MARKER"};
+
+// Parameters an update keeps by design where a fresh placement differs:
+// - the building's height above its lowest terrain point (`acca_palazzo`) is
+//   the user's choice and stays; a new building's dialog offers the height
+//   just above the highest terrain point under the outline, on the changed
+//   terrain 3.601 against the 3.201 chosen before. The top (`ZZYZX`) is the
+//   same: the update lifts it above the highest point as well;
+// - the building's outline heights: a new building writes them 0, the update
+//   writes each node's terrain height.
+const char* const kKeptByUpdate[][2] = {{"ZR_BUILDING", "acca_palazzo"}, {"ZR_BUILDING", "perimetro_base"}};
+
 
 bool PlaceOnly(const std::string& key)
 {
@@ -340,18 +359,70 @@ protected:
     }
 };
 
-TEST_F(UpdateAllTest, UpdatedProjectEqualsEverythingPlacedFreshOnTheChangedTerrain)
-{
-    Play(std::string(kTerrain) + kObjects + kChange + kUpdate);
-    const std::map<std::string, Placed> updated = Snapshot();
-    TearDown();
-    SetUp();
-    Play(std::string(kTerrain) + kChange + kObjects);
-    const std::map<std::string, Placed> fresh = Snapshot();
+// How a raised object's heights are compared with a fresh placement's: a
+// raise lifts the object's level and keeps its parameters in its own frame,
+// where a fresh placement on the raised terrain reads the raise into them.
+// Per part: the parameters that hold heights in the object's frame (each
+// with its stride and the height's place in a row; a stride 1 for single
+// values), compared absolute as value + level, less original_mesh_level for
+// the parts whose bodies measure from it. Everything else, and the level of
+// the parts not listed, is compared as it is.
+struct Height {
+    const char* name;
+    std::size_t stride, at;
+};
+struct Frame {
+    const char* part;
+    bool fromOriginal;
+    std::vector<Height> heights;
+};
+const std::vector<Height> kBand = {{"perimetro_base_SX", 4, 3}, {"perimetro_base_DX", 4, 3}, {"road_DX", 3, 2},
+                                   {"road_SX", 3, 2},           {"mesh_min_level", 1, 0},    {"mesh_max_level", 1, 0}};
+const Frame kFrames[] = {
+    {"ZR_ROAD", false, kBand},
+    {"ZR_SIDEWALK", false, kBand},
+    {"ZR_PLATEAU", false, {{"perimetro_base", 4, 3}, {"mesh_min_level", 1, 0}, {"mesh_max_level", 1, 0}}},
+    // The retaining wall's node lists: see kProfileFault.
+    {"ZR_RETAINING_WALL", true, {{"mesh_min_level", 1, 0}, {"mesh_max_level", 1, 0}}},
+    {"ZR_WALL", true, {{"perimetro_base", 4, 3}}},
+    {"ZR_BUILDING", true, {{"ZZYZX", 1, 0}}},
+    // Their bodies and traced lines come from the terrain's body they carry,
+    // which the raise lifts with them.
+    {"ZR_CONTOURLINES", false, {{"quota_minima", 1, 0}, {"quota_massima", 1, 0}}},
+    {"ZR_PAINTER", false, {{"quota_minima", 1, 0}, {"quota_massima", 1, 0}}},
+};
 
-    std::vector<std::string> names;
-    for (const auto& [key, p] : fresh)
-        names.push_back(key);
+// Parameters left uncompared after a raise, with the fault that differs them:
+// the retaining wall placed on the terrain before the raise and the one placed
+// on the raised terrain get different terrain-profile nodes (9 against 8, the
+// second at 2.162 against 0.448 along the wall), although the terrains differ
+// by their level alone: the terrain height query depends on the mesh's level
+// (framework/geometry/Mesh.cpp, mended by the height query's own work).
+const char* const kProfileFault[][2] = {{"ZR_RETAINING_WALL", "perimetro_base_SX"},
+                                        {"ZR_RETAINING_WALL", "perimetro_base_DX"}};
+
+bool StartsWith(const std::string& key, const char* part) { return key.rfind(std::string(part) + "/", 0) == 0; }
+
+const Frame* FrameOf(const std::string& key)
+{
+    for (const Frame& f : kFrames)
+        if (StartsWith(key, f.part))
+            return &f;
+    return nullptr;
+}
+
+double Original(const Placed& p)
+{
+    const auto o = p.numbers.find("original_mesh_level");
+    return o == p.numbers.end() || o->second.empty() ? 0.0 : o->second[0];
+}
+
+// Compares every object of a changed project with the same object placed
+// fresh on the changed terrain; `raised`: the terrain was raised, and heights
+// are compared in the project's frame (above).
+void CompareWithFresh(const std::map<std::string, Placed>& updated, const std::map<std::string, Placed>& fresh,
+                      bool raised = false)
+{
     for (const auto& [key, p] : updated)
         if (fresh.count(key) == 0)
             ADD_FAILURE() << key << " is in the updated project only";
@@ -366,19 +437,40 @@ TEST_F(UpdateAllTest, UpdatedProjectEqualsEverythingPlacedFreshOnTheChangedTerra
         EXPECT_NEAR(u->second.y, f.y, kExact);
         if (PlaceOnly(key))
             continue;
-        EXPECT_NEAR(u->second.level, f.level, kExact);
+        const Frame* frame = raised ? FrameOf(key) : nullptr;
+        if (frame == nullptr)
+            EXPECT_NEAR(u->second.level, f.level, kExact);
+        const auto base = [frame](const Placed& p) {
+            return frame == nullptr ? 0.0 : p.level - (frame->fromOriginal ? Original(p) : 0.0);
+        };
         for (const auto& [name, values] : f.numbers) {
+            bool faulty = false;
+            for (const auto& fault : kProfileFault)
+                faulty = faulty || (raised && StartsWith(key, fault[0]) && name == fault[1]);
+            for (const auto& kept : kKeptByUpdate)
+                faulty = faulty || (!raised && StartsWith(key, kept[0]) && name == kept[1]);
+            if (faulty || (frame != nullptr && frame->fromOriginal && name == "original_mesh_level"))
+                continue;
+            const Height* height = nullptr;
+            if (frame != nullptr)
+                for (const Height& h : frame->heights)
+                    if (name == h.name)
+                        height = &h;
             const auto other = u->second.numbers.find(name);
             ASSERT_NE(other, u->second.numbers.end()) << name;
             if (values.size() != other->second.size()) {
                 ADD_FAILURE() << name << ": " << other->second.size() << " values, fresh " << values.size();
                 continue;
             }
-            for (std::size_t i = 0; i < values.size(); ++i)
-                if (std::fabs(values[i] - other->second[i]) > kExact) {
-                    ADD_FAILURE() << name << "[" << i << "] " << other->second[i] << ", fresh " << values[i];
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const bool h = height != nullptr && i % height->stride == height->at;
+                const double ours = other->second[i] + (h ? base(u->second) : 0.0);
+                const double theirs = values[i] + (h ? base(f) : 0.0);
+                if (std::fabs(ours - theirs) > kExact) {
+                    ADD_FAILURE() << name << "[" << i << "] " << ours << ", fresh " << theirs;
                     break;
                 }
+            }
         }
     }
     // One object of every kind took part.
@@ -386,10 +478,32 @@ TEST_F(UpdateAllTest, UpdatedProjectEqualsEverythingPlacedFreshOnTheChangedTerra
                              "ZR_BASIN", "ZR_BUILDING", "ZR_PAINTER", "ZR_WALL", "ZR_RETAINING_WALL", "ZR_LEVEL_MARKER",
                              "ZR_POINT_MARKER", "ZR_slope_marker", "ZR_CONTOURLINES", "ZR_SLOPE_RANGE"}) {
         bool found = false;
-        for (const std::string& n : names)
+        for (const auto& [n, f] : fresh)
             found = found || n.rfind(std::string(part) + "/", 0) == 0;
         EXPECT_TRUE(found) << part;
     }
+}
+
+TEST_F(UpdateAllTest, UpdatedProjectEqualsEverythingPlacedFreshOnTheChangedTerrain)
+{
+    Play(std::string(kTerrain) + kObjects + kChange + kUpdate);
+    const std::map<std::string, Placed> updated = Snapshot();
+    TearDown();
+    SetUp();
+    Play(std::string(kTerrain) + kChange + kObjects);
+    CompareWithFresh(updated, Snapshot());
+}
+
+// A raised terrain takes its objects along: each equals what placing it
+// fresh on the raised terrain gives, without pressing Update.
+TEST_F(UpdateAllTest, ObjectsOfARaisedTerrainEqualAFreshPlacementOnIt)
+{
+    Play(std::string(kTerrain) + kObjects + kRaise);
+    const std::map<std::string, Placed> raised = Snapshot();
+    TearDown();
+    SetUp();
+    Play(std::string(kTerrain) + kRaise + kObjects);
+    CompareWithFresh(raised, Snapshot(), true);
 }
 
 }  // namespace
