@@ -8,6 +8,8 @@
 #include "framework/core/VF_Selection.hpp"
 #include "host/api/Selectors.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -21,6 +23,15 @@ void Append(VF_List<ElemData>& out, const API_Element& e, Entities kind)
     d.element = e;
     d.kind = kind;
     out.AddData(d, -1);
+}
+
+// The same records written into a slot the list already holds (zero-filled).
+void Put(API_Element& slot, const API_Element& e, Entities) { std::memcpy(&slot, &e, sizeof slot); }
+void Put(API_Elem_Head& slot, const API_Element& e, Entities) { std::memcpy(&slot, &e.header, sizeof slot); }
+void Put(ElemData& slot, const API_Element& e, Entities kind)
+{
+    std::memcpy(&slot.element, &e, sizeof slot.element);
+    slot.kind = kind;
 }
 
 template <class List>
@@ -42,11 +53,32 @@ bool InProject(Entities kind, API_ElemTypeID type, bool planFrom3D, List& out)
     PlanSwitch plan(planFrom3D);
     if (!plan.Ok())
         return false;
-    ForEachElementWithUserData(type, [&](API_Element& e, const API_UserData& record) {
-        if (UserData::IsKind(kind, record))
-            Append(out, e, kind);
-        return true;
-    });
+    // The list sized once for every element of the type and cut to those
+    // kept at the end: it holds its elements in one exactly sized handle, and
+    // growing it by one per element moved the whole handle each time, which
+    // made a scan of a million elements take minutes.
+    const long base = out.GetCount();
+    long used = base;
+    bool sized = false;
+    ForEachElementWithUserData(
+        type,
+        [&](API_Element& e, const API_UserData& record) {
+            if (!sized)
+                return false;
+            if (UserData::IsKind(kind, record))
+                Put(out[used++], e, kind);
+            return true;
+        },
+        0,
+        [&](std::size_t listed) {
+            const long wanted = base + static_cast<long>(std::min<std::size_t>(listed, LONG_MAX / 2));
+            out.SetSize(wanted, true);
+            sized = out.GetCount() == wanted;
+        });
+    // A list the host memory could not hold is a failure, not an empty answer.
+    if (!sized)
+        return false;
+    out.SetSize(used, true);
     return true;
 }
 

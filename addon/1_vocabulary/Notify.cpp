@@ -44,7 +44,16 @@ CreatingFlag& CreatingFlag::operator=(bool on)
 std::size_t CreatingFlag::Slot(const API_Guid& guid) const
 {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = GuidHash{}(guid) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    // Both halves mixed down to every bit before the low ones are taken: a
+    // GUID whose halves differ only in a few bits still spreads over the
+    // whole table.
+    std::uint64_t w[2];
+    static_assert(sizeof w == sizeof guid);
+    std::memcpy(w, &guid, sizeof w);
+    std::uint64_t h = w[0] ^ (w[1] * 0x9E3779B97F4A7C15ull);
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    std::size_t i = static_cast<std::size_t>(h ^ (h >> 31)) & mask;
     while (slots_[i] != APINULLGuid && slots_[i] != guid)
         i = (i + 1) & mask;
     return i;
