@@ -7,7 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <random>
@@ -47,7 +52,7 @@ void BigProject(SimHost& host)
 // Save: ours writes the document from the project; the reference dumps the
 // same document already built as the JSON library's tree. Memory is the heap
 // growth at the peak, the finished text included.
-void BM_ProjectSave(benchmark::State& state)
+void BM_ProjectSaveText(benchmark::State& state)
 {
     SimHost host;
     BigProject(host);
@@ -63,6 +68,42 @@ void BM_ProjectSave(benchmark::State& state)
         [&] { return doc.dump(1); }, true);
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["ours_per_file"] = state.counters["ours_MiB"] * (1 << 20) / static_cast<double>(bytes);
+}
+BENCHMARK(BM_ProjectSaveText)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// Save to a file, as the host saves: ours streams the document into the file
+// through a small buffer; the reference dumps the tree and writes the text to
+// a file beside it. Memory is the heap growth at the peak.
+void BM_ProjectSave(benchmark::State& state)
+{
+    SimHost host;
+    BigProject(host);
+    const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(HostModel::WriteProjectText(host.Project()));
+    const std::string dir = std::filesystem::temp_directory_path() / ("project_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string ours = dir + "/ours.json", reference = dir + "/reference.json";
+    SideBySide::Compare(
+        state, "nlohmann",
+        [&] {
+            std::string error;
+            if (!HostModel::WriteProjectFile(host.Project(), ours, error))
+                std::abort();
+            return 0;
+        },
+        [&] {
+            const std::string text = doc.dump(1) + '\n';
+            std::ofstream out(reference, std::ios::binary | std::ios::trunc);
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            out.flush();
+            if (!out)
+                std::abort();
+            return 0;
+        },
+        true);
+    const double bytes = static_cast<double>(std::filesystem::file_size(ours));
+    std::filesystem::remove_all(dir);
+    state.counters["MB"] = bytes / 1e6;
+    state.counters["ours_per_file"] = state.counters["ours_MiB"] * (1 << 20) / bytes;
 }
 BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -1775,15 +1775,42 @@ bool ReadProjectText(const std::string& text, Project& out, std::string& error, 
     return false;
 }
 
+namespace {
+
+// The temporary file a save streams into, with the injected failure's budget.
+struct SaveSink {
+    std::ofstream* out = nullptr;
+    long left = -1;  // bytes written before the injected failure; -1: none
+    bool failed = false;
+
+    static void Put(void* context, std::string_view bytes)
+    {
+        auto& s = *static_cast<SaveSink*>(context);
+        if (s.failed)
+            return;
+        std::size_t n = bytes.size();
+        if (s.left >= 0 && n > static_cast<std::size_t>(s.left)) {
+            n = static_cast<std::size_t>(s.left);
+            s.failed = true;
+        }
+        if (s.left >= 0)
+            s.left -= static_cast<long>(n);
+        s.out->write(bytes.data(), static_cast<std::streamsize>(n));
+        if (!*s.out)
+            s.failed = true;
+    }
+};
+
+// The buffer a save fills before handing it to the file: large enough that
+// the writes cost little, small beside any project worth streaming.
+constexpr std::size_t kSaveChunk = 1u << 16;
+
+}  // namespace
+
 bool WriteProjectFile(const Project& project, const std::string& path, std::string& error)
 {
-    std::string text;
-    try {
-        text = WriteProjectText(project);
-    } catch (const std::exception& e) {
-        error = std::string("cannot write the project: ") + e.what();
-        return false;
-    }
+    // The document goes to the file as it is written: a large project's text
+    // never sits in memory whole.
     const fs::path target(path);
     const fs::path temp = target.parent_path() / (target.filename().string() + ".saving");
     std::error_code ec;
@@ -1796,10 +1823,24 @@ bool WriteProjectFile(const Project& project, const std::string& path, std::stri
             error = "cannot create " + temp.string();
             return false;
         }
-        const std::size_t n = failAfter >= 0 ? std::min<std::size_t>(failAfter, text.size()) : text.size();
-        out.write(text.data(), static_cast<std::streamsize>(n));
+        SaveSink sink;
+        sink.out = &out;
+        sink.left = failAfter;
+        try {
+            std::string buffer;
+            buffer.reserve(kSaveChunk + kSaveChunk / 2);
+            JsonOut json(buffer, &SaveSink::Put, &sink, kSaveChunk);
+            ProjectOut(json, project);
+            buffer += '\n';
+            json.Flush();
+        } catch (const std::exception& e) {
+            out.close();
+            fs::remove(temp, ec);
+            error = std::string("cannot write the project: ") + e.what();
+            return false;
+        }
         out.flush();
-        if (!out || failAfter >= 0) {
+        if (!out || sink.failed || failAfter >= 0) {
             out.close();
             fs::remove(temp, ec);
             error = "writing " + temp.string() + " failed";

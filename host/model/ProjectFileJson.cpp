@@ -12,8 +12,18 @@ namespace HostModel {
 // ---------------------------------------------------------------------------
 // Writer
 
+void JsonOut::Flush()
+{
+    if (m_sink != nullptr && !m_text.empty()) {
+        m_sink(m_context, m_text);
+        m_text.clear();
+    }
+}
+
 void JsonOut::Separate()
 {
+    if (m_sink != nullptr && m_text.size() >= m_chunk)
+        Flush();
     if (m_afterKey) {
         m_afterKey = false;
         return;

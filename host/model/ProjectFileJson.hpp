@@ -15,9 +15,20 @@ namespace HostModel {
 
 // Appends a document to `text`. Containers are opened and closed by the
 // caller; Key() names the next value inside an object.
+//
+// With a sink, `text` is a buffer: once it holds `chunk` bytes, the next value
+// first hands it to the sink and starts it afresh, so a large document never
+// sits in memory whole (Flush() hands over the rest at the end).
 class JsonOut {
 public:
+    using Sink = void (*)(void* context, std::string_view bytes);
+
     explicit JsonOut(std::string& text) : m_text(text) {}
+    JsonOut(std::string& text, Sink sink, void* context, std::size_t chunk)
+        : m_text(text), m_sink(sink), m_context(context), m_chunk(chunk)
+    {
+    }
+    void Flush();
 
     void BeginObject();
     void EndObject();
@@ -38,6 +49,9 @@ private:
     void Separate();
 
     std::string& m_text;
+    Sink m_sink = nullptr;
+    void* m_context = nullptr;
+    std::size_t m_chunk = 0;
     std::vector<std::uint64_t> m_counts;  // members written in each open container
     bool m_afterKey = false;
 };

@@ -981,62 +981,71 @@ bool SOSIReader::FilterSpline(SOSICoords& cos, double d)
     // it, while that chord is shorter than d. Each anchor's three points are
     // its own, so one pass over a heap of chords (stale ones skipped) finds
     // what repeated scans would, and the points are dropped once at the end.
-    SOSICoords p;
-    p.reserve(cos.size() + 2);
-    p.push_back(cos.front());
-    p.insert(p.end(), cos.begin(), cos.end());
-    p.push_back(cos.back());
-    const std::size_t m = p.size();
-    const std::size_t anchors = m >= 2 ? (m - 2) / 3 + 1 : 0;  // anchor k at 1 + 3k < m
+    // The padding is only counted, never copied, and the points left are
+    // moved down in place: a long chain costs no second and third copy of
+    // itself in fresh memory.
+    const std::size_t n = cos.size();
+    const std::size_t m = n + 2;
+    // Padded point i: the first point twice, then the chain, then its last again.
+    const auto padded = [&](std::size_t i) -> const SOSIPoint3& { return cos[i == 0 ? 0 : std::min(i - 1, n - 1)]; };
+    const std::size_t anchors = (m - 2) / 3 + 1;  // anchor k at 1 + 3k < m
     std::vector<char> gone(m / 3 + 1, 0);
     if (m > 8 && d > 0.0) {
-        std::vector<std::size_t> next(anchors), prev(anchors);
-        std::vector<double> len(anchors, 0.0);
+        struct Link {
+            double len = 0.0;
+            std::size_t next = 0, prev = 0;
+        };
+        std::vector<Link> links(anchors);
         for (std::size_t k = 0; k < anchors; ++k) {
-            next[k] = k + 1;  // anchors: no chord from the last
-            prev[k] = k == 0 ? anchors : k - 1;
+            links[k].next = k + 1;  // anchors: no chord from the last
+            links[k].prev = k == 0 ? anchors : k - 1;
         }
         using Chord = std::pair<double, std::size_t>;  // length, first anchor
-        std::priority_queue<Chord, std::vector<Chord>, std::greater<Chord>> heap;
-        const auto push = [&](std::size_t k) {
-            if (next[k] >= anchors)
-                return;
-            len[k] = std::sqrt(Plan2(p[1 + 3 * k], p[1 + 3 * next[k]]));
-            if (len[k] < d)  // longer ones (and lengths that are no number) never go
-                heap.push({len[k], k});
+        std::vector<Chord> heap;
+        heap.reserve(anchors);
+        const auto chord = [&](std::size_t k) {
+            Link& l = links[k];
+            l.len = std::sqrt(Plan2(padded(1 + 3 * k), padded(1 + 3 * l.next)));
+            return l.len < d;  // longer ones (and lengths that are no number) never go
         };
-        for (std::size_t k = 0; k < anchors; ++k)
-            push(k);
+        for (std::size_t k = 0; k + 1 < anchors; ++k)
+            if (chord(k))
+                heap.push_back({links[k].len, k});
+        std::make_heap(heap.begin(), heap.end(), std::greater<Chord>());
         std::size_t left = m;
         while (left > 8 && !heap.empty()) {
-            const auto [l, k] = heap.top();
-            heap.pop();
-            if (gone[k] || next[k] >= anchors || l != len[k])
+            std::pop_heap(heap.begin(), heap.end(), std::greater<Chord>());
+            const auto [l, k] = heap.back();
+            heap.pop_back();
+            if (gone[k] || links[k].next >= anchors || l != links[k].len)
                 continue;  // stale
             gone[k] = 1;
             left -= 3;
-            const std::size_t before = prev[k], after = next[k];
+            const std::size_t before = links[k].prev, after = links[k].next;
             if (after < anchors)
-                prev[after] = before;
+                links[after].prev = before;
             if (before < anchors) {
-                next[before] = after;
-                push(before);
+                links[before].next = after;
+                if (after < anchors && chord(before)) {
+                    heap.push_back({links[before].len, before});
+                    std::push_heap(heap.begin(), heap.end(), std::greater<Chord>());
+                }
             }
         }
     }
     // What is left, less its first and its last point (the padding, or the
-    // point before the first anchor left when the first ones went).
-    SOSICoords out;
-    out.reserve(m);
+    // point before the first anchor left when the first ones went). Padded
+    // point i > 0 is cos[i - 1], and each one kept lands at or below it.
+    std::size_t kept = 0;
     bool first = true;
     for (std::size_t i = 0; i + 1 < m; ++i) {
         if (gone[i / 3])
             continue;
         if (!first)
-            out.push_back(p[i]);
+            cos[kept++] = cos[i - 1];
         first = false;
     }
-    cos.swap(out);
+    cos.resize(kept);
     return cos.size() > 3;
 }
 

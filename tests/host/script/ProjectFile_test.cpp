@@ -209,6 +209,31 @@ TEST_F(ProjectFileTest, AFailedSaveLeavesTheOldFileWhole)
     EXPECT_FALSE(fs::exists(path + ".saving"));
 }
 
+// A save streams the document into the file a piece at a time: a project of
+// many pieces gives the file the same bytes as the text, and a failure after
+// the first pieces still leaves the old file whole.
+TEST_F(ProjectFileTest, AStreamedSaveWritesTheTextsBytesAndFailsWhole)
+{
+    Fill();
+    std::vector<char> bytes(3000, 'x');
+    for (int i = 0; i < 200; ++i)
+        host->SetUserData(host->AddHotspot(i * 0.5, -i * 0.25), bytes);
+    const std::string text = HostModel::WriteProjectText(host->Project());
+    ASSERT_GT(text.size(), std::size_t{5} << 16);
+    const std::string path = host->Home() + "/big.json";
+    std::string error;
+    ASSERT_TRUE(HostModel::WriteProjectFile(host->Project(), path, error)) << error;
+    EXPECT_EQ(Slurp(path), text);
+
+    host->AddHotspot(9, 9);
+    for (const long after : {long{3} << 16, static_cast<long>(text.size()) + 1000}) {
+        HostModel::FailNextProjectWrite(after);
+        EXPECT_FALSE(HostModel::WriteProjectFile(host->Project(), path, error)) << after;
+        EXPECT_EQ(Slurp(path), text) << after;
+        EXPECT_FALSE(fs::exists(path + ".saving")) << after;
+    }
+}
+
 // Each broken document is refused with a reason naming where; the open
 // project stays as it was.
 TEST_F(ProjectFileTest, BadDocumentsAreRefusedNamingWhere)
