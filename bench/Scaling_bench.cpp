@@ -251,8 +251,10 @@ void DbfShortReads(benchmark::State& state)
             at += n;
             return n;
         };
+        // The file's length as the import passes it: the reader reserves its
+        // rows once from it instead of doubling into fresh pages at 10 n.
         DBFTable t;
-        t.ReadDBF(source, 0);
+        t.ReadDBF(source, bytes.size());
         benchmark::DoNotOptimize(t.RecordCount());
     });
 }
