@@ -350,9 +350,10 @@ double SoupVolume(const Body& body)
 // approximations. The volume is the integral of z over the projected areas (z
 // taken from the lowest vertex), which keeps the terms small. When the
 // enclosure of every face's term is within 1e-13 of the value it stands; else
-// the faces with a vertex made by the booleans (not a double) add their terms
-// exactly, and the exact sum of every face only when that enclosure is still
-// wider (the area, whose faces' square roots are rounded anyway, 1e-11).
+// faces with a vertex made by the booleans (not a double) add their terms
+// exactly, widest enclosure first, until it is; the exact sum of every face
+// only when that enclosure is still wider (the area, whose faces' square
+// roots are rounded anyway, 1e-11).
 // Sums doubles in round-to-nearest with Neumaier's compensation; Bound()
 // widens the result by more than its error.
 class CompensatedSum {
@@ -393,7 +394,12 @@ void MeasureInto(const SMesh& mesh, double& volume, double& area)
     // with a vertex made by the booleans adds its enclosure to `approx` only;
     // its exact term is worked out when that enclosure is not tight enough.
     CompensatedSum volLo, volHi, approxLo, approxHi, areaLo, areaHi;
-    std::vector<SMesh::Face_index> constructed;
+    // A face with a vertex made by the booleans, and the enclosure of its term.
+    struct Constructed {
+        SMesh::Face_index face;
+        double lo, hi;
+    };
+    std::vector<Constructed> constructed;
     for (auto f : mesh.faces()) {
         const auto h = mesh.halfedge(f);
         const EPoint& ea = mesh.point(mesh.source(h));
@@ -421,7 +427,7 @@ void MeasureInto(const SMesh& mesh, double& volume, double& area)
             volLo.Add(term.inf());
             volHi.Add(term.sup());
         } else {
-            constructed.push_back(f);
+            constructed.push_back({f, term.inf(), term.sup()});
         }
     }
     auto tight = [](double lo, double hi, double rel) {
@@ -433,28 +439,45 @@ void MeasureInto(const SMesh& mesh, double& volume, double& area)
         volumeDone = true;
         constructed.clear();
     }
-    for (auto f : constructed) {
-        const auto h = mesh.halfedge(f);
-        const EPoint& ea = mesh.point(mesh.source(h));
-        const EPoint& eb = mesh.point(mesh.target(h));
-        const EPoint& ec = mesh.point(mesh.target(mesh.next(h)));
-        const EK::FT enz = (eb.x() - ea.x()) * (ec.y() - ea.y()) - (eb.y() - ea.y()) * (ec.x() - ea.x());
-        exactPart += enz * ((ea.z() - z0) + (eb.z() - z0) + (ec.z() - z0));
-        if (++exactFaces % 64 == 0)
-            exactPart.exact();  // keeps the sum's expression shallow
-    }
-    if (exactFaces > 0)
+    // Else the widest enclosures are replaced by exact terms, in batches that
+    // double, until the whole enclosure is tight: exact evaluation of a point
+    // made by the booleans is dear, and a few near-degenerate intersections
+    // (vertical walls above all) usually carry most of the width.
+    std::sort(constructed.begin(), constructed.end(), [](const Constructed& a, const Constructed& b) {
+        const double wa = a.hi - a.lo, wb = b.hi - b.lo;
+        return wa != wb ? wa > wb : a.face < b.face;
+    });
+    std::size_t done = 0;
+    for (std::size_t batch = 64; !volumeDone && done < constructed.size(); batch *= 2) {
+        const std::size_t end = std::min(constructed.size(), done + batch);
+        for (; done < end; ++done) {
+            const auto h = mesh.halfedge(constructed[done].face);
+            const EPoint& ea = mesh.point(mesh.source(h));
+            const EPoint& eb = mesh.point(mesh.target(h));
+            const EPoint& ec = mesh.point(mesh.target(mesh.next(h)));
+            const EK::FT enz = (eb.x() - ea.x()) * (ec.y() - ea.y()) - (eb.y() - ea.y()) * (ec.x() - ea.x());
+            exactPart += enz * ((ea.z() - z0) + (eb.z() - z0) + (ec.z() - z0));
+            if (++exactFaces % 64 == 0)
+                exactPart.exact();  // keeps the sum's expression shallow
+        }
         exactPart.exact();  // its enclosure is then that of the exact value
-    const auto ex = CGAL::to_interval(exactPart);
-    volLo.Add(ex.first);
-    volHi.Add(ex.second);
-    // Bounds of six times the volume and twice the area.
-    const double vLo = volLo.Value() - volLo.Error(), vHi = volHi.Value() + volHi.Error();
-    const double aLo = areaLo.Value() - areaLo.Error(), aHi = areaHi.Value() + areaHi.Error();
-    if (!volumeDone && tight(vLo, vHi, 1e-13)) {
-        volume = (vLo + vHi) / 12;
-        volumeDone = true;
+        const auto ex = CGAL::to_interval(exactPart);
+        CompensatedSum lo = volLo, hi = volHi;
+        lo.Add(ex.first);
+        hi.Add(ex.second);
+        for (std::size_t k = done; k < constructed.size(); ++k) {
+            lo.Add(constructed[k].lo);
+            hi.Add(constructed[k].hi);
+        }
+        // Bounds of six times the volume.
+        const double vLo = lo.Value() - lo.Error(), vHi = hi.Value() + hi.Error();
+        if (tight(vLo, vHi, 1e-13)) {
+            volume = (vLo + vHi) / 12;
+            volumeDone = true;
+        }
     }
+    // Bounds of twice the area.
+    const double aLo = areaLo.Value() - areaLo.Error(), aHi = areaHi.Value() + areaHi.Error();
     if (tight(aLo, aHi, 1e-11)) {
         area = (aLo + aHi) / 4;
         areaDone = true;
