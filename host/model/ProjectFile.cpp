@@ -1034,12 +1034,12 @@ Json ProjectToJson(const Project& p)
 
     Json elements = Json::array();
     std::set<GS::Guid> deadOperators;
-    for (const auto& [order, rec] : p.elements) {
+    for (auto&& [order, rec] : p.elements) {
         Json e = Json::object();
         e["order"] = order;
         e["unId"] = rec.unId;
         e["database"] = DbToJson(rec.db);
-        API_Element elem = rec.elem;
+        API_Element elem = ElemOf(rec);
         elem.header.hasMemo = false;
         Json r = Json::object();
         RecordToJson(&elem, sizeof elem, ElementFields(elem.header.typeID), r);
@@ -1280,7 +1280,7 @@ void ProjectFromJson(const Json& doc, Project& p, bool& oldProject)
         rec.memo = MemoFromJson(Member(e, "memo", w), w + ".memo");
         // The counts of the record must fit its memo: check a copy, keep the stored form.
         {
-            API_Element probe = rec.elem;
+            API_Element probe = ElemOf(rec);
             MemoData probeMemo = rec.memo;
             if (PolyOf(probe) != nullptr || type == API_ElemType_Mesh || type == API_ElemType_Text ||
                 type == API_ElemType_Spline) {
@@ -1306,7 +1306,8 @@ void ProjectFromJson(const Json& doc, Project& p, bool& oldProject)
         }
         const std::uint64_t order = rec.order;
         const std::int32_t typeOf = rec.elem.header.typeID;
-        ElementRec* placed = &p.elements.emplace(order, std::move(rec)).first->second;
+        SetSpan(rec);
+        ElementRec* placed = &p.elements.Put(p.elements.end(), order, std::move(rec));
         p.byGuid.Put(ToGS(guid), placed);
         p.byType[typeOf].Add(order, placed);
     }
@@ -1403,7 +1404,7 @@ void ProjectFromJson(const Json& doc, Project& p, bool& oldProject)
         p.lastUnId[DbFromJson(Member(lastUnIds[i], "database", w), w + ".database")] =
             static_cast<std::uint32_t>(IntFrom(Member(lastUnIds[i], "last", w), w + ".last", 0, UINT32_MAX));
     }
-    for (const auto& [order, rec] : p.elements) {
+    for (auto&& [order, rec] : p.elements) {
         auto it = p.lastUnId.find(rec.db);
         if (rec.unId != 0 && (it == p.lastUnId.end() || it->second < rec.unId))
             Refuse("counters.lastUnIds", "below an element's unique id");
