@@ -37,7 +37,7 @@ void BM_ReadoutCursorMove(benchmark::State& state)
         rec->memo->meshLevelEnds.push_back(static_cast<std::int32_t>(i + 1));
     }
     rec->elem.header.modiStamp = HostModel::TheProject().NextStamp();
-    API_Element terrain = rec->elem;
+    API_Element terrain = HostModel::ElemOf(*rec);
     ACAPI_CallUndoableCommand(GS::UniString("tag"), [&] {
         UserData ud;
         return ud.LinkEntity(EntTerrain, terrain.header) ? NoError : APIERR_GENERAL;

@@ -40,7 +40,7 @@ void BM_ReadPointsWithUserData(benchmark::State& state)
         const API_Guid g = host.AddHotspot(u(rng), u(rng));
         bytes[0] = static_cast<char>(i);
         host.SetUserData(g, bytes);
-        plain[i].elem = HostModel::TheProject().Find(g)->elem;
+        plain[i].elem = HostModel::ElemOf(*HostModel::TheProject().Find(g));
         plain[i].bytes = bytes;
     }
     double sum = 0;

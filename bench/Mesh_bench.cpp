@@ -81,7 +81,7 @@ void BM_MeshHeightsOfNodes(benchmark::State& state)
         rec->memo->meshLevelEnds.push_back(static_cast<std::int32_t>(i + 1));
     }
     rec->elem.header.modiStamp = HostModel::TheProject().NextStamp();
-    API_Element terrainElem = rec->elem;
+    API_Element terrainElem = HostModel::ElemOf(*rec);
     VF_List<VF_Coord3DLong> nodes;
     std::vector<API_Coord> plan;
     for (long i = 0; i < 100000; ++i) {

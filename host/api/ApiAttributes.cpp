@@ -201,7 +201,7 @@ GSErrCode DeleteOne(API_AttrTypeID type, API_AttributeIndex index)
     p.attributes.Get(type, index)->deleted = true;
     if (type == API_AttrType_Layer) {
         // the elements of a deleted layer move to layer 1
-        for (auto& [order, el] : p.elements) {
+        for (auto&& [order, el] : p.elements) {
             if (el.elem.header.layer != index)
                 continue;
             NoteElementChange(el.elem.header.guid);

@@ -207,7 +207,7 @@ GSErrCode ZoomToFit(void*, void*, void*)
     ++p.zoomCount;
     API_Box box{};
     bool any = false;
-    for (const auto& [order, rec] : p.elements) {
+    for (auto&& [order, rec] : p.elements) {
         if (!ReadableIn(rec, p.currentDb))
             continue;
         const API_Element& e = rec.elem;

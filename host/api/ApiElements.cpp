@@ -143,7 +143,7 @@ GSErrCode ACAPI_Element_Change(API_Element* element, const API_Element* mask, co
         return Done(name, err);
     if (GSErrCode err = RequireUndoScope(name))
         return Done(name, err);
-    API_Element next = rec->elem;
+    API_Element next = HostModel::ElemOf(*rec);
     if (mask != nullptr)
         ApplyMask(next, *element, *mask);
     MemoData data = rec->memo;
@@ -186,7 +186,7 @@ GSErrCode ACAPI_Element_ChangeParameters(const GS::Array<API_Guid>& guids, const
             return Done(name, err);
         if (defElem->header.typeID != API_ElemType_None && defElem->header.typeID != rec->elem.header.typeID)
             return Done(name, APIERR_BADPARS);
-        API_Element next = rec->elem;
+        API_Element next = HostModel::ElemOf(*rec);
         if (mask != nullptr)
             ApplyMask(next, *defElem, *mask);
         MemoData data = rec->memo;
@@ -246,7 +246,7 @@ GSErrCode ACAPI_Element_GetElemList(API_ElemTypeID type, GS::Array<API_Guid>* gu
     };
     Project& p = TheProject();
     if (type == API_ElemType_None) {
-        for (const auto& [order, rec] : p.elements)
+        for (auto&& [order, rec] : p.elements)
             take(rec);
     } else if (auto it = p.byType.find(type); it != p.byType.end()) {
         const TypeIndex& index = it->second;
@@ -325,7 +325,7 @@ GSErrCode ACAPI_Element_UnIdToGuid(const API_Guid& databaseId, std::uint32_t unI
     if (guid == nullptr)
         return Done(name, APIERR_BADPARS);
     *guid = APINULLGuid;
-    for (const auto& [order, rec] : TheProject().elements) {
+    for (auto&& [order, rec] : TheProject().elements) {
         if (rec.unId == unId && rec.db.id == databaseId &&
             (databaseId != APINULLGuid || rec.db.kind == API_WindowType_FloorPlan)) {
             *guid = rec.elem.header.guid;

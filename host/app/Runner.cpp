@@ -571,7 +571,7 @@ int Main(int argc, char** argv)
     for (const std::string& e : scriptErrors)
         report += e + "\n";
     int elements = 0;
-    for (const auto& [order, rec] : host.Project().elements)
+    for (auto&& [order, rec] : host.Project().elements)
         elements += rec.db == HostModel::kFloorPlan ? 1 : 0;
     int code = violations.empty() && scriptErrors.empty() && saved && drawn ? 0 : 1;
     const char* tag = code == 0 ? "" : ".failed";

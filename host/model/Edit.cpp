@@ -227,7 +227,7 @@ GSErrCode EditElement(const API_Guid& guid, const API_ActTranPars& t, bool copy,
     ElementRec* rec = p.Find(guid);
     if (rec == nullptr)
         return APIERR_BADID;
-    API_Element e = rec->elem;
+    API_Element e = ElemOf(*rec);
     MemoData memo = rec->memo;
     ApplyEdit(e, memo, t);
     if (copy) {

@@ -337,7 +337,7 @@ GSErrCode ReplaceElement(const API_Guid& guid, API_Element newElem, MemoData new
     ElementRec* rec = p.Find(guid);
     if (rec == nullptr)
         return APIERR_BADID;
-    const API_Element old = rec->elem;
+    const API_Element old = ElemOf(*rec);
     std::memcpy(&newElem.header, &old.header, offsetof(API_Elem_Head, layer));  // identity fields stay
     newElem.header.groupGuid = old.header.groupGuid;
     if (p.attributes.LayerLocked(old.header.layer))
@@ -358,8 +358,14 @@ GSErrCode ReplaceElement(const API_Guid& guid, API_Element newElem, MemoData new
     rec = p.Find(guid);
     newElem.header.modiStamp = p.NextStamp();
     newElem.header.hasMemo = false;
-    rec->elem = newElem;
-    SetSpan(*rec);
+    if (!StoreElem(*rec, newElem)) {
+        // More than the stored record holds: a new record in its place.
+        ElementRec grown(*rec);
+        grown.elem = newElem;
+        grown.memo = std::move(newMemo);
+        PutElement(std::move(grown));
+        return NoError;
+    }
     rec->memo = std::move(newMemo);
     return NoError;
 }
@@ -374,7 +380,7 @@ GSErrCode DeleteElement(const API_Guid& guid, const char* call)
         return APIERR_LOCKEDLAY;
     if (!FixtureActive()) {
         Undo::NoteElement(guid);
-        Notify::RecordDelete(guid, rec->elem, rec->observed);
+        Notify::RecordDelete(guid, ElemOf(*rec), rec->observed);
         if (!p.links.LinksOfTarget(guid).empty())
             Undo::NoteLinks();
     }

@@ -56,7 +56,7 @@ bool HitTest(const API_Coord3D& pos, API_Neig& neig)
     std::int32_t hotIndex = 1;  // a part's hotspot number
     const ElementRec* line = nullptr;
     double hotBest = kHotspotReach, lineBest = edgeReach;
-    for (const auto& [order, rec] : p.elements) {
+    for (auto&& [order, rec] : p.elements) {
         const API_Elem_Head& h = rec.elem.header;
         if (!(Project::ListKey(rec.db) == list) || h.floorInd != p.currentStory ||
             p.attributes.LayerHidden(h.layer))

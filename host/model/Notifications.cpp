@@ -154,7 +154,7 @@ void RecordNew(const API_Guid& guid, const API_Guid& copySource)
     e.guid = guid;
     e.kind = copySource == APINULLGuid ? APINotifyElement_New : APINotifyElement_Copy;
     if (const ElementRec* src = copySource == APINULLGuid ? nullptr : TheProject().Find(copySource))
-        e.SetParent(std::make_shared<const API_Element>(src->elem));
+        e.SetParent(std::make_shared<const API_Element>(ElemOf(*src)));
     S().batch.push_back(std::move(e));
 }
 

@@ -1,7 +1,10 @@
 #include "host/model/Project.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "host/model/ElementTypes.hpp"
 #include "host/model/Notifications.hpp"
@@ -321,11 +324,152 @@ void UserDataRec::CopyNonZeroTo(char* out) const
 void SetSpan(ElementRec& rec)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&rec.elem);
-    std::size_t end = sizeof(API_Element);
-    const std::size_t own = RecordBytesOf(rec.elem.header.typeID);
+    std::size_t end = rec.room;
+    const std::size_t own = std::min<std::size_t>(RecordBytesOf(rec.elem.header.typeID), rec.room);
     while (end > own && bytes[end - 1] == 0)
         --end;
     rec.span = static_cast<std::uint16_t>(end);
+}
+
+void CopyElem(API_Element& dst, const ElementRec& rec)
+{
+    auto* to = reinterpret_cast<unsigned char*>(&dst);
+    std::memcpy(to, &rec.elem, rec.span);
+    std::memset(to + rec.span, 0, sizeof dst - rec.span);
+}
+
+bool StoreElem(ElementRec& rec, const API_Element& e)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&e);
+    std::size_t end = sizeof(API_Element);
+    const std::size_t own = RecordBytesOf(e.header.typeID);
+    while (end > own && bytes[end - 1] == 0)
+        --end;
+    if (end > rec.room)
+        return false;
+    auto* to = reinterpret_cast<unsigned char*>(&rec.elem);
+    std::memcpy(to, bytes, end);
+    std::memset(to + end, 0, rec.room - end);
+    rec.span = static_cast<std::uint16_t>(end);
+    return true;
+}
+
+void ElementRec::CopyHead(const ElementRec& o)
+{
+    userData = o.userData;
+    db = o.db;
+    order = o.order;
+    unId = o.unId;
+    observed = o.observed;
+    memo = o.memo;
+}
+
+void ElementRec::TakeHead(ElementRec&& o)
+{
+    userData = std::move(o.userData);
+    db = o.db;
+    order = o.order;
+    unId = o.unId;
+    observed = o.observed;
+    memo = std::move(o.memo);
+}
+
+ElementRec::ElementRec(const ElementRec& o) : span(o.span)
+{
+    CopyHead(o);
+    CopyElem(elem, o);
+}
+
+ElementRec::ElementRec(ElementRec&& o) noexcept : span(o.span)
+{
+    TakeHead(std::move(o));
+    CopyElem(elem, o);
+}
+
+ElementRec::ElementRec(Short, ElementRec&& o, std::uint16_t r) : span(o.span), room(r)
+{
+    TakeHead(std::move(o));
+    auto* to = reinterpret_cast<unsigned char*>(&elem);
+    std::memcpy(to, &o.elem, o.span);
+    std::memset(to + o.span, 0, room - o.span);
+}
+
+ElementRec& ElementRec::operator=(const ElementRec& o)
+{
+    if (this == &o)
+        return *this;
+    if (o.span > room)
+        std::abort();  // a stored record is replaced through PutElement, never overfilled
+    CopyHead(o);
+    auto* to = reinterpret_cast<unsigned char*>(&elem);
+    std::memcpy(to, &o.elem, o.span);
+    std::memset(to + o.span, 0, room - o.span);
+    span = o.span;
+    return *this;
+}
+
+ElementRec& ElementRec::operator=(ElementRec&& o) noexcept
+{
+    if (this == &o)
+        return *this;
+    if (o.span > room)
+        std::abort();
+    TakeHead(std::move(o));
+    auto* to = reinterpret_cast<unsigned char*>(&elem);
+    std::memcpy(to, &o.elem, o.span);
+    std::memset(to + o.span, 0, room - o.span);
+    span = o.span;
+    return *this;
+}
+
+namespace {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr std::size_t kRecHead = offsetof(ElementRec, elem);
+#pragma GCC diagnostic pop
+static_assert(kRecHead + sizeof(API_Element) == sizeof(ElementRec), "the element is the record's last member");
+static_assert(alignof(ElementRec) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+}  // namespace
+
+ElementRec* StoredRec::Make(ElementRec&& rec)
+{
+    const std::size_t own = std::min(RecordBytesOf(rec.elem.header.typeID), sizeof(API_Element));
+    std::size_t room = std::max<std::size_t>(rec.span, own);
+    room = std::min((room + 7) & ~std::size_t{7}, sizeof(API_Element));
+    void* at = ::operator new(kRecHead + room);
+    return ::new (at) ElementRec(ElementRec::Short{}, std::move(rec), static_cast<std::uint16_t>(room));
+}
+
+void StoredRec::Free(ElementRec* rec)
+{
+    if (rec == nullptr)
+        return;
+    rec->~ElementRec();
+    ::operator delete(static_cast<void*>(rec));
+}
+
+std::shared_ptr<const ElementRec> ShareStored(const ElementRec& rec)
+{
+    return std::shared_ptr<const ElementRec>(StoredRec::Make(ElementRec(rec)), StoredRec::Deleter{});
+}
+
+ElementRec& ElementList::Put(const_iterator hint, std::uint64_t order, ElementRec&& rec)
+{
+    // A new element goes last: put in place at the end without a search.
+    Map::const_iterator at = hint.base();
+    if (!(map_.empty() || (at == map_.cend() && map_.rbegin()->first < order)))
+        at = map_.lower_bound(order);
+    if (at != map_.cend() && at->first == order) {
+        // The same record stays where it is when the new one fits its room.
+        if (rec.span <= at->second->room) {
+            *at->second = std::move(rec);
+            return *at->second;
+        }
+        at = map_.erase(at);
+    }
+    return *map_.emplace_hint(at, order, MakeStored(std::move(rec)))->second;
 }
 
 void PutElement(ElementRec rec)
@@ -349,14 +493,7 @@ void PutElement(ElementRec rec)
     if (!p.deletedGuids.empty())
         p.deletedGuids.erase(g);
     const std::uint64_t order = rec.order;
-    // A new element goes last: put in place at the end, not made blank and
-    // then overwritten.
-    auto at = p.elements.empty() || p.elements.rbegin()->first < order ? p.elements.end() : p.elements.lower_bound(order);
-    if (at == p.elements.end() || at->first != order)
-        at = p.elements.emplace_hint(at, order, std::move(rec));
-    else
-        at->second = std::move(rec);
-    ElementRec& slot = at->second;
+    ElementRec& slot = p.elements.Put(p.elements.end(), order, std::move(rec));
     p.byGuid.Put(g, &slot);
     if (!listed)
         p.byType[type].Add(order, &slot);

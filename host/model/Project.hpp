@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -99,14 +102,151 @@ struct ElementRec {
     // The bytes of `elem` a read copies out: its type's part, or more when
     // the bytes after it are not all zero (SetSpan keeps it).
     std::uint16_t span = sizeof(API_Element);
+    // The bytes of `elem` this record's storage holds: all of it for a record
+    // made as a value, its span for one the project stores (StoreRec), so a
+    // survey point costs its own part, not the largest type's.
+    std::uint16_t room = sizeof(API_Element);
     bool observed = false;
-    API_Element elem{};
     MemoSlot memo;
+    // Last, so that a stored record ends where its span does. Whatever reads
+    // it whole from a stored record reads past its end: copy it with CopyElem.
+    API_Element elem;
+
+    ElementRec() { std::memset(static_cast<void*>(&elem), 0, sizeof elem); }
+    // A copy is a full record: the source's span, zeros after it.
+    ElementRec(const ElementRec& o);
+    ElementRec(ElementRec&& o) noexcept;
+    // The source's span, zeros up to this record's room (which must hold it).
+    ElementRec& operator=(const ElementRec& o);
+    ElementRec& operator=(ElementRec&& o) noexcept;
+    ~ElementRec() = default;
+
+private:
+    friend struct StoredRec;
+    struct Short {};
+    // A record in storage of `room` bytes of element: elem is left to the caller.
+    ElementRec(Short, ElementRec&& o, std::uint16_t room);
+    void TakeHead(ElementRec&& o);
+    void CopyHead(const ElementRec& o);
 };
 
 // Sets the record's span from its type and bytes; whatever stores a whole
 // element into a record calls it.
 void SetSpan(ElementRec& rec);
+
+// The element of a record in full: its span, zeros after it.
+void CopyElem(API_Element& dst, const ElementRec& rec);
+inline API_Element ElemOf(const ElementRec& rec)
+{
+    API_Element e;
+    CopyElem(e, rec);
+    return e;
+}
+// Writes a whole element into a record (span set). False when it does not fit
+// the record's room (a stored record: replace it with PutElement instead).
+bool StoreElem(ElementRec& rec, const API_Element& e);
+
+// Records held at their span: allocation and release.
+struct StoredRec {
+    // A copy of `rec` in storage of its span (the type's part at least).
+    static ElementRec* Make(ElementRec&& rec);
+    static void Free(ElementRec* rec);
+    struct Deleter {
+        void operator()(ElementRec* rec) const { Free(rec); }
+    };
+};
+using RecPtr = std::unique_ptr<ElementRec, StoredRec::Deleter>;
+inline RecPtr MakeStored(ElementRec rec) { return RecPtr(StoredRec::Make(std::move(rec))); }
+// A shared copy at its span (undo states).
+std::shared_ptr<const ElementRec> ShareStored(const ElementRec& rec);
+
+// The project's records by creation order. Each record is held at its span;
+// iterating gives (order, record) pairs as a map of records would.
+class ElementList {
+    using Map = std::map<std::uint64_t, RecPtr>;
+
+    template <class MapIt, class Rec>
+    class Iter {
+    public:
+        using value_type = std::pair<const std::uint64_t&, Rec&>;
+        using reference = value_type;
+        using difference_type = std::ptrdiff_t;
+        using iterator_category = std::bidirectional_iterator_tag;
+        struct Arrow {
+            value_type v;
+            const value_type* operator->() const { return &v; }
+        };
+        Iter() = default;
+        explicit Iter(MapIt it) : it_(it) {}
+        template <class M2, class R2>
+        Iter(const Iter<M2, R2>& o) : it_(o.base())
+        {
+        }
+        reference operator*() const { return {it_->first, *it_->second}; }
+        Arrow operator->() const { return Arrow{**this}; }
+        Iter& operator++()
+        {
+            ++it_;
+            return *this;
+        }
+        Iter operator++(int)
+        {
+            Iter t = *this;
+            ++it_;
+            return t;
+        }
+        Iter& operator--()
+        {
+            --it_;
+            return *this;
+        }
+        Iter operator--(int)
+        {
+            Iter t = *this;
+            --it_;
+            return t;
+        }
+        template <class M2, class R2>
+        bool operator==(const Iter<M2, R2>& o) const
+        {
+            return it_ == o.base();
+        }
+        MapIt base() const { return it_; }
+
+    private:
+        MapIt it_{};
+    };
+
+public:
+    using iterator = Iter<Map::iterator, ElementRec>;
+    using const_iterator = Iter<Map::const_iterator, const ElementRec>;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    iterator begin() { return iterator(map_.begin()); }
+    iterator end() { return iterator(map_.end()); }
+    const_iterator begin() const { return const_iterator(map_.begin()); }
+    const_iterator end() const { return const_iterator(map_.end()); }
+    reverse_iterator rbegin() { return reverse_iterator(end()); }
+    reverse_iterator rend() { return reverse_iterator(begin()); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    std::size_t size() const { return map_.size(); }
+    bool empty() const { return map_.empty(); }
+    void clear() { map_.clear(); }
+    iterator find(std::uint64_t order) { return iterator(map_.find(order)); }
+    const_iterator find(std::uint64_t order) const { return const_iterator(map_.find(order)); }
+    std::size_t count(std::uint64_t order) const { return map_.count(order); }
+    iterator lower_bound(std::uint64_t order) { return iterator(map_.lower_bound(order)); }
+    std::size_t erase(std::uint64_t order) { return map_.erase(order); }
+    iterator erase(const_iterator at) { return iterator(map_.erase(at.base())); }
+    // Puts the record (stored at its span) at its order, before `hint`, or
+    // replaces the one there; answers the stored record.
+    ElementRec& Put(const_iterator hint, std::uint64_t order, ElementRec&& rec);
+
+private:
+    Map map_;
+};
 
 struct Story {
     std::int16_t index = 0;
@@ -223,7 +363,7 @@ private:
 
 struct Project {
     // elements
-    std::map<std::uint64_t, ElementRec> elements;  // by creation order
+    ElementList elements;  // by creation order
     // Each element's record by GUID: one lookup. The records are nodes of
     // `elements`, which stay put until erased; a project is never copied.
     GuidIndex byGuid;

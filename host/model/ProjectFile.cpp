@@ -1169,7 +1169,7 @@ void ElementOut(JsonOut& o, std::uint64_t order, const ElementRec& rec)
     o.UInt(rec.unId);
     o.Key("database");
     DbOut(o, rec.db);
-    API_Element elem = rec.elem;
+    API_Element elem = ElemOf(rec);
     elem.header.hasMemo = false;
     o.Key("record");
     o.BeginObject();
@@ -1574,7 +1574,7 @@ std::uint64_t ElementsFrom(const JsonValue& doc, Project& p, const Where& root)
         // The counts of the record must fit its memo: check a copy, keep the stored form.
         if (PolyOf(rec.elem) != nullptr || type == API_ElemType_Mesh || type == API_ElemType_Text ||
             type == API_ElemType_Spline) {
-            API_Element probe = rec.elem;
+            API_Element probe = ElemOf(rec);
             MemoData probeMemo = rec.memo;
             if (CheckAndComplete(probe, probeMemo) != NoError)
                 Refuse(Where(w, "memo"), "the memo does not match the record's counts");
@@ -1584,7 +1584,8 @@ std::uint64_t ElementsFrom(const JsonValue& doc, Project& p, const Where& root)
             rec.userData = UserDataFrom(u, Where(w, "userData"));
         const std::uint64_t order = rec.order;
         const std::int32_t typeOf = rec.elem.header.typeID;
-        ElementRec* placed = &p.elements.emplace(order, std::move(rec)).first->second;
+        SetSpan(rec);
+        ElementRec* placed = &p.elements.Put(p.elements.end(), order, std::move(rec));
         p.byGuid.Put(ToGS(guid), placed);
         p.byType[typeOf].Add(order, placed);
     }
@@ -1688,7 +1689,7 @@ void CountersFrom(const JsonValue& doc, Project& p, const Where& root, std::uint
         p.lastUnId[DbFromJson(Member(l, "database", w), Where(w, "database"))] =
             static_cast<std::uint32_t>(IntFrom(Member(l, "last", w), Where(w, "last"), 0, UINT32_MAX));
     }
-    for (const auto& [order, rec] : p.elements) {
+    for (auto&& [order, rec] : p.elements) {
         auto it = p.lastUnId.find(rec.db);
         if (rec.unId != 0 && (it == p.lastUnId.end() || it->second < rec.unId))
             Refuse(wl, "below an element's unique id");

@@ -57,7 +57,7 @@ bool MadeIn(const Level& l, const ElementRec& rec)
 std::shared_ptr<const ElementRec> Current(const API_Guid& guid)
 {
     if (const ElementRec* r = TheProject().Find(guid))
-        return std::make_shared<const ElementRec>(*r);
+        return ShareStored(*r);
     return nullptr;
 }
 
@@ -236,7 +236,7 @@ void NoteElement(const API_Guid& guid)
     if (MadeIn(l, *rec))
         return;  // its creation is noted: undo removes it
     if (l.touched.insert(ToGS(guid)).second)
-        l.before.push_back({guid, std::make_shared<const ElementRec>(*rec)});
+        l.before.push_back({guid, ShareStored(*rec)});
 }
 
 void NoteCreation(const API_Guid& guid)

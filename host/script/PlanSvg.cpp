@@ -717,7 +717,7 @@ std::string PlanSvg()
     std::map<std::int32_t, std::vector<Item>> layers;  // by layer index
     std::map<std::int32_t, std::vector<API_CameraType>> cameras;
     Bounds b;
-    for (const auto& [order, rec] : p.elements) {
+    for (auto&& [order, rec] : p.elements) {
         if (!(rec.db == HostModel::kFloorPlan))
             continue;
         const std::int32_t layer = rec.elem.header.layer;

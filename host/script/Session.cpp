@@ -418,7 +418,7 @@ bool ParseSelect(const Args& a, Step& step, std::string& reason)
                 }
                 guids.push_back(HostModel::ToAPI(g));
             } else {
-                for (const auto& [order, rec] : h.Project().elements)
+                for (auto&& [order, rec] : h.Project().elements)
                     if (HostModel::ReadableIn(rec, h.Project().currentDb) &&
                         !(rec.db == HostModel::kFloorPlan && h.Project().currentDb.kind == API_WindowType_3D &&
                           !HostModel::InfoOf(rec.elem.header.typeID).model))
@@ -432,7 +432,7 @@ bool ParseSelect(const Args& a, Step& step, std::string& reason)
     if (a.size() == 2 && a[0] == "type" && Int(a[1], 1, API_ElemType_Last, type)) {
         step = [type](Session& s) {
             std::vector<API_Guid> guids;
-            for (const auto& [order, rec] : s.Host().Project().elements)
+            for (auto&& [order, rec] : s.Host().Project().elements)
                 if (rec.elem.header.typeID == type && HostModel::ReadableIn(rec, s.Host().Project().currentDb))
                     guids.push_back(rec.elem.header.guid);
             s.Host().UserSelect(guids);

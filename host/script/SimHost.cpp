@@ -410,7 +410,7 @@ void SimHost::UserSelect(const std::vector<API_Guid>& guids)
         const API_Guid group = rec->elem.header.groupGuid;
         if (group == APINULLGuid || p.groupsSuspended)
             continue;
-        for (const auto& [order, other] : p.elements)
+        for (auto&& [order, other] : p.elements)
             if (other.elem.header.groupGuid == group && HostModel::ReadableIn(other, p.currentDb))
                 add(other.elem.header.guid);
     }

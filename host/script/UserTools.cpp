@@ -133,7 +133,7 @@ GSErrCode SimHost::UserChangeSelectionSettings(API_AttributeIndex layer, std::in
         const HostModel::ElementRec* rec = Project().Find(g);
         if (rec == nullptr || Project().attributes.LayerLocked(rec->elem.header.layer))
             continue;
-        API_Element e = rec->elem;
+        API_Element e = HostModel::ElemOf(*rec);
         e.header.layer = layer;
         // The pen is the first 16-bit field after the header for the drawing types.
         if (pen != 0 && e.header.typeID != API_ElemType_Object && e.header.typeID != API_ElemType_Lamp)
@@ -173,7 +173,7 @@ GSErrCode SimHost::UserRaiseMeshPoint(API_Coord at, double dz)
         if (!changed)
             continue;
         found = true;
-        if ((err = HostModel::ReplaceElement(g, rec->elem, memo, false, "SimHost::UserRaiseMeshPoint")) != NoError)
+        if ((err = HostModel::ReplaceElement(g, HostModel::ElemOf(*rec), memo, false, "SimHost::UserRaiseMeshPoint")) != NoError)
             break;
     }
     if (err == NoError && !found)

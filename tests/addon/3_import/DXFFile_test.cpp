@@ -415,7 +415,7 @@ TEST_F(DXFImportTest, GroupingMakesOneHostGroupPerPolyline)
     gMain.ImportDXF();
     std::set<std::string> groups;
     std::size_t grouped = 0;
-    for (const auto& [order, rec] : Host().Project().elements)
+    for (auto&& [order, rec] : Host().Project().elements)
         if (rec.elem.header.groupGuid != APINULLGuid) {
             ++grouped;
             groups.insert(std::string(reinterpret_cast<const char*>(&rec.elem.header.groupGuid), sizeof(API_Guid)));

@@ -45,7 +45,7 @@ protected:
         std::vector<char> record(UserData::kSize, 0);
         UserData().WriteRecord(EntTerrain, record.data());
         Host().SetUserData(guid, record);
-        for (auto& [order, rec] : Host().Project().elements)
+        for (auto&& [order, rec] : Host().Project().elements)
             if (rec.elem.header.guid == guid)
                 rec.elem.mesh.level = level;
         return guid;

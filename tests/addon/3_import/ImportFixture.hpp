@@ -65,7 +65,7 @@ protected:
     std::vector<MadePoint> Points()
     {
         std::vector<MadePoint> out;
-        for (const auto& [order, rec] : Host().Project().elements) {
+        for (auto&& [order, rec] : Host().Project().elements) {
             if (rec.elem.header.typeID != API_ElemType_Hotspot || !rec.userData)
                 continue;
             UserData d;
@@ -87,7 +87,7 @@ protected:
     std::vector<MadeLine> Lines()
     {
         std::vector<MadeLine> out;
-        for (const auto& [order, rec] : Host().Project().elements) {
+        for (auto&& [order, rec] : Host().Project().elements) {
             if (rec.elem.header.typeID != API_ElemType_Line)
                 continue;
             MadeLine l{rec.elem.line.begC.x, rec.elem.line.begC.y, rec.elem.line.endC.x, rec.elem.line.endC.y,

@@ -37,7 +37,7 @@ protected:
     std::map<API_ElemTypeID, std::vector<const HostModel::ElementRec*>> Made()
     {
         std::map<API_ElemTypeID, std::vector<const HostModel::ElementRec*>> out;
-        for (const auto& [order, rec] : Host().Project().elements)
+        for (auto&& [order, rec] : Host().Project().elements)
             out[rec.elem.header.typeID].push_back(&rec);
         return out;
     }

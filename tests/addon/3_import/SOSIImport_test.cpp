@@ -86,7 +86,7 @@ protected:
     std::vector<const HostModel::ElementRec*> Of(API_ElemTypeID type)
     {
         std::vector<const HostModel::ElementRec*> out;
-        for (const auto& [order, rec] : Host().Project().elements)
+        for (auto&& [order, rec] : Host().Project().elements)
             if (rec.elem.header.typeID == type)
                 out.push_back(&rec);
         return out;
@@ -177,7 +177,7 @@ TEST_F(SOSIImportTest, TerrainInputThroughTheDialogsInOneUndoStep)
     // One group per curve; the lone top point is in none.
     std::map<std::string, int> groups;
     int ungrouped = 0;
-    for (const auto& [order, rec] : Host().Project().elements) {
+    for (auto&& [order, rec] : Host().Project().elements) {
         const API_Guid g = rec.elem.header.groupGuid;
         if (std::memcmp(&g, &APINULLGuid, sizeof g) == 0)
             ++ungrouped;

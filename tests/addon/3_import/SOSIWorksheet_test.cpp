@@ -44,7 +44,7 @@ TEST_F(SOSIWorksheetTest, TheWorksheetIsFoundRenamedOrMadeAndTakesTheDrawing)
     bool created = false;
     ASSERT_TRUE(sosi.CreateData(created));
     int inSheet = 0;
-    for (const auto& [order, rec] : Host().Project().elements)
+    for (auto&& [order, rec] : Host().Project().elements)
         inSheet += rec.db.kind == API_WindowType_Worksheet && rec.db.id == win.databaseUnId;
     EXPECT_EQ(inSheet, 1);
 }

@@ -81,7 +81,7 @@ protected:
     std::vector<MadeObject> Objects()
     {
         std::vector<MadeObject> out;
-        for (const auto& [order, rec] : Host().Project().elements) {
+        for (auto&& [order, rec] : Host().Project().elements) {
             if (rec.elem.header.typeID != API_ElemType_Object)
                 continue;
             out.push_back({rec.elem.object.libInd, rec.memo->params});
@@ -171,7 +171,7 @@ TEST_F(ShapeObjectsTest, NewPartTakesTheIncludedFieldsAndEachRingItsOwnRow)
     // The new part draws the nodes in plan, one line from each row to the next.
     static int lines;
     lines = 0;
-    for (const auto& [order, rec] : Host().Project().elements)
+    for (auto&& [order, rec] : Host().Project().elements)
         if (rec.elem.header.typeID == API_ElemType_Object) {
             ASSERT_EQ(ACAPI_Element_ShapePrims(rec.elem.header,
                                                +[](const API_PrimElement* p, const void*, const void*, const void*) {

@@ -167,7 +167,7 @@ TEST_F(HostDbTest, ListingsWithoutFiltersFollowTheReadRule)
                 for (API_ElemVariationID variation : {API_VariationGeneric, tree}) {
                     p.currentDb = db;
                     std::vector<API_Guid> expected;
-                    for (const auto& [order, rec] : p.elements)
+                    for (auto&& [order, rec] : p.elements)
                         if (rec.elem.header.typeID == type && HostModel::ReadableIn(rec, db) &&
                             (variation == API_VariationGeneric || rec.elem.header.variationID == variation))
                             expected.push_back(rec.elem.header.guid);
@@ -257,7 +257,7 @@ TEST_F(HostDbTest, ReadsAnswerTheRecordsBytesExactly)
         e.header.guid = g;
         if (ACAPI_Element_Get(&e) != NoError)
             return false;
-        API_Element want = host->Project().Find(g)->elem;
+        API_Element want = HostModel::ElemOf(*host->Project().Find(g));
         want.header.hasMemo = e.header.hasMemo;
         return std::memcmp(&e, &want, sizeof e) == 0;
     };

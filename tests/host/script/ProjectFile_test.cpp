@@ -73,7 +73,9 @@ TEST_F(ProjectFileTest, WriteReadWriteGivesTheSameBytesAndTheSameProject)
     ASSERT_EQ(back.elements.size(), host->Project().elements.size());
     auto a = host->Project().elements.begin();
     for (auto b = back.elements.begin(); b != back.elements.end(); ++a, ++b) {
-        EXPECT_EQ(0, std::memcmp(&a->second.elem, &b->second.elem, sizeof(API_Element) - 0))
+        const API_Element ea = HostModel::ElemOf(a->second);
+        const API_Element eb = HostModel::ElemOf(b->second);
+        EXPECT_EQ(0, std::memcmp(&ea, &eb, sizeof(API_Element)))
             << "element " << a->first << " differs";
         EXPECT_EQ(a->second.userData, b->second.userData);
         EXPECT_EQ(a->second.memo->infoString, b->second.memo->infoString);

@@ -128,7 +128,7 @@ protected:
     std::string Snapshot()
     {
         std::string s;
-        for (const auto& [order, rec] : Host().Project().elements) {
+        for (auto&& [order, rec] : Host().Project().elements) {
             s.append(reinterpret_cast<const char*>(&rec.elem.header.guid), sizeof(API_Guid));
             s.append(reinterpret_cast<const char*>(&rec.elem.header.modiStamp), sizeof(std::uint64_t));
             if (rec.userData) {
