@@ -403,7 +403,11 @@ bool BandInto(const Context& ctx, Sink3D& sink, const std::vector<API_Coord3D>& 
         shape.role = BandRole::Fill;
         shape.leftAngle = ctx.Number("slope_SX_fill", kQuarterPi);
         shape.rightAngle = ctx.Number("slope_DX_fill", kQuarterPi);
-        shape.outerLevel = std::min(ctx.Number("mesh_min_level", lowest), lowest) - kMargin;
+        // Down to the terrain's bottom, no further: a body reaching below it
+        // adds to the terrain earth that no embankment has (a flush sidewalk
+        // counted a metre's slab under the whole terrain as fill).
+        const double floor = ctx.Number("mesh_min_level", lowest - kMargin);
+        shape.outerLevel = floor < lowest ? floor : lowest - kMargin;
     } else {
         shape.role = BandRole::Result;
         shape.thickness = std::max(ctx.Number("thck", 0.2), 0.01);

@@ -737,15 +737,19 @@ def check_terrain_analysis(out):
     names = base64.b64decode(c["identificatori"]["array"]).decode("utf-16le").split("\0")
     if (c["quantita"]["dim1"], names[0], names[2]) != (2, "DITCH", "SIDEWALK"):
         sys.exit(f"FAIL: terrain analysis: volume rows {names}")
-    # Each work's cut and fill of a physical size: the sidewalk is 1100 m
-    # long and stands at most some 20 m over the ground, its 45-degree slopes
-    # give at most 4 x 20 + 20 x 20 = 480 m2 of section, about 530,000 m3;
-    # the ditch is smaller. Earth counted where no terrain is (a work's body
-    # past the outline, down to the terrain's bottom) gave millions.
+    # Each work's cut and fill of a physical size, cut a loss and fill a gain.
+    # The sidewalk, 900 m long and 4 m wide, lies on the ground at a node
+    # every 50 m; between nodes the ground leaves its straight run by a few
+    # metres at most: 3 m under 45-degree slopes is 4 x 3 + 3 x 3 = 21 m2 of
+    # section, some 19,000 m3 over its length. The 600 m ditch cuts its
+    # channel of a few m2 and the same slopes. Earth counted where no terrain
+    # is, or under the terrain's bottom, gave hundreds of thousands.
     q = base64.b64decode(c["quantita"]["array"])
     rows = [struct.unpack_from("<2d", q, 16 * i) for i in range(c["quantita"]["dim1"])]
-    if any(not (abs(v) < 600000.0) for r in rows for v in r):
+    if any(not (-20000.0 < cut <= 0.0 <= fill < 20000.0) for cut, fill in rows):
         sys.exit(f"FAIL: terrain analysis: volumes (cut, fill) per work {rows}")
+    if not all(cut < 0.0 for cut, _ in rows):
+        sys.exit(f"FAIL: terrain analysis: a work cut into the ground moves no earth {rows}")
     if not any("P_range_1" in p for p in objects):
         sys.exit("FAIL: terrain analysis: no slope map")
     operations = sorted(l["operation"] for l in project["links"])

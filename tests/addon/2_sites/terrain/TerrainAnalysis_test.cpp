@@ -115,35 +115,51 @@ TEST_F(TerrainAnalysisTest, VolumesOfTwoWorksMatchTheirClosedFormsAndReadBack)
     }
 }
 
-// A sidewalk that runs on past the terrain's east edge (x = 40) stands on no
-// ground there: its part outside brings in no earth, so it measures as the
-// same sidewalk ending at the edge.
-TEST_F(TerrainAnalysisTest, AWorkPastTheTerrainsEdgeCountsOnlyOverTheTerrain)
+// A sidewalk lying flush on the ground moves no earth beyond what its own
+// level cross section asks: its embankment lies under the surface, down to
+// the terrain's bottom and no further, and its 45-degree cut slopes rise
+// steeper than the ground. On a flat terrain, ending at the east edge
+// (x = 40) or running on past it (standing on no ground there), cut and fill
+// are zero, and the terrain linked with the one ending at the edge keeps its
+// volume. On the plane rising
+// g = 0.2 across it, the 0.6 m sidewalk is level at its lower edge: it cuts
+// the wedge over its width, w d / 2 with d = w g, and the one between its
+// uphill cut slope and the ground, d^2 / (2 (1 - g)), per metre of its 30 m;
+// no fill. (A fill body reaching a metre under the terrain's bottom counted
+// 27.6 m3 per metre of fill under the flat terrain.)
+TEST_F(TerrainAnalysisTest, AFlushSidewalkMovesNoEarthOnOrPastTheTerrain)
 {
-    double fill[2] = {0, 0}, cut[2] = {0, 0};
-    const double ends[2] = {40, 60};
-    for (int i = 0; i < 2; ++i) {
-        API_Element flat = Terrain(false, 10.0);
-        SelectOnly({Polyline({{10, 15}, {ends[i], 15}})});
+    struct Case {
+        bool plane;
+        double end;
+    };
+    const double w = 0.6, g = 0.2, d = w * g;
+    const double planeCut = -(w * d / 2 + d * d / (2 * (1 - g))) * 30.0;
+    for (const Case c : {Case{false, 40}, Case{false, 60}, Case{true, 40}}) {
+        SCOPED_TRACE(testing::Message() << (c.plane ? "plane" : "flat") << ", to x = " << c.end);
+        API_Element terrain = Terrain(c.plane, 10.0);
+        const double before = TerrainVolume(terrain.header.guid);
+        SelectOnly({Polyline({{10, 15}, {c.end, 15}})});
         HostScript::ExpectDialog(32552, {Click(1)});
         HostScript::ExpectPoint(30, 18);
         gMain.SideWalks();
         Host().EndAction();
+        ASSERT_EQ(Parts("ZR_SIDEWALK").size(), 3u);
+        if (!c.plane && c.end <= 40)
+            EXPECT_NEAR(TerrainVolume(terrain.header.guid), before, 1e-6 * before);
         CalculationCls calc;
-        flat = Get(flat.header.guid);
-        ASSERT_EQ(calc.Compute(flat), kErrNone);
+        terrain = Get(terrain.header.guid);
+        ASSERT_EQ(calc.Compute(terrain), kErrNone);
         Host().EndAction();
         ASSERT_EQ(calc.volumes.GetCount(), 1);
-        fill[i] = calc.volumes[0].fillVolume;
-        cut[i] = calc.volumes[0].cutVolume;
+        EXPECT_NEAR(calc.volumes[0].fillVolume, 0.0, 1e-6 * before);
+        EXPECT_NEAR(calc.volumes[0].cutVolume, c.plane ? planeCut : 0.0, 1e-6 * before);
         GS::Array<API_Guid> all;
         ACAPI_Element_GetElemList(API_ElemType_Object, &all);
-        all.Push(flat.header.guid);
+        all.Push(terrain.header.guid);
         ACAPI_CallUndoableCommand(GS::UniString("test"), [&] { return ACAPI_Element_Delete(all); });
         Host().EndAction();
     }
-    EXPECT_NEAR(fill[1], fill[0], 1e-6 * std::max(1.0, fill[0]));
-    EXPECT_NEAR(cut[1], cut[0], 1e-6 * std::max(1.0, std::fabs(cut[0])));
 }
 
 // Plateaus with vertical sides are boxes: on the plane z = 5 + 0.1 x +
