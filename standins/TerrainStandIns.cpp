@@ -216,6 +216,12 @@ void DrawContours(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
     ContourTrace::Surface surface;
     UpwardTriangles(bodies, dx, dy, surface);
     ContourTrace::Weld(surface);
+    DrawSurface(ctx, surface, sink);
+}
+
+void DrawSurface(const HostStandIn::Context& ctx, const ContourTrace::Surface& surface, HostStandIn::Sink2D& sink)
+{
+    const std::int32_t pen = Pen(ctx, "penna_2", 1);
     const std::vector<API_Coord3D>& vs = surface.vertices;
     const std::size_t nt = surface.triangles.size() / 3;
     auto triangle = [&](std::size_t t, API_Coord3D (&out)[3]) {

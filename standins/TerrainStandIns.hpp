@@ -28,6 +28,9 @@ int SlopeClass(double angle, const std::int16_t (&limits)[6]);
 std::string LevelText(double level);
 
 void DrawContours(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink);
+// What the contour object draws over a terrain surface already in plan
+// position: height bands, slope classes and the labelled contour lines.
+void DrawSurface(const HostStandIn::Context& ctx, const ContourTrace::Surface& surface, HostStandIn::Sink2D& sink);
 void DrawSlopeRange(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink);
 
 }  // namespace TerrainStandIns

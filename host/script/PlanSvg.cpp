@@ -143,6 +143,7 @@ void Extend(const HostShapePrims::Prim& p, Bounds& b)
 // Where an element's primitives go inside its layer's group.
 struct Out {
     std::string fills;    // hatch areas, under everything
+    std::string hatch;    // hatch fill lines and borders, over every area and under every line
     std::string strokes;  // lines, arcs, borders
     std::string marks;    // hotspots and texts, on top
 };
@@ -203,7 +204,7 @@ public:
     void Element(const HostShapePrims::PrimList& prims, Out& out) const
     {
         const API_PrimHatchBorder* border = nullptr;
-        bool inBorder = false;
+        bool inBorder = false, inLines = false;
         std::string pendingBorder;  // drawn after the fill lines, over them
         for (const HostShapePrims::Prim& p : prims) {
             switch (p.elem.header.typeID) {
@@ -212,10 +213,12 @@ public:
                 inBorder = true;
                 break;
             case API_PrimCtrl_HatchBorderEndID: inBorder = false; break;
+            case API_PrimCtrl_HatchLinesBeginID: inLines = true; break;
             case API_PrimCtrl_HatchLinesEndID:
-                out.strokes += pendingBorder;
+                out.hatch += pendingBorder;
                 pendingBorder.clear();
                 border = nullptr;
+                inLines = false;
                 break;
             case API_PrimPolyID:
                 if (inBorder) {
@@ -223,15 +226,15 @@ public:
                     if (border == nullptr || border->contourDrawn)
                         Shape(p, pendingBorder);
                 } else {
-                    Shape(p, out.strokes);
+                    Shape(p, inLines ? out.hatch : out.strokes);
                 }
                 break;
             case API_PrimPointID:
             case API_PrimTextID: Shape(p, out.marks); break;
-            default: Shape(p, out.strokes); break;
+            default: Shape(p, inLines ? out.hatch : out.strokes); break;
             }
         }
-        out.strokes += pendingBorder;
+        out.hatch += pendingBorder;
     }
 
 private:
@@ -686,6 +689,12 @@ void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, std:
     out += "</g>\n";
 }
 
+// Hatch areas as tints, without outlines of their own.
+std::string FillGroup(const std::string& fills)
+{
+    return "<g class=\"fills\" stroke=\"none\" fill-opacity=\"" + Num(kFillOpacity) + "\">\n" + fills + "</g>\n";
+}
+
 struct Item {
     HostShapePrims::PrimList prims;
     bool model = false;
@@ -794,23 +803,30 @@ std::string PlanSvg()
         out += "<g id=\"layer-" + std::to_string(layer) + "\" class=\"layer\" data-name=\"";
         Escape(out, rec != nullptr ? Utf8(rec->name) : std::string());
         out += "\">\n";
+        // Two passes: every fill of the layer with its hatch lines first, then
+        // every line and text, so that no part's fill covers another's lines.
         Out drafting;
-        std::string fills, model;
+        std::string fills, hatch, partFills, model;
         for (const Item& item : items) {
             if (item.isPart) {
                 Out part;
                 writer.Element(item.prims, part);
+                if (!part.fills.empty() || !part.hatch.empty()) {
+                    partFills += "<g class=\"part-fills\" data-name=\"";
+                    Escape(partFills, item.part);
+                    partFills += "\">\n";
+                    if (!part.fills.empty())
+                        partFills += FillGroup(part.fills);
+                    partFills += part.hatch + "</g>\n";
+                }
                 model += "<g class=\"part\" data-name=\"";
                 Escape(model, item.part);
-                model += "\">\n";
-                if (!part.fills.empty())
-                    model += "<g class=\"fills\" stroke=\"none\" fill-opacity=\"" + Num(kFillOpacity) + "\">\n" +
-                             part.fills + "</g>\n";
-                model += part.strokes + part.marks + "</g>\n";
+                model += "\">\n" + part.strokes + part.marks + "</g>\n";
             } else if (item.model) {
                 Out o;
                 writer.Element(item.prims, o);
                 fills += o.fills;
+                hatch += o.hatch;
                 if (item.mesh != APINULLGuid)
                     Contours(item.mesh, item.levelPen, writer, model);
                 model += o.strokes;
@@ -820,8 +836,11 @@ std::string PlanSvg()
             }
         }
         fills += drafting.fills;
+        hatch += drafting.hatch;
         if (!fills.empty())
-            out += "<g class=\"fills\" stroke=\"none\" fill-opacity=\"" + Num(kFillOpacity) + "\">\n" + fills + "</g>\n";
+            out += FillGroup(fills);
+        out += partFills;
+        out += hatch;
         out += model;
         out += drafting.strokes;
         out += drafting.marks;

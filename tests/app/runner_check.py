@@ -776,15 +776,18 @@ def check_terrain_analysis(out):
     strokes = {}
     for line in group.iter(SVG + "line"):
         strokes[line.get("stroke")] = strokes.get(line.get("stroke"), 0) + 1
-    bands = {e.get("stroke") for e in group.iter(SVG + "path")} - {main_colour}
+    # Fills and their hatch lines and borders lie in the part's fill group, under every part's lines.
+    hatches = {g.get("data-name"): g for g in root.iter(SVG + "g") if g.get("class") == "part-fills"}
+    paths = [e for g in (group, hatches.get("ZR_CONTOURLINES")) if g is not None for e in g.iter(SVG + "path")]
+    bands = {e.get("stroke") for e in paths} - {main_colour}
     lines = {c: n for c, n in strokes.items() if c not in bands}
     others = sum(n for c, n in lines.items() if c != main_colour)
     if lines.get(main_colour, 0) < 10 or others < 100 or len(lines) != 2:
         sys.exit(f"FAIL: terrain analysis: contour lines by colour {lines}, main lines in {main_colour}")
-    if len(bands) != 1 or sum(1 for _ in group.iter(SVG + "path")) < 50:
+    if len(bands) != 1 or len(paths) < 50:
         sys.exit(f"FAIL: terrain analysis: no height band in plan.svg ({bands})")
-    slope = groups.get("ZR_SLOPE_RANGE")
-    colours = {e.get("stroke") for e in slope.iter()} if slope is not None else set()
+    colours = {e.get("stroke") for g in (groups.get("ZR_SLOPE_RANGE"), hatches.get("ZR_SLOPE_RANGE"))
+               if g is not None for e in g.iter()}
     if len(colours - {None}) < 2:
         sys.exit("FAIL: terrain analysis: the slope map is not drawn in its classes' colours")
 

@@ -50,6 +50,16 @@ void MarkerSymbol(const HostStandIn::Context&, HostStandIn::Sink2D& sink)
     sink.Line({0, 0}, {2, 0}, 12);
 }
 
+// A pad in the line fill with its border, placed over the marker's line after it.
+void PadSymbol(const HostStandIn::Context&, HostStandIn::Sink2D& sink)
+{
+    HostStandIn::FillAttributes fill;
+    fill.fillIndex = 1;
+    fill.fillPen = 9;
+    fill.contourPen = 5;
+    sink.Polygon({{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}}, fill);
+}
+
 class PlanSvgTest : public HostDbTest {
 protected:
     void SetPen(std::int32_t pen, double r, double g, double b, double width)
@@ -123,16 +133,22 @@ TEST_F(PlanSvgTest, PensFillsTextsAndPartsReadAsDrawn)
     // A placed part drawn by its stand-in.
     const fs::path lib = fs::path(host->Home()) / "planlib";
     LibFixture::WritePart(lib / "Marker.gsm", LibFixture::Id(1), LibFixture::kRootId);
+    LibFixture::WritePart(lib / "Pad.gsm", LibFixture::Id(2), LibFixture::kRootId);
     ASSERT_EQ(HostLibrary::AddActiveFolder(lib), NoError);
     const HostLibrary::Part* part = HostLibrary::FindByName(LibFixture::U("Marker"), HostLibrary::kTypeObject);
     ASSERT_NE(part, nullptr);
     HostStandIn::Register(LibFixture::U("Marker"), MarkerSymbol, nullptr);
     ASSERT_NE(host->AddObject(part->index, 80, 0), APINULLGuid);
+    const HostLibrary::Part* pad = HostLibrary::FindByName(LibFixture::U("Pad"), HostLibrary::kTypeObject);
+    ASSERT_NE(pad, nullptr);
+    HostStandIn::Register(LibFixture::U("Pad"), PadSymbol, nullptr);
+    ASSERT_NE(host->AddObject(pad->index, 81, 0), APINULLGuid);
 
     const fs::path svg = fs::path(host->Home()) / "plan.svg";
     std::string error;
     ASSERT_TRUE(HostPlan::WritePlanSvg(svg.string(), error)) << error;
     HostStandIn::Unregister(LibFixture::U("Marker"));
+    HostStandIn::Unregister(LibFixture::U("Pad"));
 
     char radius[32];
     std::snprintf(radius, sizeof radius, "%.17g", 10 / (2 * std::sin(std::numbers::pi / 4)));
@@ -144,7 +160,8 @@ TEST_F(PlanSvgTest, PensFillsTextsAndPartsReadAsDrawn)
                              " \"hotspot\": {\"x\": 5, \"y\": 15, \"pen\": 5},"
                              " \"arc\": {\"radius\": " + radius + "},"
                              " \"contours\": {\"a\": 100, \"b\": 0.1, \"c\": 0.05, \"pen\": 20},"
-                             " \"part\": {\"name\": \"Marker\", \"pen\": 12, \"line\": [80, 0, 82, 0]}}";
+                             " \"part\": {\"name\": \"Marker\", \"pen\": 12, \"line\": [80, 0, 82, 0]},"
+                             " \"pad\": {\"name\": \"Pad\", \"fillPen\": 9, \"contPen\": 5}}";
     int status = 0;
     const std::string out =
         RunPython("/usr/bin/python3 " + Quote(std::string(LANTOVA_SOURCE_DIR) + "/tests/host/script/plan_svg_check.py") +

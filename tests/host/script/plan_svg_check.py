@@ -137,14 +137,33 @@ def main():
 
     # The placed part: one group named after it holding its stand-in's symbol.
     part = want["part"]
-    groups = layer.findall(f"{SVG}g[@class='part']")
-    if [g.get("data-name") for g in groups] != [part["name"]]:
+    groups = [g for g in layer.findall(f"{SVG}g[@class='part']") if g.get("data-name") == part["name"]]
+    if len(groups) != 1:
         fail(f"expected one part group named {part['name']}: {[g.attrib for g in groups]}")
     symbol = groups[0].findall(f"{SVG}line")
     if len(symbol) != 1 or symbol[0].get("stroke") != colour(part["pen"]):
         fail("the part's symbol line is missing or not in its pen's colour")
     if [float(symbol[0].get(a)) for a in ("x1", "y1", "x2", "y2")] != part["line"]:
         fail(f"the part's symbol is not placed: {symbol[0].attrib}")
+
+    # A part placed later whose line fill lies over the first part's line: its
+    # fill lines and border lie in its fill group, before every part's lines.
+    pad = want["pad"]
+    held = [g for g in layer.findall(f"{SVG}g[@class='part-fills']") if g.get("data-name") == pad["name"]]
+    if len(held) != 1:
+        fail(f"expected one fill group of {pad['name']}: {[g.attrib for g in layer]}")
+    hatch = [l for l in held[0].findall(f"{SVG}line") if l.get("stroke") == colour(pad["fillPen"])]
+    border = [p for p in held[0].findall(f"{SVG}path") if p.get("stroke") == colour(pad["contPen"])]
+    if not hatch or len(border) != 1:
+        fail(f"the pad's fill lines or border are not in its fill group: {[e.attrib for e in held[0]]}")
+    pads = [g for g in layer.findall(f"{SVG}g[@class='part']") if g.get("data-name") == pad["name"]]
+    if len(pads) != 1 or len(pads[0]) != 0:
+        fail("the pad's lines group is missing or holds its fill")
+    first_lines = min(kids.index(g) for g in layer.findall(f"{SVG}g[@class='part']"))
+    if kids.index(held[0]) > first_lines:
+        fail("a part's fill is drawn over another part's lines")
+    if any(p.get("d") == border[0].get("d") for g in layer.findall(f"{SVG}g[@class='part']") for p in g.iter(SVG + "path")):
+        fail("the pad's border is drawn again among the lines")
     print("OK")
 
 
