@@ -515,29 +515,38 @@ def check_linear_works(out):
 
 
 def check_terrain_follows(out):
-    """The terrain dragged, raised, copied, updated and deleted: the copy is
-    the one terrain left, its record names itself, no element of the project
-    names the deleted terrain any more (in its record or its parameters), and
-    the contour object the update made for the copy stays with the copy."""
-    deleted = b"AA7A6E2B-7DC7-430C-8EC6-F0390B5B7ACD"
+    """A bowl with one object of every kind on it, its points changed, dragged,
+    raised, copied, updated and the copy deleted: the bowl is the one terrain
+    left, every kind is still there after the update (drawn in plan.svg),
+    no element names an element the project no longer holds (the
+    deleted copy above all, in its record or its parameters), and the one
+    contour object left is the bowl's."""
     project = json.loads(read(os.path.join(out, "project.json")))
     meshes = elements_of(project, 10)
     if len(meshes) != 1:
-        sys.exit(f"FAIL: terrain follows: {len(meshes)} terrains left, not the copy alone")
-    copy = meshes[0]["record"]["header.guid"].encode()
+        sys.exit(f"FAIL: terrain follows: {len(meshes)} terrains left, not the bowl alone")
+    bowl = meshes[0]["record"]["header.guid"]
+    guids = {e["record"]["header.guid"] for e in project["elements"]}
+    guid = re.compile(r"[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")
     for e in project["elements"]:
         record = base64.b64decode(e["userData"]["data"]) if "userData" in e else b""
-        names = [deleted in record, deleted.decode("ascii").encode("utf-16le") in record,
-                 deleted.decode() in json.dumps(e.get("memo", {}))]
-        if any(names):
-            sys.exit(f"FAIL: terrain follows: {e['record']['header.guid']} still names the deleted terrain")
-    for e in elements_of(project, 6):
-        params = {p["name"] for p in e["memo"]["params"]}
-        if params & {"kv_num_track", "latosinistro", "sezione"}:
-            sys.exit("FAIL: terrain follows: a part outlived its deleted terrain")
+        # Identifiers are written as text, in bytes or in UTF-16.
+        texts = (record.decode("latin-1"), record.replace(b"\0", b"").decode("latin-1"))
+        named = {g for t in texts for g in guid.findall(t)}
+        named |= set(guid.findall(json.dumps(e.get("memo", {}))))
+        if named - guids:
+            sys.exit(f"FAIL: terrain follows: {e['record']['header.guid']} names {sorted(named - guids)}, "
+                     "which the project no longer holds")
+    root = ET.parse(os.path.join(out, "plan.svg")).getroot()
+    drawn = {g.get("data-name") for g in root.iter(SVG + "g") if g.get("class") == "part"}
+    kinds = {"ZR_ROAD", "ZR_SIDEWALK", "ZR_DITCH", "ZR_CURB", "ZR_BRIDGE", "ZR_RAILWAY", "ZR_PLATEAU", "ZR_WALL",
+             "ZR_RETAINING_WALL", "ZR_BASIN", "ZR_BUILDING", "ZR_PAINTER", "ZR_slope_marker", "ZR_LEVEL_MARKER",
+             "ZR_POINT_MARKER", "ZR_CONTOURLINES", "ZR_SLOPE_RANGE"}
+    if kinds - drawn:
+        sys.exit(f"FAIL: terrain follows: no {sorted(kinds - drawn)} after the update")
     contours = [e for e in elements_of(project, 6) if "passo" in {p["name"] for p in e["memo"]["params"]}]
-    if len(contours) != 1 or copy not in base64.b64decode(contours[0]["userData"]["data"]):
-        sys.exit(f"FAIL: terrain follows: {len(contours)} contour objects, not the copy's alone")
+    if len(contours) != 1 or bowl.encode() not in base64.b64decode(contours[0]["userData"]["data"]):
+        sys.exit(f"FAIL: terrain follows: {len(contours)} contour objects, not the bowl's alone")
 
 
 def check_plateau_walls(out):
