@@ -176,9 +176,12 @@ TEST_F(TerrainAnalysisTest, AFlushSidewalkMovesNoEarthOnOrPastTheTerrain)
 //   rectangle 2 t (d + g t) less the two wedges beside the floor,
 //   d (t - b): d (t + b) + 2 g t^2, over its 30 m; no fill.
 // The terrain's own change is the calculation's cut + fill, except for the
-// railway: its cut and fill links raise the terrain (by 30 m3 flat, 61.08 m3
-// on the plane, gone when its parts are deleted) while the calculation
-// measures nothing for them; an open fault, so that change is not compared.
+// railway: its links raise the terrain (by 30 m3 flat, 61.08 m3 on the
+// plane) while the calculation measures nothing for them. Its fill body
+// runs down at 45 degrees to the terrain's bottom 13 m under the ground, so
+// the 6 m band's embankment, 32 m wide there, reaches a metre past the
+// terrain's outline on each side and adds earth outside it (2 x 0.5 m2 per
+// metre flat). An open fault, so that change is not compared.
 TEST_F(TerrainAnalysisTest, RailwaysCurbsAndDitchesMoveTheEarthOfTheirClosedForms)
 {
     enum class Kind { Railway, Curb, Ditch };
