@@ -162,6 +162,97 @@ TEST_F(TerrainAnalysisTest, AFlushSidewalkMovesNoEarthOnOrPastTheTerrain)
     }
 }
 
+// The other linear kinds against their closed forms, on the flat terrain and
+// on the plane (rising 0.1 along x, 0.2 along y), each alone on its terrain:
+// - a railway along x is a band whose edges take the ground's heights, so
+//   its surface lies in the ground (flat or plane) and its 45-degree slopes
+//   rise and fall steeper than the ground: it moves no earth;
+// - a curb stands on the ground and the terrain trims it, not the other way
+//   round: no calculation row and no change to the terrain;
+// - a ditch along x has its bottom `d` under the lower of its banks' ground
+//   heights, so it is a full depth deep everywhere. With half widths t and b
+//   and the ground rising g across it (0 flat, 0.2 on the plane), the bottom
+//   lies d + g t under the ground at the axis and the cut per metre is the
+//   rectangle 2 t (d + g t) less the two wedges beside the floor,
+//   d (t - b): d (t + b) + 2 g t^2, over its 30 m; no fill.
+// The terrain's own change is the calculation's cut + fill, except for the
+// railway: its links raise the terrain (by 30 m3 flat, 61.08 m3 on the
+// plane) while the calculation measures nothing for them. Its fill body
+// runs down at 45 degrees to the terrain's bottom 13 m under the ground, so
+// the 6 m band's embankment, 32 m wide there, reaches a metre past the
+// terrain's outline on each side and adds earth outside it (2 x 0.5 m2 per
+// metre flat). An open fault, so that change is not compared.
+TEST_F(TerrainAnalysisTest, RailwaysCurbsAndDitchesMoveTheEarthOfTheirClosedForms)
+{
+    enum class Kind { Railway, Curb, Ditch };
+    struct Case {
+        const char* what;
+        Kind kind;
+        bool plane;
+    };
+    const DitchData& dd = gMain.ditchData;
+    const double t = dd.topWidth / 2, b = dd.bottomWidth / 2, d = dd.depth, g = 0.2;
+    const double trapezoid = (t + b) * d;
+    const Case cases[] = {
+        {"railway, flat", Kind::Railway, false}, {"railway, plane", Kind::Railway, true},
+        {"curb, flat", Kind::Curb, false},       {"curb, plane", Kind::Curb, true},
+        {"ditch, flat", Kind::Ditch, false},     {"ditch, plane", Kind::Ditch, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        API_Element terrain = Terrain(c.plane, 10.0);
+        const double before = TerrainVolume(terrain.header.guid);
+        double cut = 0;
+        long rows = 1;
+        switch (c.kind) {
+        case Kind::Railway:
+            SelectOnly({Polyline({{5, 15}, {35, 15}})});
+            HostScript::ExpectDialog(32580, {Click(1)});
+            gMain.Railways();
+            Host().EndAction();
+            ASSERT_EQ(Parts("ZR_RAILWAY").size(), 3u);
+            break;
+        case Kind::Curb:
+            SelectOnly({Polyline({{5, 15}, {35, 15}})});
+            HostScript::ExpectDialog(32651, {Click(1)});
+            HostScript::ExpectPoint(20, 17);
+            gMain.Curb();
+            Host().EndAction();
+            ASSERT_EQ(Parts("ZR_CURB").size(), 1u);
+            rows = 0;
+            break;
+        case Kind::Ditch:
+            Ditch(terrain, {5, 15}, {35, 15});
+            cut = -(trapezoid + (c.plane ? 2 * g * t * t : 0.0)) * 30.0;
+            break;
+        }
+        CalculationCls calc;
+        terrain = Get(terrain.header.guid);
+        const double worked = TerrainVolume(terrain.header.guid);
+        const bool terrainCompared = c.kind != Kind::Railway;
+        if (terrainCompared)
+            EXPECT_NEAR(worked - before, cut, 1e-6 * before);
+        ASSERT_EQ(calc.Compute(terrain), kErrNone);
+        Host().EndAction();
+        ASSERT_EQ(calc.volumes.GetCount(), rows);
+        for (long i = 0; i < calc.volumes.GetCount(); ++i) {
+            EXPECT_NEAR(calc.volumes[i].cutVolume, cut, 1e-6 * before);
+            EXPECT_NEAR(calc.volumes[i].fillVolume, 0.0, 1e-6 * before);
+            if (terrainCompared)
+                EXPECT_NEAR(calc.volumes[i].cutVolume + calc.volumes[i].fillVolume, worked - before, 1e-6 * before);
+        }
+        GS::Array<API_Guid> all;
+        ACAPI_Element_GetElemList(API_ElemType_Object, &all);
+        GS::Array<API_Guid> lines;
+        ACAPI_Element_GetElemList(API_ElemType_PolyLine, &lines);
+        for (const API_Guid& l : lines)
+            all.Push(l);
+        all.Push(terrain.header.guid);
+        ACAPI_CallUndoableCommand(GS::UniString("test"), [&] { return ACAPI_Element_Delete(all); });
+        Host().EndAction();
+    }
+}
+
 // Plateaus with vertical sides are boxes: on the plane z = 5 + 0.1 x +
 // 0.2 y, a box wholly below the surface cuts side^2 times the mean depth, one
 // wholly above fills side^2 times the mean height; cut is the terrain's loss
