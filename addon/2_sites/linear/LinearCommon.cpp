@@ -5,6 +5,7 @@
 
 #include "addon/1_vocabulary/Layer.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
+#include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_UniString.hpp"
@@ -42,20 +43,7 @@ void Rubber(API_Coord a, API_Coord b)
 bool StoryLevel(short floor, double& level)
 {
     level = kNoStoryLevel;
-    API_StoryInfo info;
-    std::memset(&info, 0, sizeof info);
-    bool found = false;
-    if (ACAPI_Environment('GSTO', &info) == NoError && info.data != nullptr) {
-        const long n = info.lastStory - info.firstStory + 1;
-        for (long i = 0; i < n && !found; ++i)
-            if ((*info.data)[i].index == floor) {
-                level = (*info.data)[i].level;
-                found = true;
-            }
-    }
-    if (info.data != nullptr)
-        BMKillHandle(reinterpret_cast<GSHandle>(info.data));
-    return found;
+    return VF_Database::StoryLevel(floor, level);
 }
 
 double PlacingStoryLevel(short floor)

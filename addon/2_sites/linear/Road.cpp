@@ -12,6 +12,7 @@
 #include "addon/2_sites/linear/RoadEdges.hpp"
 #include "addon/2_sites/linear/RoadLP.hpp"
 #include "addon/2_sites/linear/RoadProfile.hpp"
+#include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
 #include "framework/core/VF_Language.hpp"
@@ -34,21 +35,7 @@ GSErrCode Undoable(const std::function<GSErrCode()>& body)
 
 bool StoryLevel(short story, double& level)
 {
-    API_StoryInfo info;
-    std::memset(&info, 0, sizeof info);
-    const GSErrCode err = ACAPI_Environment('GSTO', &info);
-    bool found = false;
-    if (err == NoError && info.data != nullptr) {
-        const long n = info.lastStory - info.firstStory + 1;
-        for (long i = 0; i < n && !found; ++i)
-            if ((*info.data)[i].index == story) {
-                level = (*info.data)[i].level;
-                found = true;
-            }
-    }
-    if (info.data != nullptr)
-        BMKillHandle(reinterpret_cast<GSHandle>(info.data));
-    return found;
+    return VF_Database::StoryLevel(story, level);
 }
 
 bool RoadPartIndex(long& index)
