@@ -35,9 +35,10 @@ const Kind kKinds[] = {
 };
 
 // The parameters that hold the object's shape: its edges and axis, the
-// polygons that cut the terrain where it leaves it, the terrain's lowest level.
+// polygons that cut the terrain where it leaves it, the terrain's lowest level,
+// and the terrain profiles along both edges.
 const std::string kGeometry[] = {"perimetro_base", "perimetro_base_SX", "perimetro_base_DX", "kv_curb_node",
-                                  "cuts_node",      "mesh_min_level"};
+                                  "cuts_node",      "mesh_min_level",    "road_SX",           "road_DX"};
 
 class FollowTest : public LinearFixture {
 protected:
