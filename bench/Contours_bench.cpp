@@ -28,59 +28,7 @@
 #include "addon/3_import/asc/ASCGrid.hpp"
 #include "standins/ContourTrace.hpp"
 
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-void __libc_free(void*);
-}
-
-namespace AllHeap {
-std::size_t gCurrent = 0, gPeak = 0;
-void* Counted(void* p)
-{
-    if (p != nullptr) {
-        gCurrent += malloc_usable_size(p);
-        gPeak = std::max(gPeak, gCurrent);
-    }
-    return p;
-}
-void Uncounted(void* p)
-{
-    if (p != nullptr)
-        gCurrent -= malloc_usable_size(p);
-}
-}  // namespace AllHeap
-
-extern "C" {
-void* malloc(std::size_t n) { return AllHeap::Counted(__libc_malloc(n)); }
-void* calloc(std::size_t n, std::size_t size) { return AllHeap::Counted(__libc_calloc(n, size)); }
-void free(void* p)
-{
-    AllHeap::Uncounted(p);
-    __libc_free(p);
-}
-void* realloc(void* p, std::size_t n)
-{
-    const std::size_t before = p != nullptr ? malloc_usable_size(p) : 0;
-    void* q = __libc_realloc(p, n);
-    if (q == nullptr)
-        return q;
-    AllHeap::gCurrent -= before;
-    return AllHeap::Counted(q);
-}
-void* memalign(std::size_t align, std::size_t n) { return AllHeap::Counted(__libc_memalign(align, n)); }
-void* aligned_alloc(std::size_t align, std::size_t n) { return AllHeap::Counted(__libc_memalign(align, n)); }
-int posix_memalign(void** out, std::size_t align, std::size_t n)
-{
-    void* p = AllHeap::Counted(__libc_memalign(align, n));
-    if (p == nullptr)
-        return ENOMEM;
-    *out = p;
-    return 0;
-}
-}
+#include "AllHeap.hpp"
 
 namespace {
 
