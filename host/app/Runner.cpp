@@ -2,8 +2,10 @@
 #include "host/app/Runner.hpp"
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -405,6 +407,9 @@ bool WriteLanguageSetting(int language, std::string& error)
 
 int Main(int argc, char** argv)
 {
+    // Wall time and peak memory of the whole run, for the summary: what a
+    // user sizing a large survey wants to know.
+    const auto started = std::chrono::steady_clock::now();
     Options o;
     if (int code = ParseOptions(argc, argv, o); code >= 0)
         return code;
@@ -583,6 +588,14 @@ int Main(int argc, char** argv)
     report += "project: " + (saved ? project.final.string() : "not saved: " + saveError) + "\n";
     report += "plan: " + (drawn ? plan.final.string() : "not drawn: " + svgError) + "\n";
     report += "result: " + std::string(code == 0 ? "clean" : "problems") + "\n";
+    {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        char line[96];
+        std::snprintf(line, sizeof line, "time: %.1f s\npeak memory: %ld MB\n", seconds, usage.ru_maxrss / 1024);
+        report += line;
+    }
     if (code != 0)
         report += "The outputs of this failed run are named *.failed.*; those of an earlier run in " + out.string() +
                   " are left as they were.\n";

@@ -991,12 +991,40 @@ def nohost(plugin):
         sys.exit("FAIL: the plug-in calls no host function at all")
 
 
+def large(runner, package, work):
+    """The large-survey example at a size a test can afford: the survey is
+    written at run time, played through the runner, and the summary names the
+    run's time and peak memory."""
+    shutil.rmtree(work, ignore_errors=True)
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    data = os.path.join(work, "input")
+    subprocess.run([sys.executable, os.path.join(root, "scripts", "large_survey.py"), "5000", data], check=True,
+                   capture_output=True)
+    with open(os.path.join(data, "large_survey.txt"), encoding="ascii") as f:
+        assert sum(1 for _ in f) == 5000
+    out = os.path.join(work, "out")
+    p = run(runner, "--addon", package, "--home", os.path.join(work, "home"), "--out", out, "--script",
+            os.path.join(data, "large_survey.session"), expect=0)
+    summary = p.stdout.split("== summary\n", 1)[-1]
+    if not re.search(r"^time: \d+\.\d s$", summary, re.M) or not re.search(r"^peak memory: \d+ MB$", summary, re.M):
+        sys.exit(f"FAIL: the large survey's summary names no time or peak memory\n{p.stdout}")
+    project = json.loads(read(os.path.join(out, "project.json")))
+    meshes = elements_of(project, 10)  # API_MeshID
+    if len(meshes) != 1:
+        sys.exit(f"FAIL: the large survey made {len(meshes)} terrains\n{p.stdout}")
+    points = re.search(r'^phase "[^"]*": (\d+) of (\d+)$', p.stdout, re.M)
+    if points is None or int(points.group(2)) < 4500:
+        sys.exit(f"FAIL: the large survey's terrain holds too few points\n{p.stdout}")
+
+
 def main():
     mode, runner = sys.argv[1], sys.argv[2]
     if mode == "fake":
         fake(runner, sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6])
     elif mode == "examples":
         examples(runner, sys.argv[3], sys.argv[5], sys.argv[6])
+    elif mode == "large":
+        large(runner, sys.argv[3], sys.argv[6])
     elif mode == "nohost":
         nohost(runner)
     elif mode == "newcomer":
