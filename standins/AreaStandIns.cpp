@@ -136,65 +136,6 @@ bool Frustum(const std::vector<API_Coord3D>& ring, double outer, double angle, B
     return true;
 }
 
-// The terrain's outline as the part sees it: the two cut polygons surround
-// it inside a box well beyond the terrain, so their nodes off that box are
-// the outline's. Its convex hull, counter-clockwise; empty when the part
-// carries no usable cut polygons. The hull keeps the body off every side of
-// a convex terrain; in a notch of a concave one the body still reaches out.
-std::vector<API_Coord> TerrainHull(const HostStandIn::Context& ctx)
-{
-    const std::vector<double> counts = ctx.Numbers("cuts_enne");
-    const std::vector<double> rows = ctx.Numbers("cuts_node");
-    if (counts.size() != 2 || ctx.Dim2("cuts_node") != 6 || rows.size() % 6 != 0)
-        return {};
-    const std::size_t height = rows.size() / 6;
-    std::vector<API_Coord> pts;
-    for (std::size_t k = 0; k < 2; ++k) {
-        if (!std::isfinite(counts[k]) || counts[k] < 0)
-            return {};
-        const auto n = static_cast<std::size_t>(std::min(counts[k], static_cast<double>(height)));
-        for (std::size_t i = 0; i < n; ++i) {
-            const double x = rows[i * 6 + 3 * k], y = rows[i * 6 + 3 * k + 1];
-            if (std::isfinite(x) && std::isfinite(y))
-                pts.push_back({x, y});
-        }
-    }
-    if (pts.size() < 3)
-        return {};
-    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-    for (const API_Coord& p : pts) {
-        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-    }
-    constexpr double kOnBox = 1e-6;
-    std::vector<API_Coord> inner;
-    for (const API_Coord& p : pts)
-        if (p.x > x0 + kOnBox && p.x < x1 - kOnBox && p.y > y0 + kOnBox && p.y < y1 - kOnBox)
-            inner.push_back(p);
-    std::sort(inner.begin(), inner.end(), [](const API_Coord& a, const API_Coord& b) {
-        return a.x < b.x || (a.x == b.x && a.y < b.y);
-    });
-    if (inner.size() < 3)
-        return {};
-    auto cross = [](const API_Coord& o, const API_Coord& a, const API_Coord& b) {
-        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-    };
-    std::vector<API_Coord> hull(2 * inner.size());
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        while (k >= 2 && cross(hull[k - 2], hull[k - 1], inner[i]) <= 0)
-            --k;
-        hull[k++] = inner[i];
-    }
-    for (std::size_t i = inner.size() - 1, t = k + 1; i > 0; --i) {
-        while (k >= t && cross(hull[k - 2], hull[k - 1], inner[i - 1]) <= 0)
-            --k;
-        hull[k++] = inner[i - 1];
-    }
-    hull.resize(k - 1);
-    return hull.size() >= 3 ? hull : std::vector<API_Coord>{};
-}
-
 void Plateau3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
 {
     const std::vector<API_Coord3D> ring = Platform(ctx);

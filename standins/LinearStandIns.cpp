@@ -22,6 +22,7 @@
 
 #include "addon/2_sites/base/BandBody.hpp"
 #include "host/library/StandIn.hpp"
+#include "standins/BodyClip.hpp"
 
 namespace LinearBody {
 
@@ -413,7 +414,14 @@ bool BandInto(const Context& ctx, Sink3D& sink, const std::vector<API_Coord3D>& 
         shape.thickness = std::max(ctx.Number("thck", 0.2), 0.01);
     }
     BandBody body;
-    if (MakeBandBody(left, right, shape, body))
+    if (!MakeBandBody(left, right, shape, body))
+        return shape.role == BandRole::Result;
+    // The slopes widen away from the surface and, for a band near the
+    // terrain's edge, reach past its outline: linked, the fill would add an
+    // embankment standing on no ground there.
+    if (shape.role != BandRole::Result)
+        ClipToTerrain(ctx, body);
+    if (!body.faces.empty())
         sink.Body(body.vertices, body.faces);
     return shape.role == BandRole::Result;
 }

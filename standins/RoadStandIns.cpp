@@ -16,6 +16,7 @@
 
 #include "addon/2_sites/base/BandBody.hpp"
 #include "host/library/StandIn.hpp"
+#include "standins/BodyClip.hpp"
 
 namespace {
 
@@ -200,7 +201,14 @@ void Road3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
         shape.thickness = kSlab;
     }
     BandBody body;
-    if (MakeBandBody(left, right, shape, body))
+    if (!MakeBandBody(left, right, shape, body))
+        return;
+    // The slopes widen away from the surface and, for a band near the
+    // terrain's edge, reach past its outline: linked, the fill would add an
+    // embankment standing on no ground there.
+    if (shape.role != BandRole::Result)
+        ClipToTerrain(ctx, body);
+    if (!body.faces.empty())
         sink.Body(body.vertices, body.faces);
 }
 

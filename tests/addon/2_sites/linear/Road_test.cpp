@@ -712,7 +712,9 @@ TEST_F(RoadTest, UpkeepTurnsOldSlopeRoadsIntoDepthSlopes)
 // The terrain's exact volume after the road is linked equals its volume
 // before, less what the cut part swept up removes from it, plus what the fill
 // part adds outside it: the columns of the bodies, summed on a fine grid. The
-// fill reaches no deeper than the terrain's bottom.
+// fill reaches no deeper than the terrain's bottom, and no further than its
+// outline: its slopes, widening down to the bottom, would otherwise stand
+// past the north and south edges on no ground.
 TEST_F(RoadTest, TheLinkedTerrainLosesTheCutAndGainsTheFill)
 {
     const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
@@ -742,7 +744,7 @@ TEST_F(RoadTest, TheLinkedTerrainLosesTheCutAndGainsTheFill)
     // Each column: the terrain [bottom, surface] loses what lies above the
     // cut's lowest point and gains the fill's part outside what is left.
     const double step = 0.05, cell = step * step;
-    double measured = 0.0, removed = 0.0, added = 0.0, belowBottom = 0.0;
+    double measured = 0.0, removed = 0.0, added = 0.0, belowBottom = 0.0, offGround = 0.0;
     for (double x = -20 + step / 2; x < 60; x += step)
         for (double y = -20 + step / 2; y < 50; y += step) {
             double b = 0, h = 0, clo = 0, chi = 0, flo = 0, fhi = 0;
@@ -750,7 +752,7 @@ TEST_F(RoadTest, TheLinkedTerrainLosesTheCutAndGainsTheFill)
             const bool inFill = Column(fill, x, y, flo, fhi);
             if (!onGround) {
                 if (inFill)
-                    added += (fhi - flo) * cell;
+                    offGround += (fhi - flo) * cell;
                 continue;
             }
             measured += (h - b) * cell;
@@ -770,6 +772,7 @@ TEST_F(RoadTest, TheLinkedTerrainLosesTheCutAndGainsTheFill)
     EXPECT_NEAR(after, before - removed + added, 1e-3 * (removed + added))
         << "before " << before << ", removed " << removed << ", added " << added;
     EXPECT_LT(belowBottom, 1e-6);
+    EXPECT_LT(offGround, 1e-6);
 }
 
 }  // namespace

@@ -120,13 +120,14 @@ TEST_F(TerrainAnalysisTest, VolumesOfTwoWorksMatchTheirClosedFormsAndReadBack)
 // the terrain's bottom and no further, and its 45-degree cut slopes rise
 // steeper than the ground. On a flat terrain, ending at the east edge
 // (x = 40) or running on past it (standing on no ground there), cut and fill
-// are zero, and the terrain linked with the one ending at the edge keeps its
-// volume. On the plane rising
+// are zero. On the plane rising
 // g = 0.2 across it, the 0.6 m sidewalk is level at its lower edge: it cuts
 // the wedge over its width, w d / 2 with d = w g, and the one between its
 // uphill cut slope and the ground, d^2 / (2 (1 - g)), per metre of its 30 m;
-// no fill. (A fill body reaching a metre under the terrain's bottom counted
-// 27.6 m3 per metre of fill under the flat terrain.)
+// no fill. The linked terrain changes by just that in each case. (A fill
+// body reaching a metre under the terrain's bottom counted 27.6 m3 per metre
+// of fill under the flat terrain; one reaching past the north edge near x =
+// 40 on the plane gave the terrain back 0.36 m3 of earth outside it.)
 TEST_F(TerrainAnalysisTest, AFlushSidewalkMovesNoEarthOnOrPastTheTerrain)
 {
     struct Case {
@@ -145,15 +146,15 @@ TEST_F(TerrainAnalysisTest, AFlushSidewalkMovesNoEarthOnOrPastTheTerrain)
         gMain.SideWalks();
         Host().EndAction();
         ASSERT_EQ(Parts("ZR_SIDEWALK").size(), 3u);
-        if (!c.plane && c.end <= 40)
-            EXPECT_NEAR(TerrainVolume(terrain.header.guid), before, 1e-6 * before);
+        const double expected = c.plane ? planeCut : 0.0;
+        EXPECT_NEAR(TerrainVolume(terrain.header.guid) - before, expected, 1e-6 * before);
         CalculationCls calc;
         terrain = Get(terrain.header.guid);
         ASSERT_EQ(calc.Compute(terrain), kErrNone);
         Host().EndAction();
         ASSERT_EQ(calc.volumes.GetCount(), 1);
         EXPECT_NEAR(calc.volumes[0].fillVolume, 0.0, 1e-6 * before);
-        EXPECT_NEAR(calc.volumes[0].cutVolume, c.plane ? planeCut : 0.0, 1e-6 * before);
+        EXPECT_NEAR(calc.volumes[0].cutVolume, expected, 1e-6 * before);
         GS::Array<API_Guid> all;
         ACAPI_Element_GetElemList(API_ElemType_Object, &all);
         all.Push(terrain.header.guid);
@@ -175,13 +176,19 @@ TEST_F(TerrainAnalysisTest, AFlushSidewalkMovesNoEarthOnOrPastTheTerrain)
 //   lies d + g t under the ground at the axis and the cut per metre is the
 //   rectangle 2 t (d + g t) less the two wedges beside the floor,
 //   d (t - b): d (t + b) + 2 g t^2, over its 30 m; no fill.
-// The terrain's own change is the calculation's cut + fill, except for the
-// railway: its links raise the terrain (by 30 m3 flat, 61.08 m3 on the
-// plane) while the calculation measures nothing for them. Its fill body
-// runs down at 45 degrees to the terrain's bottom 13 m under the ground, so
-// the 6 m band's embankment, 32 m wide there, reaches a metre past the
-// terrain's outline on each side and adds earth outside it (2 x 0.5 m2 per
-// metre flat). An open fault, so that change is not compared.
+// The terrain's own change is the calculation's cut + fill. The railway's
+// fill body runs down at 45 degrees to the terrain's bottom 13 m under the
+// ground, so the 6 m band's embankment, 32 m wide there, would reach a metre
+// past the terrain's outline on each side (30 m3 of earth outside it flat,
+// 61.08 m3 on the plane) but for its cut back to the outline; a railway
+// running on past the east edge reaches past it at its end too. On the flat
+// terrain it moves no earth; on the plane its nodes at x = 60 take the
+// ground's height at the edge, 2 m under the plane's there, so its surface
+// sinks under the ground towards the edge by delta = 2 (x - 5) / 55: it cuts
+// at least the earth over its own 6 m width inside the outline, 6 times the
+// integral of delta from 5 to 40 (its slopes, triangulated between nodes
+// 55 m apart, have no simple closed form), and the terrain loses just what
+// the calculation measures.
 TEST_F(TerrainAnalysisTest, RailwaysCurbsAndDitchesMoveTheEarthOfTheirClosedForms)
 {
     enum class Kind { Railway, Curb, Ditch };
@@ -189,12 +196,15 @@ TEST_F(TerrainAnalysisTest, RailwaysCurbsAndDitchesMoveTheEarthOfTheirClosedForm
         const char* what;
         Kind kind;
         bool plane;
+        double end = 35;  // where the work's line ends along x = 5 ... end
     };
     const DitchData& dd = gMain.ditchData;
     const double t = dd.topWidth / 2, b = dd.bottomWidth / 2, d = dd.depth, g = 0.2;
     const double trapezoid = (t + b) * d;
     const Case cases[] = {
         {"railway, flat", Kind::Railway, false}, {"railway, plane", Kind::Railway, true},
+        {"railway past the edge, flat", Kind::Railway, false, 60},
+        {"railway past the edge, plane", Kind::Railway, true, 60},
         {"curb, flat", Kind::Curb, false},       {"curb, plane", Kind::Curb, true},
         {"ditch, flat", Kind::Ditch, false},     {"ditch, plane", Kind::Ditch, true},
     };
@@ -203,14 +213,19 @@ TEST_F(TerrainAnalysisTest, RailwaysCurbsAndDitchesMoveTheEarthOfTheirClosedForm
         API_Element terrain = Terrain(c.plane, 10.0);
         const double before = TerrainVolume(terrain.header.guid);
         double cut = 0;
+        bool exact = true;  // else `cut` bounds the cut's size from below
         long rows = 1;
         switch (c.kind) {
         case Kind::Railway:
-            SelectOnly({Polyline({{5, 15}, {35, 15}})});
+            SelectOnly({Polyline({{5, 15}, {c.end, 15}})});
             HostScript::ExpectDialog(32580, {Click(1)});
             gMain.Railways();
             Host().EndAction();
             ASSERT_EQ(Parts("ZR_RAILWAY").size(), 3u);
+            if (c.plane && c.end > 40) {
+                exact = false;
+                cut = -6 * (2.0 / 55) * (35 * 35 / 2.0);
+            }
             break;
         case Kind::Curb:
             SelectOnly({Polyline({{5, 15}, {35, 15}})});
@@ -229,17 +244,18 @@ TEST_F(TerrainAnalysisTest, RailwaysCurbsAndDitchesMoveTheEarthOfTheirClosedForm
         CalculationCls calc;
         terrain = Get(terrain.header.guid);
         const double worked = TerrainVolume(terrain.header.guid);
-        const bool terrainCompared = c.kind != Kind::Railway;
-        if (terrainCompared)
+        if (exact)
             EXPECT_NEAR(worked - before, cut, 1e-6 * before);
         ASSERT_EQ(calc.Compute(terrain), kErrNone);
         Host().EndAction();
         ASSERT_EQ(calc.volumes.GetCount(), rows);
         for (long i = 0; i < calc.volumes.GetCount(); ++i) {
-            EXPECT_NEAR(calc.volumes[i].cutVolume, cut, 1e-6 * before);
+            if (exact)
+                EXPECT_NEAR(calc.volumes[i].cutVolume, cut, 1e-6 * before);
+            else
+                EXPECT_LT(calc.volumes[i].cutVolume, cut);
             EXPECT_NEAR(calc.volumes[i].fillVolume, 0.0, 1e-6 * before);
-            if (terrainCompared)
-                EXPECT_NEAR(calc.volumes[i].cutVolume + calc.volumes[i].fillVolume, worked - before, 1e-6 * before);
+            EXPECT_NEAR(calc.volumes[i].cutVolume + calc.volumes[i].fillVolume, worked - before, 1e-6 * before);
         }
         GS::Array<API_Guid> all;
         ACAPI_Element_GetElemList(API_ElemType_Object, &all);
