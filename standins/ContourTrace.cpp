@@ -73,6 +73,8 @@ constexpr std::uint64_t kPayload = (std::uint64_t{1} << 50) - 1;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 // Indices keep a bit free in the open crossings' table.
 constexpr std::uint32_t kMaxSegments = 0x7FFFFFFFu;
+// How many steps ahead a walk along a line fetches the vertices it needs.
+constexpr int kLookAhead = 16;
 
 // The segments in blocks, so that growing never holds two copies at once.
 class Segments {
@@ -294,6 +296,16 @@ std::vector<Line> Trace(const Surface& surface, const Levels& levels)
         return lines;
     open = OpenCrossings();
 
+    // The joins again as bare indices: following a line from segment to
+    // segment then reads a small array, and the segments' crossings and the
+    // vertices are read off that path. Every segment has at most one segment
+    // before and one after it, so the lines are paths and loops that share
+    // no segment: a path ends where nothing follows, a loop where it began.
+    const std::uint32_t n = segs.size();
+    std::vector<std::uint32_t> next(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        next[i] = (segs[i].link & kLinked) ? static_cast<std::uint32_t>(segs[i].link) : kNone;
+
     // The lines, gathered in one buffer and then copied at their exact size.
     std::vector<API_Coord> points;
     auto walk = [&](std::uint32_t s, bool closed) {
@@ -302,18 +314,43 @@ std::vector<Line> Trace(const Surface& surface, const Levels& levels)
         const std::int64_t k = static_cast<std::int64_t>(start & kLevelMask);
         const double level = levels.Level(k);
         Append(points, Cross(vs, start >> kLevelBits, level));
-        for (std::uint32_t i = s; i != kNone && !(segs[i].link & kUsed);) {
-            Segment& seg = segs[i];
-            seg.link |= kUsed;
-            std::uint64_t end;
-            if (seg.link & kLinked) {
-                i = static_cast<std::uint32_t>(seg.link);
-                end = segs[i].from >> kLevelBits;
-            } else {
-                i = kNone;
-                end = seg.link & kPayload;
+        // The steps ahead are fetched early, segments far ahead and their
+        // vertices nearer: a line wanders across the surface, and waiting on
+        // each step's memory in turn is most of the walk's time.
+        std::uint32_t far = s, near = s;
+        auto ahead = [&](std::uint32_t& at) {
+            if (at != kNone)
+                at = next[at] == s ? kNone : next[at];  // a loop is fetched once round
+            return at != kNone;
+        };
+        auto fetchSegment = [&] {
+            if (ahead(far))
+                __builtin_prefetch(&segs[far]);
+        };
+        auto fetchVertices = [&] {
+            if (ahead(near)) {
+                const std::uint64_t e = segs[near].from >> kLevelBits;
+                __builtin_prefetch(&vs[e >> kVertexBits]);
+                __builtin_prefetch(&vs[e & kVertexMask]);
             }
-            Append(points, Cross(vs, end, level));
+        };
+        for (int j = 0; j < 2 * kLookAhead; ++j)
+            fetchSegment();
+        for (int j = 0; j < kLookAhead; ++j)
+            fetchVertices();
+        for (std::uint32_t i = s;;) {
+            fetchSegment();
+            fetchVertices();
+            segs[i].link |= kUsed;
+            const std::uint32_t after = next[i];
+            if (after == kNone) {
+                Append(points, Cross(vs, segs[i].link & kPayload, level));
+                break;
+            }
+            Append(points, Cross(vs, segs[after].from >> kLevelBits, level));
+            if (after == s)
+                break;
+            i = after;
         }
         if (closed && points.size() > 1 && points.back().x == points.front().x &&
             points.back().y == points.front().y)
@@ -325,7 +362,6 @@ std::vector<Line> Trace(const Surface& surface, const Levels& levels)
             line.points.assign(points.begin(), points.end());
         }
     };
-    const std::uint32_t n = segs.size();
     for (std::uint32_t i = 0; i < n; ++i)
         if (!(segs[i].link & (kHasPrev | kUsed)))
             walk(i, false);
