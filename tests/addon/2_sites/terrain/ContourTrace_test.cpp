@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -109,6 +110,25 @@ TEST(ContourTrace, ASurfaceGivenTwiceDrawsEachLineTwiceNotOneLineRunningIntoAnot
             EXPECT_EQ(lines[i].points[j].x, lines[i + 13].points[j].x);
             EXPECT_EQ(lines[i].points[j].y, lines[i + 13].points[j].y);
         }
+    }
+}
+
+TEST(ContourTrace, AnUnknownOrHugeHeightGivesNoPointOffTheMap)
+{
+    // One vertex amid a plane: its triangles are left out when its height is
+    // unknown, traced when it is merely huge; the rest of each line stays.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double z : {std::nan(""), inf, -inf, 1e300, -1e300}) {
+        SCOPED_TRACE(z);
+        Surface s = Grid(20, 100, [](double x, double y) { return 0.3 * x + 0.4 * y; });
+        s.vertices[10 * 21 + 10].z = z;
+        Levels levels;
+        ASSERT_EQ(MakeLevels(0, 70, 5, levels), LevelsResult::Ok);
+        const auto lines = Trace(s, levels);
+        EXPECT_GE(lines.size(), 13u);
+        for (const auto& line : lines)
+            for (const API_Coord& p : line.points)
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     }
 }
 
