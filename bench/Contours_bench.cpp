@@ -156,6 +156,7 @@ void BM_Contours(benchmark::State& state)
 
     double oursMiB = 0, gdalMiB = 0;
     std::size_t oursPoints = 0, gdalPoints = 0, oursLines = 0, gdalLines = 0;
+    double outputBytes = 0;  // what our lines themselves hold
     SideBySide::Compare(
         state, "gdal_contour",
         [&] {
@@ -163,8 +164,11 @@ void BM_Contours(benchmark::State& state)
                 auto lines = ContourTrace::Trace(t.surface, levels);
                 oursLines = lines.size();
                 oursPoints = 0;
-                for (const auto& l : lines)
+                outputBytes = static_cast<double>(lines.capacity() * sizeof(ContourTrace::Line));
+                for (const auto& l : lines) {
                     oursPoints += l.points.size();
+                    outputBytes += static_cast<double>(l.points.capacity() * sizeof(API_Coord));
+                }
                 return lines;
             });
         },
@@ -206,6 +210,9 @@ void BM_Contours(benchmark::State& state)
     state.counters["gdal_heap_MiB"] = gdalMiB;
     state.counters["mem_ratio_vs_gdal_contour"] = gdalMiB > 0 ? oursMiB / gdalMiB : 0;
     // Bytes held at the peak per output point: memory that follows the output.
+    // The peak against the bytes of the lines handed back: 1 would be the
+    // output alone.
+    state.counters["ours_heap_vs_output"] = outputBytes > 0 ? oursMiB * (1 << 20) / outputBytes : 0;
     state.counters["ours_bytes_per_point"] = oursPoints > 0 ? oursMiB * (1 << 20) / static_cast<double>(oursPoints) : 0;
 }
 

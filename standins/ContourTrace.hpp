@@ -1,9 +1,11 @@
 // Contour lines of a triangulated surface, exact on it: the surface is linear
 // on each triangle, so a level crosses a triangle in one straight segment
 // between two of its edges. Segments that share an edge crossing are joined
-// into polylines across the triangles; a polyline that comes back to its
-// start is closed. Each triangle is visited once for all the levels it spans,
-// so the work grows with the triangles plus the output, not their product.
+// into polylines across the triangles, each segment to at most one before
+// and one after it; a polyline that comes back to its start is closed. Each
+// triangle is visited once for all the levels it spans, so the work grows
+// with the triangles plus the output, not their product, and the memory
+// beside the surface with the output alone.
 #pragma once
 
 #include <cstddef>

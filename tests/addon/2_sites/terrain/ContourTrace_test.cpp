@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -87,6 +88,47 @@ TEST(ContourTrace, ARidgeAlongABreakLineKinksTheContoursOnIt)
         const double level = levels.Level(line.levelIndex);
         for (const API_Coord& p : line.points)
             EXPECT_NEAR(50 - std::fabs(p.y - 50), level, 1e-9);
+    }
+}
+
+TEST(ContourTrace, ASurfaceGivenTwiceDrawsEachLineTwiceNotOneLineRunningIntoAnother)
+{
+    // Every crossing is met by four segments; each must still join just one
+    // other, so the copy's lines are whole and equal the original's.
+    Surface s = Grid(20, 100, [](double x, double y) { return 0.3 * x + 0.4 * y; });
+    const std::vector<std::uint32_t> once = s.triangles;
+    s.triangles.insert(s.triangles.end(), once.begin(), once.end());
+    Levels levels;
+    ASSERT_EQ(MakeLevels(0, 70, 5, levels), LevelsResult::Ok);
+    const auto lines = Trace(s, levels);
+    ASSERT_EQ(lines.size(), 26u);
+    for (std::size_t i = 0; i < 13; ++i) {
+        EXPECT_EQ(lines[i].levelIndex, lines[i + 13].levelIndex);
+        ASSERT_EQ(lines[i].points.size(), lines[i + 13].points.size());
+        EXPECT_GT(lines[i].points.size(), 2u);
+        for (std::size_t j = 0; j < lines[i].points.size(); ++j) {
+            EXPECT_EQ(lines[i].points[j].x, lines[i + 13].points[j].x);
+            EXPECT_EQ(lines[i].points[j].y, lines[i + 13].points[j].y);
+        }
+    }
+}
+
+TEST(ContourTrace, AnUnknownOrHugeHeightGivesNoPointOffTheMap)
+{
+    // One vertex amid a plane: its triangles are left out when its height is
+    // unknown, traced when it is merely huge; the rest of each line stays.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double z : {std::nan(""), inf, -inf, 1e300, -1e300}) {
+        SCOPED_TRACE(z);
+        Surface s = Grid(20, 100, [](double x, double y) { return 0.3 * x + 0.4 * y; });
+        s.vertices[10 * 21 + 10].z = z;
+        Levels levels;
+        ASSERT_EQ(MakeLevels(0, 70, 5, levels), LevelsResult::Ok);
+        const auto lines = Trace(s, levels);
+        EXPECT_GE(lines.size(), 13u);
+        for (const auto& line : lines)
+            for (const API_Coord& p : line.points)
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     }
 }
 
