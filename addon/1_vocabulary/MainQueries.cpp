@@ -14,18 +14,7 @@
 
 namespace {
 
-void Append(VF_List<API_Element>& out, const API_Element& e, Entities) { out.AddData(e, -1); }
-void Append(VF_List<API_Elem_Head>& out, const API_Element& e, Entities) { out.AddData(e.header, -1); }
-void Append(VF_List<ElemData>& out, const API_Element& e, Entities kind)
-{
-    ElemData d;
-    std::memset(&d, 0, sizeof d);
-    d.element = e;
-    d.kind = kind;
-    out.AddData(d, -1);
-}
-
-// The same records written into a slot the list already holds (zero-filled).
+// A record written into a slot the list already holds (zero-filled).
 void Put(API_Element& slot, const API_Element& e, Entities) { std::memcpy(&slot, &e, sizeof slot); }
 void Put(API_Elem_Head& slot, const API_Element& e, Entities) { std::memcpy(&slot, &e.header, sizeof slot); }
 void Put(ElemData& slot, const API_Element& e, Entities kind)
@@ -40,10 +29,21 @@ bool Selected(Entities kind, API_ElemTypeID type, bool onlyEditable, bool planFr
     VF_List<API_Element> selected;
     if (!VF_Selection::GetSelected(selected, true, type, onlyEditable, planFrom3D, -1))
         return false;
+    // Sized once for every selected element and cut to those kept: the list
+    // holds its elements in one exactly sized handle, and growing it by one
+    // per element moved the whole handle each time. A list the host memory
+    // cannot hold is left empty, as one that failed to grow always was.
+    const long base = out.GetCount();
+    const long wanted = base + selected.GetCount();
+    out.SetSize(wanted, true);
+    if (out.GetCount() != wanted)
+        return true;
+    long used = base;
     UserData ud;
     for (long i = 0; i < selected.GetCount(); ++i)
         if (ud.IsEntity(kind, selected[i].header, planFrom3D))
-            Append(out, selected[i], kind);
+            Put(out[used++], selected[i], kind);
+    out.SetSize(used, true);
     return true;
 }
 

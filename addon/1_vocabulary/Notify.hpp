@@ -13,6 +13,7 @@
 #include "host/types/ApiElements.hpp"
 #include "host/types/ApiNotify.hpp"
 
+#include <deque>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -124,7 +125,7 @@ public:
     bool IsSection();
     void ElemsFromHeads();
     void ObstaclesFromHeads(VF_List<API_Elem_Head>& walls);
-    void ObstaclesRemove(VF_List<API_Elem_Head>& walls);
+    void ObstaclesRemove(VF_List<API_Elem_Head>& walls, const std::unordered_set<API_Guid, GuidHash>& deleted);
     void EndEvent();
 
     // One notification, as the host sends it.
@@ -146,7 +147,10 @@ private:
                        VF_List<API_Elem_Head>& walls, const std::unordered_set<API_Guid, GuidHash>& deleted);
     bool Run(NotifySlot slot, API_ElementDBEventID event);
 
-    std::vector<Arrival> arrivals_;
+    // Gathers the last group's heads into `heads`, emptying the batch.
+    bool TakeLastGroup(const std::vector<std::uint8_t>& groupOf, std::size_t g, long count);
+
+    std::deque<Arrival> arrivals_;
     int sectionState_ = -1;  // -1 not asked in this batch, 0 no, 1 yes
 };
 

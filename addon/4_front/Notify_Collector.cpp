@@ -11,7 +11,9 @@
 #include "framework/core/VF_General.hpp"
 #include "host/gsroot/Memory.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 NotifyServices gNotifyServices;
@@ -59,7 +61,7 @@ void Notify::Reset()
     error = false;
     heads.Reset();
     parents.Clear();
-    std::vector<Arrival>().swap(arrivals_);  // an import's batch is not kept after it
+    std::deque<Arrival>().swap(arrivals_);  // an import's batch is not kept after it
     std::memset(&tranPars, 0, sizeof tranPars);
     std::memset(&editPars, 0, sizeof editPars);
     sectionState_ = -1;
@@ -191,15 +193,9 @@ void Notify::ObstaclesFromHeads(VF_List<API_Elem_Head>& walls)
             walls.AddData(heads[i], -1);
 }
 
-void Notify::ObstaclesRemove(VF_List<API_Elem_Head>& walls)
+void Notify::ObstaclesRemove(VF_List<API_Elem_Head>& walls, const std::unordered_set<API_Guid, GuidHash>& deleted)
 {
-    if (heads.IsEmpty() || walls.IsEmpty())
-        return;
-    std::unordered_set<API_Guid, GuidHash> deleted;
-    for (const Arrival& a : arrivals_)
-        if (a.event == APINotifyElement_Delete || a.head.typeID == API_ElemType_None)
-            deleted.insert(a.head.guid);
-    if (deleted.empty())
+    if (heads.IsEmpty() || walls.IsEmpty() || deleted.empty())
         return;
     VF_List<API_Elem_Head> all = walls;
     walls.Reset();
@@ -220,7 +216,7 @@ bool Notify::Run(NotifySlot slot, API_ElementDBEventID event)
 
 // Steps of one group of the batch: the heads of one event kind.
 bool Notify::DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& groupHeads,
-                           VF_List<API_Elem_Head>& walls, const std::unordered_set<API_Guid, GuidHash>&)
+                           VF_List<API_Elem_Head>& walls, const std::unordered_set<API_Guid, GuidHash>& deleted)
 {
     if (&groupHeads != &heads) {
         heads = groupHeads;
@@ -240,7 +236,7 @@ bool Notify::DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& g
         ElemsFromHeads();
         if (heads.IsEmpty())
             return true;
-        ObstaclesRemove(groupWalls);
+        ObstaclesRemove(groupWalls, deleted);
         walls.InsertData(groupWalls, walls.GetCount());
     }
     const bool creating = gIsCreating;
@@ -267,6 +263,29 @@ bool Notify::DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& g
     return Run(SlotConstraintIntersects, event);
 }
 
+bool Notify::TakeLastGroup(const std::vector<std::uint8_t>& groupOf, std::size_t g, long count)
+{
+    // The batch is not read after its last group: its arrivals go as their
+    // heads are taken, and the list grows in steps, so that an import's
+    // million heads are never held twice at once.
+    constexpr long kStep = 1 << 14;
+    heads.SetSize(0, false);
+    long at = 0;
+    for (std::size_t i = 0; !arrivals_.empty(); ++i) {
+        if (groupOf[i] == g) {
+            if (at == heads.GetCount()) {
+                const long want = std::min(count, at + kStep);
+                heads.SetSize(want, true);
+                if (heads.GetCount() != want)
+                    return false;  // no memory for the group's list: said, not skipped in silence
+            }
+            heads[at++] = arrivals_.front().head;
+        }
+        arrivals_.pop_front();
+    }
+    return at == count;
+}
+
 void Notify::EndEvent()
 {
     // A batch may mix kinds: each kind's elements are handled as that kind, in
@@ -283,13 +302,15 @@ void Notify::EndEvent()
     heads.Reset();
     std::vector<Group> groups;
     std::vector<std::uint8_t> groupOf(arrivals_.size(), kNoGroup);
+    // The batch's deleted elements (and those gone before it told their
+    // type): walls on their terrains are not reported.
     std::unordered_set<API_Guid, GuidHash> deleted;
     for (std::size_t i = 0; i < arrivals_.size(); ++i) {
         const Arrival& a = arrivals_[i];
+        if (a.event == APINotifyElement_Delete || a.head.typeID == API_ElemType_None)
+            deleted.insert(a.head.guid);
         if (!IsKnown(a.event))
             continue;
-        if (a.event == APINotifyElement_Delete)
-            deleted.insert(a.head.guid);
         const bool own = a.event == APINotifyElement_New && gIsCreating && gIsCreating.Recorded(a.head.guid);
         std::size_t g = 0;
         while (g < groups.size() && !(groups[g].event == a.event && groups[g].own == own))
@@ -302,15 +323,20 @@ void Notify::EndEvent()
     VF_List<API_Elem_Head> walls;
     const bool wasCreating = gIsCreating;
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        heads.SetSize(groups[g].count, false);
-        if (heads.GetCount() != groups[g].count) {
-            error = true;  // no memory for the group's list: said, not skipped in silence
+        if (g + 1 < groups.size()) {
+            heads.SetSize(groups[g].count, false);
+            if (heads.GetCount() != groups[g].count) {
+                error = true;  // no memory for the group's list: said, not skipped in silence
+                break;
+            }
+            long at = 0;
+            for (std::size_t i = 0; i < arrivals_.size(); ++i)
+                if (groupOf[i] == g)
+                    heads[at++] = arrivals_[i].head;
+        } else if (!TakeLastGroup(groupOf, g, groups[g].count)) {
+            error = true;
             break;
         }
-        long at = 0;
-        for (std::size_t i = 0; i < arrivals_.size(); ++i)
-            if (groupOf[i] == g)
-                heads[at++] = arrivals_[i].head;
         // Handlers read the flag: set only while the add-on's own new elements go round.
         gIsCreating = groups[g].event == APINotifyElement_New ? groups[g].own : wasCreating;
         if (!DispatchGroup(groups[g].event, heads, walls, deleted))

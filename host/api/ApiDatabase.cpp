@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "host/types/ApiEnter.hpp"
 #include "host/api/Selectors.hpp"
@@ -207,7 +208,9 @@ GSErrCode ZoomToFit(void*, void*, void*)
     ++p.zoomCount;
     API_Box box{};
     bool any = false;
-    for (auto&& [order, rec] : p.elements) {
+    // Read only: a record's memo taken for writing would be made for every
+    // element that has none (a survey import's million points each got one).
+    for (const auto& [order, rec] : std::as_const(p.elements)) {
         if (!ReadableIn(rec, p.currentDb))
             continue;
         const API_Element& e = rec.elem;

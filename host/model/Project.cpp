@@ -137,6 +137,7 @@ ElementRec* Project::Find(const API_Guid& guid)
 {
     if (lastFound_ != nullptr && lastGuid_ == guid)
         return lastFound_;
+    const ElementRec* before = lastFound_;
     ElementRec* rec = scan_ != nullptr ? scan_->Follow(scanNext_, guid) : nullptr;
     if (rec == nullptr) {
         rec = byGuid.Find(ToGS(guid));
@@ -145,8 +146,20 @@ ElementRec* Project::Find(const API_Guid& guid)
         // A listing read with gaps (a filter, a skipped element) picks up
         // again after the record found; reads of other types in between
         // leave it where it was.
-        if (scan_ != nullptr && rec->elem.header.typeID == scanType_ && !scan_->PositionAfter(rec->order, scanNext_))
-            scan_ = nullptr;
+        const std::int32_t type = rec->elem.header.typeID;
+        if (scan_ != nullptr && type == scanType_) {
+            if (!scan_->PositionAfter(rec->order, scanNext_))
+                scan_ = nullptr;
+        } else if (before != nullptr && rec->order == before->order + 1) {
+            // Two reads in creation order (a notification batch, the checks
+            // of a command's new elements): follow the type's records from
+            // here, which lie side by side, instead of a GUID table slot and
+            // a cache miss for each.
+            if (auto it = byType.find(type); it != byType.end() && it->second.PositionAfter(rec->order, scanNext_)) {
+                scan_ = &it->second;
+                scanType_ = type;
+            }
+        }
     }
     lastGuid_ = guid;
     lastFound_ = rec;

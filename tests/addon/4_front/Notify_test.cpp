@@ -299,16 +299,24 @@ TEST_F(NotifyTest, DeletingATerrainWithItsWallDropsTheWallAlert)
     });
     host.EndAction();
     Clear();
-    // One batch: the wall copied and its terrain deleted.
-    gNotify.Receive({APINotifyElement_BeginEvents, 0, {}, {}});
-    API_Elem_Head wh = w.header, th = Element(terrain).header;
-    gNotify.Receive({APINotifyElement_Copy, 0, wh, {}});
-    gNotify.Receive({APINotifyElement_Delete, 0, th, {}});
-    gNotify.Receive({APINotifyElement_EndEvents, 0, {}, {}});
-    EXPECT_TRUE(alerts.empty());
-    // A mixed batch: the copies go round as copies, the deletion as a deletion.
-    EXPECT_EQ(std::count(events.begin(), events.end(), APINotifyElement_Copy), kNotifySlotCount - 2);
-    EXPECT_GT(std::count(events.begin(), events.end(), APINotifyElement_Delete), 0);
+    // One batch: the wall copied and its terrain deleted, in either order (the
+    // wall's group handled first or last, after the batch's arrivals are gone).
+    const API_Elem_Head wh = w.header, th = Element(terrain).header;
+    for (bool deleteFirst : {false, true}) {
+        SCOPED_TRACE(deleteFirst);
+        Clear();
+        gNotify.Receive({APINotifyElement_BeginEvents, 0, {}, {}});
+        if (deleteFirst)
+            gNotify.Receive({APINotifyElement_Delete, 0, th, {}});
+        gNotify.Receive({APINotifyElement_Copy, 0, wh, {}});
+        if (!deleteFirst)
+            gNotify.Receive({APINotifyElement_Delete, 0, th, {}});
+        gNotify.Receive({APINotifyElement_EndEvents, 0, {}, {}});
+        EXPECT_TRUE(alerts.empty());
+        // A mixed batch: the copies go round as copies, the deletion as a deletion.
+        EXPECT_EQ(std::count(events.begin(), events.end(), APINotifyElement_Copy), kNotifySlotCount - 2);
+        EXPECT_GT(std::count(events.begin(), events.end(), APINotifyElement_Delete), 0);
+    }
 }
 
 TEST_F(NotifyTest, TheCrossSectionToolIsAskedAboutOncePerBatch)

@@ -1,3 +1,4 @@
+#include <utility>
 #include <vector>
 
 #include "host/types/ApiDatabase.hpp"
@@ -92,6 +93,9 @@ TEST_F(HostDbTest, ZoomToFitCoversTheElementsOfTheCurrentDatabase)
     EXPECT_EQ(box.xMax, 7);
     EXPECT_EQ(box.yMax, 2);
     EXPECT_EQ(host->Project().zoomCount, 1);
+    // Measuring reads the records: none of them gains a memo it did not have.
+    for (const auto& [order, rec] : std::as_const(host->Project().elements))
+        EXPECT_FALSE(rec.memo.Present()) << order;
 }
 
 }  // namespace
