@@ -230,16 +230,18 @@ palette 32400 click 6
 )";
 
 // Parts whose parameters are not compared, only their place in plan:
-// - railways and slope maps: the Update button has no update of theirs (a
-//   selected railway part answers "nothing to update"); the terrain's own
-//   notifications carry them along with a moved or raised terrain, and their
-//   commands rebuild them after its points changed;
+// - railways: the Update button has no update of theirs (a selected railway
+//   part answers "nothing to update"); the terrain's own notifications carry
+//   them along with a moved or raised terrain, and their command rebuilds
+//   them after its points changed;
+// - slope maps: the update reads the terrain's faces again, but those faces
+//   carry the cuts of the railway above, left as it was, and the split of the
+//   surface into faces depends on the order in which the objects cut the
+//   terrain (the same surface gives 307 faces one way, 309 the other); slope
+//   maps on the terrain alone are compared in MarkersFollow_test;
 // - basins: the update keeps the water level the user chose on the terrain as
-//   it was, which a fresh placement takes anew;
-// - level markers: the updated single marker at (44, 27) reads 102.5 where a
-//   fresh one reads 102.65 on the same changed terrain; not yet explained
-//   (the marker's update and its placement read the height alike), open.
-const char* const kPlaceOnly[] = {"ZR_RAILWAY", "ZR_SLOPE_RANGE", "ZR_BASIN", "ZR_LEVEL_MARKER"};
+//   it was, which a fresh placement takes anew.
+const char* const kPlaceOnly[] = {"ZR_RAILWAY", "ZR_SLOPE_RANGE", "ZR_BASIN"};
 
 // Parameters an update keeps by design where a fresh placement differs:
 // - the building's height above its lowest terrain point (`acca_palazzo`) is
