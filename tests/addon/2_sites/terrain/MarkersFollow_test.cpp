@@ -6,9 +6,11 @@
 // at the picked points the change carries along. A point marker shows the
 // story's survey points, which no terrain edit moves: it stays as it is. A
 // copied terrain gets none of the objects; a deleted one takes its level
-// markers and slope maps with it.
+// markers and slope maps with it. A net of level markers is laid out again
+// around its reference point, carried by the change.
 #include "tests/addon/AddonFixture.hpp"
 
+#include "addon/1_vocabulary/Main.hpp"
 #include "host/api/ApiLibPart.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/library/Library.hpp"
@@ -244,6 +246,49 @@ TEST_F(MarkersFollowTest, EachEqualsAFreshPlacementAfterItsTerrainChanges)
         ASSERT_EQ(fresh["ZR_LEVEL_MARKER"].size(), c.gone ? 0u : 2u);
         ASSERT_EQ(fresh["ZR_POINT_MARKER"].size(), 1u);
         ASSERT_EQ(fresh["ZR_SLOPE_RANGE"].size(), c.gone ? 0u : 1u);
+        Compare(followed, fresh);
+    }
+}
+
+// A net of heights every 15 m picked at the given point (the net's question
+// answered yes).
+std::string Net(double x, double y)
+{
+    return "palette 32400 click 5\nselect type 10\ndialog 32551\nclick 1\nend\npoint " + std::to_string(x) + " " +
+           std::to_string(y) + "\nalert 1\npalette 32404 click 3\nselect none\n";
+}
+
+TEST_F(MarkersFollowTest, ANetIsLaidOutAgainAroundItsCarriedReferencePoint)
+{
+    for (const Change& c : kChanges) {
+        if (c.gone || std::string(c.name) == "copy" || std::string(c.name) == "pen")
+            continue;
+        SCOPED_TRACE(c.name);
+        if (&c != kChanges) {
+            TearDown();
+            SetUp();
+        }
+        auto asNet = [] {
+            gMain.markerData.net = 1;
+            gMain.markerData.stepX = 15;
+            gMain.markerData.stepY = 15;
+        };
+        // The store's settings are read when the palette opens: the net is
+        // asked for once the terrain is made.
+        Play(kTerrain);
+        asNet();
+        Play(Net(24, 31) + "select type 10\n" + c.script + "select none\n");
+        const auto followed = Snapshot();
+        TearDown();
+        SetUp();
+        const auto [x, y] = c.move(24, 31);
+        Play(std::string(kTerrain) + "select type 10\n" + c.script + "select none\n");
+        asNet();
+        Play(Net(x, y));
+        const auto fresh = Snapshot();
+        ASSERT_EQ(fresh.count("ZR_LEVEL_MARKER"), 1u);
+        ASSERT_EQ(fresh.at("ZR_LEVEL_MARKER").size(), 1u);
+        ASSERT_EQ(fresh.at("ZR_LEVEL_MARKER")[0].numbers.at("matrice").at(0), 1.0);
         Compare(followed, fresh);
     }
 }
