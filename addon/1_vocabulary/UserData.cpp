@@ -79,7 +79,8 @@ constexpr TextField kDitchFields[] = {Text(kResult, &UserData::resultID), Text(k
 constexpr TextField kCurbFields[] = {Text(kResult, &UserData::curbID), Text(kAttachTerrain, &UserData::attachTerrainID)};
 
 // Points and terrains have their own writers and readers; break lines,
-// outlines, markers and slope ranges hold the code alone.
+// outlines and point markers hold the code alone. Level markers and slope
+// maps name the terrain they follow.
 std::span<const TextField> TextFields(Entities kind)
 {
     switch (kind) {
@@ -95,7 +96,9 @@ std::span<const TextField> TextFields(Entities kind)
     case EntBasin:
     case EntObstacle:
     case EntBridge:
-    case EntGradient: return kAttachedFields;
+    case EntGradient:
+    case EntLevelMarker:
+    case EntSlopeRange: return kAttachedFields;
     case EntSection: return kSectionFields;
     case EntDitch: return kDitchFields;
     case EntCurb: return kCurbFields;

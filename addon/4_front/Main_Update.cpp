@@ -19,6 +19,7 @@
 #include "addon/2_sites/linear/Section.hpp"
 #include "addon/2_sites/terrain/Gradient.hpp"
 #include "addon/2_sites/terrain/Marker.hpp"
+#include "addon/2_sites/terrain/SlopeRange.hpp"
 #include "addon/2_sites/terrain/Terrain.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "addon/2_sites/terrain/TerrainNotify.hpp"
@@ -74,6 +75,16 @@ bool OwnTerrain(Entities kind, API_Element& e, API_Element& mesh)
     return ud.IsEntity(EntTerrain, mesh.header, true);
 }
 
+// The project's terrain when it has exactly one.
+bool OnlyTerrain(API_Element& mesh)
+{
+    VF_List<API_Element> terrains;
+    if (!gMain.GetEntities(EntTerrain, API_ElemType_Mesh, true, terrains) || terrains.GetCount() != 1)
+        return false;
+    mesh = terrains[0];
+    return true;
+}
+
 // Brings one object up to date; false when the element is of no kind the
 // update knows (it is then left as it is). The kinds read from the terrain
 // they name: an object whose terrain is gone cannot be brought up to date.
@@ -112,9 +123,19 @@ bool UpdateObject(API_Element& e, CodeErrs& code)
     }
     API_Element mesh;
     if (Is(EntLevelMarker, e)) {
-        // A marker that has left its terrain is deleted by its update.
+        // A marker that has left its terrain is deleted by its update. One
+        // whose record names no terrain stands on the project's only one.
         bool deleted = false;
-        code = OwnTerrain(EntLevelMarker, e, mesh) ? MarkerCls().Update(mesh, e, &deleted) : kErrNoTerrain;
+        code = OwnTerrain(EntLevelMarker, e, mesh) || OnlyTerrain(mesh) ? MarkerCls().Update(mesh, e, &deleted)
+                                                                         : kErrNoTerrain;
+        return true;
+    }
+    if (Is(EntSlopeRange, e)) {
+        if (!OwnTerrain(EntSlopeRange, e, mesh)) {
+            code = kErrNoTerrain;
+            return true;
+        }
+        code = SlopeMapFollow(mesh, e) ? kErrNone : kErrOperation;
         return true;
     }
     if (Is(EntGradient, e)) {
@@ -145,9 +166,10 @@ bool ObjectsOn(VF_List<API_Element>& terrains, VF_List<API_Element>& objects)
 {
     for (int k = 0; k < kTerrainObjectKindCount; ++k) {
         const Entities kind = kTerrainObjectKinds[k];
-        // The terrain's contour object is refreshed with the terrain, once
-        // its objects are up to date.
-        if (kind == EntContourLine)
+        // The terrain's contour object and slope maps are refreshed with the
+        // terrain, once its objects are up to date: they read its faces as
+        // the other objects have shaped them.
+        if (kind == EntContourLine || kind == EntSlopeRange)
             continue;
         VF_List<API_Element> ofKind;
         if (!gMain.GetEntities(kind, API_ElemType_Object, true, ofKind))
@@ -213,10 +235,15 @@ Failure RunUpdate(VF_List<API_Element>& terrains, VF_List<API_Element>& objects,
             failure = Failure{code, objects[i], true};
             return APIERR_GENERAL;
         }
-        // The contour objects' volume tables read the objects as they are now.
+        // The slope maps and the contour objects' volume tables read the
+        // objects as they are now.
         if (wholeTerrains)
             for (long t = 0; t < terrains.GetCount(); ++t) {
                 API_Element mesh = terrains[t];
+                if (!SlopeMapsFollowTerrain(mesh)) {
+                    failure.code = kErrOperation;
+                    return APIERR_GENERAL;
+                }
                 gMain.MakeUpdPreview(mesh, nullptr);
             }
         return NoError;
@@ -297,7 +324,8 @@ void Main::Update()
         known = Is(EntRoad, objects[i]) || Is(EntSideWalk, objects[i]) || Is(EntDigging, objects[i]) ||
                 Is(EntObstacle, objects[i]) || Is(EntBasin, objects[i]) || Is(EntBuilding, objects[i]) ||
                 Is(EntPaint, objects[i]) || Is(EntWall, objects[i]) || Is(EntBridge, objects[i]) ||
-                Is(EntLevelMarker, objects[i]) || Is(EntGradient, objects[i]) || Is(EntContourLine, objects[i]);
+                Is(EntLevelMarker, objects[i]) || Is(EntGradient, objects[i]) || Is(EntContourLine, objects[i]) ||
+                Is(EntSlopeRange, objects[i]);
         if (!known) {
             // A cross-section carries no record of its own kind: the road part's switch tells it.
             long roadIndex = 0;

@@ -517,7 +517,8 @@ def check_linear_works(out):
 def check_terrain_follows(out):
     """A bowl with one object of every kind on it, its points changed, dragged,
     raised, copied, updated and the copy deleted: the bowl is the one terrain
-    left, every kind is still there after the update (drawn in plan.svg),
+    left, every kind is still there after the update (drawn in plan.svg), the
+    level markers went with the drag,
     no element names an element the project no longer holds (the
     deleted copy above all, in its record or its parameters), and the one
     contour object left is the bowl's."""
@@ -547,6 +548,12 @@ def check_terrain_follows(out):
     contours = [e for e in elements_of(project, 6) if "passo" in {p["name"] for p in e["memo"]["params"]}]
     if len(contours) != 1 or bowl.encode() not in base64.b64decode(contours[0]["userData"]["data"]):
         sys.exit(f"FAIL: terrain follows: {len(contours)} contour objects, not the bowl's alone")
+    # The level markers picked at (44, 27) and (20, 52) went with the bowl's
+    # 5 m drag, and the bowl's slope map with them.
+    markers = sorted(tuple(e["record"]["object.pos"]) for e in elements_of(project, 6)
+                     if "livello_singolo" in {p["name"] for p in e["memo"]["params"]})
+    if markers != [(25.0, 52.0), (49.0, 27.0)]:
+        sys.exit(f"FAIL: terrain follows: the level markers stand at {markers}, not where the drag took them")
 
 
 def check_plateau_walls(out):

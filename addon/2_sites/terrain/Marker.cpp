@@ -9,6 +9,7 @@
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_General.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_Progress.hpp"
 #include "framework/geometry/SegmentTools.hpp"
@@ -286,6 +287,8 @@ bool MarkerCls::CreateLevelMarker(bool net, VF_Poly* outline)
     ACAPI_Element_AttachObserver(e.header.guid, 0);
     UserData ud;
     ud.Reset();
+    // The marker names its terrain so that it follows that terrain's changes.
+    ud.attachTerrainID = GuidText(terrain.header.guid);
     return ud.LinkEntity(EntLevelMarker, e.header);
 }
 
@@ -315,7 +318,7 @@ CodeErrs MarkerCls::NetMarker()
     return made ? kErrNone : kErrOperation;
 }
 
-bool MarkerCls::NetData(bool* declined)
+bool MarkerCls::NetData(bool* declined, bool ask)
 {
     if (declined != nullptr)
         *declined = false;
@@ -354,6 +357,8 @@ bool MarkerCls::NetData(bool* declined)
     netRows = count;
     if (static_cast<double>(netColumns) * static_cast<double>(netRows) > kMaxNetPoints)
         return false;
+    if (!ask)
+        return true;
     const VF_String count0 = VF_String(std::to_string(netColumns * netRows).c_str(), VF_String::EncASCII);
     VF_String large = Text(kProgress, 96);
     large += count0;
@@ -660,7 +665,40 @@ CodeErrs MarkerCls::Update(API_Element& mesh, API_Element& marker, bool* deleted
     return code;
 }
 
-bool MarkersFollowTerrain(API_Element& mesh)
+namespace {
+
+// Where a point of the plan goes under the user's edit: a drag or stretch,
+// a rotation, a mirror or a resize; a raise leaves it where it is.
+API_Coord EditedPoint(const API_EditPars& p, API_Coord c)
+{
+    switch (p.typeID) {
+    case 'DRAG':
+    case 'STRE': return {c.x + p.endC.x - p.begC.x, c.y + p.endC.y - p.begC.y};
+    case 'ROTZ': {
+        const double a = std::atan2(p.endC.y - p.origC.y, p.endC.x - p.origC.x) -
+                         std::atan2(p.begC.y - p.origC.y, p.begC.x - p.origC.x);
+        const double x = c.x - p.origC.x, y = c.y - p.origC.y;
+        return {p.origC.x + x * std::cos(a) - y * std::sin(a), p.origC.y + x * std::sin(a) + y * std::cos(a)};
+    }
+    case 'MIRR': {
+        const double dx = p.endC.x - p.begC.x, dy = p.endC.y - p.begC.y, len2 = dx * dx + dy * dy;
+        if (!(len2 > 0))
+            return c;
+        const double px = c.x - p.begC.x, py = c.y - p.begC.y, k = (px * dx + py * dy) / len2;
+        return {p.begC.x + 2 * k * dx - px, p.begC.y + 2 * k * dy - py};
+    }
+    case 'RSIZ': {
+        const double d0 = std::hypot(p.begC.x - p.origC.x, p.begC.y - p.origC.y);
+        const double r = d0 > 0 ? std::hypot(p.endC.x - p.origC.x, p.endC.y - p.origC.y) / d0 : 1.0;
+        return {p.origC.x + (c.x - p.origC.x) * r, p.origC.y + (c.y - p.origC.y) * r};
+    }
+    default: return c;
+    }
+}
+
+}  // namespace
+
+bool MarkersFollowTerrain(API_Element& mesh, const API_EditPars* edit, const GS::Array<API_Guid>* edited)
 {
     VF_List<API_Element> markers;
     if (!gMain.GetEntities(EntLevelMarker, API_ElemType_Object, true, markers))
@@ -669,22 +707,60 @@ bool MarkersFollowTerrain(API_Element& mesh)
     VF_Poly outline;
     if (markers.IsEmpty() || !m.FillTerrainData(mesh, true) || !m.Outline(outline))
         return markers.IsEmpty();
-    for (long i = 0; i < markers.GetCount(); ++i) {
+    bool ok = true;
+    for (long i = 0; i < markers.GetCount() && ok; ++i) {
         API_Element& e = markers[i];
-        if (e.header.floorInd != mesh.header.floorInd)
+        UserData ud;
+        if (!ud.IsEntity(EntLevelMarker, e.header, true))
+            continue;
+        const API_Guid named = VF_General::StringToGuid(ud.attachTerrainID);
+        const bool own = named == mesh.header.guid;
+        const API_EditPars* moves = edited != nullptr && edited->Contains(e.header.guid) ? nullptr : edit;
+        // A marker whose record names no terrain takes its height from the
+        // terrain under it on its story, where it stands.
+        if (!own && !(named == APINULLGuid && e.header.floorInd == mesh.header.floorInd))
             continue;
         API_ElementMemo memo;
         if (!ReadMemo(e.header.guid, memo))
             continue;
         MarkerLP lp(memo.params);
         short matrix = 0;
-        API_Coord p = e.object.pos;
-        double z = 0;
-        // Nets are laid out again by the update command, which asks first.
-        if (lp.ShrtPar(matrix, kMatrice, 0) && matrix == 0 && MarkerCls::Accepted(outline, p) &&
-            m.HeightPoint(p, z) && lp.DblPar(z, kSingle, 1))
-            ChangeParams(e, memo, nullptr);
+        if (!lp.ShrtPar(matrix, kMatrice, 0)) {
+            ACAPI_DisposeElemMemoHdls(&memo);
+            continue;
+        }
+        if (matrix == 0) {
+            API_Element mask;
+            std::memset(&mask, 0, sizeof mask);
+            if (own && moves != nullptr) {
+                e.object.pos = EditedPoint(*moves, e.object.pos);
+                std::memset(&mask.object.pos, 0xFF, sizeof mask.object.pos);
+            }
+            double z = 0;
+            API_Coord p = e.object.pos;
+            if (MarkerCls::Accepted(outline, p) && m.HeightPoint(p, z) && lp.DblPar(z, kSingle, 1))
+                ok = ChangeParams(e, memo, &mask);
+            else if (own && moves != nullptr)
+                ok = ChangeParams(e, memo, &mask);
+        } else if (own) {
+            // A net is laid out again around its reference point over the
+            // terrain as it is now, without the question of the update command:
+            // the user moved the terrain, not the net.
+            API_Coord ref{0, 0};
+            m.mkData.stepX = m.mkData.stepY = 0;
+            if (lp.pointref(ref, 0) && lp.DblPar(m.mkData.stepX, kPassoX, 0) && lp.DblPar(m.mkData.stepY, kPassoY, 0)) {
+                if (moves != nullptr)
+                    ref = EditedPoint(*moves, ref);
+                m.pickPoint = {ref.x, ref.y, 0};
+                if (MarkerCls::Accepted(outline, ref) && m.NetData(nullptr, false)) {
+                    m.NetLevels(outline);
+                    long rows = static_cast<long>(m.netRows), cols = static_cast<long>(m.netColumns);
+                    ok = lp.pointref(ref, 1) && lp.livello(m.netLevels, rows, cols, 1) &&
+                         ChangeParams(e, memo, nullptr) && m.UpdPos(e);
+                }
+            }
+        }
         ACAPI_DisposeElemMemoHdls(&memo);
     }
-    return true;
+    return ok;
 }

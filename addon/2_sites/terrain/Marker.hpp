@@ -31,9 +31,10 @@ public:
     CodeErrs NetMarker();
     bool SingleCreate();
     bool NetCreate(VF_Poly& outline);
-    // Lays the grid out around the picked point and asks whether to place
-    // it; `declined` tells a no from a grid that cannot be laid out.
-    bool NetData(bool* declined = nullptr);
+    // Lays the grid out around the picked point and, when `ask`, asks
+    // whether to place it; `declined` tells a no from a grid that cannot be
+    // laid out.
+    bool NetData(bool* declined = nullptr, bool ask = true);
     bool NetLevels(VF_Poly& outline);
 
     CodeErrs CreateOnPoints();
@@ -72,7 +73,11 @@ private:
     bool CreateLevelMarker(bool net, VF_Poly* outline);
 };
 
-// Level markers follow an edited terrain: single markers on it take its new
-// height, nets their grid's new heights. Markers beyond it are left for the
-// update command.
-bool MarkersFollowTerrain(API_Element& mesh);
+// Level markers follow an edited terrain: the markers naming it go where
+// `edit` (when given) takes it, single markers take its height there and nets
+// are laid out again around their moved reference point. A marker naming no
+// terrain takes the height of the terrain under it on its story. Markers
+// beyond the terrain are left for the update command. The markers in
+// `edited` had the user's edit with the terrain and are not moved again.
+bool MarkersFollowTerrain(API_Element& mesh, const API_EditPars* edit = nullptr,
+                          const GS::Array<API_Guid>* edited = nullptr);

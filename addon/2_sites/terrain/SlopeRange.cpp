@@ -135,7 +135,53 @@ bool SlopeRangeCls::CreateObj(API_Element& mesh)
     ACAPI_Element_AttachObserver(e.header.guid, 0);
     UserData ud;
     ud.Reset();
+    // The map names its terrain so that it follows that terrain's changes.
+    ud.attachTerrainID = GuidText(mesh.header.guid);
     return ud.LinkEntity(EntSlopeRange, e.header);
+}
+
+bool SlopeMapFollow(API_Element& mesh, API_Element& map)
+{
+    Mesh faces;
+    if (!faces.GetPgons(mesh))
+        return false;
+    faces.ComputePgonsAngle();
+    ParamsMemo m(map.header.guid);
+    if (!m.ok)
+        return false;
+    SlopeRangeLP lp(m.memo.params);
+    VF_List<long> indices = faces.pgonsCount;
+    if (!lp.XYZmask(faces.pgons) || !lp.indici(indices) || !lp.slopes(faces.pgonsAngle))
+        return false;
+    m.memo.params = lp.params.GetHandle();
+    // The faces are written where the terrain is: the map itself stays at the origin.
+    API_Element mask;
+    std::memset(&mask, 0, sizeof mask);
+    std::memset(&mask.object.pos, 0xFF, sizeof mask.object.pos);
+    std::memset(&mask.object.level, 0xFF, sizeof mask.object.level);
+    std::memset(&mask.object.angle, 0xFF, sizeof mask.object.angle);
+    map.object.pos = {0, 0};
+    map.object.level = 0;
+    map.object.angle = 0;
+    GS::Array<API_Guid> one;
+    one.Push(map.header.guid);
+    return ACAPI_Element_ChangeParameters(one, &map, &m.memo, &mask) == NoError;
+}
+
+bool SlopeMapsFollowTerrain(API_Element& mesh)
+{
+    VF_List<API_Element> maps;
+    if (!gMain.GetEntities(EntSlopeRange, API_ElemType_Object, false, maps))
+        return false;
+    for (long i = 0; i < maps.GetCount(); ++i) {
+        UserData ud;
+        if (!ud.IsEntity(EntSlopeRange, maps[i].header, false) ||
+            !(VF_General::StringToGuid(ud.attachTerrainID) == mesh.header.guid))
+            continue;
+        if (!SlopeMapFollow(mesh, maps[i]))
+            return false;
+    }
+    return true;
 }
 
 bool SlopeRangeCls::EditGetSettings(VF_List<API_Element>& maps)

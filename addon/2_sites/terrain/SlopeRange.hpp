@@ -23,3 +23,9 @@ public:
     SlopeRangeData srData;
     SlopeRangeDataChg srChg;
 };
+
+// A slope map reads the faces of its terrain again, as placing it on the
+// terrain as it is now would; the map stays at the origin with its settings.
+bool SlopeMapFollow(API_Element& mesh, API_Element& map);
+// Every slope map naming the terrain follows it.
+bool SlopeMapsFollowTerrain(API_Element& mesh);

@@ -13,6 +13,7 @@
 #include "addon/1_vocabulary/UserData.hpp"
 #include "addon/2_sites/base/BaseIDLP.hpp"
 #include "addon/2_sites/terrain/Marker.hpp"
+#include "addon/2_sites/terrain/SlopeRange.hpp"
 #include "framework/core/VF_Neig.hpp"
 #include "framework/geometry/Mesh.hpp"
 #include "host/gsroot/Memory.hpp"
@@ -135,6 +136,12 @@ bool RecordsTerrainLevel(Entities kind)
     default: return false;
     }
 }
+
+// Level markers and slope maps are not moved or raised with their terrain:
+// they are written anew from the terrain as it is after the change, as a
+// fresh placement would write them (a slope map stays at the origin, a level
+// marker at elevation 0).
+bool RewrittenFromTerrain(Entities kind) { return kind == EntLevelMarker || kind == EntSlopeRange; }
 
 // Moves the recorded terrain level of an object raised by dz; the "no
 // level" mark stays.
@@ -294,7 +301,7 @@ bool TerrainNotifyCls::ChangeCmd(VF_List<API_Elem_Head>& heads, Notify& notify)
                 if (!lp.SetMeshSkirtMaterLevel(objects[o].element, mesh, material && TakesSideMaterial(kind), skirt))
                     return false;
             }
-            if (level) {
+            if (level && !RewrittenFromTerrain(kind)) {
                 if (!ShiftTerrainLevel(objects[o], dz))
                     return false;
                 raised.push_back(objects[o].element.header);
@@ -307,7 +314,7 @@ bool TerrainNotifyCls::ChangeCmd(VF_List<API_Elem_Head>& heads, Notify& notify)
         pars.endC = {0, 0, dz};
         if (!EditAll(raised, pars))
             return false;
-        if (level && !MarkersFollowTerrain(mesh))
+        if (level && (!MarkersFollowTerrain(mesh) || !SlopeMapsFollowTerrain(mesh)))
             return false;
     }
     return true;
@@ -348,7 +355,7 @@ bool TerrainNotifyCls::EditCmd(VF_List<API_Elem_Head>& heads, Notify& notify)
     std::unordered_set<API_Guid, GuidHash> taken;
     for (long o = 0; o < objects.GetCount(); ++o) {
         const API_Guid guid = objects[o].element.header.guid;
-        if (edited.count(guid) != 0 || taken.count(guid) != 0)
+        if (edited.count(guid) != 0 || taken.count(guid) != 0 || RewrittenFromTerrain(objects[o].kind))
             continue;
         API_Guid terrain{};
         if (!TerrainOf(objects[o], terrain))
@@ -366,10 +373,15 @@ bool TerrainNotifyCls::EditCmd(VF_List<API_Elem_Head>& heads, Notify& notify)
     }
     if (!EditAll(moving, notify.editPars))
         return false;
-    // The level markers read their heights from the terrain where they stand now.
+    // The level markers go with the edit and read their heights from the
+    // terrain where they stand now; the slope maps read its faces again.
+    GS::Array<API_Guid> editedMarkers;
+    for (const API_Guid& g : edited)
+        editedMarkers.Push(g);
     for (long t = 0; t < terrains.GetCount(); ++t) {
         API_Element mesh;
-        if (ReadElement(terrains[t].header.guid, mesh) && !MarkersFollowTerrain(mesh))
+        if (ReadElement(terrains[t].header.guid, mesh) &&
+            (!MarkersFollowTerrain(mesh, &notify.editPars, &editedMarkers) || !SlopeMapsFollowTerrain(mesh)))
             return false;
     }
     return true;

@@ -230,16 +230,18 @@ palette 32400 click 6
 )";
 
 // Parts whose parameters are not compared, only their place in plan:
-// - railways and slope maps: the Update button has no update of theirs (a
-//   selected railway part answers "nothing to update"); the terrain's own
-//   notifications carry them along with a moved or raised terrain, and their
-//   commands rebuild them after its points changed;
+// - railways: the Update button has no update of theirs (a selected railway
+//   part answers "nothing to update"); the terrain's own notifications carry
+//   them along with a moved or raised terrain, and their command rebuilds
+//   them after its points changed;
+// - slope maps: the update reads the terrain's faces again, but those faces
+//   carry the cuts of the railway above, left as it was, and the split of the
+//   surface into faces depends on the order in which the objects cut the
+//   terrain (the same surface gives 307 faces one way, 309 the other); slope
+//   maps on the terrain alone are compared in MarkersFollow_test;
 // - basins: the update keeps the water level the user chose on the terrain as
-//   it was, which a fresh placement takes anew;
-// - level markers: the updated single marker at (44, 27) reads 102.5 where a
-//   fresh one reads 102.65 on the same changed terrain; not yet explained
-//   (the marker's update and its placement read the height alike), open.
-const char* const kPlaceOnly[] = {"ZR_RAILWAY", "ZR_SLOPE_RANGE", "ZR_BASIN", "ZR_LEVEL_MARKER"};
+//   it was, which a fresh placement takes anew.
+const char* const kPlaceOnly[] = {"ZR_RAILWAY", "ZR_SLOPE_RANGE", "ZR_BASIN"};
 
 // Parameters an update keeps by design where a fresh placement differs:
 // - the building's height above its lowest terrain point (`acca_palazzo`) is
@@ -381,9 +383,12 @@ const std::vector<Height> kBand = {{"perimetro_base_SX", 4, 3}, {"perimetro_base
 const Frame kFrames[] = {
     {"ZR_ROAD", false, kBand},
     {"ZR_SIDEWALK", false, kBand},
-    {"ZR_PLATEAU", false, {{"perimetro_base", 4, 3}, {"mesh_min_level", 1, 0}, {"mesh_max_level", 1, 0}}},
-    // The retaining wall's node lists: see kProfileFault.
-    {"ZR_RETAINING_WALL", true, {{"mesh_min_level", 1, 0}, {"mesh_max_level", 1, 0}}},
+    {"ZR_PLATEAU",
+     false,
+     {{"perimetro_base", 4, 3}, {"mesh_min_level", 1, 0}, {"mesh_max_level", 1, 0}, {"livello", 1, 0}}},
+    {"ZR_RETAINING_WALL",
+     true,
+     {{"perimetro_base_SX", 4, 3}, {"perimetro_base_DX", 4, 3}, {"mesh_min_level", 1, 0}, {"mesh_max_level", 1, 0}}},
     {"ZR_WALL", true, {{"perimetro_base", 4, 3}}},
     {"ZR_BUILDING", true, {{"ZZYZX", 1, 0}}},
     // Their bodies and traced lines come from the terrain's body they carry,
@@ -391,15 +396,6 @@ const Frame kFrames[] = {
     {"ZR_CONTOURLINES", false, {{"quota_minima", 1, 0}, {"quota_massima", 1, 0}}},
     {"ZR_PAINTER", false, {{"quota_minima", 1, 0}, {"quota_massima", 1, 0}}},
 };
-
-// Parameters left uncompared after a raise, with the fault that differs them:
-// the retaining wall placed on the terrain before the raise and the one placed
-// on the raised terrain get different terrain-profile nodes (9 against 8, the
-// second at 2.162 against 0.448 along the wall), although the terrains differ
-// by their level alone: the terrain height query depends on the mesh's level
-// (framework/geometry/Mesh.cpp, mended by the height query's own work).
-const char* const kProfileFault[][2] = {{"ZR_RETAINING_WALL", "perimetro_base_SX"},
-                                        {"ZR_RETAINING_WALL", "perimetro_base_DX"}};
 
 bool StartsWith(const std::string& key, const char* part) { return key.rfind(std::string(part) + "/", 0) == 0; }
 
@@ -445,8 +441,6 @@ void CompareWithFresh(const std::map<std::string, Placed>& updated, const std::m
         };
         for (const auto& [name, values] : f.numbers) {
             bool faulty = false;
-            for (const auto& fault : kProfileFault)
-                faulty = faulty || (raised && StartsWith(key, fault[0]) && name == fault[1]);
             for (const auto& kept : kKeptByUpdate)
                 faulty = faulty || (!raised && StartsWith(key, kept[0]) && name == kept[1]);
             if (faulty || (frame != nullptr && frame->fromOriginal && name == "original_mesh_level"))
@@ -502,7 +496,15 @@ TEST_F(UpdateAllTest, ObjectsOfARaisedTerrainEqualAFreshPlacementOnIt)
     const std::map<std::string, Placed> raised = Snapshot();
     TearDown();
     SetUp();
-    Play(std::string(kTerrain) + kRaise + kObjects);
+    // The plateau's level is typed in the project's frame: on the raised
+    // terrain the same plateau is typed 1.5 higher. Typed at its old level it
+    // would sit deeper in the ground, its slopes would reach further and the
+    // retaining wall beside it would stand on other ground.
+    std::string objects = kObjects;
+    const std::string typed = "dialog 32553\nreal 9 104\n";
+    ASSERT_NE(objects.find(typed), std::string::npos);
+    objects.replace(objects.find(typed), typed.size(), "dialog 32553\nreal 9 105.5\n");
+    Play(std::string(kTerrain) + kRaise + objects);
     CompareWithFresh(raised, Snapshot(), true);
 }
 
