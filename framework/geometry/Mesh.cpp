@@ -52,21 +52,28 @@ struct FaceIndex {
     void Build() { Build(polys); }
     void Build(const GS::Array<Poly>& faces)
     {
-        Clear();
-        built = faces.GetSize();
-        if (built == 0)
-            return;
-        box_.resize(built);
-        double xa = DBL_MAX, ya = DBL_MAX, xb = -DBL_MAX, yb = -DBL_MAX;
+        std::vector<std::array<double, 4>> boxes(faces.GetSize());
         for (GS::USize f = 0; f < faces.GetSize(); ++f) {
             double fa = DBL_MAX, fya = DBL_MAX, fb = -DBL_MAX, fyb = -DBL_MAX;
             for (GS::USize i = 0; i < faces[f].outline.GetSize(); ++i) {
                 const API_Coord3D& p = faces[f].outline[i];
                 fa = std::min(fa, p.x), fb = std::max(fb, p.x), fya = std::min(fya, p.y), fyb = std::max(fyb, p.y);
             }
-            box_[f] = {fa, fb, fya, fyb};
-            xa = std::min(xa, fa), xb = std::max(xb, fb), ya = std::min(ya, fya), yb = std::max(yb, fyb);
+            boxes[f] = {fa, fb, fya, fyb};
         }
+        Build(std::move(boxes));
+    }
+    // The index of faces whose outline boxes are `boxes`, in face order.
+    void Build(std::vector<std::array<double, 4>>&& boxes)
+    {
+        Clear();
+        built = boxes.size();
+        if (built == 0)
+            return;
+        box_ = std::move(boxes);
+        double xa = DBL_MAX, ya = DBL_MAX, xb = -DBL_MAX, yb = -DBL_MAX;
+        for (const auto& [fa, fb, fya, fyb] : box_)
+            xa = std::min(xa, fa), xb = std::max(xb, fb), ya = std::min(ya, fya), yb = std::max(yb, fyb);
         if (xa > xb)
             return;
         // About one face per cell; at most 4M cells whatever the input.
@@ -244,9 +251,9 @@ bool ReadFace(const API_PgonType& pg, BodyTables& tables, Poly& face, bool& skip
         const long signedEdge = c.pedg.pedg;
         if (signedEdge == 0) {
             if (!closedOne)
-                face.outline = current;
+                face.outline = std::move(current);
             else
-                face.holes.Push(current);
+                face.holes.Push(std::move(current));
             closedOne = true;
             current.Clear();
             continue;
@@ -265,9 +272,9 @@ bool ReadFace(const API_PgonType& pg, BodyTables& tables, Poly& face, bool& skip
             current.Push(b);
     }
     if (closedOne && current.GetSize() > 0)
-        face.holes.Push(current);
+        face.holes.Push(std::move(current));
     else if (!closedOne)
-        face.outline = current;
+        face.outline = std::move(current);
     if (face.outline.GetSize() <= 2) {
         skip = true;
         return true;
@@ -447,7 +454,7 @@ bool InteriorPoint(const Poly& face, API_Coord& p)
 // overhang) is dropped, and of two faces at one level the one facing down.
 // The host's normals alone do not tell: a solid operation's result may carry
 // top faces of either orientation.
-void KeepSurface(GS::Array<Poly>& all, const std::vector<char>& up)
+void KeepSurface(GS::Array<Poly>& all, const std::vector<char>& up, std::vector<std::array<double, 4>>& keptBoxes)
 {
     FaceIndex index;
     index.Build(all);
@@ -469,9 +476,12 @@ void KeepSurface(GS::Array<Poly>& all, const std::vector<char>& up)
         keep[f] = hidden ? 0 : 1;
     }
     GS::Array<Poly> kept;
+    keptBoxes.clear();
     for (GS::USize f = 0; f < all.GetSize(); ++f)
-        if (keep[f])
+        if (keep[f]) {
             kept.Push(std::move(all[f]));
+            keptBoxes.push_back(index.box_[f]);
+        }
     all = std::move(kept);
 }
 
@@ -671,8 +681,10 @@ bool InitMesh(API_Element meshElem)
         }
         tables.PrepareEdges(0);
     }
-    KeepSurface(polys, up);
-    gIndex.Build();
+    // The kept faces' boxes serve their index: no second pass over the faces.
+    std::vector<std::array<double, 4>> boxes;
+    KeepSurface(polys, up, boxes);
+    gIndex.Build(std::move(boxes));
     src.faces = polys.GetSize();
     gFaces = std::move(src);
     return true;
