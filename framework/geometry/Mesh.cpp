@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 
 #include "framework/core/VF_Database.hpp"
@@ -33,22 +34,46 @@ bool gDebugReports = false;
 struct FaceIndex {
     double x0 = 0, y0 = 0, cell = 1;
     long nx = 0, ny = 0;
-    std::vector<std::vector<std::uint32_t>> cells;
+    // Cell k's faces are face_[start_[k] .. start_[k + 1]): one array for
+    // all cells rather than a list per cell, filled in two passes.
+    std::vector<std::uint32_t> start_, face_;
+    // Each face's outline box (x0, x1, y0, y1): a point well outside it is
+    // off the face, without reading the face.
+    std::vector<std::array<double, 4>> box_;
     std::size_t built = 0;  // faces in the index; a mismatch with polys rebuilds it
 
+    void Clear()
+    {
+        std::vector<std::uint32_t>().swap(start_);
+        std::vector<std::uint32_t>().swap(face_);
+        std::vector<std::array<double, 4>>().swap(box_);
+        built = 0;
+    }
     void Build() { Build(polys); }
     void Build(const GS::Array<Poly>& faces)
     {
-        cells.clear();
-        built = faces.GetSize();
-        if (built == 0)
-            return;
-        double xa = DBL_MAX, ya = DBL_MAX, xb = -DBL_MAX, yb = -DBL_MAX;
-        for (GS::USize f = 0; f < faces.GetSize(); ++f)
+        std::vector<std::array<double, 4>> boxes(faces.GetSize());
+        for (GS::USize f = 0; f < faces.GetSize(); ++f) {
+            double fa = DBL_MAX, fya = DBL_MAX, fb = -DBL_MAX, fyb = -DBL_MAX;
             for (GS::USize i = 0; i < faces[f].outline.GetSize(); ++i) {
                 const API_Coord3D& p = faces[f].outline[i];
-                xa = std::min(xa, p.x), xb = std::max(xb, p.x), ya = std::min(ya, p.y), yb = std::max(yb, p.y);
+                fa = std::min(fa, p.x), fb = std::max(fb, p.x), fya = std::min(fya, p.y), fyb = std::max(fyb, p.y);
             }
+            boxes[f] = {fa, fb, fya, fyb};
+        }
+        Build(std::move(boxes));
+    }
+    // The index of faces whose outline boxes are `boxes`, in face order.
+    void Build(std::vector<std::array<double, 4>>&& boxes)
+    {
+        Clear();
+        built = boxes.size();
+        if (built == 0)
+            return;
+        box_ = std::move(boxes);
+        double xa = DBL_MAX, ya = DBL_MAX, xb = -DBL_MAX, yb = -DBL_MAX;
+        for (const auto& [fa, fb, fya, fyb] : box_)
+            xa = std::min(xa, fa), xb = std::max(xb, fb), ya = std::min(ya, fya), yb = std::max(yb, fyb);
         if (xa > xb)
             return;
         // About one face per cell; at most 4M cells whatever the input.
@@ -59,33 +84,62 @@ struct FaceIndex {
         ny = std::min<long>(2048, static_cast<long>(h / cell) + 1);
         cell = std::max(w / static_cast<double>(nx), h / static_cast<double>(ny)) * (1 + 1e-12);
         x0 = xa, y0 = ya;
-        cells.assign(static_cast<std::size_t>(nx * ny), {});
-        for (GS::USize f = 0; f < faces.GetSize(); ++f) {
-            double fa = DBL_MAX, fya = DBL_MAX, fb = -DBL_MAX, fyb = -DBL_MAX;
-            for (GS::USize i = 0; i < faces[f].outline.GetSize(); ++i) {
-                const API_Coord3D& p = faces[f].outline[i];
-                fa = std::min(fa, p.x), fb = std::max(fb, p.x), fya = std::min(fya, p.y), fyb = std::max(fyb, p.y);
-            }
+        start_.assign(static_cast<std::size_t>(nx * ny) + 1, 0);
+        // The cells each face's box (widened by the tolerance) covers.
+        auto cover = [&](std::size_t f, auto&& visit) {
+            const auto& [fa, fb, fya, fyb] = box_[f];
             if (fa > fb)
-                continue;
+                return;
             const long ia = Clamp(static_cast<long>(std::floor((fa - kEps - x0) / cell)), nx);
             const long ib = Clamp(static_cast<long>(std::floor((fb + kEps - x0) / cell)), nx);
             const long ja = Clamp(static_cast<long>(std::floor((fya - kEps - y0) / cell)), ny);
             const long jb = Clamp(static_cast<long>(std::floor((fyb + kEps - y0) / cell)), ny);
             for (long j = ja; j <= jb; ++j)
                 for (long i = ia; i <= ib; ++i)
-                    cells[static_cast<std::size_t>(j * nx + i)].push_back(static_cast<std::uint32_t>(f));
-        }
+                    visit(static_cast<std::size_t>(j * nx + i));
+        };
+        for (std::size_t f = 0; f < built; ++f)
+            cover(f, [&](std::size_t k) { ++start_[k + 1]; });
+        for (std::size_t k = 1; k < start_.size(); ++k)
+            start_[k] += start_[k - 1];
+        face_.resize(start_.back());
+        std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
+        for (std::size_t f = 0; f < built; ++f)
+            cover(f, [&](std::size_t k) { face_[fill[k]++] = static_cast<std::uint32_t>(f); });
     }
     static long Clamp(long v, long n) { return std::max(0L, std::min(n - 1, v)); }
-    const std::vector<std::uint32_t>* Candidates(const API_Coord& p) const
+    // The faces whose cell holds p, in face order; empty far outside them all.
+    std::span<const std::uint32_t> Candidates(const API_Coord& p) const
     {
-        if (cells.empty())
-            return nullptr;
+        if (start_.empty())
+            return {};
         const double fi = std::floor((p.x - x0) / cell), fj = std::floor((p.y - y0) / cell);
         if (fi < -1 || fj < -1 || fi > static_cast<double>(nx) || fj > static_cast<double>(ny))
-            return nullptr;  // far outside every face
-        return &cells[static_cast<std::size_t>(Clamp(static_cast<long>(fj), ny) * nx + Clamp(static_cast<long>(fi), nx))];
+            return {};  // far outside every face
+        const auto k = static_cast<std::size_t>(Clamp(static_cast<long>(fj), ny) * nx + Clamp(static_cast<long>(fi), nx));
+        return std::span<const std::uint32_t>(face_).subspan(start_[k], start_[k + 1] - start_[k]);
+    }
+    // A key whose order visits the cells along a Z curve (0 when there are
+    // none; the cells round the grid share its edge's).
+    std::uint64_t CellKey(const API_Coord& p) const
+    {
+        if (start_.empty())
+            return 0;
+        const double fi = std::floor((p.x - x0) / cell), fj = std::floor((p.y - y0) / cell);
+        const auto i = static_cast<std::uint64_t>(Clamp(fi != fi ? 0 : static_cast<long>(std::clamp(fi, -1.0, 4096.0)), nx));
+        const auto j = static_cast<std::uint64_t>(Clamp(fj != fj ? 0 : static_cast<long>(std::clamp(fj, -1.0, 4096.0)), ny));
+        std::uint64_t key = 0;
+        for (int b = 0; b < 12; ++b)
+            key |= (i >> b & 1) << (2 * b) | (j >> b & 1) << (2 * b + 1);
+        return key;
+    }
+    // False only when p lies well outside face f's box, by twice the
+    // tolerance: then no corner is within the tolerance of it and the face
+    // does not hold it (what ZOnFace would answer, without its reads).
+    bool MayHold(std::uint32_t f, const API_Coord& p) const
+    {
+        const auto& [fa, fb, fya, fyb] = box_[f];
+        return !(p.x < fa - 2 * kEps || p.x > fb + 2 * kEps || p.y < fya - 2 * kEps || p.y > fyb + 2 * kEps);
     }
 };
 
@@ -197,9 +251,9 @@ bool ReadFace(const API_PgonType& pg, BodyTables& tables, Poly& face, bool& skip
         const long signedEdge = c.pedg.pedg;
         if (signedEdge == 0) {
             if (!closedOne)
-                face.outline = current;
+                face.outline = std::move(current);
             else
-                face.holes.Push(current);
+                face.holes.Push(std::move(current));
             closedOne = true;
             current.Clear();
             continue;
@@ -218,9 +272,9 @@ bool ReadFace(const API_PgonType& pg, BodyTables& tables, Poly& face, bool& skip
             current.Push(b);
     }
     if (closedOne && current.GetSize() > 0)
-        face.holes.Push(current);
+        face.holes.Push(std::move(current));
     else if (!closedOne)
-        face.outline = current;
+        face.outline = std::move(current);
     if (face.outline.GetSize() <= 2) {
         skip = true;
         return true;
@@ -300,8 +354,15 @@ bool NearRing(const GS::Array<API_Coord3D>& ring, API_Coord p)
 {
     const GS::USize n = ring.GetSize();
     for (GS::USize i = 0; i < n; ++i) {
-        double t = 0;
-        if (SegmentDistance(ring[i], ring[(i + 1) % n], p, t) <= kEps)
+        // SegmentDistance's offset, its length taken only when the square
+        // leaves it in doubt: farther than twice the tolerance it is off.
+        const API_Coord3D &a = ring[i], &b = ring[i + 1 == n ? 0 : i + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+        if (ex * ex + ey * ey > 4 * kEps * kEps)
+            continue;
+        if (std::hypot(ex, ey) <= kEps)
             return true;
     }
     return false;
@@ -359,13 +420,10 @@ bool ZOnFace(const Poly& face, API_Coord p, double& z)
 // The highest face over `p` among the candidates: the surface seen from above.
 bool TopZ(const GS::Array<Poly>& faces, const FaceIndex& index, API_Coord p, double& z)
 {
-    const std::vector<std::uint32_t>* candidates = index.Candidates(p);
-    if (candidates == nullptr)
-        return false;
     bool found = false;
-    for (std::uint32_t f : *candidates) {
+    for (std::uint32_t f : index.Candidates(p)) {
         double zf = 0;
-        if (ZOnFace(faces[f], p, zf) && (!found || zf > z)) {
+        if (index.MayHold(f, p) && ZOnFace(faces[f], p, zf) && (!found || zf > z)) {
             z = zf;
             found = true;
         }
@@ -396,7 +454,7 @@ bool InteriorPoint(const Poly& face, API_Coord& p)
 // overhang) is dropped, and of two faces at one level the one facing down.
 // The host's normals alone do not tell: a solid operation's result may carry
 // top faces of either orientation.
-void KeepSurface(GS::Array<Poly>& all, const std::vector<char>& up)
+void KeepSurface(GS::Array<Poly>& all, const std::vector<char>& up, std::vector<std::array<double, 4>>& keptBoxes)
 {
     FaceIndex index;
     index.Build(all);
@@ -408,19 +466,22 @@ void KeepSurface(GS::Array<Poly>& all, const std::vector<char>& up)
         if (!InteriorPoint(all[f], c) || !ZOnFace(all[f], c, zf))
             continue;
         bool hidden = false;
-        const std::vector<std::uint32_t>* candidates = index.Candidates(c);
-        for (std::size_t k = 0; !hidden && candidates != nullptr && k < candidates->size(); ++k) {
-            const std::uint32_t g = (*candidates)[k];
-            if (g == f || !ZOnFace(all[g], c, zg))
+        const std::span<const std::uint32_t> candidates = index.Candidates(c);
+        for (std::size_t k = 0; !hidden && k < candidates.size(); ++k) {
+            const std::uint32_t g = candidates[k];
+            if (g == f || !index.MayHold(g, c) || !ZOnFace(all[g], c, zg))
                 continue;
             hidden = zg > zf + kLevelTol || (std::fabs(zg - zf) <= kLevelTol && !up[f] && up[g]);
         }
         keep[f] = hidden ? 0 : 1;
     }
     GS::Array<Poly> kept;
+    keptBoxes.clear();
     for (GS::USize f = 0; f < all.GetSize(); ++f)
-        if (keep[f])
+        if (keep[f]) {
             kept.Push(std::move(all[f]));
+            keptBoxes.push_back(index.box_[f]);
+        }
     all = std::move(kept);
 }
 
@@ -553,8 +614,7 @@ void ForgetFaces()
 {
     gFaces = FaceSource{};
     polys.Clear();
-    gIndex.cells.clear();
-    gIndex.built = 0;
+    gIndex.Clear();
 }
 
 }  // namespace
@@ -621,8 +681,10 @@ bool InitMesh(API_Element meshElem)
         }
         tables.PrepareEdges(0);
     }
-    KeepSurface(polys, up);
-    gIndex.Build();
+    // The kept faces' boxes serve their index: no second pass over the faces.
+    std::vector<std::array<double, 4>> boxes;
+    KeepSurface(polys, up, boxes);
+    gIndex.Build(std::move(boxes));
     src.faces = polys.GetSize();
     gFaces = std::move(src);
     return true;
@@ -707,14 +769,27 @@ bool Mesh::HeightsPoly2(API_Element& meshElem, VF_List<VF_Coord3DLong>& nodes, d
         return nodes.IsEmpty();
     if (gIndex.built != polys.GetSize())
         gIndex.Build();
-    for (long i = 0; i < nodes.GetCount(); ++i) {
+    // Each node's height depends on it alone: they are found in the order of
+    // the index's cells, so that one cell's faces serve many nodes while in
+    // cache, and listed as missed in their own order.
+    const long n = nodes.GetCount();
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> order(static_cast<std::size_t>(std::max(0L, n)));
+    for (long i = 0; i < n; ++i)
+        order[static_cast<std::size_t>(i)] = {gIndex.CellKey({nodes[i].c.x, nodes[i].c.y}), static_cast<std::uint32_t>(i)};
+    std::sort(order.begin(), order.end());
+    std::vector<char> missed(order.size(), 0);
+    for (const auto& [key, k] : order) {
+        VF_Coord3DLong& node = nodes[static_cast<long>(k)];
         double z = 0;
-        if (!ZInMesh(meshElem.header.guid, {nodes[i].c.x, nodes[i].c.y}, z)) {
-            ZNearMesh({nodes[i].c.x, nodes[i].c.y}, z);
-            missedNodes.AddData(i, -1);
+        if (!ZInMesh(meshElem.header.guid, {node.c.x, node.c.y}, z)) {
+            ZNearMesh({node.c.x, node.c.y}, z);
+            missed[k] = 1;
         }
-        nodes[i].c.z = z;
+        node.c.z = z;
     }
+    for (long i = 0; i < n; ++i)
+        if (missed[static_cast<std::size_t>(i)])
+            missedNodes.AddData(i, -1);
     return true;
 }
 

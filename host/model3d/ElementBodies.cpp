@@ -533,6 +533,39 @@ std::size_t HalfEdges(const Body& body)
     return n;
 }
 
+// The edges the body's view would number, counted without making the view:
+// each pair of vertices joined by a contour once, looked up among the pairs
+// met at its lower vertex as the view does.
+std::size_t DistinctEdges(const Body& body)
+{
+    const std::size_t n = body.vertices.size();
+    std::vector<std::uint32_t> start(n + 2, 0);
+    std::size_t halfEdges = 0;
+    for (FaceView f : body.faces)
+        for (ContourView c : f.contours)
+            for (std::size_t i = 0; i < c.size(); ++i) {
+                ++start[static_cast<std::size_t>(std::min(c[i], c[(i + 1) % c.size()])) + 1];
+                ++halfEdges;
+            }
+    for (std::size_t v = 1; v < start.size(); ++v)
+        start[v] += start[v - 1];
+    std::vector<std::uint32_t> other(halfEdges);
+    std::vector<std::uint32_t> used(start.begin(), start.end() - 1);
+    std::size_t edges = 0;
+    for (FaceView f : body.faces)
+        for (ContourView c : f.contours)
+            for (std::size_t i = 0; i < c.size(); ++i) {
+                const auto [lo, hi] = std::minmax(c[i], c[(i + 1) % c.size()]);
+                const std::uint32_t* first = other.data() + start[lo];
+                const std::uint32_t* last = other.data() + used[lo];
+                if (std::find(first, last, hi) == last) {
+                    other[used[lo]++] = hi;
+                    ++edges;
+                }
+            }
+    return edges;
+}
+
 }  // namespace
 
 const ComponentBody* BodyAt(std::int32_t index)
@@ -567,8 +600,8 @@ bool BodyCounts(std::int32_t index, std::int32_t& vertices, std::int32_t& edges,
         // once each way.
         edges = static_cast<std::int32_t>(HalfEdges(body) / 2);
     } else {
-        const ComponentBody* view = BodyAt(index);
-        edges = view ? static_cast<std::int32_t>(view->edges.size()) : 0;
+        // The view is made when the body's parts are read, not for a count.
+        edges = static_cast<std::int32_t>(DistinctEdges(body));
     }
     return true;
 }

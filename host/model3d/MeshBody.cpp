@@ -998,6 +998,7 @@ private:
         contourIds_.clear();
         keep_.clear();
         lineConstraints_ = false;
+        simple_ = true;
         result_ = MeshBuildResult{};
         plan_.Clear();
         std::vector<std::uint32_t>().swap(vertexOf_);
@@ -1040,17 +1041,14 @@ private:
         NoteMerges();
         if (!ContoursOfRepresentatives())
             return false;
-        // Each contour edge a constraint of its own, none shared.
+        // Each contour edge a constraint of its own, none shared; one through
+        // level nodes is split at them, as the general way splits it.
         std::unordered_set<std::uint64_t> edges;
         std::size_t constraints = 0;
         for (const auto& ids : contourIds_)
-            for (std::size_t i = 0; i < ids.size(); ++i) {
-                const std::uint32_t a = ids[i], b = ids[(i + 1) % ids.size()];
-                if (!edges.insert(a < b ? std::uint64_t{a} << 32 | b : std::uint64_t{b} << 32 | a).second ||
-                    !plan_.Constrain(vertexOf_[a], vertexOf_[b]))
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                if (!ConstrainContourEdge(vertexOf_[ids[i]], vertexOf_[ids[(i + 1) % ids.size()]], edges, constraints))
                     return false;
-                ++constraints;
-            }
         std::vector<std::uint32_t> outside;
         const bool complete = MarkCompactNesting(constraints, outside);
         KeepByCompactDomain(complete ? &outside : nullptr);
@@ -1062,6 +1060,32 @@ private:
             lineConstraints_ = true;
         });
         return clean;
+    }
+
+    // The contour edge between vertices a and b as constraints, in pieces
+    // between the level nodes lying on it. A piece shared with another
+    // contour edge, a crossing, or a contour node on the edge: false.
+    bool ConstrainContourEdge(std::uint32_t a, std::uint32_t b, std::unordered_set<std::uint64_t>& edges,
+                              std::size_t& constraints)
+    {
+        const auto once = [&](std::uint32_t u, std::uint32_t v) {
+            return edges.insert(u < v ? std::uint64_t{u} << 32 | v : std::uint64_t{v} << 32 | u).second;
+        };
+        for (;;) {
+            std::uint32_t through = PlanTriangulation::kNoVertex;
+            if (plan_.Constrain(a, b, &through)) {
+                ++constraints;
+                return once(a, b);
+            }
+            if (through == PlanTriangulation::kNoVertex || IdOf(items_[through]) < firstLineNode_ ||
+                !plan_.Constrain(a, through) || !once(a, through))
+                return false;
+            ++constraints;
+            // The general way then takes the outline as split: its body is
+            // not trusted, and this one must not be either.
+            simple_ = false;
+            a = through;
+        }
     }
 
     static constexpr std::uint8_t kUnmarked = 0xFF;

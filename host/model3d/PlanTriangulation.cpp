@@ -445,8 +445,10 @@ void PlanTriangulation::Legalize()
     }
 }
 
-bool PlanTriangulation::Constrain(std::uint32_t a, std::uint32_t b)
+bool PlanTriangulation::Constrain(std::uint32_t a, std::uint32_t b, std::uint32_t* through)
 {
+    if (through != nullptr)
+        *through = kNoVertex;
     if (a == b || a >= ghost_ || b >= ghost_ || xy_ == nullptr)
         return false;
     // Around a: the edge a-b itself, or the triangle the segment leaves a by.
@@ -465,14 +467,18 @@ bool PlanTriangulation::Constrain(std::uint32_t a, std::uint32_t b)
             flags_[o / 3] |= static_cast<std::uint8_t>(1u << (o % 3));
             return true;
         }
-        if (x != ghost_ && y != ghost_ && !found) {
+        // x may lie on the segment in a ghost triangle too: along the hull.
+        if (x != ghost_ && !found) {
             const int sx = Orient(a, b, x);
             if (sx == 0) {
                 // x on the line a-b: on the segment's side of a means on the segment.
                 const bool ahead = X(a) != X(b) ? (X(x) > X(a)) == (X(b) > X(a)) : (Y(x) > Y(a)) == (Y(b) > Y(a));
-                if (ahead)
+                if (ahead) {
+                    if (through != nullptr)
+                        *through = x;
                     return false;
-            } else if (sx < 0 && Orient(a, b, y) > 0) {
+                }
+            } else if (sx < 0 && y != ghost_ && Orient(a, b, y) > 0) {
                 found = true;
                 first = t;
                 e = static_cast<std::uint32_t>(i);
@@ -504,8 +510,11 @@ bool PlanTriangulation::Constrain(std::uint32_t a, std::uint32_t b)
         if (c == ghost_)
             return false;
         const int oc = Orient(a, b, c);
-        if (oc == 0)
-            return false;  // through a vertex
+        if (oc == 0) {  // through a vertex
+            if (through != nullptr)
+                *through = c;
+            return false;
+        }
         // The crossed edge runs n[j+1] -> n[j+2], from its left end to its
         // right end; the next one joins c to the end on c's other side.
         if (oc > 0) {

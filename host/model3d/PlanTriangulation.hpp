@@ -29,8 +29,10 @@ public:
 
     // Makes the edge between vertices a and b a constraint. False, with the
     // triangulation unchanged, when the segment passes through another vertex
-    // or crosses a constraint.
-    bool Constrain(std::uint32_t a, std::uint32_t b);
+    // or crosses a constraint; in the first case, with `through` given, that
+    // vertex (the first from a) goes there, else kNoVertex.
+    static constexpr std::uint32_t kNoVertex = 0xFFFFFFFFu;
+    bool Constrain(std::uint32_t a, std::uint32_t b, std::uint32_t* through = nullptr);
 
     // Triangles by slot: 0 .. TriangleCount() - 1, ghosts among them.
     std::size_t TriangleCount() const { return tri_.size() / 3; }

@@ -134,21 +134,27 @@ struct BruteSurface {
 TEST_F(MeshTest, HeightsFromFacesFollowThePlaneAndMissesAreListed)
 {
     API_Element terrain = AddTerrain(10);
-    VF_List<VF_Coord3DLong> nodes = Nodes({{0, 0}, {3, 2.5}, {5.5, 5.5}, {0, 4}, {7, 6}, {20, 20}, {1.25, 9.75}});
+    VF_List<VF_Coord3DLong> nodes =
+        Nodes({{0, 0}, {3, 2.5}, {5.5, 5.5}, {0, 4}, {7, 6}, {20, 20}, {1.25, 9.75}, {-5, 12}, {15, -3}});
     double lowest = -5, highest = 55;
     Mesh m;
     ASSERT_TRUE(m.HeightsPoly2(terrain, nodes, lowest, highest));
     EXPECT_EQ(lowest, -5);
     EXPECT_EQ(highest, 55);
-    for (long i = 0; i < nodes.GetCount(); ++i) {
+    for (long i = 0; i < 7; ++i) {
         if (i == 5)
             continue;
         EXPECT_NEAR(nodes[i].c.z, Plane(nodes[i].c.x, nodes[i].c.y), 1e-9) << i;
     }
-    // Off the terrain: the height of the nearest edge point, (10, 10), and listed.
+    // Off the terrain: the height of the nearest edge point, here a corner,
+    // and listed in the nodes' order.
     EXPECT_NEAR(nodes[5].c.z, Plane(10, 10), 1e-9);
-    ASSERT_EQ(m.missedNodes.GetCount(), 1);
+    EXPECT_NEAR(nodes[7].c.z, Plane(0, 10), 1e-9);
+    EXPECT_NEAR(nodes[8].c.z, Plane(10, 0), 1e-9);
+    ASSERT_EQ(m.missedNodes.GetCount(), 3);
     EXPECT_EQ(m.missedNodes[0], 5);
+    EXPECT_EQ(m.missedNodes[1], 7);
+    EXPECT_EQ(m.missedNodes[2], 8);
     EXPECT_EQ(polys.GetSize(), 2u * 8 - 4 - 2);   // 8 points, 4 on the hull
     EXPECT_TRUE(SimHost::ReportLines().empty());  // no diagnostics unless asked for
 }

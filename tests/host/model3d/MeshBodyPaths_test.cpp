@@ -1,8 +1,9 @@
 // Mesh bodies built on the compact triangulation against the same input built
 // the general way: the same surface (faces as coordinate loops, heights
-// included), counts, notes and trust. Inputs the compact way does not take
-// (points within the merge tolerance, crossing lines, a line through a point,
-// a point on the outline) give exactly the general way's body.
+// included), counts, notes and trust. Points on the outline's or a hole's
+// edges split them in both ways. Inputs the compact way does not take (points
+// within the merge tolerance, crossing lines, a line through a point) give
+// exactly the general way's body.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,6 +111,27 @@ std::vector<Case> Cases()
     inPlace.levelEnds = ends;
     cases.push_back({"points read in place", inPlace, true});
 
+    // Points on the edges of the outline, along the hull (a lattice filling
+    // the outline, its border rows on it) and inside it (the L's inner
+    // corner), and on a hole's edges.
+    MeshInput lattice;
+    lattice.skirt = 1;
+    lattice.contours.push_back({At(0, 0), At(40, 0), At(40, 30), At(0, 30)});
+    for (int i = 0; i <= 40; ++i)
+        for (int j = 0; j <= 30; ++j)
+            lattice.levelLines.push_back({At(i, j)});
+    cases.push_back({"lattice with its border rows on the outline", lattice, true});
+    MeshInput onEdges = l;
+    for (double t : {35.0, 45.0, 50.0})
+        onEdges.levelLines.push_back({At(t, 30)});
+    onEdges.levelLines.push_back({At(30, 42.5)});
+    onEdges.levelLines.push_back({At(15, 10)});
+    onEdges.levelLines.push_back({At(10, 12), At(12, 14)});  // a line from the hole's edge
+    cases.push_back({"points on the edges of the L and of its hole", onEdges, true});
+    MeshInput onOutline = grid;
+    onOutline.levelLines.push_back({At(40, -2)});
+    cases.push_back({"a point on the outline", onOutline, true});
+
     // The general way only.
     MeshInput near = grid;
     near.levelLines.push_back({{20 + 5e-8, 30, 1}});
@@ -121,9 +143,6 @@ std::vector<Case> Cases()
     MeshInput through = grid;
     through.levelLines.push_back({At(15, 10), At(45, 10)});  // through (20,10), (30,10), (40,10)
     cases.push_back({"a line through points", through, false});
-    MeshInput onOutline = grid;
-    onOutline.levelLines.push_back({At(40, -2)});
-    cases.push_back({"a point on the outline", onOutline, false});
     MeshInput across = l;  // across the L's inner corner, both ends inside
     across.levelLines.push_back({At(40, 25), At(25, 40)});
     cases.push_back({"a line across the outline", across, false});
