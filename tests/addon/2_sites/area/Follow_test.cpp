@@ -143,16 +143,13 @@ Project Copied(const Project& placed, Copies copies)
 // - a dragged painted area keeps the origin it had (`origine`, the terrain's
 //   lower-left corner when it was placed) where a fresh one takes the dragged
 //   terrain's corner: the terrain's edit handler does not pass the new corner
-//   on to the painted areas of a moved terrain; open;
-// - a gradient arrow moved with its terrain keeps its slope, 15.887 degrees,
-//   where a fresh arrow between the same points of the dragged terrain reads
-//   20.780; open.
+//   on to the painted areas of a moved terrain; open.
 struct Left {
     const char* part;
     Step step;
     const char* name;
 };
-const Left kLeft[] = {{"ZR_PAINTER", Step::Drag, "origine"}, {"ZR_slope_marker", Step::Drag, "zr_slope"}};
+const Left kLeft[] = {{"ZR_PAINTER", Step::Drag, "origine"}};
 
 // The parameters that hold places in plan in an object's own frame, per part:
 // each with its stride and the places of x and y in a row. A drag moves such
@@ -304,6 +301,31 @@ TEST_F(AreaFollowTest, EveryKindEqualsAFreshPlacementOnItsChangedTerrain)
             };
             CompareWithFresh(changed, fresh, follows && s != Step::Drag, leave);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A terrain turned or mirrored takes its gradient arrows along rigidly: the
+// slope between the arrow's two points stays what it was.
+TEST_F(AreaFollowTest, AGradientArrowKeepsItsSlopeWhenItsTerrainTurnsOrMirrors)
+{
+    const Kind& arrow = kKinds[6];
+    ASSERT_STREQ(arrow.part, "ZR_slope_marker");
+    for (const char* edit : {"user rotate 30 30 30\n", "user mirror 35 0 35 60\n"}) {
+        SCOPED_TRACE(edit);
+        Restart();
+        Play(kTerrain);
+        Play(Place(arrow));
+        const Project placed = Snapshot();
+        Play(std::string("select type 10\n") + edit + "select none\n");
+        const Project turned = Snapshot();
+        ASSERT_EQ(placed.count("ZR_slope_marker/result#0"), 1u);
+        ASSERT_EQ(turned.count("ZR_slope_marker/result#0"), 1u);
+        EXPECT_NEAR(turned.at("ZR_slope_marker/result#0").numbers.at("zr_slope")[0],
+                    placed.at("ZR_slope_marker/result#0").numbers.at("zr_slope")[0], kExact);
     }
 }
 
