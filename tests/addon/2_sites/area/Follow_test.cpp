@@ -58,7 +58,7 @@ const Kind kKinds[] = {
      Copies::Plain},
 };
 
-enum class Step { Drag, Raise, Level, CopyTerrain, CopyAll, Delete };
+enum class Step { Drag, Raise, Level, Material, CopyTerrain, CopyAll, Delete };
 
 const char* Name(Step s)
 {
@@ -66,6 +66,7 @@ const char* Name(Step s)
     case Step::Drag: return "drag";
     case Step::Raise: return "raise";
     case Step::Level: return "level";
+    case Step::Material: return "material";
     case Step::CopyTerrain: return "copy terrain";
     case Step::CopyAll: return "copy all";
     case Step::Delete: return "delete";
@@ -192,8 +193,9 @@ void InPlan(Project& project, const char* part)
 
 class AreaFollowTest : public Fixture {
 protected:
-    // The terrain's own settings: its base level raised by kDz.
-    void RaiseBaseLevel()
+    // The terrain's own settings, as its settings dialog changes them: its
+    // base level raised by kDz, or another side material.
+    void ChangeSettings(bool level)
     {
         GS::Array<API_Guid> meshes;
         ASSERT_EQ(ACAPI_Element_GetElemList(API_ElemType_Mesh, &meshes), NoError);
@@ -202,9 +204,14 @@ protected:
             API_Element e{};
             e.header.guid = meshes[0];
             EXPECT_EQ(ACAPI_Element_Get(&e), NoError);
-            e.mesh.level += kDz;
             API_Element mask{};
-            std::memset(&mask.mesh.level, 0xFF, sizeof mask.mesh.level);
+            if (level) {
+                e.mesh.level += kDz;
+                std::memset(&mask.mesh.level, 0xFF, sizeof mask.mesh.level);
+            } else {
+                e.mesh.sideMat += 1;
+                std::memset(&mask.mesh.sideMat, 0xFF, sizeof mask.mesh.sideMat);
+            }
             EXPECT_EQ(ACAPI_Element_Change(&e, &mask, nullptr, 0, true), NoError);
             return NoError;
         });
@@ -218,7 +225,8 @@ protected:
         switch (s) {
         case Step::Drag: Play("select type 10\nuser drag " + std::to_string(kDx) + " " + std::to_string(kDy) + "\n"); break;
         case Step::Raise: Play("select type 10\nuser elevate " + std::to_string(kDz) + "\n"); break;
-        case Step::Level: RaiseBaseLevel(); break;
+        case Step::Level: ChangeSettings(true); break;
+        case Step::Material: ChangeSettings(false); break;
         case Step::CopyTerrain: Play("select type 10\nuser copy " + std::to_string(kCopyDx) + " 0\n"); break;
         case Step::CopyAll: Play(std::string("select all\n") + k.copyAnswers + "user copy " + std::to_string(kCopyDx) + " 0\n");
             break;
@@ -248,7 +256,8 @@ protected:
 
 TEST_F(AreaFollowTest, EveryKindEqualsAFreshPlacementOnItsChangedTerrain)
 {
-    const Step steps[] = {Step::Drag, Step::Raise, Step::Level, Step::CopyTerrain, Step::CopyAll, Step::Delete};
+    const Step steps[] = {Step::Drag,        Step::Raise,   Step::Level, Step::Material,
+                          Step::CopyTerrain, Step::CopyAll, Step::Delete};
     for (const Kind& k : kKinds) {
         const bool attached = k.copies != Copies::Plain;
         // The placement on the terrain as it was: the oracle of the steps
@@ -259,7 +268,8 @@ TEST_F(AreaFollowTest, EveryKindEqualsAFreshPlacementOnItsChangedTerrain)
         const Project placed = Of(k, Snapshot());
         for (const Step s : steps) {
             SCOPED_TRACE(std::string(k.part) + " " + Name(s));
-            const bool follows = attached && (s == Step::Drag || s == Step::Raise || s == Step::Level);
+            const bool follows =
+                attached && (s == Step::Drag || s == Step::Raise || s == Step::Level || s == Step::Material);
             Restart();
             Play(kTerrain);
             Play(Place(k));
@@ -299,7 +309,7 @@ TEST_F(AreaFollowTest, EveryKindEqualsAFreshPlacementOnItsChangedTerrain)
                         return true;
                 return false;
             };
-            CompareWithFresh(changed, fresh, follows && s != Step::Drag, leave);
+            CompareWithFresh(changed, fresh, follows && (s == Step::Raise || s == Step::Level), leave);
         }
     }
 }
