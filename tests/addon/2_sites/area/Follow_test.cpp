@@ -254,11 +254,17 @@ protected:
     }
 };
 
-TEST_F(AreaFollowTest, EveryKindEqualsAFreshPlacementOnItsChangedTerrain)
+void PrintTo(const Kind& k, std::ostream* os) { *os << k.part; }
+
+// One kind per test, so that the kinds run side by side.
+class AreaFollowKindTest : public AreaFollowTest, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(AreaFollowKindTest, EqualsAFreshPlacementOnItsChangedTerrain)
 {
     const Step steps[] = {Step::Drag,        Step::Raise,   Step::Level, Step::Material,
                           Step::CopyTerrain, Step::CopyAll, Step::Delete};
-    for (const Kind& k : kKinds) {
+    {
+        const Kind& k = GetParam();
         const bool attached = k.copies != Copies::Plain;
         // The placement on the terrain as it was: the oracle of the steps
         // that leave the objects where they are.
@@ -313,6 +319,9 @@ TEST_F(AreaFollowTest, EveryKindEqualsAFreshPlacementOnItsChangedTerrain)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AreaFollowKindTest, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.part); });
 
 }  // namespace
 
