@@ -1,9 +1,11 @@
 // Each kind that stands on a terrain, other than the linear ones, follows the
 // terrain through the host's own tools: after the terrain is dragged, raised
-// or given a new base level, its objects equal a fresh placement on the
-// changed terrain; a copied terrain leaves its objects where they are; a
-// deleted terrain takes its objects with it. One session per kind and step,
-// and the same placement played on the changed terrain as the oracle.
+// or given a new base level or side material, its objects equal a fresh
+// placement on the changed terrain; a copied terrain leaves its objects as
+// they were; copies made with the terrain are copies of their own as the kind
+// copies (below); a deleted terrain takes its objects with it. One session per
+// kind and step, and the same placement played on the changed terrain as the
+// oracle.
 #include "tests/addon/FreshPlacement.hpp"
 
 #include "host/api/ApiUndo.hpp"
