@@ -375,7 +375,7 @@ bool GradientCls::EditUpdSettings(VF_List<API_Element>& arrows, API_Element& mes
     return true;
 }
 
-bool GradientNotifyCls::ChangeCmd(VF_List<API_Elem_Head>& heads)
+bool GradientNotifyCls::ChangeCmd(VF_List<API_Elem_Head>& heads, const API_EditPars* edit)
 {
     // The edited arrows, and the edited terrains, apart.
     VF_List<API_Elem_Head> arrows, terrains;
@@ -393,6 +393,7 @@ bool GradientNotifyCls::ChangeCmd(VF_List<API_Elem_Head>& heads)
         if (ACAPI_Element_Get(&mesh) == NoError)
             Undoable([&] { return MarkersFollowTerrain(mesh) ? NoError : APIERR_GENERAL; });
     }
+    const long edited = arrows.GetCount();
     if (!terrains.IsEmpty()) {
         VF_List<API_Element> all;
         if (!gMain.GetEntities(EntGradient, API_ElemType_Object, true, all)) {
@@ -417,6 +418,22 @@ bool GradientNotifyCls::ChangeCmd(VF_List<API_Elem_Head>& heads)
         arrow.header.guid = arrows[i].guid;
         if (ACAPI_Element_Get(&arrow) != NoError)
             continue;
+        // An arrow on an edited terrain that the user did not edit with it is
+        // still where it was: the terrain's handler moves it afterwards with
+        // the same edit. Its slope is read where the edit takes it: a drag
+        // shifts it; a turn, a mirror or a raise moves arrow and terrain
+        // rigidly together and leaves the slope as it is.
+        bool onEdited = false;
+        for (long t = 0; t < terrains.GetCount() && !onEdited; ++t)
+            onEdited = terrains[t].guid == mesh.header.guid;
+        if (edit != nullptr && i >= edited && onEdited) {
+            if (edit->typeID == 'ROTZ' || edit->typeID == 'MIRR' || edit->typeID == 'ELEV')
+                continue;
+            if (edit->typeID == 'DRAG' || edit->typeID == 'STRE') {
+                arrow.object.pos.x += edit->endC.x - edit->begC.x;
+                arrow.object.pos.y += edit->endC.y - edit->begC.y;
+            }
+        }
         VF_List<API_Element> one;
         one.AddData(arrow, -1);
         GradientCls g;
@@ -429,7 +446,7 @@ bool GradientNotifyCls::ChangeCmd(VF_List<API_Elem_Head>& heads)
 
 void InstallGradientNotify()
 {
-    gNotifyHandlers[SlotGradient] = [](API_ElementDBEventID, VF_List<API_Elem_Head>& heads, Notify&) {
-        return GradientNotifyCls().ChangeCmd(heads);
+    gNotifyHandlers[SlotGradient] = [](API_ElementDBEventID event, VF_List<API_Elem_Head>& heads, Notify& notify) {
+        return GradientNotifyCls().ChangeCmd(heads, event == APINotifyElement_Edit ? &notify.editPars : nullptr);
     };
 }

@@ -53,8 +53,10 @@ class GradientNotifyCls {
 public:
     // Edited elements: arrows that moved are re-sloped on their own terrain;
     // an edited terrain re-slopes the arrows standing on it. Elements that
-    // are neither change nothing.
-    bool ChangeCmd(VF_List<API_Elem_Head>& heads);
+    // are neither change nothing. `edit`: the user's edit of the batch, when
+    // the batch is one; the terrain's own handler then takes the arrows of an
+    // edited terrain along with the same edit.
+    bool ChangeCmd(VF_List<API_Elem_Head>& heads, const API_EditPars* edit = nullptr);
 };
 
 void InstallGradientNotify();
