@@ -208,40 +208,45 @@ void DXFFileCls::ReadEntities()
     // The extent, the typical segment and the POINTs, for the grids. The
     // typical segment is the median: a few long lines (a frame, a line to
     // the origin) leave it where the survey's are.
-    std::size_t pointCount = 0;
-    std::vector<double> lengths, xs, ys;
-    lengths.reserve(expected);
-    xs.reserve(expected);
-    ys.reserve(expected);
+    // One list serves each measure in turn (lengths, then x, then y): a
+    // third of the fresh memory, and it stays in the caches between them.
+    std::size_t pointCount = 0, vertexCount = 0;
     for (const auto& e : drawing_.entities) {
         pointCount += e.kind == EntityKind::kPoint;
-        const std::array<double, 2>* pts = drawing_.plan.data() + e.first;
-        for (std::size_t k = 0; k < e.count; ++k) {
-            const double x = pts[k][0] * f, y = pts[k][1] * f;
-            xs.push_back(x);
-            ys.push_back(y);
-            if (k > 0)
-                lengths.push_back(Plan(pts[k - 1][0] * f, pts[k - 1][1] * f, x, y));
-        }
+        vertexCount += e.count;
     }
-    const auto middle = [](std::vector<double>& v, std::size_t at) {
-        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(at), v.end());
-        return v[at];
+    std::vector<double> values;
+    values.reserve(vertexCount);
+    const auto middle = [&](std::size_t at) {
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(at), values.end());
+        return values[at];
     };
-    const double length = lengths.empty() ? 1.0 : middle(lengths, lengths.size() / 2);
-    std::vector<double>().swap(lengths);
+    for (const auto& e : drawing_.entities) {
+        const std::array<double, 2>* pts = drawing_.plan.data() + e.first;
+        for (std::size_t k = 1; k < e.count; ++k)
+            values.push_back(Plan(pts[k - 1][0] * f, pts[k - 1][1] * f, pts[k][0] * f, pts[k][1] * f));
+    }
+    const double length = values.empty() ? 1.0 : middle(values.size() / 2);
     // The dense part of the vertex grid spans the middle of the data (all
     // but a thousandth at each end of each axis): a stray entity far away
     // must not turn the whole grid into a hash table, whose random probes
     // miss the caches once the survey is large. Vertices outside the window
     // still go to the grid's hash table.
     double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
-    if (!xs.empty()) {
-        const std::size_t cut = xs.size() / 1000, last = xs.size() - 1 - cut;
-        x0 = middle(xs, cut), x1 = middle(xs, last), y0 = middle(ys, cut), y1 = middle(ys, last);
+    if (vertexCount > 0) {
+        const std::size_t cut = vertexCount / 1000, last = vertexCount - 1 - cut;
+        for (const int axis : {0, 1}) {
+            values.clear();
+            for (const auto& e : drawing_.entities) {
+                const std::array<double, 2>* pts = drawing_.plan.data() + e.first;
+                for (std::size_t k = 0; k < e.count; ++k)
+                    values.push_back(pts[k][std::size_t(axis)] * f);
+            }
+            (axis == 0 ? x0 : y0) = middle(cut);
+            (axis == 0 ? x1 : y1) = middle(last);
+        }
     }
-    std::vector<double>().swap(xs);
-    std::vector<double>().swap(ys);
+    std::vector<double>().swap(values);
     index_ = new Index(x0, y0, x1, y1, expected, length, pointCount, nearDistance);
 
     std::vector<V3>& v = entityPoints_;
@@ -286,9 +291,10 @@ void DXFFileCls::KeepUncrossedSegments()
     // kept before it: the pairs to compare come from a sweep, so long or
     // diagonal segments cost no more than short ones.
     const auto& links = segments.links_;
-    std::vector<VF_Segment2D> plan(links.size());
-    for (std::size_t k = 0; k < links.size(); ++k)
-        plan[k] = {{vertices[links[k].a].x, vertices[links[k].a].y}, {vertices[links[k].b].x, vertices[links[k].b].y}};
+    std::vector<VF_Segment2D> plan;
+    plan.reserve(links.size());
+    for (const auto& l : links)
+        plan.push_back({{vertices[l.a].x, vertices[l.a].y}, {vertices[l.b].x, vertices[l.b].y}});
     const std::vector<char> keep = VF_SegmentSweep::KeepFirstUncrossed(plan, [&](std::uint32_t i, std::uint32_t j) {
         API_Coord p;
         return plan[j].IntersectNoExt(plan[i], p) != 0;  // the later one asks, as when stored one by one

@@ -4,6 +4,8 @@
 // may be cut short or lie about their counts and lengths.
 #pragma once
 
+#include "addon/3_import/base/LargeVector.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Shape type codes as stored.
@@ -26,6 +29,42 @@ struct GISPoint {
 // Hands out a file's bytes in order: puts up to `max` bytes at `into` and
 // returns how many, 0 at the end of the file or when reading fails.
 using SHPByteSource = std::function<std::size_t(std::uint8_t* into, std::size_t max)>;
+
+// Bytes that a read fills next: growing the list leaves them as they are
+// instead of clearing them first, and a large list takes large pages (see
+// LargeVector.hpp), so a table of millions of rows costs no page fault per
+// 4 KiB and no second pass over its bytes.
+template <class T>
+struct SHPFilledAllocator {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = SHPFilledAllocator<U>;
+    };
+    SHPFilledAllocator() = default;
+    template <class U>
+    SHPFilledAllocator(const SHPFilledAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(ImportMemory::AllocateBytes(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { ImportMemory::FreeBytes(p, n * sizeof(T)); }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;  // no value: a read writes it next
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    template <class U>
+    bool operator==(const SHPFilledAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+using SHPBytes = std::vector<char, SHPFilledAllocator<char>>;
 
 // The file's bytes a stretch at a time: from memory as they are, or from a
 // source through one buffer filled in large blocks. The buffer grows only while
@@ -68,10 +107,12 @@ public:
     }
 
     // Appends up to `n` bytes to `out`: those at hand, then from the source
-    // through the window's own buffer (emptied by now), so that nothing is
-    // zero-filled for bytes a short read never delivers; `out` grows by what
-    // arrives only.
-    void Drain(std::uint64_t n, std::vector<char>& out)
+    // straight into `out`. Its room is its capacity (reserved by the caller
+    // from the file's length) and, once that is full, as much again as it
+    // holds (a block at least): a stated length that the source does not
+    // bear out costs no more than twice what was delivered, and nothing is
+    // cleared first.
+    void Drain(std::uint64_t n, SHPBytes& out)
     {
         const std::size_t now = std::size_t(std::min<std::uint64_t>(n, avail_));
         out.insert(out.end(), reinterpret_cast<const char*>(p_), reinterpret_cast<const char*>(p_) + now);
@@ -79,23 +120,26 @@ public:
         n -= now;
         if (n == 0 || source_ == nullptr || ended_)
             return;
-        if (buf_.size() < kBlock)
-            buf_.resize(kBlock);
         p_ = buf_.data();  // nothing is at hand now
+        std::size_t at = out.size();
         while (n > 0 && !ended_) {
-            const std::size_t want = std::size_t(std::min<std::uint64_t>(n, buf_.size()));
-            const std::size_t got = std::min((*source_)(buf_.data(), want), want);
-            out.insert(out.end(), reinterpret_cast<const char*>(buf_.data()),
-                       reinterpret_cast<const char*>(buf_.data()) + got);
+            if (at == out.size()) {
+                const std::size_t room = out.capacity() > at ? out.capacity() - at : std::max(kBlock, at);
+                out.resize(at + std::size_t(std::min<std::uint64_t>(n, room)));
+            }
+            const std::size_t want = out.size() - at;
+            const std::size_t got = std::min((*source_)(reinterpret_cast<std::uint8_t*>(out.data() + at), want), want);
             ended_ = got == 0;
+            at += got;
             n -= got;
         }
+        out.resize(at);
     }
 
 private:
     static constexpr std::size_t kBlock = std::size_t(1) << 20;
     const SHPByteSource* source_ = nullptr;
-    std::vector<std::uint8_t> buf_;
+    std::vector<std::uint8_t, SHPFilledAllocator<std::uint8_t>> buf_;
     const std::uint8_t* p_ = nullptr;
     std::size_t avail_ = 0;
     bool ended_ = false;
@@ -238,7 +282,7 @@ private:
 
     std::int64_t recordCount = 0;
     // The records as stored, in one buffer; cells are cut out when asked for.
-    std::vector<char> rows_;
+    SHPBytes rows_;
     std::vector<std::uint32_t> fieldOffset_;  // of each field in its record
 };
 

@@ -357,27 +357,36 @@ void ShapeCls::ExtractConstraints()
     if (!settings.breakLines || coords.empty())
         return;
     // Consecutive coordinates of one part or ring, unless the clip window cut
-    // the stretch between them.
-    for (std::size_t i = 0; i + 1 < coords.size(); ++i) {
+    // the stretch between them. Counted first, so that the lists are taken
+    // once at their size: no doubling through fresh memory, no clearing.
+    const auto joins = [&](std::size_t i) {
         const SHPMeshCoord& a = coords[i];
         const SHPMeshCoord& b = coords[i + 1];
-        if (a.ring < 0 || a.shape != b.shape || a.ring != b.ring || b.clippedBefore)
-            continue;
-        if (a.x == b.x && a.y == b.y)
-            continue;
-        segments.push_back({std::int64_t(i), std::int64_t(i + 1), true});
-    }
-    if (segments.size() < 2)
+        return a.ring >= 0 && a.shape == b.shape && a.ring == b.ring && !b.clippedBefore &&
+               !(a.x == b.x && a.y == b.y);
+    };
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 1 < coords.size(); ++i)
+        count += joins(i) ? 1 : 0;
+    if (count < 2) {
+        for (std::size_t i = 0; i + 1 < coords.size(); ++i)
+            if (joins(i))
+                segments.push_back({std::int64_t(i), std::int64_t(i + 1), true});
         return;
+    }
     // Each segment, in order, takes out the later ones that cross it (one
     // taken out takes out none). The pairs to compare come from a sweep, so
     // long, wide or diagonal lines cost no more than short ones.
-    std::vector<VF_Segment2D> plan(segments.size());
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        const auto& a = coords[std::size_t(segments[i].first)];
-        const auto& b = coords[std::size_t(segments[i].second)];
-        plan[i] = {{a.x, a.y}, {b.x, b.y}};
-    }
+    segments.reserve(count);
+    std::vector<VF_Segment2D> plan;
+    plan.reserve(count);
+    for (std::size_t i = 0; i + 1 < coords.size(); ++i)
+        if (joins(i)) {
+            const SHPMeshCoord& a = coords[i];
+            const SHPMeshCoord& b = coords[i + 1];
+            segments.push_back({std::int64_t(i), std::int64_t(i + 1), true});
+            plan.push_back({{a.x, a.y}, {b.x, b.y}});
+        }
     const std::vector<char> keep = VF_SegmentSweep::KeepFirstUncrossed(plan, [&](std::uint32_t i, std::uint32_t j) {
         API_Coord at;
         return plan[i].IntersectNoExt(plan[j], at) != 0;

@@ -1,9 +1,12 @@
 #include "addon/3_import/sosi/SOSIRead.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <queue>
 #include <unordered_map>
@@ -970,6 +973,126 @@ bool SOSIReader::FilterFlate(SOSICoords& ring, double d)
     return ring.size() > 1;
 }
 
+namespace {
+
+// A priority queue of chords, least first: a chord's length (not negative, so
+// its bits order as the numbers do) and then its first anchor, together a
+// 96-bit key. Chords at or above the last one taken go to a radix heap: a
+// bucket for each 4-bit digit at the highest digit in which they differ from
+// it, so every push is an append and a chord moves to a lower bucket a few
+// times before it is taken, in long runs through memory instead of the
+// scattered steps of a binary heap; its cost per chord hardly grows with the
+// chain. The rare chord shorter than the last one taken (a chain that
+// doubles back) waits in a binary heap beside.
+class ChordQueue {
+public:
+    struct Chord {
+        std::uint64_t len = 0;  // bits of the length
+        std::uint32_t anchor = 0;
+        std::uint32_t next = 0;  // the anchor's neighbour when measured: not part of the order
+        bool operator<(const Chord& o) const { return len != o.len ? len < o.len : anchor < o.anchor; }
+        bool operator>(const Chord& o) const { return o < *this; }
+    };
+
+    void Push(double len, std::uint32_t anchor, std::uint32_t next)
+    {
+        const Chord c{std::bit_cast<std::uint64_t>(len), anchor, next};
+        if (c < last_) {
+            below_.push_back(c);
+            std::push_heap(below_.begin(), below_.end(), std::greater<Chord>());
+        } else {
+            Put(c);
+        }
+        ++size_;
+    }
+
+    bool Empty() const { return size_ == 0; }
+
+    // Takes the least chord; the queue must not be empty.
+    Chord Pop()
+    {
+        --size_;
+        const bool radix = Fill();
+        if (!below_.empty() && (!radix || below_.front() < buckets_[0].back())) {
+            std::pop_heap(below_.begin(), below_.end(), std::greater<Chord>());
+            const Chord c = below_.back();
+            below_.pop_back();
+            return c;
+        }
+        const Chord c = buckets_[0].back();
+        buckets_[0].pop_back();
+        if (buckets_[0].empty())
+            Clear(0);
+        return c;
+    }
+
+private:
+    static constexpr int kDigit = 4;  // bits; 32 is a multiple, so no digit spans both parts of the key
+    static constexpr int kLevels = 96 / kDigit;
+    static constexpr int kBuckets = 1 + kLevels * (1 << kDigit);
+    static constexpr int kWords = (kBuckets + 63) / 64;
+    static_assert(kWords <= 64);
+
+    // 0 for a chord equal to the last taken; else by the highest digit in
+    // which it differs from it (lower digits, lower buckets) and its own
+    // value there: a bucket's chords are all below those of the next.
+    int Bucket(const Chord& c) const
+    {
+        int bit = 0;  // the highest one that differs
+        if (c.len != last_.len)
+            bit = 32 + 63 - std::countl_zero(c.len ^ last_.len);
+        else if (c.anchor != last_.anchor)
+            bit = 31 - std::countl_zero(c.anchor ^ last_.anchor);
+        else
+            return 0;
+        const int level = bit / kDigit, low = level * kDigit;
+        const std::uint64_t digits = low >= 32 ? c.len >> (low - 32) : std::uint64_t(c.anchor >> low);
+        return 1 + level * (1 << kDigit) + int(digits & ((1u << kDigit) - 1));
+    }
+
+    // Brings the least chord of the radix heap to bucket 0; false when it is empty.
+    bool Fill()
+    {
+        if (!buckets_[0].empty())
+            return true;
+        if (summary_ == 0)
+            return false;
+        const int word = std::countr_zero(summary_);
+        const int i = word * 64 + std::countr_zero(used_[word]);
+        std::vector<Chord>& from = buckets_[std::size_t(i)];
+        last_ = *std::min_element(from.begin(), from.end());
+        Clear(i);
+        for (const Chord& c : from)
+            Put(c);  // always into a lower bucket
+        from.clear();
+        return true;
+    }
+
+    void Put(const Chord& c)
+    {
+        const int b = Bucket(c);
+        buckets_[std::size_t(b)].push_back(c);
+        used_[b / 64] |= std::uint64_t(1) << (b % 64);
+        summary_ |= std::uint64_t(1) << (b / 64);
+    }
+
+    void Clear(int b)
+    {
+        used_[b / 64] &= ~(std::uint64_t(1) << (b % 64));
+        if (used_[b / 64] == 0)
+            summary_ &= ~(std::uint64_t(1) << (b / 64));
+    }
+
+    std::array<std::vector<Chord>, kBuckets> buckets_;
+    std::uint64_t used_[kWords] = {};  // a bit for each bucket that holds a chord
+    std::uint64_t summary_ = 0;        // a bit for each word of those that is not 0
+    std::vector<Chord> below_;
+    Chord last_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace
+
 bool SOSIReader::FilterSpline(SOSICoords& cos, double d)
 {
     if (cos.empty())
@@ -979,7 +1102,7 @@ bool SOSIReader::FilterSpline(SOSICoords& cos, double d)
     // points are left, the shortest chord between neighbouring anchors (the
     // first of equal ones) loses its first anchor and the two points beside
     // it, while that chord is shorter than d. Each anchor's three points are
-    // its own, so one pass over a heap of chords (stale ones skipped) finds
+    // its own, so one pass over a queue of chords (stale ones skipped) finds
     // what repeated scans would, and the points are dropped once at the end.
     // The padding is only counted, never copied, and the points left are
     // moved down in place: a long chain costs no second and third copy of
@@ -989,47 +1112,56 @@ bool SOSIReader::FilterSpline(SOSICoords& cos, double d)
     // Padded point i: the first point twice, then the chain, then its last again.
     const auto padded = [&](std::size_t i) -> const SOSIPoint3& { return cos[i == 0 ? 0 : std::min(i - 1, n - 1)]; };
     const std::size_t anchors = (m - 2) / 3 + 1;  // anchor k at 1 + 3k < m
-    std::vector<char> gone(m / 3 + 1, 0);
+    // Anchors are counted in 32 bits; a chain longer than that is left as it is.
+    if (anchors >= std::numeric_limits<std::uint32_t>::max())
+        return cos.size() > 3;
+    // Per anchor: its plan position, copied in so that the chords taken in
+    // the order of their lengths read one compact list and not the chain as
+    // well, and its neighbours left (the last anchor has no chord; an anchor
+    // dropped has no previous one). Filled in once, in order, so it is not
+    // cleared first.
+    struct Link {
+        double x, y;
+        std::uint32_t next, prev;
+    };
+    constexpr std::uint32_t kGone = std::numeric_limits<std::uint32_t>::max();
+    const auto links = std::make_unique_for_overwrite<Link[]>(anchors);
+    const std::uint32_t end = std::uint32_t(anchors);
+    for (std::uint32_t k = 0; k < end; ++k) {
+        const SOSIPoint3& p = padded(1 + 3 * std::size_t(k));
+        links[k] = {p.x, p.y, k + 1, k == 0 ? end : k - 1};
+    }
     if (m > 8 && d > 0.0) {
-        struct Link {
-            double len = 0.0;
-            std::size_t next = 0, prev = 0;
+        ChordQueue queue;
+        // A chord shorter than d joins the queue; longer ones (and lengths
+        // that are no number) never go. A chord in the queue is stale once
+        // its anchor is gone or has another neighbour.
+        const auto chord = [&](std::uint32_t k) {
+            const Link& l = links[k];
+            const Link& o = links[l.next];
+            const double dx = l.x - o.x, dy = l.y - o.y;
+            const double len = std::sqrt(dx * dx + dy * dy);  // as Plan2 of the points
+            if (len < d)
+                queue.Push(len, k, l.next);
         };
-        std::vector<Link> links(anchors);
-        for (std::size_t k = 0; k < anchors; ++k) {
-            links[k].next = k + 1;  // anchors: no chord from the last
-            links[k].prev = k == 0 ? anchors : k - 1;
-        }
-        using Chord = std::pair<double, std::size_t>;  // length, first anchor
-        std::vector<Chord> heap;
-        heap.reserve(anchors);
-        const auto chord = [&](std::size_t k) {
-            Link& l = links[k];
-            l.len = std::sqrt(Plan2(padded(1 + 3 * k), padded(1 + 3 * l.next)));
-            return l.len < d;  // longer ones (and lengths that are no number) never go
-        };
-        for (std::size_t k = 0; k + 1 < anchors; ++k)
-            if (chord(k))
-                heap.push_back({links[k].len, k});
-        std::make_heap(heap.begin(), heap.end(), std::greater<Chord>());
+        for (std::uint32_t k = 0; k + 1 < end; ++k)
+            chord(k);
         std::size_t left = m;
-        while (left > 8 && !heap.empty()) {
-            std::pop_heap(heap.begin(), heap.end(), std::greater<Chord>());
-            const auto [l, k] = heap.back();
-            heap.pop_back();
-            if (gone[k] || links[k].next >= anchors || l != links[k].len)
+        while (left > 8 && !queue.Empty()) {
+            const ChordQueue::Chord c = queue.Pop();
+            const std::uint32_t k = c.anchor;
+            Link& l = links[k];
+            if (l.prev == kGone || l.next != c.next || l.next >= end)
                 continue;  // stale
-            gone[k] = 1;
             left -= 3;
-            const std::size_t before = links[k].prev, after = links[k].next;
-            if (after < anchors)
+            const std::uint32_t before = l.prev, after = l.next;
+            l.prev = kGone;
+            if (after < end)
                 links[after].prev = before;
-            if (before < anchors) {
+            if (before < end) {
                 links[before].next = after;
-                if (after < anchors && chord(before)) {
-                    heap.push_back({links[before].len, before});
-                    std::push_heap(heap.begin(), heap.end(), std::greater<Chord>());
-                }
+                if (after < end)
+                    chord(before);
             }
         }
     }
@@ -1039,7 +1171,7 @@ bool SOSIReader::FilterSpline(SOSICoords& cos, double d)
     std::size_t kept = 0;
     bool first = true;
     for (std::size_t i = 0; i + 1 < m; ++i) {
-        if (gone[i / 3])
+        if (links[i / 3].prev == kGone)
             continue;
         if (!first)
             cos[kept++] = cos[i - 1];

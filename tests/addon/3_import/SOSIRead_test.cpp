@@ -811,6 +811,29 @@ TEST(SOSIRead, SplineFilterInOnePassAgreesWithRepeatedScans)
             ASSERT_EQ(fast[k].z, slow[k].z) << round << " at " << k;
         EXPECT_EQ(kept, slow.size() > 3);
     }
+    // Long chains whose chords spread over several orders of magnitude and
+    // double back now and then: the queue's order must hold across all the
+    // bits of a length, not only among a few small integers.
+    for (int round = 0; round < 6; ++round) {
+        const std::size_t n = 500 + rng() % 2500;
+        std::uniform_real_distribution<double> step(-1.0, 1.0), scale(-3.0, 3.0);
+        SOSICoords c;
+        double x = 0.0, y = 0.0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double s = std::pow(10.0, scale(rng));
+            x += s * (round % 2 == 0 ? std::fabs(step(rng)) : step(rng));
+            y += s * step(rng);
+            c.push_back({x, y, double(k)});
+        }
+        const double d = round % 3 == 0 ? 1e9 : std::pow(10.0, scale(rng));
+        SOSICoords fast = c;
+        const bool kept = SOSIReader::FilterSpline(fast, d);
+        const SOSICoords slow = SplineFilteredByScans(c, d);
+        ASSERT_EQ(fast.size(), slow.size()) << round;
+        for (std::size_t k = 0; k < fast.size(); ++k)
+            ASSERT_EQ(fast[k].z, slow[k].z) << round << " at " << k;
+        EXPECT_EQ(kept, slow.size() > 3);
+    }
 }
 
 TEST(SOSIRead, ArcsFromRadiusAndThreePoints)
