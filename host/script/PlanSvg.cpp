@@ -720,12 +720,22 @@ double PlotScale(double width, double height)
     }
 }
 
-std::string PlanSvg()
-{
-    const HostModel::Project& p = HostModel::TheProject();
+namespace {
+
+struct Gathered {
     std::map<std::int32_t, std::vector<Item>> layers;  // by layer index
     std::map<std::int32_t, std::vector<API_CameraType>> cameras;
     Bounds b;
+};
+
+// Every floor-plan element on a visible layer with its primitives, drawn at
+// the project's current drawing scale.
+Gathered Gather(const HostModel::Project& p)
+{
+    Gathered g;
+    auto& layers = g.layers;
+    auto& cameras = g.cameras;
+    Bounds& b = g.b;
     for (auto&& [order, rec] : p.elements) {
         if (!(rec.db == HostModel::kFloorPlan))
             continue;
@@ -767,7 +777,30 @@ std::string PlanSvg()
         b.x0 = b.y0 = 0;
         b.x1 = b.y1 = 1;
     }
-    const double scale = PlotScale(b.x1 - b.x0, b.y1 - b.y0);
+    return g;
+}
+
+}  // namespace
+
+std::string PlanSvg()
+{
+    HostModel::Project& p = HostModel::TheProject();
+    // Parts lay out their texts for the scale they are drawn at, and what they
+    // draw decides the extent and so the plot's scale: draw at the project's
+    // scale, then again at the plot's until the two agree. Symbols grow with
+    // the scale, so the scales move one way and settle in a few passes.
+    const double userScale = p.drawingScale;
+    Gathered g = Gather(p);
+    double scale = PlotScale(g.b.x1 - g.b.x0, g.b.y1 - g.b.y0);
+    for (int pass = 0; pass < 6 && scale != p.drawingScale; ++pass) {
+        p.drawingScale = scale;
+        g = Gather(p);
+        scale = std::max(scale, PlotScale(g.b.x1 - g.b.x0, g.b.y1 - g.b.y0));
+    }
+    p.drawingScale = userScale;
+    const auto& layers = g.layers;
+    const auto& cameras = g.cameras;
+    const Bounds& b = g.b;
     const double k = scale / 1000.0;
     const double margin = kMarginMm * k;
     const double x = b.x0 - margin, w = b.x1 - b.x0 + 2 * margin;
