@@ -111,7 +111,31 @@ API_Coord ArcPoint(const API_PrimArc& a, double t)
     return {a.origC.x + x * c - y * s, a.origC.y + x * s + y * c};
 }
 
-void Extend(const HostShapePrims::Prim& p, Bounds& b)
+// A text's box about its anchor: its lines 1.2 heights apart below the
+// first baseline, each character taken 0.6 heights wide (a sans-serif
+// average), turned by the text's angle.
+void ExtendText(const HostShapePrims::Prim& p, double metresPerMm, Bounds& b)
+{
+    const API_PrimText& t = p.elem.text;
+    const double h = (t.size > 0 && std::isfinite(t.size) ? t.size : 2.5) * metresPerMm;
+    std::size_t lines = 1, longest = 0, run = 0;
+    for (const char16_t c : p.text) {
+        if (c == u'\n') {
+            ++lines;
+            run = 0;
+        } else if ((c & 0xFC00) != 0xDC00) {  // a surrogate pair counts once
+            longest = std::max(longest, ++run);
+        }
+    }
+    const double w = 0.6 * h * static_cast<double>(longest);
+    const double below = 1.2 * h * static_cast<double>(lines - 1) + 0.25 * h;
+    const double c = std::isfinite(t.angle) ? std::cos(t.angle) : 1.0, s = std::isfinite(t.angle) ? std::sin(t.angle) : 0.0;
+    for (const API_Coord q : {API_Coord{0, -below}, API_Coord{w, -below}, API_Coord{w, h}, API_Coord{0, h}})
+        b.Add(t.loc.x + q.x * c - q.y * s, t.loc.y + q.x * s + q.y * c);
+}
+
+// The extent of a primitive; texts by their boxes at the drawing's scale.
+void Extend(const HostShapePrims::Prim& p, double metresPerMm, Bounds& b)
 {
     const API_PrimElement& e = p.elem;
     switch (e.header.typeID) {
@@ -126,7 +150,7 @@ void Extend(const HostShapePrims::Prim& p, Bounds& b)
         b.Add(e.arc.origC.x + r, e.arc.origC.y + r);
         break;
     }
-    case API_PrimTextID: b.Add(e.text.loc); break;
+    case API_PrimTextID: ExtendText(p, metresPerMm, b); break;
     case API_PrimTriID:
         for (const API_Coord& c : e.tri.c)
             b.Add(c);
@@ -770,7 +794,7 @@ Gathered Gather(const HostModel::Project& p)
                 item.part = part->name.ToCStr(GS::CC_UTF8);
         }
         for (const HostShapePrims::Prim& prim : item.prims)
-            Extend(prim, b);
+            Extend(prim, p.drawingScale / 1000.0, b);
         layers[layer].push_back(std::move(item));
     }
     if (b.Empty()) {

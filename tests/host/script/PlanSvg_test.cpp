@@ -215,6 +215,32 @@ TEST_F(PlanSvgTest, PartsAreDrawnForThePlotsScale)
     HostStandIn::Unregister(LibFixture::U("Paper"));
 }
 
+// A text reaching past everything else stays on the page: a line of 20
+// characters, 2.5 mm high, at the end of a 10 m line; at the plot's scale
+// 1:N it runs some 20 × 0.5 × 2.5 × N / 1000 metres to the right.
+TEST_F(PlanSvgTest, TextsStayOnThePage)
+{
+    host->AddLine({0, 0}, {10, 0});
+    API_Element text{};
+    text.header.typeID = API_ElemType_Text;
+    text.header.layer = 1;
+    text.text.size = 2.5;
+    text.text.loc = {10, 0};
+    HostModel::MemoData memo;
+    memo.textContent = "ABCDEFGHIJKLMNOPQRST";
+    memo.hasText = true;
+    ASSERT_NE(host->AddElement(text, memo), APINULLGuid);
+    const std::string svg = HostPlan::PlanSvg();
+    double x = 0, y = 0, w = 0, h = 0, scale = 0;
+    const std::size_t box = svg.find("viewBox=\"");
+    ASSERT_NE(box, std::string::npos);
+    ASSERT_EQ(std::sscanf(svg.c_str() + box, "viewBox=\"%lf %lf %lf %lf", &x, &y, &w, &h), 4);
+    const std::size_t named = svg.rfind(">1:");
+    ASSERT_NE(named, std::string::npos);
+    ASSERT_EQ(std::sscanf(svg.c_str() + named, ">1:%lf", &scale), 1);
+    EXPECT_GE(x + w, 10 + 20 * 0.5 * 2.5 * scale / 1000);
+}
+
 // The scale is the smallest of 1, 2 and 5 times a power of ten at which the
 // extent fits the A3 sheet's drawing area of 400 × 260 mm.
 TEST(PlanScale, SmallestRoundScaleThatFitsTheSheet)
