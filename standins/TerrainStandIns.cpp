@@ -1,6 +1,7 @@
 #include "standins/TerrainStandIns.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,11 @@ namespace {
 
 using HostStandIn::Contours;
 using HostStandIn::FillAttributes;
+
+// Rows of a table lie this many text heights apart; a character is taken
+// this many text heights wide (a sans-serif digit's advance, a little over).
+constexpr double kRowSpacing = 1.5;
+constexpr double kCharWidth = 0.65;
 
 std::int32_t Pen(const HostStandIn::Context& ctx, const char* name, std::int32_t fallback)
 {
@@ -108,6 +114,19 @@ void Label(HostStandIn::Sink2D& sink, const ContourTrace::Line& line, double lev
     sink.Text({(a.x + b.x) / 2, (a.y + b.y) / 2}, GS::UniString(LevelText(level).c_str()), 2.0, angle, pen);
 }
 
+// Characters of a UTF-8 text (its continuation bytes not counted).
+std::size_t Characters(const std::string& text)
+{
+    std::size_t n = 0;
+    for (const char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// The works' volumes as a table above the map: a header row, then one row
+// per work (name, cut, fill, net). Texts are millimetres high on paper, so
+// rows and columns are spaced for the drawing's scale: rows 1.5 text heights
+// apart, each column as wide as its widest text plus a gap.
 void VolumeTable(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink, double x, double y, std::int32_t pen)
 {
     if (ctx.Dim2("quantita") != 2)
@@ -117,17 +136,46 @@ void VolumeTable(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink, dou
     const std::size_t rows = std::min<std::size_t>(q.size() / 2, 500);
     if (rows == 0)
         return;
-    const double line = 1.0;  // metres between rows
-    sink.Text({x, y + (static_cast<double>(rows) + 1) * line}, GS::UniString("Object  cut m3  fill m3  net m3"), 2.5,
-              0.0, pen);
+    constexpr double kTextMm = 2.5;
+    const double height = kTextMm * ctx.DrawingScale() / 1000.0;  // metres in the plan
+    const double line = kRowSpacing * height;
+    const double charWidth = kCharWidth * height, gap = 2.0 * charWidth;
+
+    std::vector<std::array<std::string, 4>> table;
+    table.push_back({"Object", "cut m3", "fill m3", "net m3"});
     for (std::size_t r = 0; r < rows; ++r) {
         const double cut = q[2 * r], fill = q[2 * r + 1];
         std::string name = 2 * r < names.size() ? names[2 * r].ToCStr(GS::CC_UTF8) : "";
         if (name.empty())
             name = "-";
-        char text[160];
-        std::snprintf(text, sizeof text, "%.40s  %.3f  %.3f  %.3f", name.c_str(), cut, fill, cut + fill);
-        sink.Text({x, y + static_cast<double>(rows - r) * line}, GS::UniString(text, GS::CC_UTF8), 2.5, 0.0, pen);
+        if (Characters(name) > 40) {  // cut after the 40th character, never inside one
+            std::size_t n = 0, i = 0;
+            for (; i < name.size(); ++i)
+                if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && ++n > 40)
+                    break;
+            name.resize(i);
+        }
+        std::array<std::string, 4> row{name, "", "", ""};
+        const double values[3] = {cut, fill, cut + fill};
+        for (int c = 0; c < 3; ++c) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.3f", values[c]);
+            row[static_cast<std::size_t>(c) + 1] = text;
+        }
+        table.push_back(std::move(row));
+    }
+    double columnX[4] = {x, 0, 0, 0};
+    for (std::size_t c = 1; c < 4; ++c) {
+        std::size_t widest = 0;
+        for (const auto& row : table)
+            widest = std::max(widest, Characters(row[c - 1]));
+        columnX[c] = columnX[c - 1] + static_cast<double>(widest) * charWidth + gap;
+    }
+    // The header on top, the last work's row one line above the map.
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        const double rowY = y + static_cast<double>(table.size() - r) * line;
+        for (std::size_t c = 0; c < 4; ++c)
+            sink.Text({columnX[c], rowY}, GS::UniString(table[r][c].c_str(), GS::CC_UTF8), kTextMm, 0.0, pen);
     }
 }
 

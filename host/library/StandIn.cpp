@@ -1,6 +1,7 @@
 #include "host/library/StandIn.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace HostStandIn {
@@ -37,6 +38,12 @@ std::int32_t RecordCount(API_AddParType** params)
 Context::Context(API_AddParType** params, double a, double b, double zzyzx, std::int32_t libIndex)
     : params_(params), a_(a), b_(b), zzyzx_(zzyzx), libIndex_(libIndex)
 {
+}
+
+void Context::SetDrawingScale(double denominator)
+{
+    drawingScale_ = std::isfinite(denominator) && denominator > 0 && denominator <= 1e7 ? denominator
+                                                                                       : kDefaultDrawingScale;
 }
 
 const API_AddParType* Context::Find(const char* name) const

@@ -16,7 +16,8 @@
 namespace HostStandIn {
 
 // What a stand-in sees of the part being drawn: its parameters by name, its
-// nominal sizes and its library index. The parameter handle is not owned.
+// nominal sizes, its library index and the scale of the drawing it goes into.
+// The parameter handle is not owned.
 class Context {
 public:
     Context(API_AddParType** params, double a, double b, double zzyzx, std::int32_t libIndex);
@@ -25,6 +26,13 @@ public:
     double B() const { return b_; }
     double ZZYZX() const { return zzyzx_; }
     std::int32_t LibIndex() const { return libIndex_; }
+    // The drawing's scale denominator N (1:N; 100 unless the drawing says
+    // otherwise): a symbol that lays out texts, whose sizes are millimetres
+    // on paper, spaces them N / 1000 metres per millimetre.
+    double DrawingScale() const { return drawingScale_; }
+    // A scale that is not a positive number up to 1:10 000 000 leaves 1:100.
+    void SetDrawingScale(double denominator);
+    static constexpr double kDefaultDrawingScale = 100.0;
 
     bool Has(const char* name) const;
     // A scalar number; `fallback` when the parameter is missing or a text.
@@ -44,6 +52,7 @@ private:
     API_AddParType** params_;
     double a_, b_, zzyzx_;
     std::int32_t libIndex_;
+    double drawingScale_ = kDefaultDrawingScale;
 };
 
 // A contour list: the outline first, then the holes; each contour is stored

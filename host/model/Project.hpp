@@ -399,6 +399,10 @@ struct Project {
     std::int32_t currentEngine = 1;
     // the zoom box of the visible window and the zoom-to-fit requests
     API_Box zoomBox{-10, -10, 10, 10};
+    // The floor plan's drawing scale 1:N: placed parts lay out their texts
+    // (sized in millimetres on paper) for it. Whatever plots the plan sets it
+    // to the plot's scale while it draws.
+    double drawingScale = 100.0;
     std::int32_t zoomCount = 0;
     // counters the tests read
     std::int32_t rebuildCount = 0;

@@ -15,6 +15,7 @@
 #include "host/library/StandIn.hpp"
 #include "host/library/Symbol.hpp"
 #include "host/model/Hooks.hpp"
+#include "host/model/Project.hpp"
 
 namespace HostShapePrims {
 
@@ -389,8 +390,9 @@ void PlacedPart(const API_Element& e, const API_ElementMemo& memo, FillLookup fi
         return;
     const HostStandIn::Entry* standIn = HostStandIn::Find(part->name);
     const HostStandIn::Context probe(memo.params, e.object.xRatio, e.object.yRatio, 0.0, e.object.libInd);
-    const HostStandIn::Context context(memo.params, e.object.xRatio, e.object.yRatio, probe.Number("ZZYZX"),
-                                       e.object.libInd);
+    HostStandIn::Context context(memo.params, e.object.xRatio, e.object.yRatio, probe.Number("ZZYZX"),
+                                 e.object.libInd);
+    context.SetDrawingScale(HostModel::TheProject().drawingScale);
     PlacedSink sink(e.object, e.header.layer, fillOf, out);
     if (standIn != nullptr) {
         if (standIn->draw2D != nullptr)

@@ -111,7 +111,31 @@ API_Coord ArcPoint(const API_PrimArc& a, double t)
     return {a.origC.x + x * c - y * s, a.origC.y + x * s + y * c};
 }
 
-void Extend(const HostShapePrims::Prim& p, Bounds& b)
+// A text's box about its anchor: its lines 1.2 heights apart below the
+// first baseline, each character taken 0.6 heights wide (a sans-serif
+// average), turned by the text's angle.
+void ExtendText(const HostShapePrims::Prim& p, double metresPerMm, Bounds& b)
+{
+    const API_PrimText& t = p.elem.text;
+    const double h = (t.size > 0 && std::isfinite(t.size) ? t.size : 2.5) * metresPerMm;
+    std::size_t lines = 1, longest = 0, run = 0;
+    for (const char16_t c : p.text) {
+        if (c == u'\n') {
+            ++lines;
+            run = 0;
+        } else if ((c & 0xFC00) != 0xDC00) {  // a surrogate pair counts once
+            longest = std::max(longest, ++run);
+        }
+    }
+    const double w = 0.6 * h * static_cast<double>(longest);
+    const double below = 1.2 * h * static_cast<double>(lines - 1) + 0.25 * h;
+    const double c = std::isfinite(t.angle) ? std::cos(t.angle) : 1.0, s = std::isfinite(t.angle) ? std::sin(t.angle) : 0.0;
+    for (const API_Coord q : {API_Coord{0, -below}, API_Coord{w, -below}, API_Coord{w, h}, API_Coord{0, h}})
+        b.Add(t.loc.x + q.x * c - q.y * s, t.loc.y + q.x * s + q.y * c);
+}
+
+// The extent of a primitive; texts by their boxes at the drawing's scale.
+void Extend(const HostShapePrims::Prim& p, double metresPerMm, Bounds& b)
 {
     const API_PrimElement& e = p.elem;
     switch (e.header.typeID) {
@@ -126,7 +150,7 @@ void Extend(const HostShapePrims::Prim& p, Bounds& b)
         b.Add(e.arc.origC.x + r, e.arc.origC.y + r);
         break;
     }
-    case API_PrimTextID: b.Add(e.text.loc); break;
+    case API_PrimTextID: ExtendText(p, metresPerMm, b); break;
     case API_PrimTriID:
         for (const API_Coord& c : e.tri.c)
             b.Add(c);
@@ -720,12 +744,22 @@ double PlotScale(double width, double height)
     }
 }
 
-std::string PlanSvg()
-{
-    const HostModel::Project& p = HostModel::TheProject();
+namespace {
+
+struct Gathered {
     std::map<std::int32_t, std::vector<Item>> layers;  // by layer index
     std::map<std::int32_t, std::vector<API_CameraType>> cameras;
     Bounds b;
+};
+
+// Every floor-plan element on a visible layer with its primitives, drawn at
+// the project's current drawing scale.
+Gathered Gather(const HostModel::Project& p)
+{
+    Gathered g;
+    auto& layers = g.layers;
+    auto& cameras = g.cameras;
+    Bounds& b = g.b;
     for (auto&& [order, rec] : p.elements) {
         if (!(rec.db == HostModel::kFloorPlan))
             continue;
@@ -760,14 +794,37 @@ std::string PlanSvg()
                 item.part = part->name.ToCStr(GS::CC_UTF8);
         }
         for (const HostShapePrims::Prim& prim : item.prims)
-            Extend(prim, b);
+            Extend(prim, p.drawingScale / 1000.0, b);
         layers[layer].push_back(std::move(item));
     }
     if (b.Empty()) {
         b.x0 = b.y0 = 0;
         b.x1 = b.y1 = 1;
     }
-    const double scale = PlotScale(b.x1 - b.x0, b.y1 - b.y0);
+    return g;
+}
+
+}  // namespace
+
+std::string PlanSvg()
+{
+    HostModel::Project& p = HostModel::TheProject();
+    // Parts lay out their texts for the scale they are drawn at, and what they
+    // draw decides the extent and so the plot's scale: draw at the project's
+    // scale, then again at the plot's until the two agree. Symbols grow with
+    // the scale, so the scales move one way and settle in a few passes.
+    const double userScale = p.drawingScale;
+    Gathered g = Gather(p);
+    double scale = PlotScale(g.b.x1 - g.b.x0, g.b.y1 - g.b.y0);
+    for (int pass = 0; pass < 6 && scale != p.drawingScale; ++pass) {
+        p.drawingScale = scale;
+        g = Gather(p);
+        scale = std::max(scale, PlotScale(g.b.x1 - g.b.x0, g.b.y1 - g.b.y0));
+    }
+    p.drawingScale = userScale;
+    const auto& layers = g.layers;
+    const auto& cameras = g.cameras;
+    const Bounds& b = g.b;
     const double k = scale / 1000.0;
     const double margin = kMarginMm * k;
     const double x = b.x0 - margin, w = b.x1 - b.x0 + 2 * margin;

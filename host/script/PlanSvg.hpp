@@ -8,7 +8,9 @@
 // The page is a plot at a round scale 1:N chosen so that the elements fit an
 // A3 sheet: the svg's width and height are in millimetres of paper, pen widths
 // and text sizes (millimetres on paper) are drawn N / 1000 metres per
-// millimetre, and a scale bar under the drawing names the scale.
+// millimetre, and a scale bar under the drawing names the scale. Placed parts
+// are drawn for that scale (the project's drawing scale is set to it while
+// the plan is drawn, and restored after), and texts count with their boxes.
 //
 // Inside a layer's group the area fills of its hatches come first (as tints,
 // so nothing under them disappears), then the model elements (slabs, meshes,

@@ -593,8 +593,14 @@ def check_plateau_walls(out):
     for part in ("ZR_PLATEAU", "ZR_RETAINING_WALL", "ZR_WALL"):
         if part not in names:
             sys.exit(f"FAIL: plateau and walls: plan.svg does not draw {part}")
-    row = f"PLATEAU  {volumes[0]:.3f}  {volumes[1]:.3f}  {volumes[0] + volumes[1]:.3f}"
-    if row not in {t.text for t in root.iter(SVG + "text")}:
+    # The table's row: the name and its three numbers on one line, left to right.
+    row = ["PLATEAU", f"{volumes[0]:.3f}", f"{volumes[1]:.3f}", f"{volumes[0] + volumes[1]:.3f}"]
+    lines = {}
+    for t in root.iter(SVG + "text"):
+        at = re.match(r"translate\(([-+0-9.e]+) ([-+0-9.e]+)\)", t.get("transform") or "")
+        if at:
+            lines.setdefault(float(at.group(2)), []).append((float(at.group(1)), t.text))
+    if row not in ([text for _, text in sorted(line)] for line in lines.values()):
         sys.exit(f"FAIL: plateau and walls: plan.svg does not show the volumes {row}")
 
 
@@ -773,9 +779,22 @@ def check_terrain_analysis(out):
         sys.exit(f"FAIL: terrain analysis: terrain links {[hex(o) for o in operations]}")
     root = ET.parse(os.path.join(out, "plan.svg")).getroot()
     groups = {g.get("data-name"): g for g in root.iter(SVG + "g") if g.get("class") == "part"}
-    table = [t.text for t in groups["ZR_CONTOURLINES"].iter(SVG + "text")] if "ZR_CONTOURLINES" in groups else []
-    if not any(t and t.startswith("DITCH ") for t in table) or not any(t and t.startswith("SIDEWALK ") for t in table):
-        sys.exit(f"FAIL: terrain analysis: plan.svg has no volume table: {table}")
+    # The volume table: a line of texts per row (header, then a work each),
+    # the lines further apart than the texts are high, so no row covers another.
+    lines = {}
+    for t in groups["ZR_CONTOURLINES"].iter(SVG + "text") if "ZR_CONTOURLINES" in groups else []:
+        at = re.match(r"translate\(([-+0-9.e]+) ([-+0-9.e]+)\)\s*scale\(1 -1\)$", t.get("transform") or "")
+        if at:
+            lines.setdefault(float(at.group(2)), []).append((float(at.group(1)), float(t.get("font-size")), t))
+    table = {y: line for y, line in lines.items() if {"Object", "DITCH", "SIDEWALK"} & {t.text for _, _, t in line}}
+    firsts = sorted(min(line, key=lambda e: e[0])[2].text for line in table.values())
+    if firsts != ["DITCH", "Object", "SIDEWALK"] or any(len(line) != 4 for line in table.values()):
+        sys.exit(f"FAIL: terrain analysis: plan.svg has no volume table: {firsts}")
+    ys = sorted(table)
+    size = max(s for line in table.values() for _, s, _ in line)
+    if any(b - a <= size for a, b in zip(ys, ys[1:])):
+        sys.exit(f"FAIL: terrain analysis: the volume table's rows overlap: lines at {ys}, texts {size} high")
+    in_table = {id(t) for line in table.values() for _, _, t in line}
     # The contour lines themselves, traced on the terrain's generated body:
     # every 5 m over its 118 m of height, main lines (every 25 m) in a pen of
     # their own, labelled with their levels in that pen; the depth display's
@@ -783,6 +802,8 @@ def check_terrain_analysis(out):
     group = groups["ZR_CONTOURLINES"]
     labels = {}
     for t in group.iter(SVG + "text"):
+        if id(t) in in_table:
+            continue
         if t.text and t.text.strip().lstrip("-").replace(".", "", 1).isdigit():
             labels.setdefault(t.get("fill"), set()).add(float(t.text))
     levels = set().union(*labels.values()) if labels else set()

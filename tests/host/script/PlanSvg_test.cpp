@@ -171,6 +171,76 @@ TEST_F(PlanSvgTest, PensFillsTextsAndPartsReadAsDrawn)
     EXPECT_EQ(out, "OK\n");
 }
 
+// A symbol 50 mm long on paper at the scale it is drawn for.
+double gProbeScale = 0;
+void PaperSymbol(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
+{
+    gProbeScale = ctx.DrawingScale();
+    sink.Line({0, 0}, {0.05 * ctx.DrawingScale(), 0}, 1);
+}
+
+// Parts are drawn for the scale the plan is plotted at, whatever the
+// project's own drawing scale (which the plot leaves as it was).
+TEST_F(PlanSvgTest, PartsAreDrawnForThePlotsScale)
+{
+    const fs::path lib = fs::path(host->Home()) / "planlib";
+    LibFixture::WritePart(lib / "Paper.gsm", LibFixture::Id(1), LibFixture::kRootId);
+    ASSERT_EQ(HostLibrary::AddActiveFolder(lib), NoError);
+    const HostLibrary::Part* part = HostLibrary::FindByName(LibFixture::U("Paper"), HostLibrary::kTypeObject);
+    ASSERT_NE(part, nullptr);
+    HostStandIn::Register(LibFixture::U("Paper"), PaperSymbol, nullptr);
+    struct Case {
+        double lineLength, userScale, plotScale;
+    };
+    // A line of 100 m plots at 1:500, where the part's 50 mm are 25 m. Beside
+    // a line of 2 m the part drawn at 1:100 (5 m) needs 1:20, where it is 1 m
+    // long: a smaller scale would fit that, but the part drawn for it would
+    // not be the part plotted, so the plot stays at 1:20.
+    for (const Case c : {Case{100, 100, 500}, Case{100, 1000, 500}, Case{2, 100, 20}}) {
+        SCOPED_TRACE(c.lineLength);
+        host->Project().drawingScale = c.userScale;
+        const API_Guid line = host->AddLine({0, 1}, {c.lineLength, 1});
+        const API_Guid object = host->AddObject(part->index, 0, 0);
+        ASSERT_NE(object, APINULLGuid);
+        const std::string svg = HostPlan::PlanSvg();
+        EXPECT_NE(svg.find(">1:" + std::to_string(static_cast<int>(c.plotScale)) + "</text>"), std::string::npos);
+        EXPECT_EQ(gProbeScale, c.plotScale);
+        char x2[64];
+        std::snprintf(x2, sizeof x2, "x2=\"%g\"", 0.05 * c.plotScale);
+        EXPECT_NE(svg.find(x2), std::string::npos) << x2;
+        EXPECT_EQ(host->Project().drawingScale, c.userScale);
+        HostModel::EraseElement(line);
+        HostModel::EraseElement(object);
+    }
+    HostStandIn::Unregister(LibFixture::U("Paper"));
+}
+
+// A text reaching past everything else stays on the page: a line of 20
+// characters, 2.5 mm high, at the end of a 10 m line; at the plot's scale
+// 1:N it runs some 20 × 0.5 × 2.5 × N / 1000 metres to the right.
+TEST_F(PlanSvgTest, TextsStayOnThePage)
+{
+    host->AddLine({0, 0}, {10, 0});
+    API_Element text{};
+    text.header.typeID = API_ElemType_Text;
+    text.header.layer = 1;
+    text.text.size = 2.5;
+    text.text.loc = {10, 0};
+    HostModel::MemoData memo;
+    memo.textContent = "ABCDEFGHIJKLMNOPQRST";
+    memo.hasText = true;
+    ASSERT_NE(host->AddElement(text, memo), APINULLGuid);
+    const std::string svg = HostPlan::PlanSvg();
+    double x = 0, y = 0, w = 0, h = 0, scale = 0;
+    const std::size_t box = svg.find("viewBox=\"");
+    ASSERT_NE(box, std::string::npos);
+    ASSERT_EQ(std::sscanf(svg.c_str() + box, "viewBox=\"%lf %lf %lf %lf", &x, &y, &w, &h), 4);
+    const std::size_t named = svg.rfind(">1:");
+    ASSERT_NE(named, std::string::npos);
+    ASSERT_EQ(std::sscanf(svg.c_str() + named, ">1:%lf", &scale), 1);
+    EXPECT_GE(x + w, 10 + 20 * 0.5 * 2.5 * scale / 1000);
+}
+
 // The scale is the smallest of 1, 2 and 5 times a power of ten at which the
 // extent fits the A3 sheet's drawing area of 400 × 260 mm.
 TEST(PlanScale, SmallestRoundScaleThatFitsTheSheet)

@@ -13,8 +13,12 @@
 #include "addon/2_sites/linear/RailwayLP.hpp"
 #include "addon/2_sites/linear/SWDlg.hpp"
 #include "framework/core/VF_Element.hpp"
+#include "host/types/ApiShapePrims.hpp"
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -591,6 +595,164 @@ TEST_F(LinearGeosTest, SidewalkBandIsTheLinesSingleSidedBuffer)
         for (GEOSGeometry* x : {band, axis, buffer, diff})
             GEOSGeom_destroy_r(h, x);
         GEOSBufferParams_destroy_r(h, bp);
+        GEOS_finish_r(h);
+    }
+#endif
+}
+
+#ifdef LANTOVA_HAVE_GEOS
+// Plan segments a part's symbol draws: its lines, or its polygons' edges
+// alone when gOutlines is set; never the fill lines of its hatches.
+std::vector<std::pair<API_Coord, API_Coord>> gSegments;
+bool gInFill = false, gOutlines = false;
+GSErrCode CollectSegments(const API_PrimElement* prim, const void* par1, const void* par2, const void*)
+{
+    if (prim->header.typeID == API_PrimCtrl_HatchLinesBeginID || prim->header.typeID == API_PrimCtrl_HatchLinesEndID)
+        gInFill = prim->header.typeID == API_PrimCtrl_HatchLinesBeginID;
+    else if (gInFill)
+        return NoError;
+    if (prim->header.typeID == API_PrimLineID && !gOutlines) {
+        gSegments.push_back({prim->line.c1, prim->line.c2});
+    } else if (prim->header.typeID == API_PrimPolyID) {
+        const auto* c = static_cast<const API_Coord*>(par1);
+        const auto* ends = static_cast<const std::int32_t*>(par2);
+        for (std::int32_t k = 0; k < prim->poly.nSubPolys; ++k)
+            for (std::int32_t i = ends[k] + 1; i < ends[k + 1]; ++i)
+                gSegments.push_back({c[i], c[i + 1]});
+    }
+    return NoError;
+}
+
+GEOSGeometry* LineString(GEOSContextHandle_t h, const std::vector<API_Coord>& pts)
+{
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(pts.size()), 2);
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), pts[i].x, pts[i].y);
+    return GEOSGeom_createLineString_r(h, seq);
+}
+#endif
+
+// Each kind's edges are the axis's offset curves at its half-widths (left
+// positive), mitred at a bend as GEOS mitres them: the railway's edges as
+// its parameters give them, the curb's as its symbol's lines, the bridge's
+// as its symbol's deck outline (segments lying on neither curve are the
+// caps joining their ends). Both ways within 1e-6: each curve covered by
+// the edge lying on it (Hausdorff distance, densified, and equal length),
+// and no segment straying off both curves.
+TEST_F(LinearGeosTest, EdgesOfEveryKindAreTheAxisOffsetCurves)
+{
+#ifndef LANTOVA_HAVE_GEOS
+    GTEST_SKIP() << "GEOS is the oracle of this test: install libgeos-dev";
+#else
+    Terrain();
+    const std::vector<API_Coord> bent = {{10, 5}, {25, 5}, {25, 20}};
+    // A bridge is one straight span.
+    const std::vector<API_Coord> span = {{10, 5}, {25, 20}};
+    for (const char* name : {"ZR_RAILWAY", "ZR_CURB", "ZR_BRIDGE"}) {
+        SCOPED_TRACE(name);
+        const std::string kind = name;
+        const std::vector<API_Coord>& axis = kind == "ZR_BRIDGE" ? span : bent;
+        const API_Guid g = Polyline(axis);
+        SelectOnly({g});
+        API_Element part{};
+        if (kind == "ZR_RAILWAY") {
+            HostScript::ExpectDialog(32580, {Click(1)});
+            gMain.Railways();
+        } else if (kind == "ZR_CURB") {
+            HostScript::ExpectDialog(32651, {Click(1)});
+            HostScript::ExpectPoint(18, 7);
+            gMain.Curb();
+        } else {
+            HostScript::ExpectDialog(32579, {Click(1)});
+            gMain.Bridges();
+        }
+        Host().EndAction();
+        for (const API_Element& p : Parts(name))
+            if (kind != "ZR_RAILWAY" || Text(p.header.guid, "operatore") == "result")
+                part = p;
+        ASSERT_NE(part.header.guid, APINULLGuid);
+        // The edges' offsets from the drawn line (left positive), from the
+        // widths the part holds: the band's global width about its axis; the
+        // kerb on the clicked left, its foot its top plus what its faces lean
+        // out over its height; the deck with the sidewalks it carries.
+        const API_Guid pg = part.header.guid;
+        double left = 3.0, right = -3.0;
+        if (kind == "ZR_CURB") {
+            const double h = Number(pg, "yGeom");
+            // The faces' angles from the ground: upright (a quarter turn) leans none.
+            left = Number(pg, "xTopGeom") + h / std::tan(Number(pg, "angleLeft")) + h / std::tan(Number(pg, "angleRight"));
+            right = 0.0;
+        } else if (kind == "ZR_BRIDGE") {
+            left = Number(pg, "roadWidth") / 2 + (Number(pg, "bSidewalkOnLeft") != 0 ? Number(pg, "sidewalkWidthOnLeft") : 0);
+            right = -Number(pg, "roadWidth") / 2 - (Number(pg, "bSidewalkOnRight") != 0 ? Number(pg, "sidewalkWidthOnRight") : 0);
+        }
+        gSegments.clear();
+        if (kind == "ZR_RAILWAY") {
+            for (const char* name : {"perimetro_base_SX", "perimetro_base_DX"}) {
+                const std::vector<API_Coord3D> nodes = PlanNodes(part, name);
+                for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
+                    gSegments.push_back({{nodes[i].x, nodes[i].y}, {nodes[i + 1].x, nodes[i + 1].y}});
+            }
+        } else {
+            // The deck's outline is its polygon (the lines inside it mark its sidewalks).
+            gOutlines = kind == "ZR_BRIDGE";
+            ASSERT_EQ(ACAPI_Element_ShapePrims(part.header, CollectSegments), NoError);
+        }
+        ASSERT_FALSE(gSegments.empty());
+
+        GEOSContextHandle_t h = GEOS_init_r();
+        GEOSGeometry* line = LineString(h, axis);
+        GEOSGeometry* curves[2];
+        for (int side = 0; side < 2; ++side) {
+            const double d = side == 0 ? left : right;
+            curves[side] = d == 0.0 ? GEOSGeom_clone_r(h, line) : GEOSOffsetCurve_r(h, line, d, 8, GEOSBUF_JOIN_MITRE, 10.0);
+        }
+        std::vector<GEOSGeometry*> on[2];
+        for (const auto& [a, b] : gSegments) {
+            GEOSGeometry* seg = LineString(h, {a, b});
+            double da[2], db[2];
+            for (int side = 0; side < 2; ++side) {
+                GEOSGeometry* pa = GEOSGeom_createPointFromXY_r(h, a.x, a.y);
+                GEOSGeometry* pb = GEOSGeom_createPointFromXY_r(h, b.x, b.y);
+                GEOSDistance_r(h, pa, curves[side], &da[side]);
+                GEOSDistance_r(h, pb, curves[side], &db[side]);
+                GEOSGeom_destroy_r(h, pa);
+                GEOSGeom_destroy_r(h, pb);
+            }
+            bool placed = false;
+            for (int side = 0; side < 2 && !placed; ++side) {
+                // On the curve: every point of it within 1e-6 of the curve.
+                GEOSGeometry* dense = GEOSDensify_r(h, seg, 0.05);
+                GEOSGeometry* near = GEOSBuffer_r(h, curves[side], 1e-6, 8);
+                if (GEOSCovers_r(h, near, dense) == 1) {
+                    on[side].push_back(seg);
+                    placed = true;
+                }
+                GEOSGeom_destroy_r(h, dense);
+                GEOSGeom_destroy_r(h, near);
+            }
+            if (!placed) {
+                // A cap: from one curve's end to the other's.
+                EXPECT_TRUE((da[0] < 1e-6 && db[1] < 1e-6) || (da[1] < 1e-6 && db[0] < 1e-6))
+                    << "a segment off both edges: " << a.x << "," << a.y << " - " << b.x << "," << b.y;
+                GEOSGeom_destroy_r(h, seg);
+            }
+        }
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side == 0 ? "left" : "right");
+            ASSERT_FALSE(on[side].empty());
+            GEOSGeometry* edge = GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, on[side].data(),
+                                                             static_cast<unsigned>(on[side].size()));
+            double hausdorff = 0, edgeLength = 0, curveLength = 0;
+            GEOSHausdorffDistanceDensify_r(h, edge, curves[side], 0.01, &hausdorff);
+            GEOSLength_r(h, edge, &edgeLength);
+            GEOSLength_r(h, curves[side], &curveLength);
+            EXPECT_LT(hausdorff, 1e-6);
+            EXPECT_NEAR(edgeLength, curveLength, 1e-6);
+            GEOSGeom_destroy_r(h, edge);
+            GEOSGeom_destroy_r(h, curves[side]);
+        }
+        GEOSGeom_destroy_r(h, line);
         GEOS_finish_r(h);
     }
 #endif

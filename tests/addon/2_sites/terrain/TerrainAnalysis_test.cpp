@@ -8,13 +8,18 @@
 #include "addon/2_sites/terrain/SlopeDlg.hpp"
 #include "addon/2_sites/terrain/SlopeRange.hpp"
 #include "addon/2_sites/terrain/Terrain.hpp"
+#include "host/types/ApiShapePrims.hpp"
 #include "standins/AreaStandIns.hpp"
+#include "standins/TerrainStandIns.hpp"
 #include "tests/addon/2_sites/linear/LinearFixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -113,6 +118,82 @@ TEST_F(TerrainAnalysisTest, VolumesOfTwoWorksMatchTheirClosedFormsAndReadBack)
         EXPECT_NEAR(q[2 * i], calc.volumes[i].cutVolume, 1e-6) << i;
         EXPECT_NEAR(q[2 * i + 1], calc.volumes[i].fillVolume, 1e-6) << i;
     }
+}
+
+// The texts a placed part draws, as the host explodes its symbol.
+struct DrawnText {
+    API_Coord at;
+    double size;
+    std::string text;
+};
+std::vector<DrawnText> gTexts;
+GSErrCode CollectText(const API_PrimElement* prim, const void* par1, const void*, const void*)
+{
+    if (prim->header.typeID == API_PrimTextID && par1 != nullptr) {
+        std::string text;
+        for (const char16_t* c = static_cast<const char16_t*>(par1); *c != 0; ++c)
+            text += static_cast<char>(*c);
+        gTexts.push_back({prim->text.loc, prim->text.size, text});
+    }
+    return NoError;
+}
+
+// The volume table in plan at two drawing scales: its texts (2.5 mm on
+// paper) lie in rows whose boxes do not touch, each row's texts in columns
+// wide enough for them (a character taken 0.6 text heights wide), and the
+// columns line up from the header down through every work's row.
+TEST_F(TerrainAnalysisTest, TheVolumeTableKeepsItsRowsApartAtTheDrawingsScale)
+{
+    gMain.contourLineData.show2D = 1;
+    API_Element flat = Terrain(false, 10.0);
+    Ditch(flat, {5, 5}, {35, 5});
+    Ditch(flat, {5, 20}, {25, 20});
+    CalculationCls calc;
+    flat = Get(flat.header.guid);
+    ASSERT_EQ(calc.Compute(flat), kErrNone);
+    Host().EndAction();
+    const std::vector<API_Element> objects = ContourObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    const std::vector<double> q = Numbers(objects[0].header.guid, "quantita");
+    ASSERT_EQ(q.size(), 4u);
+    RegisterTerrainStandIns();
+    for (const double scale : {100.0, 1000.0}) {
+        SCOPED_TRACE(scale);
+        SimHost::Project().drawingScale = scale;
+        gTexts.clear();
+        ASSERT_EQ(ACAPI_Element_ShapePrims(objects[0].header, CollectText), NoError);
+        std::map<double, std::vector<DrawnText>> rows;  // by height in the plan
+        for (const DrawnText& t : gTexts)
+            if (t.size == 2.5)
+                rows[t.at.y].push_back(t);
+        ASSERT_EQ(rows.size(), 3u);
+        const double height = 2.5 * scale / 1000;
+        std::vector<double> columns;
+        for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
+            std::vector<DrawnText>& row = r->second;
+            ASSERT_EQ(row.size(), 4u);
+            std::sort(row.begin(), row.end(), [](const DrawnText& a, const DrawnText& b) { return a.at.x < b.at.x; });
+            for (std::size_t c = 0; c + 1 < row.size(); ++c)
+                EXPECT_GT(row[c + 1].at.x - row[c].at.x, 0.6 * height * static_cast<double>(row[c].text.size()))
+                    << row[c].text;
+            if (columns.empty())
+                for (const DrawnText& t : row)
+                    columns.push_back(t.at.x);
+            for (std::size_t c = 0; c < row.size(); ++c)
+                EXPECT_NEAR(row[c].at.x, columns[c], 1e-9) << row[c].text;
+            if (r != rows.rbegin())
+                EXPECT_GT(std::prev(r)->first - r->first, height * 1.2);
+        }
+        EXPECT_EQ(rows.rbegin()->second[0].text, "Object");
+        // The works' rows under the header, newest first as the calculation lists them.
+        char cut[32], net[32];
+        std::snprintf(cut, sizeof cut, "%.3f", q[0]);
+        std::snprintf(net, sizeof net, "%.3f", q[0] + q[1]);
+        EXPECT_EQ(std::next(rows.rbegin())->second[1].text, cut);
+        EXPECT_EQ(std::next(rows.rbegin())->second[3].text, net);
+    }
+    HostStandIn::Unregister(GS::UniString("ZR_CONTOURLINES"));
+    HostStandIn::Unregister(GS::UniString("ZR_SLOPE_RANGE"));
 }
 
 // A sidewalk lying flush on the ground moves no earth beyond what its own
