@@ -183,7 +183,12 @@ std::vector<API_Coord> CurbSection(const Context& ctx)
 {
     const double h = std::max(ctx.Number("yGeom", 0.15), 0.01);
     const double top = std::max(ctx.Number("xTopGeom", 0.15), 0.01);
-    const auto lean = [h](double a) { return std::isfinite(a) && std::fabs(a) < 1.4 ? h * std::tan(a) : 0.0; };
+    // A face's angle is measured from the ground (the dialog's default, 90
+    // degrees, is a vertical face); 0 or an unset angle is vertical too, and
+    // a face lying nearly flat leans at most 20 heights out.
+    const auto lean = [h](double a) {
+        return std::isfinite(a) && a > 0.0 && a < std::acos(-1.0) ? std::min(h / std::tan(a), 20.0 * h) : 0.0;
+    };
     const double r = std::max(lean(ctx.Number("angleRight", 0.0)), 0.0);
     const double l = std::max(lean(ctx.Number("angleLeft", 0.0)), 0.0);
     return {{0.0, 0.0}, {r + top + l, 0.0}, {r + top, h}, {r, h}};

@@ -648,9 +648,19 @@ TEST_F(LinearGeosTest, EdgesOfEveryKindAreTheAxisOffsetCurves)
     const std::vector<API_Coord> bent = {{10, 5}, {25, 5}, {25, 20}};
     // A bridge is one straight span.
     const std::vector<API_Coord> span = {{10, 5}, {25, 20}};
-    for (const char* name : {"ZR_RAILWAY", "ZR_CURB", "ZR_BRIDGE"}) {
+    // The sloped kerb's faces stand at 60 and 75 degrees from the ground.
+    for (const char* name : {"ZR_RAILWAY", "ZR_CURB", "ZR_CURB sloped", "ZR_BRIDGE"}) {
         SCOPED_TRACE(name);
-        const std::string kind = name;
+        const std::string row = name;
+        const std::string kind = row.substr(0, row.find(' '));
+        const bool sloped = row != kind;
+        if (sloped) {
+            GS::Array<API_Guid> curbs;
+            for (const API_Element& p : Parts(kind.c_str()))
+                curbs.Push(p.header.guid);
+            ASSERT_EQ(ACAPI_CallUndoableCommand(GS::UniString("test"), [&] { return ACAPI_Element_Delete(curbs); }),
+                      NoError);
+        }
         const std::vector<API_Coord>& axis = kind == "ZR_BRIDGE" ? span : bent;
         const API_Guid g = Polyline(axis);
         SelectOnly({g});
@@ -659,7 +669,10 @@ TEST_F(LinearGeosTest, EdgesOfEveryKindAreTheAxisOffsetCurves)
             HostScript::ExpectDialog(32580, {Click(1)});
             gMain.Railways();
         } else if (kind == "ZR_CURB") {
-            HostScript::ExpectDialog(32651, {Click(1)});
+            if (sloped)
+                HostScript::ExpectDialog(32651, {TypeReal(14, 60), TypeReal(16, 75), Click(1)});
+            else
+                HostScript::ExpectDialog(32651, {Click(1)});
             HostScript::ExpectPoint(18, 7);
             gMain.Curb();
         } else {
@@ -667,7 +680,7 @@ TEST_F(LinearGeosTest, EdgesOfEveryKindAreTheAxisOffsetCurves)
             gMain.Bridges();
         }
         Host().EndAction();
-        for (const API_Element& p : Parts(name))
+        for (const API_Element& p : Parts(kind.c_str()))
             if (kind != "ZR_RAILWAY" || Text(p.header.guid, "operatore") == "result")
                 part = p;
         ASSERT_NE(part.header.guid, APINULLGuid);
@@ -681,6 +694,8 @@ TEST_F(LinearGeosTest, EdgesOfEveryKindAreTheAxisOffsetCurves)
             const double h = Number(pg, "yGeom");
             // The faces' angles from the ground: upright (a quarter turn) leans none.
             left = Number(pg, "xTopGeom") + h / std::tan(Number(pg, "angleLeft")) + h / std::tan(Number(pg, "angleRight"));
+            if (sloped)
+                EXPECT_NEAR(left, Number(pg, "xTopGeom") + h / std::tan(std::acos(-1.0) / 3) + h / std::tan(std::acos(-1.0) * 75 / 180), 1e-9);
             right = 0.0;
         } else if (kind == "ZR_BRIDGE") {
             left = Number(pg, "roadWidth") / 2 + (Number(pg, "bSidewalkOnLeft") != 0 ? Number(pg, "sidewalkWidthOnLeft") : 0);
