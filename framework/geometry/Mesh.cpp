@@ -107,16 +107,55 @@ struct FaceIndex {
         for (std::size_t f = 0; f < built; ++f)
             cover(f, [&](std::size_t k) { face_[fill[k]++] = static_cast<std::uint32_t>(f); });
     }
+    // Keeps the faces marked in `keep` and numbers them anew, in order, on
+    // the same grid. The cells need not be sized for the faces left: a face
+    // that holds a point has the point within its widened box, so it is in the
+    // point's cell on any grid, and each cell still lists its faces in order.
+    void Keep(const std::vector<char>& keep)
+    {
+        std::vector<std::uint32_t> number(box_.size());
+        std::size_t kept = 0;
+        for (std::size_t f = 0; f < box_.size(); ++f) {
+            number[f] = static_cast<std::uint32_t>(kept);
+            if (keep[f])
+                box_[kept++] = box_[f];
+        }
+        box_.resize(kept);
+        built = kept;
+        std::size_t out = 0, from = 0;
+        for (std::size_t k = 0; k + 1 < start_.size(); ++k) {
+            const std::size_t to = start_[k + 1];
+            start_[k] = static_cast<std::uint32_t>(out);
+            for (; from < to; ++from)
+                if (keep[face_[from]])
+                    face_[out++] = number[face_[from]];
+        }
+        if (!start_.empty())
+            start_.back() = static_cast<std::uint32_t>(out);
+        face_.resize(out);
+        if (kept == 0)
+            Clear();
+    }
     static long Clamp(long v, long n) { return std::max(0L, std::min(n - 1, v)); }
     // The faces whose cell holds p, in face order; empty far outside them all.
-    std::span<const std::uint32_t> Candidates(const API_Coord& p) const
+    std::span<const std::uint32_t> Candidates(const API_Coord& p) const { return CellFaces(Cell(p)); }
+    static constexpr std::size_t kNoCell = ~std::size_t{0};
+    // The cell that holds p (those round the grid share its edge's), or
+    // kNoCell far outside every face.
+    std::size_t Cell(const API_Coord& p) const
     {
         if (start_.empty())
-            return {};
+            return kNoCell;
         const double fi = std::floor((p.x - x0) / cell), fj = std::floor((p.y - y0) / cell);
         if (fi < -1 || fj < -1 || fi > static_cast<double>(nx) || fj > static_cast<double>(ny))
-            return {};  // far outside every face
-        const auto k = static_cast<std::size_t>(Clamp(static_cast<long>(fj), ny) * nx + Clamp(static_cast<long>(fi), nx));
+            return kNoCell;
+        return static_cast<std::size_t>(Clamp(static_cast<long>(fj), ny) * nx + Clamp(static_cast<long>(fi), nx));
+    }
+    std::size_t CellCount() const { return start_.empty() ? 0 : start_.size() - 1; }
+    std::span<const std::uint32_t> CellFaces(std::size_t k) const
+    {
+        if (k == kNoCell)
+            return {};
         return std::span<const std::uint32_t>(face_).subspan(start_[k], start_[k + 1] - start_[k]);
     }
     // A key whose order visits the cells along a Z curve (0 when there are
@@ -244,6 +283,9 @@ bool ReadFace(const API_PgonType& pg, BodyTables& tables, Poly& face, bool& skip
         n = {-n.x, -n.y, -n.z};
     up = n.z > 0;
     GS::Array<API_Coord3D> current;
+    // Room for the outline's corners at once (a triangle: three), not grown
+    // one corner at a time.
+    current.SetCapacity(static_cast<GS::USize>(std::clamp(pg.lastPedg - pg.firstPedg + 1, 0, 64)));
     bool closedOne = false;
     for (long e = pg.firstPedg; e <= pg.lastPedg; ++e) {
         if (Component(API_3DPolyEdge, e, c) != NoError)
@@ -454,35 +496,74 @@ bool InteriorPoint(const Poly& face, API_Coord& p)
 // overhang) is dropped, and of two faces at one level the one facing down.
 // The host's normals alone do not tell: a solid operation's result may carry
 // top faces of either orientation.
-void KeepSurface(GS::Array<Poly>& all, const std::vector<char>& up, std::vector<std::array<double, 4>>& keptBoxes)
+void KeepSurface(GS::Array<Poly>& all, const std::vector<char>& up, FaceIndex& index)
 {
-    FaceIndex index;
     index.Build(all);
     constexpr double kLevelTol = 1e-6;
-    std::vector<char> keep(all.GetSize(), 0);
-    for (GS::USize f = 0; f < all.GetSize(); ++f) {
+    const GS::USize n = all.GetSize();
+    std::vector<char> keep(n, 0);
+    // Each face's point and height on itself, then the faces taken cell by
+    // cell: each face's verdict depends on it alone, and the faces of one cell
+    // serve its faces' points while in cache.
+    struct Probe {
+        std::uint32_t f;
+        API_Coord c;
+        double z;
+    };
+    std::vector<std::size_t> cellOf(n, FaceIndex::kNoCell);
+    std::vector<Probe> probes(n);
+    std::vector<std::uint32_t> first(index.CellCount() + 2, 0);
+    for (GS::USize f = 0; f < n; ++f) {
         API_Coord c{};
-        double zf = 0, zg = 0;
+        double zf = 0;
         if (!InteriorPoint(all[f], c) || !ZOnFace(all[f], c, zf))
             continue;
+        probes[f] = {f, c, zf};
+        const std::size_t k = index.Cell(c);
+        // Far outside every face no other face holds the point: the face stays.
+        if (k == FaceIndex::kNoCell) {
+            keep[f] = 1;
+            continue;
+        }
+        cellOf[f] = k;
+        ++first[k + 2];
+    }
+    for (std::size_t k = 2; k < first.size(); ++k)
+        first[k] += first[k - 1];
+    // The probes laid out cell by cell, read in that order.
+    std::vector<Probe> byCell(first.back());
+    for (GS::USize f = 0; f < n; ++f)
+        if (cellOf[f] != FaceIndex::kNoCell)
+            byCell[first[cellOf[f] + 1]++] = probes[f];
+    std::vector<std::size_t>().swap(cellOf);
+    std::vector<Probe>().swap(probes);
+    for (std::size_t at = 0, k = 0; at < byCell.size(); ++at) {
+        const Probe& probe = byCell[at];
+        while (first[k + 1] <= at)
+            ++k;
+        const std::uint32_t f = probe.f;
+        const API_Coord c = probe.c;
+        const double zf = probe.z;
+        double zg = 0;
         bool hidden = false;
-        const std::span<const std::uint32_t> candidates = index.Candidates(c);
-        for (std::size_t k = 0; !hidden && k < candidates.size(); ++k) {
-            const std::uint32_t g = candidates[k];
+        const std::span<const std::uint32_t> candidates = index.CellFaces(k);
+        for (std::size_t m = 0; !hidden && m < candidates.size(); ++m) {
+            const std::uint32_t g = candidates[m];
             if (g == f || !index.MayHold(g, c) || !ZOnFace(all[g], c, zg))
                 continue;
             hidden = zg > zf + kLevelTol || (std::fabs(zg - zf) <= kLevelTol && !up[f] && up[g]);
         }
         keep[f] = hidden ? 0 : 1;
     }
-    GS::Array<Poly> kept;
-    keptBoxes.clear();
-    for (GS::USize f = 0; f < all.GetSize(); ++f)
+    GS::USize kept = 0;
+    for (GS::USize f = 0; f < n; ++f)
         if (keep[f]) {
-            kept.Push(std::move(all[f]));
-            keptBoxes.push_back(index.box_[f]);
+            if (kept != f)
+                all[kept] = std::move(all[f]);
+            ++kept;
         }
-    all = std::move(kept);
+    all.SetSize(kept);
+    index.Keep(keep);
 }
 
 GSErrCode CreateElement(API_Element& element, API_ElementMemo& memo)
@@ -654,6 +735,11 @@ bool InitMesh(API_Element meshElem)
         return true;
     forget();
     std::vector<char> up;  // per face read: does the host's normal point upwards
+    std::size_t faces = 0;
+    for (const auto& counts : src.bodies)
+        faces += static_cast<std::size_t>(std::max(0, counts[2]));
+    polys.SetCapacity(static_cast<GS::USize>(std::min<std::size_t>(faces, std::size_t{1} << 26)));
+    up.reserve(std::min<std::size_t>(faces, std::size_t{1} << 26));
     for (long b = info.firstBody; b <= info.lastBody; ++b) {
         API_Component3D c;
         // The components read next are those of the current body.
@@ -681,10 +767,9 @@ bool InitMesh(API_Element meshElem)
         }
         tables.PrepareEdges(0);
     }
-    // The kept faces' boxes serve their index: no second pass over the faces.
-    std::vector<std::array<double, 4>> boxes;
-    KeepSurface(polys, up, boxes);
-    gIndex.Build(std::move(boxes));
+    // The index that picked the surface serves its queries: no second pass
+    // over the faces.
+    KeepSurface(polys, up, gIndex);
     src.faces = polys.GetSize();
     gFaces = std::move(src);
     return true;

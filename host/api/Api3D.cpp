@@ -53,13 +53,14 @@ GSErrCode ACAPI_Element_Get3DInfo(const API_Elem_Head& head, API_ElemInfo3D* inf
 
 GSErrCode ACAPI_3D_GetComponent(API_Component3D* c)
 {
-    const char* name = "ACAPI_3D_GetComponent";
+    // The terrain reads millions of components: the call is entered and left
+    // by its number, and the detail is formatted only when the log is read.
+    static const HostCalls::CallId name = HostCalls::Intern("ACAPI_3D_GetComponent");
     if (c == nullptr) {
-        HOSTAPI_ENTER(name, "null");
+        if (GSErrCode injected = HostCalls::Enter("ACAPI_3D_GetComponent", "null"))
+            return injected;
         return Done(name, APIERR_BADPARS);
     }
-    // The terrain reads millions of components: the detail is formatted only
-    // when the log is read.
     HOSTAPI_ENTER(name, (HostCalls::NumberDetail{"kind %lld, index %lld", static_cast<long long>(c->header.typeID),
                                                  static_cast<long long>(c->header.index)}));
     const std::int32_t i = c->header.index;

@@ -392,7 +392,7 @@ GSErrCode Enter(std::string_view name, std::string_view detail)
     return Logged(name, e);
 }
 
-GSErrCode Enter(std::string_view name, const NumberDetail& detail)
+GSErrCode Enter(CallId name, const NumberDetail& detail)
 {
     Entry e;
     e.format = TheLog().Format(detail.format);
@@ -401,6 +401,8 @@ GSErrCode Enter(std::string_view name, const NumberDetail& detail)
     e.kind = kNumeric;
     return Logged(name, e);
 }
+
+GSErrCode Enter(std::string_view name, const NumberDetail& detail) { return Enter(Intern(name), detail); }
 
 CallId Intern(std::string_view name) { return TheLog().Intern(name); }
 

@@ -55,6 +55,7 @@ void Leave(std::string_view name, GSErrCode result);
 using CallId = std::uint32_t;
 CallId Intern(std::string_view name);
 GSErrCode Enter(CallId name, const GuidDetail& detail);
+GSErrCode Enter(CallId name, const NumberDetail& detail);
 void Leave(CallId name, GSErrCode result);
 
 // The log as calls; the view is rebuilt when the log has grown since the last read.
