@@ -142,18 +142,6 @@ Project Copied(const Project& placed, Copies copies)
     return out;
 }
 
-// Parameters a step leaves unequal to a fresh placement:
-// - a dragged painted area keeps the origin it had (`origine`, the terrain's
-//   lower-left corner when it was placed) where a fresh one takes the dragged
-//   terrain's corner: the terrain's edit handler does not pass the new corner
-//   on to the painted areas of a moved terrain; open.
-struct Left {
-    const char* part;
-    Step step;
-    const char* name;
-};
-const Left kLeft[] = {{"ZR_PAINTER", Step::Drag, "origine"}};
-
 // The parameters that hold places in plan in an object's own frame, per part:
 // each with its stride and the places of x and y in a row. A drag moves such
 // an object as a whole and keeps them, where a fresh placement writes them in
@@ -308,15 +296,20 @@ TEST_P(AreaFollowKindTest, EqualsAFreshPlacementOnItsChangedTerrain)
                 InPlan(fresh, k.part);
             }
             Leave leave;
-            leave.parameter = [&k, s, attached](const std::string&, const std::string& name) {
-                // A tree's branches are drawn at random: its place and level alone.
-                if (!attached)
-                    return true;
-                for (const Left& l : kLeft)
-                    if (l.step == s && l.name == name && std::string(l.part) == k.part)
-                        return true;
-                return false;
-            };
+            // A tree's branches are drawn at random: its place and level alone.
+            leave.parameter = [attached](const std::string&, const std::string&) { return !attached; };
+            // The other side material reaches what a fresh placement writes
+            // into the kinds that carry the terrain's skirt: the step changed
+            // the field the objects read.
+            const bool skirted = std::string(k.part) == "ZR_PLATEAU" || std::string(k.part) == "ZR_RETAINING_WALL" ||
+                                 std::string(k.part) == "ZR_PAINTER";
+            if (s == Step::Material && skirted)
+                for (const auto& [key, p] : fresh) {
+                    const auto before = placed.find(key);
+                    if (before != placed.end())
+                        EXPECT_NE(p.numbers.at("mesh_skirt_material"), before->second.numbers.at("mesh_skirt_material"))
+                            << key << " kept its skirt material";
+                }
             CompareWithFresh(changed, fresh, follows && (s == Step::Raise || s == Step::Level), leave);
         }
     }
