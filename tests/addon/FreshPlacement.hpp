@@ -203,7 +203,7 @@ struct Frame {
 inline const std::vector<Height> kBand = {{"perimetro_base_SX", 4, 3}, {"perimetro_base_DX", 4, 3},
                                           {"road_DX", 3, 2},           {"road_SX", 3, 2},
                                           {"mesh_min_level", 1, 0},    {"mesh_max_level", 1, 0}};
-inline const Frame kFrames[] = {
+inline const std::vector<Frame> kFrames = {
     {"ZR_ROAD", false, kBand},
     {"ZR_SIDEWALK", false, kBand},
     {"ZR_PLATEAU", false, {{"perimetro_base", 4, 3}, {"mesh_min_level", 1, 0}, {"mesh_max_level", 1, 0}}},
@@ -219,9 +219,9 @@ inline const Frame kFrames[] = {
     {"ZR_PAINTER", false, {{"quota_minima", 1, 0}, {"quota_massima", 1, 0}}},
 };
 
-inline const Frame* FrameOf(const std::string& key)
+inline const Frame* FrameOf(const std::string& key, const std::vector<Frame>& frames = kFrames)
 {
-    for (const Frame& f : kFrames)
+    for (const Frame& f : frames)
         if (StartsWith(key, f.part))
             return &f;
     return nullptr;
@@ -243,8 +243,9 @@ struct Leave {
 
 // Compares every object of a changed project with the same object placed
 // fresh on the changed terrain; `raised`: the terrain was raised, and heights
-// are compared in the project's frame (above).
-inline void CompareWithFresh(const Project& changed, const Project& fresh, bool raised = false, const Leave& leave = {})
+// are compared in the project's frame (above), `frames` telling which.
+inline void CompareWithFresh(const Project& changed, const Project& fresh, bool raised = false, const Leave& leave = {},
+                             const std::vector<Frame>& frames = kFrames)
 {
     for (const auto& [key, p] : changed)
         if (fresh.count(key) == 0)
@@ -260,7 +261,7 @@ inline void CompareWithFresh(const Project& changed, const Project& fresh, bool 
         EXPECT_NEAR(u->second.y, f.y, kExact);
         if (leave.placeOnly(key))
             continue;
-        const Frame* frame = raised ? FrameOf(key) : nullptr;
+        const Frame* frame = raised ? FrameOf(key, frames) : nullptr;
         if (frame == nullptr)
             EXPECT_NEAR(u->second.level, f.level, kExact);
         const auto base = [frame](const Placed& p) {

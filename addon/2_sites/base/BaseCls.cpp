@@ -232,16 +232,24 @@ bool BaseCls::CreateWithMacro(VF_String&, short, short, VF_List<CalculationVolum
 
 void BaseCls::DeleteOld(bool, bool) {}
 
+bool BaseCls::TerrainBounds(const API_Element& mesh, API_Box3D& box)
+{
+    API_Elem_Head head = mesh.header;
+    if (ACAPI_Database('CABO', &head, &box) != NoError)
+        return false;
+    API_Box3D own{};
+    if (OwnMeshBox(mesh, own))
+        box = own;
+    return true;
+}
+
 bool BaseCls::FillTerrainData(API_Element& mesh, bool fromPlan)
 {
     std::memcpy(&terrain, &mesh, sizeof terrain);
     EmptyBox(terrainBox);
     API_Box3D box{};
-    if (ACAPI_Database('CABO', &mesh.header, &box) != NoError)
+    if (!TerrainBounds(mesh, box))
         return false;
-    API_Box3D own{};
-    if (OwnMeshBox(mesh, own))
-        box = own;
     terrainBox = {box.xMin, box.yMin, box.zMin, box.xMax, box.yMax, box.zMax};
     if (!terrainUData.FromEntity(EntTerrain, mesh.header, fromPlan))
         return false;
@@ -253,7 +261,7 @@ bool BaseCls::FillTerrainData(API_Element& mesh, bool fromPlan)
         return false;
     cutsPoly1 = divide.firstPart;
     cutsPoly2 = divide.secondPart;
-    skirtMaterial = mesh.mesh.skirtMat;
+    skirtMaterial = mesh.mesh.sideMat;
     meshLevel = mesh.mesh.skirtLevel;
     zMin = terrainBox.zMin;
     zMax = terrainBox.zMax;

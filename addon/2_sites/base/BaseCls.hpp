@@ -56,6 +56,10 @@ public:
 
     // The terrain: bounds, user-data record, cut polygons, skirt and levels.
     bool FillTerrainData(API_Element& mesh, bool fromPlan);
+    // The bounds a placement reads from a terrain: the mesh's own body (its
+    // outline, from its skirt's bottom to its highest node), else the host's
+    // 3D bounds of the mesh. False when the host gives none.
+    static bool TerrainBounds(const API_Element& mesh, API_Box3D& box);
     // Subtracts a placement point from every node of both cut polygons.
     void MoveTerrainPolys(API_Coord& origin);
     // Terrain height at a plan point; 0 when the probe fails.

@@ -425,7 +425,7 @@ bool BaseIDLP::SetMeshSkirtMaterLevel(API_Element& element, API_Element& mesh, b
     if (!material && !level)
         return true;
     return Change(element, [this, &mesh, material, level] {
-        int mat = mesh.mesh.skirtMat;
+        int mat = mesh.mesh.sideMat;
         double skirt = mesh.mesh.skirtLevel;
         return (!material || LngPar(mat, kMeshSkirtMaterial, 1)) && (!level || DblPar(skirt, kMeshSkirt, 1));
     });

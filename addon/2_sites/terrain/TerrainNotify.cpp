@@ -11,6 +11,8 @@
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/1_vocabulary/ProjectOffset.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/area/PaintLP.hpp"
+#include "addon/2_sites/base/BaseCls.hpp"
 #include "addon/2_sites/base/BaseIDLP.hpp"
 #include "addon/2_sites/terrain/Marker.hpp"
 #include "addon/2_sites/terrain/SlopeRange.hpp"
@@ -29,9 +31,11 @@ const int kTerrainObjectKindCount = static_cast<int>(sizeof kTerrainObjectKinds 
 
 namespace {
 
-// The kinds that take the terrain's side material: those whose parts carry
-// the terrain's skirt as a side of their own.
-bool TakesSideMaterial(Entities kind)
+// The kinds whose parts carry the terrain's skirt, its level and its
+// material (the side material of the terrain's settings), as a placement
+// writes them: a changed skirt reaches every one of them, so that each equals
+// a fresh placement on the changed terrain.
+bool CarriesSkirt(Entities kind)
 {
     switch (kind) {
     case EntRoad:
@@ -39,12 +43,12 @@ bool TakesSideMaterial(Entities kind)
     case EntBand19:
     case EntSideWalk:
     case EntRailway:
+    case EntDitch:
+    case EntObstacle:
     case EntPaint: return true;
     default: return false;
     }
 }
-// The kinds whose parts carry the terrain's skirt level.
-bool TakesSkirt(Entities kind) { return TakesSideMaterial(kind) || kind == EntObstacle; }
 
 bool ReadElement(const API_Guid& guid, API_Element& e)
 {
@@ -180,6 +184,37 @@ bool ShiftTerrainLevel(const ElemData& object, double dz)
     return ok;
 }
 
+// A painted area keeps its outlines relative to its terrain's lower-left
+// corner in plan, the corner a placement reads from the terrain's bounds: an
+// edited terrain passes its corner as it is now on to its painted areas,
+// those the user edited with it included.
+bool PaintedAreasTakeOrigin(const VF_List<API_Element>& terrains, VF_List<ElemData>& objects)
+{
+    for (long t = 0; t < terrains.GetCount(); ++t) {
+        API_Element mesh;
+        API_Box3D box{};
+        if (!ReadElement(terrains[t].header.guid, mesh) || !BaseCls::TerrainBounds(mesh, box))
+            return false;
+        API_Coord origin{box.xMin, box.yMin};
+        for (long o = 0; o < objects.GetCount(); ++o) {
+            if (objects[o].kind != EntPaint)
+                continue;
+            API_Guid terrain{};
+            if (!TerrainOf(objects[o], terrain))
+                return false;
+            if (!(terrain == mesh.header.guid))
+                continue;
+            API_Element area;
+            if (!ReadElement(objects[o].element.header.guid, area))
+                return false;
+            PaintLP lp;
+            if (!lp.SetOrigine(area, origin, true))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool WriteSkirt(API_Element& mesh)
 {
     API_Element mask;
@@ -296,9 +331,9 @@ bool TerrainNotifyCls::ChangeCmd(VF_List<API_Elem_Head>& heads, Notify& notify)
             if (!(terrain == mesh.header.guid))
                 continue;
             const Entities kind = objects[o].kind;
-            if (TakesSkirt(kind)) {
+            if (CarriesSkirt(kind)) {
                 BaseIDLP lp(nullptr, kind);
-                if (!lp.SetMeshSkirtMaterLevel(objects[o].element, mesh, material && TakesSideMaterial(kind), skirt))
+                if (!lp.SetMeshSkirtMaterLevel(objects[o].element, mesh, material, skirt))
                     return false;
             }
             if (level && !RewrittenFromTerrain(kind)) {
@@ -372,6 +407,8 @@ bool TerrainNotifyCls::EditCmd(VF_List<API_Elem_Head>& heads, Notify& notify)
         moving.push_back(objects[o].element.header);
     }
     if (!EditAll(moving, notify.editPars))
+        return false;
+    if (!PaintedAreasTakeOrigin(terrains, objects))
         return false;
     // The level markers go with the edit and read their heights from the
     // terrain where they stand now; the slope maps read its faces again.

@@ -11,6 +11,8 @@
 #include "host/api/ApiUndo.hpp"
 
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -142,18 +144,6 @@ Project Copied(const Project& placed, Copies copies)
     return out;
 }
 
-// Parameters a step leaves unequal to a fresh placement:
-// - a dragged painted area keeps the origin it had (`origine`, the terrain's
-//   lower-left corner when it was placed) where a fresh one takes the dragged
-//   terrain's corner: the terrain's edit handler does not pass the new corner
-//   on to the painted areas of a moved terrain; open.
-struct Left {
-    const char* part;
-    Step step;
-    const char* name;
-};
-const Left kLeft[] = {{"ZR_PAINTER", Step::Drag, "origine"}};
-
 // The parameters that hold places in plan in an object's own frame, per part:
 // each with its stride and the places of x and y in a row. A drag moves such
 // an object as a whole and keeps them, where a fresh placement writes them in
@@ -220,9 +210,9 @@ protected:
         Host().EndAction();
     }
     // The terrain changed by the step. The delete step copies the terrain
-    // and its objects first, then deletes the terrain the objects were
-    // placed on.
-    void Change(Step s, const Kind& k)
+    // and its objects first (unless `copied`: the project holds the copies
+    // already), then deletes the terrain the objects were placed on.
+    void Change(Step s, const Kind& k, bool copied = false)
     {
         switch (s) {
         case Step::Drag: Play("select type 10\nuser drag " + std::to_string(kDx) + " " + std::to_string(kDy) + "\n"); break;
@@ -233,7 +223,8 @@ protected:
         case Step::CopyAll: Play(std::string("select all\n") + k.copyAnswers + "user copy " + std::to_string(kCopyDx) + " 0\n");
             break;
         case Step::Delete: {
-            Change(Step::CopyAll, k);
+            if (!copied)
+                Change(Step::CopyAll, k);
             GS::Array<API_Guid> meshes;
             ASSERT_EQ(ACAPI_Element_GetElemList(API_ElemType_Mesh, &meshes), NoError);
             ASSERT_EQ(meshes.GetSize(), 2u);
@@ -268,30 +259,46 @@ TEST_P(AreaFollowKindTest, EqualsAFreshPlacementOnItsChangedTerrain)
     {
         const Kind& k = GetParam();
         const bool attached = k.copies != Copies::Plain;
-        // The placement on the terrain as it was: the oracle of the steps
-        // that leave the objects where they are.
-        Restart();
-        Play(kTerrain);
-        Play(Place(k));
-        const Project placed = Of(k, Snapshot());
-        for (const Step s : steps) {
+        // The placement on the terrain as it was, taken in the first step's
+        // project before its change: the oracle of the steps that leave the
+        // objects where they are.
+        Project placed;
+        // The fresh placements by the terrain they stand on: a raise and a
+        // new base level both lift the terrain's level by kDz and leave the
+        // same terrain, so they share one.
+        const auto terrainOf = [](Step s) { return s == Step::Level ? Step::Raise : s; };
+        std::map<Step, Project> freshOn;
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            const Step s = steps[i];
             SCOPED_TRACE(std::string(k.part) + " " + Name(s));
             const bool follows =
                 attached && (s == Step::Drag || s == Step::Raise || s == Step::Level || s == Step::Material);
-            Restart();
-            Play(kTerrain);
-            Play(Place(k));
-            Change(s, k);
+            // The deletion goes on in the project the copy left: the
+            // terrain and its objects copied.
+            const bool copied = s == Step::Delete && i > 0 && steps[i - 1] == Step::CopyAll;
+            if (!copied) {
+                // Each step's project torn down (with the fixture's checks)
+                // before the next; the fixture's own project serves the first.
+                if (i > 0)
+                    Restart();
+                Play(kTerrain);
+                Play(Place(k));
+                if (i == 0)
+                    placed = Of(k, Snapshot());
+            }
+            Change(s, k, copied);
             Project changed = Of(k, Snapshot());
             Project fresh = placed;
             if (follows) {
-                Restart();
-                Play(kTerrain);
-                Change(s, k);
-                Play(s == Step::Drag ? Place(k, kDx, kDy) : Place(k));
-                fresh = Of(k, Snapshot());
+                if (freshOn.count(terrainOf(s)) == 0) {
+                    Restart();
+                    Play(kTerrain);
+                    Change(terrainOf(s), k);
+                    Play(s == Step::Drag ? Place(k, kDx, kDy) : Place(k));
+                    freshOn[terrainOf(s)] = Of(k, Snapshot());
+                }
+                fresh = freshOn[terrainOf(s)];
             }
-            Restart();
             ASSERT_FALSE(fresh.empty()) << "nothing placed";
             if (s == Step::CopyAll || s == Step::Delete) {
                 const Project copies = Copied(fresh, k.copies);
@@ -308,15 +315,20 @@ TEST_P(AreaFollowKindTest, EqualsAFreshPlacementOnItsChangedTerrain)
                 InPlan(fresh, k.part);
             }
             Leave leave;
-            leave.parameter = [&k, s, attached](const std::string&, const std::string& name) {
-                // A tree's branches are drawn at random: its place and level alone.
-                if (!attached)
-                    return true;
-                for (const Left& l : kLeft)
-                    if (l.step == s && l.name == name && std::string(l.part) == k.part)
-                        return true;
-                return false;
-            };
+            // A tree's branches are drawn at random: its place and level alone.
+            leave.parameter = [attached](const std::string&, const std::string&) { return !attached; };
+            // The other side material reaches what a fresh placement writes
+            // into the kinds that carry the terrain's skirt: the step changed
+            // the field the objects read.
+            const bool skirted = std::string(k.part) == "ZR_PLATEAU" || std::string(k.part) == "ZR_RETAINING_WALL" ||
+                                 std::string(k.part) == "ZR_PAINTER";
+            if (s == Step::Material && skirted)
+                for (const auto& [key, p] : fresh) {
+                    const auto before = placed.find(key);
+                    if (before != placed.end())
+                        EXPECT_NE(p.numbers.at("mesh_skirt_material"), before->second.numbers.at("mesh_skirt_material"))
+                            << key << " kept its skirt material";
+                }
             CompareWithFresh(changed, fresh, follows && (s == Step::Raise || s == Step::Level), leave);
         }
     }

@@ -47,7 +47,10 @@ protected:
             heights.push_back(Plane(kOutline[i].x, kOutline[i].y));
         const API_Guid g = host.AddMesh(kOutline, heights, {{5, 5, Plane(5, 5)}, {15, 4, Plane(15, 4)}}, 3.0);
         API_Element e = Element(g);
-        e.mesh.skirtMat = 7;
+        // The side material, which the terrain's settings change, is its
+        // skirt's; the mesh's other skirt field is not.
+        e.mesh.sideMat = 7;
+        e.mesh.skirtMat = 3;
         if (tagged)
             InStep([&] {
                 UserData ud;

@@ -164,7 +164,8 @@ TEST_F(BaseIDLPElementTest, SingleParameterSettersStoreOnThePlacedPart)
 
     // The terrain's skirt values, each only when asked for.
     API_Element mesh{};
-    mesh.mesh.skirtMat = 44;
+    mesh.mesh.sideMat = 44;  // the side material the terrain's settings change
+    mesh.mesh.skirtMat = 45;
     mesh.mesh.skirtLevel = 3.5;
     API_Element gone{};
     EXPECT_TRUE(lp.SetMeshSkirtMaterLevel(gone, mesh, false, false));  // reads nothing
