@@ -190,8 +190,16 @@ public:
                 ends_.push_back({i, kEnd});
             }
         }
-        std::sort(ends_.begin(), ends_.end(),
-                  [this](const Endpoint& l, const Endpoint& r) { return Later()(Of(r), Of(l)); });
+        // Sorted as events made once each: deriving both from their segments
+        // in every comparison cost more than the sweep itself. The order is
+        // total (no two ends share segment and kind), so the result is the
+        // same either way.
+        std::vector<Event> order(ends_.size());
+        for (std::size_t k = 0; k < ends_.size(); ++k)
+            order[k] = Of(ends_[k]);
+        std::sort(order.begin(), order.end(), [](const Event& l, const Event& r) { return Later()(r, l); });
+        for (std::size_t k = 0; k < order.size(); ++k)
+            ends_[k] = {order[k].a, static_cast<std::uint32_t>(order[k].kind)};
     }
 
     std::vector<Pair> Run()

@@ -1,7 +1,9 @@
 #include "addon/2_sites/terrain/Constraint.hpp"
 
 #include "addon/1_vocabulary/DlgBase.hpp"
+#include "addon/1_vocabulary/EntityScan.hpp"
 #include "addon/1_vocabulary/Main.hpp"
+#include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/1_vocabulary/Readout.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
 #include "addon/2_sites/terrain/ConstrDlg.hpp"
@@ -298,15 +300,33 @@ void ConstraintNotifyCls::Intersects()
 {
     if (!InFloorPlan())
         return;
-    VF_List<API_Element> lines;
-    if (!gMain.GetEntities(EntConstraint, API_ElemType_Line, false, lines) || lines.GetCount() < 2)
+    // Only each break line's ends and GUID are kept from the scan: after an
+    // import of a million lines, whole element records would be half a
+    // gigabyte held for two coordinates each.
+    PlanSwitch plan(false);
+    if (!plan.Ok())
         return;
     std::vector<VF_Segment2D> segs;
-    for (long i = 0; i < lines.GetCount(); ++i)
-        segs.push_back(VF_Segment2D{lines[i].line.begC, lines[i].line.endC});
+    std::vector<API_Guid> guids;
+    ForEachElementWithUserData(
+        API_ElemType_Line,
+        [&](API_Element& e, const API_UserData& record) {
+            if (UserData::IsKind(EntConstraint, record)) {
+                segs.push_back(VF_Segment2D{e.line.begC, e.line.endC});
+                guids.push_back(e.header.guid);
+            }
+            return true;
+        },
+        0,
+        [&](std::size_t listed) {
+            segs.reserve(listed);
+            guids.reserve(listed);
+        });
+    if (segs.size() < 2)
+        return;
     for (std::size_t j : ConstraintDetail::CrossingLosers(segs, true)) {
         GS::Array<API_Guid> one;
-        one.Push(lines[static_cast<long>(j)].header.guid);
+        one.Push(guids[j]);
         ACAPI_Element_Delete(one);
     }
 }
