@@ -214,11 +214,8 @@ GSErrCode ZoomToFit(void*, void*, void*)
         if (!ReadableIn(rec, p.currentDb))
             continue;
         const API_Element& e = rec.elem;
-        // Read through the const slot: an element without a memo has no
-        // polygon points, and asking must not give it an empty memo.
-        const MemoSlot& memo = rec.memo;
-        for (std::size_t i = 1; i < memo->coords.size(); ++i)
-            Extend(box, any, memo->coords[i]);
+        for (std::size_t i = 1; i < rec.memo->coords.size(); ++i)
+            Extend(box, any, rec.memo->coords[i]);
         switch (e.header.typeID) {
         case API_ElemType_Hotspot: Extend(box, any, e.hotspot.pos); break;
         case API_ElemType_Line:
