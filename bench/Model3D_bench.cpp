@@ -352,7 +352,7 @@ void TerrainVolume(benchmark::State& state, Shapes shapes)
     SideBySide::Compare(
         state, "cgal",
         [&] {
-            auto r = std::make_unique<SolidResult>(ApplySolidOperations(terrain.body, ops));
+            auto r = std::make_unique<SolidResult>(ApplySolidOperations(terrain.body, ops, nullptr, terrain.topTriangles));
             volume = r->volume;
             resultTriangles = r->body.faces.size();
             return r;

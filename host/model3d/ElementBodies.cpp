@@ -398,7 +398,7 @@ ResultEntry* Result(const API_Guid& guid)
         operators.push_back({OperationOf(links[k].operation), opBodies[k] ? opBodies[k].get() : &NoBody()});
     SolidResult r;
     if (!ProbeShortcut(own, ops, links, operators, r))
-        r = ApplySolidOperations(own.Get(), operators);
+        r = ApplySolidOperations(own.Get(), operators, nullptr, own.topFaces);
     for (const std::string& n : r.notes)
         Problem("solid operations on " + ElementLabel(*rec) + ": " + n);
     e.body = std::make_shared<const Body>(std::move(r.body));

@@ -6,6 +6,7 @@
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_2_algorithms.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #include <CGAL/spatial_sort.h>
 
@@ -325,7 +326,7 @@ public:
         }
         if (!CollectNodes())
             return Finish();
-        if (gCompact.load(std::memory_order_relaxed)) {
+        if (gCompact.load(std::memory_order_relaxed) && !LevelLinesCross()) {
             CompactOrder();
             if (RunCompact()) {
                 BuildCompactBody();
@@ -538,6 +539,107 @@ private:
         for (std::uint32_t i = 0; i < rep_.size(); ++i)
             rep_[i] = i;
         return true;
+    }
+
+    // Two level-line segments crossing inside both, their ends strictly
+    // inside the outline and outside every hole: the compact triangulation
+    // would refuse them only once it is built, so the general way is taken at
+    // once. (Segments outside are dropped and do not stop the compact way;
+    // only a crossing it would refuse counts.) The segments are binned on a
+    // grid of about one segment per cell and each cell's pairs tested,
+    // stopping at the first such crossing. Too many segments in one place,
+    // or long ones: false, and the compact way is tried.
+    bool LevelLinesCross() const
+    {
+        std::vector<std::vector<P2>> rings;
+        auto inside = [&](const P2& p) {
+            if (rings.empty())
+                for (const auto& c : in_.contours) {
+                    rings.emplace_back();
+                    for (const MeshNode& m : c)
+                        rings.back().emplace_back(m.x, m.y);
+                }
+            for (std::size_t k = 0; k < rings.size(); ++k) {
+                const CGAL::Bounded_side side = CGAL::bounded_side_2(rings[k].begin(), rings[k].end(), p, K());
+                if (side != (k == 0 ? CGAL::ON_BOUNDED_SIDE : CGAL::ON_UNBOUNDED_SIDE))
+                    return false;
+            }
+            return true;
+        };
+        struct Segment {
+            P2 a, b;
+        };
+        std::vector<Segment> segs;
+        std::uint32_t id = firstLineNode_;
+        for (std::size_t k = 0; k < LineCount(); ++k) {
+            const auto [b, e] = LineRange(levelNodes_, levelEnds_, k);
+            bool have = false;
+            P2 last;
+            for (std::size_t i = b; i < e; ++i, ++id) {
+                if (kind_[id] == kLeftOut)
+                    continue;
+                const P2 p(levelNodes_[i].x, levelNodes_[i].y);
+                if (have && p != last)
+                    segs.push_back({last, p});
+                last = p;
+                have = true;
+            }
+        }
+        if (segs.size() < 2)
+            return false;
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (const Segment& s : segs) {
+            x0 = std::min({x0, s.a.x(), s.b.x()}), x1 = std::max({x1, s.a.x(), s.b.x()});
+            y0 = std::min({y0, s.a.y(), s.b.y()}), y1 = std::max({y1, s.a.y(), s.b.y()});
+        }
+        const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
+        const double cell = std::max(std::sqrt(w * h / static_cast<double>(segs.size())), 1e-9);
+        const auto nx = std::clamp<std::size_t>(static_cast<std::size_t>(w / cell) + 1, 1, 4096);
+        const auto ny = std::clamp<std::size_t>(static_cast<std::size_t>(h / cell) + 1, 1, 4096);
+        auto cellOf = [](double v, double v0, double size, std::size_t n) {
+            const double c = std::floor((v - v0) / size);
+            return c <= 0 ? std::size_t{0} : std::min(static_cast<std::size_t>(c), n - 1);
+        };
+        const double cw = w / static_cast<double>(nx) * (1 + 1e-12), ch = h / static_cast<double>(ny) * (1 + 1e-12);
+        auto range = [&](const Segment& s, std::size_t r[4]) {
+            r[0] = cellOf(std::min(s.a.x(), s.b.x()), x0, cw, nx), r[1] = cellOf(std::max(s.a.x(), s.b.x()), x0, cw, nx);
+            r[2] = cellOf(std::min(s.a.y(), s.b.y()), y0, ch, ny), r[3] = cellOf(std::max(s.a.y(), s.b.y()), y0, ch, ny);
+            return (r[1] - r[0] + 1) * (r[3] - r[2] + 1);
+        };
+        std::vector<std::uint32_t> starts(nx * ny + 1, 0);
+        std::size_t entries = 0;
+        for (const Segment& s : segs) {
+            std::size_t r[4];
+            entries += range(s, r);
+            if (entries > 8 * segs.size())
+                return false;
+            for (std::size_t j = r[2]; j <= r[3]; ++j)
+                for (std::size_t i = r[0]; i <= r[1]; ++i)
+                    ++starts[j * nx + i + 1];
+        }
+        for (std::size_t c = 1; c < starts.size(); ++c)
+            starts[c] += starts[c - 1];
+        std::vector<std::uint32_t> items(entries), fill(starts.begin(), starts.end() - 1);
+        for (std::uint32_t k = 0; k < segs.size(); ++k) {
+            std::size_t r[4];
+            range(segs[k], r);
+            for (std::size_t j = r[2]; j <= r[3]; ++j)
+                for (std::size_t i = r[0]; i <= r[1]; ++i)
+                    items[fill[j * nx + i]++] = k;
+        }
+        for (std::size_t c = 0; c + 1 < starts.size(); ++c) {
+            if (starts[c + 1] - starts[c] > 64)
+                continue;
+            for (std::uint32_t u = starts[c]; u < starts[c + 1]; ++u)
+                for (std::uint32_t v = u + 1; v < starts[c + 1]; ++v) {
+                    const Segment &p = segs[items[u]], &q = segs[items[v]];
+                    if (CGAL::orientation(p.a, p.b, q.a) * CGAL::orientation(p.a, p.b, q.b) < 0 &&
+                        CGAL::orientation(q.a, q.b, p.a) * CGAL::orientation(q.a, q.b, p.b) < 0 &&
+                        inside(p.a) && inside(p.b) && inside(q.a) && inside(q.b))
+                        return true;
+                }
+        }
+        return false;
     }
 
     static bool Near(const P2& a, const P2& b)

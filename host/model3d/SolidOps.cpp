@@ -21,13 +21,18 @@
 #include <CGAL/Interval_nt.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <exception>
 #include <map>
 #include <numeric>
+#include <unordered_map>
 
 #include "host/model3d/MeshBody.hpp"
+#include "host/model3d/TopPatch.hpp"
 
 namespace Model3D {
 namespace {
@@ -579,12 +584,280 @@ bool ApplyGrouped(const Box3& targetBox, const std::vector<OperatorBody>& operat
     return true;
 }
 
+// Terrains from this many top triangles are worked on the part their
+// operators reach; below it the whole is cheap enough, and stays the way
+// every smaller body is worked.
+constexpr std::size_t kPatchFromTopFaces = 20000;
+
+std::atomic<std::size_t> patchedOperations{0};
+
+double FaceArea(const Body& body, FaceView f)
+{
+    const Point3 n = FaceNormal(body, f);
+    return std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z) / 2;
+}
+
+// Twice the plan area of a top triangle times its mean height above `zBottom`
+// times three: six times the volume of the prism under it.
+double SixPrism(const Point3& a, const Point3& b, const Point3& c, double zBottom)
+{
+    const double nz = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return nz * ((a.z - zBottom) + (b.z - zBottom) + (c.z - zBottom));
+}
+
+// A large terrain (its first `topFaces` faces its top triangles, its bottom
+// flat at its lowest point) whose operators all stand above its bottom and
+// within a small part of its plan: the operations run on the patch of top
+// triangles under the operators' boxes, closed down to the bottom, and the
+// rest of the terrain is added back unchanged, its volume and area summed
+// from its faces. Every corefinement then sorts the patch's boxes instead of
+// the whole terrain's. The operators reach neither the patch's walls nor its
+// bottom, so those come out of the operations as they went in and are
+// dropped again. False when the case does not apply; `r` is then left alone.
+bool ApplyOnPatch(const Body& target, std::size_t topFaces, const std::vector<OperatorBody>& operators,
+                  const Box3& reach, SolidResult& r)
+{
+    if (topFaces < kPatchFromTopFaces || !target.trusted || !target.heightField ||
+        target.faces.LeadingTriangles().size() < 3 * topFaces || operators.empty())
+        return false;
+    const std::span<const std::uint32_t> tri = target.faces.LeadingTriangles();
+    const double zBottom = BoundingBox(target).zMin;
+    for (std::size_t i = 0; i < 3 * topFaces; ++i)
+        if (!(target.vertices[tri[i]].z > zBottom))
+            return false;
+    // The operators' boxes in plan, each widened a little, and their lowest
+    // point: the patch is the top triangles meeting any of the boxes.
+    Box3 ops;
+    std::vector<PlanBox> near;
+    for (const OperatorBody& op : operators) {
+        if (!op.body || op.body->faces.empty())
+            continue;
+        if (op.operation == Operation::SubtractDown)
+            return false;  // swept down through the bottom
+        const Box3 b = BoundingBox(*op.body);
+        ops.Add(b);
+        const double margin =
+            1e-6 * (1 + std::max({std::fabs(b.xMin), std::fabs(b.xMax), std::fabs(b.yMin), std::fabs(b.yMax)}));
+        near.push_back({b.xMin - margin, b.yMin - margin, b.xMax + margin, b.yMax + margin});
+    }
+    if (ops.empty || !(ops.zMin > zBottom))
+        return false;
+    const std::vector<PlanBox> reached = near;
+    auto meets = [&](const PlanBox& b) {
+        for (const PlanBox& o : reached)
+            if (b.xMax >= o.xMin && b.xMin <= o.xMax && b.yMax >= o.yMin && b.yMin <= o.yMax)
+                return true;
+        return false;
+    };
+    auto boxOf = [&](std::size_t f) {
+        const Point3 &a = target.vertices[tri[3 * f]], &b = target.vertices[tri[3 * f + 1]],
+                     &c = target.vertices[tri[3 * f + 2]];
+        return PlanBox{std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+                       std::max({a.y, b.y, c.y})};
+    };
+    std::vector<std::uint32_t> chosen;
+    Body patch;
+    // Two rims meeting at a vertex: each box widened to the triangles it
+    // took, and tried again.
+    for (int attempt = 0; attempt < 4 && patch.faces.empty(); ++attempt) {
+        chosen.clear();
+        std::vector<PlanBox> wider = near;
+        for (std::size_t f = 0; f < topFaces; ++f) {
+            const PlanBox b = boxOf(f);
+            bool taken = false;
+            for (std::size_t k = 0; k < near.size(); ++k) {
+                const PlanBox& o = near[k];
+                if (b.xMax >= o.xMin && b.xMin <= o.xMax && b.yMax >= o.yMin && b.yMin <= o.yMax) {
+                    taken = true;
+                    PlanBox& w = wider[k];
+                    w.xMin = std::min(w.xMin, b.xMin), w.xMax = std::max(w.xMax, b.xMax);
+                    w.yMin = std::min(w.yMin, b.yMin), w.yMax = std::max(w.yMax, b.yMax);
+                }
+            }
+            if (taken)
+                chosen.push_back(static_cast<std::uint32_t>(f));
+        }
+        if (chosen.empty() || chosen.size() > topFaces / 4)
+            return false;
+        if (!PatchBody(target, chosen, zBottom, patch))
+            patch = Body{};
+        near = std::move(wider);
+    }
+    if (patch.faces.empty())
+        return false;
+    std::vector<char> inPatch(topFaces, 0);
+    for (std::uint32_t f : chosen)
+        inPatch[f] = 1;
+    // The patch's walls (its faces after the top) must stand clear of the
+    // operators: a rim on the terrain's own edge may run through them.
+    std::size_t walls = 0;
+    for (std::size_t f = chosen.size(); f < patch.faces.size(); ++f) {
+        const FaceView face = patch.faces[f];
+        if (face.contours[0].size() != 4)
+            continue;
+        ++walls;
+        PlanBox box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (std::uint32_t v : face.contours[0]) {
+            const Point3& p = patch.vertices[v];
+            box.xMin = std::min(box.xMin, p.x), box.xMax = std::max(box.xMax, p.x);
+            box.yMin = std::min(box.yMin, p.y), box.yMax = std::max(box.yMax, p.y);
+        }
+        if (meets(box))
+            return false;
+    }
+    SolidResult part = ApplySolidOperations(patch, operators, &reach);
+    if (!part.ok)
+        return false;
+    // The part's vertices back on the terrain's: every corner of the patch's
+    // top keeps its index, new vertices follow; the walls and the bottom
+    // (every face with a vertex at the bottom) are dropped.
+    struct Key {
+        double x, y, z;
+        bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct Hash {
+        std::size_t operator()(const Key& k) const
+        {
+            std::uint64_t h = 0;
+            for (double d : {k.x, k.y, k.z}) {
+                std::uint64_t bits;
+                std::memcpy(&bits, &d, sizeof bits);
+                h = (h ^ bits) * 0x9E3779B97F4A7C15ull;
+                h ^= h >> 29;
+            }
+            return static_cast<std::size_t>(h);
+        }
+    };
+    std::unordered_map<Key, std::uint32_t, Hash> corners;
+    corners.reserve(2 * chosen.size());
+    for (std::uint32_t f : chosen)
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t v = tri[3 * f + static_cast<std::size_t>(i)];
+            const Point3& p = target.vertices[v];
+            corners.emplace(Key{p.x, p.y, p.z}, v);
+        }
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    const std::size_t n = target.vertices.size();
+    std::vector<std::uint32_t> partIndex(part.body.vertices.size(), kNone);
+    std::vector<Point3> added;
+    for (std::size_t i = 0; i < part.body.vertices.size(); ++i) {
+        const Point3& p = part.body.vertices[i];
+        if (p.z == zBottom)
+            continue;
+        auto it = corners.find(Key{p.x, p.y, p.z});
+        if (it != corners.end()) {
+            partIndex[i] = it->second;
+        } else {
+            partIndex[i] = static_cast<std::uint32_t>(n + added.size());
+            added.push_back(p);
+        }
+    }
+    std::vector<std::array<std::uint32_t, 3>> kept;
+    kept.reserve(part.body.faces.size());
+    std::size_t dropped = 0;
+    for (FaceView f : part.body.faces) {
+        const ContourView c = f.contours[0];
+        if (partIndex[c[0]] == kNone || partIndex[c[1]] == kNone || partIndex[c[2]] == kNone) {
+            ++dropped;
+            continue;
+        }
+        kept.push_back({partIndex[c[0]], partIndex[c[1]], partIndex[c[2]]});
+    }
+    // Each wall went in as two triangles and each bottom triangle as one;
+    // anything else means the operators did reach them.
+    if (dropped != 2 * walls + chosen.size())
+        return false;
+    // The whole: the rest of the top, the part's top, the terrain's own sides
+    // and bottom; only the vertices still used, in the terrain's order.
+    Body body;
+    std::vector<std::uint32_t> index(n + added.size(), kNone);
+    auto use = [&](std::uint32_t v) {
+        if (index[v] == kNone) {
+            index[v] = static_cast<std::uint32_t>(body.vertices.size());
+            body.vertices.push_back(v < n ? target.vertices[v] : added[v - n]);
+        }
+        return index[v];
+    };
+    {
+        // Numbered in the order the vertices are first met in the faces.
+        std::vector<std::uint32_t> order;
+        order.reserve(n + added.size());
+        std::vector<char> seen(n + added.size(), 0);
+        auto meet = [&](std::uint32_t v) {
+            if (!seen[v]) {
+                seen[v] = 1;
+                order.push_back(v);
+            }
+        };
+        for (std::size_t f = 0; f < topFaces; ++f)
+            if (!inPatch[f])
+                for (int i = 0; i < 3; ++i)
+                    meet(tri[3 * f + static_cast<std::size_t>(i)]);
+        for (const auto& t : kept)
+            for (std::uint32_t v : t)
+                meet(v);
+        for (std::size_t f = topFaces; f < target.faces.size(); ++f)
+            for (ContourView c : target.faces[f].contours)
+                for (std::uint32_t v : c)
+                    meet(v);
+        // Kept in the terrain's order: the vertices it had first, by index.
+        std::sort(order.begin(), order.end());
+        body.vertices.reserve(order.size());
+        for (std::uint32_t v : order)
+            use(v);
+    }
+    body.faces.reserve(target.faces.size() + kept.size(), 3 * (target.faces.size() + kept.size()));
+    CompensatedSum six, area;
+    for (std::size_t f = 0; f < topFaces; ++f) {
+        if (inPatch[f])
+            continue;
+        const std::uint32_t a = tri[3 * f], b = tri[3 * f + 1], c = tri[3 * f + 2];
+        body.faces.AddTriangle(index[a], index[b], index[c]);
+        six.Add(SixPrism(target.vertices[a], target.vertices[b], target.vertices[c], zBottom));
+        area.Add(FaceArea(target, target.faces[f]));
+    }
+    for (const auto& t : kept)
+        body.faces.AddTriangle(index[t[0]], index[t[1]], index[t[2]]);
+    // The sides and the bottom in triangles, as the operations give every
+    // face back.
+    std::vector<std::array<std::uint32_t, 3>> pieces;
+    for (std::size_t f = topFaces; f < target.faces.size(); ++f) {
+        const FaceView face = target.faces[f];
+        pieces.clear();
+        if (!TriangulateFace(target.vertices, face, pieces))
+            return false;
+        for (const auto& t : pieces)
+            body.faces.AddTriangle(index[t[0]], index[t[1]], index[t[2]]);
+        area.Add(FaceArea(target, face));
+    }
+    // The patch's walls and bottom were measured with the part: taken off.
+    for (std::size_t f = chosen.size(); f < patch.faces.size(); ++f)
+        area.Add(-FaceArea(patch, patch.faces[f]));
+    six.Add(6 * part.volume);
+    area.Add(part.area);
+    r = SolidResult{};
+    r.ok = true;
+    r.notes = std::move(part.notes);
+    r.body = std::move(body);
+    r.volume = six.Value() / 6;
+    r.area = area.Value();
+    ++patchedOperations;
+    return true;
+}
+
 }  // namespace
 
-SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorBody>& operators, const Box3* reach)
+SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorBody>& operators, const Box3* reach,
+                                 std::size_t topFaces)
 {
     SolidResult result;
     const Box3 reachBox = reach ? *reach : BoundingBox(target);
+    try {
+        if (ApplyOnPatch(target, topFaces, operators, reachBox, result))
+            return result;
+    } catch (const std::exception&) {
+        result = SolidResult{};
+    }
     try {
         SMesh current;
         if (std::string why = ToMesh(target, current); !why.empty()) {
@@ -647,6 +920,8 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
     }
     return result;
 }
+
+std::size_t PatchedOperationCount() { return patchedOperations.load(); }
 
 Measures MeasureBody(const Body& body)
 {

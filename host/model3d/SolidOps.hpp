@@ -3,6 +3,7 @@
 // SolidOps.cpp; callers see plain bodies.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,16 @@ struct SolidResult {
 
 // Applies the operators to the target in the given order. Subtracted operators
 // are swept 1 m beyond the target's box, or beyond `reach` when given (a part
-// of a larger target sweeps as far as the whole would).
+// of a larger target sweeps as far as the whole would). `topFaces`, for a
+// trusted height-field target (a terrain), is the count of its leading faces
+// that are its top triangles: a large terrain whose operators reach only a
+// small part of it is then worked on that part alone, the rest kept as it is.
 SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorBody>& operators,
-                                 const Box3* reach = nullptr);
+                                 const Box3* reach = nullptr, std::size_t topFaces = 0);
+
+// How many calls of ApplySolidOperations so far were worked on a part of a
+// terrain only: tells a test or a bench which way a call went.
+std::size_t PatchedOperationCount();
 
 struct Measures {
     bool ok = false;

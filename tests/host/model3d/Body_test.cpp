@@ -2,7 +2,10 @@
 // on a tilted plane, constraints, and the solid operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <tuple>
 #include <ostream>
 
 #include <cmath>
@@ -535,5 +538,105 @@ TEST(FaceList, TrianglesBeforeAndAfterOtherFacesReadBackAsBuilt)
             list.pop_back();
         list.AddTriangle(1, 2, 3);
         EXPECT_EQ(Faces(list), (std::vector<F>{{{1, 2, 3}}})) << trianglesFirst;
+    }
+}
+
+namespace {
+
+// A body's triangles as coordinates, each turned to start at its least
+// corner and the list sorted: equal for bodies of the same triangles in any
+// order and numbering.
+std::vector<std::array<double, 9>> TriangleSet(const Body& body)
+{
+    std::vector<std::array<double, 9>> out;
+    std::vector<std::array<std::uint32_t, 3>> pieces;
+    for (FaceView f : body.faces) {
+        pieces.clear();
+        EXPECT_TRUE(TriangulateFace(body.vertices, f, pieces));
+        for (const auto& t : pieces) {
+            std::array<Point3, 3> p{body.vertices[t[0]], body.vertices[t[1]], body.vertices[t[2]]};
+            auto less = [](const Point3& a, const Point3& b) {
+                return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+            };
+            const std::size_t k = less(p[1], p[0]) ? (less(p[2], p[1]) ? 2 : 1) : (less(p[2], p[0]) ? 2 : 0);
+            std::rotate(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(k), p.end());
+            out.push_back({p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z});
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<Point2> Octagon(double cx, double cy, double r)
+{
+    std::vector<Point2> c;
+    for (int i = 0; i < 8; ++i)
+        c.push_back({cx + r * std::cos(i * std::numbers::pi / 4), cy + r * std::sin(i * std::numbers::pi / 4)});
+    return c;
+}
+
+}  // namespace
+
+// A large terrain whose operators reach a small part of it is worked on that
+// part alone: the same triangles, volume and area as the whole worked at
+// once. Operators crossing the terrain's outline or its hole, or swept down
+// through its bottom, take the whole.
+TEST(SolidOperations, LargeTerrainWorkedOnThePartItsOperatorsReachMatchesTheWhole)
+{
+    MeshInput in;
+    in.baseZ = 0;
+    in.skirt = 2;
+    in.contours.push_back({{0, 0, 5}, {200, 0, 5}, {200, 200, 5}, {0, 200, 5}});
+    in.contours.push_back({{150, 150, 5}, {150, 170, 5}, {170, 170, 5}, {170, 150, 5}});
+    std::uint64_t s = 99;
+    auto next = [&s] {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(s >> 11) / static_cast<double>(1ull << 53);
+    };
+    for (int i = 0; i < 11000; ++i) {
+        const double x = 0.01 + 199.98 * next(), y = 0.01 + 199.98 * next();
+        in.levelLines.push_back({{x, y, 5 + std::sin(x / 13) + std::cos(y / 17)}});
+    }
+    const MeshBuildResult mesh = BuildMeshBody(in);
+    ASSERT_TRUE(mesh.ok);
+    ASSERT_TRUE(mesh.body.trusted);
+    ASSERT_GE(mesh.topTriangles, 20000u);
+    // Cuts from 4 upwards, fills from 1 to 9 (through the surface, above the bottom at -2).
+    const Body cutA = Box(20, 20, 4, 60, 50, 4.5), fillA = Box(40, 35, 1, 90, 70, 9),
+               cutB = Box(70, 60, 4, 110, 100, 4.5), cutC = Box(20, 120, 4, 50, 140, 4.5),
+               disc = BuildPrism({Octagon(100, 150, 15)}, 1, 9), cutD = Box(120, 20, 4, 140, 40, 4.5),
+               overEdge = Box(-10, 80, 1, 30, 100, 9), overHole = Box(145, 145, 4, 175, 175, 4.5);
+    struct Case {
+        const char* name;
+        std::vector<OperatorBody> ops;
+        bool patched;
+    };
+    const Case cases[] = {
+        {"overlapping cut and fill, one after the other",
+         {{Operation::SubtractUp, &cutA}, {Operation::Add, &fillA}, {Operation::SubtractUp, &cutB}},
+         true},
+        {"cuts apart from fills, grouped",
+         {{Operation::SubtractUp, &cutC}, {Operation::Add, &disc}, {Operation::SubtractUp, &cutD}},
+         true},
+        {"a fill across the outline", {{Operation::SubtractUp, &cutA}, {Operation::Add, &overEdge}}, false},
+        {"a cut over the hole", {{Operation::SubtractUp, &overHole}}, false},
+        {"a cut swept down", {{Operation::SubtractDown, &cutA}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = PatchedOperationCount();
+        const SolidResult part = ApplySolidOperations(mesh.body, c.ops, nullptr, mesh.topTriangles);
+        EXPECT_EQ(PatchedOperationCount() - before, c.patched ? 1u : 0u);
+        ASSERT_TRUE(part.ok);
+        if (!c.patched)
+            continue;  // the whole was worked: nothing to compare
+        const SolidResult whole = ApplySolidOperations(mesh.body, c.ops);
+        ASSERT_TRUE(whole.ok);
+        EXPECT_EQ(part.notes, whole.notes);
+        EXPECT_NEAR(part.volume, whole.volume, 1e-12 * whole.volume);
+        EXPECT_NEAR(part.area, whole.area, 1e-10 * whole.area);
+        EXPECT_EQ(CheckClosedBody(part.body), "");
+        EXPECT_TRUE(TriangleSet(part.body) == TriangleSet(whole.body));
+        EXPECT_NEAR(Volume(part.body), whole.volume, 1e-9 * whole.volume);
     }
 }

@@ -128,6 +128,10 @@ std::vector<Case> Cases()
     onEdges.levelLines.push_back({At(15, 10)});
     onEdges.levelLines.push_back({At(10, 12), At(12, 14)});  // a line from the hole's edge
     cases.push_back({"points on the edges of the L and of its hole", onEdges, true});
+    MeshInput crossingOutside = grid;  // dropped with the points outside
+    crossingOutside.levelLines.push_back({At(110, 10), At(130, 30)});
+    crossingOutside.levelLines.push_back({At(110, 30), At(130, 10)});
+    cases.push_back({"lines crossing outside the outline", crossingOutside, true});
     MeshInput onOutline = grid;
     onOutline.levelLines.push_back({At(40, -2)});
     cases.push_back({"a point on the outline", onOutline, true});
