@@ -299,7 +299,6 @@ void UserDataRec::Assign(const char* data, std::size_t n)
     // of their exact size: a million points' records, one block each.
     static thread_local std::vector<char> pieces;
     pieces.clear();
-    size_ = static_cast<std::uint32_t>(n);
     // Past the zeros from i: whole words first (a record is mostly zeros).
     const auto skipZeros = [&](std::size_t i) {
         for (std::uint64_t word = 0; i + 8 <= n; i += 8) {
@@ -328,13 +327,38 @@ void UserDataRec::Assign(const char* data, std::size_t n)
         pieces.insert(pieces.end(), data + start, data + end);
         done = end;
     }
-    stored_ = std::vector<char>(pieces.begin(), pieces.end());
+    Block* block = nullptr;
+    if (n != 0) {
+        block = static_cast<Block*>(::operator new(sizeof(Block) + pieces.size()));
+        block->size = static_cast<std::uint32_t>(n);
+        block->stored = static_cast<std::uint32_t>(pieces.size());
+        if (!pieces.empty())
+            std::memcpy(block + 1, pieces.data(), pieces.size());
+    }
+    ::operator delete(block_);
+    block_ = block;
+}
+
+UserDataRec::UserDataRec(const UserDataRec& o) : version(o.version), platformSign(o.platformSign), flags(o.flags)
+{
+    if (o.block_ != nullptr) {
+        const std::size_t bytes = sizeof(Block) + o.block_->stored;
+        block_ = static_cast<Block*>(::operator new(bytes));
+        std::memcpy(static_cast<void*>(block_), o.block_, bytes);
+    }
+}
+
+bool UserDataRec::operator==(const UserDataRec& o) const
+{
+    return version == o.version && platformSign == o.platformSign && flags == o.flags && Size() == o.Size() &&
+           StoredSize() == o.StoredSize() &&
+           (StoredSize() == 0 || std::memcmp(StoredData(), o.StoredData(), StoredSize()) == 0);
 }
 
 void UserDataRec::CopyNonZeroTo(char* out) const
 {
-    const char* at = stored_.data();
-    const char* const last = at + stored_.size();
+    const char* at = StoredData();
+    const char* const last = at + StoredSize();
     std::size_t pos = 0;
     while (at < last) {
         pos += GetCount(at);

@@ -62,34 +62,60 @@ struct UserDataRec {
         : UserDataRec(v, sign, f, data.data(), data.size())
     {
     }
+    UserDataRec(const UserDataRec& o);
+    UserDataRec(UserDataRec&& o) noexcept
+        : version(o.version), platformSign(o.platformSign), flags(o.flags), block_(o.block_)
+    {
+        o.block_ = nullptr;
+    }
+    UserDataRec& operator=(const UserDataRec& o)
+    {
+        if (this != &o)
+            *this = UserDataRec(o);
+        return *this;
+    }
+    UserDataRec& operator=(UserDataRec&& o) noexcept
+    {
+        std::swap(version, o.version);
+        std::swap(platformSign, o.platformSign);
+        std::swap(flags, o.flags);
+        std::swap(block_, o.block_);
+        return *this;
+    }
+    ~UserDataRec() { ::operator delete(block_); }
 
     void Assign(const char* data, std::size_t n);
-    std::size_t Size() const { return size_; }
+    std::size_t Size() const { return block_ != nullptr ? block_->size : 0; }
     // All the bytes, zeros included.
     std::vector<char> Bytes() const
     {
-        std::vector<char> all(size_, 0);
+        std::vector<char> all(Size(), 0);
         CopyNonZeroTo(all.data());
         return all;
     }
     // Writes all Size() bytes to `out`.
     void CopyTo(char* out) const
     {
-        std::fill(out, out + size_, 0);
+        std::fill(out, out + Size(), 0);
         CopyNonZeroTo(out);
     }
     // Writes the stored pieces to `out`, which already holds Size() zeros.
     void CopyNonZeroTo(char* out) const;
     // The stored form (for a prefetch of what a read will touch).
-    const char* StoredData() const { return stored_.data(); }
-    std::size_t StoredSize() const { return stored_.size(); }
-    bool operator==(const UserDataRec&) const = default;
+    const char* StoredData() const { return block_ != nullptr ? reinterpret_cast<const char*>(block_ + 1) : nullptr; }
+    std::size_t StoredSize() const { return block_ != nullptr ? block_->stored : 0; }
+    bool operator==(const UserDataRec& o) const;
 
 private:
-    std::uint32_t size_ = 0;
-    // Pieces one after the other: the zeros before the piece and its length
-    // (two 32-bit counts), then its bytes.
-    std::vector<char> stored_;
+    // The size and the stored form in one heap block, so that a record's
+    // user data costs a pointer beside it: the stored form is the pieces one
+    // after the other, each the zeros before it and its length (two 32-bit
+    // counts), then its bytes. No block: no bytes.
+    struct Block {
+        std::uint32_t size = 0;
+        std::uint32_t stored = 0;
+    };
+    Block* block_ = nullptr;
 };
 
 struct ElementRec {
