@@ -166,6 +166,17 @@ ElementRec* Project::Find(const API_Guid& guid)
     return lastFound_;
 }
 
+void Project::ClearElements()
+{
+    elements.clear();
+    byGuid.clear();
+    byType.clear();
+    for (auto& sel : selection)
+        sel.second.clear();
+    ForgetLastFound();
+    StartScan(0, nullptr);
+}
+
 const ElementRec* Project::Find(const API_Guid& guid) const { return const_cast<Project*>(this)->Find(guid); }
 
 const Story* Project::FindStory(std::int16_t index) const
@@ -288,7 +299,6 @@ void UserDataRec::Assign(const char* data, std::size_t n)
     // of their exact size: a million points' records, one block each.
     static thread_local std::vector<char> pieces;
     pieces.clear();
-    size_ = static_cast<std::uint32_t>(n);
     // Past the zeros from i: whole words first (a record is mostly zeros).
     const auto skipZeros = [&](std::size_t i) {
         for (std::uint64_t word = 0; i + 8 <= n; i += 8) {
@@ -317,13 +327,38 @@ void UserDataRec::Assign(const char* data, std::size_t n)
         pieces.insert(pieces.end(), data + start, data + end);
         done = end;
     }
-    stored_ = std::vector<char>(pieces.begin(), pieces.end());
+    Block* block = nullptr;
+    if (n != 0) {
+        block = static_cast<Block*>(::operator new(sizeof(Block) + pieces.size()));
+        block->size = static_cast<std::uint32_t>(n);
+        block->stored = static_cast<std::uint32_t>(pieces.size());
+        if (!pieces.empty())
+            std::memcpy(block + 1, pieces.data(), pieces.size());
+    }
+    ::operator delete(block_);
+    block_ = block;
+}
+
+UserDataRec::UserDataRec(const UserDataRec& o) : version(o.version), platformSign(o.platformSign), flags(o.flags)
+{
+    if (o.block_ != nullptr) {
+        const std::size_t bytes = sizeof(Block) + o.block_->stored;
+        block_ = static_cast<Block*>(::operator new(bytes));
+        std::memcpy(static_cast<void*>(block_), o.block_, bytes);
+    }
+}
+
+bool UserDataRec::operator==(const UserDataRec& o) const
+{
+    return version == o.version && platformSign == o.platformSign && flags == o.flags && Size() == o.Size() &&
+           StoredSize() == o.StoredSize() &&
+           (StoredSize() == 0 || std::memcmp(StoredData(), o.StoredData(), StoredSize()) == 0);
 }
 
 void UserDataRec::CopyNonZeroTo(char* out) const
 {
-    const char* at = stored_.data();
-    const char* const last = at + stored_.size();
+    const char* at = StoredData();
+    const char* const last = at + StoredSize();
     std::size_t pos = 0;
     while (at < last) {
         pos += GetCount(at);
@@ -468,21 +503,99 @@ std::shared_ptr<const ElementRec> ShareStored(const ElementRec& rec)
     return std::shared_ptr<const ElementRec>(StoredRec::Make(ElementRec(rec)), StoredRec::Deleter{});
 }
 
-ElementRec& ElementList::Put(const_iterator hint, std::uint64_t order, ElementRec&& rec)
+void ElementList::clear()
+{
+    run_.clear();
+    aside_.clear();
+    live_ = 0;
+    gaps_ = 0;
+}
+
+ElementList::Entry* ElementList::InRun(std::uint64_t order) const
+{
+    if (run_.empty() || order > run_.back().order)
+        return nullptr;
+    auto at = std::lower_bound(run_.begin(), run_.end(), order,
+                               [](const Entry& e, std::uint64_t o) { return e.order < o; });
+    return at != run_.end() && at->order == order ? &*at : nullptr;
+}
+
+ElementRec& ElementList::Replace(RecPtr& at, ElementRec&& rec)
+{
+    // The same record stays where it is when the new one fits its room.
+    if (rec.span <= at->room) {
+        *at = std::move(rec);
+        return *at;
+    }
+    at = MakeStored(std::move(rec));
+    return *at;
+}
+
+ElementRec& ElementList::Put(std::uint64_t order, ElementRec&& rec)
 {
     // A new element goes last: put in place at the end without a search.
-    Map::const_iterator at = hint.base();
-    if (!(map_.empty() || (at == map_.cend() && map_.rbegin()->first < order)))
-        at = map_.lower_bound(order);
-    if (at != map_.cend() && at->first == order) {
-        // The same record stays where it is when the new one fits its room.
-        if (rec.span <= at->second->room) {
-            *at->second = std::move(rec);
-            return *at->second;
-        }
-        at = map_.erase(at);
+    if (run_.empty() || order > run_.back().order) {
+        run_.push_back(Entry{order, MakeStored(std::move(rec))});
+        ++live_;
+        return *run_.back().rec;
     }
-    return *map_.emplace_hint(at, order, MakeStored(std::move(rec)))->second;
+    if (Entry* e = InRun(order)) {
+        if (e->rec != nullptr)
+            return Replace(e->rec, std::move(rec));
+        // Back into its gap (undo of a removal).
+        e->rec = MakeStored(std::move(rec));
+        --gaps_;
+        ++live_;
+        return *e->rec;
+    }
+    if (auto it = aside_.find(order); it != aside_.end())
+        return Replace(it->second, std::move(rec));
+    ElementRec& placed = *aside_.emplace(order, MakeStored(std::move(rec))).first->second;
+    ++live_;
+    if (aside_.size() > run_.size() / 8 + 64)
+        Merge();
+    return placed;
+}
+
+std::size_t ElementList::erase(std::uint64_t order)
+{
+    if (Entry* e = InRun(order); e != nullptr && e->rec != nullptr) {
+        e->rec.reset();
+        ++gaps_;
+        --live_;
+        return 1;
+    }
+    if (aside_.erase(order) != 0) {
+        --live_;
+        return 1;
+    }
+    return 0;
+}
+
+void ElementList::Tidy() const
+{
+    if (!aside_.empty() || gaps_ > live_ / 4 + 64)
+        Merge();
+}
+
+void ElementList::Merge() const
+{
+    Run merged;
+    auto a = run_.begin();
+    auto b = aside_.begin();
+    while (a != run_.end() || b != aside_.end()) {
+        if (b == aside_.end() || (a != run_.end() && a->order < b->first)) {
+            if (a->rec != nullptr)
+                merged.push_back(std::move(*a));
+            ++a;
+        } else {
+            merged.push_back(Entry{b->first, std::move(b->second)});
+            ++b;
+        }
+    }
+    run_ = std::move(merged);
+    aside_.clear();
+    gaps_ = 0;
 }
 
 void PutElement(ElementRec rec)
@@ -506,7 +619,7 @@ void PutElement(ElementRec rec)
     if (!p.deletedGuids.empty())
         p.deletedGuids.erase(g);
     const std::uint64_t order = rec.order;
-    ElementRec& slot = p.elements.Put(p.elements.end(), order, std::move(rec));
+    ElementRec& slot = p.elements.Put(order, std::move(rec));
     p.byGuid.Put(g, &slot);
     if (!listed)
         p.byType[type].Add(order, &slot);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -61,34 +62,60 @@ struct UserDataRec {
         : UserDataRec(v, sign, f, data.data(), data.size())
     {
     }
+    UserDataRec(const UserDataRec& o);
+    UserDataRec(UserDataRec&& o) noexcept
+        : version(o.version), platformSign(o.platformSign), flags(o.flags), block_(o.block_)
+    {
+        o.block_ = nullptr;
+    }
+    UserDataRec& operator=(const UserDataRec& o)
+    {
+        if (this != &o)
+            *this = UserDataRec(o);
+        return *this;
+    }
+    UserDataRec& operator=(UserDataRec&& o) noexcept
+    {
+        std::swap(version, o.version);
+        std::swap(platformSign, o.platformSign);
+        std::swap(flags, o.flags);
+        std::swap(block_, o.block_);
+        return *this;
+    }
+    ~UserDataRec() { ::operator delete(block_); }
 
     void Assign(const char* data, std::size_t n);
-    std::size_t Size() const { return size_; }
+    std::size_t Size() const { return block_ != nullptr ? block_->size : 0; }
     // All the bytes, zeros included.
     std::vector<char> Bytes() const
     {
-        std::vector<char> all(size_, 0);
+        std::vector<char> all(Size(), 0);
         CopyNonZeroTo(all.data());
         return all;
     }
     // Writes all Size() bytes to `out`.
     void CopyTo(char* out) const
     {
-        std::fill(out, out + size_, 0);
+        std::fill(out, out + Size(), 0);
         CopyNonZeroTo(out);
     }
     // Writes the stored pieces to `out`, which already holds Size() zeros.
     void CopyNonZeroTo(char* out) const;
     // The stored form (for a prefetch of what a read will touch).
-    const char* StoredData() const { return stored_.data(); }
-    std::size_t StoredSize() const { return stored_.size(); }
-    bool operator==(const UserDataRec&) const = default;
+    const char* StoredData() const { return block_ != nullptr ? reinterpret_cast<const char*>(block_ + 1) : nullptr; }
+    std::size_t StoredSize() const { return block_ != nullptr ? block_->stored : 0; }
+    bool operator==(const UserDataRec& o) const;
 
 private:
-    std::uint32_t size_ = 0;
-    // Pieces one after the other: the zeros before the piece and its length
-    // (two 32-bit counts), then its bytes.
-    std::vector<char> stored_;
+    // The size and the stored form in one heap block, so that a record's
+    // user data costs a pointer beside it: the stored form is the pieces one
+    // after the other, each the zeros before it and its length (two 32-bit
+    // counts), then its bytes. No block: no bytes.
+    struct Block {
+        std::uint32_t size = 0;
+        std::uint32_t stored = 0;
+    };
+    Block* block_ = nullptr;
 };
 
 struct ElementRec {
@@ -160,92 +187,125 @@ inline RecPtr MakeStored(ElementRec rec) { return RecPtr(StoredRec::Make(std::mo
 // A shared copy at its span (undo states).
 std::shared_ptr<const ElementRec> ShareStored(const ElementRec& rec);
 
-// The project's records by creation order. Each record is held at its span;
-// iterating gives (order, record) pairs as a map of records would.
+// The project's records by creation order. Each record is held at its span
+// and named from a dense run of (order, record) entries, one 16-byte entry
+// per element instead of a tree node: iterating gives (order, record) pairs
+// in creation order as a map of records would.
+//
+// A removal leaves a gap in the run (its order stays, its record goes), so
+// undo puts a record back in the same place without shifting anything. A
+// record put back before the last order whose gap is gone waits in a small
+// side map until the next listing or until there are many. Listing
+// (begin()) merges those and closes the gaps when they are many: a loop that
+// removes records must not start another listing inside it. Records never
+// move, so pointers to them (the GUID table, the type indexes) stay valid
+// until the record is removed or replaced.
 class ElementList {
-    using Map = std::map<std::uint64_t, RecPtr>;
+    struct Entry {
+        std::uint64_t order = 0;
+        RecPtr rec;  // null: a gap
+    };
+    using Run = std::deque<Entry>;
 
-    template <class MapIt, class Rec>
+    template <class List, class Rec>
     class Iter {
     public:
         using value_type = std::pair<const std::uint64_t&, Rec&>;
         using reference = value_type;
         using difference_type = std::ptrdiff_t;
-        using iterator_category = std::bidirectional_iterator_tag;
+        using iterator_category = std::forward_iterator_tag;
         struct Arrow {
             value_type v;
             const value_type* operator->() const { return &v; }
         };
         Iter() = default;
-        explicit Iter(MapIt it) : it_(it) {}
-        template <class M2, class R2>
-        Iter(const Iter<M2, R2>& o) : it_(o.base())
+        Iter(List* list, std::size_t at) : list_(list), at_(at) { Skip(); }
+        template <class L2, class R2>
+        Iter(const Iter<L2, R2>& o) : list_(o.list_), at_(o.at_)
         {
         }
-        reference operator*() const { return {it_->first, *it_->second}; }
+        reference operator*() const
+        {
+            const Entry& e = list_->run_[at_];
+            return {e.order, *e.rec};
+        }
         Arrow operator->() const { return Arrow{**this}; }
         Iter& operator++()
         {
-            ++it_;
+            ++at_;
+            Skip();
             return *this;
         }
         Iter operator++(int)
         {
             Iter t = *this;
-            ++it_;
+            ++*this;
             return t;
         }
-        Iter& operator--()
+        // Any two iterators past the last entry are equal, so a record put
+        // last while a loop runs is visited as a map's would be.
+        template <class L2, class R2>
+        bool operator==(const Iter<L2, R2>& o) const
         {
-            --it_;
-            return *this;
+            return AtEnd() ? o.AtEnd() : (!o.AtEnd() && at_ == o.at_);
         }
-        Iter operator--(int)
-        {
-            Iter t = *this;
-            --it_;
-            return t;
-        }
-        template <class M2, class R2>
-        bool operator==(const Iter<M2, R2>& o) const
-        {
-            return it_ == o.base();
-        }
-        MapIt base() const { return it_; }
 
     private:
-        MapIt it_{};
+        template <class L2, class R2>
+        friend class Iter;
+        bool AtEnd() const { return list_ == nullptr || at_ >= list_->run_.size(); }
+        void Skip()
+        {
+            if (list_ == nullptr)
+                return;
+            while (at_ < list_->run_.size() && list_->run_[at_].rec == nullptr)
+                ++at_;
+        }
+        List* list_ = nullptr;
+        std::size_t at_ = 0;
     };
 
 public:
-    using iterator = Iter<Map::iterator, ElementRec>;
-    using const_iterator = Iter<Map::const_iterator, const ElementRec>;
-    using reverse_iterator = std::reverse_iterator<iterator>;
-    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+    using iterator = Iter<ElementList, ElementRec>;
+    using const_iterator = Iter<const ElementList, const ElementRec>;
 
-    iterator begin() { return iterator(map_.begin()); }
-    iterator end() { return iterator(map_.end()); }
-    const_iterator begin() const { return const_iterator(map_.begin()); }
-    const_iterator end() const { return const_iterator(map_.end()); }
-    reverse_iterator rbegin() { return reverse_iterator(end()); }
-    reverse_iterator rend() { return reverse_iterator(begin()); }
-    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
-    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
-    std::size_t size() const { return map_.size(); }
-    bool empty() const { return map_.empty(); }
-    void clear() { map_.clear(); }
-    iterator find(std::uint64_t order) { return iterator(map_.find(order)); }
-    const_iterator find(std::uint64_t order) const { return const_iterator(map_.find(order)); }
-    std::size_t count(std::uint64_t order) const { return map_.count(order); }
-    iterator lower_bound(std::uint64_t order) { return iterator(map_.lower_bound(order)); }
-    std::size_t erase(std::uint64_t order) { return map_.erase(order); }
-    iterator erase(const_iterator at) { return iterator(map_.erase(at.base())); }
-    // Puts the record (stored at its span) at its order, before `hint`, or
-    // replaces the one there; answers the stored record.
-    ElementRec& Put(const_iterator hint, std::uint64_t order, ElementRec&& rec);
+    ElementList() = default;
+    ElementList(ElementList&&) noexcept = default;
+    ElementList& operator=(ElementList&&) noexcept = default;
+
+    iterator begin()
+    {
+        Tidy();
+        return iterator(this, 0);
+    }
+    iterator end() { return iterator(this, run_.size()); }
+    const_iterator begin() const
+    {
+        Tidy();
+        return const_iterator(this, 0);
+    }
+    const_iterator end() const { return const_iterator(this, run_.size()); }
+    std::size_t size() const { return live_; }
+    bool empty() const { return live_ == 0; }
+    void clear();
+    // Removes the record of this order; 0 when there was none.
+    std::size_t erase(std::uint64_t order);
+    // Puts the record (stored at its span) at its order, or replaces the one
+    // there; answers the stored record.
+    ElementRec& Put(std::uint64_t order, ElementRec&& rec);
 
 private:
-    Map map_;
+    // Merges the records waiting aside and closes the gaps when they are many.
+    void Tidy() const;
+    void Merge() const;
+    // The entry of this order in the run, or null.
+    Entry* InRun(std::uint64_t order) const;
+    static ElementRec& Replace(RecPtr& at, ElementRec&& rec);
+
+    mutable Run run_;  // by order, gaps included
+    mutable std::map<std::uint64_t, RecPtr> aside_;  // all before the run's last order
+    std::size_t live_ = 0;
+    mutable std::size_t gaps_ = 0;
 };
 
 struct Story {
@@ -364,8 +424,8 @@ private:
 struct Project {
     // elements
     ElementList elements;  // by creation order
-    // Each element's record by GUID: one lookup. The records are nodes of
-    // `elements`, which stay put until erased; a project is never copied.
+    // Each element's record by GUID: one lookup. The records are held by
+    // `elements` and stay put until erased; a project is never copied.
     GuidIndex byGuid;
     std::map<std::int32_t, TypeIndex> byType;  // by API_ElemTypeID
     std::unordered_set<GS::Guid> deletedGuids;
@@ -425,6 +485,10 @@ struct Project {
     bool DatabaseExists(const DbKey& key) const;
     // The database whose selection and element list serve `key` (3D -> floor plan).
     static DbKey ListKey(const DbKey& key) { return key.kind == API_WindowType_3D ? kFloorPlan : key; }
+    // Drops every element together with what names them (the GUID table, the
+    // type indexes, the selections and the lookups in progress), so that none
+    // is left pointing at a freed record.
+    void ClearElements();
     // Forgets the last lookup; whatever replaces or erases a record calls it.
     void ForgetLastFound() { lastFound_ = nullptr; }
     // An add-on that lists the elements of a type reads them next, one by one

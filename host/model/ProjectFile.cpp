@@ -1585,7 +1585,7 @@ std::uint64_t ElementsFrom(const JsonValue& doc, Project& p, const Where& root)
         const std::uint64_t order = rec.order;
         const std::int32_t typeOf = rec.elem.header.typeID;
         SetSpan(rec);
-        ElementRec* placed = &p.elements.Put(p.elements.end(), order, std::move(rec));
+        ElementRec* placed = &p.elements.Put(order, std::move(rec));
         p.byGuid.Put(ToGS(guid), placed);
         p.byType[typeOf].Add(order, placed);
     }

@@ -58,7 +58,7 @@ TEST_F(ShapeTerrainTest, SampleFilesGiveEveryVertexAndTheirStretches)
         ORACLE_MISSING("shpdump", "shapelib");
     for (const char* name : {"shapelib/masspntz", "derived-gdal/hugo_cont"}) {
         SCOPED_TRACE(name);
-        Host().Project().elements.clear();
+        Host().Project().ClearElements();
         const std::string dump = Shell("shpdump '" + (kShp / name).string() + ".shp'");
         const std::regex shape(R"(nVertices=(\d+), nParts=(\d+))");
         long vertices = 0, stretches = 0, shapes = 0;
@@ -129,7 +129,7 @@ TEST_F(ShapeTerrainTest, ThinningByHeightAndByPlanAndTheLowestHeight)
         std::size_t kept;
     } cases[] = {{0.5, 1}, {0.8, 2}};
     for (const auto& c : cases) {
-        Host().Project().elements.clear();
+        Host().Project().ClearElements();
         ShapeCls s;
         Line(s.gis, 1, {{{0, 0, 112.5}, {c.step, 0, 112.5 + c.step}}});
         s.DataToGISStructure(true);
@@ -141,7 +141,7 @@ TEST_F(ShapeTerrainTest, ThinningByHeightAndByPlanAndTheLowestHeight)
     }
     EXPECT_DOUBLE_EQ(gShapeH, 112.5);
     // Point shapes thin by plan distance only.
-    Host().Project().elements.clear();
+    Host().Project().ClearElements();
     ShapeCls p;
     PointZ(p.gis, 1, 0, 0, 0);
     PointZ(p.gis, 2, 0.5, 0, 500);

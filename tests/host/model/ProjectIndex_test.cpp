@@ -9,8 +9,10 @@
 #include "tests/host/model/HostDbFixture.hpp"
 
 #include <cstring>
+#include <map>
 #include <random>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,6 +61,61 @@ TEST(GuidIndexTest, AgreesWithAPlainMapThroughPutsAndErases)
     EXPECT_EQ(index.size(), 0u);
     EXPECT_EQ(index.Find(keys[0]), nullptr);
     EXPECT_FALSE(index.Erase(keys[0]));
+}
+
+// The element store through puts at the end, puts back into gaps and before
+// closed gaps (undo after a listing), replacements and removals, listed now
+// and then (which merges and closes gaps): always the orders and records of
+// a plain map, each record staying where it was put until replaced.
+TEST(ElementListTest, AgreesWithAPlainMapThroughPutsRemovalsAndListings)
+{
+    std::mt19937_64 rng(5);
+    HostModel::ElementList list;
+    std::map<std::uint64_t, std::int32_t> plain;  // order -> the record's layer
+    std::map<std::uint64_t, const ElementRec*> where;
+    std::uint64_t next = 1;
+    auto put = [&](std::uint64_t order, std::int32_t layer) {
+        ElementRec rec;
+        rec.elem.header.typeID = API_ElemType_Hotspot;
+        rec.elem.header.layer = layer;
+        HostModel::SetSpan(rec);
+        const ElementRec* at = &list.Put(order, std::move(rec));
+        EXPECT_EQ(at->elem.header.layer, layer);
+        plain[order] = layer;
+        where[order] = at;
+    };
+    for (int step = 0; step < 30000; ++step) {
+        const unsigned what = rng() % 10;
+        if (what < 4 || plain.empty()) {
+            put(next++, step);
+        } else if (what < 7) {
+            auto it = plain.lower_bound(1 + rng() % next);
+            if (it == plain.end())
+                continue;
+            EXPECT_EQ(list.erase(it->first), 1u);
+            where.erase(it->first);
+            plain.erase(it);
+        } else {
+            // Any order seen so far: a replacement, or a record put back.
+            put(1 + rng() % (next - 1), step);
+        }
+        EXPECT_EQ(list.erase(next), 0u);
+        ASSERT_EQ(list.size(), plain.size());
+        if (step % 211 == 0 || step == 29999) {
+            auto want = plain.begin();
+            for (auto&& [order, rec] : std::as_const(list)) {
+                ASSERT_NE(want, plain.end());
+                ASSERT_EQ(order, want->first) << "step " << step;
+                EXPECT_EQ(rec.elem.header.layer, want->second);
+                EXPECT_EQ(&rec, where[order]);
+                ++want;
+            }
+            EXPECT_EQ(want, plain.end()) << "step " << step;
+        }
+    }
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.begin(), list.end());
 }
 
 // User data give back every byte they were given, whatever the runs of
