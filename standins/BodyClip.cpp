@@ -404,7 +404,10 @@ std::vector<API_Coord> TerrainOutline(const HostStandIn::Context& ctx)
 std::vector<std::vector<API_Coord>> ConvexPieces(const std::vector<API_Coord>& outline)
 {
     const std::size_t n = outline.size();
-    if (n < 3 || !(SignedArea(outline) > 0.0))
+    // Cutting ears takes up to the cube of the corners: an outline of more
+    // (a part's parameters may say anything) is not split.
+    constexpr std::size_t kMostCorners = 1000;
+    if (n < 3 || n > kMostCorners || !(SignedArea(outline) > 0.0))
         return {};
     const double eps = Tolerance(outline);
     auto cross = [&](std::size_t a, std::size_t b, std::size_t c) { return Cross(outline[a], outline[b], outline[c]); };
@@ -448,7 +451,7 @@ std::vector<std::vector<API_Coord>> ConvexPieces(const std::vector<API_Coord>& o
     double sum = 0.0;
     for (const auto& t : polys)
         sum += Cross(outline[t[0]], outline[t[1]], outline[t[2]]) / 2.0;
-    if (std::fabs(sum - SignedArea(outline)) > 1e-9 * std::max(1.0, SignedArea(outline)))
+    if (!(std::fabs(sum - SignedArea(outline)) <= 1e-9 * std::max(1.0, SignedArea(outline))))
         return {};
     // Each diagonal removed while both its ends stay convex.
     std::vector<bool> alive(polys.size(), true);
