@@ -541,6 +541,7 @@ std::vector<BandBody> ClipToOutline(const BandBody& body, const std::vector<API_
     };
     // A piece the body barely touches gives a sliver no solid can be made of.
     constexpr double kLeast = 1e-7;
+    std::vector<const std::vector<API_Coord>*> from;  // the piece of each body
     for (const std::vector<API_Coord>& piece : pieces) {
         double px0 = 1e300, px1 = -1e300, py0 = 1e300, py1 = -1e300;
         for (const API_Coord& p : piece) {
@@ -557,17 +558,65 @@ std::vector<BandBody> ClipToOutline(const BandBody& body, const std::vector<API_
         order.insert(order.end(), later.begin(), later.end());
         BandBody part = body;
         ClipByWalls(part, piece, order);
-        if (!part.faces.empty() && BandBodyVolume(part) > kLeast)
+        if (!part.faces.empty() && BandBodyVolume(part) > kLeast) {
             out.push_back(std::move(part));
+            from.push_back(&piece);
+        }
     }
-    return out;
+    // The host unites the bodies in the order drawn: each after one it
+    // shares a wall with, so that none meets those before it along an edge
+    // only (an edge of four faces, which no union gives).
+    auto share = [](const std::vector<API_Coord>& p, const std::vector<API_Coord>& q) {
+        for (std::size_t i = 0; i < p.size(); ++i)
+            for (std::size_t j = 0; j < q.size(); ++j) {
+                const API_Coord &a = p[i], &b = p[(i + 1) % p.size()], &c = q[j], &d = q[(j + 1) % q.size()];
+                if (a.x == d.x && a.y == d.y && b.x == c.x && b.y == c.y)
+                    return true;
+            }
+        return false;
+    };
+    std::vector<BandBody> ordered;
+    std::vector<const std::vector<API_Coord>*> placed;
+    std::vector<bool> taken(out.size(), false);
+    for (std::size_t round = 0; round < out.size(); ++round) {
+        std::size_t pick = out.size();
+        for (std::size_t k = 0; k < out.size() && pick == out.size(); ++k)
+            if (!taken[k])
+                for (const auto* p : placed)
+                    if (share(*from[k], *p)) {
+                        pick = k;
+                        break;
+                    }
+        for (std::size_t k = 0; k < out.size() && pick == out.size(); ++k)
+            if (!taken[k])
+                pick = k;
+        taken[pick] = true;
+        placed.push_back(from[pick]);
+        ordered.push_back(std::move(out[pick]));
+    }
+    // Where two pieces' cuts met a corner's vertical line through different
+    // walls their points differ in the last digits: each takes the point an
+    // earlier body has there, so the shared walls match point for point.
+    constexpr double kSame = 1e-6;
+    for (std::size_t k = 1; k < ordered.size(); ++k)
+        for (API_Coord3D& p : ordered[k].vertices)
+            for (std::size_t j = 0; j < k; ++j)
+                for (const API_Coord3D& q : ordered[j].vertices)
+                    if (std::fabs(p.x - q.x) <= kSame && std::fabs(p.y - q.y) <= kSame && std::fabs(p.z - q.z) <= kSame)
+                        p = q;
+    return ordered;
 }
 
 void DrawOnTerrain(const HostStandIn::Context& ctx, const BandBody& body, HostStandIn::Sink3D& sink)
 {
-    const std::vector<API_Coord> outline = TerrainOutline(ctx);
-    const std::vector<BandBody> parts = outline.empty() ? std::vector<BandBody>{body} : ClipToOutline(body, outline);
-    for (const BandBody& part : parts)
-        if (!part.faces.empty())
-            sink.Body(part.vertices, part.faces);
+    // Cut by the outline's convex hull, as one body. The pieces of a concave
+    // outline (ClipToOutline) are not drawn yet: the host's union of them
+    // fails on a surveyed terrain's outline (a sidewalk in two pieces, a
+    // plateau's fill in seven), and the part then draws nothing at all.
+    const std::vector<API_Coord> hull = ConvexHull(TerrainOutline(ctx));
+    BandBody whole = body;
+    if (!hull.empty())
+        ClipToHull(whole, hull);
+    if (!whole.faces.empty())
+        sink.Body(whole.vertices, whole.faces);
 }

@@ -37,7 +37,8 @@ std::vector<BandBody> ClipToOutline(const BandBody& body, const std::vector<API_
 
 // Draws the body cut back to the terrain's outline: a work's body linked to
 // the terrain must change no earth outside the terrain's own ground (a fill
-// slope reaching past the outline, into a notch of it too, would add an
-// embankment standing on nothing). A part that carries no outline draws its
-// body whole.
+// slope reaching past the outline would add an embankment standing on
+// nothing). For now by the outline's convex hull, as one body: in a notch of
+// a concave outline the slopes can still add ground. A part that carries no
+// outline draws its body whole.
 void DrawOnTerrain(const HostStandIn::Context& ctx, const BandBody& body, HostStandIn::Sink3D& sink);
