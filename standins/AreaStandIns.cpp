@@ -154,13 +154,9 @@ void Plateau3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
         ok = Frustum(ring, top, ctx.Number("slope_angle_cut", kHalfPi / 2), body);
     } else if (role == "fill") {
         const double bottom = std::min(ctx.Number("mesh_min_level", lowest - kMargin) + kBottom, lowest - kBottom);
-        ok = Frustum(ring, bottom, ctx.Number("slope_angle_fill", kHalfPi / 2), body);
-        if (ok) {
-            const std::vector<API_Coord> hull = TerrainHull(ctx);
-            if (!hull.empty())
-                ClipToHull(body, hull);
-            ok = !body.faces.empty();
-        }
+        if (Frustum(ring, bottom, ctx.Number("slope_angle_fill", kHalfPi / 2), body))
+            DrawOnTerrain(ctx, body, sink);
+        return;
     } else {
         std::vector<API_Coord3D> under = ring;
         for (API_Coord3D& p : under)

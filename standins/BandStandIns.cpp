@@ -91,8 +91,8 @@ void Band3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
     // terrain's edge, reach past its outline: linked, the fill would add an
     // embankment standing on no ground there.
     if (shape.role != BandRole::Result)
-        ClipToTerrain(ctx, body);
-    if (!body.faces.empty())
+        DrawOnTerrain(ctx, body, sink);
+    else
         sink.Body(body.vertices, body.faces);
 }
 

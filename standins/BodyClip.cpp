@@ -1,12 +1,16 @@
 // Cutting a closed body back to a convex outline, one wall at a time: each
 // face is cut where it crosses the wall, the points where an edge crosses are
 // shared by both faces on that edge, and the edges left open on the wall
-// are chained into the faces that close the body there.
+// are chained into the faces that close the body there. A concave outline is
+// split into convex pieces first; two pieces cut the body on their shared
+// wall at the very same points (the wall's side and each crossing are
+// reckoned the same way from both), so the host unites them without slivers.
 #include "standins/BodyClip.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -66,12 +70,47 @@ bool Triangulate(const std::vector<API_Coord3D>& v, const std::vector<std::int32
     return true;
 }
 
+// Whether a face on a vertical wall turns one way only, seen along the
+// wall's normal (its points in plan lie on one line: the wall's direction
+// and the height are the two coordinates kept).
+bool Convex(const std::vector<API_Coord3D>& v, const std::vector<std::int32_t>& face)
+{
+    const std::size_t n = face.size();
+    double ux = 0.0, uy = 0.0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const double ex = v[face[i]].x - v[face[0]].x, ey = v[face[i]].y - v[face[0]].y;
+        if (std::hypot(ex, ey) > std::hypot(ux, uy))
+            ux = ex, uy = ey;
+    }
+    const double ul = std::hypot(ux, uy);
+    if (ul > 0.0)
+        ux /= ul, uy /= ul;
+    auto u = [&](std::int32_t i) { return v[i].x * ux + v[i].y * uy; };
+    int turn = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t a = face[i], b = face[(i + 1) % n], c = face[(i + 2) % n];
+        const double cr = (u(b) - u(a)) * (v[c].z - v[a].z) - (v[b].z - v[a].z) * (u(c) - u(a));
+        const int s = cr > 1e-12 ? 1 : cr < -1e-12 ? -1 : 0;
+        if (s != 0 && turn != 0 && s != turn)
+            return false;
+        if (s != 0)
+            turn = s;
+    }
+    return true;
+}
+
 // What of a closed body lies on the left of the vertical plane through a
 // and b (seen from above, looking from a to b): each face cut at the plane,
 // the openings closed by faces on the plane. Faces must be convex.
 void KeepLeftOf(BandBody& body, const API_Coord& a, const API_Coord& b)
 {
-    const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    // Distances are reckoned from the wall's lower end (by x, then y) and
+    // only their sign follows the side kept: the piece on the wall's other
+    // side gets the same numbers, negated.
+    const bool flip = b.x < a.x || (b.x == a.x && b.y < a.y);
+    const API_Coord& lo = flip ? b : a;
+    const API_Coord& hi = flip ? a : b;
+    const double dx = hi.x - lo.x, dy = hi.y - lo.y, len = std::hypot(dx, dy);
     if (!(len > 0.0))
         return;
     constexpr double kOn = 1e-9;
@@ -79,20 +118,28 @@ void KeepLeftOf(BandBody& body, const API_Coord& a, const API_Coord& b)
     std::vector<int> side(body.vertices.size());
     for (std::size_t i = 0; i < d.size(); ++i) {
         const API_Coord3D& p = body.vertices[i];
-        d[i] = (dx * (p.y - a.y) - dy * (p.x - a.x)) / len;
+        const double along = (dx * (p.y - lo.y) - dy * (p.x - lo.x)) / len;
+        d[i] = flip ? -along : along;
         side[i] = d[i] > kOn ? 1 : d[i] < -kOn ? -1 : 0;
     }
     if (std::all_of(side.begin(), side.end(), [](int s) { return s >= 0; }))
         return;
     std::vector<std::pair<std::uint64_t, std::int32_t>> crossings;
+    auto before = [&](std::int32_t p, std::int32_t q) {
+        const API_Coord3D& P = body.vertices[p];
+        const API_Coord3D& Q = body.vertices[q];
+        return P.x < Q.x || (P.x == Q.x && (P.y < Q.y || (P.y == Q.y && P.z < Q.z)));
+    };
     auto crossing = [&](std::int32_t p, std::int32_t q) {
         const std::uint64_t key = (static_cast<std::uint64_t>(std::min(p, q)) << 32) | static_cast<std::uint32_t>(std::max(p, q));
         for (const auto& c : crossings)
             if (c.first == key)
                 return c.second;
+        if (before(q, p))
+            std::swap(p, q);  // from the edge's lower end, whichever face asks
         const double t = d[p] / (d[p] - d[q]);
-        const API_Coord3D& P = body.vertices[p];
-        const API_Coord3D& Q = body.vertices[q];
+        const API_Coord3D P = body.vertices[p];
+        const API_Coord3D Q = body.vertices[q];
         body.vertices.push_back({P.x + t * (Q.x - P.x), P.y + t * (Q.y - P.y), P.z + t * (Q.z - P.z)});
         side.push_back(0);
         d.push_back(0.0);
@@ -141,21 +188,28 @@ void KeepLeftOf(BandBody& body, const API_Coord& a, const API_Coord& b)
             at = next->second;
             border.erase(next);
         }
-        if (at == loop.front() && loop.size() >= 3)
+        if (at != loop.front() || loop.size() < 3)
+            continue;
+        // The next wall cuts only convex faces, and the cap of a body that
+        // is not convex need not be: such a cap goes in triangles.
+        std::vector<std::vector<std::int32_t>> pieces;
+        if (!Convex(body.vertices, loop) && Triangulate(body.vertices, loop, pieces))
+            kept.insert(kept.end(), pieces.begin(), pieces.end());
+        else
             kept.push_back(std::move(loop));
     }
     body.faces = std::move(kept);
 }
 
-}  // namespace
-
-void ClipToHull(BandBody& body, const std::vector<API_Coord>& hull)
+// The body cut by the walls of a convex ring, in the order given (edge k
+// runs from ring[k] to the next corner).
+void ClipByWalls(BandBody& body, const std::vector<API_Coord>& ring, const std::vector<std::size_t>& order)
 {
     bool inside = true;
     for (const API_Coord3D& p : body.vertices)
-        for (std::size_t i = 0; i < hull.size() && inside; ++i) {
-            const API_Coord& a = hull[i];
-            const API_Coord& b = hull[(i + 1) % hull.size()];
+        for (std::size_t i = 0; i < ring.size() && inside; ++i) {
+            const API_Coord& a = ring[i];
+            const API_Coord& b = ring[(i + 1) % ring.size()];
             inside = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) >= 0.0;
         }
     if (inside)
@@ -165,8 +219,8 @@ void ClipToHull(BandBody& body, const std::vector<API_Coord>& hull)
     for (const std::vector<std::int32_t>& f : body.faces)
         if (!Triangulate(body.vertices, f, split.faces))
             return;  // a body the cut cannot follow stays as it is
-    for (std::size_t i = 0; i < hull.size(); ++i)
-        KeepLeftOf(split, hull[i], hull[(i + 1) % hull.size()]);
+    for (const std::size_t k : order)
+        KeepLeftOf(split, ring[k], ring[(k + 1) % ring.size()]);
     // Only the vertices the faces still use.
     std::vector<std::int32_t> renumber(split.vertices.size(), -1);
     body = BandBody{};
@@ -182,23 +236,147 @@ void ClipToHull(BandBody& body, const std::vector<API_Coord>& hull)
     }
 }
 
-// The two cut polygons surround the terrain inside a box well beyond it, so
-// their nodes off that box are the outline's.
-std::vector<API_Coord> TerrainHull(const HostStandIn::Context& ctx)
+double Cross(const API_Coord& o, const API_Coord& a, const API_Coord& b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+double SignedArea(const std::vector<API_Coord>& ring)
+{
+    double a = 0.0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const API_Coord& p = ring[i];
+        const API_Coord& q = ring[(i + 1) % ring.size()];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return a / 2.0;
+}
+
+std::vector<API_Coord> ConvexHull(std::vector<API_Coord> pts)
+{
+    std::sort(pts.begin(), pts.end(), [](const API_Coord& a, const API_Coord& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    if (pts.size() < 3)
+        return {};
+    std::vector<API_Coord> hull(2 * pts.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], pts[i]) <= 0)
+            --k;
+        hull[k++] = pts[i];
+    }
+    for (std::size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && Cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0)
+            --k;
+        hull[k++] = pts[i - 1];
+    }
+    hull.resize(k - 1);
+    return hull.size() >= 3 ? hull : std::vector<API_Coord>{};
+}
+
+// How far off a line a corner may lie and still count as on it, for an
+// outline of this size.
+double Tolerance(const std::vector<API_Coord>& ring)
+{
+    double size = 0.0;
+    for (const API_Coord& p : ring)
+        size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
+    return 1e-12 * std::max(size, 1.0) * std::max(size, 1.0);
+}
+
+// Whether the body's plan lies within the outline: every vertex inside it
+// or on it and no edge crossing it (the outline has no holes, so a face
+// whose edges all lie within does too).
+bool WithinOutline(const BandBody& body, const std::vector<API_Coord>& ring)
+{
+    const std::size_t n = ring.size();
+    const double eps = Tolerance(ring);
+    for (const API_Coord3D& p : body.vertices) {
+        bool in = false, on = false;
+        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+            const API_Coord& a = ring[j];
+            const API_Coord& b = ring[i];
+            if (std::fabs(Cross(a, b, {p.x, p.y})) <= eps && p.x >= std::min(a.x, b.x) - 1e-9 &&
+                p.x <= std::max(a.x, b.x) + 1e-9 && p.y >= std::min(a.y, b.y) - 1e-9 && p.y <= std::max(a.y, b.y) + 1e-9)
+                on = true;
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+                in = !in;
+        }
+        if (!in && !on)
+            return false;
+    }
+    for (const std::vector<std::int32_t>& f : body.faces)
+        for (std::size_t k = 0; k < f.size(); ++k) {
+            const API_Coord p{body.vertices[f[k]].x, body.vertices[f[k]].y};
+            const API_Coord q{body.vertices[f[(k + 1) % f.size()]].x, body.vertices[f[(k + 1) % f.size()]].y};
+            for (std::size_t i = 0; i < n; ++i) {
+                const API_Coord& a = ring[i];
+                const API_Coord& b = ring[(i + 1) % n];
+                const double d1 = Cross(a, b, p), d2 = Cross(a, b, q), d3 = Cross(p, q, a), d4 = Cross(p, q, b);
+                if (((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) &&
+                    ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps)))
+                    return false;
+            }
+        }
+    return true;
+}
+
+// The corners of a ring without repeats and without corners that lie on
+// the line through their neighbours.
+std::vector<API_Coord> Simplified(std::vector<API_Coord> ring)
+{
+    const double eps = Tolerance(ring);
+    bool changed = true;
+    while (changed && ring.size() >= 3) {
+        changed = false;
+        for (std::size_t i = 0; i < ring.size() && ring.size() >= 3; ++i) {
+            const API_Coord& a = ring[(i + ring.size() - 1) % ring.size()];
+            const API_Coord& b = ring[i];
+            const API_Coord& c = ring[(i + 1) % ring.size()];
+            const bool same = std::hypot(b.x - c.x, b.y - c.y) <= 1e-9;
+            // On the line and between its neighbours; a spike back along it stays (the ring then fails to split).
+            const bool between = (b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y) > 0.0;
+            if (same || (std::fabs(Cross(a, b, c)) <= eps && between)) {
+                ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i));
+                changed = true;
+            }
+        }
+    }
+    return ring.size() >= 3 ? ring : std::vector<API_Coord>{};
+}
+
+}  // namespace
+
+void ClipToHull(BandBody& body, const std::vector<API_Coord>& hull)
+{
+    std::vector<std::size_t> order(hull.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    ClipByWalls(body, hull, order);
+}
+
+// The two cut polygons run round the box beyond the terrain and back along
+// one half of its outline each, the first from the node nearest the box's
+// top-right corner to the one nearest its bottom-left, the second on from
+// there: their nodes off the box, arc centres left out, are the outline's
+// in turn.
+std::vector<API_Coord> TerrainOutline(const HostStandIn::Context& ctx)
 {
     const std::vector<double> counts = ctx.Numbers("cuts_enne");
     const std::vector<double> rows = ctx.Numbers("cuts_node");
     if (counts.size() != 2 || ctx.Dim2("cuts_node") != 6 || rows.size() % 6 != 0)
         return {};
     const std::size_t height = rows.size() / 6;
+    constexpr double kCentre = 900.0;
     std::vector<API_Coord> pts;
     for (std::size_t k = 0; k < 2; ++k) {
         if (!std::isfinite(counts[k]) || counts[k] < 0)
             return {};
         const auto n = static_cast<std::size_t>(std::min(counts[k], static_cast<double>(height)));
         for (std::size_t i = 0; i < n; ++i) {
-            const double x = rows[i * 6 + 3 * k], y = rows[i * 6 + 3 * k + 1];
-            if (std::isfinite(x) && std::isfinite(y))
+            const double x = rows[i * 6 + 3 * k], y = rows[i * 6 + 3 * k + 1], status = rows[i * 6 + 3 * k + 2];
+            if (std::isfinite(x) && std::isfinite(y) && status != kCentre)
                 pts.push_back({x, y});
         }
     }
@@ -210,37 +388,235 @@ std::vector<API_Coord> TerrainHull(const HostStandIn::Context& ctx)
         y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
     constexpr double kOnBox = 1e-6;
-    std::vector<API_Coord> inner;
+    std::vector<API_Coord> ring;
     for (const API_Coord& p : pts)
         if (p.x > x0 + kOnBox && p.x < x1 - kOnBox && p.y > y0 + kOnBox && p.y < y1 - kOnBox)
-            inner.push_back(p);
-    std::sort(inner.begin(), inner.end(), [](const API_Coord& a, const API_Coord& b) {
-        return a.x < b.x || (a.x == b.x && a.y < b.y);
-    });
-    if (inner.size() < 3)
+            ring.push_back(p);
+    ring = Simplified(std::move(ring));
+    const double area = SignedArea(ring);
+    if (!(std::fabs(area) > 0.0))
         return {};
-    auto cross = [](const API_Coord& o, const API_Coord& a, const API_Coord& b) {
-        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-    };
-    std::vector<API_Coord> hull(2 * inner.size());
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        while (k >= 2 && cross(hull[k - 2], hull[k - 1], inner[i]) <= 0)
-            --k;
-        hull[k++] = inner[i];
-    }
-    for (std::size_t i = inner.size() - 1, t = k + 1; i > 0; --i) {
-        while (k >= t && cross(hull[k - 2], hull[k - 1], inner[i - 1]) <= 0)
-            --k;
-        hull[k++] = inner[i - 1];
-    }
-    hull.resize(k - 1);
-    return hull.size() >= 3 ? hull : std::vector<API_Coord>{};
+    if (area < 0.0)
+        std::reverse(ring.begin(), ring.end());
+    return ring;
 }
 
-void ClipToTerrain(const HostStandIn::Context& ctx, BandBody& body)
+std::vector<std::vector<API_Coord>> ConvexPieces(const std::vector<API_Coord>& outline)
 {
-    const std::vector<API_Coord> hull = TerrainHull(ctx);
+    const std::size_t n = outline.size();
+    // Cutting ears takes up to the cube of the corners: an outline of more
+    // (a part's parameters may say anything) is not split.
+    constexpr std::size_t kMostCorners = 1000;
+    if (n < 3 || n > kMostCorners || !(SignedArea(outline) > 0.0))
+        return {};
+    const double eps = Tolerance(outline);
+    auto cross = [&](std::size_t a, std::size_t b, std::size_t c) { return Cross(outline[a], outline[b], outline[c]); };
+    // Ears cut off one by one; an ear holds no other corner, not even on its border.
+    std::vector<std::vector<std::size_t>> polys;
+    std::vector<std::pair<std::size_t, std::size_t>> diagonals;
+    std::vector<std::size_t> left(n);
+    for (std::size_t i = 0; i < n; ++i)
+        left[i] = i;
+    while (left.size() > 3) {
+        bool cut = false;
+        for (std::size_t i = 0; i < left.size() && !cut; ++i) {
+            const std::size_t a = left[(i + left.size() - 1) % left.size()], b = left[i],
+                              c = left[(i + 1) % left.size()];
+            if (cross(a, b, c) <= eps)
+                continue;
+            bool empty = true;
+            for (std::size_t k = 0; k < left.size() && empty; ++k) {
+                const std::size_t p = left[k];
+                if (p == a || p == b || p == c)
+                    continue;
+                // A corner at the same place as one of the ear's (the ring
+                // touching itself) blocks it too.
+                empty = !(cross(a, b, p) >= -eps && cross(b, c, p) >= -eps && cross(c, a, p) >= -eps);
+            }
+            if (!empty)
+                continue;
+            polys.push_back({a, b, c});
+            diagonals.push_back({c, a});
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
+            cut = true;
+        }
+        if (!cut)
+            return {};
+    }
+    if (cross(left[0], left[1], left[2]) <= eps)
+        return {};
+    polys.push_back(left);
+    // The triangles should tile the outline: a ring that crosses itself gives
+    // ears whose areas add up to more or less than its own.
+    double sum = 0.0;
+    for (const auto& t : polys)
+        sum += Cross(outline[t[0]], outline[t[1]], outline[t[2]]) / 2.0;
+    if (!(std::fabs(sum - SignedArea(outline)) <= 1e-9 * std::max(1.0, SignedArea(outline))))
+        return {};
+    // Each diagonal removed while both its ends stay convex.
+    std::vector<bool> alive(polys.size(), true);
+    std::map<std::pair<std::size_t, std::size_t>, std::size_t> owner;
+    auto own = [&](std::size_t k) {
+        const auto& p = polys[k];
+        for (std::size_t i = 0; i < p.size(); ++i)
+            owner[{p[i], p[(i + 1) % p.size()]}] = k;
+    };
+    for (std::size_t k = 0; k < polys.size(); ++k)
+        own(k);
+    for (const auto& [u, v] : diagonals) {
+        const auto f = owner.find({u, v}), g = owner.find({v, u});
+        if (f == owner.end() || g == owner.end())
+            continue;
+        const std::size_t p = f->second, q = g->second;
+        if (p == q || !alive[p] || !alive[q])
+            continue;
+        // p from v round to u, then q's corners strictly between u and v.
+        auto rotated = [&](const std::vector<std::size_t>& poly, std::size_t start) {
+            const auto at = std::find(poly.begin(), poly.end(), start);
+            std::vector<std::size_t> r(at, poly.end());
+            r.insert(r.end(), poly.begin(), at);
+            return r;
+        };
+        std::vector<std::size_t> merged = rotated(polys[p], v);
+        const std::vector<std::size_t> other = rotated(polys[q], u);
+        merged.insert(merged.end(), other.begin() + 1, other.end() - 1);
+        bool convex = true;
+        for (std::size_t i = 0; i < merged.size() && convex; ++i)
+            if (merged[i] == u || merged[i] == v)
+                convex = cross(merged[(i + merged.size() - 1) % merged.size()], merged[i],
+                               merged[(i + 1) % merged.size()]) >= -eps;
+        if (!convex)
+            continue;
+        owner.erase({u, v});
+        owner.erase({v, u});
+        polys[p] = std::move(merged);
+        alive[q] = false;
+        own(p);
+    }
+    std::vector<std::vector<API_Coord>> out;
+    for (std::size_t k = 0; k < polys.size(); ++k) {
+        if (!alive[k])
+            continue;
+        std::vector<API_Coord> piece;
+        for (const std::size_t i : polys[k])
+            piece.push_back(outline[i]);
+        out.push_back(std::move(piece));
+    }
+    return out;
+}
+
+std::vector<BandBody> ClipToOutline(const BandBody& body, const std::vector<API_Coord>& outline)
+{
+    const std::vector<API_Coord> ring = Simplified(outline);
+    if (ring.size() < 3 || WithinOutline(body, ring))
+        return {body};
+    const double eps = Tolerance(ring);
+    bool convex = true;
+    for (std::size_t i = 0; i < ring.size() && convex; ++i)
+        convex = Cross(ring[i], ring[(i + 1) % ring.size()], ring[(i + 2) % ring.size()]) >= -eps;
+    const std::vector<std::vector<API_Coord>> pieces =
+        convex ? std::vector<std::vector<API_Coord>>{ring} : ConvexPieces(ring);
+    std::vector<BandBody> out;
+    if (pieces.empty()) {
+        BandBody whole = body;
+        ClipToHull(whole, ConvexHull(ring));
+        if (!whole.faces.empty())
+            out.push_back(std::move(whole));
+        return out;
+    }
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (const API_Coord3D& p : body.vertices) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    // An outline edge is a corner and the next one of the outline; any other
+    // side of a piece is a diagonal it shares with another piece.
+    auto onOutline = [&](const API_Coord& a, const API_Coord& b) {
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            if (ring[i].x == a.x && ring[i].y == a.y) {
+                const API_Coord& next = ring[(i + 1) % ring.size()];
+                return next.x == b.x && next.y == b.y;
+            }
+        return false;
+    };
+    // A piece the body barely touches gives a sliver no solid can be made of.
+    constexpr double kLeast = 1e-7;
+    std::vector<const std::vector<API_Coord>*> from;  // the piece of each body
+    for (const std::vector<API_Coord>& piece : pieces) {
+        double px0 = 1e300, px1 = -1e300, py0 = 1e300, py1 = -1e300;
+        for (const API_Coord& p : piece) {
+            px0 = std::min(px0, p.x), px1 = std::max(px1, p.x);
+            py0 = std::min(py0, p.y), py1 = std::max(py1, p.y);
+        }
+        if (px0 >= x1 || px1 <= x0 || py0 >= y1 || py1 <= y0)
+            continue;
+        // The shared walls first: two pieces then cut the body's own edges
+        // there, at the same points.
+        std::vector<std::size_t> order, later;
+        for (std::size_t k = 0; k < piece.size(); ++k)
+            (onOutline(piece[k], piece[(k + 1) % piece.size()]) ? later : order).push_back(k);
+        order.insert(order.end(), later.begin(), later.end());
+        BandBody part = body;
+        ClipByWalls(part, piece, order);
+        if (!part.faces.empty() && BandBodyVolume(part) > kLeast) {
+            out.push_back(std::move(part));
+            from.push_back(&piece);
+        }
+    }
+    // The host unites the bodies in the order drawn: each after one it
+    // shares a wall with, so that none meets those before it along an edge
+    // only (an edge of four faces, which no union gives).
+    auto share = [](const std::vector<API_Coord>& p, const std::vector<API_Coord>& q) {
+        for (std::size_t i = 0; i < p.size(); ++i)
+            for (std::size_t j = 0; j < q.size(); ++j) {
+                const API_Coord &a = p[i], &b = p[(i + 1) % p.size()], &c = q[j], &d = q[(j + 1) % q.size()];
+                if (a.x == d.x && a.y == d.y && b.x == c.x && b.y == c.y)
+                    return true;
+            }
+        return false;
+    };
+    std::vector<BandBody> ordered;
+    std::vector<const std::vector<API_Coord>*> placed;
+    std::vector<bool> taken(out.size(), false);
+    for (std::size_t round = 0; round < out.size(); ++round) {
+        std::size_t pick = out.size();
+        for (std::size_t k = 0; k < out.size() && pick == out.size(); ++k)
+            if (!taken[k])
+                for (const auto* p : placed)
+                    if (share(*from[k], *p)) {
+                        pick = k;
+                        break;
+                    }
+        for (std::size_t k = 0; k < out.size() && pick == out.size(); ++k)
+            if (!taken[k])
+                pick = k;
+        taken[pick] = true;
+        placed.push_back(from[pick]);
+        ordered.push_back(std::move(out[pick]));
+    }
+    // Where two pieces' cuts met a corner's vertical line through different
+    // walls their points differ in the last digits: each takes the point an
+    // earlier body has there, so the shared walls match point for point.
+    constexpr double kSame = 1e-6;
+    for (std::size_t k = 1; k < ordered.size(); ++k)
+        for (API_Coord3D& p : ordered[k].vertices)
+            for (std::size_t j = 0; j < k; ++j)
+                for (const API_Coord3D& q : ordered[j].vertices)
+                    if (std::fabs(p.x - q.x) <= kSame && std::fabs(p.y - q.y) <= kSame && std::fabs(p.z - q.z) <= kSame)
+                        p = q;
+    return ordered;
+}
+
+void DrawOnTerrain(const HostStandIn::Context& ctx, const BandBody& body, HostStandIn::Sink3D& sink)
+{
+    // Cut by the outline's convex hull, as one body. The pieces of a concave
+    // outline (ClipToOutline) are not drawn yet: the host's union of them
+    // fails on a surveyed terrain's outline (a sidewalk in two pieces, a
+    // plateau's fill in seven), and the part then draws nothing at all.
+    const std::vector<API_Coord> hull = ConvexHull(TerrainOutline(ctx));
+    BandBody whole = body;
     if (!hull.empty())
-        ClipToHull(body, hull);
+        ClipToHull(whole, hull);
+    if (!whole.faces.empty())
+        sink.Body(whole.vertices, whole.faces);
 }

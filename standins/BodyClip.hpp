@@ -1,6 +1,7 @@
-// A closed body cut back to a convex outline in plan: what of it lies
-// outside the outline's vertical walls goes, and the openings are closed on
-// those walls. The body's faces turn outwards and share their edges.
+// A closed body cut back to an outline in plan: what of it lies outside the
+// outline's vertical walls goes, and the openings are closed on those walls.
+// The body's faces turn outwards and share their edges. A concave outline is
+// cut as the convex pieces that tile it.
 #pragma once
 
 #include <vector>
@@ -14,13 +15,30 @@
 void ClipToHull(BandBody& body, const std::vector<API_Coord>& hull);
 
 // The terrain's outline as a part linked to it sees it (its `cuts_enne` and
-// `cuts_node`): the outline's convex hull, counter-clockwise; empty when the
-// part carries no usable cut polygons. The hull keeps a body off every side
-// of a convex terrain; in a notch of a concave one the body still reaches out.
-std::vector<API_Coord> TerrainHull(const HostStandIn::Context& ctx);
+// `cuts_node`, the two polygons that fill the box around the terrain less
+// the terrain): a simple polygon, counter-clockwise, concave where the
+// outline is, arcs taken by their chords through the nodes the polygons
+// carry; empty when the part carries no usable cut polygons.
+std::vector<API_Coord> TerrainOutline(const HostStandIn::Context& ctx);
 
-// The body cut back to the terrain's outline: a work's body linked to the
-// terrain must change no earth outside the terrain's own ground (a fill
+// A simple counter-clockwise polygon split into convex pieces, each
+// counter-clockwise, that tile it: its triangles merged across the diagonals
+// whose removal leaves both ends convex. Empty when it cannot be split (it
+// crosses itself, or has fewer than three corners or more than a thousand).
+std::vector<std::vector<API_Coord>> ConvexPieces(const std::vector<API_Coord>& outline);
+
+// The body cut back to a simple counter-clockwise outline, concave or not:
+// one body when it lies within the outline or the outline is convex, else
+// what lies in each convex piece the body reaches, as a body of its own. The
+// pieces meet on shared vertical walls; the host unites what one part draws,
+// so they make one solid again. A body wholly outside gives none; an outline
+// that cannot be split cuts by its convex hull.
+std::vector<BandBody> ClipToOutline(const BandBody& body, const std::vector<API_Coord>& outline);
+
+// Draws the body cut back to the terrain's outline: a work's body linked to
+// the terrain must change no earth outside the terrain's own ground (a fill
 // slope reaching past the outline would add an embankment standing on
-// nothing). A part that carries no outline keeps its body whole.
-void ClipToTerrain(const HostStandIn::Context& ctx, BandBody& body);
+// nothing). For now by the outline's convex hull, as one body: in a notch of
+// a concave outline the slopes can still add ground. A part that carries no
+// outline draws its body whole.
+void DrawOnTerrain(const HostStandIn::Context& ctx, const BandBody& body, HostStandIn::Sink3D& sink);

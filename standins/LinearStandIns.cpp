@@ -425,8 +425,8 @@ bool BandInto(const Context& ctx, Sink3D& sink, const std::vector<API_Coord3D>& 
     // terrain's edge, reach past its outline: linked, the fill would add an
     // embankment standing on no ground there.
     if (shape.role != BandRole::Result)
-        ClipToTerrain(ctx, body);
-    if (!body.faces.empty())
+        DrawOnTerrain(ctx, body, sink);
+    else
         sink.Body(body.vertices, body.faces);
     return shape.role == BandRole::Result;
 }

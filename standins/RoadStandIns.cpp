@@ -207,8 +207,8 @@ void Road3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
     // terrain's edge, reach past its outline: linked, the fill would add an
     // embankment standing on no ground there.
     if (shape.role != BandRole::Result)
-        ClipToTerrain(ctx, body);
-    if (!body.faces.empty())
+        DrawOnTerrain(ctx, body, sink);
+    else
         sink.Body(body.vertices, body.faces);
 }
 

@@ -15,6 +15,7 @@
 #include "addon/2_sites/area/WallLP.hpp"
 #include "host/api/Api3D.hpp"
 #include "host/api/Selectors.hpp"
+#include "host/model3d/SolidOps.hpp"
 #include "host/types/ApiSolidLink.hpp"
 #include "standins/AreaStandIns.hpp"
 #include "standins/BodyClip.hpp"
@@ -661,5 +662,104 @@ TEST(BodyClip, KeepsWhatLiesInsideAndStaysClosed)
             EXPECT_EQ(n, 1) << c.what << ": edge " << e.first << "-" << e.second;
             EXPECT_EQ(edges.count({e.second, e.first}), 1u) << c.what << ": edge " << e.first << "-" << e.second;
         }
+    }
+}
+
+// A concave outline is split into convex pieces that tile it, and a body
+// cut back to it comes as one closed body per piece it reaches. The host
+// unites them into the solid of exactly what lies inside: their volumes add
+// up to the united one (they do not overlap), which is the closed form for
+// a cube, and the union has no sliver faces (the pieces meet on their shared
+// walls point for point). Outlines: an L and a U (their notches at x, y > 5
+// and at 5 < x < 15, y > 5), a comb with two notches above y = 4 (three
+// teeth 3, 10 and 3 m wide within the cube); a bow tie crosses itself and
+// is not split (the cut falls back to its convex hull).
+TEST(BodyClip, AConcaveOutlineCutsByItsConvexPieces)
+{
+    auto cube = [](double x, double y, double side) {
+        BandBody b;
+        for (int i = 0; i < 8; ++i)
+            b.vertices.push_back({x + side * (i & 1), y + side * ((i >> 1) & 1), side * ((i >> 2) & 1)});
+        b.faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        return b;
+    };
+    // A ridge 4 m high running across the outline at a slant.
+    BandBody ridge;
+    ridge.vertices = {{-2, 1, 0}, {14, 9, 0}, {-4, 5, 0}, {12, 13, 0}, {-3, 3, 4}, {13, 11, 4}};
+    ridge.faces = {{0, 2, 3, 1}, {0, 1, 5, 4}, {2, 4, 5, 3}, {0, 4, 2}, {1, 3, 5}};
+    const std::vector<API_Coord> L = {{0, 0}, {20, 0}, {20, 5}, {5, 5}, {5, 20}, {0, 20}};
+    const std::vector<API_Coord> U = {{0, 0}, {20, 0}, {20, 20}, {15, 20}, {15, 5}, {5, 5}, {5, 20}, {0, 20}};
+    const std::vector<API_Coord> comb = {{0, 0}, {30, 0}, {30, 10}, {25, 10}, {25, 4}, {20, 4}, {20, 10},
+                                         {10, 10}, {10, 4}, {5, 4}, {5, 10}, {0, 10}};
+    const std::vector<API_Coord> bowTie = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+    auto area = [](const std::vector<API_Coord>& r) {
+        double a = 0;
+        for (std::size_t i = 0; i < r.size(); ++i)
+            a += r[i].x * r[(i + 1) % r.size()].y - r[(i + 1) % r.size()].x * r[i].y;
+        return a / 2;
+    };
+    struct Case {
+        const char* what;
+        BandBody body;
+        std::vector<API_Coord> outline;
+        std::size_t pieces;  // convex pieces of the outline (0: not split)
+        double volume;       // of what is kept; negative: no closed form
+        std::size_t bodies;  // bodies the cut gives
+    };
+    const Case cases[] = {
+        {"a cube over the L's notch", cube(0, 0, 10), L, 2, 750.0, 2},
+        {"a cube in the L's arm", cube(0, 8, 4), L, 2, 64.0, 1},
+        {"a cube in the L's notch", cube(8, 8, 4), L, 2, 0.0, 0},
+        {"a ridge across the L", ridge, L, 2, -1.0, 2},
+        {"a cube over the U's notch", cube(2, 2, 16), U, 3, 16 * (256.0 - 130.0), 3},
+        {"a cube along the comb", cube(2, 2, 26), comb, 4, 26 * (26 * 2 + (3 + 10 + 3) * 6.0), 4},
+        {"a bow tie", cube(3, 1, 4), bowTie, 0, 64.0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::vector<API_Coord>> pieces = ConvexPieces(c.outline);
+        EXPECT_EQ(pieces.size(), c.pieces);
+        double tiled = 0;
+        for (const auto& piece : pieces) {
+            tiled += area(piece);
+            for (std::size_t i = 0; i < piece.size(); ++i) {
+                const API_Coord &a = piece[i], &b = piece[(i + 1) % piece.size()], &d = piece[(i + 2) % piece.size()];
+                EXPECT_GE((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x), -1e-9) << "a piece is not convex";
+            }
+        }
+        if (c.pieces > 0)
+            EXPECT_NEAR(tiled, area(c.outline), 1e-9);
+        const std::vector<BandBody> bodies = ClipToOutline(c.body, c.outline);
+        ASSERT_EQ(bodies.size(), c.bodies);
+        double sum = 0;
+        std::vector<Model3D::Body> solids;
+        for (const BandBody& b : bodies) {
+            sum += BandBodyVolume(b);
+            Model3D::Body m;
+            for (const API_Coord3D& p : b.vertices)
+                m.vertices.push_back({p.x, p.y, p.z});
+            for (const auto& f : b.faces) {
+                m.faces.AddContour(std::vector<std::uint32_t>(f.begin(), f.end()));
+                m.faces.EndFace();
+            }
+            ASSERT_EQ(Model3D::ValidateSolid(m), "");
+            solids.push_back(std::move(m));
+        }
+        if (c.volume >= 0)
+            EXPECT_NEAR(sum, c.volume, 1e-9);
+        if (bodies.empty())
+            continue;
+        Model3D::Body united;
+        ASSERT_EQ(Model3D::CombineSolids(solids, united), "");
+        const Model3D::Measures m = Model3D::MeasureBody(united);
+        ASSERT_TRUE(m.ok);
+        EXPECT_NEAR(m.volume, sum, 1e-9);
+        double smallest = 1e300;
+        for (Model3D::FaceView f : united.faces)
+            for (Model3D::ContourView contour : f.contours) {
+                const Model3D::Point3 n = Model3D::NewellNormal(united.vertices, contour);
+                smallest = std::min(smallest, std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z) / 2);
+            }
+        EXPECT_GT(smallest, 1e-6) << "a sliver face in the united body";
     }
 }

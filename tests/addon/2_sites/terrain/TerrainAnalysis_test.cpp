@@ -350,6 +350,91 @@ TEST_F(TerrainAnalysisTest, RailwaysCurbsAndDitchesMoveTheEarthOfTheirClosedForm
     }
 }
 
+// A flat L-shaped terrain at 10 m, its bottom 13 m under the ground: the
+// rectangle (0, 0)-(40, 30) less the notch x > 20, y > 15. Works whose
+// slopes reach into the notch add no earth there, where the terrain has no
+// ground (its outline's convex hull takes in most of the notch):
+// - a railway along y = 7.5: its embankment, running down at 45 degrees to
+//   the bottom, reaches y = 23.5 there; on flat ground it moves no earth;
+// - a plateau at 12 m over (22, 6)-(32, 14), slopes at 45 degrees: its fill
+//   above the ground is the frustum whose section s under the top is
+//   (10 + 2 s) by (8 + 2 s), 160 + 72 + 32 / 3 m3 over its 2 m, less what
+//   lies in the notch, (s - 1) by (10 + 2 s) for s from 1 to 2, 20 / 3 m3:
+//   236 m3 in all; its cut lies above the ground.
+// The terrain's change is the calculation's cut + fill and the closed form.
+// Off until the bodies are drawn cut to the outline's convex pieces: cut by
+// its convex hull, the railway adds 518 m3 in the notch and the plateau
+// 1324 m3 (and the calculation misses the railway's).
+TEST_F(TerrainAnalysisTest, DISABLED_SlopesReachingIntoANotchOfTheOutlineAddNoEarthThere)
+{
+    RegisterAreaStandIns();
+    gMain.diggingData.Default();
+    gMain.contourLineData.lowest = 0;
+    gMain.contourLineData.highest = 30;
+    gMain.contourLineData.step = 1;
+    enum class Kind { Railway, Plateau };
+    struct Case {
+        const char* what;
+        Kind kind;
+        double fill;
+    };
+    for (const Case& c : {Case{"railway", Kind::Railway, 0.0}, Case{"plateau", Kind::Plateau, 236.0}}) {
+        SCOPED_TRACE(c.what);
+        const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 15}, {20, 15}, {20, 30}, {0, 30}, {0, 0}};
+        const API_Guid mesh = Host().AddMesh(outline, std::vector<double>(outline.size() - 1, 10.0), {}, 3.0);
+        ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+            UserData ud;
+            ud.terrainGuid = mesh;
+            API_Elem_Head head = Get(mesh).header;
+            EXPECT_TRUE(ud.LinkEntity(EntTerrain, head));
+            return NoError;
+        });
+        Host().EndAction();
+        API_Element terrain = Get(mesh);
+        const double before = TerrainVolume(mesh);
+        ASSERT_NEAR(before, 900.0 * 13.0, 1e-6);
+        if (c.kind == Kind::Railway) {
+            SelectOnly({Polyline({{5, 7.5}, {35, 7.5}})});
+            HostScript::ExpectDialog(32580, {Click(1)});
+            gMain.Railways();
+            Host().EndAction();
+            ASSERT_EQ(Parts("ZR_RAILWAY").size(), 3u);
+        } else {
+            const API_Guid hatch =
+                Host().AddPolygonElement(API_ElemType_Hatch, {{22, 6}, {32, 6}, {32, 14}, {22, 14}, {22, 6}});
+            gMain.diggingData.level = 12.0;
+            gMain.diggingData.cutAngle = std::numbers::pi / 4;
+            gMain.diggingData.fillAngle = std::numbers::pi / 4;
+            HostScript::ExpectDialog(32553, {Click(1)});
+            API_Element h = Get(hatch);
+            DiggingCls tool;
+            ASSERT_EQ(tool.CreateFromHatch(h, terrain), kErrNone);
+            Host().EndAction();
+        }
+        terrain = Get(mesh);
+        const double worked = TerrainVolume(mesh);
+        EXPECT_NEAR(worked - before, c.fill, 1e-6 * before);
+        CalculationCls calc;
+        ASSERT_EQ(calc.Compute(terrain), kErrNone);
+        Host().EndAction();
+        ASSERT_EQ(calc.volumes.GetCount(), 1);
+        EXPECT_NEAR(calc.volumes[0].cutVolume, 0.0, 1e-6 * before);
+        EXPECT_NEAR(calc.volumes[0].fillVolume, c.fill, 1e-6 * before);
+        EXPECT_NEAR(calc.volumes[0].cutVolume + calc.volumes[0].fillVolume, worked - before, 1e-6 * before);
+        GS::Array<API_Guid> all;
+        for (const API_ElemTypeID type : {API_ElemType_Object, API_ElemType_PolyLine, API_ElemType_Hatch}) {
+            GS::Array<API_Guid> some;
+            ACAPI_Element_GetElemList(type, &some);
+            for (const API_Guid& g : some)
+                all.Push(g);
+        }
+        all.Push(mesh);
+        ACAPI_CallUndoableCommand(GS::UniString("test"), [&] { return ACAPI_Element_Delete(all); });
+        Host().EndAction();
+    }
+    HostStandIn::Unregister(GS::UniString("ZR_PLATEAU"));
+}
+
 // Plateaus with vertical sides are boxes: on the plane z = 5 + 0.1 x +
 // 0.2 y, a box wholly below the surface cuts side^2 times the mean depth, one
 // wholly above fills side^2 times the mean height; cut is the terrain's loss
