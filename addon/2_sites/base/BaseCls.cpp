@@ -32,8 +32,9 @@ constexpr double kInward = 1e-4;
 // skirt's bottom to its highest node. The host's 3D bounds of the mesh take
 // in the bodies that the placed objects' cut and fill parts add to it, so a
 // placement read from them would depend on the objects already on the
-// terrain and differ from the same placement made first.
-bool OwnMeshBox(const API_Element& mesh, API_Box3D& box)
+// terrain and differ from the same placement made first. The lowest and
+// highest node of its surface (without the skirt) go to `surface`, in z.
+bool OwnMeshBox(const API_Element& mesh, API_Box3D& box, API_Box3D* surface = nullptr)
 {
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
@@ -76,6 +77,10 @@ bool OwnMeshBox(const API_Element& mesh, API_Box3D& box)
         return false;
     box.zMin = base + std::min(lowest, -mesh.mesh.skirtLevel);
     box.zMax = base + highest;
+    if (surface != nullptr) {
+        surface->zMin = base + lowest;
+        surface->zMax = base + highest;
+    }
     return true;
 }
 
@@ -240,6 +245,16 @@ bool BaseCls::TerrainBounds(const API_Element& mesh, API_Box3D& box)
     API_Box3D own{};
     if (OwnMeshBox(mesh, own))
         box = own;
+    return true;
+}
+
+bool BaseCls::SurfaceLevels(const API_Element& mesh, double& lowest, double& highest)
+{
+    API_Box3D box{}, surface{};
+    if (!OwnMeshBox(mesh, box, &surface))
+        return false;
+    lowest = surface.zMin;
+    highest = surface.zMax;
     return true;
 }
 

@@ -60,6 +60,9 @@ public:
     // outline, from its skirt's bottom to its highest node), else the host's
     // 3D bounds of the mesh. False when the host gives none.
     static bool TerrainBounds(const API_Element& mesh, API_Box3D& box);
+    // The lowest and highest level of the terrain's surface, its skirt left
+    // out. False when the mesh gives no nodes.
+    static bool SurfaceLevels(const API_Element& mesh, double& lowest, double& highest);
     // Subtracts a placement point from every node of both cut polygons.
     void MoveTerrainPolys(API_Coord& origin);
     // Terrain height at a plan point; 0 when the probe fails.

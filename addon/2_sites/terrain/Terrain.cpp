@@ -432,8 +432,14 @@ CodeErrs TerrainDepth::CheckDepth(API_Element& mesh)
     hasContours = !contour_->terrainCLs.IsEmpty();
     data = contour_->clData;
     gradiente = contour_->gradient;
+    // The depth levels divide the heights the surface reaches, as for a new
+    // terrain: the skirt's bottom below the lowest node is no level of it.
+    // Taken from the mesh's body, a terrain without a contour object would
+    // be offered (and store for the next one) a lowest level that no point
+    // of it has.
     zMin = contour_->zMin;
     zMax = contour_->zMax;
+    BaseCls::SurfaceLevels(mesh, zMin, zMax);
     return kErrNone;
 }
 

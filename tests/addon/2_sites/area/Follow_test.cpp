@@ -80,6 +80,12 @@ const char* Name(Step s)
 
 constexpr double kDx = 7, kDy = 5, kDz = 1.5, kCopyDx = 80;
 
+// Another side material given through the terrain's own settings dialog, as
+// a user edits the terrain: the dialog opens on the terrain's depth levels
+// too (those of its contour object, where it has one) and gives them back.
+const char* const kSideMaterial = "palette 32400 click 5\npalette 32400 click 2\nselect type 10\n"
+                                  "dialog 32547\npick 22 34\nclick 1\nend\npalette 32401 click 8\n";
+
 // The placement moved by (dx, dy): every drawn point and every click.
 std::string Shifted(const std::string& script, double dx, double dy)
 {
@@ -185,9 +191,9 @@ void InPlan(Project& project, const char* part)
 
 class AreaFollowTest : public Fixture {
 protected:
-    // The terrain's own settings, as its settings dialog changes them: its
-    // base level raised by kDz, or another side material.
-    void ChangeSettings(bool level)
+    // The terrain's base level raised by kDz, as a change of the terrain's
+    // settings through the host's API leaves it.
+    void ChangeLevel()
     {
         GS::Array<API_Guid> meshes;
         ASSERT_EQ(ACAPI_Element_GetElemList(API_ElemType_Mesh, &meshes), NoError);
@@ -197,13 +203,8 @@ protected:
             e.header.guid = meshes[0];
             EXPECT_EQ(ACAPI_Element_Get(&e), NoError);
             API_Element mask{};
-            if (level) {
-                e.mesh.level += kDz;
-                std::memset(&mask.mesh.level, 0xFF, sizeof mask.mesh.level);
-            } else {
-                e.mesh.sideMat += 1;
-                std::memset(&mask.mesh.sideMat, 0xFF, sizeof mask.mesh.sideMat);
-            }
+            e.mesh.level += kDz;
+            std::memset(&mask.mesh.level, 0xFF, sizeof mask.mesh.level);
             EXPECT_EQ(ACAPI_Element_Change(&e, &mask, nullptr, 0, true), NoError);
             return NoError;
         });
@@ -217,8 +218,8 @@ protected:
         switch (s) {
         case Step::Drag: Play("select type 10\nuser drag " + std::to_string(kDx) + " " + std::to_string(kDy) + "\n"); break;
         case Step::Raise: Play("select type 10\nuser elevate " + std::to_string(kDz) + "\n"); break;
-        case Step::Level: ChangeSettings(true); break;
-        case Step::Material: ChangeSettings(false); break;
+        case Step::Level: ChangeLevel(); break;
+        case Step::Material: Play(kSideMaterial); break;
         case Step::CopyTerrain: Play("select type 10\nuser copy " + std::to_string(kCopyDx) + " 0\n"); break;
         case Step::CopyAll: Play(std::string("select all\n") + k.copyAnswers + "user copy " + std::to_string(kCopyDx) + " 0\n");
             break;
