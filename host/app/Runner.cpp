@@ -526,9 +526,9 @@ int Main(int argc, char** argv)
     const fs::path out = o.out;
     std::error_code ec;
     fs::create_directories(out, ec);
-    Staged project{out / "project.json.writing"};
-    Staged plan{out / "plan.svg.writing"};
-    Staged reportFile{out / "report.txt.writing"};
+    Staged project{out / "project.json.writing", {}};
+    Staged plan{out / "plan.svg.writing", {}};
+    Staged reportFile{out / "report.txt.writing", {}};
     std::string saveError;
     const bool saved = HostModel::SaveProject(project.temp.string(), saveError);
     project.written = saved;

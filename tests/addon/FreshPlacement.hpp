@@ -262,8 +262,9 @@ inline void CompareWithFresh(const Project& changed, const Project& fresh, bool 
         if (leave.placeOnly(key))
             continue;
         const Frame* frame = raised ? FrameOf(key, frames) : nullptr;
-        if (frame == nullptr)
+        if (frame == nullptr) {
             EXPECT_NEAR(u->second.level, f.level, kExact);
+        }
         const auto base = [frame](const Placed& p) {
             return frame == nullptr ? 0.0 : p.level - (frame->fromOriginal ? Original(p) : 0.0);
         };

@@ -151,7 +151,7 @@ public:
     }
 
 private:
-    void Use(double v) { sum_ += v; }
+    void Use(double v) { sum_ = sum_ + v; }
     volatile double sum_ = 0;
 };
 

@@ -72,7 +72,7 @@ public:
             for (const std::int32_t i : f) {
                 if (i < 0 || static_cast<std::size_t>(i) >= vertices.size())
                     std::abort();
-                sum_ += vertices[static_cast<std::size_t>(i)].z;
+                sum_ = sum_ + vertices[static_cast<std::size_t>(i)].z;
             }
     }
     void PushTranslation(double, double, double) override {}

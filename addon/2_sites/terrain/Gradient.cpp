@@ -362,9 +362,8 @@ bool GradientCls::EditUpdSettings(VF_List<API_Element>& arrows, API_Element& mes
         own.slope = grData.slope;
         if (!lp.Data(own, 1))
             return fail(kErrOperation);
-            if (grChg[9]) {
+        if (grChg[9])
             memo.elemInfoString = new GS::UniString(VF_ToUniString(grData.id));
-        }
         GS::Array<API_Guid> one;
         one.Push(e.header.guid);
         if (ACAPI_Element_ChangeParameters(one, &e, &memo, &mask) != NoError)

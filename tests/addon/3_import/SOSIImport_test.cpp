@@ -408,7 +408,6 @@ TEST_F(SOSIImportTest, TerrainListBreakLineAndLineTypeColumns)
 
 TEST(SOSIObjectNodes, ClosingDoublesSnappingAndStatus)
 {
-    using P = SOSIPoint3;
     struct Case {
         const char* what;
         SOSICoords in;

@@ -323,13 +323,15 @@ TEST_P(AreaFollowKindTest, EqualsAFreshPlacementOnItsChangedTerrain)
             // the field the objects read.
             const bool skirted = std::string(k.part) == "ZR_PLATEAU" || std::string(k.part) == "ZR_RETAINING_WALL" ||
                                  std::string(k.part) == "ZR_PAINTER";
-            if (s == Step::Material && skirted)
+            if (s == Step::Material && skirted) {
                 for (const auto& [key, p] : fresh) {
                     const auto before = placed.find(key);
-                    if (before != placed.end())
+                    if (before != placed.end()) {
                         EXPECT_NE(p.numbers.at("mesh_skirt_material"), before->second.numbers.at("mesh_skirt_material"))
                             << key << " kept its skirt material";
+                    }
                 }
+            }
             CompareWithFresh(changed, fresh, follows && (s == Step::Raise || s == Step::Level), leave);
         }
     }
