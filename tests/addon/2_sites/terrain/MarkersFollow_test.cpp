@@ -9,6 +9,7 @@
 // markers and slope maps with it. A net of level markers is laid out again
 // around its reference point, carried by the change.
 #include "tests/addon/AddonFixture.hpp"
+#include "tests/addon/FreshPlacement.hpp"
 
 #include "addon/1_vocabulary/Main.hpp"
 #include "host/api/ApiLibPart.hpp"
@@ -28,44 +29,8 @@
 
 namespace {
 
-constexpr double kExact = 1e-9;
-
-// The bowl of the example data (7 x 7 survey points over (0, 0)-(60, 60))
-// imported, its outline drawn and the terrain made.
-const char* const kTerrain = R"(
-menu 32501 1
-palette 32400 click 2
-file data/bowl.txt
-dialog 32568
-popup 20 4
-type 22 ,
-popup 16 6
-real 24 0.5
-integer 33 4
-pick 36 1
-click 1
-end
-dialog 32569
-real 21 0
-real 23 0
-click 1
-end
-palette 32401 click 1
-dialog 32546
-choose 9
-pick 23 1
-click 1
-end
-point -1 -1
-polygon 61 61
-palette 32401 click 7
-dialog 32547
-pick 45 1
-click 1
-end
-alert 1
-palette 32401 click 8
-)";
+using FreshPlacement::kExact;
+using FreshPlacement::kTerrain;
 
 // Two level markers picked at the given points, the point markers of the
 // survey points and a slope map.
