@@ -12,14 +12,15 @@
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/geometry/VF_Segment2D.hpp"
+#include "framework/geometry/VF_SegmentSweep.hpp"
 #include "framework/ui/VF_GraphicInput.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/types/ApiDatabase.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 using namespace TerrainCommon;
@@ -363,36 +364,111 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
             cell = 1;
         const auto nx = static_cast<std::int64_t>((x1 - x0) / cell) + 1;
         const auto ny = static_cast<std::int64_t>((y1 - y0) / cell) + 1;
-        auto cellsOf = [&](const VF_Segment2D& s, auto&& visit) {
+        struct Span {
+            std::int64_t cx0, cx1, cy0, cy1;
+        };
+        auto spanOf = [&](const VF_Segment2D& s) {
             const double tol = 1e-7;
             const auto cx0 = static_cast<std::int64_t>((std::min(s.start.x, s.end.x) - tol - x0) / cell);
             const auto cx1 = static_cast<std::int64_t>((std::max(s.start.x, s.end.x) + tol - x0) / cell);
             const auto cy0 = static_cast<std::int64_t>((std::min(s.start.y, s.end.y) - tol - y0) / cell);
             const auto cy1 = static_cast<std::int64_t>((std::max(s.start.y, s.end.y) + tol - y0) / cell);
-            for (std::int64_t cx = std::max<std::int64_t>(cx0, 0); cx <= std::min(cx1, nx - 1); ++cx)
-                for (std::int64_t cy = std::max<std::int64_t>(cy0, 0); cy <= std::min(cy1, ny - 1); ++cy)
+            return Span{std::max<std::int64_t>(cx0, 0), std::min(cx1, nx - 1), std::max<std::int64_t>(cy0, 0),
+                        std::min(cy1, ny - 1)};
+        };
+        auto cellsOf = [&](const VF_Segment2D& s, auto&& visit) {
+            const Span b = spanOf(s);
+            for (std::int64_t cx = b.cx0; cx <= b.cx1; ++cx)
+                for (std::int64_t cy = b.cy0; cy <= b.cy1; ++cy)
                     visit(cx * ny + cy);
         };
-        std::unordered_map<std::int64_t, std::vector<std::size_t>> grid;
-        for (std::size_t i = 0; i < n; ++i)
-            cellsOf(segs[i], [&](std::int64_t c) { grid[c].push_back(i); });
-        std::vector<std::size_t> candidates;
-        std::vector<std::size_t> seen(n, n);
+        // The cells' lists in one array, cell by cell, each in list order
+        // (a map of vectors cost about 120 bytes a segment after an import
+        // of a million lines, and most of the check's time). A cell's list
+        // is found by the cell's number where the grid is not much larger
+        // than its entries, else through a table of the cells in use.
+        std::size_t entries = 0;
+        for (const VF_Segment2D& s : segs) {
+            const Span b = spanOf(s);
+            if (b.cx1 >= b.cx0 && b.cy1 >= b.cy0)
+                entries += static_cast<std::size_t>((b.cx1 - b.cx0 + 1) * (b.cy1 - b.cy0 + 1));
+        }
+        // Long segments over a fine grid (a frame round a survey of short
+        // lines) would fill it: the sweep finds the same pairs in room that
+        // grows with the segments alone.
+        if (entries > 16 * n + (std::size_t{1} << 20)) {
+            const std::vector<char> keep = VF_SegmentSweep::KeepFirstUncrossed(segs, [&](std::uint32_t i, std::uint32_t j) {
+                return crosses(i, j);
+            });
+            std::vector<std::size_t> out;
+            for (std::size_t j = 0; j < n; ++j)
+                if (!keep[j])
+                    out.push_back(j);
+            return out;
+        }
+        const auto cells = static_cast<std::uint64_t>(nx) * static_cast<std::uint64_t>(ny);
+        const bool dense = cells <= 2 * static_cast<std::uint64_t>(entries) + 4096;
+        std::vector<std::int64_t> keys;  // the table: a cell's number + 1, 0 where free
+        std::vector<std::uint32_t> slotOfKey;
+        std::size_t used = 0;
+        std::size_t mask = 0;
+        if (!dense) {
+            std::size_t room = 16;
+            while (room < 2 * entries)
+                room *= 2;
+            keys.assign(room, 0);
+            slotOfKey.assign(room, 0);
+            mask = room - 1;
+        }
+        // The slot of a cell, added when `add` and absent; SIZE_MAX when absent.
+        auto slot = [&](std::int64_t c, bool add) -> std::size_t {
+            if (dense)
+                return static_cast<std::size_t>(c);
+            std::size_t h = static_cast<std::size_t>(static_cast<std::uint64_t>(c) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+            for (;; h = (h + 1) & mask) {
+                if (keys[h] == c + 1)
+                    return slotOfKey[h];
+                if (keys[h] == 0) {
+                    if (!add)
+                        return SIZE_MAX;
+                    keys[h] = c + 1;
+                    slotOfKey[h] = static_cast<std::uint32_t>(used);
+                    return used++;
+                }
+            }
+        };
+        std::vector<std::uint32_t> first(dense ? static_cast<std::size_t>(cells) + 1 : entries + 1, 0);
+        for (const VF_Segment2D& s : segs)
+            cellsOf(s, [&](std::int64_t c) { ++first[slot(c, true) + 1]; });
+        for (std::size_t k = 1; k < first.size(); ++k)
+            first[k] += first[k - 1];
+        std::vector<std::uint32_t> items(entries);
+        {
+            std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+            for (std::size_t i = 0; i < n; ++i)
+                cellsOf(segs[i], [&](std::int64_t c) { items[fill[slot(c, false)]++] = static_cast<std::uint32_t>(i); });
+        }
+        // Each later segment sharing a cell with i is tested once; the order
+        // of the tests does not matter, as a test only ever takes out j.
+        std::vector<std::uint32_t> seen(n, static_cast<std::uint32_t>(n));
         for (std::size_t i = 0; i < n; ++i) {
             if (gone[i])
                 continue;
-            candidates.clear();
             cellsOf(segs[i], [&](std::int64_t c) {
-                for (std::size_t j : grid[c])
-                    if (j > i && seen[j] != i) {
-                        seen[j] = i;
-                        candidates.push_back(j);
-                    }
+                const std::size_t k = slot(c, false);
+                const std::uint32_t* at = items.data() + first[k];
+                const std::uint32_t* stop = items.data() + first[k + 1];
+                // The list is in order: the later segments follow i.
+                at = std::upper_bound(at, stop, static_cast<std::uint32_t>(i));
+                for (; at != stop; ++at) {
+                    const std::uint32_t j = *at;
+                    if (seen[j] == i)
+                        continue;
+                    seen[j] = static_cast<std::uint32_t>(i);
+                    if (!gone[j] && crosses(i, j))
+                        gone[j] = true;
+                }
             });
-            std::sort(candidates.begin(), candidates.end());
-            for (std::size_t j : candidates)
-                if (!gone[j] && crosses(i, j))
-                    gone[j] = true;
         }
     }
     std::vector<std::size_t> out;

@@ -213,17 +213,43 @@ TEST_F(TerrainCommandsTest, BreakLinesStayOnTheirPointsAndNeverCross)
 
 TEST(BreakLineCrossings, IndexedRemovalAgreesWithThePlainRule)
 {
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<double> u(0, 100), d(-6, 6);
-    for (int round = 0; round < 5; ++round) {
-        std::vector<VF_Segment2D> segs;
-        for (int i = 0; i < 400; ++i) {
-            const API_Coord a{u(rng), u(rng)};
-            segs.push_back(VF_Segment2D{a, {a.x + d(rng), a.y + d(rng)}});
+    // Layouts that take each way of finding the candidates: a compact survey
+    // (a grid by cell number), two surveys far apart (a table of the cells in
+    // use), and short lines under one long diagonal (a sweep, the grid being
+    // too fine for it).
+    struct Layout {
+        const char* what;
+        int count;
+        double length;    // the lines' largest step in X and in Y
+        double farAway;   // the second half's shift; 0 for one survey
+        bool diagonal;
+    };
+    const Layout layouts[] = {
+        {"compact", 400, 6, 0, false},
+        {"two surveys far apart", 400, 6, 1e5, false},
+        {"short lines under a long diagonal", 5000, 0.002, 0, true},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> u(0, l.diagonal ? 1000 : 100), d(-l.length, l.length);
+        for (int round = 0; round < 3; ++round) {
+            std::vector<VF_Segment2D> segs;
+            if (l.diagonal)
+                segs.push_back(VF_Segment2D{{0, 0}, {1000, 1000}});
+            for (int i = 0; i < l.count; ++i) {
+                const double shift = i % 2 == 1 ? l.farAway : 0;
+                // On the diagonal's line, some cross it and some end on it.
+                const double t = u(rng);
+                const API_Coord a = l.diagonal && i % 3 == 0 ? API_Coord{t, t} : API_Coord{u(rng) + shift, u(rng) + shift};
+                segs.push_back(VF_Segment2D{a, {a.x + d(rng), a.y + d(rng)}});
+            }
+            // Shared ends and collinear overlaps must not count as crossings.
+            segs.push_back(VF_Segment2D{segs[1].end, {segs[1].end.x + 1, segs[1].end.y}});
+            const std::vector<std::size_t> plain = ConstraintDetail::CrossingLosers(segs, false);
+            EXPECT_EQ(ConstraintDetail::CrossingLosers(segs, true), plain);
+            EXPECT_FALSE(plain.empty());
         }
-        // Shared ends and collinear overlaps must not count as crossings.
-        segs.push_back(VF_Segment2D{segs[0].end, {segs[0].end.x + 1, segs[0].end.y}});
-        EXPECT_EQ(ConstraintDetail::CrossingLosers(segs, true), ConstraintDetail::CrossingLosers(segs, false));
     }
 }
 
