@@ -91,7 +91,7 @@ enum NotifySlot : int {
     SlotPoint,
     SlotConstraintEdit,   // edits, with the parents
     SlotConstraintCopy,   // copies, and new elements the user made
-    SlotConstraintIntersects,
+    SlotConstraintIntersects,  // last; it reads the project, not the group, and empties the heads
     kNotifySlotCount
 };
 

@@ -488,7 +488,11 @@ void InstallConstraintNotify()
     gNotifyHandlers[SlotConstraintCopy] = [](API_ElementDBEventID, VF_List<API_Elem_Head>& heads, Notify&) {
         return ConstraintNotifyCls().CopyCmd(heads);
     };
-    gNotifyHandlers[SlotConstraintIntersects] = [](API_ElementDBEventID, VF_List<API_Elem_Head>&, Notify&) {
+    gNotifyHandlers[SlotConstraintIntersects] = [](API_ElementDBEventID, VF_List<API_Elem_Head>& heads, Notify&) {
+        // The check reads the project's break lines, not the group, and runs
+        // last: the group's heads go first, so that an import's million heads
+        // are not held beside the check's lists at the command's peak.
+        heads.Reset();
         ConstraintNotifyCls().Intersects();
         return true;
     };
