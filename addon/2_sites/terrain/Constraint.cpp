@@ -393,10 +393,10 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
             if (b.cx1 >= b.cx0 && b.cy1 >= b.cy0)
                 entries += static_cast<std::size_t>((b.cx1 - b.cx0 + 1) * (b.cy1 - b.cy0 + 1));
         }
-        // Long segments over a fine grid (a frame round a survey of short
-        // lines) would fill it: the sweep finds the same pairs in room that
-        // grows with the segments alone.
-        if (entries > 16 * n + (std::size_t{1} << 20)) {
+        // Long segments over a fine grid (frames round a survey of short
+        // lines) would fill it beyond the memory at hand: the sweep finds the
+        // pairs that meet in room that grows with the segments alone.
+        if (entries > 32 * n + (std::size_t{1} << 25)) {
             const std::vector<char> keep = VF_SegmentSweep::KeepFirstUncrossed(segs, [&](std::uint32_t i, std::uint32_t j) {
                 return crosses(i, j);
             });

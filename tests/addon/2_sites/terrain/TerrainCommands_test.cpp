@@ -215,33 +215,41 @@ TEST(BreakLineCrossings, IndexedRemovalAgreesWithThePlainRule)
 {
     // Layouts that take each way of finding the candidates: a compact survey
     // (a grid by cell number), two surveys far apart (a table of the cells in
-    // use), and short lines under one long diagonal (a sweep, the grid being
-    // too fine for it).
+    // use), and short lines under long diagonals (a sweep, the grid being
+    // too fine for them).
     struct Layout {
         const char* what;
         int count;
-        double length;    // the lines' largest step in X and in Y
-        double farAway;   // the second half's shift; 0 for one survey
+        double length;   // the lines' largest step in X and in Y
+        double farAway;  // the second half's shift; 0 for one survey
         bool diagonal;
+        int rounds;
     };
     const Layout layouts[] = {
-        {"compact", 400, 6, 0, false},
-        {"two surveys far apart", 400, 6, 1e5, false},
-        {"short lines under a long diagonal", 5000, 0.002, 0, true},
+        {"compact", 400, 6, 0, false, 3},
+        {"two surveys far apart", 400, 6, 1e5, false, 3},
+        {"short lines under long diagonals", 20000, 0.002, 0, true, 1},
     };
     for (const Layout& l : layouts) {
         SCOPED_TRACE(l.what);
         std::mt19937 rng(5);
         std::uniform_real_distribution<double> u(0, l.diagonal ? 1000 : 100), d(-l.length, l.length);
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < l.rounds; ++round) {
             std::vector<VF_Segment2D> segs;
             if (l.diagonal)
-                segs.push_back(VF_Segment2D{{0, 0}, {1000, 1000}});
+                for (const double y : {0.0, 1.0, 2.0})
+                    segs.push_back(VF_Segment2D{{0, y}, {1000, 1000 - y}});
             for (int i = 0; i < l.count; ++i) {
                 const double shift = i % 2 == 1 ? l.farAway : 0;
-                // On the diagonal's line, some cross it and some end on it.
                 const double t = u(rng);
-                const API_Coord a = l.diagonal && i % 3 == 0 ? API_Coord{t, t} : API_Coord{u(rng) + shift, u(rng) + shift};
+                if (l.diagonal && i % 10 != 0) {
+                    // Most cross the first diagonal (which keeps the plain
+                    // rule quick), a few end on it.
+                    const double e = i % 10 == 1 ? 0 : std::fabs(d(rng)) + 1e-4;
+                    segs.push_back(VF_Segment2D{{t - e, t + e}, {t + l.length, t - l.length}});
+                    continue;
+                }
+                const API_Coord a{u(rng) + shift, u(rng) + shift};
                 segs.push_back(VF_Segment2D{a, {a.x + d(rng), a.y + d(rng)}});
             }
             // Shared ends and collinear overlaps must not count as crossings.
