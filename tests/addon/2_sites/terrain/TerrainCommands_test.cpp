@@ -226,7 +226,7 @@ TEST(BreakLineCrossings, IndexedRemovalAgreesWithThePlainRule)
         int rounds;
     };
     const Layout layouts[] = {
-        {"compact", 400, 6, 0, false, 3},
+        {"compact", 400, 6, 0, false, 5},
         {"two surveys far apart", 400, 6, 1e5, false, 3},
         {"short lines under long diagonals", 20000, 0.002, 0, true, 1},
     };
