@@ -480,11 +480,14 @@ std::vector<std::vector<API_Coord>> ConvexPieces(const std::vector<API_Coord>& o
         std::vector<std::size_t> merged = rotated(polys[p], v);
         const std::vector<std::size_t> other = rotated(polys[q], u);
         merged.insert(merged.end(), other.begin() + 1, other.end() - 1);
+        // Strictly: a piece straight at a corner would have two sides on one
+        // wall, one shared and one the outline's, and its single cap there
+        // would pair with no cap of the piece across.
         bool convex = true;
         for (std::size_t i = 0; i < merged.size() && convex; ++i)
             if (merged[i] == u || merged[i] == v)
                 convex = cross(merged[(i + merged.size() - 1) % merged.size()], merged[i],
-                               merged[(i + 1) % merged.size()]) >= -eps;
+                               merged[(i + 1) % merged.size()]) > eps;
         if (!convex)
             continue;
         owner.erase({u, v});

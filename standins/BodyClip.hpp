@@ -23,7 +23,8 @@ std::vector<API_Coord> TerrainOutline(const HostStandIn::Context& ctx);
 
 // A simple counter-clockwise polygon split into convex pieces, each
 // counter-clockwise, that tile it: its triangles merged across the diagonals
-// whose removal leaves both ends convex. Empty when it cannot be split (it
+// whose removal leaves both ends strictly convex (no piece is straight at a
+// corner). Empty when it cannot be split (it
 // crosses itself, or has fewer than three corners or more than a thousand).
 std::vector<std::vector<API_Coord>> ConvexPieces(const std::vector<API_Coord>& outline);
 

@@ -724,7 +724,7 @@ TEST(BodyClip, AConcaveOutlineCutsByItsConvexPieces)
         {"a cube in the L's notch", cube(8, 8, 4), L, 2, 0.0, 0},
         {"a ridge across the L", ridge, L, 2, -1.0, 2},
         {"a cube over the U's notch", cube(2, 2, 16), U, 3, 16 * (256.0 - 130.0), 3},
-        {"a cube along the comb", cube(2, 2, 26), comb, 4, 26 * (26 * 2 + (3 + 10 + 3) * 6.0), 4},
+        {"a cube along the comb", cube(2, 2, 26), comb, 6, 26 * (26 * 2 + (3 + 10 + 3) * 6.0), 6},
         {"a bar across the U's notch", box(-2, 10, 24, 2, 2), U, 3, 40.0, 2},
         {"a cube over the L's notch far off", cube(kFarX, kFarY, 10), far(L), 2, 750.0, 2},
         {"a bow tie", cube(3, 1, 4), bowTie, 0, 64.0, 1},
@@ -807,4 +807,14 @@ TEST(BodyClip, AConcaveOutlineCutsByItsConvexPieces)
             }
         EXPECT_GT(smallest, 1e-6) << "a sliver face in the united body";
     }
+    // Pieces that do not join into a closed body (here a cube without its
+    // top over the L's notch) are not dropped: the cut falls back to the
+    // outline's convex hull.
+    BandBody open = cube(0, 0, 10);
+    open.faces.erase(open.faces.begin() + 1);
+    BandBody hullCut = open;
+    ClipToHull(hullCut, {{0, 0}, {20, 0}, {20, 5}, {5, 20}, {0, 20}});
+    const BandBody fallen = CutToOutline(open, L);
+    EXPECT_FALSE(fallen.faces.empty());
+    EXPECT_EQ(fallen.faces, hullCut.faces);
 }
