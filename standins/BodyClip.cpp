@@ -4,7 +4,8 @@
 // are chained into the faces that close the body there. A concave outline is
 // split into convex pieces first; two pieces cut the body on their shared
 // wall at the very same points (the wall's side and each crossing are
-// reckoned the same way from both), so the host unites them without slivers.
+// reckoned the same way from both), so their bodies join into one without
+// slivers: the caps on the shared walls go, the rest is stitched.
 #include "standins/BodyClip.hpp"
 
 #include <algorithm>

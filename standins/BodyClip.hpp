@@ -24,8 +24,8 @@ std::vector<API_Coord> TerrainOutline(const HostStandIn::Context& ctx);
 // A simple counter-clockwise polygon split into convex pieces, each
 // counter-clockwise, that tile it: its triangles merged across the diagonals
 // whose removal leaves both ends strictly convex (no piece is straight at a
-// corner). Empty when it cannot be split (it
-// crosses itself, or has fewer than three corners or more than a thousand).
+// corner). Empty when it cannot be split (it crosses itself, or has fewer
+// than three corners or more than a thousand).
 std::vector<std::vector<API_Coord>> ConvexPieces(const std::vector<API_Coord>& outline);
 
 // The body cut back to a simple counter-clockwise outline, concave or not:
