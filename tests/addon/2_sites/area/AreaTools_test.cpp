@@ -674,8 +674,9 @@ TEST(BodyClip, KeepsWhatLiesInsideAndStaysClosed)
 // (CutToOutline) give one body, closed with every edge met once each way,
 // that the host takes as a solid of the same volume. Outlines: an L and a U
 // (their notches at x, y > 5 and at 5 < x < 15, y > 5), a comb with two
-// notches above y = 4 (three teeth 3, 10 and 3 m wide within the cube); a
-// bar across the U's notch keeps two bars in its arms, one body of two
+// notches above y = 4 (three teeth 3, 10 and 3 m wide within the cube), a
+// plus (a 10 m square with an arm on each side; the cube over its centre
+// reaches 8 m into each); a bar across the U's notch keeps two bars in its arms, one body of two
 // shells; an L far from the origin as survey coordinates lie; a bow tie
 // crosses itself and is not split (the cut falls back to its convex hull).
 TEST(BodyClip, AConcaveOutlineCutsByItsConvexPieces)
@@ -703,6 +704,8 @@ TEST(BodyClip, AConcaveOutlineCutsByItsConvexPieces)
     const std::vector<API_Coord> U = {{0, 0}, {20, 0}, {20, 20}, {15, 20}, {15, 5}, {5, 5}, {5, 20}, {0, 20}};
     const std::vector<API_Coord> comb = {{0, 0}, {30, 0}, {30, 10}, {25, 10}, {25, 4}, {20, 4}, {20, 10},
                                          {10, 10}, {10, 4}, {5, 4}, {5, 10}, {0, 10}};
+    const std::vector<API_Coord> plus = {{10, 0},  {20, 0},  {20, 10}, {30, 10}, {30, 20}, {20, 20},
+                                         {20, 30}, {10, 30}, {10, 20}, {0, 20},  {0, 10},  {10, 10}};
     const std::vector<API_Coord> bowTie = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
     auto area = [](const std::vector<API_Coord>& r) {
         double a = 0;
@@ -726,6 +729,7 @@ TEST(BodyClip, AConcaveOutlineCutsByItsConvexPieces)
         {"a cube over the U's notch", cube(2, 2, 16), U, 3, 16 * (256.0 - 130.0), 3},
         {"a cube along the comb", cube(2, 2, 26), comb, 6, 26 * (26 * 2 + (3 + 10 + 3) * 6.0), 6},
         {"a bar across the U's notch", box(-2, 10, 24, 2, 2), U, 3, 40.0, 2},
+        {"a cube over a plus's four notches", cube(2, 2, 26), plus, 6, 26 * (100 + 4 * 80.0), 6},
         {"a cube over the L's notch far off", cube(kFarX, kFarY, 10), far(L), 2, 750.0, 2},
         {"a bow tie", cube(3, 1, 4), bowTie, 0, 64.0, 1},
     };
