@@ -4,7 +4,8 @@
 // are chained into the faces that close the body there. A concave outline is
 // split into convex pieces first; two pieces cut the body on their shared
 // wall at the very same points (the wall's side and each crossing are
-// reckoned the same way from both), so the host unites them without slivers.
+// reckoned the same way from both), so their bodies join into one without
+// slivers: the caps on the shared walls go, the rest is stitched.
 #include "standins/BodyClip.hpp"
 
 #include <algorithm>
@@ -480,11 +481,14 @@ std::vector<std::vector<API_Coord>> ConvexPieces(const std::vector<API_Coord>& o
         std::vector<std::size_t> merged = rotated(polys[p], v);
         const std::vector<std::size_t> other = rotated(polys[q], u);
         merged.insert(merged.end(), other.begin() + 1, other.end() - 1);
+        // Strictly: a piece straight at a corner would have two sides on one
+        // wall, one shared and one the outline's, and its single cap there
+        // would pair with no cap of the piece across.
         bool convex = true;
         for (std::size_t i = 0; i < merged.size() && convex; ++i)
             if (merged[i] == u || merged[i] == v)
                 convex = cross(merged[(i + merged.size() - 1) % merged.size()], merged[i],
-                               merged[(i + 1) % merged.size()]) >= -eps;
+                               merged[(i + 1) % merged.size()]) > eps;
         if (!convex)
             continue;
         owner.erase({u, v});
@@ -505,8 +509,31 @@ std::vector<std::vector<API_Coord>> ConvexPieces(const std::vector<API_Coord>& o
     return out;
 }
 
-std::vector<BandBody> ClipToOutline(const BandBody& body, const std::vector<API_Coord>& outline)
+namespace {
+
+// Whether every vertex of a piece's body lies in the piece's plan (on its
+// walls within a millimetre's thousandth).
+bool WithinPiece(const BandBody& body, const std::vector<API_Coord>& piece)
 {
+    for (const API_Coord3D& p : body.vertices)
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            const API_Coord& a = piece[i];
+            const API_Coord& b = piece[(i + 1) % piece.size()];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < -1e-6 * len)
+                return false;
+        }
+    return true;
+}
+
+// ClipToOutline's bodies, and the walls two pieces share (each once, as
+// one of the two pieces runs along it); `sound` false when a piece's body
+// was left uncut (a face the cut cannot follow) and reaches out of it.
+std::vector<BandBody> PieceBodies(const BandBody& body, const std::vector<API_Coord>& outline,
+                                  std::vector<std::pair<API_Coord, API_Coord>>& shared, bool& sound)
+{
+    shared.clear();
+    sound = true;
     const std::vector<API_Coord> ring = Simplified(outline);
     if (ring.size() < 3 || WithinOutline(body, ring))
         return {body};
@@ -559,6 +586,8 @@ std::vector<BandBody> ClipToOutline(const BandBody& body, const std::vector<API_
         BandBody part = body;
         ClipByWalls(part, piece, order);
         if (!part.faces.empty() && BandBodyVolume(part) > kLeast) {
+            if (!WithinPiece(part, piece))
+                sound = false;
             out.push_back(std::move(part));
             from.push_back(&piece);
         }
@@ -575,6 +604,18 @@ std::vector<BandBody> ClipToOutline(const BandBody& body, const std::vector<API_
             }
         return false;
     };
+    // The walls between two pieces that both keep some of the body: the
+    // caps on them face each other.
+    for (std::size_t i = 0; i < from.size(); ++i)
+        for (std::size_t j = i + 1; j < from.size(); ++j) {
+            const std::vector<API_Coord>&p = *from[i], &q = *from[j];
+            for (std::size_t a = 0; a < p.size(); ++a)
+                for (std::size_t c = 0; c < q.size(); ++c) {
+                    const API_Coord &pa = p[a], &pb = p[(a + 1) % p.size()], &qc = q[c], &qd = q[(c + 1) % q.size()];
+                    if (pa.x == qd.x && pa.y == qd.y && pb.x == qc.x && pb.y == qc.y)
+                        shared.push_back({pa, pb});
+                }
+        }
     std::vector<BandBody> ordered;
     std::vector<const std::vector<API_Coord>*> placed;
     std::vector<bool> taken(out.size(), false);
@@ -607,16 +648,251 @@ std::vector<BandBody> ClipToOutline(const BandBody& body, const std::vector<API_
     return ordered;
 }
 
+
+// Points of the pieces' bodies closer than this are one point, and a face
+// this close to a wall two pieces share lies on it: the cuts reckon the same
+// point from two sides to within rounding.
+constexpr double kWeld = 1e-6;
+
+// The volume of closed faces, reckoned about their first point so that far
+// survey coordinates keep their digits.
+double LocalVolume(const std::vector<API_Coord3D>& v, const std::vector<std::vector<std::int32_t>>& faces)
+{
+    if (v.empty())
+        return 0.0;
+    const API_Coord3D o = v.front();
+    double six = 0.0;
+    for (const auto& f : faces)
+        for (std::size_t k = 1; k + 1 < f.size(); ++k) {
+            const API_Coord3D& A = v[static_cast<std::size_t>(f[0])];
+            const API_Coord3D& B = v[static_cast<std::size_t>(f[k])];
+            const API_Coord3D& C = v[static_cast<std::size_t>(f[k + 1])];
+            const double ax = A.x - o.x, ay = A.y - o.y, az = A.z - o.z;
+            const double bx = B.x - o.x, by = B.y - o.y, bz = B.z - o.z;
+            const double cx = C.x - o.x, cy = C.y - o.y, cz = C.z - o.z;
+            six += ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
+        }
+    return six / 6.0;
+}
+
+// The pieces' bodies as one: points welded, the faces on the shared walls
+// dropped (they face each other in pairs: the cut reckons a wall's crossings
+// alike from both sides, though it may split the two caps differently), and
+// the seams closed where one side has a point on an edge of the other's.
+// False unless the result is closed, every edge met once each way, each
+// point's faces one fan round it, and its volume the pieces' together.
+bool Unite(const std::vector<BandBody>& parts, const std::vector<std::pair<API_Coord, API_Coord>>& shared,
+           BandBody& out)
+{
+    std::vector<API_Coord3D> pts;
+    std::vector<std::vector<std::int32_t>> faces;
+    double expected = 0.0;
+    for (const BandBody& b : parts) {
+        for (const auto& f : b.faces)
+            for (const std::int32_t i : f)
+                if (i < 0 || static_cast<std::size_t>(i) >= b.vertices.size())
+                    return false;
+        const auto base = static_cast<std::int32_t>(pts.size());
+        pts.insert(pts.end(), b.vertices.begin(), b.vertices.end());
+        for (std::vector<std::int32_t> f : b.faces) {
+            for (std::int32_t& i : f)
+                i += base;
+            faces.push_back(std::move(f));
+        }
+        expected += LocalVolume(b.vertices, b.faces);
+    }
+    if (pts.size() > static_cast<std::size_t>(INT32_MAX / 2))
+        return false;
+    // Weld: points near one another join, each to the first of its group.
+    std::vector<std::size_t> byX(pts.size()), root(pts.size());
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        byX[i] = root[i] = i;
+    std::sort(byX.begin(), byX.end(), [&](std::size_t a, std::size_t b) { return pts[a].x < pts[b].x; });
+    auto find = [&](std::size_t i) {
+        while (root[i] != i)
+            i = root[i] = root[root[i]];
+        return i;
+    };
+    for (std::size_t i = 0; i < byX.size(); ++i)
+        for (std::size_t j = i + 1; j < byX.size() && pts[byX[j]].x - pts[byX[i]].x <= kWeld; ++j) {
+            const API_Coord3D &p = pts[byX[i]], &q = pts[byX[j]];
+            if (std::fabs(p.y - q.y) <= kWeld && std::fabs(p.z - q.z) <= kWeld) {
+                const std::size_t a = find(byX[i]), b = find(byX[j]);
+                root[std::max(a, b)] = std::min(a, b);
+            }
+        }
+    auto onShared = [&](const std::vector<std::int32_t>& f) {
+        for (const auto& [a, b] : shared) {
+            const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+            if (!(len > 0.0))
+                continue;
+            bool on = true;
+            for (std::size_t k = 0; k < f.size() && on; ++k) {
+                const API_Coord3D& p = pts[static_cast<std::size_t>(f[k])];
+                const double off = (dx * (p.y - a.y) - dy * (p.x - a.x)) / len;
+                const double along = (dx * (p.x - a.x) + dy * (p.y - a.y)) / len;
+                on = std::fabs(off) <= kWeld && along >= -kWeld && along <= len + kWeld;
+            }
+            if (on)
+                return true;
+        }
+        return false;
+    };
+    std::vector<std::vector<std::int32_t>> kept;
+    for (const std::vector<std::int32_t>& f : faces) {
+        if (onShared(f))
+            continue;
+        std::vector<std::int32_t> g;
+        for (const std::int32_t i : f) {
+            const auto r = static_cast<std::int32_t>(find(static_cast<std::size_t>(i)));
+            if (g.empty() || g.back() != r)
+                g.push_back(r);
+        }
+        while (g.size() > 1 && g.front() == g.back())
+            g.pop_back();
+        if (g.size() >= 3)
+            kept.push_back(std::move(g));
+    }
+    using Edge = std::pair<std::int32_t, std::int32_t>;
+    auto edgeCounts = [&] {
+        std::map<Edge, int> n;
+        for (const auto& f : kept)
+            for (std::size_t k = 0; k < f.size(); ++k)
+                ++n[{f[k], f[(k + 1) % f.size()]}];
+        return n;
+    };
+    // Seams: an open edge takes the open points lying on it, in order.
+    for (int round = 0; round < 4; ++round) {
+        const std::map<Edge, int> n = edgeCounts();
+        std::vector<std::int32_t> open;
+        for (const auto& [e, c] : n)
+            if (n.find({e.second, e.first}) == n.end())
+                open.push_back(e.first), open.push_back(e.second);
+        std::sort(open.begin(), open.end());
+        open.erase(std::unique(open.begin(), open.end()), open.end());
+        if (open.empty())
+            break;
+        bool split = false;
+        for (auto& f : kept) {
+            std::vector<std::int32_t> g;
+            for (std::size_t k = 0; k < f.size(); ++k) {
+                const std::int32_t a = f[k], b = f[(k + 1) % f.size()];
+                g.push_back(a);
+                if (n.find({b, a}) != n.end())
+                    continue;
+                const API_Coord3D &A = pts[static_cast<std::size_t>(a)], &B = pts[static_cast<std::size_t>(b)];
+                const double ex = B.x - A.x, ey = B.y - A.y, ez = B.z - A.z;
+                const double len = std::sqrt(ex * ex + ey * ey + ez * ez);
+                if (!(len > 2 * kWeld))
+                    continue;
+                std::vector<std::pair<double, std::int32_t>> on;
+                for (const std::int32_t p : open) {
+                    if (p == a || p == b)
+                        continue;
+                    const API_Coord3D& P = pts[static_cast<std::size_t>(p)];
+                    const double px = P.x - A.x, py = P.y - A.y, pz = P.z - A.z;
+                    const double t = (px * ex + py * ey + pz * ez) / len;
+                    if (!(t > kWeld && t < len - kWeld))
+                        continue;
+                    const double cx = py * ez - pz * ey, cy = pz * ex - px * ez, cz = px * ey - py * ex;
+                    if (std::sqrt(cx * cx + cy * cy + cz * cz) / len <= kWeld)
+                        on.push_back({t, p});
+                }
+                std::sort(on.begin(), on.end());
+                for (const auto& [t, p] : on)
+                    g.push_back(p);
+                split = split || !on.empty();
+            }
+            f = std::move(g);
+        }
+        if (!split)
+            break;
+    }
+    // Closed: each edge once each way, no face through a point twice.
+    const std::map<Edge, int> n = edgeCounts();
+    for (const auto& [e, c] : n) {
+        const auto twin = n.find({e.second, e.first});
+        if (c != 1 || twin == n.end() || twin->second != 1)
+            return false;
+    }
+    // One fan round each point: from a face, across its edge leaving the
+    // point, to the face arriving there by that edge, all the way round.
+    std::map<Edge, std::int32_t> around;  // (point, the corner before it) -> the corner after it
+    std::map<std::int32_t, std::size_t> fans;
+    for (const auto& f : kept) {
+        std::vector<std::int32_t> sorted = f;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+            return false;
+        for (std::size_t k = 0; k < f.size(); ++k) {
+            around[{f[k], f[(k + f.size() - 1) % f.size()]}] = f[(k + 1) % f.size()];
+            ++fans[f[k]];
+        }
+    }
+    for (const auto& [p, count] : fans) {
+        const auto first = around.lower_bound({p, INT32_MIN});
+        std::size_t steps = 0;
+        std::int32_t at = first->first.second;
+        do {
+            const auto next = around.find({p, at});
+            if (next == around.end())
+                return false;
+            at = next->second;
+            ++steps;
+        } while (at != first->first.second && steps <= count);
+        if (steps != count)
+            return false;
+    }
+    // Only the points the faces still use.
+    std::vector<std::int32_t> renumber(pts.size(), -1);
+    out = BandBody{};
+    for (auto& f : kept) {
+        for (std::int32_t& i : f) {
+            auto& r = renumber[static_cast<std::size_t>(i)];
+            if (r < 0) {
+                r = static_cast<std::int32_t>(out.vertices.size());
+                out.vertices.push_back(pts[static_cast<std::size_t>(i)]);
+            }
+            i = r;
+        }
+        out.faces.push_back(std::move(f));
+    }
+    const double got = LocalVolume(out.vertices, out.faces);
+    return !out.faces.empty() && std::fabs(got - expected) <= 1e-6 * std::max(1.0, std::fabs(expected));
+}
+
+}  // namespace
+
+std::vector<BandBody> ClipToOutline(const BandBody& body, const std::vector<API_Coord>& outline)
+{
+    std::vector<std::pair<API_Coord, API_Coord>> shared;
+    bool sound = true;
+    return PieceBodies(body, outline, shared, sound);
+}
+
+BandBody CutToOutline(const BandBody& body, const std::vector<API_Coord>& outline)
+{
+    std::vector<std::pair<API_Coord, API_Coord>> shared;
+    bool sound = true;
+    std::vector<BandBody> parts = PieceBodies(body, outline, shared, sound);
+    if (parts.size() == 1 && sound)
+        return std::move(parts.front());
+    BandBody one;
+    if (parts.empty() || (sound && Unite(parts, shared, one)))
+        return one;
+    // Pieces that will not make one closed body: the cut by the outline's
+    // convex hull keeps the notch's earth but draws a sound body.
+    one = body;
+    const std::vector<API_Coord> hull = ConvexHull(Simplified(outline));
+    if (!hull.empty())
+        ClipToHull(one, hull);
+    return one;
+}
+
 void DrawOnTerrain(const HostStandIn::Context& ctx, const BandBody& body, HostStandIn::Sink3D& sink)
 {
-    // Cut by the outline's convex hull, as one body. The pieces of a concave
-    // outline (ClipToOutline) are not drawn yet: the host's union of them
-    // fails on a surveyed terrain's outline (a sidewalk in two pieces, a
-    // plateau's fill in seven), and the part then draws nothing at all.
-    const std::vector<API_Coord> hull = ConvexHull(TerrainOutline(ctx));
-    BandBody whole = body;
-    if (!hull.empty())
-        ClipToHull(whole, hull);
-    if (!whole.faces.empty())
-        sink.Body(whole.vertices, whole.faces);
+    const std::vector<API_Coord> outline = TerrainOutline(ctx);
+    const BandBody cut = outline.empty() ? body : CutToOutline(body, outline);
+    if (!cut.faces.empty())
+        sink.Body(cut.vertices, cut.faces);
 }

@@ -23,22 +23,29 @@ std::vector<API_Coord> TerrainOutline(const HostStandIn::Context& ctx);
 
 // A simple counter-clockwise polygon split into convex pieces, each
 // counter-clockwise, that tile it: its triangles merged across the diagonals
-// whose removal leaves both ends convex. Empty when it cannot be split (it
-// crosses itself, or has fewer than three corners or more than a thousand).
+// whose removal leaves both ends strictly convex (no piece is straight at a
+// corner). Empty when it cannot be split (it crosses itself, or has fewer
+// than three corners or more than a thousand).
 std::vector<std::vector<API_Coord>> ConvexPieces(const std::vector<API_Coord>& outline);
 
 // The body cut back to a simple counter-clockwise outline, concave or not:
 // one body when it lies within the outline or the outline is convex, else
 // what lies in each convex piece the body reaches, as a body of its own. The
-// pieces meet on shared vertical walls; the host unites what one part draws,
-// so they make one solid again. A body wholly outside gives none; an outline
-// that cannot be split cuts by its convex hull.
+// pieces meet on shared vertical walls. A body wholly outside gives none; an
+// outline that cannot be split cuts by its convex hull.
 std::vector<BandBody> ClipToOutline(const BandBody& body, const std::vector<API_Coord>& outline);
+
+// The body cut back to the outline as ONE closed body: ClipToOutline's pieces
+// joined along their shared walls (the faces on those walls dropped, the
+// seams stitched). Pieces that do not join into a closed body, each edge met
+// once each way, are cut by the outline's convex hull instead: a sound body
+// that may keep some earth in a notch, never none at all. No faces when the
+// body lies wholly outside.
+BandBody CutToOutline(const BandBody& body, const std::vector<API_Coord>& outline);
 
 // Draws the body cut back to the terrain's outline: a work's body linked to
 // the terrain must change no earth outside the terrain's own ground (a fill
 // slope reaching past the outline would add an embankment standing on
-// nothing). For now by the outline's convex hull, as one body: in a notch of
-// a concave outline the slopes can still add ground. A part that carries no
-// outline draws its body whole.
+// nothing), into a notch of it too: one body, by CutToOutline. A part that
+// carries no outline draws its body whole.
 void DrawOnTerrain(const HostStandIn::Context& ctx, const BandBody& body, HostStandIn::Sink3D& sink);

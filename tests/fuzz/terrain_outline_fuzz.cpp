@@ -4,8 +4,11 @@
 // settings. Any dimensions and values must give an outline, its convex
 // pieces and the cut body without indexing past an array or looping without
 // end; a body drawn names only vertices it has (the host checks that it is
-// a closed solid). The bytes give the counts, the node table's dimensions
-// and values, and the cube that is cut.
+// a closed solid). The pieces a concave outline cuts a body into are joined
+// into one body, or fall back to the cut by the outline's hull: the join
+// reads points the outline placed. The bytes give the counts, the node
+// table's dimensions and values, the cube that is cut, and a ridge cut the
+// same way.
 // fuzz-libs: lantova_addon framework_ui framework_geometry framework_core host
 // fuzz-sources: standins/BodyClip.cpp
 #include "addon/2_sites/base/BandBody.hpp"
@@ -13,6 +16,7 @@
 #include "standins/BodyClip.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -62,18 +66,25 @@ void Array(API_AddParType& rec, const char* name, std::int16_t index, int rows, 
     rec.value.array = a;
 }
 
+// Every face names vertices the body has; the values are touched.
+void Check(const std::vector<API_Coord3D>& vertices, const std::vector<std::vector<std::int32_t>>& faces,
+           volatile double& sum)
+{
+    for (const auto& f : faces)
+        for (const std::int32_t i : f) {
+            if (i < 0 || static_cast<std::size_t>(i) >= vertices.size())
+                std::abort();
+            sum = sum + vertices[static_cast<std::size_t>(i)].z;
+        }
+}
+
 // Every face of a body drawn names vertices the body has; the values are touched.
 class Sink : public HostStandIn::Sink3D {
 public:
     void Prism(const HostStandIn::Contours&, double, double) override {}
     void Body(const std::vector<API_Coord3D>& vertices, const std::vector<std::vector<std::int32_t>>& faces) override
     {
-        for (const auto& f : faces)
-            for (const std::int32_t i : f) {
-                if (i < 0 || static_cast<std::size_t>(i) >= vertices.size())
-                    std::abort();
-                sum_ = sum_ + vertices[static_cast<std::size_t>(i)].z;
-            }
+        Check(vertices, faces, sum_);
     }
     void PushTranslation(double, double, double) override {}
     void PushScale(double, double, double) override {}
@@ -109,7 +120,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::reverse(f.begin(), f.end());
         Sink sink;
         DrawOnTerrain(ctx, cube, sink);
-        ConvexPieces(TerrainOutline(ctx));
+        const std::vector<API_Coord> outline = TerrainOutline(ctx);
+        ConvexPieces(outline);
+        // A ridge from a to b, w to each side and h high: slanted faces
+        // whose caps on the pieces' shared walls split unlike a cube's.
+        const double ax = in.Value(), ay = in.Value(), bx = in.Value(), by = in.Value();
+        const double w = in.Value(), h = in.Value();
+        const double len = std::hypot(bx - ax, by - ay);
+        if (!outline.empty() && len > 0.0) {
+            const double nx = -(by - ay) / len * w, ny = (bx - ax) / len * w;
+            BandBody ridge;
+            ridge.vertices = {{ax - nx, ay - ny, 0}, {bx - nx, by - ny, 0}, {ax + nx, ay + ny, 0},
+                              {bx + nx, by + ny, 0}, {ax, ay, h},           {bx, by, h}};
+            ridge.faces = {{0, 2, 3, 1}, {0, 1, 5, 4}, {2, 4, 5, 3}, {0, 4, 2}, {1, 3, 5}};
+            if (w * h < 0)
+                for (auto& f : ridge.faces)
+                    std::reverse(f.begin(), f.end());
+            const BandBody one = CutToOutline(ridge, outline);
+            volatile double sum = 0;
+            Check(one.vertices, one.faces, sum);
+        }
     }
     ACAPI_DisposeAddParHdl(&params);
     return 0;

@@ -670,18 +670,31 @@ TEST(BodyClip, KeepsWhatLiesInsideAndStaysClosed)
 // unites them into the solid of exactly what lies inside: their volumes add
 // up to the united one (they do not overlap), which is the closed form for
 // a cube, and the union has no sliver faces (the pieces meet on their shared
-// walls point for point). Outlines: an L and a U (their notches at x, y > 5
-// and at 5 < x < 15, y > 5), a comb with two notches above y = 4 (three
-// teeth 3, 10 and 3 m wide within the cube); a bow tie crosses itself and
-// is not split (the cut falls back to its convex hull).
+// walls point for point). The same pieces joined in the stand-in
+// (CutToOutline) give one body, closed with every edge met once each way,
+// that the host takes as a solid of the same volume. Outlines: an L and a U
+// (their notches at x, y > 5 and at 5 < x < 15, y > 5), a comb with two
+// notches above y = 4 (three teeth 3, 10 and 3 m wide within the cube), a
+// plus (a 10 m square with an arm on each side; the cube over its centre
+// reaches 8 m into each); a bar across the U's notch keeps two bars in its arms, one body of two
+// shells; an L far from the origin as survey coordinates lie; a bow tie
+// crosses itself and is not split (the cut falls back to its convex hull).
 TEST(BodyClip, AConcaveOutlineCutsByItsConvexPieces)
 {
-    auto cube = [](double x, double y, double side) {
+    auto box = [](double x, double y, double dx, double dy, double h) {
         BandBody b;
         for (int i = 0; i < 8; ++i)
-            b.vertices.push_back({x + side * (i & 1), y + side * ((i >> 1) & 1), side * ((i >> 2) & 1)});
+            b.vertices.push_back({x + dx * (i & 1), y + dy * ((i >> 1) & 1), h * ((i >> 2) & 1)});
         b.faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         return b;
+    };
+    auto cube = [&](double x, double y, double side) { return box(x, y, side, side, side); };
+    // Far off, as a surveyed terrain's coordinates may be.
+    constexpr double kFarX = 512345.0, kFarY = 6712345.0;
+    auto far = [&](std::vector<API_Coord> ring) {
+        for (API_Coord& p : ring)
+            p.x += kFarX, p.y += kFarY;
+        return ring;
     };
     // A ridge 4 m high running across the outline at a slant.
     BandBody ridge;
@@ -691,6 +704,8 @@ TEST(BodyClip, AConcaveOutlineCutsByItsConvexPieces)
     const std::vector<API_Coord> U = {{0, 0}, {20, 0}, {20, 20}, {15, 20}, {15, 5}, {5, 5}, {5, 20}, {0, 20}};
     const std::vector<API_Coord> comb = {{0, 0}, {30, 0}, {30, 10}, {25, 10}, {25, 4}, {20, 4}, {20, 10},
                                          {10, 10}, {10, 4}, {5, 4}, {5, 10}, {0, 10}};
+    const std::vector<API_Coord> plus = {{10, 0},  {20, 0},  {20, 10}, {30, 10}, {30, 20}, {20, 20},
+                                         {20, 30}, {10, 30}, {10, 20}, {0, 20},  {0, 10},  {10, 10}};
     const std::vector<API_Coord> bowTie = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
     auto area = [](const std::vector<API_Coord>& r) {
         double a = 0;
@@ -712,8 +727,28 @@ TEST(BodyClip, AConcaveOutlineCutsByItsConvexPieces)
         {"a cube in the L's notch", cube(8, 8, 4), L, 2, 0.0, 0},
         {"a ridge across the L", ridge, L, 2, -1.0, 2},
         {"a cube over the U's notch", cube(2, 2, 16), U, 3, 16 * (256.0 - 130.0), 3},
-        {"a cube along the comb", cube(2, 2, 26), comb, 4, 26 * (26 * 2 + (3 + 10 + 3) * 6.0), 4},
+        {"a cube along the comb", cube(2, 2, 26), comb, 6, 26 * (26 * 2 + (3 + 10 + 3) * 6.0), 6},
+        {"a bar across the U's notch", box(-2, 10, 24, 2, 2), U, 3, 40.0, 2},
+        {"a cube over a plus's four notches", cube(2, 2, 26), plus, 6, 26 * (100 + 4 * 80.0), 6},
+        {"a cube over the L's notch far off", cube(kFarX, kFarY, 10), far(L), 2, 750.0, 2},
         {"a bow tie", cube(3, 1, 4), bowTie, 0, 64.0, 1},
+    };
+    // Volumes about the body's first point: far coordinates keep their digits.
+    auto volume = [](const BandBody& b) {
+        BandBody local = b;
+        for (API_Coord3D& p : local.vertices)
+            p = {p.x - b.vertices[0].x, p.y - b.vertices[0].y, p.z - b.vertices[0].z};
+        return BandBodyVolume(local);
+    };
+    auto solid = [](const BandBody& b) {
+        Model3D::Body m;
+        for (const API_Coord3D& p : b.vertices)
+            m.vertices.push_back({p.x, p.y, p.z});
+        for (const auto& f : b.faces) {
+            m.faces.AddContour(std::vector<std::uint32_t>(f.begin(), f.end()));
+            m.faces.EndFace();
+        }
+        return m;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -728,32 +763,46 @@ TEST(BodyClip, AConcaveOutlineCutsByItsConvexPieces)
             }
         }
         if (c.pieces > 0)
-            EXPECT_NEAR(tiled, area(c.outline), 1e-9);
+            EXPECT_NEAR(tiled, area(c.outline), 1e-9 * std::fabs(area(c.outline)));
         const std::vector<BandBody> bodies = ClipToOutline(c.body, c.outline);
         ASSERT_EQ(bodies.size(), c.bodies);
         double sum = 0;
         std::vector<Model3D::Body> solids;
         for (const BandBody& b : bodies) {
-            sum += BandBodyVolume(b);
-            Model3D::Body m;
-            for (const API_Coord3D& p : b.vertices)
-                m.vertices.push_back({p.x, p.y, p.z});
-            for (const auto& f : b.faces) {
-                m.faces.AddContour(std::vector<std::uint32_t>(f.begin(), f.end()));
-                m.faces.EndFace();
-            }
+            sum += volume(b);
+            Model3D::Body m = solid(b);
             ASSERT_EQ(Model3D::ValidateSolid(m), "");
             solids.push_back(std::move(m));
         }
         if (c.volume >= 0)
-            EXPECT_NEAR(sum, c.volume, 1e-9);
-        if (bodies.empty())
+            EXPECT_NEAR(sum, c.volume, 1e-6);
+        const BandBody one = CutToOutline(c.body, c.outline);
+        if (bodies.empty()) {
+            EXPECT_TRUE(one.faces.empty());
             continue;
+        }
+        {
+            SCOPED_TRACE("joined in the stand-in");
+            EXPECT_NEAR(volume(one), sum, 1e-6);
+            std::map<std::pair<std::int32_t, std::int32_t>, int> edges;
+            for (const auto& f : one.faces)
+                for (std::size_t i = 0; i < f.size(); ++i)
+                    ++edges[{f[i], f[(i + 1) % f.size()]}];
+            for (const auto& [e, n] : edges) {
+                ASSERT_EQ(n, 1) << "edge " << e.first << "-" << e.second;
+                ASSERT_EQ(edges.count({e.second, e.first}), 1u) << "edge " << e.first << "-" << e.second;
+            }
+            Model3D::Body m = solid(one);
+            ASSERT_EQ(Model3D::ValidateSolid(m), "");
+            const Model3D::Measures measured = Model3D::MeasureBody(m);
+            ASSERT_TRUE(measured.ok);
+            EXPECT_NEAR(measured.volume, sum, 1e-6);
+        }
         Model3D::Body united;
         ASSERT_EQ(Model3D::CombineSolids(solids, united), "");
         const Model3D::Measures m = Model3D::MeasureBody(united);
         ASSERT_TRUE(m.ok);
-        EXPECT_NEAR(m.volume, sum, 1e-9);
+        EXPECT_NEAR(m.volume, sum, 1e-6);
         double smallest = 1e300;
         for (Model3D::FaceView f : united.faces)
             for (Model3D::ContourView contour : f.contours) {
@@ -762,4 +811,14 @@ TEST(BodyClip, AConcaveOutlineCutsByItsConvexPieces)
             }
         EXPECT_GT(smallest, 1e-6) << "a sliver face in the united body";
     }
+    // Pieces that do not join into a closed body (here a cube without its
+    // top over the L's notch) are not dropped: the cut falls back to the
+    // outline's convex hull.
+    BandBody open = cube(0, 0, 10);
+    open.faces.erase(open.faces.begin() + 1);
+    BandBody hullCut = open;
+    ClipToHull(hullCut, {{0, 0}, {20, 0}, {20, 5}, {5, 20}, {0, 20}});
+    const BandBody fallen = CutToOutline(open, L);
+    EXPECT_FALSE(fallen.faces.empty());
+    EXPECT_EQ(fallen.faces, hullCut.faces);
 }

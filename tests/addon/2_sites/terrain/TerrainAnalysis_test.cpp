@@ -362,10 +362,9 @@ TEST_F(TerrainAnalysisTest, RailwaysCurbsAndDitchesMoveTheEarthOfTheirClosedForm
 //   lies in the notch, (s - 1) by (10 + 2 s) for s from 1 to 2, 20 / 3 m3:
 //   236 m3 in all; its cut lies above the ground.
 // The terrain's change is the calculation's cut + fill and the closed form.
-// Off until the bodies are drawn cut to the outline's convex pieces: cut by
-// its convex hull, the railway adds 518 m3 in the notch and the plateau
-// 1324 m3 (and the calculation misses the railway's).
-TEST_F(TerrainAnalysisTest, DISABLED_SlopesReachingIntoANotchOfTheOutlineAddNoEarthThere)
+// (Cut by the outline's convex hull instead, the railway added 518 m3 in the
+// notch and the plateau 1324 m3, and the calculation missed the railway's.)
+TEST_F(TerrainAnalysisTest, SlopesReachingIntoANotchOfTheOutlineAddNoEarthThere)
 {
     RegisterAreaStandIns();
     gMain.diggingData.Default();
