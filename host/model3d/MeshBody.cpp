@@ -177,9 +177,10 @@ public:
             return;
         x0_ = y0_ = INFINITY;
         double x1 = -INFINITY, y1 = -INFINITY;
-        std::vector<double> boxes(count * 4);
+        // The boxes are asked for again in each pass rather than kept: the
+        // grid is built while the triangulation is at its largest.
         for (std::size_t k = 0; k < count; ++k) {
-            double* b = &boxes[k * 4];
+            double b[4];
             box(k, b[0], b[1], b[2], b[3]);
             x0_ = std::min(x0_, b[0]), y0_ = std::min(y0_, b[1]);
             x1 = std::max(x1, b[2]), y1 = std::max(y1, b[3]);
@@ -192,7 +193,8 @@ public:
         ny_ = std::clamp<long>(static_cast<long>(h / cell_) + 1, 1, 4096);
         start_.assign(static_cast<std::size_t>(nx_ * ny_) + 1, 0);
         const auto cells = [&](std::size_t k, auto&& visit) {
-            const double* b = &boxes[k * 4];
+            double b[4];
+            box(k, b[0], b[1], b[2], b[3]);
             const long cx0 = Cx(b[0]), cx1 = Cx(b[2]), cy0 = Cy(b[1]), cy1 = Cy(b[3]);
             for (long cy = cy0; cy <= cy1; ++cy)
                 for (long cx = cx0; cx <= cx1; ++cx)
@@ -360,7 +362,12 @@ public:
         }
         items_.clear();  // its room becomes the body's vertices
         ConstrainLevelLines();
-        if (HeightsOfCrossings() || !simple_)
+        // Crossings of level lines inside the outline leave every contour
+        // edge whole, and the faces they make take their side from their
+        // neighbours as any other new face does; a crossing on a contour edge
+        // splits it, and the faces are then located in the outline.
+        const bool crossings = HeightsOfCrossings();
+        if (!simple_ || (crossings && !ContoursWhole()))
             MarkDomainByOutline();
         else
             LabelNewFaces();
@@ -399,6 +406,12 @@ private:
     std::vector<char> keep_;
     std::vector<std::uint32_t> lineEnds_;  // level line k: ids [lineEnds_[k-1], lineEnds_[k])
     std::uint32_t firstLineNode_ = 0;
+    // Each line starts where the one before it ended, the first at the
+    // first node: level-line node id k is node k - firstLineNode_.
+    bool linesInOrder_ = false;
+    // The heights of the vertices made where constraints cross, by id from
+    // the node count up.
+    std::vector<double> crossingHeights_;
     std::vector<std::vector<std::uint32_t>> contourIds_;  // outline and holes as representatives
     std::vector<std::pair<std::uint64_t, std::string>> notes_;  // ordered by key
     bool simple_ = true;  // no constraint crossed, split or lay outside
@@ -466,6 +479,8 @@ private:
     // The input node of id `id`.
     MeshNode Node(std::uint32_t id) const
     {
+        if (id >= firstLineNode_ && linesInOrder_)
+            return levelNodes_[id - firstLineNode_];
         if (id >= firstLineNode_) {
             const auto k = static_cast<std::size_t>(std::upper_bound(lineEnds_.begin(), lineEnds_.end(), id) -
                                                     lineEnds_.begin());
@@ -522,8 +537,10 @@ private:
                 add(m, kOutlineVertex);
         firstLineNode_ = NodeCount();
         lineEnds_.reserve(lines);
+        linesInOrder_ = true;
         for (std::size_t k = 0; k < lines; ++k) {
             const auto [b, e] = LineRange(levelNodes_, levelEnds_, k);
+            linesInOrder_ = linesInOrder_ && b == NodeCount() - firstLineNode_;
             for (std::size_t i = b; i < e; ++i) {
                 const MeshNode m = levelNodes_[i];
                 if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.height)) {
@@ -939,7 +956,13 @@ private:
                 made.push_back(v);
         if (made.empty())
             return false;
+        crossingHeights_.reserve(made.size());
+        std::size_t count = 0;
+        for (const auto& ids : contourIds_)
+            count += ids.size();
+        ForEachLineSegment([&](std::uint32_t, std::uint32_t) { ++count; });
         std::vector<std::pair<std::uint32_t, std::uint32_t>> segments;
+        segments.reserve(count);
         for (const auto& ids : contourIds_)
             for (std::size_t i = 0; i < ids.size(); ++i)
                 segments.emplace_back(ids[i], ids[(i + 1) % ids.size()]);
@@ -980,12 +1003,19 @@ private:
                     h = h_[a] + t * (h_[b] - h_[a]);
                 }
             }
-            h_.push_back(h);
-            kind_.push_back(kLevelLineVertex);
-            rep_.push_back(static_cast<std::uint32_t>(rep_.size()));
-            keep_.push_back(1);
-            v->info().id = static_cast<std::int32_t>(NodeCount() - 1);
+            v->info().id = static_cast<std::int32_t>(NodeCount() + crossingHeights_.size());
+            crossingHeights_.push_back(h);
         }
+        return true;
+    }
+
+    // Every contour edge still one edge of the triangulation: no crossing lies on it.
+    bool ContoursWhole() const
+    {
+        for (const auto& ids : contourIds_)
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                if (!cdt_.is_edge(handle_[ids[i]], handle_[ids[(i + 1) % ids.size()]]))
+                    return false;
         return true;
     }
 
@@ -1370,6 +1400,10 @@ private:
         const std::size_t contourNodes = ContourNodes();
         const std::size_t faces = cdt_.number_of_faces();
         body.vertices.swap(items_);
+        // The nodes' room is empty by now; where the crossings need more,
+        // it goes before the larger room is taken.
+        if (body.vertices.capacity() < cdt_.number_of_vertices() + contourNodes)
+            std::vector<Point3>().swap(body.vertices);
         body.vertices.reserve(cdt_.number_of_vertices() + contourNodes);
         body.faces.reserve(faces + contourNodes, 3 * faces + 5 * contourNodes);
         std::unordered_map<std::uint32_t, std::uint32_t> next;  // boundary edge a -> b, inside on the left
@@ -1423,13 +1457,17 @@ private:
         Body& body = result_.body;
         constexpr std::size_t kHeightsAhead = 16;
         const std::size_t topVertices = body.vertices.size();
+        const std::size_t nodes = h_.size();
         for (std::size_t t = 0; t < topVertices; ++t) {
             if (t + kHeightsAhead < topVertices)
-                __builtin_prefetch(&h_[static_cast<std::size_t>(body.vertices[t + kHeightsAhead].z)]);
+                if (const auto ahead = static_cast<std::size_t>(body.vertices[t + kHeightsAhead].z); ahead < nodes)
+                    __builtin_prefetch(h_.data() + ahead);
             Point3& p = body.vertices[t];
-            p.z = in_.baseZ + h_[static_cast<std::size_t>(p.z)];
+            const auto id = static_cast<std::size_t>(p.z);
+            p.z = in_.baseZ + (id < nodes ? h_[id] : crossingHeights_[id - nodes]);
         }
         std::vector<double>().swap(h_);
+        std::vector<double>().swap(crossingHeights_);
     }
 
     // The body below the top: `next` holds the boundary edges a -> b with the
