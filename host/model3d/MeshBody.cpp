@@ -14,6 +14,10 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <list>
 #include <unordered_map>
 #include <unordered_set>
@@ -57,7 +61,139 @@ private:
 using Vb = CGAL::Triangulation_vertex_base_with_info_2<VInfo, K>;
 using Fb = MarkedFace<K>;
 using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
+// The vertex and face types the triangulation stores, named without
+// instantiating it: their allocator is this file's own (below).
+using StoredVertex = Vb::Rebind_TDS<Tds>::Other;
+using StoredFace = Fb::Rebind_TDS<Tds>::Other;
+
+// The triangulation's blocks of vertices and faces, while a mesh body is
+// built, come from a few large chunks sized for the whole triangulation and
+// mapped in one request each: the container otherwise asks for hundreds of
+// blocks of fresh memory, each page of which faults on its first write (on a
+// virtual machine a page fault costs more than the triangulation's own work
+// on the page). A chunk goes back once every block in it has; blocks from
+// elsewhere (while no builder is open) take the usual allocator.
+class ChunkArena {
+public:
+    static ChunkArena*& Current()
+    {
+        thread_local ChunkArena* current = nullptr;
+        return current;
+    }
+    ChunkArena() : previous_(Current()) { Current() = this; }
+    ~ChunkArena()
+    {
+        Current() = previous_;
+        for (Chunk& c : chunks_)
+            ::operator delete(c.base);
+    }
+    ChunkArena(const ChunkArena&) = delete;
+    ChunkArena& operator=(const ChunkArena&) = delete;
+
+    // While open, blocks come from the chunks; the first chunk holds `bytes`.
+    void Open(std::size_t bytes)
+    {
+        open_ = true;
+        next_ = bytes;
+    }
+    void Close() { open_ = false; }
+
+    void* Allocate(std::size_t bytes)
+    {
+        if (!open_)
+            return nullptr;
+        bytes = (bytes + 15) & ~std::size_t{15};
+        if (chunks_.empty() || chunks_.back().size - chunks_.back().used < bytes) {
+            const std::size_t size = std::max(bytes, next_);
+            void* base = ::operator new(size, std::nothrow);
+            if (base == nullptr)
+                return nullptr;
+            HostMemory::PrepareForWrite(base, size);
+            chunks_.push_back({static_cast<char*>(base), size, 0, 0});
+            // Later chunks hold what the constraints add.
+            next_ = std::max<std::size_t>(size / 64, std::size_t{1} << 20);
+        }
+        Chunk& c = chunks_.back();
+        void* p = c.base + c.used;
+        c.used += bytes;
+        ++c.blocks;
+        return p;
+    }
+
+    // False when p is not from a chunk.
+    bool Free(void* p)
+    {
+        for (std::size_t k = 0; k < chunks_.size(); ++k) {
+            Chunk& c = chunks_[k];
+            if (static_cast<char*>(p) < c.base || static_cast<char*>(p) >= c.base + c.size)
+                continue;
+            if (--c.blocks == 0) {
+                ::operator delete(c.base);
+                chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(k));
+            }
+            return true;
+        }
+        return false;
+    }
+
+private:
+    struct Chunk {
+        char* base;
+        std::size_t size, used, blocks;
+    };
+    ChunkArena* previous_;
+    std::vector<Chunk> chunks_;
+    std::size_t next_ = 0;
+    bool open_ = false;
+};
+
+template <class T>
+struct ArenaAllocator {
+    using value_type = T;
+    ArenaAllocator() = default;
+    template <class U>
+    ArenaAllocator(const ArenaAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (ChunkArena* a = ChunkArena::Current())
+            if (void* p = a->Allocate(n * sizeof(T)))
+                return static_cast<T*>(p);
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        if (ChunkArena* a = ChunkArena::Current(); a != nullptr && a->Free(p))
+            return;
+        ::operator delete(p, n * sizeof(T));
+    }
+    template <class U>
+    bool operator==(const ArenaAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
+}  // namespace
+}  // namespace Model3D
+
+template <>
+class std::allocator<Model3D::StoredVertex> : public Model3D::ArenaAllocator<Model3D::StoredVertex> {
+public:
+    using ArenaAllocator::ArenaAllocator;
+};
+template <>
+class std::allocator<Model3D::StoredFace> : public Model3D::ArenaAllocator<Model3D::StoredFace> {
+public:
+    using ArenaAllocator::ArenaAllocator;
+};
+
+namespace Model3D {
+namespace {
+
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_predicates_tag>;
+static_assert(std::is_same_v<CDT::Face, StoredFace> && std::is_same_v<CDT::Vertex, StoredVertex>);
 static_assert(sizeof(CDT::Face) ==
                   sizeof(CGAL::Triangulation_data_structure_2<Vb, CGAL::Constrained_triangulation_face_base_2<K>>::Face),
               "the mark should fit in the face's padding");
@@ -339,11 +475,17 @@ public:
         }
         SortItems();
         handle_.resize(NodeCount());
+        // A triangulation of n points has 2n - 2 faces, the infinite ones
+        // counted; the blocks' ends and the last block's spare room on top.
+        arena_.Open((items_.size() + 1) * sizeof(StoredVertex) + 2 * items_.size() * sizeof(StoredFace) +
+                    (std::size_t{1} << 20));
         InsertNodes();
         NoteMerges();
         if (!ContoursOfRepresentatives())
             return Finish();
         ConstrainOutline();
+        if (!simple_)
+            arena_.Close();  // the outline's triangulation and the second one take the usual allocator
         if (simple_) {
             // Every contour edge is one constrained edge of its own here.
             std::size_t constraints = 0;
@@ -362,6 +504,7 @@ public:
         }
         items_.clear();  // its room becomes the body's vertices
         ConstrainLevelLines();
+        arena_.Close();
         // Crossings of level lines inside the outline leave every contour
         // edge whole, and the faces they make take their side from their
         // neighbours as any other new face does; a crossing on a contour edge
@@ -416,6 +559,8 @@ private:
     std::vector<std::pair<std::uint64_t, std::string>> notes_;  // ordered by key
     bool simple_ = true;  // no constraint crossed, split or lay outside
     bool lineConstraints_ = false;
+    // Before the triangulations: they give their blocks back to it.
+    ChunkArena arena_;
     CDT outline_;
     bool outlineBuilt_ = false;
     CDT cdt_;
