@@ -14,6 +14,10 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <list>
 #include <unordered_map>
 #include <unordered_set>
@@ -57,7 +61,139 @@ private:
 using Vb = CGAL::Triangulation_vertex_base_with_info_2<VInfo, K>;
 using Fb = MarkedFace<K>;
 using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
+// The vertex and face types the triangulation stores, named without
+// instantiating it: their allocator is this file's own (below).
+using StoredVertex = Vb::Rebind_TDS<Tds>::Other;
+using StoredFace = Fb::Rebind_TDS<Tds>::Other;
+
+// The triangulation's blocks of vertices and faces, while a mesh body is
+// built, come from a few large chunks sized for the whole triangulation and
+// mapped in one request each: the container otherwise asks for hundreds of
+// blocks of fresh memory, each page of which faults on its first write (on a
+// virtual machine a page fault costs more than the triangulation's own work
+// on the page). A chunk goes back once every block in it has; blocks from
+// elsewhere (while no builder is open) take the usual allocator.
+class ChunkArena {
+public:
+    static ChunkArena*& Current()
+    {
+        thread_local ChunkArena* current = nullptr;
+        return current;
+    }
+    ChunkArena() : previous_(Current()) { Current() = this; }
+    ~ChunkArena()
+    {
+        Current() = previous_;
+        for (Chunk& c : chunks_)
+            ::operator delete(c.base);
+    }
+    ChunkArena(const ChunkArena&) = delete;
+    ChunkArena& operator=(const ChunkArena&) = delete;
+
+    // While open, blocks come from the chunks; the first chunk holds `bytes`.
+    void Open(std::size_t bytes)
+    {
+        open_ = true;
+        next_ = bytes;
+    }
+    void Close() { open_ = false; }
+
+    void* Allocate(std::size_t bytes)
+    {
+        if (!open_)
+            return nullptr;
+        bytes = (bytes + 15) & ~std::size_t{15};
+        if (chunks_.empty() || chunks_.back().size - chunks_.back().used < bytes) {
+            const std::size_t size = std::max(bytes, next_);
+            void* base = ::operator new(size, std::nothrow);
+            if (base == nullptr)
+                return nullptr;
+            HostMemory::PrepareForWrite(base, size);
+            chunks_.push_back({static_cast<char*>(base), size, 0, 0});
+            // Later chunks hold what the constraints add.
+            next_ = std::max<std::size_t>(size / 64, std::size_t{1} << 20);
+        }
+        Chunk& c = chunks_.back();
+        void* p = c.base + c.used;
+        c.used += bytes;
+        ++c.blocks;
+        return p;
+    }
+
+    // False when p is not from a chunk.
+    bool Free(void* p)
+    {
+        for (std::size_t k = 0; k < chunks_.size(); ++k) {
+            Chunk& c = chunks_[k];
+            if (static_cast<char*>(p) < c.base || static_cast<char*>(p) >= c.base + c.size)
+                continue;
+            if (--c.blocks == 0) {
+                ::operator delete(c.base);
+                chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(k));
+            }
+            return true;
+        }
+        return false;
+    }
+
+private:
+    struct Chunk {
+        char* base;
+        std::size_t size, used, blocks;
+    };
+    ChunkArena* previous_;
+    std::vector<Chunk> chunks_;
+    std::size_t next_ = 0;
+    bool open_ = false;
+};
+
+template <class T>
+struct ArenaAllocator {
+    using value_type = T;
+    ArenaAllocator() = default;
+    template <class U>
+    ArenaAllocator(const ArenaAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (ChunkArena* a = ChunkArena::Current())
+            if (void* p = a->Allocate(n * sizeof(T)))
+                return static_cast<T*>(p);
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        if (ChunkArena* a = ChunkArena::Current(); a != nullptr && a->Free(p))
+            return;
+        ::operator delete(p, n * sizeof(T));
+    }
+    template <class U>
+    bool operator==(const ArenaAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
+}  // namespace
+}  // namespace Model3D
+
+template <>
+class std::allocator<Model3D::StoredVertex> : public Model3D::ArenaAllocator<Model3D::StoredVertex> {
+public:
+    using ArenaAllocator::ArenaAllocator;
+};
+template <>
+class std::allocator<Model3D::StoredFace> : public Model3D::ArenaAllocator<Model3D::StoredFace> {
+public:
+    using ArenaAllocator::ArenaAllocator;
+};
+
+namespace Model3D {
+namespace {
+
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_predicates_tag>;
+static_assert(std::is_same_v<CDT::Face, StoredFace> && std::is_same_v<CDT::Vertex, StoredVertex>);
 static_assert(sizeof(CDT::Face) ==
                   sizeof(CGAL::Triangulation_data_structure_2<Vb, CGAL::Constrained_triangulation_face_base_2<K>>::Face),
               "the mark should fit in the face's padding");
@@ -177,9 +313,10 @@ public:
             return;
         x0_ = y0_ = INFINITY;
         double x1 = -INFINITY, y1 = -INFINITY;
-        std::vector<double> boxes(count * 4);
+        // The boxes are asked for again in each pass rather than kept: the
+        // grid is built while the triangulation is at its largest.
         for (std::size_t k = 0; k < count; ++k) {
-            double* b = &boxes[k * 4];
+            double b[4];
             box(k, b[0], b[1], b[2], b[3]);
             x0_ = std::min(x0_, b[0]), y0_ = std::min(y0_, b[1]);
             x1 = std::max(x1, b[2]), y1 = std::max(y1, b[3]);
@@ -192,7 +329,8 @@ public:
         ny_ = std::clamp<long>(static_cast<long>(h / cell_) + 1, 1, 4096);
         start_.assign(static_cast<std::size_t>(nx_ * ny_) + 1, 0);
         const auto cells = [&](std::size_t k, auto&& visit) {
-            const double* b = &boxes[k * 4];
+            double b[4];
+            box(k, b[0], b[1], b[2], b[3]);
             const long cx0 = Cx(b[0]), cx1 = Cx(b[2]), cy0 = Cy(b[1]), cy1 = Cy(b[3]);
             for (long cy = cy0; cy <= cy1; ++cy)
                 for (long cx = cx0; cx <= cx1; ++cx)
@@ -337,11 +475,17 @@ public:
         }
         SortItems();
         handle_.resize(NodeCount());
+        // A triangulation of n points has 2n - 2 faces, the infinite ones
+        // counted; the blocks' ends and the last block's spare room on top.
+        arena_.Open((items_.size() + 1) * sizeof(StoredVertex) + 2 * items_.size() * sizeof(StoredFace) +
+                    (std::size_t{1} << 20));
         InsertNodes();
         NoteMerges();
         if (!ContoursOfRepresentatives())
             return Finish();
         ConstrainOutline();
+        if (!simple_)
+            arena_.Close();  // the outline's triangulation and the second one take the usual allocator
         if (simple_) {
             // Every contour edge is one constrained edge of its own here.
             std::size_t constraints = 0;
@@ -360,7 +504,13 @@ public:
         }
         items_.clear();  // its room becomes the body's vertices
         ConstrainLevelLines();
-        if (HeightsOfCrossings() || !simple_)
+        arena_.Close();
+        // Crossings of level lines inside the outline leave every contour
+        // edge whole, and the faces they make take their side from their
+        // neighbours as any other new face does; a crossing on a contour edge
+        // splits it, and the faces are then located in the outline.
+        const bool crossings = HeightsOfCrossings();
+        if (!simple_ || (crossings && !ContoursWhole()))
             MarkDomainByOutline();
         else
             LabelNewFaces();
@@ -399,10 +549,18 @@ private:
     std::vector<char> keep_;
     std::vector<std::uint32_t> lineEnds_;  // level line k: ids [lineEnds_[k-1], lineEnds_[k])
     std::uint32_t firstLineNode_ = 0;
+    // Each line starts where the one before it ended, the first at the
+    // first node: level-line node id k is node k - firstLineNode_.
+    bool linesInOrder_ = false;
+    // The heights of the vertices made where constraints cross, by id from
+    // the node count up.
+    std::vector<double> crossingHeights_;
     std::vector<std::vector<std::uint32_t>> contourIds_;  // outline and holes as representatives
     std::vector<std::pair<std::uint64_t, std::string>> notes_;  // ordered by key
     bool simple_ = true;  // no constraint crossed, split or lay outside
     bool lineConstraints_ = false;
+    // Before the triangulations: they give their blocks back to it.
+    ChunkArena arena_;
     CDT outline_;
     bool outlineBuilt_ = false;
     CDT cdt_;
@@ -466,6 +624,8 @@ private:
     // The input node of id `id`.
     MeshNode Node(std::uint32_t id) const
     {
+        if (id >= firstLineNode_ && linesInOrder_)
+            return levelNodes_[id - firstLineNode_];
         if (id >= firstLineNode_) {
             const auto k = static_cast<std::size_t>(std::upper_bound(lineEnds_.begin(), lineEnds_.end(), id) -
                                                     lineEnds_.begin());
@@ -522,8 +682,10 @@ private:
                 add(m, kOutlineVertex);
         firstLineNode_ = NodeCount();
         lineEnds_.reserve(lines);
+        linesInOrder_ = true;
         for (std::size_t k = 0; k < lines; ++k) {
             const auto [b, e] = LineRange(levelNodes_, levelEnds_, k);
+            linesInOrder_ = linesInOrder_ && b == NodeCount() - firstLineNode_;
             for (std::size_t i = b; i < e; ++i) {
                 const MeshNode m = levelNodes_[i];
                 if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.height)) {
@@ -939,7 +1101,13 @@ private:
                 made.push_back(v);
         if (made.empty())
             return false;
+        crossingHeights_.reserve(made.size());
+        std::size_t count = 0;
+        for (const auto& ids : contourIds_)
+            count += ids.size();
+        ForEachLineSegment([&](std::uint32_t, std::uint32_t) { ++count; });
         std::vector<std::pair<std::uint32_t, std::uint32_t>> segments;
+        segments.reserve(count);
         for (const auto& ids : contourIds_)
             for (std::size_t i = 0; i < ids.size(); ++i)
                 segments.emplace_back(ids[i], ids[(i + 1) % ids.size()]);
@@ -980,12 +1148,19 @@ private:
                     h = h_[a] + t * (h_[b] - h_[a]);
                 }
             }
-            h_.push_back(h);
-            kind_.push_back(kLevelLineVertex);
-            rep_.push_back(static_cast<std::uint32_t>(rep_.size()));
-            keep_.push_back(1);
-            v->info().id = static_cast<std::int32_t>(NodeCount() - 1);
+            v->info().id = static_cast<std::int32_t>(NodeCount() + crossingHeights_.size());
+            crossingHeights_.push_back(h);
         }
+        return true;
+    }
+
+    // Every contour edge still one edge of the triangulation: no crossing lies on it.
+    bool ContoursWhole() const
+    {
+        for (const auto& ids : contourIds_)
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                if (!cdt_.is_edge(handle_[ids[i]], handle_[ids[(i + 1) % ids.size()]]))
+                    return false;
         return true;
     }
 
@@ -1370,6 +1545,10 @@ private:
         const std::size_t contourNodes = ContourNodes();
         const std::size_t faces = cdt_.number_of_faces();
         body.vertices.swap(items_);
+        // The nodes' room is empty by now; where the crossings need more,
+        // it goes before the larger room is taken.
+        if (body.vertices.capacity() < cdt_.number_of_vertices() + contourNodes)
+            std::vector<Point3>().swap(body.vertices);
         body.vertices.reserve(cdt_.number_of_vertices() + contourNodes);
         body.faces.reserve(faces + contourNodes, 3 * faces + 5 * contourNodes);
         std::unordered_map<std::uint32_t, std::uint32_t> next;  // boundary edge a -> b, inside on the left
@@ -1423,13 +1602,17 @@ private:
         Body& body = result_.body;
         constexpr std::size_t kHeightsAhead = 16;
         const std::size_t topVertices = body.vertices.size();
+        const std::size_t nodes = h_.size();
         for (std::size_t t = 0; t < topVertices; ++t) {
             if (t + kHeightsAhead < topVertices)
-                __builtin_prefetch(&h_[static_cast<std::size_t>(body.vertices[t + kHeightsAhead].z)]);
+                if (const auto ahead = static_cast<std::size_t>(body.vertices[t + kHeightsAhead].z); ahead < nodes)
+                    __builtin_prefetch(h_.data() + ahead);
             Point3& p = body.vertices[t];
-            p.z = in_.baseZ + h_[static_cast<std::size_t>(p.z)];
+            const auto id = static_cast<std::size_t>(p.z);
+            p.z = in_.baseZ + (id < nodes ? h_[id] : crossingHeights_[id - nodes]);
         }
         std::vector<double>().swap(h_);
+        std::vector<double>().swap(crossingHeights_);
     }
 
     // The body below the top: `next` holds the boundary edges a -> b with the

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
+#include <vector>
 
 #include "host/model3d/MeshBody.hpp"
 #include "host/model3d/SolidOps.hpp"
@@ -429,6 +431,36 @@ TEST(MeshBodyBuild, FixedInputsGiveTheSameBodyBitForBit)
     EXPECT_EQ(CheckClosedBody(crossing.body), "");
     EXPECT_EQ(Fingerprint(simple), 7603836574943615705u);
     EXPECT_EQ(Fingerprint(crossing), 17129112654713091073u);
+}
+
+// The general triangulation keeps its blocks in chunks of the build's own:
+// builds on several threads at once, each through its merges, crossings and
+// (a point on the outline's edge, a line across the hole) a second
+// triangulation, give each the body one build alone gives.
+TEST(MeshBodyBuild, BuildsOnSeveralThreadsAtOnceGiveTheBodiesOfBuildsAlone)
+{
+    MeshInput across = MixedTerrain(false);
+    across.levelLines.push_back({{30, 0, 1.5}});
+    across.levelLines.push_back({{15, 24, 3}, {33, 24, 3}});
+    const std::array<MeshInput, 2> inputs{MixedTerrain(true), across};
+    std::array<std::uint64_t, 2> alone{};
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        const MeshBuildResult r = BuildMeshBody(inputs[k]);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_FALSE(r.compact);
+        alone[k] = Fingerprint(r);
+    }
+    std::array<std::uint64_t, 6> together{};
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < together.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round)
+                together[t] = Fingerprint(BuildMeshBody(inputs[t % 2]));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (std::size_t t = 0; t < together.size(); ++t)
+        EXPECT_EQ(together[t], alone[t % 2]) << "thread " << t;
 }
 
 // Level lines read where the caller keeps them (records wider than a node,
