@@ -376,25 +376,26 @@ void ShapeCls::ExtractConstraints()
     }
     // Each segment, in order, takes out the later ones that cross it (one
     // taken out takes out none). The pairs to compare come from a sweep, so
-    // long, wide or diagonal lines cost no more than short ones.
-    segments.reserve(count);
-    std::vector<VF_Segment2D> plan;
-    plan.reserve(count);
-    for (std::size_t i = 0; i + 1 < coords.size(); ++i)
-        if (joins(i)) {
-            const SHPMeshCoord& a = coords[i];
-            const SHPMeshCoord& b = coords[i + 1];
+    // long, wide or diagonal lines cost no more than short ones. Only the
+    // plan lines are made for it; the kept segments are listed once it is
+    // done, in memory its work has given back (fresh pages cost as much as
+    // the sweep on a large survey).
+    std::vector<char> keep;
+    {
+        std::vector<VF_Segment2D> plan;
+        plan.reserve(count);
+        for (std::size_t i = 0; i + 1 < coords.size(); ++i)
+            if (joins(i))
+                plan.push_back({{coords[i].x, coords[i].y}, {coords[i + 1].x, coords[i + 1].y}});
+        keep = VF_SegmentSweep::KeepFirstUncrossed(plan, [&](std::uint32_t i, std::uint32_t j) {
+            API_Coord at;
+            return plan[i].IntersectNoExt(plan[j], at) != 0;
+        });
+    }
+    segments.reserve(static_cast<std::size_t>(std::count(keep.begin(), keep.end(), char(1))));
+    for (std::size_t i = 0, k = 0; i + 1 < coords.size(); ++i)
+        if (joins(i) && keep[k++] != 0)
             segments.push_back({std::int64_t(i), std::int64_t(i + 1), true});
-            plan.push_back({{a.x, a.y}, {b.x, b.y}});
-        }
-    const std::vector<char> keep = VF_SegmentSweep::KeepFirstUncrossed(plan, [&](std::uint32_t i, std::uint32_t j) {
-        API_Coord at;
-        return plan[i].IntersectNoExt(plan[j], at) != 0;
-    });
-    for (std::size_t i = 0; i < segments.size(); ++i)
-        segments[i].valid = keep[i] != 0;
-    segments.erase(std::remove_if(segments.begin(), segments.end(), [](const auto& s) { return !s.valid; }),
-                   segments.end());
 }
 
 bool ShapeCls::CreatePointsConstraints()
