@@ -14,6 +14,15 @@
 // allocate at n, an n log n algorithm that meets the same caches. `reference_growth` is its
 // growth from n to 10 n and `ratio_vs_sort_growth` = growth / reference_growth:
 // at or below 1 the input's cost grows no faster than n log n.
+//
+// The heap keeps the memory given back to it (no trimming, no separate
+// mappings below 32 MB): the work's pages are touched for the first time in
+// the first iteration only and reused after, as the reference's keys are
+// written before it is timed. Otherwise whether a run met fresh pages
+// depended on what the allocator had given back before it, not on the input:
+// the first touch of a page, linear in the bytes, cost from 0 to twice the
+// work at n, and the ratio moved by a third from one repetition to the next.
+// What the importers allocate is measured by the import benchmarks.
 #include "addon/3_import/dxf/DXFFile.hpp"
 #include "addon/3_import/shape/ShapeRead.hpp"
 #include "addon/3_import/shape/ShapeTerrain.hpp"
@@ -34,12 +43,20 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <time.h>
 
 namespace {
 // Bytes handed out by operator new since the program started: the footprint of
 // an input and of the work done on it.
 std::size_t gAllocated = 0;
+
+// Before any allocation of the benchmarks: see the top of the file.
+const bool gHeapKept = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 }  // namespace
 
 void* operator new(std::size_t size)

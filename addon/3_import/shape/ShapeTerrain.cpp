@@ -17,6 +17,7 @@
 #include "host/types/Report.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -93,7 +94,19 @@ SHPReadResult ShapeCls::ReadBytes(const std::uint8_t* shp, std::size_t shpSize, 
 void ShapeCls::DataToGISStructure(bool withPoints)
 {
     shapes.clear();
+    // The records of each type, counted first: the list is taken once at its
+    // size (no copy of a million shapes through doubling), and a type the
+    // file does not hold costs no pass over its records.
+    std::array<std::size_t, 256> ofType{};
+    for (std::size_t i = 0; i < gis.RecordCount(); ++i)
+        ++ofType[static_cast<std::uint8_t>(gis.Record(i).shapeType)];
+    std::size_t count = ofType[13] + ofType[3] + ofType[15] + ofType[5];
+    if (withPoints)
+        count += ofType[1] + ofType[11];
+    shapes.reserve(count);
     auto take = [&](std::int32_t type) {
+        if (ofType[static_cast<std::size_t>(type)] == 0)
+            return;
         for (std::size_t i = 0; i < gis.RecordCount(); ++i) {
             const GISRecord r = gis.Record(i);
             if (r.shapeType != type)
@@ -263,6 +276,20 @@ void ShapeCls::FilterPoints()
 void ShapeCls::ExtractPoints()
 {
     coords.clear();
+    const auto usable = [](const SHPEntityData& s) {
+        return s.state != 1 && (s.type == 1 || s.type == 11 || s.type == 3 || s.type == 13 || s.type == 5 ||
+                                s.type == 15);
+    };
+    std::size_t count = 0;
+    for (const auto& s : shapes)
+        if (usable(s)) {
+            if (s.type == 1 || s.type == 11)
+                ++count;
+            else
+                for (const auto& r : s.rings)
+                    count += r.coords.size();
+        }
+    coords.reserve(count);
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const auto& s = shapes[i];
         if (s.state == 1)
@@ -376,31 +403,34 @@ void ShapeCls::ExtractConstraints()
     }
     // Each segment, in order, takes out the later ones that cross it (one
     // taken out takes out none). The pairs to compare come from a sweep, so
-    // long, wide or diagonal lines cost no more than short ones.
-    segments.reserve(count);
-    std::vector<VF_Segment2D> plan;
-    plan.reserve(count);
-    for (std::size_t i = 0; i + 1 < coords.size(); ++i)
-        if (joins(i)) {
-            const SHPMeshCoord& a = coords[i];
-            const SHPMeshCoord& b = coords[i + 1];
+    // long, wide or diagonal lines cost no more than short ones. Only the
+    // plan lines are made for it; the kept segments are listed once it is
+    // done, in memory its work has given back (fresh pages cost as much as
+    // the sweep on a large survey).
+    std::vector<char> keep;
+    {
+        std::vector<VF_Segment2D> plan;
+        plan.reserve(count);
+        for (std::size_t i = 0; i + 1 < coords.size(); ++i)
+            if (joins(i))
+                plan.push_back({{coords[i].x, coords[i].y}, {coords[i + 1].x, coords[i + 1].y}});
+        keep = VF_SegmentSweep::KeepFirstUncrossed(plan, [&](std::uint32_t i, std::uint32_t j) {
+            API_Coord at;
+            return plan[i].IntersectNoExt(plan[j], at) != 0;
+        });
+    }
+    segments.reserve(static_cast<std::size_t>(std::count(keep.begin(), keep.end(), char(1))));
+    for (std::size_t i = 0, k = 0; i + 1 < coords.size(); ++i)
+        if (joins(i) && keep[k++] != 0)
             segments.push_back({std::int64_t(i), std::int64_t(i + 1), true});
-            plan.push_back({{a.x, a.y}, {b.x, b.y}});
-        }
-    const std::vector<char> keep = VF_SegmentSweep::KeepFirstUncrossed(plan, [&](std::uint32_t i, std::uint32_t j) {
-        API_Coord at;
-        return plan[i].IntersectNoExt(plan[j], at) != 0;
-    });
-    for (std::size_t i = 0; i < segments.size(); ++i)
-        segments[i].valid = keep[i] != 0;
-    segments.erase(std::remove_if(segments.begin(), segments.end(), [](const auto& s) { return !s.valid; }),
-                   segments.end());
 }
 
-bool ShapeCls::CreatePointsConstraints()
+bool ShapeCls::CreatePointsConstraints(bool releaseShapes)
 {
     createdPoints = createdLines = failed = 0;
     ExtractPoints();
+    if (releaseShapes)
+        std::vector<SHPEntityData>().swap(shapes);
     ApplyZFilter();
     MoveCutCoords();
     ExtractConstraints();
@@ -417,11 +447,11 @@ bool ShapeCls::CreatePointsConstraints()
         int steps = static_cast<int>(std::min<std::size_t>(coords.size(), 0x7FFFFFFF));
         SetPrgPhase(name, steps);
         PrgStepper pointSteps(long(coords.size()));
+        const VF_String none("", VF_String::EncASCII);  // no code, no comment
         for (std::size_t i = 0; i < coords.size(); ++i) {
             pointSteps.Step(long(i + 1));
             const auto& c = coords[i];
-            if (!maker.Point(c.x, c.y, c.z, pointData.layer, VF_String("", VF_String::EncASCII), false,
-                             pointData.codeNumber, VF_String("", VF_String::EncASCII))) {
+            if (!maker.Point(c.x, c.y, c.z, pointData.layer, none, false, pointData.codeNumber, none)) {
                 ++failed;
                 return NoError;
             }
@@ -601,6 +631,11 @@ void ShapeMeshCommand()
     if (ReadShapeFiles(s) != ShapeFiles::Read)
         return;
     s.DataToGISStructure(true);
+    // From here on the shapes hold all that is made: the main file's lists go
+    // back now, the table once its heights are taken, and the shapes once
+    // their coordinates are, so that the host's elements reuse their memory
+    // instead of adding to it.
+    s.gis = GISCls();
     s.CheckPolys();
     s.ComputeExtent();
     s.settings.filterDistance = 25.0;
@@ -611,13 +646,14 @@ void ShapeMeshCommand()
     gOffset = {s.settings.origin[0], s.settings.origin[1]};
     if (s.settings.heightsFromTable && s.settings.heightField >= 0)
         s.HeightsFromDBF();
+    s.dbf = DBFTable();
     s.FilterPolys();
     s.FilterPoints();
     s.pointData = gMain.pointData;
     s.breakPen = gMain.constraintData.pen;
     s.breakLineType = gMain.constraintData.lineType;
     s.breakLayer = gMain.constraintData.layer;
-    s.CreatePointsConstraints();
+    s.CreatePointsConstraints(true);
     ACAPI_Automate('ZOOM');
 }
 

@@ -101,8 +101,10 @@ public:
     void ExtractConstraints();
 
     // Creates the survey points and break lines in one undoable step; false
-    // when an element could not be made (counted, reported).
-    bool CreatePointsConstraints();
+    // when an element could not be made (counted, reported). With
+    // `releaseShapes` the shapes are given back once their coordinates are
+    // taken.
+    bool CreatePointsConstraints(bool releaseShapes = false);
 
     GISCls gis;
     DBFTable dbf;
