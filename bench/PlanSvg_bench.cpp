@@ -1,10 +1,13 @@
 // The plan drawing of 100,000 elements of a site as a session leaves it:
 // survey points, break lines, texts, filled areas and placed parts with a
 // symbol of a few lines, over a 2 km square. The drawing should take well
-// under a second. Beside it, a terrain of 200,000 triangles saved from the
+// under a second. Drawn as one text and written to its file as it is drawn,
+// each with the heap's peak while drawing (heap_MB): the file's should not
+// grow with the drawing. Beside it, a terrain of 200,000 triangles saved from the
 // 3D view: its part's 3D script read back, and the plan with the part placed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,8 @@
 #include "host/model/Project.hpp"
 #include "host/script/PlanSvg.hpp"
 #include "host/script/SimHost.hpp"
+
+#include "AllHeap.hpp"
 
 namespace {
 
@@ -75,15 +80,40 @@ void BM_PlanSvgSite100k(benchmark::State& state)
     SimHost host;
     Site(host);
     std::size_t bytes = 0;
+    double heap = 0;
     for (auto _ : state) {
-        const std::string svg = HostPlan::PlanSvg();
-        bytes = svg.size();
-        benchmark::DoNotOptimize(svg.data());
+        const AllHeap::Measured m = AllHeap::Measure([&] {
+            const std::string svg = HostPlan::PlanSvg();
+            bytes = svg.size();
+            benchmark::DoNotOptimize(svg.data());
+        });
+        heap = std::max(heap, m.peakBytes);
     }
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["heap_MB"] = heap / 1e6;
     HostStandIn::Clear();
 }
 BENCHMARK(BM_PlanSvgSite100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PlanSvgFileSite100k(benchmark::State& state)
+{
+    SimHost host;
+    Site(host);
+    const std::string path = (std::filesystem::path(host.Home()) / "plan.svg").string();
+    double heap = 0;
+    for (auto _ : state) {
+        std::string error;
+        const AllHeap::Measured m = AllHeap::Measure([&] {
+            if (!HostPlan::WritePlanSvgFile(path, error))
+                state.SkipWithError(error.c_str());
+        });
+        heap = std::max(heap, m.peakBytes);
+    }
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    state.counters["heap_MB"] = heap / 1e6;
+    HostStandIn::Clear();
+}
+BENCHMARK(BM_PlanSvgFileSite100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A terrain of about 200,000 triangles saved from the 3D view as a part,
 // read back by its 3D script and placed: what the saved part costs.

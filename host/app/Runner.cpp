@@ -533,8 +533,10 @@ int Main(int argc, char** argv)
     const bool saved = HostModel::SaveProject(project.temp.string(), saveError);
     project.written = saved;
     host.EndAction();
+    // The drawing goes to its file as it is drawn: a large survey's plan
+    // never sits in memory whole.
     std::string svgError;
-    const bool drawn = WriteWhole(plan.temp, HostPlan::PlanSvg(), svgError);
+    const bool drawn = HostPlan::WritePlanSvgFile(plan.temp.string(), svgError);
     plan.written = drawn;
 
 

@@ -12,19 +12,21 @@ constexpr int kIndexEvery = 5;
 // More levels than this over one terrain would be a hatching, not a drawing.
 constexpr double kMaxLevels = 1000;
 
+// A face a level can cross: facing up and not flat.
 struct Upward {
-    std::size_t face;
     Model3D::Point3 normal;
     double z0, z1;
 };
 
-// The faces a level can cross: facing up and not flat; false for a body
-// whose faces name a vertex it does not have.
-bool UpwardFaces(const Model3D::Body& body, std::vector<Upward>& out)
+// Visits the faces a level can cross in the body's order, as they are met:
+// a large terrain's faces are not copied into a table of their own. False
+// for a body whose faces name a vertex it does not have.
+template <typename Visit>
+bool ForEachUpward(const Model3D::Body& body, Visit&& visit)
 {
     const std::vector<Model3D::Point3>& v = body.vertices;
     for (std::size_t f = 0; f < body.faces.size(); ++f) {
-        Upward u{f, {}, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        Upward u{{}, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
         for (Model3D::ContourView c : body.faces[f].contours) {
             for (const std::uint32_t i : c) {
                 if (i >= v.size())
@@ -37,7 +39,7 @@ bool UpwardFaces(const Model3D::Body& body, std::vector<Upward>& out)
         }
         const double len = std::sqrt(u.normal.x * u.normal.x + u.normal.y * u.normal.y + u.normal.z * u.normal.z);
         if (u.normal.z > 1e-9 * len && u.z1 > u.z0)
-            out.push_back(u);
+            visit(f, u);
     }
     return true;
 }
@@ -55,37 +57,41 @@ double RoundLength(double limit)
     return p;
 }
 
-ContourLines Contours(const Model3D::Body& body, double perRange)
+double TraceContours(const Model3D::Body& body, double perRange, std::vector<TracedLevel>& levels,
+                     const PieceSink& piece)
 {
-    ContourLines out;
-    std::vector<Upward> faces;
-    if (!UpwardFaces(body, faces) || faces.empty())
-        return out;
-    double zMin = faces[0].z0, zMax = faces[0].z1;
-    for (const Upward& u : faces) {
-        zMin = std::min(zMin, u.z0);
-        zMax = std::max(zMax, u.z1);
-    }
+    levels.clear();
+    // A first pass finds the height range (and a body that names a missing
+    // vertex, which draws nothing); the second traces the levels.
+    bool any = false;
+    double zMin = 0, zMax = 0;
+    const bool whole = ForEachUpward(body, [&](std::size_t, const Upward& u) {
+        zMin = any ? std::min(zMin, u.z0) : u.z0;
+        zMax = any ? std::max(zMax, u.z1) : u.z1;
+        any = true;
+    });
+    if (!whole || !any)
+        return 0;
     const double interval = RoundLength((zMax - zMin) / perRange);
     const double kFirst = std::ceil(zMin / interval), kLast = std::floor(zMax / interval);
     if (!(kLast >= kFirst) || kLast - kFirst > kMaxLevels)
-        return out;
-    out.interval = interval;
-    std::vector<ContourLevel> levels(static_cast<std::size_t>(kLast - kFirst) + 1);
+        return 0;
+    levels.resize(static_cast<std::size_t>(kLast - kFirst) + 1);
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const double k = kFirst + static_cast<double>(i);
         levels[i].z = k * interval;
         levels[i].index = std::fmod(k, kIndexEvery) == 0;
     }
+    const auto length = [](const API_Coord& a, const API_Coord& b) { return std::hypot(b.x - a.x, b.y - a.y); };
     const std::vector<Model3D::Point3>& v = body.vertices;
     std::vector<std::pair<double, API_Coord>> hits;
-    for (const Upward& u : faces) {
+    ForEachUpward(body, [&](std::size_t face, const Upward& u) {
         // Along the level line in plan: across the face's slope.
         const double dx = -u.normal.y, dy = u.normal.x;
         for (double k = std::max(kFirst, std::ceil(u.z0 / interval)); k <= kLast && k * interval <= u.z1; k += 1) {
             const double c = k * interval;
             hits.clear();
-            for (Model3D::ContourView con : body.faces[u.face].contours)
+            for (Model3D::ContourView con : body.faces[face].contours)
                 for (std::size_t i = 0; i < con.size(); ++i) {
                     const Model3D::Point3& a = v[con[i]];
                     const Model3D::Point3& b = v[con[(i + 1) % con.size()]];
@@ -96,20 +102,39 @@ ContourLines Contours(const Model3D::Body& body, double perRange)
                     hits.push_back({p.x * dx + p.y * dy, p});
                 }
             std::sort(hits.begin(), hits.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
-            ContourLevel& level = levels[static_cast<std::size_t>(k - kFirst)];
+            const std::size_t at = static_cast<std::size_t>(k - kFirst);
+            TracedLevel& level = levels[at];
             for (std::size_t i = 0; i + 1 < hits.size(); i += 2) {
-                level.pieces.push_back({hits[i].second, hits[i + 1].second});
-                const auto length = [](const std::pair<API_Coord, API_Coord>& s) {
-                    return std::hypot(s.second.x - s.first.x, s.second.y - s.first.y);
-                };
-                if (length(level.pieces.back()) > length(level.pieces[level.longest]))
-                    level.longest = level.pieces.size() - 1;
+                const API_Coord& a = hits[i].second;
+                const API_Coord& b = hits[i + 1].second;
+                if (level.pieces++ == 0 || length(a, b) > length(level.longest.first, level.longest.second))
+                    level.longest = {a, b};
+                piece(at, a, b);
             }
         }
-    }
-    for (ContourLevel& level : levels)
-        if (!level.pieces.empty())
-            out.levels.push_back(std::move(level));
+    });
+    return interval;
+}
+
+ContourLines Contours(const Model3D::Body& body, double perRange)
+{
+    ContourLines out;
+    std::vector<TracedLevel> traced;
+    std::vector<ContourLevel> levels;
+    out.interval = TraceContours(body, perRange, traced, [&](std::size_t at, const API_Coord& a, const API_Coord& b) {
+        levels.resize(traced.size());
+        ContourLevel& level = levels[at];
+        level.pieces.push_back({a, b});
+        const auto& [la, lb] = level.pieces[level.longest];
+        if (std::hypot(b.x - a.x, b.y - a.y) > std::hypot(lb.x - la.x, lb.y - la.y))
+            level.longest = level.pieces.size() - 1;
+    });
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        if (!levels[i].pieces.empty()) {
+            levels[i].z = traced[i].z;
+            levels[i].index = traced[i].index;
+            out.levels.push_back(std::move(levels[i]));
+        }
     return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,24 @@ struct ContourLines {
 // inside the face, holes included. Faces seen edge-on, from below or flat
 // give none.
 ContourLines Contours(const Model3D::Body& body, double perRange);
+
+// A level as it is traced without keeping its pieces.
+struct TracedLevel {
+    double z = 0;
+    bool index = false;
+    std::size_t pieces = 0;
+    std::pair<API_Coord, API_Coord> longest{};  // the first of the longest pieces
+};
+
+// The same levels, each piece handed to `piece(level, a, b)` as it is found
+// (faces in the body's order, a face's levels from low to high) rather than
+// kept: a large terrain's pieces are hundreds of megabytes. `level` indexes
+// `levels`, which holds every level from the lowest to the highest, those
+// without a piece too; a level's count and longest piece already count the
+// piece handed over. Answers the interval (0: no slope to draw).
+using PieceSink = std::function<void(std::size_t level, const API_Coord& a, const API_Coord& b)>;
+double TraceContours(const Model3D::Body& body, double perRange, std::vector<TracedLevel>& levels,
+                     const PieceSink& piece);
 
 // 1, 2 or 5 times a power of ten, at most `limit` (1 when the limit is not
 // a positive number).

@@ -9,7 +9,10 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <numbers>
+#include <set>
+#include <string_view>
 #include <vector>
 
 #include "host/gsroot/UniString.hpp"
@@ -649,10 +652,128 @@ void ScaleBar(double scale, double x, double yTop, double drawingWidth, std::str
     out += "</text>\n</g>\n";
 }
 
+// A write of the drawing's file that did not go through.
+struct WriteFailure {};
+
+// What a file is handed at a time, and what a part of a layer's group may
+// hold in memory before it waits in a file of its own.
+constexpr std::size_t kChunk = 1u << 20;
+// What a long run of text (a contour level's path) is handed on in.
+constexpr std::size_t kPiece = 1u << 16;
+
+// Where the drawing goes: a text that keeps all of it, or a file that is
+// handed the text in chunks as it grows, so that the drawing of a large
+// survey never sits in memory whole.
+struct Output {
+    std::string text;
+    std::FILE* file = nullptr;
+
+    void Put(const char* data, std::size_t n) const
+    {
+        if (n > 0 && std::fwrite(data, 1, n, file) != n)
+            throw WriteFailure{};
+    }
+    // Hands the text to the file once it is a chunk (all of it with `all`).
+    void Pass(bool all = false)
+    {
+        if (file != nullptr && (all || text.size() >= kChunk)) {
+            Put(text.data(), text.size());
+            text.clear();
+        }
+    }
+};
+
+// One part of a layer's group (its fills, its lines, its marks …): written
+// while the layer's elements are drawn, handed on in its place once the layer
+// is done. Going to a file, a part that grows large waits in an unnamed
+// temporary file instead of in memory.
+class Spool {
+public:
+    explicit Spool(Output& out) : out_(out) {}
+    ~Spool()
+    {
+        if (file_ != nullptr)
+            std::fclose(file_);
+    }
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+
+    bool Empty() const { return text_.empty() && !spilled_; }
+
+    // Takes the text, leaving `s` empty for the next element.
+    void Add(std::string& s)
+    {
+        Append(s);
+        s.clear();
+    }
+
+    // Appends everything held to the output.
+    void Drain()
+    {
+        HandOver([this](std::string_view s) {
+            out_.text += s;
+            out_.Pass();
+        });
+    }
+
+    // Appends everything held to another spool.
+    void MoveTo(Spool& to)
+    {
+        HandOver([&to](std::string_view s) { to.Append(s); });
+    }
+
+private:
+    void Append(std::string_view s)
+    {
+        text_ += s;
+        if (out_.file != nullptr && text_.size() >= kChunk)
+            Spill();
+    }
+
+    // Hands everything held to `put` in order and forgets it.
+    template <typename Put>
+    void HandOver(Put&& put)
+    {
+        if (file_ == nullptr) {
+            put(std::string_view(text_));
+            std::string().swap(text_);
+            return;
+        }
+        Spill();
+        std::rewind(file_);
+        std::vector<char> buffer(1u << 16);
+        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), file_)) > 0;)
+            put(std::string_view(buffer.data(), n));
+        const bool failed = std::ferror(file_) != 0;
+        std::fclose(file_);
+        file_ = nullptr;
+        spilled_ = false;
+        if (failed)
+            throw WriteFailure{};
+    }
+
+    void Spill()
+    {
+        if (file_ == nullptr && (file_ = std::tmpfile()) == nullptr)
+            throw WriteFailure{};
+        if (!text_.empty() && std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size())
+            throw WriteFailure{};
+        text_.clear();
+        spilled_ = true;
+    }
+
+    Output& out_;
+    std::string text_;
+    std::FILE* file_ = nullptr;
+    bool spilled_ = false;
+};
+
 // A terrain's contour lines, from its body after its solid links: one path
 // per level in the terrain's level pen, each labelled with its height once,
-// on its longest piece, reading left to right.
-void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, std::string& out)
+// on its longest piece, reading left to right. The pieces are written as they
+// are traced, each level's into a spool of its own (a large terrain's lines
+// are many megabytes), and the levels handed on in order when all are done.
+void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, Output& output, Spool& spool)
 {
     std::int32_t first = 0, last = -1;
     if (!Model3D::BodyRange(mesh, first, last) || first > last)
@@ -660,37 +781,55 @@ void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, std:
     const Model3D::ComponentBody* view = Model3D::BodyAt(first);
     if (view == nullptr || !view->body)
         return;
-    const ContourLines lines = HostPlan::Contours(*view->body, kContoursPerRange);
-    if (lines.levels.empty())
+    std::vector<TracedLevel> levels;
+    std::vector<std::string> paths;             // by level: path data not yet spooled
+    std::vector<std::unique_ptr<Spool>> spools;  // by level, once it has a piece
+    const double interval = TraceContours(
+        *view->body, kContoursPerRange, levels, [&](std::size_t at, const API_Coord& a, const API_Coord& b) {
+            if (spools.empty()) {
+                paths.resize(levels.size());
+                spools.resize(levels.size());
+            }
+            if (!spools[at])
+                spools[at] = std::make_unique<Spool>(output);
+            std::string& path = paths[at];
+            path += levels[at].pieces == 1 ? "M" : " M";
+            Num(path, a.x);
+            path += ' ';
+            Num(path, a.y);
+            path += " L";
+            Num(path, b.x);
+            path += ' ';
+            Num(path, b.y);
+            if (path.size() >= kPiece)
+                spools[at]->Add(path);
+        });
+    if (spools.empty())
         return;
-    out += "<g class=\"contours\" data-interval=\"";
-    Num(out, lines.interval);
+    std::string out = "<g class=\"contours\" data-interval=\"";
+    Num(out, interval);
     out += "\">\n";
     const std::string thin = writer.PenStroke(pen, 0.5), full = writer.PenStroke(pen, 1.0);
-    const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(lines.interval) - 1e-9)));
+    const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(interval) - 1e-9)));
     const std::string colour = writer.PenColour(pen);
     const double size = kContourTextMm * writer.MetresPerMm();
-    for (const ContourLevel& level : lines.levels) {
+    for (std::size_t at = 0; at < levels.size(); ++at) {
+        const TracedLevel& level = levels[at];
+        if (level.pieces == 0)
+            continue;
         char z[64];
         std::snprintf(z, sizeof z, "%.*f", decimals, level.z);
         out += "<path class=\"contour\" data-z=\"";
         out += z;
         out += "\" d=\"";
-        for (std::size_t i = 0; i < level.pieces.size(); ++i) {
-            const auto& [a, b] = level.pieces[i];
-            out += i == 0 ? "M" : " M";
-            Num(out, a.x);
-            out += ' ';
-            Num(out, a.y);
-            out += " L";
-            Num(out, b.x);
-            out += ' ';
-            Num(out, b.y);
-        }
+        spool.Add(out);
+        spools[at]->Add(paths[at]);
+        spools[at]->MoveTo(spool);
+        spools[at].reset();
         out += '"';
         out += level.index ? full : thin;
         out += "/>\n";
-        const auto& [a, b] = level.pieces[level.longest];
+        const auto& [a, b] = level.longest;
         if (std::hypot(b.x - a.x, b.y - a.y) < 4 * size)
             continue;  // no room for a label
         double angle = std::atan2(b.y - a.y, b.x - a.x) * 180 / kPi;
@@ -711,22 +850,16 @@ void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, std:
         out += "</text>\n";
     }
     out += "</g>\n";
+    spool.Add(out);
 }
 
 // Hatch areas as tints, without outlines of their own.
+constexpr const char* kFillGroupHead = "<g class=\"fills\" stroke=\"none\" fill-opacity=\"";
+
 std::string FillGroup(const std::string& fills)
 {
-    return "<g class=\"fills\" stroke=\"none\" fill-opacity=\"" + Num(kFillOpacity) + "\">\n" + fills + "</g>\n";
+    return kFillGroupHead + Num(kFillOpacity) + "\">\n" + fills + "</g>\n";
 }
-
-struct Item {
-    HostShapePrims::PrimList prims;
-    bool model = false;
-    std::string part;  // a placed part's name: its primitives are its symbol
-    bool isPart = false;
-    API_Guid mesh = APINULLGuid;  // a terrain: its contour lines are drawn with it
-    std::int32_t levelPen = 0;
-};
 
 }  // namespace
 
@@ -746,67 +879,197 @@ double PlotScale(double width, double height)
 
 namespace {
 
-struct Gathered {
-    std::map<std::int32_t, std::vector<Item>> layers;  // by layer index
-    std::map<std::int32_t, std::vector<API_CameraType>> cameras;
-    Bounds b;
+bool IsPart(API_ElemTypeID type) { return type == API_ElemType_Object || type == API_ElemType_Lamp; }
+
+// An element's primitives drawn at `scale`; none when its memo cannot be
+// read. The project's drawing scale is the part's only when it draws.
+HostShapePrims::PrimList Prims(HostModel::Project& p, const HostModel::ElementRec& rec, double scale)
+{
+    API_ElementMemo memo{};
+    if (HostModel::MemoToApi(rec.memo, rec.elem.header.typeID, APIMemoMask_All, memo) != NoError)
+        return {};
+    const double userScale = p.drawingScale;
+    p.drawingScale = scale;
+    HostShapePrims::PrimList prims = HostShapePrims::Generate(rec.elem, memo, FillOf);
+    p.drawingScale = userScale;
+    HostModel::DisposeMemo(memo);
+    return prims;
+}
+
+// What the drawing shows and how far it reaches. Elements are measured
+// again at each scale the plot tries only when their extent changes with it:
+// placed parts draw their symbols for the scale, texts are sized by it. The
+// extent of everything else is measured once, and no element's primitives
+// are kept: they are drawn again when the drawing is written.
+struct Layout {
+    std::map<std::int32_t, std::vector<API_CameraType>> cameras;  // by layer
+    // By layer: elements of a fixed extent that draw something, and those of
+    // the others that do at the scale last measured. A layer with neither
+    // (and no camera) is left out.
+    std::map<std::int32_t, std::size_t> fixedDrawn, scaledDrawn;
+    std::vector<std::pair<const HostModel::ElementRec*, std::int32_t>> scaled;  // with their layers
+    Bounds fixed;  // the extent of the others and the cameras
+    Bounds b;      // the whole extent at the scale last measured
+
+    // The layers drawn, in their order.
+    std::set<std::int32_t> Shown() const
+    {
+        std::set<std::int32_t> shown;
+        for (const auto* m : {&fixedDrawn, &scaledDrawn})
+            for (const auto& [layer, count] : *m)
+                shown.insert(layer);
+        for (const auto& [layer, list] : cameras)
+            shown.insert(layer);
+        return shown;
+    }
 };
 
-// Every floor-plan element on a visible layer with its primitives, drawn at
-// the project's current drawing scale.
-Gathered Gather(const HostModel::Project& p)
+bool HasText(const HostShapePrims::PrimList& prims)
 {
-    Gathered g;
-    auto& layers = g.layers;
-    auto& cameras = g.cameras;
-    Bounds& b = g.b;
+    for (const HostShapePrims::Prim& prim : prims)
+        if (prim.elem.header.typeID == API_PrimTextID)
+            return true;
+    return false;
+}
+
+// The extent of the elements whose extent changes with the scale, at the
+// project's current drawing scale, with the rest's; a drawing of nothing
+// reaches over a metre square.
+void MeasureScaled(HostModel::Project& p, Layout& l)
+{
+    l.b = l.fixed;
+    l.scaledDrawn.clear();
+    for (const auto& [rec, layer] : l.scaled) {
+        const HostShapePrims::PrimList prims = Prims(p, *rec, p.drawingScale);
+        if (prims.empty())
+            continue;
+        ++l.scaledDrawn[layer];
+        for (const HostShapePrims::Prim& prim : prims)
+            Extend(prim, p.drawingScale / 1000.0, l.b);
+    }
+    if (l.b.Empty()) {
+        l.b.x0 = l.b.y0 = 0;
+        l.b.x1 = l.b.y1 = 1;
+    }
+}
+
+// Every floor-plan element on a visible layer, measured at the project's
+// current drawing scale.
+Layout Measure(HostModel::Project& p)
+{
+    Layout l;
     for (auto&& [order, rec] : p.elements) {
         if (!(rec.db == HostModel::kFloorPlan))
             continue;
         const std::int32_t layer = rec.elem.header.layer;
         if (!p.attributes.LayerExists(layer) || p.attributes.LayerHidden(layer))
             continue;
-        if (rec.elem.header.typeID == API_ElemType_Camera) {
+        const API_ElemTypeID type = rec.elem.header.typeID;
+        if (type == API_ElemType_Camera) {
             // A camera has no symbol of its own: the plan marks where it
             // stands and which way it looks.
-            cameras[layer].push_back(rec.elem.camera);
-            layers[layer];
-            b.Add(rec.elem.camera.pos);
+            l.cameras[layer].push_back(rec.elem.camera);
+            l.fixed.Add(rec.elem.camera.pos);
             continue;
         }
         API_ElementMemo memo{};
-        if (HostModel::MemoToApi(rec.memo, rec.elem.header.typeID, APIMemoMask_All, memo) != NoError)
+        if (HostModel::MemoToApi(rec.memo, type, APIMemoMask_All, memo) != NoError)
             continue;
-        Item item;
-        item.prims = HostShapePrims::Generate(rec.elem, memo, FillOf);
+        const HostShapePrims::PrimList prims = HostShapePrims::Generate(rec.elem, memo, FillOf);
         HostModel::DisposeMemo(memo);
-        if (item.prims.empty())
+        // A part that draws nothing at this scale may draw at another.
+        if (prims.empty() && !IsPart(type))
             continue;
-        const API_ElemTypeID type = rec.elem.header.typeID;
-        item.model = IsModelElement(type);
-        if (type == API_ElemType_Mesh) {
-            item.mesh = rec.elem.header.guid;
-            item.levelPen = rec.elem.mesh.levelPen;
+        if (IsPart(type) || HasText(prims)) {
+            l.scaled.push_back({&rec, layer});
+            continue;
         }
-        if (type == API_ElemType_Object || type == API_ElemType_Lamp) {
-            item.isPart = true;
-            if (const HostLibrary::Part* part = HostLibrary::Get(rec.elem.object.libInd))
-                item.part = part->name.ToCStr(GS::CC_UTF8);
-        }
-        for (const HostShapePrims::Prim& prim : item.prims)
-            Extend(prim, p.drawingScale / 1000.0, b);
-        layers[layer].push_back(std::move(item));
+        ++l.fixedDrawn[layer];
+        for (const HostShapePrims::Prim& prim : prims)
+            Extend(prim, p.drawingScale / 1000.0, l.fixed);
     }
-    if (b.Empty()) {
-        b.x0 = b.y0 = 0;
-        b.x1 = b.y1 = 1;
-    }
-    return g;
+    MeasureScaled(p, l);
+    return l;
 }
 
-}  // namespace
+// Draws a layer's elements into its group. Inside it the fills of every
+// element come first with their hatch lines, then every line and text, so
+// that no part's fill covers another's lines. The layer's elements are found
+// in the project again rather than listed while measuring: a list of a large
+// survey's points would be tens of megabytes, and drawings have few layers.
+void DrawLayer(HostModel::Project& p, std::int32_t layer, const std::vector<API_CameraType>* cameras,
+               double gatherScale, const Writer& writer, Output& out)
+{
+    const HostModel::AttrRec* attr = p.attributes.Get(API_AttrType_Layer, layer);
+    out.text += "<g id=\"layer-" + std::to_string(layer) + "\" class=\"layer\" data-name=\"";
+    Escape(out.text, attr != nullptr ? Utf8(attr->name) : std::string());
+    out.text += "\">\n";
+    // Model elements' fills and hatch lines go before the drafting
+    // elements'; every element's marks go on top in creation order.
+    Spool modelFills(out), draftingFills(out), partFills(out), modelHatch(out), draftingHatch(out), model(out),
+        draftingStrokes(out), marks(out);
+    std::string scratch;
+    for (auto&& [order, element] : p.elements) {
+        const HostModel::ElementRec* rec = &element;
+        if (!(rec->db == HostModel::kFloorPlan) || rec->elem.header.layer != layer ||
+            rec->elem.header.typeID == API_ElemType_Camera)
+            continue;
+        const HostShapePrims::PrimList prims = Prims(p, *rec, gatherScale);
+        if (prims.empty())
+            continue;
+        const API_ElemTypeID type = rec->elem.header.typeID;
+        Out o;
+        writer.Element(prims, o);
+        if (IsPart(type)) {
+            std::string name;
+            if (const HostLibrary::Part* part = HostLibrary::Get(rec->elem.object.libInd))
+                name = part->name.ToCStr(GS::CC_UTF8);
+            if (!o.fills.empty() || !o.hatch.empty()) {
+                scratch += "<g class=\"part-fills\" data-name=\"";
+                Escape(scratch, name);
+                scratch += "\">\n";
+                if (!o.fills.empty())
+                    scratch += FillGroup(o.fills);
+                scratch += o.hatch + "</g>\n";
+                partFills.Add(scratch);
+            }
+            scratch += "<g class=\"part\" data-name=\"";
+            Escape(scratch, name);
+            scratch += "\">\n" + o.strokes + o.marks + "</g>\n";
+            model.Add(scratch);
+        } else if (IsModelElement(type)) {
+            modelFills.Add(o.fills);
+            modelHatch.Add(o.hatch);
+            if (type == API_ElemType_Mesh && rec->elem.header.guid != APINULLGuid)
+                Contours(rec->elem.header.guid, rec->elem.mesh.levelPen, writer, out, model);
+            model.Add(o.strokes);
+            marks.Add(o.marks);
+        } else {
+            draftingFills.Add(o.fills);
+            draftingHatch.Add(o.hatch);
+            draftingStrokes.Add(o.strokes);
+            marks.Add(o.marks);
+        }
+    }
+    if (!modelFills.Empty() || !draftingFills.Empty()) {
+        out.text += kFillGroupHead;
+        Num(out.text, kFillOpacity);
+        out.text += "\">\n";
+        modelFills.Drain();
+        draftingFills.Drain();
+        out.text += "</g>\n";
+    }
+    for (Spool* s : {&partFills, &modelHatch, &draftingHatch, &model, &draftingStrokes, &marks})
+        s->Drain();
+    if (cameras != nullptr)
+        for (const API_CameraType& cam : *cameras)
+            CameraMark(cam, writer.MetresPerMm(), out.text);
+    out.text += "</g>\n";
+    out.Pass();
+}
 
-std::string PlanSvg()
+// The whole drawing, to the output.
+void Draw(Output& out)
 {
     HostModel::Project& p = HostModel::TheProject();
     // Parts lay out their texts for the scale they are drawn at, and what they
@@ -814,119 +1077,101 @@ std::string PlanSvg()
     // scale, then again at the plot's until the two agree. Symbols grow with
     // the scale, so the scales move one way and settle in a few passes.
     const double userScale = p.drawingScale;
-    Gathered g = Gather(p);
-    double scale = PlotScale(g.b.x1 - g.b.x0, g.b.y1 - g.b.y0);
+    Layout l = Measure(p);
+    double gatherScale = userScale;  // the scale the extent was last measured at
+    double scale = PlotScale(l.b.x1 - l.b.x0, l.b.y1 - l.b.y0);
     for (int pass = 0; pass < 6 && scale != p.drawingScale; ++pass) {
-        p.drawingScale = scale;
-        g = Gather(p);
-        scale = std::max(scale, PlotScale(g.b.x1 - g.b.x0, g.b.y1 - g.b.y0));
+        p.drawingScale = gatherScale = scale;
+        MeasureScaled(p, l);
+        scale = std::max(scale, PlotScale(l.b.x1 - l.b.x0, l.b.y1 - l.b.y0));
     }
     p.drawingScale = userScale;
-    const auto& layers = g.layers;
-    const auto& cameras = g.cameras;
-    const Bounds& b = g.b;
+    const Bounds& b = l.b;
     const double k = scale / 1000.0;
     const double margin = kMarginMm * k;
     const double x = b.x0 - margin, w = b.x1 - b.x0 + 2 * margin;
     const double y = -(b.y1 + margin), h = b.y1 - b.y0 + 2 * margin + kScaleBarRoomMm * k;
     const Writer writer(scale);
 
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out.reserve(256 + 160 * p.elements.size());
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-    Num(out, w / k);
-    out += "mm\" height=\"";
-    Num(out, h / k);
-    out += "mm\" viewBox=\"";
-    Num(out, x);
-    out += ' ';
-    Num(out, y);
-    out += ' ';
-    Num(out, w);
-    out += ' ';
-    Num(out, h);
-    out += "\" font-family=\"sans-serif\">\n<rect class=\"page\" x=\"";
-    Num(out, x);
-    out += "\" y=\"";
-    Num(out, y);
-    out += "\" width=\"";
-    Num(out, w);
-    out += "\" height=\"";
-    Num(out, h);
-    out += "\" fill=\"#ffffff\"/>\n";
-    out += "<g id=\"plan\" transform=\"scale(1 -1)\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
-    for (const auto& [layer, items] : layers) {
-        const HostModel::AttrRec* rec = p.attributes.Get(API_AttrType_Layer, layer);
-        out += "<g id=\"layer-" + std::to_string(layer) + "\" class=\"layer\" data-name=\"";
-        Escape(out, rec != nullptr ? Utf8(rec->name) : std::string());
-        out += "\">\n";
-        // Two passes: every fill of the layer with its hatch lines first, then
-        // every line and text, so that no part's fill covers another's lines.
-        Out drafting;
-        std::string fills, hatch, partFills, model;
-        for (const Item& item : items) {
-            if (item.isPart) {
-                Out part;
-                writer.Element(item.prims, part);
-                if (!part.fills.empty() || !part.hatch.empty()) {
-                    partFills += "<g class=\"part-fills\" data-name=\"";
-                    Escape(partFills, item.part);
-                    partFills += "\">\n";
-                    if (!part.fills.empty())
-                        partFills += FillGroup(part.fills);
-                    partFills += part.hatch + "</g>\n";
-                }
-                model += "<g class=\"part\" data-name=\"";
-                Escape(model, item.part);
-                model += "\">\n" + part.strokes + part.marks + "</g>\n";
-            } else if (item.model) {
-                Out o;
-                writer.Element(item.prims, o);
-                fills += o.fills;
-                hatch += o.hatch;
-                if (item.mesh != APINULLGuid)
-                    Contours(item.mesh, item.levelPen, writer, model);
-                model += o.strokes;
-                drafting.marks += o.marks;
-            } else {
-                writer.Element(item.prims, drafting);
-            }
-        }
-        fills += drafting.fills;
-        hatch += drafting.hatch;
-        if (!fills.empty())
-            out += FillGroup(fills);
-        out += partFills;
-        out += hatch;
-        out += model;
-        out += drafting.strokes;
-        out += drafting.marks;
-        if (auto c = cameras.find(layer); c != cameras.end())
-            for (const API_CameraType& cam : c->second)
-                CameraMark(cam, k, out);
-        out += "</g>\n";
+    std::string& text = out.text;
+    text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    text += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+    Num(text, w / k);
+    text += "mm\" height=\"";
+    Num(text, h / k);
+    text += "mm\" viewBox=\"";
+    Num(text, x);
+    text += ' ';
+    Num(text, y);
+    text += ' ';
+    Num(text, w);
+    text += ' ';
+    Num(text, h);
+    text += "\" font-family=\"sans-serif\">\n<rect class=\"page\" x=\"";
+    Num(text, x);
+    text += "\" y=\"";
+    Num(text, y);
+    text += "\" width=\"";
+    Num(text, w);
+    text += "\" height=\"";
+    Num(text, h);
+    text += "\" fill=\"#ffffff\"/>\n";
+    text += "<g id=\"plan\" transform=\"scale(1 -1)\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+    for (const std::int32_t layer : l.Shown()) {
+        const auto cameras = l.cameras.find(layer);
+        DrawLayer(p, layer, cameras != l.cameras.end() ? &cameras->second : nullptr, gatherScale, writer, out);
     }
-    out += "</g>\n";
-    ScaleBar(scale, b.x0, -b.y0 + margin / 2, b.x1 - b.x0, out);
-    out += "</svg>\n";
-    return out;
+    out.text += "</g>\n";
+    ScaleBar(scale, b.x0, -b.y0 + margin / 2, b.x1 - b.x0, out.text);
+    out.text += "</svg>\n";
+    out.Pass(true);
+}
+
+}  // namespace
+
+std::string PlanSvg()
+{
+    Output out;
+    out.text.reserve(256 + 160 * HostModel::TheProject().elements.size());
+    Draw(out);
+    return std::move(out.text);
+}
+
+bool WritePlanSvgFile(const std::string& path, std::string& error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot write " + path;
+        return false;
+    }
+    bool ok = true;
+    try {
+        Output out;
+        out.file = file;
+        out.text.reserve(kChunk + kChunk / 2);
+        Draw(out);
+    } catch (const WriteFailure&) {
+        ok = false;
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok)
+        error = "cannot write " + path;
+    return ok;
 }
 
 bool WritePlanSvg(const std::string& path, std::string& error)
 {
-    const std::string text = PlanSvg();
     const std::string temp = path + ".writing";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        f.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!f) {
-            error = "cannot write " + temp;
-            return false;
-        }
-    }
     std::error_code ec;
+    if (!WritePlanSvgFile(temp, error)) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
     std::filesystem::rename(temp, path, ec);
     if (ec) {
+        std::filesystem::remove(temp, ec);
         error = "cannot write " + path;
         return false;
     }

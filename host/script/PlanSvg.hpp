@@ -23,7 +23,12 @@
 namespace HostPlan {
 
 std::string PlanSvg();
-// Writes it through a temporary file; false when the file cannot be written.
+// Writes it to the file as it is drawn, so that a large drawing never sits in
+// memory whole; false when the file cannot be written (it is then left as far
+// as it got).
+bool WritePlanSvgFile(const std::string& path, std::string& error);
+// The same through a temporary file renamed over `path`: a failed write
+// leaves an earlier drawing whole.
 bool WritePlanSvg(const std::string& path, std::string& error);
 
 // The scale denominator the drawing chooses for an extent of w × h metres.

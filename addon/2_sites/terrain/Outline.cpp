@@ -366,11 +366,7 @@ bool OutlineCls::InputRect()
     }
     if (found < 2)
         return false;
-    rectPoints_.clear();
-    for (const SurveyPoint& p : points)
-        if (storyKnown_ && p.story == story_ &&
-            (OnPolygonEdge(p.pos, path) || VF_Poly::CoordInside(path, p.pos, kTol) != -1))
-            rectPoints_.push_back(p.pos);
+    rectangle_ = path;
     path.Reset();
     path.AddData({x0, y0}, -1);
     path.AddData({x0, y1}, -1);
@@ -644,28 +640,26 @@ void OutlineCls::ComputeSashes()
         quad.AddData(O0, -1);
         double theta = Same(I0, I1) ? Direction(O1.x - O0.x, O1.y - O0.y) : Direction(I1.x - I0.x, I1.y - I0.y);
         const double ct = std::cos(theta), st = std::sin(theta);
-        VF_List<OutlineSash> sashes;
-        for (long k = 0; k < candidates.GetCount();) {
-            const API_Coord p = candidates[k];
+        // The candidates this stretch takes leave the list in one pass, the
+        // others keeping their order: a large survey's band holds many.
+        std::vector<OutlineSash> sorted;
+        std::size_t kept = 0;
+        for (const API_Coord p : candidates) {
             bool on = false;
             for (long e = 0; e < 4 && !on; ++e)
                 on = VF_Segment2D{quad[e], quad[e + 1]}.CoordLieOn(p, kTol);
             if (on || VF_Poly::CoordInside(quad, p, kTol) == 1) {
                 const double dx = p.x - I0.x, dy = p.y - I0.y;
-                OutlineSash sash{p, {I0.x + dx * ct + dy * st, I0.y - dx * st + dy * ct}};
-                sashes.AddData(sash, -1);
-                candidates.DeleteData(k);
+                sorted.push_back({p, {I0.x + dx * ct + dy * st, I0.y - dx * st + dy * ct}});
                 continue;
             }
-            ++k;
+            candidates[kept++] = p;
         }
-        if (sashes.IsEmpty())
+        candidates.resize(kept);
+        if (sorted.empty())
             continue;
         // A stable order: equal positions along the edge keep the order the
         // candidates had.
-        std::vector<OutlineSash> sorted;
-        for (long k = 0; k < sashes.GetCount(); ++k)
-            sorted.push_back(sashes[k]);
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const OutlineSash& a, const OutlineSash& b) { return a.local.x < b.local.x; });
         API_Coord c = sorted[0].point;
@@ -694,7 +688,7 @@ CodeErrs OutlineCls::Compute(API_Elem_Head* src)
     VF_String title = Text(kProgress, 4);
     int steps = static_cast<int>(points.size());
     SetPrgPhase(title, steps);
-    candidates.Reset();
+    candidates.clear();
     int value = 0;
     for (const SurveyPoint& sp : points) {
         ++value;
@@ -705,10 +699,10 @@ CodeErrs OutlineCls::Compute(API_Elem_Head* src)
         const bool onEdge = OnPolygonEdge(p, outerParallel) || OnPolygonEdge(p, innerParallel);
         if (onEdge || (VF_Poly::CoordInside(outerParallel, p, kTol) != -1 &&
                        VF_Poly::CoordInside(innerParallel, p, kTol) != 1))
-            candidates.AddData(p, -1);
+            candidates.push_back(p);
     }
     outline.Reset();
-    if (candidates.GetCount() >= 3) {
+    if (candidates.size() >= 3) {
         steps = static_cast<int>(path.GetCount());
         SetPrgPhase(title, steps);
         ComputeSashes();
@@ -737,7 +731,17 @@ bool OutlineCls::RectangleHull()
 {
     if (polygonMode)
         return false;
-    const std::vector<API_Coord> hull = OutlineDetail::ClockwiseHull(rectPoints_);
+    // The points are found again rather than kept from the input: a large
+    // survey's would sit in memory through the whole computation for a case
+    // that seldom comes.
+    std::vector<SurveyPoint> points;
+    SurveyPoints(points, false);
+    std::vector<API_Coord> inside;
+    for (const SurveyPoint& p : points)
+        if (storyKnown_ && p.story == story_ &&
+            (OnPolygonEdge(p.pos, rectangle_) || VF_Poly::CoordInside(rectangle_, p.pos, kTol) != -1))
+            inside.push_back(p.pos);
+    const std::vector<API_Coord> hull = OutlineDetail::ClockwiseHull(std::move(inside));
     outline.Reset();
     for (const API_Coord& c : hull)
         outline.AddData(c, -1);

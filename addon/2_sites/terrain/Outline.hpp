@@ -49,7 +49,7 @@ public:
     VF_List<API_Coord> path;
     VF_List<API_Coord> outerParallel, innerParallel;
     VF_List<short> outerIndex, innerIndex;
-    VF_List<API_Coord> candidates;
+    std::vector<API_Coord> candidates;  // survey points in the band, not yet taken by a stretch
     VF_List<API_Coord> outline;
 
 private:
@@ -59,7 +59,7 @@ private:
 
     std::int16_t story_ = 0;
     bool storyKnown_ = false;
-    std::vector<API_Coord> rectPoints_;  // the survey points the rectangle took
+    VF_List<API_Coord> rectangle_;  // the rectangle as drawn: the hull is of the survey points it takes
 };
 
 // The rubber-line feedback of the outline input (the host calls them while

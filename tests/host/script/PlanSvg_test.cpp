@@ -171,6 +171,81 @@ TEST_F(PlanSvgTest, PensFillsTextsAndPartsReadAsDrawn)
     EXPECT_EQ(out, "OK\n");
 }
 
+void NoSymbol(const HostStandIn::Context&, HostStandIn::Sink2D&) {}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::string text;
+    if (FILE* f = std::fopen(path.string().c_str(), "rb")) {
+        char buf[1 << 16];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// The file is written as the plan is drawn, each part of a layer's group
+// (fills, hatch lines, model elements with a terrain's contours, lines,
+// marks) waiting in a file of its own once it outgrows memory: the file
+// holds exactly the drawing, on every layer, whatever waited where.
+TEST_F(PlanSvgTest, TheFileWrittenAsDrawnIsTheDrawing)
+{
+    const API_AttributeIndex second = host->AddLayer("Second");
+    for (int i = 0; i < 12000; ++i) {
+        const double x = i % 120, y = i / 120;
+        host->AddHotspot(x, y, i % 3 == 0 ? second : 1);
+        host->AddLine({x, y}, {x + 0.5, y + 0.25}, i % 4 == 0 ? 1 : second);
+    }
+    for (int i = 0; i < 3000; ++i)
+        Hatch(i * 0.1, i * 0.1 + 0.05, 7, 65, 5);
+    // A terrain whose contour text alone is larger than what a part keeps in memory.
+    std::vector<API_Coord3D> levels;
+    for (int i = 0; i < 40000; ++i)
+        levels.push_back({1 + (i % 200) * 0.59, 101 + (i / 200) * 0.49, 100 + std::sin(i * 0.37) * 3 + (i % 200) * 0.05});
+    const API_Guid mesh = host->AddMesh({{0, 100}, {120, 100}, {120, 200}, {0, 200}, {0, 100}}, {100, 106, 106, 100},
+                                        levels, 1.0, second);
+    host->Project().Find(mesh)->elem.mesh.levelPen = 3;
+    // A layer holding only a part that draws nothing is not drawn at all.
+    const API_AttributeIndex empty = host->AddLayer("Empty");
+    const fs::path lib = fs::path(host->Home()) / "planlib";
+    LibFixture::WritePart(lib / "Nothing.gsm", LibFixture::Id(1), LibFixture::kRootId);
+    ASSERT_EQ(HostLibrary::AddActiveFolder(lib), NoError);
+    const HostLibrary::Part* part = HostLibrary::FindByName(LibFixture::U("Nothing"), HostLibrary::kTypeObject);
+    ASSERT_NE(part, nullptr);
+    HostStandIn::Register(LibFixture::U("Nothing"), NoSymbol, nullptr);
+    ASSERT_NE(host->AddObject(part->index, 50, 50, empty), APINULLGuid);
+
+    const std::string drawn = HostPlan::PlanSvg();
+    const fs::path svg = fs::path(host->Home()) / "plan.svg";
+    std::string error;
+    ASSERT_TRUE(HostPlan::WritePlanSvg(svg.string(), error)) << error;
+    HostStandIn::Unregister(LibFixture::U("Nothing"));
+    EXPECT_GT(drawn.size(), 8u << 20);
+    EXPECT_NE(drawn.find("class=\"contours\""), std::string::npos);
+    EXPECT_NE(drawn.find("id=\"layer-" + std::to_string(second) + "\""), std::string::npos);
+    EXPECT_EQ(drawn.find("id=\"layer-" + std::to_string(empty) + "\""), std::string::npos);
+    EXPECT_TRUE(ReadAll(svg) == drawn);
+    EXPECT_FALSE(fs::exists(svg.string() + ".writing"));
+}
+
+// A write that does not go through says so, and leaves no temporary file.
+TEST_F(PlanSvgTest, AFailedWriteIsReported)
+{
+    for (int i = 0; i < 20000; ++i)
+        host->AddHotspot(i % 150, i / 150);
+    std::string error;
+    if (fs::exists("/dev/full")) {
+        EXPECT_FALSE(HostPlan::WritePlanSvgFile("/dev/full", error));
+        EXPECT_EQ(error, "cannot write /dev/full");
+    }
+    const fs::path nowhere = fs::path(host->Home()) / "no such folder" / "plan.svg";
+    error.clear();
+    EXPECT_FALSE(HostPlan::WritePlanSvg(nowhere.string(), error));
+    EXPECT_NE(error.find(nowhere.string()), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(nowhere.parent_path()));
+}
+
 // A symbol 50 mm long on paper at the scale it is drawn for.
 double gProbeScale = 0;
 void PaperSymbol(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
