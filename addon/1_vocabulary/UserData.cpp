@@ -3,6 +3,7 @@
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/gsroot/Memory.hpp"
+#include "host/gsroot/TextEncoding.hpp"
 #include "host/gsroot/UniString.hpp"
 #include "host/types/ApiBase.hpp"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -117,12 +119,23 @@ std::size_t FieldLength(char const* bytes, std::size_t size, Field f)
     return zero != nullptr ? static_cast<std::size_t>(static_cast<char const*>(zero) - (bytes + f.offset)) : avail;
 }
 
+bool AsciiKept();
+bool PlainAscii(std::string_view s);
+
 VF_String ReadText(char const* bytes, std::size_t size, Field f)
 {
     const std::size_t n = FieldLength(bytes, size, f);
     if (n == 0)
         return VF_String();
-    return VF_String(bytes + f.offset, static_cast<unsigned int>(n), VF_String::EncPlatform);
+    // Plain ASCII (codes and numbers, mostly) becomes its units straight away.
+    char const* text = bytes + f.offset;
+    unsigned short units[64];
+    if (n <= sizeof units / sizeof units[0] && AsciiKept() && PlainAscii(std::string_view(text, n))) {
+        for (std::size_t i = 0; i < n; ++i)
+            units[i] = static_cast<unsigned char>(text[i]);
+        return VF_String(units, static_cast<unsigned int>(n));
+    }
+    return VF_String(text, static_cast<unsigned int>(n), VF_String::EncPlatform);
 }
 
 // True for a plain decimal text: an optional minus, digits, and optionally a
@@ -183,6 +196,43 @@ void WriteNumber(char* record, Field f, double value)
     WriteBytes(record, f, text);
 }
 
+// Whether the application's encoding reads and writes the characters 1 to
+// 127 as those very bytes, so a plain ASCII text needs no conversion.
+bool AsciiKept()
+{
+    switch (OS::ApplicationEncoding()) {
+    case OS::TextEncoding::UTF8:
+    case OS::TextEncoding::ASCII:
+    case OS::TextEncoding::MacRoman:
+    case OS::TextEncoding::CP1252:
+    case OS::TextEncoding::Latin1: return true;
+    default: return false;
+    }
+}
+
+// Bytes 1 to 127 only: one character each, and no zero that would end the text.
+bool PlainAscii(std::string_view s)
+{
+    for (const char c : s)
+        if (c <= 0)  // zero, or a byte above 127 where char is signed
+            return false;
+    return true;
+}
+
+// A plain ASCII text into a zeroed field: cut to fit its terminator, as a
+// converted text would be (no character to split).
+void WriteAscii(char* record, Field f, std::string_view text)
+{
+    if (!text.empty())
+        std::memcpy(record + f.offset, text.data(), std::min(text.size(), f.size - 1));
+}
+
+VF_String PlatformText(std::string_view bytes)
+{
+    return bytes.empty() ? VF_String()
+                         : VF_String(bytes.data(), static_cast<unsigned int>(bytes.size()), VF_String::EncPlatform);
+}
+
 std::string DecimalLow32(std::uint64_t value)
 {
     return std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFFu)));
@@ -235,26 +285,29 @@ UserData::UserData() { Reset(); }
 
 UserData::~UserData() = default;
 
+namespace {
+
+// Most members are null already when a record is read: only the others are emptied.
+void ToNull(VF_String& s)
+{
+    if (!s.IsNull())
+        s.SetToNullString();
+}
+
+}  // namespace
+
 void UserData::Reset()
 {
-    name = VF_String();
+    for (VF_String UserData::*m : {&UserData::name, &UserData::comment, &UserData::terrainID, &UserData::contourLineID,
+                                   &UserData::paintID, &UserData::resultID, &UserData::fillID, &UserData::cutID,
+                                   &UserData::attachTerrainID, &UserData::objectID, &UserData::railwayID,
+                                   &UserData::curbID, &UserData::ditchID})
+        ToNull(this->*m);
     number = 0;
     level = 0;
     composeName = false;
-    comment = VF_String();
-    terrainID = VF_String();
     terrainGuid = APINULLGuid;
     terrainStamp = 0;
-    contourLineID = VF_String();
-    paintID = VF_String();
-    resultID = VF_String();
-    fillID = VF_String();
-    cutID = VF_String();
-    attachTerrainID = VF_String();
-    objectID = VF_String();
-    railwayID = VF_String();
-    curbID = VF_String();
-    ditchID = VF_String();
     offsetX = 0;
     offsetY = 0;
     terrainLevel = 0;
@@ -343,6 +396,38 @@ void UserData::WriteRecord(Entities kind, char* record) const
             WriteText(record, f.field, this->*f.written);
         break;
     }
+}
+
+void UserData::WritePointRecord(char* record, double level, std::string_view name, bool composeName,
+                                std::int64_t number, std::string_view comment)
+{
+    if (!AsciiKept() || !PlainAscii(name) || !PlainAscii(comment)) {
+        UserData data;
+        data.name = PlatformText(name);
+        data.level = level;
+        data.composeName = composeName;
+        data.number = number;
+        data.comment = PlatformText(comment);
+        data.WriteRecord(EntPoint, record);
+        return;
+    }
+    record[0] = kCodes[EntPoint];
+    WriteNumber(record, kLevel, level);
+    if (composeName) {
+        // The prefix's first 20 characters, then the number's first five.
+        char text[40];
+        const std::size_t prefix = std::min<std::size_t>(name.size(), 20);
+        if (prefix > 0)
+            std::memcpy(text, name.data(), prefix);
+        const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(number)));
+        char digits[16];
+        const std::size_t n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, low).ptr - digits);
+        std::memcpy(text + prefix, digits, std::min<std::size_t>(n, 5));
+        WriteAscii(record, kName, std::string_view(text, prefix + std::min<std::size_t>(n, 5)));
+    } else {
+        WriteAscii(record, kName, name);
+    }
+    WriteAscii(record, kComment, comment);
 }
 
 void UserData::ReadFields(Entities kind, char const* bytes, std::size_t size, bool splitName)

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 class UserData {
 public:
@@ -80,6 +81,12 @@ public:
     static char CodeChar(Entities kind);
     // Fills a zeroed 750-byte record for the kind from the members.
     void WriteRecord(Entities kind, char* record) const;
+    // Fills a zeroed 750-byte survey-point record from texts already in the
+    // platform encoding (a file's bytes): the bytes WriteRecord(EntPoint)
+    // stores for those texts read into the members. Plain ASCII texts are
+    // written as they are, without a string made for them.
+    static void WritePointRecord(char* record, double level, std::string_view name, bool composeName,
+                                 std::int64_t number, std::string_view comment);
     // Fills a zeroed 54-byte old record for the kind; clears the members the
     // old form cannot carry.
     void WriteOldRecord(Entities kind, char* record);

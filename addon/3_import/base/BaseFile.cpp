@@ -4,8 +4,10 @@
 #include "addon/1_vocabulary/Errors.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
+#include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
 #include "addon/3_import/base/CellIndex.hpp"
+#include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_Progress.hpp"
 #include "framework/ui/VF_Dialog.hpp"
@@ -280,6 +282,14 @@ bool ImportElementDefaults(API_Element& element, API_ElemTypeID type)
     return ACAPI_Element_GetDefaults(&element, nullptr) == NoError;
 }
 
+ImportElementMaker::~ImportElementMaker()
+{
+    if (pointRecord_ != nullptr)
+        BMKillHandle(pointRecord_);
+    if (lineRecord_ != nullptr)
+        BMKillHandle(lineRecord_);
+}
+
 bool ImportElementMaker::Init(std::int16_t pointPen, std::int32_t pointLayer, std::int16_t linePen, std::int32_t lineType)
 {
     created_ = 0;
@@ -294,13 +304,41 @@ bool ImportElementMaker::Init(std::int16_t pointPen, std::int32_t pointLayer, st
     line_.header.floorInd = story;
     line_.line.pen = linePen;
     line_.line.ltypeInd = lineType;
+    // Nothing the creation calls changes the window: records are written
+    // without a look at it for every element unless the 3D window shows (or
+    // cannot be told), where each write goes to the floor plan and back.
+    API_WindowTypeID window = API_WindowType_None;
+    switchEach_ = VF_Database::WindowType(window) != NoError || window == API_WindowType_3D;
+    // A break line's record is its code alone, the same for every line.
+    if (pointRecord_ == nullptr)
+        pointRecord_ = BMAllocateHandle(static_cast<GSSize>(UserData::kSize), ALLCLEAR, 0);
+    if (lineRecord_ == nullptr) {
+        lineRecord_ = BMAllocateHandle(static_cast<GSSize>(UserData::kSize), ALLCLEAR, 0);
+        if (lineRecord_ != nullptr)
+            UserData().WriteRecord(EntConstraint, *lineRecord_);
+    }
+    return pointRecord_ != nullptr && lineRecord_ != nullptr;
+}
+
+bool ImportElementMaker::Store(const API_Elem_Head& head, GSHandle handle)
+{
+    PlanSwitch plan(switchEach_);
+    API_UserData record;
+    std::memset(&record, 0, sizeof record);
+    record.dataVersion = UserData::kVersion;
+    record.platformSign = UserData::kPlatformSign;
+    record.flags = 0;
+    record.dataHdl = handle;
+    if (!plan.Ok() || ACAPI_Element_SetUserData(&head, &record) != NoError) {
+        lastError_ = APIERR_GENERAL;
+        return false;
+    }
     return true;
 }
 
-bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer, const VF_String& name, bool appendNumber,
-                               std::int64_t number, const VF_String& comment, API_Guid* guid)
+bool ImportElementMaker::PlacePoint(double x, double y, std::int32_t layer, API_Element& e, API_Guid* guid)
 {
-    API_Element e = hotspot_;
+    e = hotspot_;
     e.header.guid = APINULLGuid;
     e.header.layer = layer;
     e.hotspot.pos.x = x - gOffset.x;
@@ -311,18 +349,35 @@ bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer,
     if (guid != nullptr)
         *guid = e.header.guid;
     ACAPI_Element_AttachObserver(e.header.guid, 0);
+    return true;
+}
+
+bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer, std::string_view name,
+                               bool appendNumber, std::int64_t number, std::string_view comment, API_Guid* guid)
+{
+    API_Element e;
+    if (!PlacePoint(x, y, layer, e, guid))
+        return false;
+    std::memset(*pointRecord_, 0, UserData::kSize);
+    UserData::WritePointRecord(*pointRecord_, z, name, appendNumber, number, comment);
+    return Store(e.header, pointRecord_);
+}
+
+bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer, const VF_String& name, bool appendNumber,
+                               std::int64_t number, const VF_String& comment, API_Guid* guid)
+{
+    API_Element e;
+    if (!PlacePoint(x, y, layer, e, guid))
+        return false;
     UserData data;
-    data.Reset();
     data.name = name;
     data.level = z;
     data.composeName = appendNumber;
     data.number = number;
     data.comment = comment;
-    if (!data.LinkEntity(EntPoint, e.header)) {
-        lastError_ = APIERR_GENERAL;
-        return false;
-    }
-    return true;
+    std::memset(*pointRecord_, 0, UserData::kSize);
+    data.WriteRecord(EntPoint, *pointRecord_);
+    return Store(e.header, pointRecord_);
 }
 
 bool ImportElementMaker::Line(double x1, double y1, double x2, double y2, std::int32_t layer, API_Guid* guid)
@@ -338,13 +393,7 @@ bool ImportElementMaker::Line(double x1, double y1, double x2, double y2, std::i
     if (guid != nullptr)
         *guid = e.header.guid;
     ACAPI_Element_AttachObserver(e.header.guid, 0);
-    UserData data;
-    data.Reset();
-    if (!data.LinkEntity(EntConstraint, e.header)) {
-        lastError_ = APIERR_GENERAL;
-        return false;
-    }
-    return true;
+    return Store(e.header, lineRecord_);
 }
 
 VF_String ImportUndoName() { return DlgFrame::GetString(32560, 2); }
@@ -385,12 +434,16 @@ bool CreateSurveyPoints(BaseFileCls& importer, std::span<const ImportPoint> poin
                 const ImportPoint& pt = points[index];
                 if (importer.Clipped(pt.x, pt.y))
                     continue;
-                const std::string_view codeText = texts.Get(pt.code);
+                // The file's codes and comments go to the records as the file's bytes.
                 const std::string_view commentText = texts.Get(pt.comment);
-                const VF_String code = ownNumbering ? settings.codePrefix
-                                                    : VF_String(codeText.data(), static_cast<unsigned>(codeText.size()), VF_String::EncPlatform);
-                const VF_String comment(commentText.data(), static_cast<unsigned>(commentText.size()), VF_String::EncPlatform);
-                if (!maker.Point(pt.x, pt.y, pt.z, settings.layer, code, ownNumbering, settings.codeNumber, comment)) {
+                const bool made =
+                    ownNumbering
+                        ? maker.Point(pt.x, pt.y, pt.z, settings.layer, settings.codePrefix, true, settings.codeNumber,
+                                      VF_String(commentText.data(), static_cast<unsigned>(commentText.size()),
+                                                VF_String::EncPlatform))
+                        : maker.Point(pt.x, pt.y, pt.z, settings.layer, texts.Get(pt.code), false, settings.codeNumber,
+                                      commentText);
+                if (!made) {
                     // The rest of this phase is given up; the next phases still run.
                     ok = false;
                     index = end;

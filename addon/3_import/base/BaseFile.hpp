@@ -221,13 +221,25 @@ protected:
 };
 
 // The host elements the importers make. Prepared once per creation step:
-// the default hotspot and 2D line, the story, the pens and line type.
+// the default hotspot and 2D line, the story, the pens and line type, and
+// the handles their records are written into (the host copies a record
+// when it is stored, so one handle of each serves every element).
 class ImportElementMaker {
 public:
+    ImportElementMaker() = default;
+    ~ImportElementMaker();
+    ImportElementMaker(const ImportElementMaker&) = delete;
+    ImportElementMaker& operator=(const ImportElementMaker&) = delete;
+
     // False when the host's defaults or the current story cannot be read.
     bool Init(std::int16_t pointPen, std::int32_t pointLayer, std::int16_t linePen, std::int32_t lineType);
     // A survey point: a hotspot at (x, y) minus the offset, observed and
-    // tagged as entity 1 with its code, level and comment.
+    // tagged as entity 1 with its code, level and comment, both texts in
+    // the platform encoding (a file's bytes). With `appendNumber` the code
+    // is the prefix of the point's name, the number's digits after it.
+    bool Point(double x, double y, double z, std::int32_t layer, std::string_view name, bool appendNumber,
+               std::int64_t number, std::string_view comment, API_Guid* guid = nullptr);
+    // The same with the texts as strings.
     bool Point(double x, double y, double z, std::int32_t layer, const VF_String& name, bool appendNumber,
                std::int64_t number, const VF_String& comment, API_Guid* guid = nullptr);
     // A break line between two points, observed and tagged as entity 2.
@@ -237,9 +249,17 @@ public:
     GSErrCode LastError() const { return lastError_; }
 
 private:
+    // The hotspot at (x, y) created and observed, its record left to write.
+    bool PlacePoint(double x, double y, std::int32_t layer, API_Element& e, API_Guid* guid);
+    // The element's record from `handle` stored with it.
+    bool Store(const API_Elem_Head& head, GSHandle handle);
+
     GSErrCode lastError_ = NoError;
     API_Element hotspot_{};
     API_Element line_{};
+    GSHandle pointRecord_ = nullptr;
+    GSHandle lineRecord_ = nullptr;
+    bool switchEach_ = true;  // each record written from the 3D window to the floor plan and back
     long created_ = 0;
 };
 

@@ -664,7 +664,7 @@ bool DXFFileCls::CreatePointsConstraints()
     long step = 0;
     gIsCreating = true;
     bool ok = true;
-    const VF_String empty;
+    const std::string_view empty;
     const auto hostLayer = [&](long layer) { return static_cast<std::int32_t>(layers[layer].hostLayer); };
     const auto makePoint = [&](const DXFFilePoint& p, GS::Array<API_Guid>* group) {
         stepper.Step(++step);

@@ -261,8 +261,9 @@ bool SOSIFileCls::Kept(bool made, const API_Guid& guid)
 bool SOSIFileCls::SurveyPoint(const SOSIPoint3& p)
 {
     API_Guid guid = APINULLGuid;
-    return Kept(maker_.Point(p.x, p.y, p.z, layer_, VF_String("", VF_String::EncASCII), false, pointData.codeNumber,
-                      VF_String("", VF_String::EncASCII), &guid), guid);
+    return Kept(maker_.Point(p.x, p.y, p.z, layer_, std::string_view(), false, pointData.codeNumber, std::string_view(),
+                             &guid),
+                guid);
 }
 
 bool SOSIFileCls::BreakLine(const SOSIPoint3& a, const SOSIPoint3& b)

@@ -30,6 +30,12 @@ std::string GuidString(const API_Guid& g)
     return text;
 }
 
+bool SameUnits(const VF_String& a, const VF_String& b)
+{
+    return a.IsNull() == b.IsNull() && a.GetLength() == b.GetLength() &&
+           (a.GetLength() == 0 || std::memcmp(a.GetBuffer(), b.GetBuffer(), a.GetLength() * sizeof(unsigned short)) == 0);
+}
+
 // Every link member set to a text of its own, so a misplaced field shows.
 UserData Linked()
 {
@@ -330,6 +336,62 @@ TEST_F(UserDataTest, TextsAreStoredInThePlatformEncodingAndCutWithoutSplittingAC
         ASSERT_TRUE(r.IsEntity(EntPoint, e.header, false));
         EXPECT_EQ(Utf8(r.name), "ЖЖЖЖЖЖЖЖЖЖЖЖ");
     });
+}
+
+// Importers write a point's record from a file's bytes: it must be the record
+// of those bytes read into strings, in every application encoding, whether
+// the texts pass as they are (plain ASCII) or not; and what is read back
+// must be the stored bytes decoded.
+TEST_F(UserDataTest, PointRecordFromFileBytesIsTheRecordOfTheTextsReadIn)
+{
+    std::string ascii;
+    for (int c = 1; c < 128; ++c)
+        ascii += static_cast<char>(c);
+    const std::string names[] = {"",
+                                 "P17",
+                                 "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123",  // longer than the field and the prefix
+                                 ascii,
+                                 "A+B-C",                          // shifts in UTF-7
+                                 "Caf\xE9",                        // one byte above 127
+                                 "\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96"
+                                 "\xD0\x96\xD0\x96\xD0\x96",
+                                 std::string("AB\0CD", 5)};         // a zero ends the text
+    const std::int64_t numbers[] = {0, 7, 99999, 123456, -5, (std::int64_t{1} << 40) + 7, INT64_MIN};
+    const OS::TextEncoding encodings[] = {OS::TextEncoding::MacRoman, OS::TextEncoding::UTF8, OS::TextEncoding::CP1252,
+                                          OS::TextEncoding::Latin1, OS::TextEncoding::ASCII, OS::TextEncoding::UTF7};
+    const auto platform = [](const std::string& bytes) {
+        return bytes.empty() ? VF_String()
+                             : VF_String(bytes.data(), static_cast<unsigned>(bytes.size()), VF_String::EncPlatform);
+    };
+    for (OS::TextEncoding encoding : encodings) {
+        OS::SetApplicationEncoding(encoding);
+        for (const std::string& name : names)
+            for (const std::string& comment : {std::string(), std::string("pt"), ascii, name})
+                for (bool compose : {false, true})
+                    for (std::int64_t number : numbers) {
+                        if (!compose && number != 0)
+                            continue;
+                        UserData general;
+                        general.name = platform(name);
+                        general.comment = platform(comment);
+                        general.level = -1234.5678;
+                        general.composeName = compose;
+                        general.number = number;
+                        std::vector<char> want(UserData::kSize, 0), got(UserData::kSize, 0);
+                        general.WriteRecord(EntPoint, want.data());
+                        UserData::WritePointRecord(got.data(), -1234.5678, name, compose, number, comment);
+                        const std::string what = "encoding " + std::to_string(static_cast<int>(encoding)) + ", name " +
+                                                 std::to_string(&name - names) + ", comment of " +
+                                                 std::to_string(comment.size()) + ", number " + std::to_string(number);
+                        ASSERT_EQ(got, want) << what;
+                        UserData r;
+                        ASSERT_TRUE(r.ReadRecord(EntPoint, got.data(), got.size())) << what;
+                        const auto decoded = [&](std::size_t at) { return platform(std::string(got.data() + at)); };
+                        EXPECT_TRUE(SameUnits(r.name, decoded(27))) << what;
+                        EXPECT_TRUE(SameUnits(r.comment, decoded(603))) << what;
+                        EXPECT_EQ(r.level, -1234.5678) << what;
+                    }
+    }
 }
 
 TEST_F(UserDataTest, NoKindStoresAnAllZeroRecordThatOnlyFromEntityAccepts)
