@@ -140,7 +140,7 @@ void BM_MeshHeightsOfNodes(benchmark::State& state)
     for (long i = 0; i < nodes.GetCount(); ++i)
         worst = std::max(worst, std::fabs(nodes[i].c.z - reference[static_cast<std::size_t>(i)]));
     state.counters["first_query_ms"] = first.seconds * 1e3;
-    state.counters["faces"] = static_cast<double>(polys.GetSize());
+    state.counters["faces"] = static_cast<double>(SurfaceFaceCount());
     state.counters["missed"] = static_cast<double>(missed);
     state.counters["max_height_diff"] = worst;
 }

@@ -6,8 +6,14 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <span>
 #include <unordered_map>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Language.hpp"
@@ -19,13 +25,177 @@
 #include "host/gsroot/Clock.hpp"
 #include "host/gsroot/UniString.hpp"
 
-GS::Array<Poly> polys;
-
 namespace {
 
 constexpr double kEps = 1e-7;
 constexpr double kFar = 1.79769313486231e308;
 bool gDebugReports = false;
+
+// The arrays of a terrain's size (a vertex table, every face's corners, the
+// face index): a block of 4 MiB or more starts on a 2 MiB boundary and asks
+// for large pages, so that its first writes fault once per 2 MiB rather than
+// once per 4 KiB. On a virtual machine those faults took longer than the
+// query's own work. Smaller blocks come from the usual allocator.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
+
+template <class T>
+struct BigAllocator {
+    using value_type = T;
+    BigAllocator() = default;
+    template <class U>
+    BigAllocator(const BigAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kLargeBlock)
+            return static_cast<T*>(::operator new(bytes));
+        const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        void* p = ::operator new(rounded, std::align_val_t(kLargePage));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        madvise(p, rounded, MADV_HUGEPAGE);  // a hint: refused, the block works as it is
+#endif
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (n * sizeof(T) < kLargeBlock)
+            ::operator delete(p);
+        else
+            ::operator delete(p, std::align_val_t(kLargePage));
+    }
+    template <class U>
+    bool operator==(const BigAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+template <class T>
+using BigVector = std::vector<T, BigAllocator<T>>;
+
+bool Same3D(const API_Coord3D& a, const API_Coord3D& b)
+{
+    return std::fabs(a.x - b.x) < kEps && std::fabs(a.y - b.y) < kEps && std::fabs(a.z - b.z) < kEps;
+}
+
+using Ring = std::span<const API_Coord3D>;
+
+// The surface's faces in flat arrays: every ring's corners one after the
+// other, where each ring ends and where each face's rings end (a face's first
+// ring is its outline, the others its holes). A terrain of millions of
+// triangles costs no allocation per face.
+class FaceStore {
+public:
+    std::size_t Size() const { return faceEnd_.size(); }
+    bool Empty() const { return faceEnd_.empty(); }
+    std::size_t RingCount(std::size_t f) const { return faceEnd_[f] - FirstRing(f); }
+    Ring RingOf(std::size_t f, std::size_t r) const { return RingAt(FirstRing(f) + r); }
+    // Every stored face has an outline.
+    Ring Outline(std::size_t f) const { return RingAt(FirstRing(f)); }
+    // Where a triangle's three corners start in Corners(); kNoTriangle for a
+    // face of more corners or with holes.
+    static constexpr std::uint32_t kNoTriangle = ~std::uint32_t{0};
+    std::uint32_t TriangleStart(std::size_t f) const
+    {
+        const std::size_t k = FirstRing(f);
+        if (faceEnd_[f] - k != 1)
+            return kNoTriangle;
+        const std::size_t begin = k == 0 ? 0 : ringEnd_[k - 1];
+        return ringEnd_[k] - begin == 3 ? static_cast<std::uint32_t>(begin) : kNoTriangle;
+    }
+    const API_Coord3D* Corners() const { return corners_.data(); }
+
+    void Clear()
+    {
+        BigVector<API_Coord3D>().swap(corners_);
+        BigVector<std::uint32_t>().swap(ringEnd_);
+        BigVector<std::uint32_t>().swap(faceEnd_);
+    }
+    void Reserve(std::size_t faces, std::size_t corners)
+    {
+        corners_.reserve(corners);
+        ringEnd_.reserve(faces);
+        faceEnd_.reserve(faces);
+    }
+    // A face is read ring by ring: its corners (one within the coordinate
+    // tolerance of a corner already in the ring is left out), the end of each
+    // ring, then the end of the face or its drop.
+    void AddCorner(const API_Coord3D& p)
+    {
+        for (std::size_t i = OpenRingStart(); i < corners_.size(); ++i)
+            if (Same3D(corners_[i], p))
+                return;
+        corners_.push_back(p);
+    }
+    std::size_t OpenRingSize() const { return corners_.size() - OpenRingStart(); }
+    void EndRing() { ringEnd_.push_back(static_cast<std::uint32_t>(corners_.size())); }
+    // The rings ended since the last face, the first of them its outline.
+    std::size_t OpenRings() const { return ringEnd_.size() - (faceEnd_.empty() ? 0 : faceEnd_.back()); }
+    Ring OpenOutline() const { return RingAt(faceEnd_.empty() ? 0 : faceEnd_.back()); }
+    void EndFace() { faceEnd_.push_back(static_cast<std::uint32_t>(ringEnd_.size())); }
+    void DropFace()
+    {
+        const std::size_t rings = faceEnd_.empty() ? 0 : faceEnd_.back();
+        ringEnd_.resize(rings);
+        corners_.resize(rings == 0 ? 0 : ringEnd_.back());
+    }
+    // Keeps the faces marked in `keep`, in order.
+    void Keep(const std::vector<char>& keep)
+    {
+        std::size_t faces = 0, rings = 0, corners = 0;
+        std::size_t ring = 0, corner = 0;
+        for (std::size_t f = 0; f < faceEnd_.size(); ++f) {
+            const std::size_t ringTo = faceEnd_[f];
+            if (!keep[f]) {
+                ring = ringTo;
+                corner = ring == 0 ? 0 : ringEnd_[ring - 1];
+                continue;
+            }
+            for (; ring < ringTo; ++ring) {
+                const std::size_t cornerTo = ringEnd_[ring];
+                if (corners != corner)
+                    std::copy(corners_.begin() + static_cast<std::ptrdiff_t>(corner),
+                              corners_.begin() + static_cast<std::ptrdiff_t>(cornerTo),
+                              corners_.begin() + static_cast<std::ptrdiff_t>(corners));
+                corners += cornerTo - corner;
+                corner = cornerTo;
+                ringEnd_[rings++] = static_cast<std::uint32_t>(corners);
+            }
+            faceEnd_[faces++] = static_cast<std::uint32_t>(rings);
+        }
+        faceEnd_.resize(faces);
+        ringEnd_.resize(rings);
+        corners_.resize(corners);
+    }
+
+private:
+    std::size_t FirstRing(std::size_t f) const { return f == 0 ? 0 : faceEnd_[f - 1]; }
+    std::size_t OpenRingStart() const { return ringEnd_.empty() ? 0 : ringEnd_.back(); }
+    Ring RingAt(std::size_t k) const
+    {
+        const std::size_t begin = k == 0 ? 0 : ringEnd_[k - 1];
+        return Ring(corners_.data() + begin, ringEnd_[k] - begin);
+    }
+    BigVector<API_Coord3D> corners_;
+    BigVector<std::uint32_t> ringEnd_;  // corners before ring k ends
+    BigVector<std::uint32_t> faceEnd_;  // rings before face f ends
+};
+
+// The faces of the surface InitMesh read last.
+FaceStore gStore;
+
+// What the index keeps of each face: its outline's plan box (a point well
+// outside it is off the face, without reading the face), its highest corner
+// (no point of the face lies above it) and, for a triangle, where its
+// corners lie in the store.
+struct FaceBox {
+    double xa, xb, ya, yb;
+    double zTop;
+    std::uint32_t triangle;  // FaceStore::kNoTriangle when not a triangle
+};
 
 // The face list's spatial index: a uniform grid over the faces' plan boxes.
 // A point's cell lists, in face order, every face whose box (widened by the
@@ -36,44 +206,42 @@ struct FaceIndex {
     long nx = 0, ny = 0;
     // Cell k's faces are face_[start_[k] .. start_[k + 1]): one array for
     // all cells rather than a list per cell, filled in two passes.
-    std::vector<std::uint32_t> start_, face_;
-    // Each face's outline box (x0, x1, y0, y1): a point well outside it is
-    // off the face, without reading the face.
-    std::vector<std::array<double, 4>> box_;
-    std::size_t built = 0;  // faces in the index; a mismatch with polys rebuilds it
+    BigVector<std::uint32_t> start_, face_;
+    BigVector<FaceBox> box_;
+    std::size_t built = 0;  // faces in the index; a mismatch with the store rebuilds it
 
     void Clear()
     {
-        std::vector<std::uint32_t>().swap(start_);
-        std::vector<std::uint32_t>().swap(face_);
-        std::vector<std::array<double, 4>>().swap(box_);
+        BigVector<std::uint32_t>().swap(start_);
+        BigVector<std::uint32_t>().swap(face_);
+        BigVector<FaceBox>().swap(box_);
         built = 0;
     }
-    void Build() { Build(polys); }
-    void Build(const GS::Array<Poly>& faces)
+    void Build() { Build(gStore); }
+    static FaceBox BoxOf(const FaceStore& faces, std::size_t f)
     {
-        std::vector<std::array<double, 4>> boxes(faces.GetSize());
-        for (GS::USize f = 0; f < faces.GetSize(); ++f) {
-            double fa = DBL_MAX, fya = DBL_MAX, fb = -DBL_MAX, fyb = -DBL_MAX;
-            for (GS::USize i = 0; i < faces[f].outline.GetSize(); ++i) {
-                const API_Coord3D& p = faces[f].outline[i];
-                fa = std::min(fa, p.x), fb = std::max(fb, p.x), fya = std::min(fya, p.y), fyb = std::max(fyb, p.y);
-            }
-            boxes[f] = {fa, fb, fya, fyb};
+        FaceBox b{DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, faces.TriangleStart(f)};
+        for (const API_Coord3D& p : faces.Outline(f)) {
+            b.xa = std::min(b.xa, p.x), b.xb = std::max(b.xb, p.x);
+            b.ya = std::min(b.ya, p.y), b.yb = std::max(b.yb, p.y);
+            b.zTop = std::max(b.zTop, p.z);
         }
-        Build(std::move(boxes));
+        return b;
     }
-    // The index of faces whose outline boxes are `boxes`, in face order.
-    void Build(std::vector<std::array<double, 4>>&& boxes)
+    // The index of the store's faces, in face order.
+    void Build(const FaceStore& faces)
     {
         Clear();
-        built = boxes.size();
+        built = faces.Size();
         if (built == 0)
             return;
-        box_ = std::move(boxes);
+        box_.reserve(built);
         double xa = DBL_MAX, ya = DBL_MAX, xb = -DBL_MAX, yb = -DBL_MAX;
-        for (const auto& [fa, fb, fya, fyb] : box_)
-            xa = std::min(xa, fa), xb = std::max(xb, fb), ya = std::min(ya, fya), yb = std::max(yb, fyb);
+        for (std::size_t f = 0; f < built; ++f) {
+            const FaceBox b = BoxOf(faces, f);
+            box_.push_back(b);
+            xa = std::min(xa, b.xa), xb = std::max(xb, b.xb), ya = std::min(ya, b.ya), yb = std::max(yb, b.yb);
+        }
         if (xa > xb)
             return;
         // About one face per cell; at most 4M cells whatever the input.
@@ -87,7 +255,7 @@ struct FaceIndex {
         start_.assign(static_cast<std::size_t>(nx * ny) + 1, 0);
         // The cells each face's box (widened by the tolerance) covers.
         auto cover = [&](std::size_t f, auto&& visit) {
-            const auto& [fa, fb, fya, fyb] = box_[f];
+            const double fa = box_[f].xa, fb = box_[f].xb, fya = box_[f].ya, fyb = box_[f].yb;
             if (fa > fb)
                 return;
             const long ia = Clamp(static_cast<long>(std::floor((fa - kEps - x0) / cell)), nx);
@@ -103,22 +271,26 @@ struct FaceIndex {
         for (std::size_t k = 1; k < start_.size(); ++k)
             start_[k] += start_[k - 1];
         face_.resize(start_.back());
-        std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
+        BigVector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
         for (std::size_t f = 0; f < built; ++f)
             cover(f, [&](std::size_t k) { face_[fill[k]++] = static_cast<std::uint32_t>(f); });
     }
     // Keeps the faces marked in `keep` and numbers them anew, in order, on
-    // the same grid. The cells need not be sized for the faces left: a face
-    // that holds a point has the point within its widened box, so it is in the
-    // point's cell on any grid, and each cell still lists its faces in order.
-    void Keep(const std::vector<char>& keep)
+    // the same grid; `faces` holds the faces kept. The cells need not be
+    // sized for the faces left: a face that holds a point has the point within
+    // its widened box, so it is in the point's cell on any grid, and each cell
+    // still lists its faces in order.
+    void Keep(const std::vector<char>& keep, const FaceStore& faces)
     {
-        std::vector<std::uint32_t> number(box_.size());
+        BigVector<std::uint32_t> number(box_.size());
         std::size_t kept = 0;
         for (std::size_t f = 0; f < box_.size(); ++f) {
             number[f] = static_cast<std::uint32_t>(kept);
-            if (keep[f])
-                box_[kept++] = box_[f];
+            if (keep[f]) {
+                box_[kept] = box_[f];
+                box_[kept].triangle = faces.TriangleStart(kept);
+                ++kept;
+            }
         }
         box_.resize(kept);
         built = kept;
@@ -177,25 +349,43 @@ struct FaceIndex {
     // does not hold it (what ZOnFace would answer, without its reads).
     bool MayHold(std::uint32_t f, const API_Coord& p) const
     {
-        const auto& [fa, fb, fya, fyb] = box_[f];
-        return !(p.x < fa - 2 * kEps || p.x > fb + 2 * kEps || p.y < fya - 2 * kEps || p.y > fyb + 2 * kEps);
+        const FaceBox& b = box_[f];
+        return !(p.x < b.xa - 2 * kEps || p.x > b.xb + 2 * kEps || p.y < b.ya - 2 * kEps || p.y > b.yb + 2 * kEps);
     }
+    // True when face f is a triangle and p lies beyond the line of one of its
+    // edges, on the side away from the triangle, by several times the
+    // tolerance and more than the rounding of the test: then no corner and no
+    // edge comes within the tolerance of p, nor does the triangle hold it, and
+    // ZOnFace would answer false. False leaves it undecided.
+    bool SurelyOff(std::uint32_t f, const API_Coord& p, const FaceStore& faces) const
+    {
+        const std::uint32_t at = box_[f].triangle;
+        if (at == FaceStore::kNoTriangle)
+            return false;
+        const API_Coord3D* v = faces.Corners() + at;
+        constexpr double kRound = 16 * DBL_EPSILON;
+        const double ux = v[1].x - v[0].x, uy = v[1].y - v[0].y, wx = v[2].x - v[0].x, wy = v[2].y - v[0].y;
+        const double area = ux * wy - uy * wx;
+        // The winding must be beyond doubt.
+        if (!(std::fabs(area) > kRound * (std::fabs(ux * wy) + std::fabs(uy * wx))))
+            return false;
+        const double side = area > 0 ? 1.0 : -1.0;
+        const double reach =
+            4 * kEps + kRound * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(v[0].x) + std::fabs(v[0].y));
+        for (int i = 0; i < 3; ++i) {
+            const API_Coord3D &a = v[i], &b = v[i == 2 ? 0 : i + 1];
+            const double dx = b.x - a.x, dy = b.y - a.y, px = p.x - a.x, py = p.y - a.y;
+            const double out = -side * (dx * py - dy * px);
+            const double slack = kRound * (std::fabs(dx * py) + std::fabs(dy * px));
+            if (out - slack > 0 && (out - slack) * (out - slack) > reach * reach * (dx * dx + dy * dy))
+                return true;
+        }
+        return false;
+    }
+    double TopOf(std::uint32_t f) const { return box_[f].zTop; }
 };
 
 FaceIndex gIndex;
-
-bool Same3D(const API_Coord3D& a, const API_Coord3D& b)
-{
-    return std::fabs(a.x - b.x) < kEps && std::fabs(a.y - b.y) < kEps && std::fabs(a.z - b.z) < kEps;
-}
-
-bool Holds(const GS::Array<API_Coord3D>& c, const API_Coord3D& p)
-{
-    for (GS::USize i = 0; i < c.GetSize(); ++i)
-        if (Same3D(c[i], p))
-            return true;
-    return false;
-}
 
 GSErrCode Component(API_3DTypeID kind, long index, API_Component3D& c)
 {
@@ -228,10 +418,13 @@ public:
     }
     void PrepareEdges(long nEdge)
     {
-        edges_.assign(static_cast<std::size_t>(std::max(0L, nEdge)), API_EdgeType{});
-        edgeRead_.assign(edges_.size(), 0);
+        if (nEdge <= 0) {
+            BigVector<Edge>().swap(edges_);
+            return;
+        }
+        edges_.assign(static_cast<std::size_t>(nEdge), Edge{});
     }
-    const std::vector<API_Coord3D>& Vertices() const { return verts_; }
+    const BigVector<API_Coord3D>& Vertices() const { return verts_; }
     API_Coord3D Vertex(long index) const
     {
         if (index >= 1 && static_cast<std::size_t>(index) <= verts_.size())
@@ -240,38 +433,40 @@ public:
         ReadVertex(index, p);
         return p;
     }
-    bool Edge(long index, API_EdgeType& e)
+    // The vertex indices of an edge.
+    bool EdgeEnds(long index, std::int32_t& vert1, std::int32_t& vert2)
     {
         const bool inTable = index >= 1 && static_cast<std::size_t>(index) <= edges_.size();
         const auto k = static_cast<std::size_t>(index - 1);
-        if (inTable && edgeRead_[k]) {
-            e = edges_[k];
+        if (inTable && edges_[k].read) {
+            vert1 = edges_[k].vert1, vert2 = edges_[k].vert2;
             return true;
         }
         API_Component3D c;
         if (Component(API_3DEdge, index, c) != NoError)
             return false;
-        e = c.edge;
-        if (inTable) {
-            edges_[k] = e;
-            edgeRead_[k] = 1;
-        }
+        vert1 = c.edge.vert1, vert2 = c.edge.vert2;
+        if (inTable)
+            edges_[k] = {vert1, vert2, true};
         return true;
     }
 
 private:
-    std::vector<API_Coord3D> verts_;
-    std::vector<API_EdgeType> edges_;
-    std::vector<char> edgeRead_;
+    struct Edge {
+        std::int32_t vert1 = 0, vert2 = 0;
+        bool read = false;
+    };
+    BigVector<API_Coord3D> verts_;
+    BigVector<Edge> edges_;
 };
 
-// Reads one polygon into a face; false when a host read fails. `skip` is set
-// for faces that cannot carry a height (vertical in plan, fewer than three
-// corners); `up` tells whether the host's normal points upwards. Neither the
-// normal nor the corners' winding decides whether a face belongs to the
-// surface: solid operations leave faces of either orientation on the top, so
-// the surface is picked out of all faces afterwards (KeepSurface).
-bool ReadFace(const API_PgonType& pg, BodyTables& tables, Poly& face, bool& skip, bool& up)
+// Reads one polygon into the store's open face; false when a host read fails.
+// `skip` is set for faces that cannot carry a height (vertical in plan, fewer
+// than three corners); `up` tells whether the host's normal points upwards.
+// Neither the normal nor the corners' winding decides whether a face belongs
+// to the surface: solid operations leave faces of either orientation on the
+// top, so the surface is picked out of all faces afterwards (KeepSurface).
+bool ReadFace(const API_PgonType& pg, BodyTables& tables, FaceStore& store, bool& skip, bool& up)
 {
     skip = false;
     API_Component3D c;
@@ -282,54 +477,43 @@ bool ReadFace(const API_PgonType& pg, BodyTables& tables, Poly& face, bool& skip
     if (pg.iVect < 0)
         n = {-n.x, -n.y, -n.z};
     up = n.z > 0;
-    GS::Array<API_Coord3D> current;
-    // Room for the outline's corners at once (a triangle: three), not grown
-    // one corner at a time.
-    current.SetCapacity(static_cast<GS::USize>(std::clamp(pg.lastPedg - pg.firstPedg + 1, 0, 64)));
+    // Each 0 closes a ring (the first the outline, the others holes, empty
+    // ones too); the corners after the last 0 make one more ring.
     bool closedOne = false;
     for (long e = pg.firstPedg; e <= pg.lastPedg; ++e) {
         if (Component(API_3DPolyEdge, e, c) != NoError)
             return false;
         const long signedEdge = c.pedg.pedg;
         if (signedEdge == 0) {
-            if (!closedOne)
-                face.outline = std::move(current);
-            else
-                face.holes.Push(std::move(current));
+            store.EndRing();
             closedOne = true;
-            current.Clear();
             continue;
         }
-        API_EdgeType edge;
-        if (!tables.Edge(std::labs(signedEdge), edge))
+        std::int32_t va = 0, vb = 0;
+        if (!tables.EdgeEnds(std::labs(signedEdge), va, vb))
             return false;
-        long va = edge.vert1, vb = edge.vert2;
         if (signedEdge < 0)
             std::swap(va, vb);
         // A failed vertex read does not stop the build.
-        const API_Coord3D a = tables.Vertex(va), b = tables.Vertex(vb);
-        if (!Holds(current, a))
-            current.Push(a);
-        if (!Holds(current, b))
-            current.Push(b);
+        store.AddCorner(tables.Vertex(va));
+        store.AddCorner(tables.Vertex(vb));
     }
-    if (closedOne && current.GetSize() > 0)
-        face.holes.Push(std::move(current));
-    else if (!closedOne)
-        face.outline = std::move(current);
-    if (face.outline.GetSize() <= 2) {
+    if (!closedOne || store.OpenRingSize() > 0)
+        store.EndRing();
+    const Ring outline = store.OpenOutline();
+    if (outline.size() <= 2) {
         skip = true;
         return true;
     }
     // Vertical in plan: the host's normal or the corners say so.
-    const API_Coord3D nn = calc_normal(face.outline);
+    const API_Coord3D nn = calc_normal(outline);
     const double size = std::fabs(nn.x) + std::fabs(nn.y) + std::fabs(nn.z);
     if (std::fabs(n.z) < kEps || !(std::fabs(nn.z) > 1e-12 * size))
         skip = true;
     return true;
 }
 
-// What the faces in `polys` were read from: the element, its stamp, its
+// What the faces in the store were read from: the element, its stamp, its
 // operators with theirs, the shape and the vertex table of each of its bodies.
 // While all of it is unchanged the faces and their index serve again (a new
 // project may reuse a GUID and a stamp, hardly the same vertices as well).
@@ -340,7 +524,7 @@ struct FaceSource {
     std::int32_t firstBody = 0, lastBody = -1;
     std::vector<std::array<std::int32_t, 3>> bodies;  // vertices, edges, polygons
     std::vector<BodyTables> tables;
-    std::size_t faces = 0;  // polys' size when read
+    std::size_t faces = 0;  // the store's size when read
     bool valid = false;
 
     bool SameAs(const FaceSource& o) const
@@ -392,10 +576,10 @@ double SegmentDistance(const API_Coord3D& a, const API_Coord3D& b, API_Coord p, 
     return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
 }
 
-bool NearRing(const GS::Array<API_Coord3D>& ring, API_Coord p)
+bool NearRing(Ring ring, API_Coord p)
 {
-    const GS::USize n = ring.GetSize();
-    for (GS::USize i = 0; i < n; ++i) {
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
         // SegmentDistance's offset, its length taken only when the square
         // leaves it in doubt: farther than twice the tolerance it is off.
         const API_Coord3D &a = ring[i], &b = ring[i + 1 == n ? 0 : i + 1];
@@ -415,14 +599,14 @@ bool NearRing(const GS::Array<API_Coord3D>& ring, API_Coord p)
 // tolerance (a point on an edge shared by two faces, or on a corner of one
 // face that lies along the edge of its neighbour, is in both). The height is
 // the face's plane, kept within the face's own levels.
-bool ZOnFace(const Poly& face, API_Coord p, double& z)
+bool ZOnFace(const FaceStore& faces, std::size_t f, API_Coord p, double& z)
 {
-    const GS::Array<API_Coord3D>& v = face.outline;
-    const GS::USize n = v.GetSize();
+    const Ring v = faces.Outline(f);
+    const std::size_t n = v.size();
     if (n < 3)
         return false;
     double xa = DBL_MAX, xb = -DBL_MAX, ya = DBL_MAX, yb = -DBL_MAX, za = DBL_MAX, zb = -DBL_MAX;
-    for (GS::USize i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         if (std::fabs(v[i].x - p.x) < kEps && std::fabs(v[i].y - p.y) < kEps) {
             z = v[i].z;
             return true;
@@ -432,13 +616,14 @@ bool ZOnFace(const Poly& face, API_Coord p, double& z)
     }
     if (p.x < xa - kEps || p.x > xb + kEps || p.y < ya - kEps || p.y > yb + kEps)
         return false;
+    const std::size_t rings = faces.RingCount(f);
     bool inside = isInside(v, p);
-    for (GS::USize h = 0; inside && h < face.holes.GetSize(); ++h)
-        inside = !isInside(face.holes[h], p);
+    for (std::size_t h = 1; inside && h < rings; ++h)
+        inside = !isInside(faces.RingOf(f, h), p);
     if (!inside) {
         bool onEdge = NearRing(v, p);
-        for (GS::USize h = 0; !onEdge && h < face.holes.GetSize(); ++h)
-            onEdge = NearRing(face.holes[h], p);
+        for (std::size_t h = 1; !onEdge && h < rings; ++h)
+            onEdge = NearRing(faces.RingOf(f, h), p);
         if (!onEdge)
             return false;
     }
@@ -451,7 +636,7 @@ bool ZOnFace(const Poly& face, API_Coord p, double& z)
     }
     // Through the corners' mean: the plane of a triangle whatever its winding.
     API_Coord3D c{0, 0, 0};
-    for (GS::USize i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i)
         c = {c.x + v[i].x, c.y + v[i].y, c.z + v[i].z};
     const double k = 1.0 / static_cast<double>(n);
     c = {c.x * k, c.y * k, c.z * k};
@@ -460,12 +645,15 @@ bool ZOnFace(const Poly& face, API_Coord p, double& z)
 }
 
 // The highest face over `p` among the candidates: the surface seen from above.
-bool TopZ(const GS::Array<Poly>& faces, const FaceIndex& index, API_Coord p, double& z)
+bool TopZ(const FaceStore& faces, const FaceIndex& index, API_Coord p, double& z)
 {
     bool found = false;
     for (std::uint32_t f : index.Candidates(p)) {
         double zf = 0;
-        if (index.MayHold(f, p) && ZOnFace(faces[f], p, zf) && (!found || zf > z)) {
+        // A face wholly below the height found cannot raise it.
+        if (!index.MayHold(f, p) || (found && index.TopOf(f) < z) || index.SurelyOff(f, p, faces))
+            continue;
+        if (ZOnFace(faces, f, p, zf) && (!found || zf > z)) {
             z = zf;
             found = true;
         }
@@ -475,14 +663,15 @@ bool TopZ(const GS::Array<Poly>& faces, const FaceIndex& index, API_Coord p, dou
 
 // A point inside the face (off its edges): a triangle's centroid, or that of
 // the first triangle of its fan whose centroid the face holds.
-bool InteriorPoint(const Poly& face, API_Coord& p)
+bool InteriorPoint(const FaceStore& faces, std::size_t f, API_Coord& p)
 {
-    const GS::Array<API_Coord3D>& v = face.outline;
-    for (GS::USize i = 1; i + 1 < v.GetSize(); ++i) {
+    const Ring v = faces.Outline(f);
+    const std::size_t rings = faces.RingCount(f);
+    for (std::size_t i = 1; i + 1 < v.size(); ++i) {
         const API_Coord c{(v[0].x + v[i].x + v[i + 1].x) / 3, (v[0].y + v[i].y + v[i + 1].y) / 3};
         bool inside = isInside(v, c) && !NearRing(v, c);
-        for (GS::USize h = 0; inside && h < face.holes.GetSize(); ++h)
-            inside = !isInside(face.holes[h], c) && !NearRing(face.holes[h], c);
+        for (std::size_t h = 1; inside && h < rings; ++h)
+            inside = !isInside(faces.RingOf(f, h), c) && !NearRing(faces.RingOf(f, h), c);
         if (inside) {
             p = c;
             return true;
@@ -496,74 +685,57 @@ bool InteriorPoint(const Poly& face, API_Coord& p)
 // overhang) is dropped, and of two faces at one level the one facing down.
 // The host's normals alone do not tell: a solid operation's result may carry
 // top faces of either orientation.
-void KeepSurface(GS::Array<Poly>& all, const std::vector<char>& up, FaceIndex& index)
+void KeepSurface(FaceStore& all, const std::vector<char>& up, FaceIndex& index)
 {
     index.Build(all);
     constexpr double kLevelTol = 1e-6;
-    const GS::USize n = all.GetSize();
+    const std::size_t n = all.Size();
     std::vector<char> keep(n, 0);
-    // Each face's point and height on itself, then the faces taken cell by
-    // cell: each face's verdict depends on it alone, and the faces of one cell
-    // serve its faces' points while in cache.
-    struct Probe {
-        std::uint32_t f;
-        API_Coord c;
-        double z;
+    // The faces taken cell by cell (by their boxes' middles): each face's
+    // verdict depends on it alone, and the lists and boxes of one cell's
+    // faces serve its neighbours' faces while in cache.
+    BigVector<std::uint32_t> order(n), first(index.CellCount() + 2, 0);
+    auto cellOf = [&](std::size_t f) {
+        const FaceBox& b = index.box_[f];
+        const API_Coord middle{(b.xa + b.xb) / 2, (b.ya + b.yb) / 2};
+        const bool finite = std::isfinite(middle.x) && std::isfinite(middle.y);
+        const std::size_t k = finite ? index.Cell(middle) : FaceIndex::kNoCell;
+        return k == FaceIndex::kNoCell ? 0 : k;
     };
-    std::vector<std::size_t> cellOf(n, FaceIndex::kNoCell);
-    std::vector<Probe> probes(n);
-    std::vector<std::uint32_t> first(index.CellCount() + 2, 0);
-    for (GS::USize f = 0; f < n; ++f) {
+    if (index.CellCount() > 0) {
+        for (std::size_t f = 0; f < n; ++f)
+            ++first[cellOf(f) + 2];
+        for (std::size_t k = 2; k < first.size(); ++k)
+            first[k] += first[k - 1];
+        for (std::size_t f = 0; f < n; ++f)
+            order[first[cellOf(f) + 1]++] = static_cast<std::uint32_t>(f);
+    } else {
+        for (std::size_t f = 0; f < n; ++f)
+            order[f] = static_cast<std::uint32_t>(f);
+    }
+    BigVector<std::uint32_t>().swap(first);
+    for (const std::uint32_t f : order) {
         API_Coord c{};
         double zf = 0;
-        if (!InteriorPoint(all[f], c) || !ZOnFace(all[f], c, zf))
+        if (!InteriorPoint(all, f, c) || !ZOnFace(all, f, c, zf))
             continue;
-        probes[f] = {f, c, zf};
-        const std::size_t k = index.Cell(c);
-        // Far outside every face no other face holds the point: the face stays.
-        if (k == FaceIndex::kNoCell) {
-            keep[f] = 1;
-            continue;
-        }
-        cellOf[f] = k;
-        ++first[k + 2];
-    }
-    for (std::size_t k = 2; k < first.size(); ++k)
-        first[k] += first[k - 1];
-    // The probes laid out cell by cell, read in that order.
-    std::vector<Probe> byCell(first.back());
-    for (GS::USize f = 0; f < n; ++f)
-        if (cellOf[f] != FaceIndex::kNoCell)
-            byCell[first[cellOf[f] + 1]++] = probes[f];
-    std::vector<std::size_t>().swap(cellOf);
-    std::vector<Probe>().swap(probes);
-    for (std::size_t at = 0, k = 0; at < byCell.size(); ++at) {
-        const Probe& probe = byCell[at];
-        while (first[k + 1] <= at)
-            ++k;
-        const std::uint32_t f = probe.f;
-        const API_Coord c = probe.c;
-        const double zf = probe.z;
         double zg = 0;
         bool hidden = false;
-        const std::span<const std::uint32_t> candidates = index.CellFaces(k);
+        // Only a face reaching up to this one's level can hide it.
+        const double reach = zf - 2 * kLevelTol - 4 * DBL_EPSILON * std::fabs(zf);
+        // Far outside every face no other face holds the point: the face stays.
+        const std::span<const std::uint32_t> candidates = index.Candidates(c);
         for (std::size_t m = 0; !hidden && m < candidates.size(); ++m) {
             const std::uint32_t g = candidates[m];
-            if (g == f || !index.MayHold(g, c) || !ZOnFace(all[g], c, zg))
+            if (g == f || !index.MayHold(g, c) || index.TopOf(g) < reach || index.SurelyOff(g, c, all) ||
+                !ZOnFace(all, g, c, zg))
                 continue;
             hidden = zg > zf + kLevelTol || (std::fabs(zg - zf) <= kLevelTol && !up[f] && up[g]);
         }
         keep[f] = hidden ? 0 : 1;
     }
-    GS::USize kept = 0;
-    for (GS::USize f = 0; f < n; ++f)
-        if (keep[f]) {
-            if (kept != f)
-                all[kept] = std::move(all[f]);
-            ++kept;
-        }
-    all.SetSize(kept);
-    index.Keep(keep);
+    all.Keep(keep);
+    index.Keep(keep, all);
 }
 
 GSErrCode CreateElement(API_Element& element, API_ElementMemo& memo)
@@ -694,7 +866,7 @@ namespace {
 void ForgetFaces()
 {
     gFaces = FaceSource{};
-    polys.Clear();
+    gStore.Clear();
     gIndex.Clear();
 }
 
@@ -731,15 +903,19 @@ bool InitMesh(API_Element meshElem)
         src.tables.back().ReadVertices(c.body.nVert);
     }
     src.valid = stamped;
-    if (src.SameAs(gFaces) && polys.GetSize() == gFaces.faces)
+    if (src.SameAs(gFaces) && gStore.Size() == gFaces.faces)
         return true;
     forget();
     std::vector<char> up;  // per face read: does the host's normal point upwards
-    std::size_t faces = 0;
-    for (const auto& counts : src.bodies)
+    // A closed body's faces run along each of its edges twice.
+    std::size_t faces = 0, corners = 0;
+    for (const auto& counts : src.bodies) {
         faces += static_cast<std::size_t>(std::max(0, counts[2]));
-    polys.SetCapacity(static_cast<GS::USize>(std::min<std::size_t>(faces, std::size_t{1} << 26)));
-    up.reserve(std::min<std::size_t>(faces, std::size_t{1} << 26));
+        corners += 2 * static_cast<std::size_t>(std::max(0, counts[1]));
+    }
+    constexpr std::size_t kMostReserved = std::size_t{1} << 26;
+    gStore.Reserve(std::min(faces, kMostReserved), std::min(corners, 3 * kMostReserved));
+    up.reserve(std::min(faces, kMostReserved));
     for (long b = info.firstBody; b <= info.lastBody; ++b) {
         API_Component3D c;
         // The components read next are those of the current body.
@@ -756,12 +932,15 @@ bool InitMesh(API_Element meshElem)
             if (Component(API_3DPolygon, j, c) != NoError)
                 return false;
             const API_PgonType pg = c.pgon;
-            Poly face;
             bool skip = false, faceUp = false;
-            if (!ReadFace(pg, tables, face, skip, faceUp))
+            if (!ReadFace(pg, tables, gStore, skip, faceUp)) {
+                gStore.DropFace();
                 return false;
-            if (!skip) {
-                polys.Push(std::move(face));
+            }
+            if (skip) {
+                gStore.DropFace();
+            } else {
+                gStore.EndFace();
                 up.push_back(faceUp ? 1 : 0);
             }
         }
@@ -769,26 +948,36 @@ bool InitMesh(API_Element meshElem)
     }
     // The index that picked the surface serves its queries: no second pass
     // over the faces.
-    KeepSurface(polys, up, gIndex);
-    src.faces = polys.GetSize();
+    KeepSurface(gStore, up, gIndex);
+    src.faces = gStore.Size();
     gFaces = std::move(src);
     return true;
 }
 
 bool ZInMesh(API_Guid, API_Coord point, double& z)
 {
-    if (gIndex.built != polys.GetSize())
+    if (gIndex.built != gStore.Size())
         gIndex.Build();
-    return TopZ(polys, gIndex, point, z);
+    return TopZ(gStore, gIndex, point, z);
+}
+
+std::size_t SurfaceFaceCount()
+{
+    return gStore.Size();
+}
+
+std::span<const API_Coord3D> SurfaceFaceOutline(std::size_t face)
+{
+    return gStore.Outline(face);
 }
 
 bool ZNearMesh(API_Coord point, double& z)
 {
     double best = DBL_MAX;
     bool found = false;
-    auto ring = [&](const GS::Array<API_Coord3D>& r) {
-        const GS::USize n = r.GetSize();
-        for (GS::USize i = 0; i < n; ++i) {
+    auto ring = [&](Ring r) {
+        const std::size_t n = r.size();
+        for (std::size_t i = 0; i < n; ++i) {
             const API_Coord3D &a = r[i], &b = r[(i + 1) % n];
             double t = 0;
             const double d = SegmentDistance(a, b, point, t);
@@ -801,19 +990,17 @@ bool ZNearMesh(API_Coord point, double& z)
             }
         }
     };
-    for (GS::USize f = 0; f < polys.GetSize(); ++f) {
-        ring(polys[f].outline);
-        for (GS::USize h = 0; h < polys[f].holes.GetSize(); ++h)
-            ring(polys[f].holes[h]);
-    }
+    for (std::size_t f = 0; f < gStore.Size(); ++f)
+        for (std::size_t r = 0; r < gStore.RingCount(f); ++r)
+            ring(gStore.RingOf(f, r));
     return found;
 }
 
-bool isInside(GS::Array<API_Coord3D> const& c, API_Coord p)
+bool isInside(std::span<const API_Coord3D> c, API_Coord p)
 {
     bool inside = false;
-    const GS::USize n = c.GetSize();
-    for (GS::USize i = 0, j = n - 1; i < n; j = i++) {
+    const std::size_t n = c.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
         if ((c[i].y > p.y) != (c[j].y > p.y) &&
             (p.y - c[i].y) * (c[j].x - c[i].x) / (c[j].y - c[i].y) + c[i].x > p.x)
             inside = !inside;
@@ -821,11 +1008,11 @@ bool isInside(GS::Array<API_Coord3D> const& c, API_Coord p)
     return inside;
 }
 
-API_Coord3D calc_normal(GS::Array<API_Coord3D> const& c)
+API_Coord3D calc_normal(std::span<const API_Coord3D> c)
 {
     API_Coord3D n{0, 0, 0};
-    const GS::USize count = c.GetSize();
-    for (GS::USize i = 0; i < count; ++i) {
+    const std::size_t count = c.size();
+    for (std::size_t i = 0; i < count; ++i) {
         const API_Coord3D &a = c[i], &b = c[(i + 1) % count];
         n.x += (a.y - b.y) * (a.z + b.z);
         n.y += (a.z - b.z) * (a.x + b.x);
@@ -850,9 +1037,9 @@ bool Mesh::HeightsPoly2(API_Element& meshElem, VF_List<VF_Coord3DLong>& nodes, d
     missedNodes.Reset();
     if (!InitMesh(meshElem))
         return false;
-    if (polys.IsEmpty())
+    if (gStore.Empty())
         return nodes.IsEmpty();
-    if (gIndex.built != polys.GetSize())
+    if (gIndex.built != gStore.Size())
         gIndex.Build();
     // Each node's height depends on it alone: they are found in the order of
     // the index's cells, so that one cell's faces serve many nodes while in

@@ -4,6 +4,9 @@
 // angles, attaching elements to the terrain and keeping the skirt below it.
 #pragma once
 
+#include <cstddef>
+#include <span>
+
 #include "framework/core/VF_CoordLong.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
@@ -90,23 +93,21 @@ private:
     bool ReadVerticesOf(const API_Elem_Head& head, bool timings);
 };
 
-// One face of the mesh's surface seen from above, for the face-based height query.
-struct Poly {
-    GS::Array<API_Coord3D> outline;
-    GS::Array<GS::Array<API_Coord3D>> holes;
-};
-
-extern GS::Array<Poly> polys;
-
+// Reads the faces of the mesh's surface seen from above for the face-based
+// height query (kept until the mesh or its operators change); false when they
+// cannot be read.
 bool InitMesh(API_Element mesh);
+// The faces InitMesh read last: how many, and the corners of each one's outline.
+std::size_t SurfaceFaceCount();
+std::span<const API_Coord3D> SurfaceFaceOutline(std::size_t face);
 // The height of the surface at a plan point (of the mesh InitMesh read last);
 // false off the surface.
 bool ZInMesh(API_Guid guid, API_Coord point, double& z);
 // The height of the surface's edge point nearest to a plan point; false when
 // the mesh has no faces.
 bool ZNearMesh(API_Coord point, double& z);
-bool isInside(GS::Array<API_Coord3D> const& contour, API_Coord point);
-API_Coord3D calc_normal(GS::Array<API_Coord3D> const& contour);
+bool isInside(std::span<const API_Coord3D> contour, API_Coord point);
+API_Coord3D calc_normal(std::span<const API_Coord3D> contour);
 API_Coord3D cross(API_Coord3D u, API_Coord3D w);
 double calcZ(API_Coord3D a, API_Coord3D b, API_Coord3D c, API_Coord point);
 

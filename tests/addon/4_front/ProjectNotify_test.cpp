@@ -35,9 +35,9 @@ TEST_F(ProjectNotifyTest, OpeningClosingOrStartingAProjectDropsTheTerrainFaces)
         double lowest = 0, highest = 0;
         ASSERT_TRUE(m.HeightsPoly2(terrain, nodes, lowest, highest));
         EXPECT_NEAR(nodes[0].c.z, 3, 1e-9);
-        ASSERT_GT(polys.GetSize(), 0u);
+        ASSERT_GT(SurfaceFaceCount(), 0u);
         Notify_Project_Proc(event, 0);
-        EXPECT_EQ(polys.GetSize() == 0, drops);
+        EXPECT_EQ(SurfaceFaceCount() == 0, drops);
     }
 }
 

@@ -1,6 +1,7 @@
 // Terrain heights and terrain model queries on meshes built by the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -155,7 +156,7 @@ TEST_F(MeshTest, HeightsFromFacesFollowThePlaneAndMissesAreListed)
     EXPECT_EQ(m.missedNodes[0], 5);
     EXPECT_EQ(m.missedNodes[1], 7);
     EXPECT_EQ(m.missedNodes[2], 8);
-    EXPECT_EQ(polys.GetSize(), 2u * 8 - 4 - 2);   // 8 points, 4 on the hull
+    EXPECT_EQ(SurfaceFaceCount(), 2u * 8 - 4 - 2);  // 8 points, 4 on the hull
     EXPECT_TRUE(SimHost::ReportLines().empty());  // no diagnostics unless asked for
 }
 
@@ -352,4 +353,49 @@ TEST_F(MeshTest, HeightsOfACutTerrainMatchTheHighestFaceByBruteForce)
         EXPECT_NEAR(z, Plane(x, y), 1e-9) << "the surface left is the plane's";
     }
     EXPECT_GT(inside, 1000);
+}
+
+// A node within the coordinate tolerance (1e-7) of the terrain's rim is on
+// the terrain and takes the height of the edge under it; a few tolerances
+// beyond the rim it is off and listed as missed. Both hold where coordinates
+// are survey-sized, whose rounding is far coarser than near the origin.
+TEST_F(MeshTest, NodesJustOutsideTheRimAreOnItWithinTheTolerance)
+{
+    struct Case {
+        double origin;  // the terrain's lower left corner, on both axes
+        double beyond;  // how far outside the rim the node lies
+        bool on;
+    };
+    for (const Case& c : {Case{0, 0.5e-7, true}, Case{0, 5e-7, false}, Case{6.5e6, 0.5e-7, true},
+                          Case{6.5e6, 5e-7, false}}) {
+        {
+            const double o = c.origin, size = 10;
+            auto plane = [&](double x, double y) { return Plane(x - o, y - o); };
+            const std::vector<API_Coord3D> levelPoints = {{o + 3, o + 2.5, plane(o + 3, o + 2.5)},
+                                                          {o + 7, o + 6, plane(o + 7, o + 6)}};
+            API_Element terrain{};
+            const std::vector<double> corners = {plane(o, o), plane(o + size, o), plane(o + size, o + size),
+                                                 plane(o, o + size)};
+            terrain.header.guid = host->AddMesh({{o, o}, {o + size, o}, {o + size, o + size}, {o, o + size}, {o, o}},
+                                                corners, levelPoints, 2);
+            ASSERT_EQ(ACAPI_Element_Get(&terrain), NoError);
+            // Below the bottom edge, left of the left edge, beyond the upper right corner.
+            const std::vector<API_Coord> at = {{o + 4.25, o - c.beyond}, {o - c.beyond, o + 6.5},
+                                               {o + size + c.beyond, o + size + c.beyond}};
+            VF_List<VF_Coord3DLong> nodes = Nodes(at);
+            double lowest = 0, highest = 0;
+            Mesh m;
+            ASSERT_TRUE(m.HeightsPoly2(terrain, nodes, lowest, highest));
+            EXPECT_EQ(m.missedNodes.GetCount(), c.on ? 0 : 3) << c.origin << " " << c.beyond;
+            for (long i = 0; i < nodes.GetCount(); ++i) {
+                // On the rim's plane either way: off the terrain the nearest rim point gives it.
+                const double x = std::clamp(at[static_cast<std::size_t>(i)].x, o, o + size);
+                const double y = std::clamp(at[static_cast<std::size_t>(i)].y, o, o + size);
+                EXPECT_NEAR(nodes[i].c.z, plane(x, y), 1e-6) << c.origin << " " << c.beyond << " " << i;
+            }
+        }
+        // A new project for the next case (the nodes and the query gone first).
+        TearDown();
+        SetUp();
+    }
 }

@@ -92,11 +92,11 @@ protected:
     static double TopArea()
     {
         double top = 0;
-        for (GS::USize f = 0; f < polys.GetSize(); ++f) {
-            const auto& o = polys[f].outline;
-            for (GS::USize i = 0; i < o.GetSize(); ++i) {
+        for (std::size_t f = 0; f < SurfaceFaceCount(); ++f) {
+            const std::span<const API_Coord3D> o = SurfaceFaceOutline(f);
+            for (std::size_t i = 0; i < o.size(); ++i) {
                 const API_Coord3D& a = o[i];
-                const API_Coord3D& b = o[(i + 1) % o.GetSize()];
+                const API_Coord3D& b = o[(i + 1) % o.size()];
                 top += (a.x * b.y - b.x * a.y) / 2;
             }
         }

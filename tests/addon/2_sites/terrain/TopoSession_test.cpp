@@ -171,7 +171,7 @@ TEST_F(TopoSessionTest, SurveyedSiteBuildsATerrainTrueToItsPointsAndLines)
             EXPECT_NEAR(z, (a.z + b.z) / 2, 1e-6) << chain[k] << "-" << chain[k + 1];
         }
     // A triangulation of n inner and b boundary points has 2n + b - 2 triangles.
-    EXPECT_EQ(static_cast<long>(polys.GetSize()), 2 * inside + boundary - 2);
+    EXPECT_EQ(static_cast<long>(SurfaceFaceCount()), 2 * inside + boundary - 2);
     // Another placement order gives the same surface.
     std::vector<std::pair<API_Coord, double>> probes;
     std::mt19937 rng(11);
@@ -189,7 +189,7 @@ TEST_F(TopoSessionTest, SurveyedSiteBuildsATerrainTrueToItsPointsAndLines)
         if (VF_Poly::CoordInside(outline, c, 1e-7) == 1 && ZInMesh(mesh.header.guid, c, z))
             probes.push_back({c, z});
     }
-    const std::size_t triangles = polys.GetSize();
+    const std::size_t triangles = SurfaceFaceCount();
     CheckArea(outline);
     outlineList.reset();
     TearDown();
@@ -212,7 +212,7 @@ TEST_F(TopoSessionTest, SurveyedSiteBuildsATerrainTrueToItsPointsAndLines)
     const std::vector<API_Element> again = Elements(EntTerrain, API_ElemType_Mesh);
     ASSERT_EQ(again.size(), 1u);
     ASSERT_TRUE(InitMesh(again[0]));
-    EXPECT_EQ(polys.GetSize(), triangles);
+    EXPECT_EQ(SurfaceFaceCount(), triangles);
     for (const auto& [c, z] : probes) {
         double z2 = 0;
         ASSERT_TRUE(ZInMesh(again[0].header.guid, c, z2));
