@@ -505,6 +505,11 @@ public:
         items_.clear();  // its room becomes the body's vertices
         ConstrainLevelLines();
         arena_.Close();
+        // Where the crossings made more vertices than the nodes' room holds,
+        // the body takes fresh room anyway: the nodes' goes back now, before
+        // the crossings' heights and the labelling need theirs.
+        if (items_.capacity() < cdt_.number_of_vertices() + ContourNodes())
+            std::vector<Point3>().swap(items_);
         // Crossings of level lines inside the outline leave every contour
         // edge whole, and the faces they make take their side from their
         // neighbours as any other new face does; a crossing on a contour edge
