@@ -110,8 +110,10 @@ public:
                 return nullptr;
             HostMemory::PrepareForWrite(base, size);
             chunks_.push_back({static_cast<char*>(base), size, 0, 0});
-            // Later chunks hold what the constraints add.
-            next_ = std::max<std::size_t>(size / 64, std::size_t{1} << 20);
+            // Later chunks hold what the constraints add, about one block
+            // each: the room a chunk has left when a block does not fit is
+            // never used, and counts while the triangulation is at its largest.
+            next_ = std::max<std::size_t>(size / 1024, std::size_t{1} << 16);
         }
         Chunk& c = chunks_.back();
         void* p = c.base + c.used;
