@@ -110,8 +110,10 @@ public:
                 return nullptr;
             HostMemory::PrepareForWrite(base, size);
             chunks_.push_back({static_cast<char*>(base), size, 0, 0});
-            // Later chunks hold what the constraints add.
-            next_ = std::max<std::size_t>(size / 64, std::size_t{1} << 20);
+            // Later chunks hold what the constraints add, about one block
+            // each: the room a chunk has left when a block does not fit is
+            // never used, and counts while the triangulation is at its largest.
+            next_ = std::max<std::size_t>(size / 1024, std::size_t{1} << 16);
         }
         Chunk& c = chunks_.back();
         void* p = c.base + c.used;
@@ -505,6 +507,11 @@ public:
         items_.clear();  // its room becomes the body's vertices
         ConstrainLevelLines();
         arena_.Close();
+        // Where the crossings made more vertices than the nodes' room holds,
+        // the body takes fresh room anyway: the nodes' goes back now, before
+        // the crossings' heights and the labelling need theirs.
+        if (items_.capacity() < cdt_.number_of_vertices() + ContourNodes())
+            std::vector<Point3>().swap(items_);
         // Crossings of level lines inside the outline leave every contour
         // edge whole, and the faces they make take their side from their
         // neighbours as any other new face does; a crossing on a contour edge
@@ -552,9 +559,12 @@ private:
     // Each line starts where the one before it ended, the first at the
     // first node: level-line node id k is node k - firstLineNode_.
     bool linesInOrder_ = false;
-    // The heights of the vertices made where constraints cross, by id from
-    // the node count up.
-    std::vector<double> crossingHeights_;
+    // The vertices made where constraints cross, by id from the node count
+    // up: their place in plan and, in z, their height.
+    std::vector<Point3> crossings_;
+    // Nodes that took over a vertex standing where a later node was inserted:
+    // the vertex's place, which is not the node's own.
+    std::vector<std::pair<std::uint32_t, P2>> placed_;
     std::vector<std::vector<std::uint32_t>> contourIds_;  // outline and holes as representatives
     std::vector<std::pair<std::uint64_t, std::string>> notes_;  // ordered by key
     bool simple_ = true;  // no constraint crossed, split or lay outside
@@ -835,6 +845,7 @@ private:
         if (id < r) {
             rep_[r] = id;
             v->info().id = static_cast<std::int32_t>(id);
+            placed_.emplace_back(id, v->point());
             handle_[id] = v;
         } else {
             rep_[id] = r;
@@ -1051,6 +1062,7 @@ private:
     void Retriangulate()
     {
         cdt_.clear();
+        placed_.clear();  // every vertex stands at its own node from here
         std::vector<std::pair<P2, VInfo>> pts;
         for (std::uint32_t id = 0; id < NodeCount(); ++id)
             if (keep_[id] && rep_[id] == id)
@@ -1101,7 +1113,7 @@ private:
                 made.push_back(v);
         if (made.empty())
             return false;
-        crossingHeights_.reserve(made.size());
+        crossings_.reserve(made.size());
         std::size_t count = 0;
         for (const auto& ids : contourIds_)
             count += ids.size();
@@ -1148,8 +1160,8 @@ private:
                     h = h_[a] + t * (h_[b] - h_[a]);
                 }
             }
-            v->info().id = static_cast<std::int32_t>(NodeCount() + crossingHeights_.size());
-            crossingHeights_.push_back(h);
+            v->info().id = static_cast<std::int32_t>(NodeCount() + crossings_.size());
+            crossings_.push_back({px, py, h});
         }
         return true;
     }
@@ -1530,13 +1542,16 @@ private:
         Body& body = result_.body;
         body.heightField = true;
         ReleaseNodeTable();
-        // A corner is numbered when first met; its height is looked up after
-        // the pass over the faces, from the node id kept in z meanwhile: the
-        // look-ups are then independent of each other and overlap.
+        // A corner is numbered when first met and only its node id is kept
+        // meanwhile: its place and height are written once the triangulation
+        // has gone, so that the body's vertices need no room of their own
+        // while it is at its largest.
+        std::vector<std::uint32_t> topIds;
+        topIds.reserve(cdt_.number_of_vertices());
         auto topIndex = [&](CDT::Vertex_handle v) {
             if (v->info().top == kNone) {
-                v->info().top = static_cast<std::uint32_t>(body.vertices.size());
-                body.vertices.push_back({v->point().x(), v->point().y(), static_cast<double>(v->info().id)});
+                v->info().top = static_cast<std::uint32_t>(topIds.size());
+                topIds.push_back(static_cast<std::uint32_t>(v->info().id));
             }
             return v->info().top;
         };
@@ -1544,12 +1559,13 @@ private:
         // millions of entries would copy them and touch fresh memory again.
         const std::size_t contourNodes = ContourNodes();
         const std::size_t faces = cdt_.number_of_faces();
+        const std::size_t vertexRoom = cdt_.number_of_vertices() + contourNodes;
         body.vertices.swap(items_);
         // The nodes' room is empty by now; where the crossings need more,
-        // it goes before the larger room is taken.
-        if (body.vertices.capacity() < cdt_.number_of_vertices() + contourNodes)
+        // it went back before their heights were found, and the larger room
+        // is taken once the triangulation has gone.
+        if (body.vertices.capacity() < vertexRoom)
             std::vector<Point3>().swap(body.vertices);
-        body.vertices.reserve(cdt_.number_of_vertices() + contourNodes);
         body.faces.reserve(faces + contourNodes, 3 * faces + 5 * contourNodes);
         std::unordered_map<std::uint32_t, std::uint32_t> next;  // boundary edge a -> b, inside on the left
         bool pinched = false;
@@ -1589,11 +1605,42 @@ private:
             }
         }
         body.faces.AddTriangles(std::span(corners).first(batch));
-        HeightsOfTop();
         // The triangulation is no longer needed: give its memory back before
-        // the skirt and the bottom are added.
+        // the top's vertices, the skirt and the bottom are added.
         cdt_.clear();
+        body.vertices.reserve(vertexRoom);
+        TopVertices(topIds);
         SkirtAndBottom(next, pinched);
+    }
+
+    // The top's vertices from their node ids in order of number: a node's
+    // place is its input's, a crossing's its own.
+    void TopVertices(std::vector<std::uint32_t>& topIds)
+    {
+        Body& body = result_.body;
+        const std::size_t nodes = h_.size();
+        std::sort(placed_.begin(), placed_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const std::uint32_t id : topIds) {
+            if (id < nodes) {
+                double x, y;
+                const auto at = std::lower_bound(placed_.begin(), placed_.end(), id,
+                                                 [](const auto& e, std::uint32_t k) { return e.first < k; });
+                if (at != placed_.end() && at->first == id) {
+                    x = at->second.x(), y = at->second.y();
+                } else {
+                    const MeshNode m = Node(id);
+                    x = m.x, y = m.y;
+                }
+                body.vertices.push_back({x, y, in_.baseZ + h_[id]});
+            } else {
+                const Point3& c = crossings_[id - nodes];
+                body.vertices.push_back({c.x, c.y, in_.baseZ + c.z});
+            }
+        }
+        std::vector<std::uint32_t>().swap(topIds);
+        std::vector<double>().swap(h_);
+        std::vector<Point3>().swap(crossings_);
+        std::vector<std::pair<std::uint32_t, P2>>().swap(placed_);
     }
 
     // The top's vertices hold their node ids in z until here.
@@ -1609,10 +1656,10 @@ private:
                     __builtin_prefetch(h_.data() + ahead);
             Point3& p = body.vertices[t];
             const auto id = static_cast<std::size_t>(p.z);
-            p.z = in_.baseZ + (id < nodes ? h_[id] : crossingHeights_[id - nodes]);
+            p.z = in_.baseZ + (id < nodes ? h_[id] : crossings_[id - nodes].z);
         }
         std::vector<double>().swap(h_);
-        std::vector<double>().swap(crossingHeights_);
+        std::vector<Point3>().swap(crossings_);
     }
 
     // The body below the top: `next` holds the boundary edges a -> b with the
