@@ -186,20 +186,22 @@ public:
             flipped_[i] = Before(b, a);
             const bool finite = std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y);
             if (finite && (Before(a, b) || Before(b, a))) {
-                ends_.push_back({i, kStart});
-                ends_.push_back({i, kEnd});
+                ends_.push_back({flipped_[i] ? b : a, i, kStart});
+                ends_.push_back({flipped_[i] ? a : b, i, kEnd});
             }
         }
-        // Sorted as events made once each: deriving both from their segments
-        // in every comparison cost more than the sweep itself. The order is
-        // total (no two ends share segment and kind), so the result is the
-        // same either way.
-        std::vector<Event> order(ends_.size());
-        for (std::size_t k = 0; k < ends_.size(); ++k)
-            order[k] = Of(ends_[k]);
-        std::sort(order.begin(), order.end(), [](const Event& l, const Event& r) { return Later()(r, l); });
-        for (std::size_t k = 0; k < order.size(); ++k)
-            ends_[k] = {order[k].a, static_cast<std::uint32_t>(order[k].kind)};
+        // Each end keeps its point, so sorting and sweeping never go back to
+        // the segments for it; the order is that of the events they stand
+        // for, and total (no two ends share segment and kind).
+        std::sort(ends_.begin(), ends_.end(), [](const Endpoint& l, const Endpoint& r) {
+            if (l.at.x != r.at.x)
+                return l.at.x < r.at.x;
+            if (l.at.y != r.at.y)
+                return l.at.y < r.at.y;
+            if (l.kind != r.kind)
+                return l.kind < r.kind;
+            return l.seg < r.seg;
+        });
     }
 
     std::vector<Pair> Run()
@@ -227,8 +229,10 @@ public:
     }
 
 private:
-    // A segment's start or end, sorted once; crossings come from a heap.
+    // A segment's start or end with its point, sorted once; crossings come
+    // from a heap.
     struct Endpoint {
+        Point at;
         std::uint32_t seg;
         std::uint32_t kind;
     };
@@ -239,11 +243,7 @@ private:
         const VF_Segment2D& s = in_[i];
         return flipped_[i] ? Seg{s.end.x, s.end.y, s.start.x, s.start.y} : Seg{s.start.x, s.start.y, s.end.x, s.end.y};
     }
-    Event Of(const Endpoint& e) const
-    {
-        const Seg s = At(e.seg);
-        return {e.kind == kStart ? Point{s.x1, s.y1} : Point{s.x2, s.y2}, int(e.kind), e.seg, e.seg};
-    }
+    static Event Of(const Endpoint& e) { return {e.at, int(e.kind), e.seg, e.seg}; }
 
     // Where a segment starting now goes below t: below t's line, else the
     // flatter (vertical is steepest), else the earlier.
