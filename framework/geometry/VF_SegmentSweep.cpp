@@ -52,12 +52,13 @@ struct Later {
 // The segments crossing the sweep line, bottom to top: a treap for finding
 // where a segment goes, with each node linked to its neighbours. A node
 // holds a segment; two neighbours that cross exchange their segments, so the
-// tree's shape stays and its order follows the sweep.
+// tree's shape stays and its order follows the sweep. Nodes are taken from
+// a list that reuses those given back, so the few segments under the line
+// at once share a small, dense stretch of memory however many there are in
+// all; a node's priority is that of the segment it was made for.
 class Status {
 public:
-    explicit Status(std::size_t n)
-        : left_(n, kNil), right_(n, kNil), parent_(n, kNil), prev_(n, kNil), next_(n, kNil), prio_(n), seg_(n, kNil),
-          nodeOf_(n, kNil)
+    explicit Status(std::size_t n) : prio_(n), nodeOf_(n, kNil)
     {
         std::uint64_t r = 0x9E3779B97F4A7C15ull;  // a fixed seed: the same input, the same work
         for (auto& p : prio_) {
@@ -69,104 +70,122 @@ public:
     }
 
     std::uint32_t NodeOf(std::uint32_t s) const { return nodeOf_[s]; }
-    std::uint32_t SegOf(std::uint32_t node) const { return seg_[node]; }
-    std::uint32_t Prev(std::uint32_t node) const { return prev_[node]; }
-    std::uint32_t Next(std::uint32_t node) const { return next_[node]; }
+    std::uint32_t SegOf(std::uint32_t node) const { return nodes_[node].seg; }
+    std::uint32_t Prev(std::uint32_t node) const { return nodes_[node].prev; }
+    std::uint32_t Next(std::uint32_t node) const { return nodes_[node].next; }
 
-    // Puts segment s (node s) where `below(s, t)` says, walking from the root.
+    // Puts segment s where `below(s, t)` says, walking from the root.
     template <class Below>
     std::uint32_t Insert(std::uint32_t s, Below&& below)
     {
-        const std::uint32_t z = s;
-        seg_[z] = s;
+        std::uint32_t z;
+        if (free_.empty()) {
+            z = static_cast<std::uint32_t>(nodes_.size());
+            nodes_.emplace_back();
+        } else {
+            z = free_.back();
+            free_.pop_back();
+        }
         nodeOf_[s] = z;
         std::uint32_t x = root_, p = kNil;
         bool goLeft = false;
         while (x != kNil) {
             p = x;
-            goLeft = below(s, seg_[x]);
-            x = goLeft ? left_[x] : right_[x];
+            goLeft = below(s, nodes_[x].seg);
+            x = goLeft ? nodes_[x].left : nodes_[x].right;
         }
-        parent_[z] = p;
-        left_[z] = right_[z] = kNil;
+        Node& n = nodes_[z];
+        n = {kNil, kNil, p, kNil, kNil, prio_[s], s};
         if (p == kNil) {
             root_ = z;
-            prev_[z] = next_[z] = kNil;
         } else if (goLeft) {
-            left_[p] = z;
-            next_[z] = p;
-            prev_[z] = prev_[p];
-            if (prev_[p] != kNil)
-                next_[prev_[p]] = z;
-            prev_[p] = z;
+            Node& up = nodes_[p];
+            up.left = z;
+            n.next = p;
+            n.prev = up.prev;
+            if (up.prev != kNil)
+                nodes_[up.prev].next = z;
+            up.prev = z;
         } else {
-            right_[p] = z;
-            prev_[z] = p;
-            next_[z] = next_[p];
-            if (next_[p] != kNil)
-                prev_[next_[p]] = z;
-            next_[p] = z;
+            Node& down = nodes_[p];
+            down.right = z;
+            n.prev = p;
+            n.next = down.next;
+            if (down.next != kNil)
+                nodes_[down.next].prev = z;
+            down.next = z;
         }
-        while (parent_[z] != kNil && prio_[z] > prio_[parent_[z]])
+        while (nodes_[z].parent != kNil && nodes_[z].prio > nodes_[nodes_[z].parent].prio)
             RotateUp(z);
         return z;
     }
 
     void Erase(std::uint32_t z)
     {
-        while (left_[z] != kNil || right_[z] != kNil) {
-            const std::uint32_t l = left_[z], r = right_[z];
-            RotateUp(r == kNil || (l != kNil && prio_[l] > prio_[r]) ? l : r);
+        while (nodes_[z].left != kNil || nodes_[z].right != kNil) {
+            const std::uint32_t l = nodes_[z].left, r = nodes_[z].right;
+            RotateUp(r == kNil || (l != kNil && nodes_[l].prio > nodes_[r].prio) ? l : r);
         }
-        const std::uint32_t p = parent_[z];
+        Node& n = nodes_[z];
+        const std::uint32_t p = n.parent;
         if (p == kNil)
             root_ = kNil;
-        else if (left_[p] == z)
-            left_[p] = kNil;
+        else if (nodes_[p].left == z)
+            nodes_[p].left = kNil;
         else
-            right_[p] = kNil;
-        if (prev_[z] != kNil)
-            next_[prev_[z]] = next_[z];
-        if (next_[z] != kNil)
-            prev_[next_[z]] = prev_[z];
-        nodeOf_[seg_[z]] = kNil;
-        prev_[z] = next_[z] = parent_[z] = kNil;
+            nodes_[p].right = kNil;
+        if (n.prev != kNil)
+            nodes_[n.prev].next = n.next;
+        if (n.next != kNil)
+            nodes_[n.next].prev = n.prev;
+        nodeOf_[n.seg] = kNil;
+        free_.push_back(z);
     }
 
     // Neighbours that crossed: each takes the other's place.
     void Exchange(std::uint32_t lower, std::uint32_t upper)
     {
-        std::swap(seg_[lower], seg_[upper]);
-        nodeOf_[seg_[lower]] = lower;
-        nodeOf_[seg_[upper]] = upper;
+        std::swap(nodes_[lower].seg, nodes_[upper].seg);
+        nodeOf_[nodes_[lower].seg] = lower;
+        nodeOf_[nodes_[upper].seg] = upper;
     }
 
 private:
+    struct Node {
+        std::uint32_t left, right, parent, prev, next, prio, seg;
+    };
+
     void RotateUp(std::uint32_t z)
     {
-        const std::uint32_t p = parent_[z], g = parent_[p];
-        if (left_[p] == z) {
-            left_[p] = right_[z];
-            if (right_[z] != kNil)
-                parent_[right_[z]] = p;
-            right_[z] = p;
+        Node& n = nodes_[z];
+        const std::uint32_t p = n.parent;
+        Node& up = nodes_[p];
+        const std::uint32_t g = up.parent;
+        if (up.left == z) {
+            up.left = n.right;
+            if (n.right != kNil)
+                nodes_[n.right].parent = p;
+            n.right = p;
         } else {
-            right_[p] = left_[z];
-            if (left_[z] != kNil)
-                parent_[left_[z]] = p;
-            left_[z] = p;
+            up.right = n.left;
+            if (n.left != kNil)
+                nodes_[n.left].parent = p;
+            n.left = p;
         }
-        parent_[p] = z;
-        parent_[z] = g;
+        up.parent = z;
+        n.parent = g;
         if (g == kNil)
             root_ = z;
-        else if (left_[g] == p)
-            left_[g] = z;
+        else if (nodes_[g].left == p)
+            nodes_[g].left = z;
         else
-            right_[g] = z;
+            nodes_[g].right = z;
     }
 
-    std::vector<std::uint32_t> left_, right_, parent_, prev_, next_, prio_, seg_, nodeOf_;
+    std::vector<std::uint32_t> prio_;    // by segment
+    std::vector<std::uint32_t> nodeOf_;  // by segment
+    std::vector<Node> nodes_;
+    std::vector<std::uint32_t> free_;
     std::uint32_t root_ = kNil;
 };
 
@@ -186,20 +205,22 @@ public:
             flipped_[i] = Before(b, a);
             const bool finite = std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y);
             if (finite && (Before(a, b) || Before(b, a))) {
-                ends_.push_back({i, kStart});
-                ends_.push_back({i, kEnd});
+                ends_.push_back({flipped_[i] ? b : a, i, kStart});
+                ends_.push_back({flipped_[i] ? a : b, i, kEnd});
             }
         }
-        // Sorted as events made once each: deriving both from their segments
-        // in every comparison cost more than the sweep itself. The order is
-        // total (no two ends share segment and kind), so the result is the
-        // same either way.
-        std::vector<Event> order(ends_.size());
-        for (std::size_t k = 0; k < ends_.size(); ++k)
-            order[k] = Of(ends_[k]);
-        std::sort(order.begin(), order.end(), [](const Event& l, const Event& r) { return Later()(r, l); });
-        for (std::size_t k = 0; k < order.size(); ++k)
-            ends_[k] = {order[k].a, static_cast<std::uint32_t>(order[k].kind)};
+        // Each end keeps its point, so sorting and sweeping never go back to
+        // the segments for it; the order is that of the events they stand
+        // for, and total (no two ends share segment and kind).
+        std::sort(ends_.begin(), ends_.end(), [](const Endpoint& l, const Endpoint& r) {
+            if (l.at.x != r.at.x)
+                return l.at.x < r.at.x;
+            if (l.at.y != r.at.y)
+                return l.at.y < r.at.y;
+            if (l.kind != r.kind)
+                return l.kind < r.kind;
+            return l.seg < r.seg;
+        });
     }
 
     std::vector<Pair> Run()
@@ -227,8 +248,10 @@ public:
     }
 
 private:
-    // A segment's start or end, sorted once; crossings come from a heap.
+    // A segment's start or end with its point, sorted once; crossings come
+    // from a heap.
     struct Endpoint {
+        Point at;
         std::uint32_t seg;
         std::uint32_t kind;
     };
@@ -239,11 +262,7 @@ private:
         const VF_Segment2D& s = in_[i];
         return flipped_[i] ? Seg{s.end.x, s.end.y, s.start.x, s.start.y} : Seg{s.start.x, s.start.y, s.end.x, s.end.y};
     }
-    Event Of(const Endpoint& e) const
-    {
-        const Seg s = At(e.seg);
-        return {e.kind == kStart ? Point{s.x1, s.y1} : Point{s.x2, s.y2}, int(e.kind), e.seg, e.seg};
-    }
+    static Event Of(const Endpoint& e) { return {e.at, int(e.kind), e.seg, e.seg}; }
 
     // Where a segment starting now goes below t: below t's line, else the
     // flatter (vertical is steepest), else the earlier.
