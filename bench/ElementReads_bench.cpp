@@ -6,6 +6,12 @@
 // - Creating one mesh of many level points in an undoable step, beside one
 //   plain copy of its level points: the host must keep one copy of them; the
 //   undo step needs no second one.
+// - Creating many survey points in one undoable step as an import does (each
+//   point created, observed and given its record; the new-element events
+//   delivered), beside plain copies of the points' parts and records: the
+//   host's cost per element created (ours_B_per_point: the heap's growth per
+//   point, the project's records, the undo step, the events and the call log
+//   included).
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -17,6 +23,8 @@
 #include "host/types/ApiElements.hpp"
 #include "host/types/CallLog.hpp"
 #include "host/gsroot/Memory.hpp"
+#include "host/model/Notifications.hpp"
+#include "host/model/Project.hpp"
 #include "host/script/SimHost.hpp"
 
 namespace {
@@ -149,6 +157,92 @@ void BM_UndoableMeshCreate(benchmark::State& state)
 }
 
 BENCHMARK(BM_UndoableMeshCreate)
+    ->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+// The project made afresh after the clock stops.
+struct Made {
+    std::size_t points = 0;
+    ~Made()
+    {
+        HostModel::NewProject();
+        HostCalls::ClearLog();
+        HostModel::Notify::ClearDeliveryLog();
+    }
+};
+
+std::size_t gArrived = 0;
+GSErrCode CountArrivals(const API_NotifyElementType*)
+{
+    ++gArrived;
+    return NoError;
+}
+
+void BM_UndoableImportCreate(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    SimHost host;
+    HostModel::Notify::CatchNewElement(API_ElemType_Hotspot, CountArrivals);
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> u(0, 1000);
+    std::vector<API_Coord> at(n);
+    for (API_Coord& c : at)
+        c = {u(rng), u(rng)};
+    // A survey point's record: a code near the front and a comment near the end.
+    std::vector<char> record(kRecord, 0);
+    std::memcpy(record.data() + 1, "PT 1234 12.345", 14);
+    std::memcpy(record.data() + kRecord - 40, "levelled", 8);
+    API_Element point{};
+    point.header.typeID = API_ElemType_Hotspot;
+    point.header.layer = 1;
+    struct Plain {
+        API_HotspotType part;
+        std::vector<char> record;
+    };
+    SideBySide::Compare(
+        state, "plain",
+        [&] {
+            auto made = std::make_unique<Made>();
+            ACAPI_CallUndoableCommand("import", [&] {
+                for (std::size_t i = 0; i < n; ++i) {
+                    API_Element e = point;
+                    e.hotspot.pos = at[i];
+                    if (ACAPI_Element_Create(&e, nullptr) != NoError)
+                        return APIERR_GENERAL;
+                    ACAPI_Element_AttachObserver(e.header.guid, 0);
+                    std::memcpy(record.data() + 4, &i, sizeof i);
+                    API_UserData data{};
+                    data.dataVersion = 2;
+                    data.dataHdl = BMAllocateHandle(static_cast<GSSize>(record.size()), 0, 0);
+                    std::memcpy(*data.dataHdl, record.data(), record.size());
+                    ACAPI_Element_SetUserData(&e.header, &data);
+                    BMKillHandle(data.dataHdl);
+                    ++made->points;
+                }
+                return NoError;
+            });
+            HostModel::Notify::Deliver();
+            return made;
+        },
+        [&] {
+            auto plain = std::make_unique<std::vector<Plain>>();
+            for (std::size_t i = 0; i < n; ++i) {
+                Plain& p = plain->emplace_back();
+                p.part = point.hotspot;
+                p.part.pos = at[i];
+                std::memcpy(record.data() + 4, &i, sizeof i);
+                p.record = record;
+            }
+            return plain;
+        },
+        true);
+    state.counters["ours_B_per_point"] = state.counters["ours_MiB"] * (1 << 20) / static_cast<double>(n);
+    if (gArrived == 0)
+        std::abort();  // the events were not delivered
+    HostModel::Notify::CatchNewElement(API_ElemType_Hotspot, nullptr);
+}
+
+BENCHMARK(BM_UndoableImportCreate)
     ->Arg(100000)->Arg(1000000)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 

@@ -115,20 +115,22 @@ GSErrCode ACAPI_Element_GetMemo(const API_Guid& guid, API_ElementMemo* memo, std
 GSErrCode ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo)
 {
     const char* name = "ACAPI_Element_Create";
-    HOSTAPI_ENTER(name, element ? std::to_string(element->header.typeID) : "null");
+    static const HostCalls::CallId id = HostCalls::Intern(name);
+    if (GSErrCode injected = HostCalls::Enter(id, element ? std::to_string(element->header.typeID) : "null"))
+        return injected;
     if (element == nullptr)
-        return Done(name, APIERR_BADPARS);
+        return Done(id, APIERR_BADPARS);
     Project& p = TheProject();
     if (p.currentDb.kind == API_WindowType_3D) {
         HostLog::RecordViolation(name, "elements cannot be created in the 3D database");
-        return Done(name, APIERR_BADDATABASE);
+        return Done(id, APIERR_BADDATABASE);
     }
     if (GSErrCode err = RequireUndoScope(name))
-        return Done(name, err);
+        return Done(id, err);
     MemoData data;
     if (GSErrCode err = MemoIn(memo, APIMemoMask_All, data, name))
-        return Done(name, err);
-    return Done(name, CreateElement(*element, std::move(data), p.currentDb, name));
+        return Done(id, err);
+    return Done(id, CreateElement(*element, std::move(data), p.currentDb, name));
 }
 
 GSErrCode ACAPI_Element_Change(API_Element* element, const API_Element* mask, const API_ElementMemo* memo,
@@ -569,26 +571,28 @@ GSErrCode ACAPI_Element_GetUserData(const API_Elem_Head* head, API_UserData* use
 GSErrCode ACAPI_Element_SetUserData(const API_Elem_Head* head, const API_UserData* userData)
 {
     const char* name = "ACAPI_Element_SetUserData";
-    HOSTAPI_ENTER_GUID(name, head ? &head->guid : nullptr);
+    static const HostCalls::CallId id = HostCalls::Intern(name);
+    if (GSErrCode injected = HostApi::EnterGuid(name, id, head ? &head->guid : nullptr))
+        return injected;
     ElementRec* rec = nullptr;
     if (GSErrCode err = UserDataTarget(head, rec, name))
-        return Done(name, err);
+        return Done(id, err);
     if (userData == nullptr || userData->dataHdl == nullptr) {
         HostLog::RecordViolation(name, "no user-data handle");
-        return Done(name, APIERR_BADPARS);
+        return Done(id, APIERR_BADPARS);
     }
     const GSSize size = BMGetHandleSize(userData->dataHdl);
     if (size < 0 || static_cast<std::size_t>(size) > API_MaxUserDataSize) {
         HostLog::RecordViolation(name, "user data above 1 MB");
-        return Done(name, APIERR_BADPARS);
+        return Done(id, APIERR_BADPARS);
     }
     if (GSErrCode err = RequireUndoScope(name))
-        return Done(name, err);
+        return Done(id, err);
     NoteElementChange(head->guid);
     rec = TheProject().Find(head->guid);
     rec->userData.emplace(static_cast<std::int16_t>(userData->dataVersion), static_cast<std::int16_t>(userData->platformSign),
                           userData->flags, *userData->dataHdl, static_cast<std::size_t>(size));
-    return Done(name, NoError);
+    return Done(id, NoError);
 }
 
 GSErrCode ACAPI_Element_DeleteUserData(const API_Elem_Head* head)
@@ -610,23 +614,27 @@ GSErrCode ACAPI_Element_DeleteUserData(const API_Elem_Head* head)
 GSErrCode ACAPI_Element_AttachObserver(const API_Guid& guid, std::uint32_t)
 {
     const char* name = "ACAPI_Element_AttachObserver";
-    HOSTAPI_ENTER_GUID(name, &guid);
+    static const HostCalls::CallId id = HostCalls::Intern(name);
+    if (GSErrCode injected = HostApi::EnterGuid(name, id, &guid))
+        return injected;
     const ElementRec* found = nullptr;
     if (GSErrCode err = LookupForRead(guid, found, name))
-        return Done(name, err);
+        return Done(id, err);
     TheProject().Find(guid)->observed = true;
-    return Done(name, NoError);
+    return Done(id, NoError);
 }
 
 GSErrCode ACAPI_Element_DetachObserver(const API_Guid& guid)
 {
     const char* name = "ACAPI_Element_DetachObserver";
-    HOSTAPI_ENTER_GUID(name, &guid);
+    static const HostCalls::CallId id = HostCalls::Intern(name);
+    if (GSErrCode injected = HostApi::EnterGuid(name, id, &guid))
+        return injected;
     const ElementRec* found = nullptr;
     if (GSErrCode err = LookupForRead(guid, found, name))
-        return Done(name, err);
+        return Done(id, err);
     TheProject().Find(guid)->observed = false;
-    return Done(name, NoError);
+    return Done(id, NoError);
 }
 
 GSErrCode ACAPI_DisposeElemMemoHdls(API_ElementMemo* memo)

@@ -54,17 +54,26 @@ GSErrCode Dispatch(SelectorFamily family, std::uint32_t code, void* p1, void* p2
         initialised = true;
         InitSelectors();
     }
-    const std::string name = std::string(FamilyName(family)) + " '" + HostCalls::SelectorText(code) + "'";
-    if (GSErrCode injected = HostCalls::Enter(name))
+    // Each selector's call name ("ACAPI_Database 'GWIN'") is made once: an
+    // add-on asks some of them for every element it creates.
+    static std::map<std::pair<SelectorFamily, std::uint32_t>, HostCalls::CallId> ids;
+    auto known = ids.find({family, code});
+    if (known == ids.end())
+        known = ids.emplace(std::pair{family, code},
+                            HostCalls::Intern(std::string(FamilyName(family)) + " '" + HostCalls::SelectorText(code) + "'"))
+                    .first;
+    const HostCalls::CallId id = known->second;
+    if (GSErrCode injected = HostCalls::Enter(id, std::string_view{}))
         return injected;
     auto it = Table().find({family, code});
     if (it == Table().end()) {
-        HostLog::RecordViolation(name, "selector not provided by the host");
-        HostCalls::Leave(name, APIERR_NOTSUPPORTED);
+        HostLog::RecordViolation(std::string(FamilyName(family)) + " '" + HostCalls::SelectorText(code) + "'",
+                                 "selector not provided by the host");
+        HostCalls::Leave(id, APIERR_NOTSUPPORTED);
         return APIERR_NOTSUPPORTED;
     }
     const GSErrCode result = it->second(p1, p2, p3);
-    HostCalls::Leave(name, result);
+    HostCalls::Leave(id, result);
     return result;
 }
 

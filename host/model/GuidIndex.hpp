@@ -1,7 +1,9 @@
-// The project's element records by GUID: an open-addressing table of the
-// GUID's bytes and the record, so that finding an element reads one slot in
-// the common case. An add-on reads every survey point of a terrain by GUID, and
-// a table of linked nodes cost a chain of cache misses for each of them.
+// The project's element records by GUID: an open-addressing table of a
+// 64-bit hash of the GUID and the record, so that finding an element reads
+// one slot in the common case, and a slot costs 16 bytes: an add-on reads
+// every survey point of a terrain by GUID, and a table of linked nodes cost a
+// chain of cache misses for each of them. A slot whose hash matches is
+// confirmed against the record's own GUID, which the caller reads next.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,8 @@
 namespace HostModel {
 
 struct ElementRec;
+// The GUID a record is filed under (its element's), as 16 bytes.
+const void* GuidBytesOf(const ElementRec* rec);
 
 class GuidIndex {
 public:
@@ -21,34 +25,35 @@ public:
     {
         if (size_ == 0)
             return nullptr;
-        const Key k = KeyOf(guid);
-        for (std::size_t i = Home(k);; i = (i + 1) & mask_) {
+        const std::uint64_t h = HashOf(guid);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.rec == nullptr)
                 return nullptr;
-            if (s.key.a == k.a && s.key.b == k.b)
+            if (s.hash == h && Same(s.rec, guid))
                 return s.rec;
         }
     }
     std::size_t count(const GS::Guid& guid) const { return Find(guid) != nullptr ? 1 : 0; }
     std::size_t size() const { return size_; }
 
-    // Adds the record, or replaces the one the GUID had.
+    // Adds the record, or replaces the one the GUID had. The record must be
+    // filed under this GUID (GuidBytesOf).
     void Put(const GS::Guid& guid, ElementRec* rec)
     {
         if (rec == nullptr)
             return;
         if ((size_ + 1) * 4 > slots_.size() * 3)
             Grow();
-        const Key k = KeyOf(guid);
-        for (std::size_t i = Home(k);; i = (i + 1) & mask_) {
+        const std::uint64_t h = HashOf(guid);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.rec == nullptr) {
-                s = {k, rec};
+                s = {h, rec};
                 ++size_;
                 return;
             }
-            if (s.key.a == k.a && s.key.b == k.b) {
+            if (s.hash == h && Same(s.rec, guid)) {
                 s.rec = rec;
                 return;
             }
@@ -61,17 +66,17 @@ public:
     {
         if (size_ == 0)
             return false;
-        const Key k = KeyOf(guid);
-        std::size_t i = Home(k);
+        const std::uint64_t h = HashOf(guid);
+        std::size_t i = h & mask_;
         for (;; i = (i + 1) & mask_) {
             if (slots_[i].rec == nullptr)
                 return false;
-            if (slots_[i].key.a == k.a && slots_[i].key.b == k.b)
+            if (slots_[i].hash == h && Same(slots_[i].rec, guid))
                 break;
         }
         std::size_t hole = i;
         for (std::size_t j = (i + 1) & mask_; slots_[j].rec != nullptr; j = (j + 1) & mask_) {
-            const std::size_t home = Home(slots_[j].key);
+            const std::size_t home = slots_[j].hash & mask_;
             // The entry at j may fill the hole when its home is not in (hole, j].
             const bool stays = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
             if (!stays) {
@@ -92,27 +97,24 @@ public:
     }
 
 private:
-    struct Key {
-        std::uint64_t a = 0, b = 0;
-    };
     struct Slot {
-        Key key;
+        std::uint64_t hash = 0;
         ElementRec* rec = nullptr;
     };
-    static Key KeyOf(const GS::Guid& guid)
+    static std::uint64_t HashOf(const GS::Guid& guid)
     {
-        Key k;
+        std::uint64_t k[2];
         static_assert(sizeof guid == sizeof k);
-        std::memcpy(static_cast<void*>(&k), &guid, sizeof k);
-        return k;
-    }
-    std::size_t Home(const Key& k) const
-    {
-        std::uint64_t h = k.a * 0x9E3779B97F4A7C15ull ^ k.b;
+        std::memcpy(k, &guid, sizeof k);
+        std::uint64_t h = k[0] * 0x9E3779B97F4A7C15ull ^ k[1];
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ull;
         h ^= h >> 32;
-        return static_cast<std::size_t>(h) & mask_;
+        return h;
+    }
+    static bool Same(const ElementRec* rec, const GS::Guid& guid)
+    {
+        return std::memcmp(GuidBytesOf(rec), &guid, sizeof guid) == 0;
     }
     void Grow()
     {
@@ -121,12 +123,13 @@ private:
         const std::size_t capacity = old.empty() ? 64 : old.size() * 2;
         slots_.assign(capacity, Slot{});
         mask_ = capacity - 1;
-        size_ = 0;
+        // Every GUID is there once: each goes to the first free slot from its home.
         for (const Slot& s : old)
             if (s.rec != nullptr) {
-                GS::Guid g;
-                std::memcpy(static_cast<void*>(&g), &s.key, sizeof s.key);
-                Put(g, s.rec);
+                std::size_t i = s.hash & mask_;
+                while (slots_[i].rec != nullptr)
+                    i = (i + 1) & mask_;
+                slots_[i] = s;
             }
     }
 

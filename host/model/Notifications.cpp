@@ -1,11 +1,13 @@
 #include "host/model/Notifications.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 
+#include "host/gsroot/Chunked.hpp"
 #include "host/gsroot/Guid.hpp"
 
 #include "host/model/Project.hpp"
@@ -15,44 +17,65 @@ namespace HostModel::Notify {
 
 namespace {
 
-// An event costs its GUID and kind: what only some events carry (the state
-// before a change, a deleted element's header, a move) lives apart in one
-// block, shared with the copies a save point keeps and copied before it
-// changes. An import's million new elements make a million events of a few
-// dozen bytes.
+// What only some events carry (the state before a change, a deleted
+// element's header, a move), apart from the events. A block never changes
+// once made: an event that changes gets a new one, so a copy of the event a
+// save point keeps still names the block as it was.
 struct EventExtra {
     std::shared_ptr<const API_Element> parent;  // before the first change; the source of a copy
     std::shared_ptr<const API_Elem_Head> lastHead;  // for deletes and undo: the header as it was
     std::shared_ptr<const API_ActTranPars> tran;
 };
 
+// An event costs its GUID, its kind and the number of its extra block in the
+// batch (0: none), 24 bytes: an import's million new elements make a million
+// events.
 struct Event {
     API_Guid guid = APINULLGuid;
-    API_ElementDBEventID kind = APINotifyElement_None;
+    std::int8_t kind = APINotifyElement_None;
     bool observedAtDelete = false;
+    std::uint32_t extra = 0;
 
-    const std::shared_ptr<const API_Element>& Parent() const { return extra ? extra->parent : kNone<API_Element>; }
-    const std::shared_ptr<const API_Elem_Head>& LastHead() const { return extra ? extra->lastHead : kNone<API_Elem_Head>; }
-    const std::shared_ptr<const API_ActTranPars>& Tran() const { return extra ? extra->tran : kNone<API_ActTranPars>; }
-    void SetParent(std::shared_ptr<const API_Element> p) { Edit().parent = std::move(p); }
-    void SetLastHead(std::shared_ptr<const API_Elem_Head> h) { Edit().lastHead = std::move(h); }
-    void SetTran(std::shared_ptr<const API_ActTranPars> t) { Edit().tran = std::move(t); }
+    API_ElementDBEventID Kind() const { return static_cast<API_ElementDBEventID>(kind); }
+    void SetKind(API_ElementDBEventID k) { kind = static_cast<std::int8_t>(k); }
+};
+static_assert(sizeof(Event) == 24);
+static_assert(APINotifyElement_EndEvents >= -128 && APINotifyElement_Redo <= 127);
 
-    API_ElemTypeID LastType() const { return LastHead() ? LastHead()->typeID : API_ElemTypeID{}; }
+// The events of one action and their extra blocks.
+struct Batch {
+    GS::Chunked<Event> events;
+    std::vector<EventExtra> extras;  // extra n is extras[n - 1]
+
+    const EventExtra* Extra(const Event& e) const { return e.extra != 0 ? &extras[e.extra - 1] : nullptr; }
+    const std::shared_ptr<const API_Element>& Parent(const Event& e) const
+    {
+        return Extra(e) ? Extra(e)->parent : kNone<API_Element>;
+    }
+    const std::shared_ptr<const API_Elem_Head>& LastHead(const Event& e) const
+    {
+        return Extra(e) ? Extra(e)->lastHead : kNone<API_Elem_Head>;
+    }
+    const std::shared_ptr<const API_ActTranPars>& Tran(const Event& e) const
+    {
+        return Extra(e) ? Extra(e)->tran : kNone<API_ActTranPars>;
+    }
+    API_ElemTypeID LastType(const Event& e) const { return LastHead(e) ? LastHead(e)->typeID : API_ElemTypeID{}; }
+    void SetParent(Event& e, std::shared_ptr<const API_Element> p) { Edit(e).parent = std::move(p); }
+    void SetLastHead(Event& e, std::shared_ptr<const API_Elem_Head> h) { Edit(e).lastHead = std::move(h); }
+    void SetTran(Event& e, std::shared_ptr<const API_ActTranPars> t) { Edit(e).tran = std::move(t); }
 
 private:
     template <class T>
     static inline const std::shared_ptr<const T> kNone{};
-    // The extra block to change: this event's own (a copy kept by a save
-    // point still sees the block as it was).
-    EventExtra& Edit()
+    // A new block for the event, a copy of its old one.
+    EventExtra& Edit(Event& e)
     {
-        auto own = extra ? std::make_shared<EventExtra>(*extra) : std::make_shared<EventExtra>();
-        EventExtra& e = *own;
-        extra = std::move(own);
-        return e;
+        EventExtra copy = Extra(e) ? *Extra(e) : EventExtra{};
+        extras.push_back(std::move(copy));
+        e.extra = static_cast<std::uint32_t>(extras.size());
+        return extras.back();
     }
-    std::shared_ptr<const EventExtra> extra;
 };
 
 std::shared_ptr<const API_ActTranPars> Shared(const std::optional<API_ActTranPars>& tran)
@@ -71,8 +94,54 @@ struct Savepoint {
     std::optional<API_ActTranPars> tran;
 };
 
+// The delivery log: a call of a handler costs its event's kind and GUID, 17
+// bytes; the handler is named once for the run of calls it gets.
+struct LoggedCall {
+    std::int8_t kind = 0;
+    unsigned char guid[16] = {};
+};
+static_assert(sizeof(LoggedCall) == 17);
+
+class DeliveryRecord {
+public:
+    void Add(void* proc, API_ElementDBEventID kind, const API_Guid& guid)
+    {
+        if (runs_.empty() || runs_.back().second != proc)
+            runs_.emplace_back(calls_.size(), proc);
+        LoggedCall& c = calls_.emplace_back();
+        c.kind = static_cast<std::int8_t>(kind);
+        std::memcpy(c.guid, &guid, sizeof c.guid);
+    }
+    const std::vector<Delivered>& View()
+    {
+        // The calls logged since the last read are added to the view.
+        std::size_t run = 0;
+        for (std::size_t i = view_.size(); i < calls_.size(); ++i) {
+            while (run + 1 < runs_.size() && runs_[run + 1].first <= i)
+                ++run;
+            Delivered d;
+            d.proc = runs_[run].second;
+            d.kind = static_cast<API_ElementDBEventID>(calls_[i].kind);
+            std::memcpy(&d.guid, calls_[i].guid, sizeof d.guid);
+            view_.push_back(d);
+        }
+        return view_;
+    }
+    void Clear()
+    {
+        calls_.clear();
+        runs_.clear();
+        view_.clear();
+    }
+
+private:
+    GS::Chunked<LoggedCall> calls_;
+    std::vector<std::pair<std::size_t, void*>> runs_;  // the first call of each run and its handler
+    std::vector<Delivered> view_;
+};
+
 struct State {
-    std::vector<Event> batch;
+    Batch batch;
     // Where each element's event lies in the batch, for the events the batch
     // has indexed so far (built when first asked, then kept up as it grows;
     // cleared whenever events are taken away or move).
@@ -87,8 +156,10 @@ struct State {
     APIElementEventHandlerProc* observer = nullptr;
     APIToolChangeHandlerProc* toolChange = nullptr;
     std::vector<std::pair<std::int32_t, APIProjectEventHandlerProc*>> projectHandlers;
+    // The event being delivered and its batch.
     const Event* current = nullptr;
-    std::vector<Delivered> log;
+    const Batch* currentBatch = nullptr;
+    DeliveryRecord log;
 };
 
 State& S()
@@ -98,14 +169,14 @@ State& S()
 }
 
 // An event the batch no longer reports: an element created and deleted in it.
-bool Dropped(const Event& e) { return e.kind == APINotifyElement_None; }
+bool Dropped(const Event& e) { return e.Kind() == APINotifyElement_None; }
 
 // Keeps the first state of an event that the innermost open level changes.
 void Touch(std::size_t index)
 {
     auto& sp = S().savepoints;
     if (!sp.empty() && index < sp.back().size)
-        sp.back().originals.emplace(index, S().batch[index]);
+        sp.back().originals.emplace(index, S().batch.events[index]);
 }
 
 void Unindex()
@@ -121,7 +192,7 @@ void Unindex()
 std::size_t FindIndex(const API_Guid& guid)
 {
     State& s = S();
-    auto& b = s.batch;
+    auto& b = s.batch.events;
     for (; s.indexed < b.size(); ++s.indexed)
         s.where.try_emplace(ToGS(b[s.indexed].guid), s.indexed);
     const auto it = s.where.find(ToGS(guid));
@@ -136,13 +207,21 @@ std::size_t FindIndex(const API_Guid& guid)
 Event* FindEvent(const API_Guid& guid)
 {
     const std::size_t i = FindIndex(guid);
-    if (i == S().batch.size())
+    if (i == S().batch.events.size())
         return nullptr;
     Touch(i);
-    return &S().batch[i];
+    return &S().batch.events[i];
 }
 
 bool Recording() { return S().inHandler == 0; }
+
+Event NewEvent(const API_Guid& guid, API_ElementDBEventID kind)
+{
+    Event e;
+    e.guid = guid;
+    e.SetKind(kind);
+    return e;
+}
 
 }  // namespace
 
@@ -150,72 +229,68 @@ void RecordNew(const API_Guid& guid, const API_Guid& copySource)
 {
     if (!Recording())
         return;
-    Event e;
-    e.guid = guid;
-    e.kind = copySource == APINULLGuid ? APINotifyElement_New : APINotifyElement_Copy;
+    Batch& b = S().batch;
+    Event e = NewEvent(guid, copySource == APINULLGuid ? APINotifyElement_New : APINotifyElement_Copy);
     if (const ElementRec* src = copySource == APINULLGuid ? nullptr : TheProject().Find(copySource))
-        e.SetParent(std::make_shared<const API_Element>(ElemOf(*src)));
-    S().batch.push_back(std::move(e));
+        b.SetParent(e, std::make_shared<const API_Element>(ElemOf(*src)));
+    b.events.push_back(e);
 }
 
 void RecordChange(const API_Guid& guid, const API_Element& before, bool edit)
 {
     if (!Recording())
         return;
+    Batch& b = S().batch;
     if (Event* e = FindEvent(guid)) {
-        if (edit && e->kind == APINotifyElement_Change)
-            e->kind = APINotifyElement_Edit;
+        if (edit && e->Kind() == APINotifyElement_Change)
+            e->SetKind(APINotifyElement_Edit);
         if (edit && S().tran)
-            e->SetTran(Shared(S().tran));
+            b.SetTran(*e, Shared(S().tran));
         return;  // new and copy stay what they are; the parent stays the first state
     }
-    Event e;
-    e.guid = guid;
-    e.kind = edit ? APINotifyElement_Edit : APINotifyElement_Change;
-    e.SetParent(std::make_shared<const API_Element>(before));
+    Event e = NewEvent(guid, edit ? APINotifyElement_Edit : APINotifyElement_Change);
+    b.SetParent(e, std::make_shared<const API_Element>(before));
     if (edit)
-        e.SetTran(Shared(S().tran));
-    S().batch.push_back(std::move(e));
+        b.SetTran(e, Shared(S().tran));
+    b.events.push_back(e);
 }
 
 void RecordDelete(const API_Guid& guid, const API_Element& before, bool observed)
 {
     if (!Recording())
         return;
+    Batch& b = S().batch;
     if (Event* it = FindEvent(guid)) {
-        if (it->kind == APINotifyElement_New || it->kind == APINotifyElement_Copy) {
-            it->kind = APINotifyElement_None;  // created and deleted in one batch: not reported
+        if (it->Kind() == APINotifyElement_New || it->Kind() == APINotifyElement_Copy) {
+            it->SetKind(APINotifyElement_None);  // created and deleted in one batch: not reported
             return;
         }
-        it->kind = APINotifyElement_Delete;
-        it->SetLastHead(std::make_shared<const API_Elem_Head>(before.header));
+        it->SetKind(APINotifyElement_Delete);
+        b.SetLastHead(*it, std::make_shared<const API_Elem_Head>(before.header));
         it->observedAtDelete = observed;
         return;
     }
-    Event e;
-    e.guid = guid;
-    e.kind = APINotifyElement_Delete;
-    e.SetParent(std::make_shared<const API_Element>(before));
-    e.SetLastHead(std::make_shared<const API_Elem_Head>(before.header));
+    Event e = NewEvent(guid, APINotifyElement_Delete);
+    b.SetParent(e, std::make_shared<const API_Element>(before));
+    b.SetLastHead(e, std::make_shared<const API_Elem_Head>(before.header));
     e.observedAtDelete = observed;
-    S().batch.push_back(std::move(e));
+    b.events.push_back(e);
 }
 
 void RecordUndoRedo(const API_Guid& guid, API_ElementDBEventID kind)
 {
-    Event e;
-    e.guid = guid;
-    e.kind = kind;
+    Batch& b = S().batch;
+    Event e = NewEvent(guid, kind);
     if (const ElementRec* r = TheProject().Find(guid))
-        e.SetLastHead(std::make_shared<const API_Elem_Head>(r->elem.header));
-    S().batch.push_back(std::move(e));
+        b.SetLastHead(e, std::make_shared<const API_Elem_Head>(r->elem.header));
+    b.events.push_back(e);
 }
 
 void SetTranParams(const API_ActTranPars& pars) { S().tran = pars; }
 
 void RenameGuid(const API_Guid& from, const API_Guid& to)
 {
-    auto& b = S().batch;
+    auto& b = S().batch.events;
     for (std::size_t i = 0; i < b.size(); ++i)
         if (b[i].guid == from) {
             Touch(i);
@@ -227,7 +302,7 @@ void RenameGuid(const API_Guid& from, const API_Guid& to)
 void OpenSavepoint()
 {
     State& s = S();
-    s.savepoints.push_back({s.batch.size(), {}, s.tran});
+    s.savepoints.push_back({s.batch.events.size(), {}, s.tran});
 }
 
 void CloseSavepoint(bool keep)
@@ -239,10 +314,10 @@ void CloseSavepoint(bool keep)
     s.savepoints.pop_back();
     if (!keep) {
         Unindex();
-        s.batch.resize(std::min(sp.size, s.batch.size()), Event{});
+        s.batch.events.truncate(sp.size);
         for (auto& [index, event] : sp.originals)
-            if (index < s.batch.size())
-                s.batch[index] = std::move(event);
+            if (index < s.batch.events.size())
+                s.batch.events[index] = event;
         s.tran = sp.tran;
         return;
     }
@@ -252,13 +327,13 @@ void CloseSavepoint(bool keep)
     Savepoint& outer = s.savepoints.back();
     for (auto& [index, event] : sp.originals)
         if (index < outer.size)
-            outer.originals.emplace(index, std::move(event));
+            outer.originals.emplace(index, event);
 }
 void QueueToolChange() { S().toolChangeQueued = true; }
 bool InHandler() { return S().inHandler > 0; }
 bool Pending()
 {
-    const auto& b = S().batch;
+    const auto& b = S().batch.events;
     return S().toolChangeQueued || std::any_of(b.begin(), b.end(), [](const Event& e) { return !Dropped(e); });
 }
 void Hold(bool on) { S().held = on; }
@@ -267,43 +342,47 @@ namespace {
 
 // Runs the element handlers over one batch. Their changes join the user's
 // step (or the last committed one) and are not reported again.
-void DeliverElements(const std::vector<Event>& batch)
+void DeliverElements(const Batch& batch)
 {
     State& s = S();
-    // Route each event to its handlers; each distinct handler gets one run.
+    // Route each event to its handlers; each distinct handler gets one run,
+    // the positions of its events in the batch.
     std::vector<APIElementEventHandlerProc*> procs;
-    std::map<APIElementEventHandlerProc*, std::vector<const Event*>> routed;
-    auto route = [&](APIElementEventHandlerProc* p, const Event& e) {
+    std::map<APIElementEventHandlerProc*, GS::Chunked<std::uint32_t>> routed;
+    const auto& events = batch.events;
+    auto route = [&](APIElementEventHandlerProc* p, std::uint32_t at) {
         if (p == nullptr)
             return;
         auto& list = routed[p];
         // An event reaches a handler once, however many of its catchers name
         // it; the event's routes are tried one after the other.
-        if (!list.empty() && list.back() == &e)
+        if (!list.empty() && list.back() == at)
             return;
         if (list.empty())
             procs.push_back(p);
-        list.push_back(&e);
+        list.push_back(at);
     };
-    for (const Event& e : batch) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const Event& e = events[i];
         if (Dropped(e))
             continue;
+        const auto at = static_cast<std::uint32_t>(i);
         const ElementRec* rec = TheProject().Find(e.guid);
-        const API_ElemTypeID type = rec ? rec->elem.header.typeID : e.LastType();
-        switch (e.kind) {
+        const API_ElemTypeID type = rec ? rec->elem.header.typeID : batch.LastType(e);
+        switch (e.Kind()) {
         case APINotifyElement_New:
         case APINotifyElement_Copy:
             for (auto& c : s.newCatchers)
                 if (c.first == API_ElemType_None || c.first == type)
-                    route(c.second, e);
+                    route(c.second, at);
             break;
         case APINotifyElement_Delete:
             if (e.observedAtDelete)
-                route(s.observer, e);
+                route(s.observer, at);
             break;
         default:
             if (rec != nullptr && rec->observed)
-                route(s.observer, e);
+                route(s.observer, at);
             break;
         }
     }
@@ -320,40 +399,43 @@ void DeliverElements(const std::vector<Event>& batch)
         ~InHandlers()
         {
             S().current = nullptr;
+            S().currentBatch = nullptr;
             --S().inHandler;
             Undo::EndContinuation();
         }
     } inHandlers;
+    s.currentBatch = &batch;
     for (APIElementEventHandlerProc* p : procs) {
         API_NotifyElementType n{};
         n.notifID = APINotifyElement_BeginEvents;
-        s.log.push_back({reinterpret_cast<void*>(p), n.notifID, APINULLGuid});
+        s.log.Add(reinterpret_cast<void*>(p), n.notifID, APINULLGuid);
         p(&n);
-        for (const Event* e : routed[p]) {
+        for (const std::uint32_t at : routed[p]) {
+            const Event* e = &events[at];
             API_NotifyElementType ev{};
-            ev.notifID = e->kind;
+            ev.notifID = e->Kind();
             const ElementRec* rec = TheProject().Find(e->guid);
-            if (rec != nullptr && e->kind != APINotifyElement_Delete)
+            if (rec != nullptr && e->Kind() != APINotifyElement_Delete)
                 ev.elemHead = rec->elem.header;
-            else if (e->LastHead())
-                ev.elemHead = *e->LastHead();
+            else if (batch.LastHead(*e))
+                ev.elemHead = *batch.LastHead(*e);
             ev.elemHead.guid = e->guid;
             s.current = e;
-            s.log.push_back({reinterpret_cast<void*>(p), e->kind, e->guid});
+            s.log.Add(reinterpret_cast<void*>(p), e->Kind(), e->guid);
             p(&ev);
             s.current = nullptr;
         }
         n.notifID = APINotifyElement_EndEvents;
-        s.log.push_back({reinterpret_cast<void*>(p), n.notifID, APINULLGuid});
+        s.log.Add(reinterpret_cast<void*>(p), n.notifID, APINULLGuid);
         p(&n);
     }
 }
 
-std::vector<Event> TakeBatch()
+Batch TakeBatch()
 {
     State& s = S();
-    std::vector<Event> batch = std::move(s.batch);
-    s.batch.clear();
+    Batch batch = std::move(s.batch);
+    s.batch = Batch{};
     Unindex();
     s.tran.reset();
     return batch;
@@ -413,36 +495,40 @@ void SendProjectEvent(API_NotifyEventID event, std::int32_t param)
 bool CurrentParent(API_Element& parent)
 {
     const Event* e = S().current;
-    if (e == nullptr || !e->Parent() ||
-        (e->kind != APINotifyElement_Change && e->kind != APINotifyElement_Edit && e->kind != APINotifyElement_Copy))
+    if (e == nullptr)
         return false;
-    parent = *e->Parent();
+    const auto& p = S().currentBatch->Parent(*e);
+    if (!p || (e->Kind() != APINotifyElement_Change && e->Kind() != APINotifyElement_Edit &&
+               e->Kind() != APINotifyElement_Copy))
+        return false;
+    parent = *p;
     return true;
 }
 
 bool CurrentTran(API_ActTranPars& pars)
 {
     const Event* e = S().current;
-    if (e == nullptr || e->kind != APINotifyElement_Edit || !e->Tran())
+    if (e == nullptr || e->Kind() != APINotifyElement_Edit || !S().currentBatch->Tran(*e))
         return false;
-    pars = *e->Tran();
+    pars = *S().currentBatch->Tran(*e);
     return true;
 }
 
-const std::vector<Delivered>& DeliveryLog() { return S().log; }
-void ClearDeliveryLog() { S().log.clear(); }
+const std::vector<Delivered>& DeliveryLog() { return S().log.View(); }
+void ClearDeliveryLog() { S().log.Clear(); }
 
 void Reset(bool handlers)
 {
     State& s = S();
-    s.batch.clear();
+    s.batch = Batch{};
     Unindex();
     s.savepoints.clear();
     s.toolChangeQueued = false;
     s.tran.reset();
     s.held = false;
     s.current = nullptr;
-    s.log.clear();
+    s.currentBatch = nullptr;
+    s.log.Clear();
     if (handlers) {
         s.newCatchers.clear();
         s.observer = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "host/model/ElementTypes.hpp"
 #include "host/model/Notifications.hpp"
@@ -13,6 +14,129 @@
 namespace HostModel {
 
 void WireLibrary();
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LANTOVA_RECORD_POOL 0  // each record its own block, so that the sanitizer sees a read past its end
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LANTOVA_RECORD_POOL 0
+#endif
+#endif
+#ifndef LANTOVA_RECORD_POOL
+#define LANTOVA_RECORD_POOL 1
+#endif
+
+// Stored records and user data by size, from slabs of 64 KiB that each hold
+// blocks of one size (a multiple of 8 bytes, up to a whole record's). A
+// command makes a million records of two or three sizes and as many user
+// data: taken from a slab, one costs its bytes and nothing beside them, where
+// the C allocator adds a header and rounds it up, and spends more time
+// finding a place for it among the blocks the command freed. A slab whose
+// blocks are all freed goes back, save one per size.
+constexpr std::size_t kLargest = sizeof(ElementRec);
+
+class RecordPool {
+public:
+    void* Take(std::size_t bytes)
+    {
+        Size& c = sizes_[bytes / 8];
+        Slab* s = c.open;
+        if (s == nullptr) {
+            s = c.spare != nullptr ? std::exchange(c.spare, nullptr) : NewSlab(bytes);
+            Link(c, s);
+        }
+        void* at = s->free;
+        if (at != nullptr)
+            s->free = *static_cast<void**>(at);
+        else {
+            at = reinterpret_cast<char*>(s) + s->bump;
+            s->bump += s->size;
+        }
+        ++s->live;
+        if (s->free == nullptr && s->bump + s->size > kSlab)
+            Unlink(c, s);  // full
+        return at;
+    }
+    void Give(void* at)
+    {
+        Slab* s = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(at) & ~(kSlab - 1));
+        Size& c = sizes_[s->size / 8];
+        *static_cast<void**>(at) = s->free;
+        s->free = at;
+        --s->live;
+        if (!s->listed)
+            Link(c, s);
+        if (s->live != 0)
+            return;
+        Unlink(c, s);
+        if (c.spare == nullptr) {
+            s->free = nullptr;
+            s->bump = kFirst;
+            c.spare = s;
+        } else {
+            ::operator delete(static_cast<void*>(s), std::align_val_t{kSlab});
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlab = std::size_t{1} << 16;
+    struct Slab {
+        Slab* prev = nullptr;
+        Slab* next = nullptr;  // slabs of its size with room
+        void* free = nullptr;  // freed records, each holding the next
+        std::uint32_t size = 0;
+        std::uint32_t live = 0;
+        std::uint32_t bump = 0;  // the first byte never handed out
+        bool listed = false;
+    };
+    static constexpr std::size_t kFirst = (sizeof(Slab) + 15) & ~std::size_t{15};
+    struct Size {
+        Slab* open = nullptr;  // slabs with room, the one handing out first
+        Slab* spare = nullptr;
+    };
+
+    static Slab* NewSlab(std::size_t bytes)
+    {
+        void* at = ::operator new(kSlab, std::align_val_t{kSlab});
+        Slab* s = ::new (at) Slab;
+        s->size = static_cast<std::uint32_t>(bytes);
+        s->bump = kFirst;
+        return s;
+    }
+    static void Link(Size& c, Slab* s)
+    {
+        s->prev = nullptr;
+        s->next = c.open;
+        if (c.open != nullptr)
+            c.open->prev = s;
+        c.open = s;
+        s->listed = true;
+    }
+    static void Unlink(Size& c, Slab* s)
+    {
+        if (!s->listed)
+            return;
+        (s->prev != nullptr ? s->prev->next : c.open) = s->next;
+        if (s->next != nullptr)
+            s->next->prev = s->prev;
+        s->prev = s->next = nullptr;
+        s->listed = false;
+    }
+
+    Size sizes_[kLargest / 8 + 1];
+};
+
+RecordPool& Pool()
+{
+    // Never destroyed: records may be freed by the destructors of other statics.
+    static RecordPool* pool = new RecordPool;
+    return *pool;
+}
+
+}  // namespace
+
 
 bool DbKey::operator<(const DbKey& o) const
 {
@@ -276,20 +400,26 @@ void NewProject()
 namespace {
 // A run of zeros at least this long ends a piece: shorter runs cost less
 // kept than the counts of a new piece.
-constexpr std::size_t kZeroRun = 16;
+constexpr std::size_t kZeroRun = 8;
 
+// A count in 7-bit groups, low first: a record's counts are mostly below 128
+// and take a byte each.
 void PutCount(std::vector<char>& out, std::size_t n)
 {
-    const std::uint32_t v = static_cast<std::uint32_t>(n);
-    const char* b = reinterpret_cast<const char*>(&v);
-    out.insert(out.end(), b, b + sizeof v);
+    for (; n >= 0x80; n >>= 7)
+        out.push_back(static_cast<char>(n | 0x80));
+    out.push_back(static_cast<char>(n));
 }
 
-std::uint32_t GetCount(const char* at)
+std::size_t GetCount(const char*& at)
 {
-    std::uint32_t v = 0;
-    std::memcpy(&v, at, sizeof v);
-    return v;
+    std::size_t v = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*at++);
+        v |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0)
+            return v;
+    }
 }
 }  // namespace
 
@@ -327,24 +457,50 @@ void UserDataRec::Assign(const char* data, std::size_t n)
         pieces.insert(pieces.end(), data + start, data + end);
         done = end;
     }
-    Block* block = nullptr;
-    if (n != 0) {
-        block = static_cast<Block*>(::operator new(sizeof(Block) + pieces.size()));
-        block->size = static_cast<std::uint32_t>(n);
-        block->stored = static_cast<std::uint32_t>(pieces.size());
-        if (!pieces.empty())
-            std::memcpy(block + 1, pieces.data(), pieces.size());
-    }
-    ::operator delete(block_);
+    // Data of no bytes has a block too: a record's slot tells data from none by it.
+    Block* block = NewBlock(pieces.size());
+    block->size = static_cast<std::uint32_t>(n);
+    block->stored = static_cast<std::uint32_t>(pieces.size());
+    if (!pieces.empty())
+        std::memcpy(block + 1, pieces.data(), pieces.size());
+    FreeBlock(block_);
     block_ = block;
+}
+
+namespace {
+// A block of user data: from the pool up to a record's size, else the heap's.
+std::size_t BlockBytes(std::size_t stored) { return (8 + stored + 7) & ~std::size_t{7}; }
+}  // namespace
+
+UserDataRec::Block* UserDataRec::NewBlock(std::size_t stored)
+{
+    static_assert(sizeof(Block) == 8);
+    const std::size_t bytes = BlockBytes(stored);
+#if LANTOVA_RECORD_POOL
+    if (bytes <= kLargest)
+        return static_cast<Block*>(Pool().Take(bytes));
+#endif
+    return static_cast<Block*>(::operator new(bytes));
+}
+
+void UserDataRec::FreeBlock(Block* block)
+{
+    if (block == nullptr)
+        return;
+#if LANTOVA_RECORD_POOL
+    if (BlockBytes(block->stored) <= kLargest) {
+        Pool().Give(block);
+        return;
+    }
+#endif
+    ::operator delete(static_cast<void*>(block));
 }
 
 UserDataRec::UserDataRec(const UserDataRec& o) : version(o.version), platformSign(o.platformSign), flags(o.flags)
 {
     if (o.block_ != nullptr) {
-        const std::size_t bytes = sizeof(Block) + o.block_->stored;
-        block_ = static_cast<Block*>(::operator new(bytes));
-        std::memcpy(static_cast<void*>(block_), o.block_, bytes);
+        block_ = NewBlock(o.block_->stored);
+        std::memcpy(static_cast<void*>(block_), o.block_, sizeof(Block) + o.block_->stored);
     }
 }
 
@@ -362,10 +518,10 @@ void UserDataRec::CopyNonZeroTo(char* out) const
     std::size_t pos = 0;
     while (at < last) {
         pos += GetCount(at);
-        const std::uint32_t len = GetCount(at + 4);
-        std::memcpy(out + pos, at + 8, len);
+        const std::size_t len = GetCount(at);
+        std::memcpy(out + pos, at, len);
         pos += len;
-        at += 8 + len;
+        at += len;
     }
 }
 
@@ -478,6 +634,7 @@ constexpr std::size_t kRecHead = offsetof(ElementRec, elem);
 #pragma GCC diagnostic pop
 static_assert(kRecHead + sizeof(API_Element) == sizeof(ElementRec), "the element is the record's last member");
 static_assert(alignof(ElementRec) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+static_assert(kRecHead % 8 == 0 && alignof(ElementRec) <= 8, "records of any multiple of 8 bytes lie side by side");
 
 }  // namespace
 
@@ -486,7 +643,11 @@ ElementRec* StoredRec::Make(ElementRec&& rec)
     const std::size_t own = std::min(RecordBytesOf(rec.elem.header.typeID), sizeof(API_Element));
     std::size_t room = std::max<std::size_t>(rec.span, own);
     room = std::min((room + 7) & ~std::size_t{7}, sizeof(API_Element));
+#if LANTOVA_RECORD_POOL
+    void* at = Pool().Take(kRecHead + room);
+#else
     void* at = ::operator new(kRecHead + room);
+#endif
     return ::new (at) ElementRec(ElementRec::Short{}, std::move(rec), static_cast<std::uint16_t>(room));
 }
 
@@ -495,7 +656,11 @@ void StoredRec::Free(ElementRec* rec)
     if (rec == nullptr)
         return;
     rec->~ElementRec();
+#if LANTOVA_RECORD_POOL
+    Pool().Give(rec);
+#else
     ::operator delete(static_cast<void*>(rec));
+#endif
 }
 
 std::shared_ptr<const ElementRec> ShareStored(const ElementRec& rec)
@@ -557,19 +722,20 @@ ElementRec& ElementList::Put(std::uint64_t order, ElementRec&& rec)
     return placed;
 }
 
-std::size_t ElementList::erase(std::uint64_t order)
+RecPtr ElementList::Take(std::uint64_t order)
 {
     if (Entry* e = InRun(order); e != nullptr && e->rec != nullptr) {
-        e->rec.reset();
         ++gaps_;
         --live_;
-        return 1;
+        return std::move(e->rec);
     }
-    if (aside_.erase(order) != 0) {
+    if (auto it = aside_.find(order); it != aside_.end()) {
+        RecPtr rec = std::move(it->second);
+        aside_.erase(it);
         --live_;
-        return 1;
+        return rec;
     }
-    return 0;
+    return nullptr;
 }
 
 void ElementList::Tidy() const
@@ -627,22 +793,37 @@ void PutElement(ElementRec rec)
         p.byType[type].Refresh(order, &slot);
 }
 
-void EraseElement(const API_Guid& guid)
+namespace {
+
+RecPtr RemoveElement(const API_Guid& guid)
 {
     Project& p = TheProject();
     const GS::Guid g = ToGS(guid);
     p.ForgetLastFound();
     const ElementRec* rec = p.byGuid.Find(g);
     if (rec == nullptr)
-        return;
+        return nullptr;
     p.byType[rec->elem.header.typeID].Remove(rec->order);
-    p.elements.erase(rec->order);
+    RecPtr taken = p.elements.Take(rec->order);
     p.byGuid.Erase(g);
     p.deletedGuids.insert(g);
     for (auto& sel : p.selection) {
         auto& v = sel.second;
         v.erase(std::remove(v.begin(), v.end(), guid), v.end());
     }
+    return taken;
+}
+
+}  // namespace
+
+void EraseElement(const API_Guid& guid) { RemoveElement(guid); }
+
+std::shared_ptr<const ElementRec> TakeElement(const API_Guid& guid)
+{
+    RecPtr rec = RemoveElement(guid);
+    if (rec == nullptr)
+        return nullptr;
+    return std::shared_ptr<const ElementRec>(rec.release(), StoredRec::Deleter{});
 }
 
 }  // namespace HostModel

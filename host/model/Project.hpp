@@ -82,7 +82,7 @@ struct UserDataRec {
         std::swap(block_, o.block_);
         return *this;
     }
-    ~UserDataRec() { ::operator delete(block_); }
+    ~UserDataRec() { FreeBlock(block_); }
 
     void Assign(const char* data, std::size_t n);
     std::size_t Size() const { return block_ != nullptr ? block_->size : 0; }
@@ -107,25 +107,88 @@ struct UserDataRec {
     bool operator==(const UserDataRec& o) const;
 
 private:
+    friend class UserDataSlot;
     // The size and the stored form in one heap block, so that a record's
     // user data costs a pointer beside it: the stored form is the pieces one
-    // after the other, each the zeros before it and its length (two 32-bit
-    // counts), then its bytes. No block: no bytes.
+    // after the other, each the zeros before it and its length (two counts of
+    // 7-bit groups), then its bytes. Data given has a block, an empty one for no
+    // bytes; only a record made empty or moved from has none.
     struct Block {
         std::uint32_t size = 0;
         std::uint32_t stored = 0;
     };
+    static Block* NewBlock(std::size_t stored);
+    static void FreeBlock(Block* block);
     Block* block_ = nullptr;
+};
+
+// An element's user data or none, as an optional would hold it but in the
+// room of the data alone (a record holds one, and an optional's flag would
+// cost every record 8 bytes): data given always has a block, so no block
+// means none.
+class UserDataSlot {
+public:
+    UserDataSlot() = default;
+    UserDataSlot(const std::optional<UserDataRec>& o)
+    {
+        if (o)
+            emplace(*o);
+    }
+    UserDataSlot& operator=(const std::optional<UserDataRec>& o)
+    {
+        if (o)
+            emplace(*o);
+        else
+            reset();
+        return *this;
+    }
+    UserDataSlot& operator=(std::optional<UserDataRec>&& o)
+    {
+        if (o)
+            emplace(std::move(*o));
+        else
+            reset();
+        return *this;
+    }
+    operator std::optional<UserDataRec>() const
+    {
+        return has_value() ? std::optional<UserDataRec>(rec_) : std::nullopt;
+    }
+
+    bool has_value() const { return rec_.block_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const UserDataRec& operator*() const { return rec_; }
+    UserDataRec& operator*() { return rec_; }
+    const UserDataRec* operator->() const { return &rec_; }
+    UserDataRec* operator->() { return &rec_; }
+    template <class... A>
+    UserDataRec& emplace(A&&... a)
+    {
+        rec_ = UserDataRec(std::forward<A>(a)...);
+        if (rec_.block_ == nullptr)
+            rec_.Assign(nullptr, 0);  // data of no bytes: still data
+        return rec_;
+    }
+    void reset() { rec_ = UserDataRec(); }
+    bool operator==(const UserDataSlot& o) const
+    {
+        return has_value() == o.has_value() && (!has_value() || rec_ == o.rec_);
+    }
+
+private:
+    UserDataRec rec_;
 };
 
 struct ElementRec {
     // What a listing and its reads touch comes first and close together: an
     // add-on reads a large site's points one after the other, and every
-    // cache line of a record it needs is a miss.
-    std::optional<UserDataRec> userData;
+    // cache line of a record it needs is a miss. The fields are packed so
+    // that the element starts 64 bytes in.
+    UserDataSlot userData;
     DbKey db;
-    std::uint64_t order = 0;  // creation order; an element restored by undo keeps it
     std::uint32_t unId = 0;
+    std::uint64_t order = 0;  // creation order; an element restored by undo keeps it
+    MemoSlot memo;
     // The bytes of `elem` a read copies out: its type's part, or more when
     // the bytes after it are not all zero (SetSpan keeps it).
     std::uint16_t span = sizeof(API_Element);
@@ -134,7 +197,6 @@ struct ElementRec {
     // survey point costs its own part, not the largest type's.
     std::uint16_t room = sizeof(API_Element);
     bool observed = false;
-    MemoSlot memo;
     // Last, so that a stored record ends where its span does. Whatever reads
     // it whole from a stored record reads past its end: copy it with CopyElem.
     API_Element elem;
@@ -156,6 +218,8 @@ private:
     void TakeHead(ElementRec&& o);
     void CopyHead(const ElementRec& o);
 };
+
+inline const void* GuidBytesOf(const ElementRec* rec) { return &rec->elem.header.guid; }
 
 // Sets the record's span from its type and bytes; whatever stores a whole
 // element into a record calls it.
@@ -289,7 +353,9 @@ public:
     bool empty() const { return live_ == 0; }
     void clear();
     // Removes the record of this order; 0 when there was none.
-    std::size_t erase(std::uint64_t order);
+    std::size_t erase(std::uint64_t order) { return Take(order) != nullptr ? 1 : 0; }
+    // Removes the record of this order and hands it over (null: there was none).
+    RecPtr Take(std::uint64_t order);
     // Puts the record (stored at its span) at its order, or replaces the one
     // there; answers the stored record.
     ElementRec& Put(std::uint64_t order, ElementRec&& rec);
@@ -521,5 +587,8 @@ void NewProject();
 void PutElement(ElementRec rec);
 // Removes an element record; the guid is remembered as deleted.
 void EraseElement(const API_Guid& guid);
+// The same, handing the record over instead of freeing it (null: there was
+// none): undo keeps what it removes for redo.
+std::shared_ptr<const ElementRec> TakeElement(const API_Guid& guid);
 
 }  // namespace HostModel

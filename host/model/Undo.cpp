@@ -13,7 +13,7 @@ namespace {
 struct Level {
     std::string name;
     bool continuation = false;
-    std::vector<ElementState> before;
+    Journal before;
     // The elements that existed when the level began and that it noted. The
     // ones it created are not kept here: their creation order tells them
     // apart (every element made while the level is open gets an order from
@@ -61,14 +61,14 @@ std::shared_ptr<const ElementRec> Current(const API_Guid& guid)
     return nullptr;
 }
 
-void Restore(const ElementState& s, bool freshStamp)
+void Restore(const API_Guid& guid, const std::shared_ptr<const ElementRec>& state, bool freshStamp)
 {
-    if (!s.state) {
-        if (TheProject().Find(s.guid) != nullptr)
-            EraseElement(s.guid);
+    if (!state) {
+        if (TheProject().Find(guid) != nullptr)
+            EraseElement(guid);
         return;
     }
-    ElementRec rec = *s.state;
+    ElementRec rec = *state;
     if (freshStamp)
         rec.elem.header.modiStamp = TheProject().NextStamp();
     PutElement(std::move(rec));
@@ -76,8 +76,7 @@ void Restore(const ElementState& s, bool freshStamp)
 
 void RestoreLevel(const Level& l)
 {
-    for (auto it = l.before.rbegin(); it != l.before.rend(); ++it)
-        Restore(*it, false);
+    l.before.ForEachBackward([](const API_Guid& guid, const auto& state) { Restore(guid, state, false); });
     if (l.linksBefore)
         TheProject().links.SetAll(*l.linksBefore);
     if (l.attrsBefore)
@@ -88,12 +87,12 @@ void RestoreLevel(const Level& l)
 // earlier states and gains the ones only the inner level saw.
 void MergeInto(Level& outer, Level& inner)
 {
-    for (ElementState& s : inner.before) {
+    inner.before.ForEach([&](const API_Guid& guid, const std::shared_ptr<const ElementRec>& state) {
         // Made by the inner level: new to the outer one too.
-        const bool fresh = !s.state && outer.touched.count(ToGS(s.guid)) == 0;
-        if (fresh || (s.state && !MadeIn(outer, *s.state) && outer.touched.insert(ToGS(s.guid)).second))
-            outer.before.push_back(std::move(s));
-    }
+        const bool fresh = !state && outer.touched.count(ToGS(guid)) == 0;
+        if (fresh || (state && !MadeIn(outer, *state) && outer.touched.insert(ToGS(guid)).second))
+            outer.before.Add(guid, state);
+    });
     if (!outer.linksBefore && inner.linksBefore)
         outer.linksBefore = std::move(inner.linksBefore);
     if (!outer.attrsBefore && inner.attrsBefore)
@@ -105,15 +104,13 @@ void FillAfter(Step& step)
     // The elements the step created get no entry yet (an import's million
     // points would each hold one): UndoLast puts them in their places.
     step.after.clear();
-    step.creationsPending = false;
-    for (const ElementState& b : step.before) {
-        if (!b.state) {
-            step.creationsPending = true;
-            continue;
-        }
-        step.after.push_back({b.guid, Current(b.guid)});
-    }
-    step.after.shrink_to_fit();
+    step.after.reserve(step.before.StateCount());
+    step.creationsPending = step.before.HasCreations();
+    step.before.ForEach([&](const API_Guid& guid, const auto& state) {
+        if (state)
+            step.after.push_back({guid, Current(guid)});
+    });
+    step.before.shrink_to_fit();
     if (step.linksBefore)
         step.linksAfter = TheProject().links.All();
     if (step.attrsBefore)
@@ -162,18 +159,18 @@ void End(bool keep)
         // the element (the first state wins). The step may hold a million
         // creations and the handlers a few states: only theirs are indexed.
         std::unordered_map<GS::Guid, bool> inStep;  // by the handlers' GUIDs: the step has one
-        for (const ElementState& b : l.before)
-            inStep.try_emplace(ToGS(b.guid), false);
-        for (const ElementState& b : last.before)
-            if (auto it = inStep.find(ToGS(b.guid)); it != inStep.end())
+        for (std::size_t i = 0; i < l.before.size(); ++i)
+            inStep.try_emplace(ToGS(l.before.Guid(i)), false);
+        for (std::size_t i = 0; i < last.before.size(); ++i)
+            if (auto it = inStep.find(ToGS(last.before.Guid(i))); it != inStep.end())
                 it->second = true;
-        for (ElementState& b : l.before) {
-            bool& has = inStep.find(ToGS(b.guid))->second;
+        l.before.ForEach([&](const API_Guid& guid, const std::shared_ptr<const ElementRec>& state) {
+            bool& has = inStep.find(ToGS(guid))->second;
             if (!has) {
                 has = true;
-                last.before.push_back(std::move(b));
+                last.before.Add(guid, state);
             }
-        }
+        });
         if (!last.linksBefore && l.linksBefore)
             last.linksBefore = std::move(l.linksBefore);
         if (!last.attrsBefore && l.attrsBefore)
@@ -230,20 +227,20 @@ void NoteElement(const API_Guid& guid)
     if (rec == nullptr) {
         // A creation (or an element this level deleted, already noted).
         if (l.touched.count(ToGS(guid)) == 0)
-            l.before.push_back({guid, nullptr});
+            l.before.AddCreation(guid);
         return;
     }
     if (MadeIn(l, *rec))
         return;  // its creation is noted: undo removes it
     if (l.touched.insert(ToGS(guid)).second)
-        l.before.push_back({guid, ShareStored(*rec)});
+        l.before.Add(guid, ShareStored(*rec));
 }
 
 void NoteCreation(const API_Guid& guid)
 {
     State& s = S();
     if (!s.levels.empty())
-        s.levels.back().before.push_back({guid, nullptr});
+        s.levels.back().before.AddCreation(guid);
 }
 
 void NoteLinks()
@@ -269,22 +266,33 @@ GSErrCode UndoLast()
     Step step = std::move(s.history.back());
     s.history.pop_back();
     if (step.creationsPending) {
-        // The states after the step in the order of `before`: the created
-        // elements as they are now, the others as FillAfter kept them.
-        std::vector<ElementState> after;
-        after.reserve(step.before.size());
-        std::size_t kept = 0;
-        for (const ElementState& b : step.before)
-            if (!b.state)
-                after.push_back({b.guid, Current(b.guid)});
-            else if (kept < step.after.size())
-                after.push_back(std::move(step.after[kept++]));
+        // The states after the step in the order of `before`: the others as
+        // FillAfter kept them; the created elements' come below, each the
+        // element's own record, taken from the project as undo removes it.
+        std::vector<ElementState> after(step.before.size());
+        std::size_t kept = 0, i = 0;
+        step.before.ForEach([&](const API_Guid& guid, const auto& state) {
+            after[i].guid = guid;
+            if (state && kept < step.after.size())
+                after[i].state = std::move(step.after[kept++].state);
+            ++i;
+        });
+        std::size_t at = step.before.size();
+        step.before.ForEachBackward([&](const API_Guid& guid, const auto& state) {
+            --at;
+            if (!state)
+                after[at].state = TakeElement(guid);
+            else
+                Restore(guid, state, true);
+            Notify::RecordUndoRedo(guid, APINotifyElement_Undo);
+        });
         step.after = std::move(after);
         step.creationsPending = false;
-    }
-    for (auto it = step.before.rbegin(); it != step.before.rend(); ++it) {
-        Restore(*it, true);
-        Notify::RecordUndoRedo(it->guid, APINotifyElement_Undo);
+    } else {
+        step.before.ForEachBackward([](const API_Guid& guid, const auto& state) {
+            Restore(guid, state, true);
+            Notify::RecordUndoRedo(guid, APINotifyElement_Undo);
+        });
     }
     if (step.linksBefore)
         TheProject().links.SetAll(*step.linksBefore);
@@ -303,7 +311,7 @@ GSErrCode RedoLast()
     Step step = std::move(s.redo.back());
     s.redo.pop_back();
     for (const ElementState& a : step.after) {
-        Restore(a, true);
+        Restore(a.guid, a.state, true);
         Notify::RecordUndoRedo(a.guid, APINotifyElement_Redo);
     }
     if (step.linksAfter)

@@ -23,14 +23,19 @@ struct Injection {
     std::function<bool(const std::string&)> predicate;
 };
 
-enum DetailKind : std::uint8_t { kText, kNumeric, kGuid, kSameGuid };
+enum DetailKind : std::uint8_t { kText, kNumeric, kGuid, kSameGuid, kInline };
+constexpr unsigned kKindBits = 3;
+
+// A detail of at most this many bytes is written into the stream itself,
+// after its length: most details are short ("2", a selector's empty one).
+constexpr std::size_t kMaxInline = 24;
 
 // One logged call as the log reads it back.
 struct Entry {
     std::uint32_t name = 0;
     DetailKind kind = kText;
     std::uint32_t format = 0;
-    long long a = 0, b = 0;          // text: address and length; numeric: the numbers
+    long long a = 0, b = 0;          // text and inline: address and length; numeric: the numbers
     unsigned char guid[16] = {};     // kGuid and kSameGuid
 };
 
@@ -40,7 +45,8 @@ constexpr std::size_t kMaxFormats = 1u << 10;
 // The log keeps its calls as a stream of short records: the name's number, the
 // kind of detail and the detail itself (numbers as variable-length integers, a
 // GUID as its 16 bytes, or nothing when it repeats the GUID before it: an
-// add-on reads an element and then its user data). A terrain command logs a
+// add-on reads an element and then its user data; a short text as its length
+// and bytes). A terrain command logs a
 // few calls per survey point, millions in all, and fixed records of the
 // largest detail cost it more memory than its triangulation. Results are
 // nearly always NoError: only the others are kept, by call number.
@@ -110,11 +116,17 @@ public:
         };
         if (e.kind == kGuid && hasGuid_ && std::memcmp(e.guid, lastGuid_, 16) == 0)
             e.kind = kSameGuid;
-        put(static_cast<std::uint64_t>(e.name) << 2 | e.kind);
+        put(static_cast<std::uint64_t>(e.name) << kKindBits | e.kind);
         switch (e.kind) {
         case kText:
             put(static_cast<std::uint64_t>(e.a));
             put(static_cast<std::uint64_t>(e.b));
+            break;
+        case kInline:
+            *at++ = static_cast<unsigned char>(e.b);
+            if (e.b != 0)
+                std::memcpy(at, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(e.a)), static_cast<std::size_t>(e.b));
+            at += e.b;
             break;
         case kNumeric:
             put(e.format);
@@ -190,12 +202,17 @@ public:
         };
         auto unzigzag = [](std::uint64_t v) { return static_cast<long long>(v >> 1) ^ -static_cast<long long>(v & 1); };
         const std::uint64_t head = get();
-        e.name = static_cast<std::uint32_t>(head >> 2);
-        e.kind = static_cast<DetailKind>(head & 3);
+        e.name = static_cast<std::uint32_t>(head >> kKindBits);
+        e.kind = static_cast<DetailKind>(head & ((1u << kKindBits) - 1));
         switch (e.kind) {
         case kText:
             e.a = static_cast<long long>(get());
             e.b = static_cast<long long>(get());
+            break;
+        case kInline:
+            e.b = *p++;
+            e.a = static_cast<long long>(reinterpret_cast<std::uintptr_t>(p));
+            p += e.b;
             break;
         case kNumeric:
             e.format = static_cast<std::uint32_t>(get());
@@ -235,7 +252,7 @@ public:
 
     std::string Detail(const Entry& e) const
     {
-        if (e.kind == kText)
+        if (e.kind == kText || e.kind == kInline)
             return std::string(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(e.a)),
                                static_cast<std::size_t>(e.b));
         if (e.kind == kGuid || e.kind == kSameGuid) {
@@ -289,8 +306,9 @@ public:
 
 private:
     // The largest record: a head of up to 5 bytes (name and kind) and three
-    // numbers of up to 10 each, or 16 bytes of GUID.
+    // numbers of up to 10 each, 16 bytes of GUID, or an inline text and its length.
     static constexpr std::size_t kMaxRecord = 40;
+    static_assert(kMaxInline + 1 + 5 <= kMaxRecord);
     // Chunks grow from 64 KiB to 1 MiB as the log does: a command that reads
     // a large site logs megabytes, and writing into fresh memory a page fault
     // at a time cost more than the records. A large chunk's pages are mapped
@@ -382,13 +400,32 @@ GSErrCode Logged(CallId name, Entry& e)
 
 GSErrCode Logged(std::string_view name, Entry& e) { return Logged(TheLog().Intern(name), e); }
 
+// A text detail: a short one is written into the record, a longer one kept
+// in the text arena.
+Entry TextEntry(std::string_view detail)
+{
+    Entry e;
+    if (detail.size() <= kMaxInline) {
+        e.kind = kInline;
+        e.a = static_cast<long long>(reinterpret_cast<std::uintptr_t>(detail.data()));
+    } else {
+        e.a = static_cast<long long>(reinterpret_cast<std::uintptr_t>(TheLog().Store(detail)));
+    }
+    e.b = static_cast<long long>(detail.size());
+    return e;
+}
+
 }  // namespace
 
 GSErrCode Enter(std::string_view name, std::string_view detail)
 {
-    Entry e;
-    e.a = static_cast<long long>(reinterpret_cast<std::uintptr_t>(TheLog().Store(detail)));
-    e.b = static_cast<long long>(detail.size());
+    Entry e = TextEntry(detail);
+    return Logged(name, e);
+}
+
+GSErrCode Enter(CallId name, std::string_view detail)
+{
+    Entry e = TextEntry(detail);
     return Logged(name, e);
 }
 

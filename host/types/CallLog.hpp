@@ -54,6 +54,7 @@ void Leave(std::string_view name, GSErrCode result);
 // lookup of its name's text on either side.
 using CallId = std::uint32_t;
 CallId Intern(std::string_view name);
+GSErrCode Enter(CallId name, std::string_view detail);
 GSErrCode Enter(CallId name, const GuidDetail& detail);
 GSErrCode Enter(CallId name, const NumberDetail& detail);
 void Leave(CallId name, GSErrCode result);

@@ -28,25 +28,27 @@ GS::Guid GuidOf(std::uint64_t a, std::uint64_t b)
     return g;
 }
 
-ElementRec* Rec(std::size_t n) { return reinterpret_cast<ElementRec*>(static_cast<std::uintptr_t>(8 * (n + 1))); }
-
 // Puts and erases in random order, on keys that differ only in a few bits
 // (long probe runs, runs wrapping past the table's end), always agreeing
-// with a plain map.
+// with a plain map. Each key has two records filed under it, put in turn.
 TEST(GuidIndexTest, AgreesWithAPlainMapThroughPutsAndErases)
 {
     std::mt19937_64 rng(11);
     std::vector<GS::Guid> keys;
     for (std::uint64_t i = 0; i < 300; ++i)
         keys.push_back(i % 3 == 0 ? GuidOf(i, 0) : GuidOf(rng(), rng()));
+    std::vector<ElementRec> recs(2 * keys.size());
+    for (std::size_t i = 0; i < recs.size(); ++i)
+        recs[i].elem.header.guid = HostModel::ToAPI(keys[i / 2]);
     GuidIndex index;
     std::unordered_map<GS::Guid, ElementRec*> plain;
     for (int step = 0; step < 20000; ++step) {
-        const GS::Guid& k = keys[rng() % keys.size()];
+        const std::size_t key = rng() % keys.size();
+        const GS::Guid& k = keys[key];
         if (rng() % 3 == 0) {
             EXPECT_EQ(index.Erase(k), plain.erase(k) == 1);
         } else {
-            ElementRec* r = Rec(static_cast<std::size_t>(step));
+            ElementRec* r = &recs[2 * key + static_cast<std::size_t>(step % 2)];
             index.Put(k, r);
             plain[k] = r;
         }

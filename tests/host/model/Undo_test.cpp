@@ -159,7 +159,7 @@ TEST_F(HostDbTest, ElementsMadeAndChangedInOneStepAreOneEntryEach)
     ASSERT_EQ(before.size(), 4u);  // outer, inner, dropped, old: once each
     for (std::size_t i = 0; i < before.size(); ++i)
         for (std::size_t j = i + 1; j < before.size(); ++j)
-            EXPECT_NE(before[i].guid, before[j].guid);
+            EXPECT_NE(before.Guid(i), before.Guid(j));
 
     EXPECT_EQ(host->Undo(), NoError);
     EXPECT_EQ(Count(), 1u);

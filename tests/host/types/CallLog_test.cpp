@@ -166,4 +166,30 @@ TEST_F(CallLogTest, CallsEnteredByNumberBehaveAsByName)
     EXPECT_EQ(calls[2].result, NoError);
 }
 
+// Texts short and long, by name and by number, among GUIDs: each reads back
+// as entered, and an injection's predicate sees it before it is logged.
+TEST_F(CallLogTest, TextDetailsOfEveryLengthReadBackAndInjectionsSeeThem)
+{
+    const HostCalls::CallId id = HostCalls::Intern("Text");
+    std::vector<std::string> texts;
+    for (std::size_t n : {0, 1, 23, 24, 25, 40, 300})
+        texts.push_back(std::string(n, static_cast<char>('a' + n % 26)) + (n > 2 ? "\x01" : ""));
+    HostCalls::InjectFailure("Text", APIERR_GENERAL, 0, -1, [&](const std::string& detail) { return detail == texts[3]; });
+    GS::Guid g;
+    g.Generate();
+    const API_Guid guid = GSGuid2APIGuid(g);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(i % 2 == 0 ? HostCalls::Enter(id, texts[i]) : HostCalls::Enter("Text", texts[i]),
+                  i == 3 ? APIERR_GENERAL : NoError);
+        EXPECT_EQ(HostApi::EnterGuid("Text", id, &guid), NoError);
+    }
+    const auto calls = HostCalls::CallsNamed("Text");
+    ASSERT_EQ(calls.size(), 2 * texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(calls[2 * i].detail, texts[i]);
+        EXPECT_EQ(calls[2 * i].result, i == 3 ? APIERR_GENERAL : NoError);
+        EXPECT_EQ(calls[2 * i + 1].detail, HostApi::GuidText(guid));
+    }
+}
+
 }  // namespace
