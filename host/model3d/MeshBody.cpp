@@ -168,7 +168,8 @@ struct ArenaAllocator {
     {
         if (ChunkArena* a = ChunkArena::Current(); a != nullptr && a->Free(p))
             return;
-        ::operator delete(p, n * sizeof(T));
+        (void)n;
+        ::operator delete(p);
     }
     template <class U>
     bool operator==(const ArenaAllocator<U>&) const
