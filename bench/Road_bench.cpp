@@ -58,8 +58,8 @@ struct Site {
             API_MeshLevelCoord c{};
             const double x = u(rng), y = u(rng);
             c.c = {x, y, Ground(x, y)};
-            rec->memo.meshLevelCoords.push_back(c);
-            rec->memo.meshLevelEnds.push_back(static_cast<std::int32_t>(i + 1));
+            rec->memo->meshLevelCoords.push_back(c);
+            rec->memo->meshLevelEnds.push_back(static_cast<std::int32_t>(i + 1));
         }
         rec->elem.header.modiStamp = HostModel::TheProject().NextStamp();
         API_Element e{};
