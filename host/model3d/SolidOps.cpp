@@ -10,7 +10,6 @@
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
-#include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
@@ -29,6 +28,7 @@
 #include <exception>
 #include <map>
 #include <numeric>
+#include <tuple>
 #include <unordered_map>
 
 #include "host/model3d/MeshBody.hpp"
@@ -273,54 +273,71 @@ std::string SweepGeneral(const Body& body, bool down, double plane, SMesh& out)
     return {};
 }
 
-// The result as plain triangles; vertices that round to within 1e-9 of an
-// earlier one become that one.
+// The double nearest to each coordinate of a point: the stored enclosure when
+// it pins a double already (every vertex that came in as doubles), else the
+// exact value rounded (a point made by the booleans). Evaluating the exact
+// value also leaves the tightest enclosure stored with the point, so every
+// later interval sum over it starts from an enclosure that depends on the
+// point alone, not on what happened to be evaluated before.
+Point3 Rounded(const EPoint& p)
+{
+    double x, y, z;
+    {
+        const auto& a = CGAL::approx(p);  // replaced by the exact evaluation below
+        if (CGAL::fit_in_double(a.x(), x) && CGAL::fit_in_double(a.y(), y) && CGAL::fit_in_double(a.z(), z))
+            return {x + 0.0, y + 0.0, z + 0.0};
+    }
+    const auto& e = CGAL::exact(p);
+    // Rounded to nearest; + 0.0 makes -0 and +0 one place.
+    return {CGAL::to_double(e.x()) + 0.0, CGAL::to_double(e.y()) + 0.0, CGAL::to_double(e.z()) + 0.0};
+}
+
+// The result as plain triangles in an order of their geometry alone (the
+// mesh's own order follows the order the corefinement happened to work in):
+// vertices in lexicographic order of their rounded coordinates, a vertex
+// within 1e-9 of an earlier one becoming that one; each triangle started at
+// its smallest vertex index, the triangles in lexicographic order.
 Body ToBody(const SMesh& mesh)
 {
     Body body;
     constexpr double tol = 1e-9;
     const std::size_t n = mesh.number_of_vertices() + mesh.number_of_removed_vertices();
     std::vector<Point3> rounded(n);
-    std::vector<std::uint32_t> live;
-    live.reserve(mesh.number_of_vertices());
+    std::vector<std::uint32_t> order;
+    order.reserve(mesh.number_of_vertices());
     for (auto v : mesh.vertices()) {
-        const EPoint& e = mesh.point(v);
-        rounded[v.idx()] = {CGAL::to_double(e.x()), CGAL::to_double(e.y()), CGAL::to_double(e.z())};
-        live.push_back(static_cast<std::uint32_t>(v.idx()));
+        rounded[v.idx()] = Rounded(mesh.point(v));
+        order.push_back(static_cast<std::uint32_t>(v.idx()));
     }
-    // Candidates for a merge lie within the tolerance in x: sort once by x.
-    std::vector<std::uint32_t> byX = live;
-    std::sort(byX.begin(), byX.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return rounded[a].x != rounded[b].x ? rounded[a].x < rounded[b].x : a < b;
+    // Vertices at the same rounded place become one whichever comes first.
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const Point3 &p = rounded[a], &q = rounded[b];
+        return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z < q.z;
     });
-    std::vector<std::uint32_t> rank(n, 0);
-    for (std::size_t i = 0; i < byX.size(); ++i)
-        rank[byX[i]] = static_cast<std::uint32_t>(i);
     constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     std::vector<std::uint32_t> index(n, kNone);
-    body.vertices.reserve(live.size());
-    for (std::uint32_t v : live) {
-        const Point3 p = rounded[v];
+    body.vertices.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Point3 p = rounded[order[i]];
+        // The first kept vertex within the tolerance: the earlier ones lie
+        // at smaller x, or at the same x and smaller y or z.
         std::uint32_t found = kNone;
-        auto near = [&](std::uint32_t w) {
+        for (std::size_t j = i; j-- > 0 && rounded[order[j]].x >= p.x - tol;) {
+            const std::uint32_t w = order[j];
             const Point3& q = rounded[w];
-            return index[w] != kNone && std::fabs(q.x - p.x) <= tol && std::fabs(q.y - p.y) <= tol &&
-                   std::fabs(q.z - p.z) <= tol && body.vertices[index[w]].x == q.x &&
-                   body.vertices[index[w]].y == q.y && body.vertices[index[w]].z == q.z;
-        };
-        for (std::size_t i = rank[v]; i-- > 0 && rounded[byX[i]].x >= p.x - tol;)
-            if (near(byX[i]) && (found == kNone || index[byX[i]] < found))
-                found = index[byX[i]];
-        for (std::size_t i = rank[v] + 1; i < byX.size() && rounded[byX[i]].x <= p.x + tol; ++i)
-            if (near(byX[i]) && (found == kNone || index[byX[i]] < found))
-                found = index[byX[i]];
+            const Point3& kept = body.vertices[index[w]];
+            if (kept.x == q.x && kept.y == q.y && kept.z == q.z && std::fabs(q.y - p.y) <= tol &&
+                std::fabs(q.z - p.z) <= tol)
+                found = std::min(found, index[w]);
+        }
         if (found == kNone) {
             found = static_cast<std::uint32_t>(body.vertices.size());
             body.vertices.push_back(p);
         }
-        index[v] = found;
+        index[order[i]] = found;
     }
-    body.faces.reserve(mesh.number_of_faces(), 3 * mesh.number_of_faces());
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+    triangles.reserve(mesh.number_of_faces());
     for (auto f : mesh.faces()) {
         std::uint32_t c[4];
         std::size_t k = 0;
@@ -331,8 +348,13 @@ Body ToBody(const SMesh& mesh)
         }
         if (k != 3 || c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
             continue;
-        body.faces.AddTriangle(c[0], c[1], c[2]);
+        const std::size_t m = c[0] < c[1] ? (c[0] < c[2] ? 0 : 2) : (c[1] < c[2] ? 1 : 2);
+        triangles.push_back({c[m], c[(m + 1) % 3], c[(m + 2) % 3]});
     }
+    std::sort(triangles.begin(), triangles.end());
+    body.faces.reserve(triangles.size(), 3 * triangles.size());
+    for (const auto& t : triangles)
+        body.faces.AddTriangle(t[0], t[1], t[2]);
     return body;
 }
 
@@ -351,14 +373,17 @@ double SoupVolume(const Body& body)
     return CGAL::to_double(v);
 }
 
-// Volume and area summed in interval arithmetic over the points' certified
-// approximations. The volume is the integral of z over the projected areas (z
+// Volume and area summed in interval arithmetic over the points' enclosures,
+// each made the tightest first (Rounded), so that the sums depend on the
+// points alone. The volume is the integral of z over the projected areas (z
 // taken from the lowest vertex), which keeps the terms small. When the
 // enclosure of every face's term is within 1e-13 of the value it stands; else
 // faces with a vertex made by the booleans (not a double) add their terms
 // exactly, widest enclosure first, until it is; the exact sum of every face
 // only when that enclosure is still wider (the area, whose faces' square
-// roots are rounded anyway, 1e-11).
+// roots are rounded anyway, 1e-11). The faces are taken in an order of their
+// terms' values, not in the mesh's own order (that of the corefinement's
+// work), so that every sum comes out the same bit for bit.
 // Sums doubles in round-to-nearest with Neumaier's compensation; Bound()
 // widens the result by more than its error.
 class CompensatedSum {
@@ -383,28 +408,37 @@ private:
     std::size_t n_ = 0;
 };
 
+// Six times the volume under a face above z0, exactly.
+EK::FT ExactTerm(const SMesh& mesh, SMesh::Face_index f, const EK::FT& z0)
+{
+    const auto h = mesh.halfedge(f);
+    const EPoint& a = mesh.point(mesh.source(h));
+    const EPoint& b = mesh.point(mesh.target(h));
+    const EPoint& c = mesh.point(mesh.target(mesh.next(h)));
+    const EK::FT nz = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+    return nz * ((a.z() - z0) + (b.z() - z0) + (c.z() - z0));
+}
+
 void MeasureInto(const SMesh& mesh, double& volume, double& area)
 {
     using I = CGAL::Interval_nt<false>;
     bool volumeDone = false, areaDone = false;
-    EK::FT exactPart = 0;
-    std::size_t exactFaces = 0;
     double z0 = INFINITY;
-    for (auto v : mesh.vertices())
-        z0 = std::min(z0, CGAL::to_interval(mesh.point(v).z()).first);
+    for (auto v : mesh.vertices()) {
+        Rounded(mesh.point(v));  // the tightest enclosure, for every sum below
+        z0 = std::min(z0, CGAL::approx(mesh.point(v)).z().inf());
+    }
     if (!std::isfinite(z0))
         z0 = 0;
-    // The faces' enclosures are summed bound by bound: a plain interval sum
-    // would gather the rounding of every addition to the large total. A face
-    // with a vertex made by the booleans adds its enclosure to `approx` only;
-    // its exact term is worked out when that enclosure is not tight enough.
-    CompensatedSum volLo, volHi, approxLo, approxHi, areaLo, areaHi;
-    // A face with a vertex made by the booleans, and the enclosure of its term.
-    struct Constructed {
+    // The enclosures of a face's terms; `doubles` when its corners are all
+    // doubles (else a vertex was made by the booleans).
+    struct Term {
+        double lo, hi, areaLo, areaHi;
+        bool doubles;
         SMesh::Face_index face;
-        double lo, hi;
     };
-    std::vector<Constructed> constructed;
+    std::vector<Term> terms;
+    terms.reserve(mesh.number_of_faces());
     for (auto f : mesh.faces()) {
         const auto h = mesh.halfedge(f);
         const EPoint& ea = mesh.point(mesh.source(h));
@@ -424,15 +458,29 @@ void MeasureInto(const SMesh& mesh, double& volume, double& area)
                       c.z().is_point();
             term = nz * ((a.z() - z0) + (b.z() - z0) + (c.z() - z0));
         }
-        areaLo.Add(faceArea.inf());
-        areaHi.Add(faceArea.sup());
-        approxLo.Add(term.inf());
-        approxHi.Add(term.sup());
-        if (doubles) {
-            volLo.Add(term.inf());
-            volHi.Add(term.sup());
+        terms.push_back({term.inf(), term.sup(), faceArea.inf(), faceArea.sup(), doubles, f});
+    }
+    // Faces whose enclosures are all equal add the same whichever goes first.
+    std::sort(terms.begin(), terms.end(), [](const Term& a, const Term& b) {
+        return std::tie(a.lo, a.hi, a.areaLo, a.areaHi, a.doubles) <
+               std::tie(b.lo, b.hi, b.areaLo, b.areaHi, b.doubles);
+    });
+    // The faces' enclosures are summed bound by bound: a plain interval sum
+    // would gather the rounding of every addition to the large total. A face
+    // with a vertex made by the booleans adds its enclosure to `approx` only;
+    // its exact term is worked out when that enclosure is not tight enough.
+    CompensatedSum volLo, volHi, approxLo, approxHi, areaLo, areaHi;
+    std::vector<const Term*> constructed;
+    for (const Term& t : terms) {
+        areaLo.Add(t.areaLo);
+        areaHi.Add(t.areaHi);
+        approxLo.Add(t.lo);
+        approxHi.Add(t.hi);
+        if (t.doubles) {
+            volLo.Add(t.lo);
+            volHi.Add(t.hi);
         } else {
-            constructed.push_back({f, term.inf(), term.sup()});
+            constructed.push_back(&t);
         }
     }
     auto tight = [](double lo, double hi, double rel) {
@@ -445,24 +493,24 @@ void MeasureInto(const SMesh& mesh, double& volume, double& area)
         constructed.clear();
     }
     // Else the widest enclosures are replaced by exact terms, in batches that
-    // double, until the whole enclosure is tight: exact evaluation of a point
-    // made by the booleans is dear, and a few near-degenerate intersections
-    // (vertical walls above all) usually carry most of the width.
-    std::sort(constructed.begin(), constructed.end(), [](const Constructed& a, const Constructed& b) {
-        const double wa = a.hi - a.lo, wb = b.hi - b.lo;
-        return wa != wb ? wa > wb : a.face < b.face;
-    });
+    // double, until the whole enclosure is tight: exact arithmetic is dear, and
+    // a few near-degenerate intersections (vertical walls above all) usually
+    // carry most of the width. Equal widths stay in the order above; a batch
+    // takes every face of equal enclosures or none, so which faces it holds
+    // does not depend on the mesh's order either.
+    std::stable_sort(constructed.begin(), constructed.end(),
+                     [](const Term* a, const Term* b) { return a->hi - a->lo > b->hi - b->lo; });
+    const EK::FT ez0(z0);
+    EK::FT exactPart = 0;
     std::size_t done = 0;
     for (std::size_t batch = 64; !volumeDone && done < constructed.size(); batch *= 2) {
-        const std::size_t end = std::min(constructed.size(), done + batch);
-        for (; done < end; ++done) {
-            const auto h = mesh.halfedge(constructed[done].face);
-            const EPoint& ea = mesh.point(mesh.source(h));
-            const EPoint& eb = mesh.point(mesh.target(h));
-            const EPoint& ec = mesh.point(mesh.target(mesh.next(h)));
-            const EK::FT enz = (eb.x() - ea.x()) * (ec.y() - ea.y()) - (eb.y() - ea.y()) * (ec.x() - ea.x());
-            exactPart += enz * ((ea.z() - z0) + (eb.z() - z0) + (ec.z() - z0));
-            if (++exactFaces % 64 == 0)
+        std::size_t end = std::min(constructed.size(), done + batch);
+        while (end < constructed.size() && constructed[end]->lo == constructed[end - 1]->lo &&
+               constructed[end]->hi == constructed[end - 1]->hi)
+            ++end;
+        for (std::size_t k = 0; done < end; ++done, ++k) {
+            exactPart += ExactTerm(mesh, constructed[done]->face, ez0);
+            if (k % 64 == 63)
                 exactPart.exact();  // keeps the sum's expression shallow
         }
         exactPart.exact();  // its enclosure is then that of the exact value
@@ -471,8 +519,8 @@ void MeasureInto(const SMesh& mesh, double& volume, double& area)
         lo.Add(ex.first);
         hi.Add(ex.second);
         for (std::size_t k = done; k < constructed.size(); ++k) {
-            lo.Add(constructed[k].lo);
-            hi.Add(constructed[k].hi);
+            lo.Add(constructed[k]->lo);
+            hi.Add(constructed[k]->hi);
         }
         // Bounds of six times the volume.
         const double vLo = lo.Value() - lo.Error(), vHi = hi.Value() + hi.Error();
@@ -487,10 +535,32 @@ void MeasureInto(const SMesh& mesh, double& volume, double& area)
         area = (aLo + aHi) / 4;
         areaDone = true;
     }
-    if (!volumeDone)
-        volume = CGAL::to_double(PMP::volume(mesh));
-    if (!areaDone)
-        area = CGAL::to_double(PMP::area(mesh));
+    if (!volumeDone) {
+        EK::FT six = 0;
+        for (std::size_t k = 0; k < terms.size(); ++k) {
+            six += ExactTerm(mesh, terms[k].face, ez0);
+            if (k % 64 == 63)
+                six.exact();
+        }
+        volume = CGAL::to_double((six / 6).exact());
+    }
+    if (!areaDone) {
+        // Each face's area rounded from its exact square, summed smallest first.
+        std::vector<double> roots;
+        roots.reserve(terms.size());
+        for (const Term& t : terms) {
+            const auto h = mesh.halfedge(t.face);
+            const EPoint& a = mesh.point(mesh.source(h));
+            const EK::Vector_3 n =
+                CGAL::cross_product(mesh.point(mesh.target(h)) - a, mesh.point(mesh.target(mesh.next(h))) - a);
+            roots.push_back(std::sqrt(CGAL::to_double(n.squared_length().exact())));
+        }
+        std::sort(roots.begin(), roots.end());
+        CompensatedSum twice;
+        for (double r : roots)
+            twice.Add(r);
+        area = twice.Value() / 2;
+    }
 }
 
 }  // namespace
