@@ -309,8 +309,8 @@ GSErrCode CreateElement(API_Element& e, MemoData memo, const DbKey& db, const ch
 
     GS::Guid g;
     g.Generate();
-    ElementRec rec;
-    rec.elem = e;
+    p.byGuid.Prefetch(g);
+    ElementRec rec(e);
     rec.elem.header.guid = ToAPI(g);
     rec.elem.header.modiStamp = p.NextStamp();
     rec.elem.header.groupGuid = APINULLGuid;

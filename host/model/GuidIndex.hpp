@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "host/gsroot/Guid.hpp"
+#include "host/gsroot/Memory.hpp"
 
 namespace HostModel {
 
@@ -37,13 +40,23 @@ public:
     std::size_t count(const GS::Guid& guid) const { return Find(guid) != nullptr ? 1 : 0; }
     std::size_t size() const { return size_; }
 
+    // Asks for the slot where the GUID's search starts. A command that makes
+    // a million elements files each under a new GUID, and its slot is a cache
+    // miss anywhere in a table of tens of megabytes: asked for as soon as the
+    // GUID is known, it arrives while the record is being made.
+    void Prefetch(const GS::Guid& guid) const
+    {
+        if (mask_ != 0)
+            __builtin_prefetch(&slots_[HashOf(guid) & mask_]);
+    }
+
     // Adds the record, or replaces the one the GUID had. The record must be
     // filed under this GUID (GuidBytesOf).
     void Put(const GS::Guid& guid, ElementRec* rec)
     {
         if (rec == nullptr)
             return;
-        if ((size_ + 1) * 4 > slots_.size() * 3)
+        if ((size_ + 1) * 4 > Capacity() * 3)
             Grow();
         const std::uint64_t h = HashOf(guid);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
@@ -91,7 +104,7 @@ public:
 
     void clear()
     {
-        slots_.clear();
+        slots_.reset();
         mask_ = 0;
         size_ = 0;
     }
@@ -116,24 +129,43 @@ private:
     {
         return std::memcmp(GuidBytesOf(rec), &guid, sizeof guid) == 0;
     }
+    std::size_t Capacity() const { return slots_ != nullptr ? mask_ + 1 : 0; }
+    // The slots come cleared from calloc: a large table is fresh pages,
+    // which are zero already, so it is not written twice (once to clear it,
+    // once to fill it) when it doubles to tens of megabytes; its pages are
+    // mapped in one request, not one fault at a time as GUIDs land on them.
+    struct Free {
+        void operator()(Slot* s) const { std::free(s); }
+    };
+    using Slots = std::unique_ptr<Slot[], Free>;
+    static Slots NewSlots(std::size_t capacity)
+    {
+        Slot* s = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
+        if (s == nullptr)
+            throw std::bad_alloc();
+        HostMemory::PrepareForWrite(s, capacity * sizeof(Slot));
+        return Slots(s);
+    }
     void Grow()
     {
-        std::vector<Slot> old;
-        old.swap(slots_);
-        const std::size_t capacity = old.empty() ? 64 : old.size() * 2;
-        slots_.assign(capacity, Slot{});
+        const std::size_t oldCapacity = Capacity();
+        Slots old = std::move(slots_);
+        const std::size_t capacity = oldCapacity == 0 ? 64 : oldCapacity * 2;
+        slots_ = NewSlots(capacity);
         mask_ = capacity - 1;
         // Every GUID is there once: each goes to the first free slot from its home.
-        for (const Slot& s : old)
+        for (std::size_t k = 0; k < oldCapacity; ++k) {
+            const Slot& s = old[k];
             if (s.rec != nullptr) {
                 std::size_t i = s.hash & mask_;
                 while (slots_[i].rec != nullptr)
                     i = (i + 1) & mask_;
                 slots_[i] = s;
             }
+        }
     }
 
-    std::vector<Slot> slots_;
+    Slots slots_;
     std::size_t mask_ = 0;
     std::size_t size_ = 0;
 };

@@ -342,7 +342,7 @@ namespace {
 
 // Runs the element handlers over one batch. Their changes join the user's
 // step (or the last committed one) and are not reported again.
-void DeliverElements(const Batch& batch)
+void DeliverElements(Batch batch)
 {
     State& s = S();
     // Route each event to its handlers; each distinct handler gets one run,
@@ -405,7 +405,8 @@ void DeliverElements(const Batch& batch)
         }
     } inHandlers;
     s.currentBatch = &batch;
-    for (APIElementEventHandlerProc* p : procs) {
+    for (std::size_t k = 0; k < procs.size(); ++k) {
+        APIElementEventHandlerProc* const p = procs[k];
         API_NotifyElementType n{};
         n.notifID = APINotifyElement_BeginEvents;
         s.log.Add(reinterpret_cast<void*>(p), n.notifID, APINULLGuid);
@@ -424,6 +425,15 @@ void DeliverElements(const Batch& batch)
             s.log.Add(reinterpret_cast<void*>(p), e->Kind(), e->guid);
             p(&ev);
             s.current = nullptr;
+        }
+        if (k + 1 == procs.size()) {
+            // Every event has been handed out: the batch and its routes go
+            // back before the last handler hears that the batch ended, which
+            // is when an add-on works through the events it gathered (an
+            // import's million of them).
+            s.currentBatch = nullptr;
+            routed.clear();
+            batch = Batch{};
         }
         n.notifID = APINotifyElement_EndEvents;
         s.log.Add(reinterpret_cast<void*>(p), n.notifID, APINULLGuid);

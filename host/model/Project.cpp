@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "host/gsroot/Memory.hpp"
 #include "host/model/ElementTypes.hpp"
 #include "host/model/Notifications.hpp"
 #include "host/model/Undo.hpp"
@@ -35,6 +36,11 @@ namespace {
 // the C allocator adds a header and rounds it up, and spends more time
 // finding a place for it among the blocks the command freed. A slab whose
 // blocks are all freed goes back, save one per size.
+//
+// The slabs are cut from regions that grow from one slab to 512 KiB, whose
+// pages are mapped in one request: a million records are hundreds of
+// megabytes, and a page fault for each of their pages cost more than writing
+// them. A region goes back once none of its slabs is in use.
 constexpr std::size_t kLargest = sizeof(ElementRec);
 
 class RecordPool {
@@ -45,7 +51,7 @@ public:
         Slab* s = c.open;
         if (s == nullptr) {
             s = c.spare != nullptr ? std::exchange(c.spare, nullptr) : NewSlab(bytes);
-            Link(c, s);
+            Link(c.open, s);
         }
         void* at = s->free;
         if (at != nullptr)
@@ -56,7 +62,7 @@ public:
         }
         ++s->live;
         if (s->free == nullptr && s->bump + s->size > kSlab)
-            Unlink(c, s);  // full
+            Unlink(c.open, s);  // full
         return at;
     }
     void Give(void* at)
@@ -67,25 +73,32 @@ public:
         s->free = at;
         --s->live;
         if (!s->listed)
-            Link(c, s);
+            Link(c.open, s);
         if (s->live != 0)
             return;
-        Unlink(c, s);
-        if (c.spare == nullptr) {
-            s->free = nullptr;
-            s->bump = kFirst;
+        Unlink(c.open, s);
+        s->free = nullptr;
+        s->bump = kFirst;
+        if (c.spare == nullptr)
             c.spare = s;
-        } else {
-            ::operator delete(static_cast<void*>(s), std::align_val_t{kSlab});
-        }
+        else
+            GiveSlab(s);
     }
 
 private:
     static constexpr std::size_t kSlab = std::size_t{1} << 16;
+    static constexpr std::uint32_t kLargestRegion = 8;  // slabs: 512 KiB
+    struct Region {
+        void* base = nullptr;
+        std::uint32_t slabs = 0;
+        std::uint32_t cut = 0;    // slabs handed out so far
+        std::uint32_t inUse = 0;  // slabs not given back
+    };
     struct Slab {
         Slab* prev = nullptr;
-        Slab* next = nullptr;  // slabs of its size with room
+        Slab* next = nullptr;  // slabs of its size with room, or the slabs unused
         void* free = nullptr;  // freed records, each holding the next
+        Region* region = nullptr;
         std::uint32_t size = 0;
         std::uint32_t live = 0;
         std::uint32_t bump = 0;  // the first byte never handed out
@@ -97,28 +110,62 @@ private:
         Slab* spare = nullptr;
     };
 
-    static Slab* NewSlab(std::size_t bytes)
+    Slab* NewSlab(std::size_t bytes)
     {
-        void* at = ::operator new(kSlab, std::align_val_t{kSlab});
-        Slab* s = ::new (at) Slab;
+        Slab* s = unused_;
+        if (s != nullptr) {
+            Unlink(unused_, s);
+        } else {
+            if (region_ == nullptr || region_->cut == region_->slabs)
+                NewRegion();
+            void* at = static_cast<char*>(region_->base) + region_->cut++ * kSlab;
+            s = ::new (at) Slab;
+            s->region = region_;
+        }
+        ++s->region->inUse;
         s->size = static_cast<std::uint32_t>(bytes);
+        s->free = nullptr;
+        s->live = 0;
         s->bump = kFirst;
         return s;
     }
-    static void Link(Size& c, Slab* s)
+    void NewRegion()
+    {
+        const std::uint32_t slabs = std::min(kLargestRegion, nextSlabs_);
+        nextSlabs_ = std::min(kLargestRegion, 2 * slabs);
+        const std::size_t bytes = slabs * kSlab;
+        void* base = ::operator new(bytes, std::align_val_t{kSlab});
+        HostMemory::PrepareForWrite(base, bytes);
+        region_ = new Region{base, slabs, 0, 0};
+    }
+    // An empty slab: kept for any size until its region is empty.
+    void GiveSlab(Slab* s)
+    {
+        Region* r = s->region;
+        Link(unused_, s);
+        if (--r->inUse != 0)
+            return;
+        for (std::uint32_t i = 0; i < r->cut; ++i)
+            Unlink(unused_, reinterpret_cast<Slab*>(static_cast<char*>(r->base) + i * kSlab));
+        if (r == region_)
+            region_ = nullptr;
+        ::operator delete(r->base, std::align_val_t{kSlab});
+        delete r;
+    }
+    static void Link(Slab*& head, Slab* s)
     {
         s->prev = nullptr;
-        s->next = c.open;
-        if (c.open != nullptr)
-            c.open->prev = s;
-        c.open = s;
+        s->next = head;
+        if (head != nullptr)
+            head->prev = s;
+        head = s;
         s->listed = true;
     }
-    static void Unlink(Size& c, Slab* s)
+    static void Unlink(Slab*& head, Slab* s)
     {
         if (!s->listed)
             return;
-        (s->prev != nullptr ? s->prev->next : c.open) = s->next;
+        (s->prev != nullptr ? s->prev->next : head) = s->next;
         if (s->next != nullptr)
             s->next->prev = s->prev;
         s->prev = s->next = nullptr;
@@ -126,6 +173,9 @@ private:
     }
 
     Size sizes_[kLargest / 8 + 1];
+    Slab* unused_ = nullptr;     // empty slabs of regions still in use
+    Region* region_ = nullptr;   // the region slabs are cut from
+    std::uint32_t nextSlabs_ = 1;
 };
 
 RecordPool& Pool()
@@ -167,6 +217,15 @@ void TypeIndex::Add(std::uint64_t order, ElementRec* rec)
            RecordBytesOf(rec->elem.header.typeID);
     if (!items_.empty() && items_.back().order >= order)
         sorted_ = false;
+    if (items_.size() == items_.capacity()) {
+        // Doubled as a vector does, with the pages of a large list mapped in
+        // one request before the items are moved in.
+        std::vector<Item> grown;
+        grown.reserve(std::max<std::size_t>(1, 2 * items_.size()));
+        HostMemory::PrepareForWrite(grown.data(), grown.capacity() * sizeof(Item));
+        grown.assign(items_.begin(), items_.end());
+        items_.swap(grown);
+    }
     items_.push_back(ItemOf(order, rec));
 }
 
@@ -525,14 +584,27 @@ void UserDataRec::CopyNonZeroTo(char* out) const
     }
 }
 
+namespace {
+// Where the bytes before `end` stop being zero, `own` at the least: a new
+// record is its type's part and hundreds of zeros, passed a word at a time.
+std::size_t ZerosFrom(const unsigned char* bytes, std::size_t own, std::size_t end)
+{
+    for (std::uint64_t word = 0; end >= own + 8; end -= 8) {
+        std::memcpy(&word, bytes + end - 8, 8);
+        if (word != 0)
+            break;
+    }
+    while (end > own && bytes[end - 1] == 0)
+        --end;
+    return end;
+}
+}  // namespace
+
 void SetSpan(ElementRec& rec)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&rec.elem);
-    std::size_t end = rec.room;
     const std::size_t own = std::min<std::size_t>(RecordBytesOf(rec.elem.header.typeID), rec.room);
-    while (end > own && bytes[end - 1] == 0)
-        --end;
-    rec.span = static_cast<std::uint16_t>(end);
+    rec.span = static_cast<std::uint16_t>(ZerosFrom(bytes, own, rec.room));
 }
 
 void CopyElem(API_Element& dst, const ElementRec& rec)
@@ -545,10 +617,7 @@ void CopyElem(API_Element& dst, const ElementRec& rec)
 bool StoreElem(ElementRec& rec, const API_Element& e)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&e);
-    std::size_t end = sizeof(API_Element);
-    const std::size_t own = RecordBytesOf(e.header.typeID);
-    while (end > own && bytes[end - 1] == 0)
-        --end;
+    const std::size_t end = ZerosFrom(bytes, RecordBytesOf(e.header.typeID), sizeof(API_Element));
     if (end > rec.room)
         return false;
     auto* to = reinterpret_cast<unsigned char*>(&rec.elem);
@@ -764,7 +833,7 @@ void ElementList::Merge() const
     gaps_ = 0;
 }
 
-void PutElement(ElementRec rec)
+void PutElement(ElementRec&& rec)
 {
     Project& p = TheProject();
     SetSpan(rec);

@@ -202,6 +202,7 @@ struct ElementRec {
     API_Element elem;
 
     ElementRec() { std::memset(static_cast<void*>(&elem), 0, sizeof elem); }
+    explicit ElementRec(const API_Element& e) : elem(e) {}
     // A copy is a full record: the source's span, zeros after it.
     ElementRec(const ElementRec& o);
     ElementRec(ElementRec&& o) noexcept;
@@ -584,7 +585,8 @@ Project& TheProject();
 void NewProject();
 
 // Inserts or replaces an element record at its order (undo restores use it).
-void PutElement(ElementRec rec);
+void PutElement(ElementRec&& rec);
+inline void PutElement(const ElementRec& rec) { PutElement(ElementRec(rec)); }
 // Removes an element record; the guid is remembered as deleted.
 void EraseElement(const API_Guid& guid);
 // The same, handing the record over instead of freeing it (null: there was

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "host/model/ElementOps.hpp"
+#include "host/model/ElementTypes.hpp"
 #include "host/model/Project.hpp"
 #include "host/model/Undo.hpp"
 #include "tests/host/model/HostDbFixture.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -118,6 +120,85 @@ TEST(ElementListTest, AgreesWithAPlainMapThroughPutsRemovalsAndListings)
     list.clear();
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(list.begin(), list.end());
+}
+
+// Stored records and user data of several sizes, made and freed by the
+// tens of thousands in a mixed order (slabs emptied and reused for another
+// size, the regions they are cut from given back): every block still live
+// keeps its own bytes, so none was handed out twice or freed under a record.
+TEST(StoredRecTest, BlocksMadeAndFreedInBulkKeepTheirBytes)
+{
+    std::mt19937_64 rng(11);
+    const API_ElemTypeID types[] = {API_ElemType_Hotspot, API_ElemType_Line, API_ElemType_Mesh};
+    struct Live {
+        HostModel::RecPtr rec;
+        std::uint64_t mark;
+    };
+    std::vector<Live> live;
+    auto make = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            ElementRec rec;
+            rec.elem.header.typeID = types[rng() % 3];
+            const std::uint64_t mark = rng();
+            std::memcpy(&rec.elem.header.guid, &mark, sizeof mark);
+            rec.order = mark;
+            std::vector<char> data(9 + mark % 300, 0);
+            std::memcpy(data.data(), &mark, sizeof mark);
+            data.back() = 1;
+            rec.userData.emplace(1, 1, 0, data);
+            HostModel::SetSpan(rec);
+            live.push_back({HostModel::MakeStored(std::move(rec)), mark});
+        }
+    };
+    auto check = [&] {
+        for (const Live& l : live) {
+            std::uint64_t guid = 0;
+            std::memcpy(&guid, &l.rec->elem.header.guid, sizeof guid);
+            ASSERT_EQ(guid, l.mark);
+            ASSERT_EQ(l.rec->order, l.mark);
+            const std::vector<char> data = l.rec->userData->Bytes();
+            ASSERT_EQ(data.size(), 9 + l.mark % 300);
+            std::uint64_t head = 0;
+            std::memcpy(&head, data.data(), sizeof head);
+            ASSERT_EQ(head, l.mark);
+            ASSERT_EQ(data.back(), 1);
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        make(30000);
+        std::shuffle(live.begin(), live.end(), rng);
+        live.resize(live.size() / 3);  // two in three freed, in no order
+        check();
+    }
+    live.clear();
+    make(20000);
+    check();
+}
+
+// A record's span ends at its last byte that is not zero, however far past
+// its type's part that byte lies (the word boundaries of the search around
+// it), and reads answer the bytes exactly.
+TEST_F(HostDbTest, RecordsEndAtTheirLastByteThatIsNotZero)
+{
+    const std::size_t own = HostModel::RecordBytesOf(API_ElemType_Hotspot);
+    for (const std::size_t at : {own - 1, own, own + 1, own + 7, own + 8, own + 9, sizeof(API_Element) - 9,
+                                 sizeof(API_Element) - 8, sizeof(API_Element) - 1}) {
+        API_Element e{};
+        e.header.typeID = API_ElemType_Hotspot;
+        e.raw[at] = 0x5A;
+        ASSERT_EQ(Step([&] { return ACAPI_Element_Create(&e, nullptr); }), NoError);
+        const ElementRec* rec = host->Project().Find(e.header.guid);
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(rec->span, std::max(own, at + 1)) << at;
+        API_Element read;
+        std::memset(&read, 0xCD, sizeof read);  // a reused buffer
+        read.header.guid = e.header.guid;
+        ASSERT_EQ(ACAPI_Element_Get(&read), NoError);
+        EXPECT_EQ(read.raw[at], 0x5A) << at;
+        API_Element want = HostModel::ElemOf(*rec);
+        want.header.hasMemo = read.header.hasMemo;
+        EXPECT_EQ(std::memcmp(&read, &want, sizeof read), 0) << at;
+    }
 }
 
 // User data give back every byte they were given, whatever the runs of
