@@ -89,6 +89,12 @@ void CreatingFlag::Record(const API_Guid& guid)
         Index(guid);
 }
 
+void CreatingFlag::Expect(std::size_t more)
+{
+    made_.reserve(made_.size() + more);
+    written_.reserve(written_.size() + more);
+}
+
 void CreatingFlag::Wrote(const API_Guid& guid, Entities kind)
 {
     if (!made_.empty() && made_.back() == guid && guid != APINULLGuid)

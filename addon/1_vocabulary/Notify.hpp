@@ -37,6 +37,9 @@ public:
     CreatingFlag& operator=(bool on);
     operator bool() const { return on_; }
     void Record(const API_Guid& guid);
+    // Room for `more` records: an import says how many elements it is about
+    // to make, so that its million records are not copied as the list grows.
+    void Expect(std::size_t more);
     // Notes the kind of the record the add-on wrote on the element it made
     // last (`guid`); any other element is left as it was.
     void Wrote(const API_Guid& guid, Entities kind);

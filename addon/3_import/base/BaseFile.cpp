@@ -415,6 +415,7 @@ bool CreateSurveyPoints(BaseFileCls& importer, std::span<const ImportPoint> poin
     if (!maker.Init(importer.pointData.pen, importer.pointData.layer, 0, 0))
         return false;
     gIsCreating = true;
+    gIsCreating.Expect(points.size());
     constexpr long kPhase = 100000;
     const std::vector<int> phases = PhaseSteps(static_cast<long>(points.size()), kPhase);
     short phaseCount = static_cast<short>(std::min<std::size_t>(phases.size(), 32767));

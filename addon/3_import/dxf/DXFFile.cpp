@@ -663,6 +663,7 @@ bool DXFFileCls::CreatePointsConstraints()
     PrgStepper stepper(steps);
     long step = 0;
     gIsCreating = true;
+    gIsCreating.Expect(points.size() + vertices.size() + segments.size());
     bool ok = true;
     const std::string_view empty;
     const auto hostLayer = [&](long layer) { return static_cast<std::int32_t>(layers[layer].hostLayer); };
