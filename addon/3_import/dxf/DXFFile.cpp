@@ -283,6 +283,9 @@ void DXFFileCls::ReadEntities()
     if (!plainStores)
         KeepUncrossedSegments();
     CutPointsOfConstraints();
+    // The grids serve the stores alone: not held while the elements are made.
+    delete index_;
+    index_ = nullptr;
 }
 
 void DXFFileCls::KeepUncrossedSegments()
