@@ -6,6 +6,11 @@
 //
 // The handlers belong to their kinds; they sit in one table (NotifySlot)
 // in the order they run. An empty slot counts as a handler that succeeds.
+//
+// The add-on's own new survey points and break lines whose records it wrote
+// itself (an import's millions) are counted, not handed on: they are known
+// to be kept without reading their records back, and no handler reads the
+// add-on's own new points or lines. They still make their group go round.
 #pragma once
 
 #include "addon/1_vocabulary/Entities.hpp"
@@ -32,7 +37,17 @@ public:
     CreatingFlag& operator=(bool on);
     operator bool() const { return on_; }
     void Record(const API_Guid& guid);
+    // Room for `more` records: an import says how many elements it is about
+    // to make, so that its million records are not copied as the list grows.
+    void Expect(std::size_t more);
+    // Notes the kind of the record the add-on wrote on the element it made
+    // last (`guid`); any other element is left as it was.
+    void Wrote(const API_Guid& guid, Entities kind);
     bool Recorded(const API_Guid& guid) const;
+    // The same; `written` takes the kind Wrote noted for the element, or
+    // EntGlobal when none was noted or the question came out of the order of
+    // making (the kinds are kept by position, not in the table).
+    bool Recorded(const API_Guid& guid, Entities& written) const;
     void Clear();
 
 private:
@@ -46,6 +61,7 @@ private:
     void Index(const API_Guid& guid) const;
     bool on_ = false;
     std::vector<API_Guid> made_;
+    std::vector<std::uint8_t> written_;  // beside made_: the kinds Wrote noted, EntGlobal for none
     mutable std::size_t next_ = 0;  // the position in made_ expected to be asked next
     mutable std::vector<API_Guid> slots_;  // empty until a question out of order
     mutable std::size_t count_ = 0;
@@ -141,9 +157,15 @@ public:
 private:
     struct Arrival {
         API_ElementDBEventID event;
+        bool own;       // new, and made by the add-on
+        bool standIn;   // stands where the first of the batch's known heads arrived; carries none
         API_Elem_Head head;
     };
-    bool DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& groupHeads,
+    // Whether the add-on's own new element is one the handlers are known to
+    // keep and never to read: a survey point or a break line carrying the
+    // record the add-on wrote on it. Such heads are counted, not held.
+    static bool KnownOwn(const API_Elem_Head& head, Entities written);
+    bool DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& groupHeads, long known,
                        VF_List<API_Elem_Head>& walls, const std::unordered_set<API_Guid, GuidHash>& deleted);
     bool Run(NotifySlot slot, API_ElementDBEventID event);
 
@@ -151,6 +173,7 @@ private:
     bool TakeLastGroup(const std::vector<std::uint8_t>& groupOf, std::size_t g, long count);
 
     std::deque<Arrival> arrivals_;
+    long known_ = 0;  // the batch's own new heads counted, not held (KnownOwn)
     int sectionState_ = -1;  // -1 not asked in this batch, 0 no, 1 yes
 };
 

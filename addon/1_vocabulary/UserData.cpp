@@ -1,6 +1,7 @@
 #include "addon/1_vocabulary/UserData.hpp"
 
 #include "addon/1_vocabulary/PlanSwitch.hpp"
+#include "framework/core/VF_StringEncoding.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/TextEncoding.hpp"
@@ -196,19 +197,8 @@ void WriteNumber(char* record, Field f, double value)
     WriteBytes(record, f, text);
 }
 
-// Whether the application's encoding reads and writes the characters 1 to
-// 127 as those very bytes, so a plain ASCII text needs no conversion.
-bool AsciiKept()
-{
-    switch (OS::ApplicationEncoding()) {
-    case OS::TextEncoding::UTF8:
-    case OS::TextEncoding::ASCII:
-    case OS::TextEncoding::MacRoman:
-    case OS::TextEncoding::CP1252:
-    case OS::TextEncoding::Latin1: return true;
-    default: return false;
-    }
-}
+// Whether a plain ASCII text in the application's encoding needs no conversion.
+bool AsciiKept() { return VF_AsciiCompatible(OS::ApplicationEncoding()); }
 
 // Bytes 1 to 127 only: one character each, and no zero that would end the text.
 bool PlainAscii(std::string_view s)

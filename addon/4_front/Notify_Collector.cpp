@@ -62,6 +62,7 @@ void Notify::Reset()
     heads.Reset();
     parents.Clear();
     std::deque<Arrival>().swap(arrivals_);  // an import's batch is not kept after it
+    known_ = 0;
     std::memset(&tranPars, 0, sizeof tranPars);
     std::memset(&editPars, 0, sizeof editPars);
     sectionState_ = -1;
@@ -214,8 +215,15 @@ bool Notify::Run(NotifySlot slot, API_ElementDBEventID event)
     return !handler || handler(event, heads, *this);
 }
 
-// Steps of one group of the batch: the heads of one event kind.
-bool Notify::DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& groupHeads,
+bool Notify::KnownOwn(const API_Elem_Head& head, Entities written)
+{
+    return (head.typeID == API_ElemType_Hotspot && written == EntPoint) ||
+           (head.typeID == API_ElemType_Line && written == EntConstraint);
+}
+
+// Steps of one group of the batch: the heads of one event kind, and `known`
+// more of it kept without being held.
+bool Notify::DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& groupHeads, long known,
                            VF_List<API_Elem_Head>& walls, const std::unordered_set<API_Guid, GuidHash>& deleted)
 {
     if (&groupHeads != &heads) {
@@ -234,7 +242,7 @@ bool Notify::DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& g
         VF_List<API_Elem_Head> groupWalls;
         ObstaclesFromHeads(groupWalls);
         ElemsFromHeads();
-        if (heads.IsEmpty())
+        if (heads.IsEmpty() && known == 0)
             return true;
         ObstaclesRemove(groupWalls, deleted);
         walls.InsertData(groupWalls, walls.GetCount());
@@ -272,7 +280,7 @@ bool Notify::TakeLastGroup(const std::vector<std::uint8_t>& groupOf, std::size_t
     heads.SetSize(0, false);
     long at = 0;
     for (std::size_t i = 0; !arrivals_.empty(); ++i) {
-        if (groupOf[i] == g) {
+        if (groupOf[i] == g && !arrivals_.front().standIn) {
             if (at == heads.GetCount()) {
                 const long want = std::min(count, at + kStep);
                 heads.SetSize(want, true);
@@ -294,7 +302,8 @@ void Notify::EndEvent()
     struct Group {
         API_ElementDBEventID event;
         bool own;
-        long count;
+        long count;  // heads held
+        long known;  // heads counted, not held
     };
     // The batch's heads are in arrivals_; each group's are gathered into
     // `heads` when its turn comes, so that an import's million heads are
@@ -307,17 +316,19 @@ void Notify::EndEvent()
     std::unordered_set<API_Guid, GuidHash> deleted;
     for (std::size_t i = 0; i < arrivals_.size(); ++i) {
         const Arrival& a = arrivals_[i];
-        if (a.event == APINotifyElement_Delete || a.head.typeID == API_ElemType_None)
+        if (!a.standIn && (a.event == APINotifyElement_Delete || a.head.typeID == API_ElemType_None))
             deleted.insert(a.head.guid);
         if (!IsKnown(a.event))
             continue;
-        const bool own = a.event == APINotifyElement_New && gIsCreating && gIsCreating.Recorded(a.head.guid);
         std::size_t g = 0;
-        while (g < groups.size() && !(groups[g].event == a.event && groups[g].own == own))
+        while (g < groups.size() && !(groups[g].event == a.event && groups[g].own == a.own))
             ++g;
         if (g == groups.size())
-            groups.push_back(Group{a.event, own, 0});
-        ++groups[g].count;
+            groups.push_back(Group{a.event, a.own, 0, 0});
+        if (a.standIn)
+            groups[g].known = known_;
+        else
+            ++groups[g].count;
         groupOf[i] = static_cast<std::uint8_t>(g);
     }
     VF_List<API_Elem_Head> walls;
@@ -331,7 +342,7 @@ void Notify::EndEvent()
             }
             long at = 0;
             for (std::size_t i = 0; i < arrivals_.size(); ++i)
-                if (groupOf[i] == g)
+                if (groupOf[i] == g && !arrivals_[i].standIn)
                     heads[at++] = arrivals_[i].head;
         } else if (!TakeLastGroup(groupOf, g, groups[g].count)) {
             error = true;
@@ -339,7 +350,7 @@ void Notify::EndEvent()
         }
         // Handlers read the flag: set only while the add-on's own new elements go round.
         gIsCreating = groups[g].event == APINotifyElement_New ? groups[g].own : wasCreating;
-        if (!DispatchGroup(groups[g].event, heads, walls, deleted))
+        if (!DispatchGroup(groups[g].event, heads, groups[g].known, walls, deleted))
             break;
     }
     if (gNotifyServices.hideOperators != nullptr)
@@ -363,17 +374,29 @@ void Notify::Receive(const API_NotifyElementType& n)
     case APINotifyElement_Copy:
     case APINotifyElement_Change:
     case APINotifyElement_Edit:
-    case APINotifyElement_Delete:
+    case APINotifyElement_Delete: {
         eventID = n.notifID;
         if (n.notifID == APINotifyElement_Edit)
             TranParsStore();
         if (n.notifID == APINotifyElement_Change || n.notifID == APINotifyElement_Edit)
             ParentStore(n.elemHead);
+        // The add-on's own new elements arrive in the order it made them, so
+        // each is told from the user's here, by the next one it recorded.
+        Entities written = EntGlobal;
+        const bool own =
+            n.notifID == APINotifyElement_New && gIsCreating && gIsCreating.Recorded(n.elemHead.guid, written);
+        if (own && KnownOwn(n.elemHead, written)) {
+            // Counted only; the first takes its group's place in the order.
+            if (known_++ == 0)
+                arrivals_.push_back({n.notifID, true, true, {}});
+            break;
+        }
         // The heads wait in arrivals_ alone: the end of the batch groups them
         // into `heads` (a second list of an import's million heads cost as
         // much again).
-        arrivals_.push_back({n.notifID, n.elemHead});
+        arrivals_.push_back({n.notifID, own, false, n.elemHead});
         break;
+    }
     case APINotifyElement_EndEvents:
         EndEvent();
         Reset();

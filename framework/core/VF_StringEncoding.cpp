@@ -3,6 +3,8 @@
 // fields. Every conversion goes through the platform text converters
 // (host/os); UTF-16 in either byte order and UTF-32 are handled here, and
 // plain ASCII text skips the converter, which gives the same result.
+#include "framework/core/VF_StringEncoding.hpp"
+
 #include "framework/core/VF_String.hpp"
 
 #include "host/gsroot/UniString.hpp"
@@ -15,18 +17,10 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-using Enc = VF_String::Encoding;
-using Unit = unsigned short;
-
-bool IsUTF16(Enc e) { return e == VF_String::EncUTF16 || e == VF_String::EncUTF16BE; }
-bool IsUTF32(Enc e) { return e == VF_String::EncUTF32 || e == VF_String::EncUTF32BE; }
-
 // Bytes below 0x80 stand for themselves in these encodings, both ways.
-bool AsciiCompatible(OS::TextEncoding t)
+bool VF_AsciiCompatible(OS::TextEncoding encoding)
 {
-    switch (t) {
+    switch (encoding) {
     case OS::TextEncoding::UTF8:
     case OS::TextEncoding::ASCII:
     case OS::TextEncoding::MacRoman:
@@ -35,6 +29,14 @@ bool AsciiCompatible(OS::TextEncoding t)
     default: return false;
     }
 }
+
+namespace {
+
+using Enc = VF_String::Encoding;
+using Unit = unsigned short;
+
+bool IsUTF16(Enc e) { return e == VF_String::EncUTF16 || e == VF_String::EncUTF16BE; }
+bool IsUTF32(Enc e) { return e == VF_String::EncUTF32 || e == VF_String::EncUTF32BE; }
 
 bool AllBelow80(char const* bytes, std::size_t n)
 {
@@ -108,7 +110,7 @@ bool Decode(Enc e, char const* source, long sourceLength, std::u16string& out)
                 u = Swap16(u);
         return true;
     }
-    if (AsciiCompatible(t) && AllBelow80(source, n)) {
+    if (VF_AsciiCompatible(t) && AllBelow80(source, n)) {
         out.assign(source, source + n);
         return true;
     }
@@ -122,7 +124,7 @@ OS::EncodeResult Encode(Enc e, char16_t const* units, std::size_t n, char* targe
     OS::EncodeResult r;
     const OS::TextEncoding t = VF_StringEncodingToMacStringEncoding(e);
     const std::size_t width = IsUTF16(e) ? 2 : IsUTF32(e) ? 0 : 1;
-    if (width == 2 || (width == 1 && AsciiCompatible(t) && AllBelow80(units, n))) {
+    if (width == 2 || (width == 1 && VF_AsciiCompatible(t) && AllBelow80(units, n))) {
         std::size_t fit = target == nullptr ? n : capacity / width;
         if (fit > n)
             fit = n;
@@ -331,7 +333,7 @@ unsigned short VF_String::CharToVF_Char(char c, Encoding encoding)
         return 0;
     const OS::TextEncoding t = VF_StringEncodingToMacStringEncoding(encoding);
     const unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x80 && AsciiCompatible(t))
+    if (b < 0x80 && VF_AsciiCompatible(t))
         return b;
     return TablesFor(t).decode[b];
 }
@@ -343,7 +345,7 @@ char VF_String::VF_CharToChar(unsigned short unit, Encoding encoding)
     if (unit == 0)
         return 0;
     const OS::TextEncoding t = VF_StringEncodingToMacStringEncoding(encoding);
-    if (unit < 0x80 && AsciiCompatible(t))
+    if (unit < 0x80 && VF_AsciiCompatible(t))
         return static_cast<char>(unit);
     const std::int16_t b = TablesFor(t).encode[unit];
     return b < 0 ? '?' : static_cast<char>(b);

@@ -301,33 +301,53 @@ void ConstraintNotifyCls::Intersects()
 {
     if (!InFloorPlan())
         return;
-    // Only each break line's ends and GUID are kept from the scan: after an
-    // import of a million lines, whole element records would be half a
-    // gigabyte held for two coordinates each.
+    // Only each break line's ends are kept from the scan: after an import of
+    // a million lines, whole element records would be half a gigabyte held
+    // for two coordinates each. The GUIDs of the few that cross are found by
+    // a second scan, in the same order, rather than held for every line.
     PlanSwitch plan(false);
     if (!plan.Ok())
         return;
+    const auto isBreakLine = [](const API_UserData& record) { return UserData::IsKind(EntConstraint, record); };
     std::vector<VF_Segment2D> segs;
-    std::vector<API_Guid> guids;
     ForEachElementWithUserData(
         API_ElemType_Line,
-        [&](API_Element& e, const API_UserData& record) {
-            if (UserData::IsKind(EntConstraint, record)) {
-                segs.push_back(VF_Segment2D{e.line.begC, e.line.endC});
-                guids.push_back(e.header.guid);
-            }
+        [&](API_Element& e, const API_UserData&) {
+            segs.push_back(VF_Segment2D{e.line.begC, e.line.endC});
             return true;
         },
-        0,
-        [&](std::size_t listed) {
-            segs.reserve(listed);
-            guids.reserve(listed);
-        });
+        0, [&](std::size_t listed) { segs.reserve(listed); }, isBreakLine);
     if (segs.size() < 2)
         return;
-    for (std::size_t j : ConstraintDetail::CrossingLosers(segs, true)) {
+    const std::vector<std::size_t> losers = ConstraintDetail::CrossingLosers(segs, true);
+    if (losers.empty())
+        return;
+    // A line found at a loser's place must have its ends too: a read that
+    // failed in one scan only would shift the places, and no other line
+    // may go.
+    std::vector<VF_Segment2D> lost;
+    lost.reserve(losers.size());
+    for (std::size_t j : losers)
+        lost.push_back(segs[j]);
+    std::vector<VF_Segment2D>().swap(segs);
+    std::vector<API_Guid> guids;
+    guids.reserve(losers.size());
+    std::size_t at = 0, next = 0;
+    ForEachElementWithUserData(
+        API_ElemType_Line,
+        [&](API_Element& e, const API_UserData&) {
+            if (at++ != losers[next])
+                return true;
+            const VF_Segment2D& s = lost[next++];
+            if (std::memcmp(&s.start, &e.line.begC, sizeof s.start) == 0 &&
+                std::memcmp(&s.end, &e.line.endC, sizeof s.end) == 0)
+                guids.push_back(e.header.guid);
+            return next < losers.size();
+        },
+        0, [](std::size_t) {}, isBreakLine);
+    for (const API_Guid& g : guids) {
         GS::Array<API_Guid> one;
-        one.Push(guids[j]);
+        one.Push(g);
         ACAPI_Element_Delete(one);
     }
 }

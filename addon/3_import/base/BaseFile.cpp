@@ -320,7 +320,7 @@ bool ImportElementMaker::Init(std::int16_t pointPen, std::int32_t pointLayer, st
     return pointRecord_ != nullptr && lineRecord_ != nullptr;
 }
 
-bool ImportElementMaker::Store(const API_Elem_Head& head, GSHandle handle)
+bool ImportElementMaker::Store(const API_Elem_Head& head, GSHandle handle, Entities kind)
 {
     PlanSwitch plan(switchEach_);
     API_UserData record;
@@ -333,6 +333,8 @@ bool ImportElementMaker::Store(const API_Elem_Head& head, GSHandle handle)
         lastError_ = APIERR_GENERAL;
         return false;
     }
+    // The notifications then know the record without reading it back.
+    gIsCreating.Wrote(head.guid, kind);
     return true;
 }
 
@@ -360,7 +362,7 @@ bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer,
         return false;
     std::memset(*pointRecord_, 0, UserData::kSize);
     UserData::WritePointRecord(*pointRecord_, z, name, appendNumber, number, comment);
-    return Store(e.header, pointRecord_);
+    return Store(e.header, pointRecord_, EntPoint);
 }
 
 bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer, const VF_String& name, bool appendNumber,
@@ -377,7 +379,7 @@ bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer,
     data.comment = comment;
     std::memset(*pointRecord_, 0, UserData::kSize);
     data.WriteRecord(EntPoint, *pointRecord_);
-    return Store(e.header, pointRecord_);
+    return Store(e.header, pointRecord_, EntPoint);
 }
 
 bool ImportElementMaker::Line(double x1, double y1, double x2, double y2, std::int32_t layer, API_Guid* guid)
@@ -393,7 +395,7 @@ bool ImportElementMaker::Line(double x1, double y1, double x2, double y2, std::i
     if (guid != nullptr)
         *guid = e.header.guid;
     ACAPI_Element_AttachObserver(e.header.guid, 0);
-    return Store(e.header, lineRecord_);
+    return Store(e.header, lineRecord_, EntConstraint);
 }
 
 VF_String ImportUndoName() { return DlgFrame::GetString(32560, 2); }
@@ -413,6 +415,7 @@ bool CreateSurveyPoints(BaseFileCls& importer, std::span<const ImportPoint> poin
     if (!maker.Init(importer.pointData.pen, importer.pointData.layer, 0, 0))
         return false;
     gIsCreating = true;
+    gIsCreating.Expect(points.size());
     constexpr long kPhase = 100000;
     const std::vector<int> phases = PhaseSteps(static_cast<long>(points.size()), kPhase);
     short phaseCount = static_cast<short>(std::min<std::size_t>(phases.size(), 32767));

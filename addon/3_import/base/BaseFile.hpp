@@ -7,6 +7,7 @@
 // project offset, all in one undoable step.
 #pragma once
 
+#include "addon/1_vocabulary/Entities.hpp"
 #include "addon/1_vocabulary/records/PointData.hpp"
 #include "addon/3_import/base/LargeVector.hpp"
 #include "framework/core/VF_Location.hpp"
@@ -251,8 +252,8 @@ public:
 private:
     // The hotspot at (x, y) created and observed, its record left to write.
     bool PlacePoint(double x, double y, std::int32_t layer, API_Element& e, API_Guid* guid);
-    // The element's record from `handle` stored with it.
-    bool Store(const API_Elem_Head& head, GSHandle handle);
+    // The element's record from `handle`, one of the `kind`, stored with it.
+    bool Store(const API_Elem_Head& head, GSHandle handle, Entities kind);
 
     GSErrCode lastError_ = NoError;
     API_Element hotspot_{};

@@ -283,6 +283,9 @@ void DXFFileCls::ReadEntities()
     if (!plainStores)
         KeepUncrossedSegments();
     CutPointsOfConstraints();
+    // The grids serve the stores alone: not held while the elements are made.
+    delete index_;
+    index_ = nullptr;
 }
 
 void DXFFileCls::KeepUncrossedSegments()
@@ -663,6 +666,7 @@ bool DXFFileCls::CreatePointsConstraints()
     PrgStepper stepper(steps);
     long step = 0;
     gIsCreating = true;
+    gIsCreating.Expect(points.size() + vertices.size() + segments.size());
     bool ok = true;
     const std::string_view empty;
     const auto hostLayer = [&](long layer) { return static_cast<std::int32_t>(layers[layer].hostLayer); };

@@ -440,6 +440,7 @@ bool ShapeCls::CreatePointsConstraints(bool releaseShapes)
         return false;
     }
     gIsCreating = true;
+    gIsCreating.Expect(coords.size() + segments.size());
     short phases = 2;
     InitPrg(phases);
     ACAPI_CallUndoableCommand(VF_ToUniString(ImportUndoName()), [&]() -> GSErrCode {

@@ -1,11 +1,13 @@
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
+#include "addon/3_import/base/BaseFile.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "tests/addon/StoreFixture.hpp"
 
 #include "host/answers/Answers.hpp"
 #include "host/dg/FolderDialog.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -213,6 +215,83 @@ TEST_F(NotifyTest, OnlyTheElementsTheAddonRecordedCountAsItsOwn)
     for (bool c : creating)
         EXPECT_TRUE(c);
     EXPECT_FALSE(gIsCreating);
+}
+
+TEST_F(NotifyTest, AnImportsSurveyPointsAndBreakLinesAreCountedNotHeld)
+{
+    // The points and lines an import makes with its records go round as one
+    // group without their heads; a point the add-on tagged apart is still
+    // held and read. Either way every handler of the own new group runs.
+    for (const bool tagged : {false, true}) {
+        SCOPED_TRACE(tagged);
+        Clear();
+        InStep([&] {
+            gIsCreating = true;
+            ImportElementMaker maker;
+            ASSERT_TRUE(maker.Init(1, 1, 1, 1));
+            ASSERT_TRUE(maker.Point(0, 0, 5, 1, std::string_view("P"), false, 0, std::string_view()));
+            ASSERT_TRUE(maker.Line(0, 0, 1, 1, 1));
+            ASSERT_TRUE(maker.Point(1, 1, 6, 1, std::string_view("Q"), false, 0, std::string_view()));
+            if (tagged) {
+                API_Element h;
+                std::memset(&h, 0, sizeof h);
+                h.header.typeID = API_ElemType_Hotspot;
+                h.header.layer = 1;
+                ASSERT_EQ(VF_Element::Create(h, nullptr, false), NoError);
+                UserData ud;
+                EXPECT_TRUE(ud.LinkEntity(EntPoint, h.header));
+            }
+        });
+        host.EndAction();
+        EXPECT_EQ(calls, (std::vector<std::string>{"section", "building", "basin", "paint", "wall", "obstacle",
+                                                   "bridge", "terrain", "point", "cIntersects"}));
+        for (long n : counts)
+            EXPECT_EQ(n, tagged ? 1 : 0);
+        for (int e : events)
+            EXPECT_EQ(e, APINotifyElement_New);
+        EXPECT_FALSE(gIsCreating);
+    }
+}
+
+TEST_F(NotifyTest, CountedHeadsKeepTheirGroupsPlaceInTheBatch)
+{
+    // One batch: a user's copy, the add-on's counted points, another copy:
+    // the copies' group goes first, as its first head arrived first, and the
+    // add-on's group once, after it.
+    const API_Guid p = Tagged(host.AddHotspot(0, 0), EntPoint);
+    const API_Elem_Head copied = Element(p).header;
+    API_Elem_Head made[2];
+    InStep([&] {
+        gIsCreating = true;
+        ImportElementMaker maker;
+        ASSERT_TRUE(maker.Init(1, 1, 1, 1));
+        for (int k = 0; k < 2; ++k) {
+            API_Guid g;
+            ASSERT_TRUE(maker.Point(k, 0, 5, 1, std::string_view("P"), false, 0, std::string_view(), &g));
+            made[k] = Element(g).header;
+        }
+    });
+    host.EndAction();
+    Clear();
+    // The same points as made again, in a batch put together here.
+    gIsCreating = true;
+    for (const API_Elem_Head& h : made) {
+        gIsCreating.Record(h.guid);
+        gIsCreating.Wrote(h.guid, EntPoint);
+    }
+    gNotify.Receive({APINotifyElement_BeginEvents, 0, {}, {}});
+    gNotify.Receive({APINotifyElement_Copy, 0, copied, {}});
+    for (const API_Elem_Head& h : made)
+        gNotify.Receive({APINotifyElement_New, 0, h, {}});
+    gNotify.Receive({APINotifyElement_Copy, 0, copied, {}});
+    gNotify.Receive({APINotifyElement_EndEvents, 0, {}, {}});
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), APINotifyElement_Copy);
+    EXPECT_EQ(events.back(), APINotifyElement_New);
+    const auto firstNew = std::find(events.begin(), events.end(), APINotifyElement_New);
+    EXPECT_TRUE(std::all_of(firstNew, events.end(), [](int e) { return e == APINotifyElement_New; }));
+    EXPECT_EQ(counts.front(), 2);
+    EXPECT_EQ(counts.back(), 0);
 }
 
 // The record of the add-on's own elements grows with an import: every GUID

@@ -1,4 +1,5 @@
 #include "framework/core/VF_String.hpp"
+#include "framework/core/VF_StringEncoding.hpp"
 
 #include "tests/framework/core/CoreFixture.hpp"
 #include "tests/framework/core/StringTestSupport.hpp"
@@ -57,6 +58,24 @@ bool Iconv(char const* to, char const* from, std::string const& in, std::string&
 }
 
 std::string Utf16(std::u16string const& s) { return std::string(reinterpret_cast<char const*>(s.data()), s.size() * 2); }
+
+// The encodings said to keep ASCII are exactly those in which the C
+// library's converter reads every byte 1 to 127 as that character.
+TEST_F(EncodingTest, AsciiCompatibleEncodingsAreThoseTheConverterKeepsAsciiIn)
+{
+    std::string ascii, expected;
+    for (int c = 1; c < 128; ++c) {
+        ascii += static_cast<char>(c);
+        expected += Bytes({c, 0, 0, 0});
+    }
+    using T = OS::TextEncoding;
+    for (T t : {T::UTF7, T::UTF8, T::UTF16LE, T::UTF16BE, T::UTF32LE, T::UTF32BE, T::ASCII, T::MacRoman, T::CP1252,
+                T::Latin1}) {
+        std::string out;
+        const bool kept = Iconv("UTF-32LE", OS::IconvName(t), ascii, out) && out == expected;
+        EXPECT_EQ(VF_AsciiCompatible(t), kept) << OS::IconvName(t);
+    }
+}
 
 TEST_F(EncodingTest, ConvertChangeEncodingErrors)
 {
