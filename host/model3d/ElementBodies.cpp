@@ -636,16 +636,29 @@ ComponentBody MakeComponentBody(std::shared_ptr<const Body> shared, bool natural
     const std::size_t n = body.vertices.size();
     std::vector<std::uint32_t>& order = out.order;
     order.resize(n);
-    std::iota(order.begin(), order.end(), 0u);
-    if (!naturalOrder)
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const Point3 &p = body.vertices[a], &q = body.vertices[b];
+    if (naturalOrder) {
+        std::iota(order.begin(), order.end(), 0u);
+    } else {
+        // Sorted with their coordinates beside them: the comparisons read
+        // one array in order rather than the body's vertices by index.
+        struct Key {
+            Point3 p;
+            std::uint32_t vertex;
+        };
+        std::vector<Key> keys(n);
+        for (std::size_t i = 0; i < n; ++i)
+            keys[i] = {body.vertices[i], static_cast<std::uint32_t>(i)};
+        std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            const Point3 &p = a.p, &q = b.p;
             if (p.z != q.z)
                 return p.z > q.z;
             if (p.x != q.x)
                 return p.x < q.x;
             return p.y < q.y;
         });
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = keys[i].vertex;
+    }
     std::vector<std::int32_t> newIndex(n);
     for (std::size_t i = 0; i < n; ++i)
         newIndex[order[i]] = static_cast<std::int32_t>(i + 1);

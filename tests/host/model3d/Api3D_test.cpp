@@ -239,3 +239,14 @@ TEST_F(Api3DTest, BodyCountsAgreeWithThePartsReadAfterThem)
     }
     Get(API_3DBody, 5, APIERR_BADINDEX);
 }
+
+TEST(ComponentBodyOrder, VerticesRunByDescendingHeightThenXThenYAndTiesKeepTheBodysOrder)
+{
+    auto body = std::make_shared<Model3D::Body>();
+    // Equal points (and heights of either sign of zero) are ties: the body's order decides.
+    body->vertices = {{1, 0, 5}, {0, 2, 5}, {0, 1, 5}, {0, 1, 5}, {2, 2, 7}, {-1, 0, 5}, {0, 1, 5}, {3, 3, -0.0}, {3, 3, 0.0}};
+    const Model3D::ComponentBody sorted = Model3D::MakeComponentBody(body, false);
+    EXPECT_EQ(sorted.order, (std::vector<std::uint32_t>{4, 5, 2, 3, 6, 1, 0, 7, 8}));
+    const Model3D::ComponentBody natural = Model3D::MakeComponentBody(body, true);
+    EXPECT_EQ(natural.order, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+}
