@@ -739,31 +739,38 @@ private:
             }
             return true;
         };
-        struct Segment {
-            P2 a, b;
-        };
-        std::vector<Segment> segs;
-        std::uint32_t id = firstLineNode_;
-        for (std::size_t k = 0; k < LineCount(); ++k) {
-            const auto [b, e] = LineRange(levelNodes_, levelEnds_, k);
-            bool have = false;
-            P2 last;
-            for (std::size_t i = b; i < e; ++i, ++id) {
-                if (kind_[id] == kLeftOut)
-                    continue;
-                const P2 p(levelNodes_[i].x, levelNodes_[i].y);
-                if (have && p != last)
-                    segs.push_back({last, p});
-                last = p;
-                have = true;
+        // A segment is named by the item of its first end, the next item
+        // being its other end: the nodes to insert are still in input order,
+        // the left-out ones missing, so a line's kept nodes are consecutive
+        // items. Nothing is copied for the segments but that name: at a
+        // million nodes, fresh memory costs more here than the test itself.
+        const auto plan = [&](std::uint32_t item) { return PlanOf(items_[item]); };
+        const auto lineSegments = [&](auto&& visit) {
+            std::uint32_t id = firstLineNode_, item = firstLineNode_;  // contour nodes are never left out
+            for (const std::uint32_t end : lineEnds_) {
+                bool have = false;
+                for (; id < end; ++id) {
+                    if (kind_[id] == kLeftOut)
+                        continue;
+                    if (have && plan(item) != plan(item - 1))
+                        visit(item - 1);
+                    have = true;
+                    ++item;
+                }
             }
-        }
-        if (segs.size() < 2)
+        };
+        std::size_t count = 0;
+        lineSegments([&](std::uint32_t) { ++count; });
+        if (count < 2)
             return false;
+        std::vector<std::uint32_t> segs;
+        segs.reserve(count);
+        lineSegments([&](std::uint32_t first) { segs.push_back(first); });
         double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-        for (const Segment& s : segs) {
-            x0 = std::min({x0, s.a.x(), s.b.x()}), x1 = std::max({x1, s.a.x(), s.b.x()});
-            y0 = std::min({y0, s.a.y(), s.b.y()}), y1 = std::max({y1, s.a.y(), s.b.y()});
+        for (const std::uint32_t s : segs) {
+            const Point3 &a = items_[s], &b = items_[s + 1];
+            x0 = std::min({x0, a.x, b.x}), x1 = std::max({x1, a.x, b.x});
+            y0 = std::min({y0, a.y, b.y}), y1 = std::max({y1, a.y, b.y});
         }
         const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
         const double cell = std::max(std::sqrt(w * h / static_cast<double>(segs.size())), 1e-9);
@@ -774,41 +781,45 @@ private:
             return c <= 0 ? std::size_t{0} : std::min(static_cast<std::size_t>(c), n - 1);
         };
         const double cw = w / static_cast<double>(nx) * (1 + 1e-12), ch = h / static_cast<double>(ny) * (1 + 1e-12);
-        auto range = [&](const Segment& s, std::size_t r[4]) {
-            r[0] = cellOf(std::min(s.a.x(), s.b.x()), x0, cw, nx), r[1] = cellOf(std::max(s.a.x(), s.b.x()), x0, cw, nx);
-            r[2] = cellOf(std::min(s.a.y(), s.b.y()), y0, ch, ny), r[3] = cellOf(std::max(s.a.y(), s.b.y()), y0, ch, ny);
+        auto range = [&](std::uint32_t s, std::size_t r[4]) {
+            const Point3 &a = items_[s], &b = items_[s + 1];
+            r[0] = cellOf(std::min(a.x, b.x), x0, cw, nx), r[1] = cellOf(std::max(a.x, b.x), x0, cw, nx);
+            r[2] = cellOf(std::min(a.y, b.y), y0, ch, ny), r[3] = cellOf(std::max(a.y, b.y), y0, ch, ny);
             return (r[1] - r[0] + 1) * (r[3] - r[2] + 1);
         };
+        // The cells' lists in one array: counted, summed to each list's end,
+        // then filled from the ends down, which leaves each entry of
+        // `starts` at its list's start.
         std::vector<std::uint32_t> starts(nx * ny + 1, 0);
         std::size_t entries = 0;
-        for (const Segment& s : segs) {
+        for (const std::uint32_t s : segs) {
             std::size_t r[4];
             entries += range(s, r);
             if (entries > 8 * segs.size())
                 return false;
             for (std::size_t j = r[2]; j <= r[3]; ++j)
                 for (std::size_t i = r[0]; i <= r[1]; ++i)
-                    ++starts[j * nx + i + 1];
+                    ++starts[j * nx + i];
         }
         for (std::size_t c = 1; c < starts.size(); ++c)
             starts[c] += starts[c - 1];
-        std::vector<std::uint32_t> items(entries), fill(starts.begin(), starts.end() - 1);
+        std::vector<std::uint32_t> items(entries);
         for (std::uint32_t k = 0; k < segs.size(); ++k) {
             std::size_t r[4];
             range(segs[k], r);
             for (std::size_t j = r[2]; j <= r[3]; ++j)
                 for (std::size_t i = r[0]; i <= r[1]; ++i)
-                    items[fill[j * nx + i]++] = k;
+                    items[--starts[j * nx + i]] = segs[k];
         }
         for (std::size_t c = 0; c + 1 < starts.size(); ++c) {
             if (starts[c + 1] - starts[c] > 64)
                 continue;
             for (std::uint32_t u = starts[c]; u < starts[c + 1]; ++u)
                 for (std::uint32_t v = u + 1; v < starts[c + 1]; ++v) {
-                    const Segment &p = segs[items[u]], &q = segs[items[v]];
-                    if (CGAL::orientation(p.a, p.b, q.a) * CGAL::orientation(p.a, p.b, q.b) < 0 &&
-                        CGAL::orientation(q.a, q.b, p.a) * CGAL::orientation(q.a, q.b, p.b) < 0 &&
-                        inside(p.a) && inside(p.b) && inside(q.a) && inside(q.b))
+                    const P2 pa = plan(items[u]), pb = plan(items[u] + 1), qa = plan(items[v]), qb = plan(items[v] + 1);
+                    if (CGAL::orientation(pa, pb, qa) * CGAL::orientation(pa, pb, qb) < 0 &&
+                        CGAL::orientation(qa, qb, pa) * CGAL::orientation(qa, qb, pb) < 0 && inside(pa) &&
+                        inside(pb) && inside(qa) && inside(qb))
                         return true;
                 }
         }
