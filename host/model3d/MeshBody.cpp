@@ -1620,7 +1620,11 @@ private:
         // The triangulation is no longer needed: give its memory back before
         // the top's vertices, the skirt and the bottom are added.
         cdt_.clear();
-        body.vertices.reserve(vertexRoom);
+        if (body.vertices.capacity() < vertexRoom) {
+            // Fresh room (the crossings outgrew the nodes'): mapped in one go.
+            body.vertices.reserve(vertexRoom);
+            HostMemory::PrepareForWrite(body.vertices.data(), vertexRoom * sizeof(Point3));
+        }
         TopVertices(topIds);
         SkirtAndBottom(next, pinched);
     }
@@ -1632,7 +1636,18 @@ private:
         Body& body = result_.body;
         const std::size_t nodes = h_.size();
         std::sort(placed_.begin(), placed_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const std::uint32_t id : topIds) {
+        // The ids come in the order the faces met them, scattered over the
+        // input and the heights: fetch both some vertices ahead.
+        constexpr std::size_t kAhead = 16;
+        const auto* first = static_cast<const unsigned char*>(levelNodes_.first);
+        for (std::size_t t = 0; t < topIds.size(); ++t) {
+            if (t + kAhead < topIds.size())
+                if (const std::uint32_t ahead = topIds[t + kAhead]; ahead < nodes) {
+                    __builtin_prefetch(h_.data() + ahead);
+                    if (linesInOrder_ && ahead >= firstLineNode_)
+                        __builtin_prefetch(first + (ahead - firstLineNode_) * levelNodes_.stride);
+                }
+            const std::uint32_t id = topIds[t];
             if (id < nodes) {
                 double x, y;
                 const auto at = std::lower_bound(placed_.begin(), placed_.end(), id,
