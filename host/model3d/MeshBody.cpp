@@ -521,7 +521,7 @@ public:
         if (!simple_ || (crossings && !ContoursWhole()))
             MarkDomainByOutline();
         else
-            LabelNewFaces();
+            PrepareLabels();
         BuildBody();
         return Done();
     }
@@ -570,6 +570,10 @@ private:
     std::vector<std::pair<std::uint64_t, std::string>> notes_;  // ordered by key
     bool simple_ = true;  // no constraint crossed, split or lay outside
     bool lineConstraints_ = false;
+    // Faces the level lines made are labelled as the body's pass meets them.
+    bool labelPending_ = false;
+    std::unordered_set<std::uint64_t> outlineEdges_;
+    std::vector<CDT::Face_handle> regionFaces_;
     // Before the triangulations: they give their blocks back to it.
     ChunkArena arena_;
     CDT outline_;
@@ -1201,53 +1205,91 @@ private:
     }
 
     // Faces the level lines made (nesting -1) take the side of a labelled
-    // neighbour: the same across any edge but an outline edge, the other across it.
-    void LabelNewFaces()
+    // neighbour: the same across any edge but an outline edge, the other
+    // across it. They are labelled as the body's pass meets them or reads
+    // them as neighbours, a whole region of new faces at a time, rather than
+    // in a pass of their own over every face: the sides are the true ones
+    // whichever labelled neighbour a region starts from.
+    void PrepareLabels()
     {
         if (!lineConstraints_)
             return;  // the flood over the outline labelled every face
-        std::unordered_set<std::uint64_t> outlineEdges;
+        labelPending_ = true;
         auto key = [](std::uint32_t a, std::uint32_t b) {
             return a < b ? static_cast<std::uint64_t>(a) << 32 | b : static_cast<std::uint64_t>(b) << 32 | a;
         };
         for (const auto& ids : contourIds_)
             for (std::size_t i = 0; i < ids.size(); ++i)
-                outlineEdges.insert(key(ids[i], ids[(i + 1) % ids.size()]));
-        auto outlineEdge = [&](CDT::Face_handle f, int i) {
-            if (!f->is_constrained(i))
-                return false;
-            const CDT::Vertex_handle a = f->vertex(CDT::ccw(i)), b = f->vertex(CDT::cw(i));
-            if (cdt_.is_infinite(a) || cdt_.is_infinite(b))
-                return false;
-            // Contours are represented by their own nodes, which come before
-            // every level-line node.
-            const auto ia = static_cast<std::uint32_t>(a->info().id), ib = static_cast<std::uint32_t>(b->info().id);
-            return ia < firstLineNode_ && ib < firstLineNode_ && outlineEdges.count(key(ia, ib)) > 0;
-        };
-        // A face takes its side from any labelled neighbour and hands it on to
-        // its unlabelled ones: one flood, each new face labelled once.
-        std::vector<CDT::Face_handle> stack;
-        for (auto f = cdt_.all_faces_begin(); f != cdt_.all_faces_end(); ++f) {
-            if (f->info().nesting >= 0)
-                continue;
-            for (int i = 0; i < 3 && f->info().nesting < 0; ++i) {
-                const CDT::Face_handle n = f->neighbor(i);
-                if (n->info().nesting >= 0)
-                    f->info().nesting = static_cast<std::int8_t>(n->info().nesting ^ (outlineEdge(f, i) ? 1 : 0));
-            }
-            if (f->info().nesting < 0)
-                continue;  // reached later from a neighbour
-            stack.push_back(f);
-            while (!stack.empty()) {
-                const CDT::Face_handle g = stack.back();
-                stack.pop_back();
-                for (int i = 0; i < 3; ++i) {
-                    const CDT::Face_handle n = g->neighbor(i);
-                    if (n->info().nesting >= 0)
-                        continue;
-                    n->info().nesting = static_cast<std::int8_t>(g->info().nesting ^ (outlineEdge(g, i) ? 1 : 0));
+                outlineEdges_.insert(key(ids[i], ids[(i + 1) % ids.size()]));
+    }
+
+    bool OutlineEdge(CDT::Face_handle f, int i) const
+    {
+        if (!f->is_constrained(i))
+            return false;
+        const CDT::Vertex_handle a = f->vertex(CDT::ccw(i)), b = f->vertex(CDT::cw(i));
+        if (cdt_.is_infinite(a) || cdt_.is_infinite(b))
+            return false;
+        // Contours are represented by their own nodes, which come before
+        // every level-line node.
+        const auto ia = static_cast<std::uint32_t>(a->info().id), ib = static_cast<std::uint32_t>(b->info().id);
+        if (ia >= firstLineNode_ || ib >= firstLineNode_)
+            return false;
+        const std::uint64_t k = ia < ib ? static_cast<std::uint64_t>(ia) << 32 | ib : static_cast<std::uint64_t>(ib) << 32 | ia;
+        return outlineEdges_.count(k) > 0;
+    }
+
+    // The face's side, its region of new faces labelled first when it is one.
+    const FMark& Labelled(CDT::Face_handle f)
+    {
+        if (labelPending_ && f->info().nesting == -1)
+            LabelRegion(f);
+        return f->info();
+    }
+
+    // The new faces reachable from `f` through new faces take their sides
+    // from the first labelled neighbour found; with none (not met in
+    // practice), they stay unlabelled, outside. Only the flood's front is
+    // held, as the triangulation is at its largest.
+    void LabelRegion(CDT::Face_handle f)
+    {
+        constexpr std::int8_t kQueued = -2, kNoSide = -3;
+        std::vector<CDT::Face_handle>& stack = regionFaces_;
+        CDT::Face_handle seed;
+        std::int8_t side = 0;
+        f->info().nesting = kQueued;
+        stack.assign(1, f);
+        while (!stack.empty()) {
+            const CDT::Face_handle g = stack.back();
+            stack.pop_back();
+            for (int i = 0; i < 3; ++i) {
+                const CDT::Face_handle n = g->neighbor(i);
+                const std::int8_t m = n->info().nesting;
+                if (m == -1) {
+                    n->info().nesting = kQueued;
                     stack.push_back(n);
+                } else if (m >= 0 && seed == CDT::Face_handle()) {
+                    seed = g;
+                    side = static_cast<std::int8_t>(m ^ (OutlineEdge(g, i) ? 1 : 0));
                 }
+            }
+        }
+        if (seed == CDT::Face_handle()) {
+            seed = f;
+            side = kNoSide;
+        }
+        seed->info().nesting = side;
+        stack.assign(1, seed);
+        while (!stack.empty()) {
+            const CDT::Face_handle g = stack.back();
+            stack.pop_back();
+            for (int i = 0; i < 3; ++i) {
+                const CDT::Face_handle n = g->neighbor(i);
+                if (n->info().nesting != kQueued)
+                    continue;
+                n->info().nesting =
+                    side == kNoSide ? kNoSide : static_cast<std::int8_t>(g->info().nesting ^ (OutlineEdge(g, i) ? 1 : 0));
+                stack.push_back(n);
             }
         }
     }
@@ -1595,7 +1637,7 @@ private:
         for (auto f = cdt_.all_faces_begin(); f != end; ++f) {
             if (ahead != end)
                 PrefetchCorners(ahead++);
-            if (!f->info().InDomain() || cdt_.is_infinite(f))
+            if (!Labelled(f).InDomain() || cdt_.is_infinite(f))
                 continue;
             corners[batch] = topIndex(f->vertex(0));
             corners[batch + 1] = topIndex(f->vertex(1));
@@ -1611,7 +1653,7 @@ private:
                 if (simple_ && !f->is_constrained(i))
                     continue;
                 CDT::Face_handle n = f->neighbor(i);
-                if (n->info().InDomain() && !cdt_.is_infinite(n))
+                if (Labelled(n).InDomain() && !cdt_.is_infinite(n))
                     continue;
                 pinched |= !next.emplace(topIndex(f->vertex(CDT::ccw(i))), topIndex(f->vertex(CDT::cw(i)))).second;
             }
