@@ -521,7 +521,7 @@ public:
         if (!simple_ || (crossings && !ContoursWhole()))
             MarkDomainByOutline();
         else
-            LabelNewFaces();
+            PrepareLabels();
         BuildBody();
         return Done();
     }
@@ -570,6 +570,10 @@ private:
     std::vector<std::pair<std::uint64_t, std::string>> notes_;  // ordered by key
     bool simple_ = true;  // no constraint crossed, split or lay outside
     bool lineConstraints_ = false;
+    // Faces the level lines made are labelled as the body's pass meets them.
+    bool labelPending_ = false;
+    std::unordered_set<std::uint64_t> outlineEdges_;
+    std::vector<CDT::Face_handle> regionFaces_;
     // Before the triangulations: they give their blocks back to it.
     ChunkArena arena_;
     CDT outline_;
@@ -739,31 +743,38 @@ private:
             }
             return true;
         };
-        struct Segment {
-            P2 a, b;
-        };
-        std::vector<Segment> segs;
-        std::uint32_t id = firstLineNode_;
-        for (std::size_t k = 0; k < LineCount(); ++k) {
-            const auto [b, e] = LineRange(levelNodes_, levelEnds_, k);
-            bool have = false;
-            P2 last;
-            for (std::size_t i = b; i < e; ++i, ++id) {
-                if (kind_[id] == kLeftOut)
-                    continue;
-                const P2 p(levelNodes_[i].x, levelNodes_[i].y);
-                if (have && p != last)
-                    segs.push_back({last, p});
-                last = p;
-                have = true;
+        // A segment is named by the item of its first end, the next item
+        // being its other end: the nodes to insert are still in input order,
+        // the left-out ones missing, so a line's kept nodes are consecutive
+        // items. Nothing is copied for the segments but that name: at a
+        // million nodes, fresh memory costs more here than the test itself.
+        const auto plan = [&](std::uint32_t item) { return PlanOf(items_[item]); };
+        const auto lineSegments = [&](auto&& visit) {
+            std::uint32_t id = firstLineNode_, item = firstLineNode_;  // contour nodes are never left out
+            for (const std::uint32_t end : lineEnds_) {
+                bool have = false;
+                for (; id < end; ++id) {
+                    if (kind_[id] == kLeftOut)
+                        continue;
+                    if (have && plan(item) != plan(item - 1))
+                        visit(item - 1);
+                    have = true;
+                    ++item;
+                }
             }
-        }
-        if (segs.size() < 2)
+        };
+        std::size_t count = 0;
+        lineSegments([&](std::uint32_t) { ++count; });
+        if (count < 2)
             return false;
+        std::vector<std::uint32_t> segs;
+        segs.reserve(count);
+        lineSegments([&](std::uint32_t first) { segs.push_back(first); });
         double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-        for (const Segment& s : segs) {
-            x0 = std::min({x0, s.a.x(), s.b.x()}), x1 = std::max({x1, s.a.x(), s.b.x()});
-            y0 = std::min({y0, s.a.y(), s.b.y()}), y1 = std::max({y1, s.a.y(), s.b.y()});
+        for (const std::uint32_t s : segs) {
+            const Point3 &a = items_[s], &b = items_[s + 1];
+            x0 = std::min({x0, a.x, b.x}), x1 = std::max({x1, a.x, b.x});
+            y0 = std::min({y0, a.y, b.y}), y1 = std::max({y1, a.y, b.y});
         }
         const double w = std::max(x1 - x0, 1e-9), h = std::max(y1 - y0, 1e-9);
         const double cell = std::max(std::sqrt(w * h / static_cast<double>(segs.size())), 1e-9);
@@ -774,41 +785,45 @@ private:
             return c <= 0 ? std::size_t{0} : std::min(static_cast<std::size_t>(c), n - 1);
         };
         const double cw = w / static_cast<double>(nx) * (1 + 1e-12), ch = h / static_cast<double>(ny) * (1 + 1e-12);
-        auto range = [&](const Segment& s, std::size_t r[4]) {
-            r[0] = cellOf(std::min(s.a.x(), s.b.x()), x0, cw, nx), r[1] = cellOf(std::max(s.a.x(), s.b.x()), x0, cw, nx);
-            r[2] = cellOf(std::min(s.a.y(), s.b.y()), y0, ch, ny), r[3] = cellOf(std::max(s.a.y(), s.b.y()), y0, ch, ny);
+        auto range = [&](std::uint32_t s, std::size_t r[4]) {
+            const Point3 &a = items_[s], &b = items_[s + 1];
+            r[0] = cellOf(std::min(a.x, b.x), x0, cw, nx), r[1] = cellOf(std::max(a.x, b.x), x0, cw, nx);
+            r[2] = cellOf(std::min(a.y, b.y), y0, ch, ny), r[3] = cellOf(std::max(a.y, b.y), y0, ch, ny);
             return (r[1] - r[0] + 1) * (r[3] - r[2] + 1);
         };
+        // The cells' lists in one array: counted, summed to each list's end,
+        // then filled from the ends down, which leaves each entry of
+        // `starts` at its list's start.
         std::vector<std::uint32_t> starts(nx * ny + 1, 0);
         std::size_t entries = 0;
-        for (const Segment& s : segs) {
+        for (const std::uint32_t s : segs) {
             std::size_t r[4];
             entries += range(s, r);
             if (entries > 8 * segs.size())
                 return false;
             for (std::size_t j = r[2]; j <= r[3]; ++j)
                 for (std::size_t i = r[0]; i <= r[1]; ++i)
-                    ++starts[j * nx + i + 1];
+                    ++starts[j * nx + i];
         }
         for (std::size_t c = 1; c < starts.size(); ++c)
             starts[c] += starts[c - 1];
-        std::vector<std::uint32_t> items(entries), fill(starts.begin(), starts.end() - 1);
+        std::vector<std::uint32_t> items(entries);
         for (std::uint32_t k = 0; k < segs.size(); ++k) {
             std::size_t r[4];
             range(segs[k], r);
             for (std::size_t j = r[2]; j <= r[3]; ++j)
                 for (std::size_t i = r[0]; i <= r[1]; ++i)
-                    items[fill[j * nx + i]++] = k;
+                    items[--starts[j * nx + i]] = segs[k];
         }
         for (std::size_t c = 0; c + 1 < starts.size(); ++c) {
             if (starts[c + 1] - starts[c] > 64)
                 continue;
             for (std::uint32_t u = starts[c]; u < starts[c + 1]; ++u)
                 for (std::uint32_t v = u + 1; v < starts[c + 1]; ++v) {
-                    const Segment &p = segs[items[u]], &q = segs[items[v]];
-                    if (CGAL::orientation(p.a, p.b, q.a) * CGAL::orientation(p.a, p.b, q.b) < 0 &&
-                        CGAL::orientation(q.a, q.b, p.a) * CGAL::orientation(q.a, q.b, p.b) < 0 &&
-                        inside(p.a) && inside(p.b) && inside(q.a) && inside(q.b))
+                    const P2 pa = plan(items[u]), pb = plan(items[u] + 1), qa = plan(items[v]), qb = plan(items[v] + 1);
+                    if (CGAL::orientation(pa, pb, qa) * CGAL::orientation(pa, pb, qb) < 0 &&
+                        CGAL::orientation(qa, qb, pa) * CGAL::orientation(qa, qb, pb) < 0 && inside(pa) &&
+                        inside(pb) && inside(qa) && inside(qb))
                         return true;
                 }
         }
@@ -1190,53 +1205,91 @@ private:
     }
 
     // Faces the level lines made (nesting -1) take the side of a labelled
-    // neighbour: the same across any edge but an outline edge, the other across it.
-    void LabelNewFaces()
+    // neighbour: the same across any edge but an outline edge, the other
+    // across it. They are labelled as the body's pass meets them or reads
+    // them as neighbours, a whole region of new faces at a time, rather than
+    // in a pass of their own over every face: the sides are the true ones
+    // whichever labelled neighbour a region starts from.
+    void PrepareLabels()
     {
         if (!lineConstraints_)
             return;  // the flood over the outline labelled every face
-        std::unordered_set<std::uint64_t> outlineEdges;
+        labelPending_ = true;
         auto key = [](std::uint32_t a, std::uint32_t b) {
             return a < b ? static_cast<std::uint64_t>(a) << 32 | b : static_cast<std::uint64_t>(b) << 32 | a;
         };
         for (const auto& ids : contourIds_)
             for (std::size_t i = 0; i < ids.size(); ++i)
-                outlineEdges.insert(key(ids[i], ids[(i + 1) % ids.size()]));
-        auto outlineEdge = [&](CDT::Face_handle f, int i) {
-            if (!f->is_constrained(i))
-                return false;
-            const CDT::Vertex_handle a = f->vertex(CDT::ccw(i)), b = f->vertex(CDT::cw(i));
-            if (cdt_.is_infinite(a) || cdt_.is_infinite(b))
-                return false;
-            // Contours are represented by their own nodes, which come before
-            // every level-line node.
-            const auto ia = static_cast<std::uint32_t>(a->info().id), ib = static_cast<std::uint32_t>(b->info().id);
-            return ia < firstLineNode_ && ib < firstLineNode_ && outlineEdges.count(key(ia, ib)) > 0;
-        };
-        // A face takes its side from any labelled neighbour and hands it on to
-        // its unlabelled ones: one flood, each new face labelled once.
-        std::vector<CDT::Face_handle> stack;
-        for (auto f = cdt_.all_faces_begin(); f != cdt_.all_faces_end(); ++f) {
-            if (f->info().nesting >= 0)
-                continue;
-            for (int i = 0; i < 3 && f->info().nesting < 0; ++i) {
-                const CDT::Face_handle n = f->neighbor(i);
-                if (n->info().nesting >= 0)
-                    f->info().nesting = static_cast<std::int8_t>(n->info().nesting ^ (outlineEdge(f, i) ? 1 : 0));
-            }
-            if (f->info().nesting < 0)
-                continue;  // reached later from a neighbour
-            stack.push_back(f);
-            while (!stack.empty()) {
-                const CDT::Face_handle g = stack.back();
-                stack.pop_back();
-                for (int i = 0; i < 3; ++i) {
-                    const CDT::Face_handle n = g->neighbor(i);
-                    if (n->info().nesting >= 0)
-                        continue;
-                    n->info().nesting = static_cast<std::int8_t>(g->info().nesting ^ (outlineEdge(g, i) ? 1 : 0));
+                outlineEdges_.insert(key(ids[i], ids[(i + 1) % ids.size()]));
+    }
+
+    bool OutlineEdge(CDT::Face_handle f, int i) const
+    {
+        if (!f->is_constrained(i))
+            return false;
+        const CDT::Vertex_handle a = f->vertex(CDT::ccw(i)), b = f->vertex(CDT::cw(i));
+        if (cdt_.is_infinite(a) || cdt_.is_infinite(b))
+            return false;
+        // Contours are represented by their own nodes, which come before
+        // every level-line node.
+        const auto ia = static_cast<std::uint32_t>(a->info().id), ib = static_cast<std::uint32_t>(b->info().id);
+        if (ia >= firstLineNode_ || ib >= firstLineNode_)
+            return false;
+        const std::uint64_t k = ia < ib ? static_cast<std::uint64_t>(ia) << 32 | ib : static_cast<std::uint64_t>(ib) << 32 | ia;
+        return outlineEdges_.count(k) > 0;
+    }
+
+    // The face's side, its region of new faces labelled first when it is one.
+    const FMark& Labelled(CDT::Face_handle f)
+    {
+        if (labelPending_ && f->info().nesting == -1)
+            LabelRegion(f);
+        return f->info();
+    }
+
+    // The new faces reachable from `f` through new faces take their sides
+    // from the first labelled neighbour found; with none (not met in
+    // practice), they stay unlabelled, outside. Only the flood's front is
+    // held, as the triangulation is at its largest.
+    void LabelRegion(CDT::Face_handle f)
+    {
+        constexpr std::int8_t kQueued = -2, kNoSide = -3;
+        std::vector<CDT::Face_handle>& stack = regionFaces_;
+        CDT::Face_handle seed;
+        std::int8_t side = 0;
+        f->info().nesting = kQueued;
+        stack.assign(1, f);
+        while (!stack.empty()) {
+            const CDT::Face_handle g = stack.back();
+            stack.pop_back();
+            for (int i = 0; i < 3; ++i) {
+                const CDT::Face_handle n = g->neighbor(i);
+                const std::int8_t m = n->info().nesting;
+                if (m == -1) {
+                    n->info().nesting = kQueued;
                     stack.push_back(n);
+                } else if (m >= 0 && seed == CDT::Face_handle()) {
+                    seed = g;
+                    side = static_cast<std::int8_t>(m ^ (OutlineEdge(g, i) ? 1 : 0));
                 }
+            }
+        }
+        if (seed == CDT::Face_handle()) {
+            seed = f;
+            side = kNoSide;
+        }
+        seed->info().nesting = side;
+        stack.assign(1, seed);
+        while (!stack.empty()) {
+            const CDT::Face_handle g = stack.back();
+            stack.pop_back();
+            for (int i = 0; i < 3; ++i) {
+                const CDT::Face_handle n = g->neighbor(i);
+                if (n->info().nesting != kQueued)
+                    continue;
+                n->info().nesting =
+                    side == kNoSide ? kNoSide : static_cast<std::int8_t>(g->info().nesting ^ (OutlineEdge(g, i) ? 1 : 0));
+                stack.push_back(n);
             }
         }
     }
@@ -1584,7 +1637,7 @@ private:
         for (auto f = cdt_.all_faces_begin(); f != end; ++f) {
             if (ahead != end)
                 PrefetchCorners(ahead++);
-            if (!f->info().InDomain() || cdt_.is_infinite(f))
+            if (!Labelled(f).InDomain() || cdt_.is_infinite(f))
                 continue;
             corners[batch] = topIndex(f->vertex(0));
             corners[batch + 1] = topIndex(f->vertex(1));
@@ -1600,7 +1653,7 @@ private:
                 if (simple_ && !f->is_constrained(i))
                     continue;
                 CDT::Face_handle n = f->neighbor(i);
-                if (n->info().InDomain() && !cdt_.is_infinite(n))
+                if (Labelled(n).InDomain() && !cdt_.is_infinite(n))
                     continue;
                 pinched |= !next.emplace(topIndex(f->vertex(CDT::ccw(i))), topIndex(f->vertex(CDT::cw(i)))).second;
             }
@@ -1609,7 +1662,11 @@ private:
         // The triangulation is no longer needed: give its memory back before
         // the top's vertices, the skirt and the bottom are added.
         cdt_.clear();
-        body.vertices.reserve(vertexRoom);
+        if (body.vertices.capacity() < vertexRoom) {
+            // Fresh room (the crossings outgrew the nodes'): mapped in one go.
+            body.vertices.reserve(vertexRoom);
+            HostMemory::PrepareForWrite(body.vertices.data(), vertexRoom * sizeof(Point3));
+        }
         TopVertices(topIds);
         SkirtAndBottom(next, pinched);
     }
@@ -1621,7 +1678,18 @@ private:
         Body& body = result_.body;
         const std::size_t nodes = h_.size();
         std::sort(placed_.begin(), placed_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const std::uint32_t id : topIds) {
+        // The ids come in the order the faces met them, scattered over the
+        // input and the heights: fetch both some vertices ahead.
+        constexpr std::size_t kAhead = 16;
+        const auto* first = static_cast<const unsigned char*>(levelNodes_.first);
+        for (std::size_t t = 0; t < topIds.size(); ++t) {
+            if (t + kAhead < topIds.size())
+                if (const std::uint32_t ahead = topIds[t + kAhead]; ahead < nodes) {
+                    __builtin_prefetch(h_.data() + ahead);
+                    if (linesInOrder_ && ahead >= firstLineNode_)
+                        __builtin_prefetch(first + (ahead - firstLineNode_) * levelNodes_.stride);
+                }
+            const std::uint32_t id = topIds[t];
             if (id < nodes) {
                 double x, y;
                 const auto at = std::lower_bound(placed_.begin(), placed_.end(), id,
