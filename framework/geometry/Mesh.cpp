@@ -691,30 +691,11 @@ void KeepSurface(FaceStore& all, const std::vector<char>& up, FaceIndex& index)
     constexpr double kLevelTol = 1e-6;
     const std::size_t n = all.Size();
     std::vector<char> keep(n, 0);
-    // The faces taken cell by cell (by their boxes' middles): each face's
-    // verdict depends on it alone, and the lists and boxes of one cell's
-    // faces serve its neighbours' faces while in cache.
-    BigVector<std::uint32_t> order(n), first(index.CellCount() + 2, 0);
-    auto cellOf = [&](std::size_t f) {
-        const FaceBox& b = index.box_[f];
-        const API_Coord middle{(b.xa + b.xb) / 2, (b.ya + b.yb) / 2};
-        const bool finite = std::isfinite(middle.x) && std::isfinite(middle.y);
-        const std::size_t k = finite ? index.Cell(middle) : FaceIndex::kNoCell;
-        return k == FaceIndex::kNoCell ? 0 : k;
-    };
-    if (index.CellCount() > 0) {
-        for (std::size_t f = 0; f < n; ++f)
-            ++first[cellOf(f) + 2];
-        for (std::size_t k = 2; k < first.size(); ++k)
-            first[k] += first[k - 1];
-        for (std::size_t f = 0; f < n; ++f)
-            order[first[cellOf(f) + 1]++] = static_cast<std::uint32_t>(f);
-    } else {
-        for (std::size_t f = 0; f < n; ++f)
-            order[f] = static_cast<std::uint32_t>(f);
-    }
-    BigVector<std::uint32_t>().swap(first);
-    for (const std::uint32_t f : order) {
+    // The faces taken in the store's order: each face's verdict depends on
+    // it alone. The host lays a body's faces out as it made them, neighbours
+    // near each other, so the boxes and lists one face tests serve the next
+    // faces while in cache, and the faces' own corners are read in order.
+    for (std::uint32_t f = 0; f < n; ++f) {
         API_Coord c{};
         double zf = 0;
         if (!InteriorPoint(all, f, c) || !ZOnFace(all, f, c, zf))
