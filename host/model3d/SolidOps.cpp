@@ -273,6 +273,28 @@ std::string SweepGeneral(const Body& body, bool down, double plane, SMesh& out)
     return {};
 }
 
+// The double nearest to an exact value, ties to even (the library's own
+// conversion of a GMP rational truncates towards zero).
+double Nearest(const EK::FT::ET& x)
+{
+    using ET = EK::FT::ET;
+    const auto [lo, hi] = CGAL::to_interval(x);  // two neighbouring doubles, or one
+    if (lo == hi)
+        return lo;
+    const ET mid = (ET(lo) + ET(hi)) / 2;
+    switch (CGAL::compare(x, mid)) {
+    case CGAL::SMALLER:
+        return lo;
+    case CGAL::LARGER:
+        return hi;
+    default: {
+        std::uint64_t bits;
+        std::memcpy(&bits, &lo, sizeof bits);
+        return bits & 1 ? hi : lo;
+    }
+    }
+}
+
 // The double nearest to each coordinate of a point: the stored enclosure when
 // it pins a double already (every vertex that came in as doubles), else the
 // exact value rounded (a point made by the booleans). Evaluating the exact
@@ -289,7 +311,7 @@ Point3 Rounded(const EPoint& p)
     }
     const auto& e = CGAL::exact(p);
     // Rounded to nearest; + 0.0 makes -0 and +0 one place.
-    return {CGAL::to_double(e.x()) + 0.0, CGAL::to_double(e.y()) + 0.0, CGAL::to_double(e.z()) + 0.0};
+    return {Nearest(e.x()) + 0.0, Nearest(e.y()) + 0.0, Nearest(e.z()) + 0.0};
 }
 
 // The result as plain triangles in an order of their geometry alone (the
@@ -542,7 +564,7 @@ void MeasureInto(const SMesh& mesh, double& volume, double& area)
             if (k % 64 == 63)
                 six.exact();
         }
-        volume = CGAL::to_double((six / 6).exact());
+        volume = Nearest((six / 6).exact());
     }
     if (!areaDone) {
         // Each face's area rounded from its exact square, summed smallest first.
@@ -553,7 +575,7 @@ void MeasureInto(const SMesh& mesh, double& volume, double& area)
             const EPoint& a = mesh.point(mesh.source(h));
             const EK::Vector_3 n =
                 CGAL::cross_product(mesh.point(mesh.target(h)) - a, mesh.point(mesh.target(mesh.next(h))) - a);
-            roots.push_back(std::sqrt(CGAL::to_double(n.squared_length().exact())));
+            roots.push_back(std::sqrt(Nearest(n.squared_length().exact())));
         }
         std::sort(roots.begin(), roots.end());
         CompensatedSum twice;

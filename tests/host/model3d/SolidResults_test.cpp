@@ -177,3 +177,26 @@ TEST(SolidOperations, ResultsAreTheSameWhereverTheHeapPutsTheWork)
             EXPECT_EQ(Difference(first, r), "") << "on a thread";
     }
 }
+
+// A point the cut makes is rounded to the nearest double, not towards zero:
+// the plane z = 10 x meets the top of the unit cube at x = 1/10, whose
+// nearest double lies above it (cut short, it would be the one below).
+TEST(SolidOperations, PointsMadeByTheCutAreRoundedToNearest)
+{
+    const Body cube = Box(0, 0, 0, 1, 1, 1);
+    Body wedge = Box(0, -1, 0, 2, 2, 25);  // its underside tilted to z = 10 x
+    for (Point3& p : wedge.vertices)
+        if (p.x == 2 && p.z == 0)
+            p.z = 20;
+    const SolidResult r = ApplySolidOperations(cube, {{Operation::SubtractUp, &wedge}});
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.notes.empty());
+    EXPECT_NEAR(r.volume, 0.95, 1e-15);
+    int onTop = 0;
+    for (const Point3& p : r.body.vertices)
+        if (p.z == 1 && p.x > 0 && p.x < 1) {
+            EXPECT_EQ(p.x, 0.1) << std::hexfloat << p.x;
+            ++onTop;
+        }
+    EXPECT_GE(onTop, 2);  // the corners of the cut, and where it crosses the top's diagonal
+}
