@@ -10,6 +10,7 @@
 #include "host/gsroot/Memory.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -108,8 +109,15 @@ public:
                     cells.emplace_back(PointIndex::Key(cx + dx, cy + dy), q);
         }
         std::sort(cells.begin(), cells.end());
+        // Nearly every point is far from every vertex: one bit per hashed
+        // cell turns those away before the search by halves.
+        std::array<std::uint64_t, kFilterWords> filter{};
+        for (const auto& c : cells)
+            filter[FilterBit(c.first) >> 6] |= std::uint64_t{1} << (FilterBit(c.first) & 63);
         for (const SurveyPoint& p : points) {
             const std::uint64_t key = PointIndex::Key(PointIndex::Cell(p.x), PointIndex::Cell(p.y));
+            if ((filter[FilterBit(key) >> 6] >> (FilterBit(key) & 63) & 1) == 0)
+                continue;
             for (auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(key, std::size_t{0}));
                  it != cells.end() && it->first == key; ++it)
                 if (found_[it->second].point == nullptr && Near(p, found_[it->second].x, found_[it->second].y))
@@ -125,6 +133,11 @@ public:
     }
 
 private:
+    static constexpr std::size_t kFilterWords = 64;
+    static std::size_t FilterBit(std::uint64_t key)
+    {
+        return static_cast<std::size_t>((key * 0xD6E8FEB86659FD93ull) >> 52);  // 4096 bits
+    }
     struct Query {
         double x, y;
         const SurveyPoint* point;

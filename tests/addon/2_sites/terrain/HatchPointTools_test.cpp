@@ -133,9 +133,11 @@ TEST_F(HatchPointToolsTest, IndexedMatchingAgreesWithTheScan)
     for (int i = 0; i < 200; ++i)
         SurveyPoint(grid(rng) * 0.5, grid(rng) * 0.5, i);
     SurveyPoint(3, 3, -1);  // a second point on a spot: the first one noted wins
+    // Some coordinates just off a point on either side, so that the point
+    // lies in a neighbouring cell of the coordinate's own.
     VF_List<API_Coord3D> a;
     for (int i = 0; i < 300; ++i)
-        a.AddData({grid(rng) * 0.5 + (i % 3 == 0 ? 4e-8 : 0), grid(rng) * 0.5, 0}, -1);
+        a.AddData({grid(rng) * 0.5 + (i % 3 == 0 ? 4e-8 : 0), grid(rng) * 0.5 - (i % 3 == 1 ? 4e-8 : 0), 0}, -1);
     VF_List<API_Coord3D> b = a, c = a;
     RemoveCosNoPointEntities(a);
     HatchPointDetail::RemoveCosNoPointEntitiesPlain(b);
