@@ -27,53 +27,131 @@ struct EventExtra {
     std::shared_ptr<const API_ActTranPars> tran;
 };
 
-// An event costs its GUID, its kind and the number of its extra block in the
-// batch (0: none), 24 bytes: an import's million new elements make a million
-// events.
+// An event as one value (what a save point keeps of an event it saw change).
 struct Event {
     API_Guid guid = APINULLGuid;
     std::int8_t kind = APINotifyElement_None;
     bool observedAtDelete = false;
-    std::uint32_t extra = 0;
+    std::uint32_t extra = 0;  // the number of its extra block in the batch (0: none)
 
     API_ElementDBEventID Kind() const { return static_cast<API_ElementDBEventID>(kind); }
-    void SetKind(API_ElementDBEventID k) { kind = static_cast<std::int8_t>(k); }
 };
-static_assert(sizeof(Event) == 24);
 static_assert(APINotifyElement_EndEvents >= -128 && APINotifyElement_Redo <= 127);
 
-// The events of one action and their extra blocks.
+using Guids = GS::Chunked<API_Guid>;
+
+// The events of one action and their extra blocks. An event costs its GUID
+// and a byte of kind: an import's million new elements make a million events
+// and none of them has an extra block, so the blocks' numbers are kept aside
+// for the events that have one. The GUIDs are a list of their own, which the
+// delivery log takes over once the batch is delivered.
 struct Batch {
-    GS::Chunked<Event> events;
+    Batch() = default;
+    Batch(Batch&&) = default;
+    Batch& operator=(Batch&&) = default;
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    std::shared_ptr<Guids> guids = std::make_shared<Guids>();
+    GS::Chunked<std::uint8_t> kinds;  // the kind, and kObserved when the element was observed at its delete
+    std::unordered_map<std::uint32_t, std::uint32_t> extraOf;  // event -> its extra number
     std::vector<EventExtra> extras;  // extra n is extras[n - 1]
 
-    const EventExtra* Extra(const Event& e) const { return e.extra != 0 ? &extras[e.extra - 1] : nullptr; }
-    const std::shared_ptr<const API_Element>& Parent(const Event& e) const
+    static constexpr std::uint8_t kObserved = 0x80;
+
+    std::size_t size() const { return kinds.size(); }
+    const API_Guid& Guid(std::size_t i) const { return (*guids)[i]; }
+    API_ElementDBEventID Kind(std::size_t i) const
     {
-        return Extra(e) ? Extra(e)->parent : kNone<API_Element>;
+        return static_cast<API_ElementDBEventID>(static_cast<std::int8_t>(kinds[i] & ~kObserved));
     }
-    const std::shared_ptr<const API_Elem_Head>& LastHead(const Event& e) const
+    bool ObservedAtDelete(std::size_t i) const { return (kinds[i] & kObserved) != 0; }
+    void SetKind(std::size_t i, API_ElementDBEventID k)
     {
-        return Extra(e) ? Extra(e)->lastHead : kNone<API_Elem_Head>;
+        kinds[i] = static_cast<std::uint8_t>((kinds[i] & kObserved) | Code(k));
     }
-    const std::shared_ptr<const API_ActTranPars>& Tran(const Event& e) const
+    void SetObserved(std::size_t i, bool on)
     {
-        return Extra(e) ? Extra(e)->tran : kNone<API_ActTranPars>;
+        kinds[i] = static_cast<std::uint8_t>(on ? (kinds[i] | kObserved) : (kinds[i] & ~kObserved));
     }
-    API_ElemTypeID LastType(const Event& e) const { return LastHead(e) ? LastHead(e)->typeID : API_ElemTypeID{}; }
-    void SetParent(Event& e, std::shared_ptr<const API_Element> p) { Edit(e).parent = std::move(p); }
-    void SetLastHead(Event& e, std::shared_ptr<const API_Elem_Head> h) { Edit(e).lastHead = std::move(h); }
-    void SetTran(Event& e, std::shared_ptr<const API_ActTranPars> t) { Edit(e).tran = std::move(t); }
+    std::uint32_t ExtraNumber(std::size_t i) const
+    {
+        if (extraOf.empty())
+            return 0;
+        const auto it = extraOf.find(static_cast<std::uint32_t>(i));
+        return it == extraOf.end() ? 0 : it->second;
+    }
+
+    void Push(const Event& e)
+    {
+        guids->push_back(e.guid);
+        kinds.push_back(0);
+        Set(size() - 1, e);
+    }
+    Event Get(std::size_t i) const
+    {
+        Event e;
+        e.guid = Guid(i);
+        e.kind = static_cast<std::int8_t>(Kind(i));
+        e.observedAtDelete = ObservedAtDelete(i);
+        e.extra = ExtraNumber(i);
+        return e;
+    }
+    void Set(std::size_t i, const Event& e)
+    {
+        (*guids)[i] = e.guid;
+        kinds[i] = static_cast<std::uint8_t>(Code(e.Kind()) | (e.observedAtDelete ? kObserved : 0));
+        SetExtraNumber(i, e.extra);
+    }
+    void SetGuid(std::size_t i, const API_Guid& g) { (*guids)[i] = g; }
+    // Keeps the first n events.
+    void Truncate(std::size_t n)
+    {
+        guids->truncate(n);
+        kinds.truncate(n);
+        for (auto it = extraOf.begin(); it != extraOf.end();)
+            it = it->first >= n ? extraOf.erase(it) : std::next(it);
+    }
+
+    const EventExtra* Extra(std::size_t i) const
+    {
+        const std::uint32_t n = ExtraNumber(i);
+        return n != 0 ? &extras[n - 1] : nullptr;
+    }
+    const std::shared_ptr<const API_Element>& Parent(std::size_t i) const
+    {
+        return Extra(i) ? Extra(i)->parent : kNone<API_Element>;
+    }
+    const std::shared_ptr<const API_Elem_Head>& LastHead(std::size_t i) const
+    {
+        return Extra(i) ? Extra(i)->lastHead : kNone<API_Elem_Head>;
+    }
+    const std::shared_ptr<const API_ActTranPars>& Tran(std::size_t i) const
+    {
+        return Extra(i) ? Extra(i)->tran : kNone<API_ActTranPars>;
+    }
+    API_ElemTypeID LastType(std::size_t i) const { return LastHead(i) ? LastHead(i)->typeID : API_ElemTypeID{}; }
+    void SetParent(std::size_t i, std::shared_ptr<const API_Element> p) { Edit(i).parent = std::move(p); }
+    void SetLastHead(std::size_t i, std::shared_ptr<const API_Elem_Head> h) { Edit(i).lastHead = std::move(h); }
+    void SetTran(std::size_t i, std::shared_ptr<const API_ActTranPars> t) { Edit(i).tran = std::move(t); }
 
 private:
     template <class T>
     static inline const std::shared_ptr<const T> kNone{};
-    // A new block for the event, a copy of its old one.
-    EventExtra& Edit(Event& e)
+    static std::uint8_t Code(API_ElementDBEventID k) { return static_cast<std::uint8_t>(k) & ~kObserved; }
+    void SetExtraNumber(std::size_t i, std::uint32_t n)
     {
-        EventExtra copy = Extra(e) ? *Extra(e) : EventExtra{};
+        if (n != 0)
+            extraOf[static_cast<std::uint32_t>(i)] = n;
+        else if (!extraOf.empty())
+            extraOf.erase(static_cast<std::uint32_t>(i));
+    }
+    // A new block for the event, a copy of its old one.
+    EventExtra& Edit(std::size_t i)
+    {
+        EventExtra copy = Extra(i) ? *Extra(i) : EventExtra{};
         extras.push_back(std::move(copy));
-        e.extra = static_cast<std::uint32_t>(extras.size());
+        SetExtraNumber(i, static_cast<std::uint32_t>(extras.size()));
         return extras.back();
     }
 };
@@ -94,51 +172,95 @@ struct Savepoint {
     std::optional<API_ActTranPars> tran;
 };
 
-// The delivery log: a call of a handler costs its event's kind and GUID, 17
-// bytes; the handler is named once for the run of calls it gets.
-struct LoggedCall {
-    std::int8_t kind = 0;
-    unsigned char guid[16] = {};
-};
-static_assert(sizeof(LoggedCall) == 17);
-
+// The delivery log. A call of a handler costs a byte of kind and the event's
+// place in its batch (a byte or two): the GUIDs are the delivered batches'
+// own lists, which the log keeps. The handler is named once for the run of
+// calls it gets, the batch once for the calls it makes.
 class DeliveryRecord {
 public:
-    void Add(void* proc, API_ElementDBEventID kind, const API_Guid& guid)
+    // The GUIDs of the batch now being delivered; the events' calls name their
+    // places in it.
+    void Adopt(std::shared_ptr<const Guids> guids)
     {
-        if (runs_.empty() || runs_.back().second != proc)
-            runs_.emplace_back(calls_.size(), proc);
-        LoggedCall& c = calls_.emplace_back();
-        c.kind = static_cast<std::int8_t>(kind);
-        std::memcpy(c.guid, &guid, sizeof c.guid);
+        sets_.emplace_back(calls_, std::move(guids));
+        last_ = 0;
+    }
+    void Add(void* proc, API_ElementDBEventID kind) { Put(proc, kind); }
+    void Add(void* proc, API_ElementDBEventID kind, std::size_t event)
+    {
+        Put(proc, kind);
+        // Each handler gets its events in the batch's order: the step is
+        // nearly always small and forward.
+        const auto delta = static_cast<std::int64_t>(event) - static_cast<std::int64_t>(last_);
+        std::uint64_t v = (static_cast<std::uint64_t>(delta) << 1) ^ static_cast<std::uint64_t>(delta >> 63);
+        while (v >= 0x80) {
+            bytes_.push_back(static_cast<std::uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        bytes_.push_back(static_cast<std::uint8_t>(v));
+        last_ = event;
     }
     const std::vector<Delivered>& View()
     {
         // The calls logged since the last read are added to the view.
-        std::size_t run = 0;
-        for (std::size_t i = view_.size(); i < calls_.size(); ++i) {
-            while (run + 1 < runs_.size() && runs_[run + 1].first <= i)
-                ++run;
+        for (; view_.size() < calls_; ++at_.call) {
+            while (at_.run + 1 < runs_.size() && runs_[at_.run + 1].first <= at_.call)
+                ++at_.run;
+            while (at_.set < sets_.size() && sets_[at_.set].first <= at_.call) {
+                ++at_.set;
+                at_.last = 0;
+            }
             Delivered d;
-            d.proc = runs_[run].second;
-            d.kind = static_cast<API_ElementDBEventID>(calls_[i].kind);
-            std::memcpy(&d.guid, calls_[i].guid, sizeof d.guid);
+            d.proc = runs_[at_.run].second;
+            d.kind = static_cast<API_ElementDBEventID>(static_cast<std::int8_t>(bytes_[at_.byte++]));
+            if (d.kind != APINotifyElement_BeginEvents && d.kind != APINotifyElement_EndEvents) {
+                std::uint64_t v = 0;
+                for (int shift = 0;; shift += 7) {
+                    const std::uint8_t byte = bytes_[at_.byte++];
+                    v |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+                    if ((byte & 0x80) == 0)
+                        break;
+                }
+                const std::int64_t delta = static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+                at_.last = static_cast<std::size_t>(static_cast<std::int64_t>(at_.last) + delta);
+                d.guid = (*sets_[at_.set - 1].second)[at_.last];
+            }
             view_.push_back(d);
         }
         return view_;
     }
     void Clear()
     {
-        calls_.clear();
+        calls_ = 0;
+        bytes_.clear();
         runs_.clear();
+        sets_.clear();
+        last_ = 0;
         view_.clear();
+        at_ = {};
     }
 
 private:
-    GS::Chunked<LoggedCall> calls_;
+    void Put(void* proc, API_ElementDBEventID kind)
+    {
+        if (runs_.empty() || runs_.back().second != proc)
+            runs_.emplace_back(calls_, proc);
+        bytes_.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(kind)));
+        ++calls_;
+    }
+
+    std::size_t calls_ = 0;
+    GS::Chunked<std::uint8_t, 16> bytes_;  // per call: its kind, then for an event its place less the last one's (zigzag)
     std::vector<std::pair<std::size_t, void*>> runs_;  // the first call of each run and its handler
+    std::vector<std::pair<std::size_t, std::shared_ptr<const Guids>>> sets_;  // the first call of each batch and its GUIDs
+    std::size_t last_ = 0;  // the place of the last event logged
     std::vector<Delivered> view_;
+    struct {
+        std::size_t call = 0, byte = 0, run = 0, set = 0, last = 0;
+    } at_;  // where the view stopped reading
 };
+
+constexpr std::size_t kNoEvent = ~std::size_t{0};
 
 struct State {
     Batch batch;
@@ -157,7 +279,7 @@ struct State {
     APIToolChangeHandlerProc* toolChange = nullptr;
     std::vector<std::pair<std::int32_t, APIProjectEventHandlerProc*>> projectHandlers;
     // The event being delivered and its batch.
-    const Event* current = nullptr;
+    std::size_t current = kNoEvent;
     const Batch* currentBatch = nullptr;
     DeliveryRecord log;
 };
@@ -169,14 +291,14 @@ State& S()
 }
 
 // An event the batch no longer reports: an element created and deleted in it.
-bool Dropped(const Event& e) { return e.Kind() == APINotifyElement_None; }
+bool Dropped(const Batch& b, std::size_t i) { return b.Kind(i) == APINotifyElement_None; }
 
 // Keeps the first state of an event that the innermost open level changes.
 void Touch(std::size_t index)
 {
     auto& sp = S().savepoints;
-    if (!sp.empty() && index < sp.back().size)
-        sp.back().originals.emplace(index, S().batch.events[index]);
+    if (!sp.empty() && index < sp.back().size && sp.back().originals.count(index) == 0)
+        sp.back().originals.emplace(index, S().batch.Get(index));
 }
 
 void Unindex()
@@ -192,35 +314,40 @@ void Unindex()
 std::size_t FindIndex(const API_Guid& guid)
 {
     State& s = S();
-    auto& b = s.batch.events;
+    const Batch& b = s.batch;
     for (; s.indexed < b.size(); ++s.indexed)
-        s.where.try_emplace(ToGS(b[s.indexed].guid), s.indexed);
+        s.where.try_emplace(ToGS(b.Guid(s.indexed)), s.indexed);
     const auto it = s.where.find(ToGS(guid));
     if (it == s.where.end())
         return b.size();
     for (std::size_t i = it->second; i < b.size(); ++i)
-        if (b[i].guid == guid && !Dropped(b[i]))
+        if (b.Guid(i) == guid && !Dropped(b, i))
             return i;
     return b.size();
 }
 
-Event* FindEvent(const API_Guid& guid)
+// The element's live event, about to change (its first state kept for the
+// open level), or kNoEvent.
+std::size_t FindEvent(const API_Guid& guid)
 {
     const std::size_t i = FindIndex(guid);
-    if (i == S().batch.events.size())
-        return nullptr;
+    if (i == S().batch.size())
+        return kNoEvent;
     Touch(i);
-    return &S().batch.events[i];
+    return i;
 }
 
 bool Recording() { return S().inHandler == 0; }
 
-Event NewEvent(const API_Guid& guid, API_ElementDBEventID kind)
+// Adds an event to the batch; answers its place.
+std::size_t AddEvent(const API_Guid& guid, API_ElementDBEventID kind, bool observedAtDelete = false)
 {
     Event e;
     e.guid = guid;
-    e.SetKind(kind);
-    return e;
+    e.kind = static_cast<std::int8_t>(kind);
+    e.observedAtDelete = observedAtDelete;
+    S().batch.Push(e);
+    return S().batch.size() - 1;
 }
 
 }  // namespace
@@ -229,11 +356,13 @@ void RecordNew(const API_Guid& guid, const API_Guid& copySource)
 {
     if (!Recording())
         return;
-    Batch& b = S().batch;
-    Event e = NewEvent(guid, copySource == APINULLGuid ? APINotifyElement_New : APINotifyElement_Copy);
-    if (const ElementRec* src = copySource == APINULLGuid ? nullptr : TheProject().Find(copySource))
-        b.SetParent(e, std::make_shared<const API_Element>(ElemOf(*src)));
-    b.events.push_back(e);
+    if (copySource == APINULLGuid) {
+        AddEvent(guid, APINotifyElement_New);
+        return;
+    }
+    const std::size_t i = AddEvent(guid, APINotifyElement_Copy);
+    if (const ElementRec* src = TheProject().Find(copySource))
+        S().batch.SetParent(i, std::make_shared<const API_Element>(ElemOf(*src)));
 }
 
 void RecordChange(const API_Guid& guid, const API_Element& before, bool edit)
@@ -241,18 +370,17 @@ void RecordChange(const API_Guid& guid, const API_Element& before, bool edit)
     if (!Recording())
         return;
     Batch& b = S().batch;
-    if (Event* e = FindEvent(guid)) {
-        if (edit && e->Kind() == APINotifyElement_Change)
-            e->SetKind(APINotifyElement_Edit);
+    if (const std::size_t i = FindEvent(guid); i != kNoEvent) {
+        if (edit && b.Kind(i) == APINotifyElement_Change)
+            b.SetKind(i, APINotifyElement_Edit);
         if (edit && S().tran)
-            b.SetTran(*e, Shared(S().tran));
+            b.SetTran(i, Shared(S().tran));
         return;  // new and copy stay what they are; the parent stays the first state
     }
-    Event e = NewEvent(guid, edit ? APINotifyElement_Edit : APINotifyElement_Change);
-    b.SetParent(e, std::make_shared<const API_Element>(before));
+    const std::size_t i = AddEvent(guid, edit ? APINotifyElement_Edit : APINotifyElement_Change);
+    b.SetParent(i, std::make_shared<const API_Element>(before));
     if (edit)
-        b.SetTran(e, Shared(S().tran));
-    b.events.push_back(e);
+        b.SetTran(i, Shared(S().tran));
 }
 
 void RecordDelete(const API_Guid& guid, const API_Element& before, bool observed)
@@ -260,41 +388,37 @@ void RecordDelete(const API_Guid& guid, const API_Element& before, bool observed
     if (!Recording())
         return;
     Batch& b = S().batch;
-    if (Event* it = FindEvent(guid)) {
-        if (it->Kind() == APINotifyElement_New || it->Kind() == APINotifyElement_Copy) {
-            it->SetKind(APINotifyElement_None);  // created and deleted in one batch: not reported
+    if (const std::size_t i = FindEvent(guid); i != kNoEvent) {
+        if (b.Kind(i) == APINotifyElement_New || b.Kind(i) == APINotifyElement_Copy) {
+            b.SetKind(i, APINotifyElement_None);  // created and deleted in one batch: not reported
             return;
         }
-        it->SetKind(APINotifyElement_Delete);
-        b.SetLastHead(*it, std::make_shared<const API_Elem_Head>(before.header));
-        it->observedAtDelete = observed;
+        b.SetKind(i, APINotifyElement_Delete);
+        b.SetLastHead(i, std::make_shared<const API_Elem_Head>(before.header));
+        b.SetObserved(i, observed);
         return;
     }
-    Event e = NewEvent(guid, APINotifyElement_Delete);
-    b.SetParent(e, std::make_shared<const API_Element>(before));
-    b.SetLastHead(e, std::make_shared<const API_Elem_Head>(before.header));
-    e.observedAtDelete = observed;
-    b.events.push_back(e);
+    const std::size_t i = AddEvent(guid, APINotifyElement_Delete, observed);
+    b.SetParent(i, std::make_shared<const API_Element>(before));
+    b.SetLastHead(i, std::make_shared<const API_Elem_Head>(before.header));
 }
 
 void RecordUndoRedo(const API_Guid& guid, API_ElementDBEventID kind)
 {
-    Batch& b = S().batch;
-    Event e = NewEvent(guid, kind);
+    const std::size_t i = AddEvent(guid, kind);
     if (const ElementRec* r = TheProject().Find(guid))
-        b.SetLastHead(e, std::make_shared<const API_Elem_Head>(r->elem.header));
-    b.events.push_back(e);
+        S().batch.SetLastHead(i, std::make_shared<const API_Elem_Head>(r->elem.header));
 }
 
 void SetTranParams(const API_ActTranPars& pars) { S().tran = pars; }
 
 void RenameGuid(const API_Guid& from, const API_Guid& to)
 {
-    auto& b = S().batch.events;
+    Batch& b = S().batch;
     for (std::size_t i = 0; i < b.size(); ++i)
-        if (b[i].guid == from) {
+        if (b.Guid(i) == from) {
             Touch(i);
-            b[i].guid = to;
+            b.SetGuid(i, to);
         }
     Unindex();
 }
@@ -302,7 +426,7 @@ void RenameGuid(const API_Guid& from, const API_Guid& to)
 void OpenSavepoint()
 {
     State& s = S();
-    s.savepoints.push_back({s.batch.events.size(), {}, s.tran});
+    s.savepoints.push_back({s.batch.size(), {}, s.tran});
 }
 
 void CloseSavepoint(bool keep)
@@ -314,10 +438,10 @@ void CloseSavepoint(bool keep)
     s.savepoints.pop_back();
     if (!keep) {
         Unindex();
-        s.batch.events.truncate(sp.size);
+        s.batch.Truncate(sp.size);
         for (auto& [index, event] : sp.originals)
-            if (index < s.batch.events.size())
-                s.batch.events[index] = event;
+            if (index < s.batch.size())
+                s.batch.Set(index, event);
         s.tran = sp.tran;
         return;
     }
@@ -333,8 +457,10 @@ void QueueToolChange() { S().toolChangeQueued = true; }
 bool InHandler() { return S().inHandler > 0; }
 bool Pending()
 {
-    const auto& b = S().batch.events;
-    return S().toolChangeQueued || std::any_of(b.begin(), b.end(), [](const Event& e) { return !Dropped(e); });
+    const auto& k = S().batch.kinds;
+    return S().toolChangeQueued || std::any_of(k.begin(), k.end(), [](std::uint8_t kind) {
+        return (kind & ~Batch::kObserved) != APINotifyElement_None;
+    });
 }
 void Hold(bool on) { S().held = on; }
 
@@ -349,7 +475,6 @@ void DeliverElements(Batch batch)
     // the positions of its events in the batch.
     std::vector<APIElementEventHandlerProc*> procs;
     std::map<APIElementEventHandlerProc*, GS::Chunked<std::uint32_t>> routed;
-    const auto& events = batch.events;
     auto route = [&](APIElementEventHandlerProc* p, std::uint32_t at) {
         if (p == nullptr)
             return;
@@ -362,14 +487,13 @@ void DeliverElements(Batch batch)
             procs.push_back(p);
         list.push_back(at);
     };
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        const Event& e = events[i];
-        if (Dropped(e))
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (Dropped(batch, i))
             continue;
         const auto at = static_cast<std::uint32_t>(i);
-        const ElementRec* rec = TheProject().Find(e.guid);
-        const API_ElemTypeID type = rec ? rec->elem.header.typeID : batch.LastType(e);
-        switch (e.Kind()) {
+        const ElementRec* rec = TheProject().Find(batch.Guid(i));
+        const API_ElemTypeID type = rec ? rec->elem.header.typeID : batch.LastType(i);
+        switch (batch.Kind(i)) {
         case APINotifyElement_New:
         case APINotifyElement_Copy:
             for (auto& c : s.newCatchers)
@@ -377,7 +501,7 @@ void DeliverElements(Batch batch)
                     route(c.second, at);
             break;
         case APINotifyElement_Delete:
-            if (e.observedAtDelete)
+            if (batch.ObservedAtDelete(i))
                 route(s.observer, at);
             break;
         default:
@@ -398,33 +522,36 @@ void DeliverElements(Batch batch)
         }
         ~InHandlers()
         {
-            S().current = nullptr;
+            S().current = kNoEvent;
             S().currentBatch = nullptr;
             --S().inHandler;
             Undo::EndContinuation();
         }
     } inHandlers;
     s.currentBatch = &batch;
+    // The log keeps the batch's GUIDs: its calls name the events' places.
+    s.log.Adopt(batch.guids);
     for (std::size_t k = 0; k < procs.size(); ++k) {
         APIElementEventHandlerProc* const p = procs[k];
         API_NotifyElementType n{};
         n.notifID = APINotifyElement_BeginEvents;
-        s.log.Add(reinterpret_cast<void*>(p), n.notifID, APINULLGuid);
+        s.log.Add(reinterpret_cast<void*>(p), n.notifID);
         p(&n);
         for (const std::uint32_t at : routed[p]) {
-            const Event* e = &events[at];
+            const API_Guid guid = batch.Guid(at);
+            const API_ElementDBEventID kind = batch.Kind(at);
             API_NotifyElementType ev{};
-            ev.notifID = e->Kind();
-            const ElementRec* rec = TheProject().Find(e->guid);
-            if (rec != nullptr && e->Kind() != APINotifyElement_Delete)
+            ev.notifID = kind;
+            const ElementRec* rec = TheProject().Find(guid);
+            if (rec != nullptr && kind != APINotifyElement_Delete)
                 ev.elemHead = rec->elem.header;
-            else if (batch.LastHead(*e))
-                ev.elemHead = *batch.LastHead(*e);
-            ev.elemHead.guid = e->guid;
-            s.current = e;
-            s.log.Add(reinterpret_cast<void*>(p), e->Kind(), e->guid);
+            else if (batch.LastHead(at))
+                ev.elemHead = *batch.LastHead(at);
+            ev.elemHead.guid = guid;
+            s.current = at;
+            s.log.Add(reinterpret_cast<void*>(p), kind, at);
             p(&ev);
-            s.current = nullptr;
+            s.current = kNoEvent;
         }
         if (k + 1 == procs.size()) {
             // Every event has been handed out: the batch and its routes go
@@ -436,7 +563,7 @@ void DeliverElements(Batch batch)
             batch = Batch{};
         }
         n.notifID = APINotifyElement_EndEvents;
-        s.log.Add(reinterpret_cast<void*>(p), n.notifID, APINULLGuid);
+        s.log.Add(reinterpret_cast<void*>(p), n.notifID);
         p(&n);
     }
 }
@@ -504,12 +631,13 @@ void SendProjectEvent(API_NotifyEventID event, std::int32_t param)
 
 bool CurrentParent(API_Element& parent)
 {
-    const Event* e = S().current;
-    if (e == nullptr)
+    const std::size_t e = S().current;
+    if (e == kNoEvent || S().currentBatch == nullptr)
         return false;
-    const auto& p = S().currentBatch->Parent(*e);
-    if (!p || (e->Kind() != APINotifyElement_Change && e->Kind() != APINotifyElement_Edit &&
-               e->Kind() != APINotifyElement_Copy))
+    const Batch& b = *S().currentBatch;
+    const auto& p = b.Parent(e);
+    if (!p || (b.Kind(e) != APINotifyElement_Change && b.Kind(e) != APINotifyElement_Edit &&
+               b.Kind(e) != APINotifyElement_Copy))
         return false;
     parent = *p;
     return true;
@@ -517,10 +645,13 @@ bool CurrentParent(API_Element& parent)
 
 bool CurrentTran(API_ActTranPars& pars)
 {
-    const Event* e = S().current;
-    if (e == nullptr || e->Kind() != APINotifyElement_Edit || !S().currentBatch->Tran(*e))
+    const std::size_t e = S().current;
+    if (e == kNoEvent || S().currentBatch == nullptr)
         return false;
-    pars = *S().currentBatch->Tran(*e);
+    const Batch& b = *S().currentBatch;
+    if (b.Kind(e) != APINotifyElement_Edit || !b.Tran(e))
+        return false;
+    pars = *b.Tran(e);
     return true;
 }
 
@@ -536,7 +667,7 @@ void Reset(bool handlers)
     s.toolChangeQueued = false;
     s.tran.reset();
     s.held = false;
-    s.current = nullptr;
+    s.current = kNoEvent;
     s.currentBatch = nullptr;
     s.log.Clear();
     if (handlers) {
