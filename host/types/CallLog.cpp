@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 
@@ -23,8 +24,20 @@ struct Injection {
     std::function<bool(const std::string&)> predicate;
 };
 
-enum DetailKind : std::uint8_t { kText, kNumeric, kGuid, kSameGuid, kInline };
-constexpr unsigned kKindBits = 3;
+// What a detail is.
+enum DetailKind : std::uint8_t { kText, kNumeric, kGuid, kInline };
+// How a record writes it: as what it is, or by what came before it (the
+// GUID of the call before, the same detail as the name's last call, the
+// name's last numbers with the second one more: the next index read).
+enum Coding : std::uint8_t { kAsText, kAsNumeric, kAsGuid, kAsInline, kSameGuid, kSameDetail, kNextIndex };
+constexpr unsigned kCodingBits = 3;
+// A record's head is one byte: its coding and the slot of its name in a small
+// table of names that both the writer and the reader keep (slot: the name's
+// number modulo its size). A name not in its slot is written out after a head
+// with the slot kFullName, and takes the slot.
+constexpr std::uint32_t kSlots = 31;
+constexpr std::uint32_t kFullName = kSlots;
+static_assert(kFullName < (1u << (8 - kCodingBits)));
 
 // A detail of at most this many bytes is written into the stream itself,
 // after its length: most details are short ("2", a selector's empty one).
@@ -34,22 +47,26 @@ constexpr std::size_t kMaxInline = 24;
 struct Entry {
     std::uint32_t name = 0;
     DetailKind kind = kText;
+    bool logged = false;  // an entry the name's last call left: it has a detail
     std::uint32_t format = 0;
     long long a = 0, b = 0;          // text and inline: address and length; numeric: the numbers
     unsigned char guid[16] = {};     // kGuid and kSameGuid
 };
 
 constexpr std::uint32_t kMaxNames = 1u << 20;
+constexpr std::uint32_t kNone = ~0u;
 constexpr std::size_t kMaxFormats = 1u << 10;
 
-// The log keeps its calls as a stream of short records: the name's number, the
-// kind of detail and the detail itself (numbers as variable-length integers, a
-// GUID as its 16 bytes, or nothing when it repeats the GUID before it: an
-// add-on reads an element and then its user data; a short text as its length
-// and bytes). A terrain command logs a
-// few calls per survey point, millions in all, and fixed records of the
-// largest detail cost it more memory than its triangulation. Results are
-// nearly always NoError: only the others are kept, by call number.
+// The log keeps its calls as a stream of short records: a head byte (how the
+// detail is written and the name's slot), then the detail itself (numbers as
+// variable-length integers, a GUID as its 16 bytes, a short text as its length
+// and bytes), or nothing when the call repeats what came before it: an add-on
+// reads an element and then its user data (the same GUID), makes a million
+// points with one call and the same type, reads the vertices of a body one
+// index after the other. A terrain command logs a few calls per survey point,
+// millions in all, and fixed records of the largest detail cost it more memory
+// than its triangulation. Results are nearly always NoError: only the others
+// are kept, by call number.
 class CallLog {
 public:
     std::uint32_t Intern(std::string_view name)
@@ -64,6 +81,7 @@ public:
         ids_.emplace(names_.back(), id);
         lastOf_.push_back(kNoCall);
         lastKept_.push_back(false);
+        lastEntry_.emplace_back();
         Remember(id);
         return id;
     }
@@ -98,7 +116,7 @@ public:
 
     // Appends a call; its result starts as `result`. The record is written
     // straight into the stream: a chunk always has room for the largest one.
-    void Append(Entry& e, GSErrCode result)
+    void Append(const Entry& e, GSErrCode result)
     {
         if (chunks_.empty() || capacity_ - used_ < kMaxRecord)
             NewChunk();
@@ -114,32 +132,47 @@ public:
         auto zigzag = [](long long v) {
             return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
         };
-        if (e.kind == kGuid && hasGuid_ && std::memcmp(e.guid, lastGuid_, 16) == 0)
-            e.kind = kSameGuid;
-        put(static_cast<std::uint64_t>(e.name) << kKindBits | e.kind);
-        switch (e.kind) {
-        case kText:
+        Entry& last = lastEntry_[e.name];
+        const Coding coding = CodingOf(e, last);
+        const std::uint32_t slot = e.name % kSlots;
+        if (slots_[slot] == e.name) {
+            *at++ = static_cast<unsigned char>(slot << kCodingBits | coding);
+        } else {
+            *at++ = static_cast<unsigned char>(kFullName << kCodingBits | coding);
+            put(e.name);
+            slots_[slot] = e.name;
+        }
+        const long long inlineAt = static_cast<long long>(reinterpret_cast<std::uintptr_t>(at + 1));
+        switch (coding) {
+        case kAsText:
             put(static_cast<std::uint64_t>(e.a));
             put(static_cast<std::uint64_t>(e.b));
             break;
-        case kInline:
+        case kAsInline:
             *at++ = static_cast<unsigned char>(e.b);
             if (e.b != 0)
                 std::memcpy(at, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(e.a)), static_cast<std::size_t>(e.b));
             at += e.b;
             break;
-        case kNumeric:
+        case kAsNumeric:
             put(e.format);
             put(zigzag(e.a));
             put(zigzag(e.b));
             break;
-        case kGuid:
-            std::memcpy(at, e.guid, 16);
-            at += 16;
+        case kAsGuid: std::memcpy(at, e.guid, 16); at += 16; break;
+        case kSameGuid:
+        case kSameDetail:
+        case kNextIndex: break;
+        }
+        if (e.kind == kGuid) {
             std::memcpy(lastGuid_, e.guid, 16);
             hasGuid_ = true;
-            break;
-        case kSameGuid: break;
+        }
+        if (coding != kSameDetail) {
+            last = e;
+            last.logged = true;
+            if (coding == kAsInline)
+                last.a = inlineAt;  // the copy in the stream: the caller's text goes away
         }
         used_ += static_cast<std::size_t>(at - start);
         if (result != NoError)
@@ -179,6 +212,9 @@ public:
     struct Cursor {
         std::size_t chunk = 0, offset = 0, call = 0;
         unsigned char guid[16] = {};
+        std::array<std::uint32_t, kSlots> slots;
+        std::vector<Entry> last;  // by name: its last call's detail
+        Cursor() { slots.fill(kNone); }
     };
     bool Next(Cursor& at, Entry& e) const
     {
@@ -201,31 +237,61 @@ public:
             }
         };
         auto unzigzag = [](std::uint64_t v) { return static_cast<long long>(v >> 1) ^ -static_cast<long long>(v & 1); };
-        const std::uint64_t head = get();
-        e.name = static_cast<std::uint32_t>(head >> kKindBits);
-        e.kind = static_cast<DetailKind>(head & ((1u << kKindBits) - 1));
-        switch (e.kind) {
-        case kText:
+        const unsigned char head = *p++;
+        const auto coding = static_cast<Coding>(head & ((1u << kCodingBits) - 1));
+        const std::uint32_t slot = head >> kCodingBits;
+        std::uint32_t name = 0;
+        if (slot == kFullName) {
+            name = static_cast<std::uint32_t>(get());
+            at.slots[name % kSlots] = name;
+        } else {
+            name = at.slots[slot];
+        }
+        if (at.last.size() <= name)
+            at.last.resize(std::max<std::size_t>(name + 1, names_.size()));
+        Entry& last = at.last[name];
+        switch (coding) {
+        case kAsText:
+            e = Entry{};
+            e.kind = kText;
             e.a = static_cast<long long>(get());
             e.b = static_cast<long long>(get());
             break;
-        case kInline:
+        case kAsInline:
+            e = Entry{};
+            e.kind = kInline;
             e.b = *p++;
             e.a = static_cast<long long>(reinterpret_cast<std::uintptr_t>(p));
             p += e.b;
             break;
-        case kNumeric:
+        case kAsNumeric:
+            e = Entry{};
+            e.kind = kNumeric;
             e.format = static_cast<std::uint32_t>(get());
             e.a = unzigzag(get());
             e.b = unzigzag(get());
             break;
-        case kGuid:
-            std::memcpy(at.guid, p, 16);
+        case kAsGuid:
+            e = Entry{};
+            e.kind = kGuid;
+            std::memcpy(e.guid, p, 16);
             p += 16;
+            break;
+        case kSameGuid:
+            e = Entry{};
+            e.kind = kGuid;
             std::memcpy(e.guid, at.guid, 16);
             break;
-        case kSameGuid: std::memcpy(e.guid, at.guid, 16); break;
+        case kSameDetail: e = last; break;
+        case kNextIndex:
+            e = last;
+            ++e.b;
+            break;
         }
+        e.name = name;
+        if (e.kind == kGuid)
+            std::memcpy(at.guid, e.guid, 16);
+        last = e;
         at.offset = static_cast<std::size_t>(p - chunks_[at.chunk].get());
         ++at.call;
         return true;
@@ -255,7 +321,7 @@ public:
         if (e.kind == kText || e.kind == kInline)
             return std::string(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(e.a)),
                                static_cast<std::size_t>(e.b));
-        if (e.kind == kGuid || e.kind == kSameGuid) {
+        if (e.kind == kGuid) {
             GS::Guid guid;
             static_assert(sizeof guid == 16);
             std::memcpy(static_cast<void*>(&guid), e.guid, 16);
@@ -278,6 +344,8 @@ public:
         results_.clear();
         std::fill(lastOf_.begin(), lastOf_.end(), kNoCall);
         std::fill(lastKept_.begin(), lastKept_.end(), false);
+        std::fill(lastEntry_.begin(), lastEntry_.end(), Entry{});
+        slots_.fill(kNone);
         hasGuid_ = false;
         text_.clear();
         big_.clear();
@@ -305,10 +373,10 @@ public:
     }
 
 private:
-    // The largest record: a head of up to 5 bytes (name and kind) and three
+    // The largest record: a head byte, a name of up to 5 bytes, and three
     // numbers of up to 10 each, 16 bytes of GUID, or an inline text and its length.
-    static constexpr std::size_t kMaxRecord = 40;
-    static_assert(kMaxInline + 1 + 5 <= kMaxRecord);
+    static constexpr std::size_t kMaxRecord = 48;
+    static_assert(1 + 5 + 1 + kMaxInline <= kMaxRecord && 1 + 5 + 3 * 10 <= kMaxRecord);
     // Chunks grow from 64 KiB to 1 MiB as the log does: a command that reads
     // a large site logs megabytes, and writing into fresh memory a page fault
     // at a time cost more than the records. A large chunk's pages are mapped
@@ -327,6 +395,36 @@ private:
         HostMemory::PrepareForWrite(chunks_.back().get(), capacity_);
         used_ = 0;
     }
+    // How a call is written, given the name's last call.
+    Coding CodingOf(const Entry& e, const Entry& last) const
+    {
+        const bool same = last.logged && last.kind == e.kind;
+        switch (e.kind) {
+        case kInline:
+            if (same && last.b == e.b &&
+                (e.b == 0 || std::memcmp(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(last.a)),
+                                         reinterpret_cast<const void*>(static_cast<std::uintptr_t>(e.a)),
+                                         static_cast<std::size_t>(e.b)) == 0))
+                return kSameDetail;
+            return kAsInline;
+        case kNumeric:
+            if (same && last.format == e.format && last.a == e.a) {
+                if (last.b == e.b)
+                    return kSameDetail;
+                if (last.b != std::numeric_limits<long long>::max() && last.b + 1 == e.b)
+                    return kNextIndex;
+            }
+            return kAsNumeric;
+        case kGuid:
+            if (hasGuid_ && std::memcmp(e.guid, lastGuid_, 16) == 0)
+                return kSameGuid;
+            if (same && std::memcmp(e.guid, last.guid, 16) == 0)
+                return kSameDetail;
+            return kAsGuid;
+        case kText: break;
+        }
+        return kAsText;
+    }
     // Where the stream written in a chunk ends (the last chunk: so far).
     std::size_t Written(std::size_t chunk) const { return chunk + 1 == chunks_.size() ? used_ : ends_[chunk]; }
 
@@ -334,6 +432,8 @@ private:
     std::unordered_map<std::string_view, std::uint32_t> ids_;
     std::vector<std::size_t> lastOf_;  // by name: the number of its last call
     std::vector<bool> lastKept_;       // by name: whether results_ holds its last call
+    std::vector<Entry> lastEntry_;     // by name: its last call's detail, as the stream holds it
+    std::array<std::uint32_t, kSlots> slots_ = MakeSlots();  // the name in each slot of the heads
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;
     std::vector<std::size_t> ends_;  // of every chunk but the last
     std::size_t used_ = 0;
@@ -348,7 +448,12 @@ private:
     std::vector<Call> view_;
     Cursor viewAt_;
     std::vector<const char*> formats_{"%lld %lld"};
-    static constexpr std::uint32_t kNone = ~0u;
+    static std::array<std::uint32_t, kSlots> MakeSlots()
+    {
+        std::array<std::uint32_t, kSlots> a;
+        a.fill(kNone);
+        return a;
+    }
     mutable std::array<std::uint32_t, 4> recent_{kNone, kNone, kNone, kNone};
     mutable std::size_t nextRecent_ = 0;
     void Remember(std::uint32_t id) const
@@ -358,17 +463,28 @@ private:
     }
 };
 
-CallLog& TheLog()
+// Every call enters the log: after the first, finding it is one load, with no
+// check that a static has been made.
+CallLog* gLog = nullptr;
+std::vector<Injection>* gInjections = nullptr;
+
+[[gnu::noinline]] CallLog& MakeLog()
 {
     static CallLog log;
+    gLog = &log;
     return log;
 }
 
-std::vector<Injection>& Injections()
+inline CallLog& TheLog() { return gLog != nullptr ? *gLog : MakeLog(); }
+
+[[gnu::noinline]] std::vector<Injection>& MakeInjections()
 {
     static std::vector<Injection> list;
+    gInjections = &list;
     return list;
 }
+
+inline std::vector<Injection>& Injections() { return gInjections != nullptr ? *gInjections : MakeInjections(); }
 
 // The injected error for a call about to be logged as `e`, or NoError.
 GSErrCode Injected(std::string_view name, const Entry& e)

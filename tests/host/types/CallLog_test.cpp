@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,75 @@ TEST_F(CallLogTest, TextDetailsOfEveryLengthReadBackAndInjectionsSeeThem)
         EXPECT_EQ(calls[2 * i].detail, texts[i]);
         EXPECT_EQ(calls[2 * i].result, i == 3 ? APIERR_GENERAL : NoError);
         EXPECT_EQ(calls[2 * i + 1].detail, HostApi::GuidText(guid));
+    }
+}
+
+// A call that repeats its name's last detail, or reads the next index, is
+// stored by reference to it; more names in turn than the heads have slots
+// push each other out. Whatever the mix, every call reads back as entered,
+// through views taken part way, and an injection sees the repeated detail.
+TEST_F(CallLogTest, RepeatedDetailsNextIndexesAndManyNamesReadBackAsEntered)
+{
+    std::vector<HostCalls::Call> expected;
+    std::vector<std::string> names;
+    for (int n = 0; n < 40; ++n)
+        names.push_back("Name" + std::to_string(n));
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    HostCalls::InjectFailure("Name1", APIERR_BADINDEX, 2, 1, [](const std::string& d) { return d == "2"; });
+    auto number = [&](const std::string& name, long long a, long long b) {
+        HostCalls::Enter(name, HostCalls::NumberDetail{"%lld %lld", a, b});
+        expected.push_back({name, std::to_string(a) + " " + std::to_string(b), NoError});
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const std::string& name = names[static_cast<std::size_t>(i % 7 == 0 ? i % 40 : i % 3)];
+        switch (i % 5) {
+        case 0:
+        case 1: {  // the same short text over and over, or a new one
+            const std::string detail = i % 11 == 0 ? std::to_string(i) : "2";
+            const GSErrCode got = HostCalls::Enter(name, detail);
+            expected.push_back({name, detail, got});
+            break;
+        }
+        case 2:  // indexes one after the other, then a jump, a repeat, another kind
+            number(name, 3, i / 5);
+            number(name, 3, i / 5 + 1);
+            number(name, 3, i / 5 + 1);
+            number(name, 4, i / 5 + 2);
+            number(name, 4, -1);
+            number(name, 4, 0);
+            break;
+        case 3:  // no next after the largest number
+            number(name, 0, kMax);
+            number(name, 0, kMax);
+            number(name, 0, std::numeric_limits<long long>::min());
+            break;
+        case 4:
+            HostCalls::Enter(name, "");
+            expected.push_back({name, "", NoError});
+            break;
+        }
+        if (i % 997 == 0)
+            ASSERT_EQ(HostCalls::Log().size(), expected.size());
+    }
+    const auto& log = HostCalls::Log();
+    ASSERT_EQ(log.size(), expected.size());
+    std::size_t injected = 0;
+    for (std::size_t k = 0; k < log.size(); ++k) {
+        ASSERT_EQ(log[k].name, expected[k].name) << k;
+        ASSERT_EQ(log[k].detail, expected[k].detail) << k;
+        ASSERT_EQ(log[k].result, expected[k].result) << k;
+        injected += log[k].result == APIERR_BADINDEX;
+    }
+    EXPECT_EQ(injected, 1u);
+    for (const std::string& name : {names[0], names[2], names[39]}) {
+        std::vector<HostCalls::Call> mine;
+        for (const auto& c : expected)
+            if (c.name == name)
+                mine.push_back(c);
+        const auto calls = HostCalls::CallsNamed(name);
+        ASSERT_EQ(calls.size(), mine.size()) << name;
+        for (std::size_t k = 0; k < calls.size(); ++k)
+            ASSERT_EQ(calls[k].detail, mine[k].detail) << name << " " << k;
     }
 }
 
