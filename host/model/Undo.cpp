@@ -1,12 +1,81 @@
 #include "host/model/Undo.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "host/model/Notifications.hpp"
 
 namespace HostModel::Undo {
+
+void Journal::AddCreated(const API_Guid& guid, std::uint64_t order, std::uint64_t generation)
+{
+    if (tail_ == 0 || order != tailOrder_ + 1 || generation != tailGeneration_ ||
+        (tail_ + 1 >= kRunFrom && !runs_.empty() && generation != generation_)) {
+        tail_ = 1;
+        tailOrder_ = order;
+        tailGeneration_ = generation;
+        guids_.push_back(guid);
+        return;
+    }
+    ++tail_;
+    tailOrder_ = order;
+    if (tail_ < kRunFrom) {
+        guids_.push_back(guid);
+        return;
+    }
+    if (tail_ > kRunFrom) {
+        ++runs_.back().count;
+        ++runTotal_;
+        return;
+    }
+    // The creations so far become a run, this one its last.
+    guids_.truncate(guids_.size() - (kRunFrom - 1));
+    runs_.push_back({guids_.size(), order + 1 - kRunFrom, kRunFrom});
+    runTotal_ += kRunFrom;
+    generation_ = generation;
+}
+
+void Journal::AddRun(std::uint64_t first, std::uint64_t count, std::uint64_t generation)
+{
+    tail_ = 0;
+    generation_ = generation;  // a journal's runs are all of one project
+    if (!runs_.empty() && runs_.back().at == guids_.size() && runs_.back().first + runs_.back().count == first)
+        runs_.back().count += count;
+    else
+        runs_.push_back({guids_.size(), first, count});
+    runTotal_ += count;
+}
+
+bool Journal::RunsHold(std::uint64_t order, std::uint64_t generation) const
+{
+    if (runs_.empty() || generation != generation_)
+        return false;
+    // Runs are in creation order: the last one starting at or before `order`.
+    auto it = std::upper_bound(runs_.begin(), runs_.end(), order,
+                               [](std::uint64_t o, const RunOf& r) { return o < r.first; });
+    return it != runs_.begin() && order < std::prev(it)->first + std::prev(it)->count;
+}
+
+Journal::Made Journal::RunGuids() const
+{
+    Made made;
+    if (TheProject().generation == generation_) {
+        std::size_t r = 0;
+        for (const auto& [order, rec] : TheProject().elements) {
+            for (; r < runs_.size() && order >= runs_[r].first + runs_[r].count; ++r)
+                made.ends.push_back(made.guids.size());
+            if (r == runs_.size())
+                break;
+            if (order >= runs_[r].first)
+                made.guids.push_back(rec.elem.header.guid);
+        }
+    }
+    made.ends.resize(runs_.size(), made.guids.size());
+    return made;
+}
 
 namespace {
 
@@ -87,12 +156,16 @@ void RestoreLevel(const Level& l)
 // earlier states and gains the ones only the inner level saw.
 void MergeInto(Level& outer, Level& inner)
 {
-    inner.before.ForEach([&](const API_Guid& guid, const std::shared_ptr<const ElementRec>& state) {
-        // Made by the inner level: new to the outer one too.
-        const bool fresh = !state && outer.touched.count(ToGS(guid)) == 0;
-        if (fresh || (state && !MadeIn(outer, *state) && outer.touched.insert(ToGS(guid)).second))
-            outer.before.Add(guid, state);
-    });
+    inner.before.Walk(
+        [&](const API_Guid& guid, const std::shared_ptr<const ElementRec>& state) {
+            // Made by the inner level: new to the outer one too.
+            const bool fresh = !state && outer.touched.count(ToGS(guid)) == 0;
+            if (fresh || (state && !MadeIn(outer, *state) && outer.touched.insert(ToGS(guid)).second))
+                outer.before.Add(guid, state);
+        },
+        [&](std::uint64_t first, std::uint64_t count, std::uint64_t generation) {
+            outer.before.AddRun(first, count, generation);
+        });
     if (!outer.linksBefore && inner.linksBefore)
         outer.linksBefore = std::move(inner.linksBefore);
     if (!outer.attrsBefore && inner.attrsBefore)
@@ -106,10 +179,12 @@ void FillAfter(Step& step)
     step.after.clear();
     step.after.reserve(step.before.StateCount());
     step.creationsPending = step.before.HasCreations();
-    step.before.ForEach([&](const API_Guid& guid, const auto& state) {
-        if (state)
-            step.after.push_back({guid, Current(guid)});
-    });
+    step.before.Walk(
+        [&](const API_Guid& guid, const auto& state) {
+            if (state)
+                step.after.push_back({guid, Current(guid)});
+        },
+        [](std::uint64_t, std::uint64_t, std::uint64_t) {});
     step.before.shrink_to_fit();
     if (step.linksBefore)
         step.linksAfter = TheProject().links.All();
@@ -158,19 +233,28 @@ void End(bool keep)
         // The handlers' states join the step unless it already has one for
         // the element (the first state wins). The step may hold a million
         // creations and the handlers a few states: only theirs are indexed.
+        // The handlers' own creations are new to the step.
         std::unordered_map<GS::Guid, bool> inStep;  // by the handlers' GUIDs: the step has one
-        for (std::size_t i = 0; i < l.before.size(); ++i)
-            inStep.try_emplace(ToGS(l.before.Guid(i)), false);
-        for (std::size_t i = 0; i < last.before.size(); ++i)
-            if (auto it = inStep.find(ToGS(last.before.Guid(i))); it != inStep.end())
-                it->second = true;
-        l.before.ForEach([&](const API_Guid& guid, const std::shared_ptr<const ElementRec>& state) {
-            bool& has = inStep.find(ToGS(guid))->second;
-            if (!has) {
-                has = true;
-                last.before.Add(guid, state);
-            }
-        });
+        const auto none = [](std::uint64_t, std::uint64_t, std::uint64_t) {};
+        l.before.Walk([&](const API_Guid& guid, const auto&) { inStep.try_emplace(ToGS(guid), false); }, none);
+        last.before.Walk(
+            [&](const API_Guid& guid, const auto&) {
+                if (auto it = inStep.find(ToGS(guid)); it != inStep.end())
+                    it->second = true;
+            },
+            none);
+        l.before.Walk(
+            [&](const API_Guid& guid, const std::shared_ptr<const ElementRec>& state) {
+                bool& has = inStep.find(ToGS(guid))->second;
+                // An element of one of the step's runs was created by the step.
+                if (!has && !(state && last.before.RunsHold(state->order, TheProject().generation))) {
+                    has = true;
+                    last.before.Add(guid, state);
+                }
+            },
+            [&](std::uint64_t first, std::uint64_t count, std::uint64_t generation) {
+                last.before.AddRun(first, count, generation);
+            });
         if (!last.linksBefore && l.linksBefore)
             last.linksBefore = std::move(l.linksBefore);
         if (!last.attrsBefore && l.attrsBefore)
@@ -240,7 +324,7 @@ void NoteCreation(const API_Guid& guid)
 {
     State& s = S();
     if (!s.levels.empty())
-        s.levels.back().before.AddCreation(guid);
+        s.levels.back().before.AddCreated(guid, TheProject().nextOrder, TheProject().generation);
 }
 
 void NoteLinks()
@@ -269,15 +353,16 @@ GSErrCode UndoLast()
         // The states after the step in the order of `before`: the others as
         // FillAfter kept them; the created elements' come below, each the
         // element's own record, taken from the project as undo removes it.
-        std::vector<ElementState> after(step.before.size());
-        std::size_t kept = 0, i = 0;
+        std::vector<ElementState> after;
+        after.reserve(step.before.size());
+        std::size_t kept = 0;
         step.before.ForEach([&](const API_Guid& guid, const auto& state) {
-            after[i].guid = guid;
+            ElementState& a = after.emplace_back();
+            a.guid = guid;
             if (state && kept < step.after.size())
-                after[i].state = std::move(step.after[kept++].state);
-            ++i;
+                a.state = std::move(step.after[kept++].state);
         });
-        std::size_t at = step.before.size();
+        std::size_t at = after.size();
         step.before.ForEachBackward([&](const API_Guid& guid, const auto& state) {
             --at;
             if (!state)

@@ -26,55 +26,133 @@ struct ElementState {
 
 // The elements a step touched, in the order it first touched them, each with
 // its state before the step: none for an element the step created. A
-// creation costs its GUID alone, in blocks that never move: an import's
-// million points make a list of a million GUIDs and no state.
+// creation costs its GUID alone, in blocks that never move; a long run of
+// creations at consecutive creation orders (an import's million points) costs
+// nothing per element: it is kept as its first order and its length, and the
+// GUIDs are read from the project when the run is walked (undo, rollback).
+// An element of a run that is gone by then was created and deleted by the
+// step: there is nothing to undo for it, and it is not visited.
 class Journal {
 public:
-    std::size_t size() const { return guids_.size(); }
-    bool empty() const { return guids_.empty(); }
+    // Entries, each element of a run counted.
+    std::size_t size() const { return guids_.size() + runTotal_; }
+    bool empty() const { return size() == 0; }
+    // The i-th entry of a journal that holds no run.
     const API_Guid& Guid(std::size_t i) const { return guids_[i]; }
     // Elements with a state before (the others were created).
     std::size_t StateCount() const { return states_.size(); }
-    bool HasCreations() const { return states_.size() < guids_.size(); }
+    bool HasCreations() const { return states_.size() < guids_.size() || runTotal_ != 0; }
 
     void Add(const API_Guid& guid, std::shared_ptr<const ElementRec> state)
     {
+        tail_ = 0;
         if (state)
             states_.push_back({guids_.size(), std::move(state)});
         guids_.push_back(guid);
     }
-    void AddCreation(const API_Guid& guid) { guids_.push_back(guid); }
+    void AddCreation(const API_Guid& guid)
+    {
+        tail_ = 0;
+        guids_.push_back(guid);
+    }
+    // A creation of an element under a GUID made for it just now, about to
+    // be put at creation order `order` of project generation `generation`.
+    void AddCreated(const API_Guid& guid, std::uint64_t order, std::uint64_t generation);
+    // Appends a run of creations (orders first .. first + count - 1).
+    void AddRun(std::uint64_t first, std::uint64_t count, std::uint64_t generation);
+    // Whether a run holds the creation of the element of this order and generation.
+    bool RunsHold(std::uint64_t order, std::uint64_t generation) const;
 
+    // single(guid, state) for every entry but the runs' elements, and
+    // run(first, count, generation) for each run, in order; nothing is read
+    // from the project.
+    template <class Single, class Run>
+    void Walk(Single&& single, Run&& run) const
+    {
+        std::size_t next = 0, r = 0;
+        for (std::size_t i = 0; i < guids_.size(); ++i) {
+            for (; r < runs_.size() && runs_[r].at == i; ++r)
+                run(runs_[r].first, runs_[r].count, generation_);
+            const bool has = next < states_.size() && states_[next].first == i;
+            single(guids_[i], has ? states_[next++].second : kNone);
+        }
+        for (; r < runs_.size(); ++r)
+            run(runs_[r].first, runs_[r].count, generation_);
+    }
     // visit(guid, state) for every element in order (state null: created).
     template <class Visit>
     void ForEach(Visit&& visit) const
     {
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < guids_.size(); ++i) {
-            const bool has = next < states_.size() && states_[next].first == i;
-            visit(guids_[i], has ? states_[next++].second : kNone);
-        }
+        if (runs_.empty())
+            return Walk(visit, [](std::uint64_t, std::uint64_t, std::uint64_t) {});
+        const Made made = RunGuids();
+        std::size_t m = 0, r = 0;
+        Walk(visit, [&](std::uint64_t, std::uint64_t, std::uint64_t) {
+            for (; m < made.ends[r]; ++m)
+                visit(made.guids[m], kNone);
+            ++r;
+        });
     }
     // The same, last first.
     template <class Visit>
     void ForEachBackward(Visit&& visit) const
     {
-        std::size_t next = states_.size();
-        for (std::size_t i = guids_.size(); i-- > 0;) {
-            const bool has = next > 0 && states_[next - 1].first == i;
-            visit(guids_[i], has ? states_[--next].second : kNone);
+        if (runs_.empty()) {
+            std::size_t next = states_.size();
+            for (std::size_t i = guids_.size(); i-- > 0;) {
+                const bool has = next > 0 && states_[next - 1].first == i;
+                visit(guids_[i], has ? states_[--next].second : kNone);
+            }
+            return;
         }
+        const Made made = RunGuids();
+        std::vector<std::pair<const API_Guid*, const std::shared_ptr<const ElementRec>*>> order;
+        order.reserve(guids_.size() + made.guids.size());
+        std::size_t m = 0, r = 0;
+        Walk([&](const API_Guid& guid, const std::shared_ptr<const ElementRec>& state) { order.emplace_back(&guid, &state); },
+             [&](std::uint64_t, std::uint64_t, std::uint64_t) {
+                 for (; m < made.ends[r]; ++m)
+                     order.emplace_back(&made.guids[m], &kNone);
+                 ++r;
+             });
+        for (std::size_t i = order.size(); i-- > 0;)
+            visit(*order[i].first, *order[i].second);
     }
     void shrink_to_fit()
     {
         guids_.shrink_to_fit();
         states_.shrink_to_fit();
+        runs_.shrink_to_fit();
     }
 
 private:
+    // Creations at consecutive orders become a run once this many follow
+    // each other: a short step keeps its GUIDs and never reads the project.
+    static constexpr std::size_t kRunFrom = 64;
+    struct RunOf {
+        std::size_t at = 0;  // the number of single entries before it
+        std::uint64_t first = 0, count = 0;
+    };
+    // The GUIDs of the runs' elements still in the project, run after run;
+    // run r's end where ends[r] says.
+    struct Made {
+        std::vector<API_Guid> guids;
+        std::vector<std::size_t> ends;
+    };
+    Made RunGuids() const;
+
     static inline const std::shared_ptr<const ElementRec> kNone{};
     GS::Chunked<API_Guid> guids_;
     std::vector<std::pair<std::size_t, std::shared_ptr<const ElementRec>>> states_;  // by position, in order
+    std::vector<RunOf> runs_;
+    std::uint64_t runTotal_ = 0;
+    std::uint64_t generation_ = 0;  // of the runs' orders
+    // The last entries: this many creations at consecutive orders up to
+    // tailOrder_ (kept as GUIDs until there are kRunFrom of them, then the
+    // last run, which grows while they go on).
+    std::size_t tail_ = 0;
+    std::uint64_t tailOrder_ = 0;
+    std::uint64_t tailGeneration_ = 0;
 };
 
 struct Step {
@@ -111,7 +189,8 @@ void EndContinuation();
 // Record the state before a change (no-op outside a step).
 void NoteElement(const API_Guid& guid);
 // Record the creation of an element under a GUID made for it just now (no
-// element has had it): nothing to look up, undo removes it.
+// element has had it), which is about to be put at the project's next
+// creation order: nothing to look up, undo removes it.
 void NoteCreation(const API_Guid& guid);
 void NoteLinks();
 void NoteAttributes();

@@ -517,6 +517,167 @@ TEST_F(RollbackTest, AToolChangeHandlerNeedsAStepOfItsOwn)
     ACAPI_Notify_CatchToolChange(nullptr);
 }
 
+// Long runs of new elements, among changes, deletes, save points kept and
+// rolled back and a handler's changes to them, undo, redo and roll back as
+// a few new elements do: what the step made goes and comes back as it was.
+GSErrCode MoveNewAway(const API_NotifyElementType* ev)
+{
+    if (ev->notifID != APINotifyElement_New)
+        return NoError;
+    API_Element e{};
+    e.header.guid = ev->elemHead.guid;
+    EXPECT_EQ(ACAPI_Element_Get(&e), NoError);
+    EXPECT_EQ(Move(e.header.guid, 1000 + e.hotspot.pos.x), NoError);
+    return NoError;
+}
+
+TEST_F(HostDbTest, LongRunsOfNewElementsUndoRedoAndRollBackAsAFewDo)
+{
+    const API_Guid old = host->AddHotspot(1, 0);
+    std::vector<API_Guid> made, gone;
+    auto create = [](std::vector<API_Guid>& into, int n, double x) {
+        for (int i = 0; i < n; ++i)
+            into.push_back(NewHotspot(x + i));
+    };
+    ACAPI_Notify_CatchNewElement(nullptr, MoveNewAway);
+    ASSERT_EQ(Step([&] {
+                  create(made, 150, 0);
+                  EXPECT_EQ(Move(old, 2), NoError);
+                  create(made, 100, 200);
+                  EXPECT_EQ(Remove(made[10]), NoError);
+                  EXPECT_EQ(Remove(made[249]), NoError);
+                  gone = {made[10], made[249]};
+                  EXPECT_EQ(Step([&] {
+                                create(made, 80, 400);
+                                return NoError;
+                            }),
+                            NoError);
+                  EXPECT_EQ(Step([&] {
+                                create(gone, 90, 600);
+                                return APIERR_CANCEL;
+                            }),
+                            APIERR_CANCEL);
+                  create(made, 70, 800);
+                  return NoError;
+              }),
+              NoError);
+    host->EndAction();  // the handler moves every new element: its changes join the step
+    ACAPI_Notify_CatchNewElement(nullptr, nullptr);
+    made.erase(made.begin() + 249);
+    made.erase(made.begin() + 10);
+    ASSERT_EQ(HostModel::Undo::History().size(), 1u);
+    // One state before: the old element's. The handler's changes to the
+    // step's own new elements add none.
+    EXPECT_EQ(HostModel::Undo::History().back().before.StateCount(), 1u);
+    EXPECT_EQ(HostModel::Undo::History().back().before.size(), 1 + 150 + 100 + 80 + 70u);
+    auto check = [&](bool done) {
+        EXPECT_EQ(Count(), done ? 1 + made.size() : 1u);
+        EXPECT_EQ(Read(old).hotspot.pos.x, done ? 2 : 1);
+        for (const API_Guid& g : made) {
+            ASSERT_EQ(ACAPI_Element_Filter(g, 0), done);
+            if (done) {
+                EXPECT_GE(Read(g).hotspot.pos.x, 1000);
+            }
+        }
+        for (const API_Guid& g : gone)
+            EXPECT_FALSE(ACAPI_Element_Filter(g, 0));
+    };
+    check(true);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(host->Undo(), NoError);
+        check(false);
+        ASSERT_EQ(host->Redo(), NoError);
+        check(true);
+    }
+
+    // A step of many new elements that fails leaves none of them.
+    std::vector<API_Guid> failed;
+    EXPECT_EQ(Step([&] {
+                  create(failed, 300, 0);
+                  return APIERR_CANCEL;
+              }),
+              APIERR_CANCEL);
+    EXPECT_EQ(Count(), 1 + made.size());
+}
+
+// The delivery log gives back every call of every handler, in order, as the
+// handlers themselves saw them: across handlers, batches and an undo, read
+// part way (from inside a handler too) and after a clear.
+std::vector<HostModel::Notify::Delivered> gHeard;
+std::size_t gLoggedInside = 0;
+
+void Heard(void* proc, const API_NotifyElementType* ev)
+{
+    const bool edge = ev->notifID == APINotifyElement_BeginEvents || ev->notifID == APINotifyElement_EndEvents;
+    gHeard.push_back({proc, ev->notifID, edge ? APINULLGuid : ev->elemHead.guid});
+}
+GSErrCode HearNew(const API_NotifyElementType* ev)
+{
+    Heard(reinterpret_cast<void*>(&HearNew), ev);
+    return NoError;
+}
+GSErrCode HearObserved(const API_NotifyElementType* ev)
+{
+    Heard(reinterpret_cast<void*>(&HearObserved), ev);
+    if (ev->notifID == APINotifyElement_EndEvents)
+        gLoggedInside = HostModel::Notify::DeliveryLog().size();
+    return NoError;
+}
+
+TEST_F(HostDbTest, TheDeliveryLogGivesBackEveryHandlerCallInOrder)
+{
+    using HostModel::Notify::Delivered;
+    gHeard.clear();
+    ACAPI_Notify_CatchNewElement(nullptr, HearNew);
+    ACAPI_Notify_InstallElementObserver(HearObserved);
+    HostModel::Notify::ClearDeliveryLog();
+    const API_Guid watched = host->AddHotspot(1, 0);
+    ASSERT_EQ(ACAPI_Element_AttachObserver(watched), NoError);
+    std::vector<API_Guid> made;
+    auto same = [](const std::vector<Delivered>& a, const std::vector<Delivered>& b) {
+        if (a.size() != b.size())
+            return ::testing::AssertionFailure() << a.size() << " calls logged, " << b.size() << " heard";
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].proc != b[i].proc || a[i].kind != b[i].kind || a[i].guid != b[i].guid)
+                return ::testing::AssertionFailure() << "call " << i << " differs";
+        return ::testing::AssertionSuccess();
+    };
+    const std::size_t kMany = 700;  // places in the batch far apart: more than a byte each
+    ASSERT_EQ(Step([&] {
+                  for (std::size_t i = 0; i < kMany; ++i)
+                      made.push_back(NewHotspot(static_cast<double>(i)));
+                  return Move(watched, 5);
+              }),
+              NoError);
+    host->EndAction();
+    EXPECT_EQ(gHeard.size(), kMany + 2 + 3);
+    EXPECT_EQ(gLoggedInside, gHeard.size()) << "read inside the last handler, every call so far";
+    EXPECT_TRUE(same(HostModel::Notify::DeliveryLog(), gHeard));
+
+    // Only the observer hears a change of the watched element and its undo;
+    // a batch whose events go to one handler in part leaves the others out.
+    ASSERT_EQ(Step([&] {
+                  EXPECT_EQ(Remove(made[3]), NoError);
+                  return Move(watched, 6);
+              }),
+              NoError);
+    host->EndAction();
+    ASSERT_EQ(HostModel::Undo::UndoLast(), NoError);
+    host->EndAction();
+    EXPECT_TRUE(same(HostModel::Notify::DeliveryLog(), gHeard));
+    EXPECT_EQ(gHeard.back().kind, APINotifyElement_EndEvents);
+    EXPECT_EQ(gHeard[gHeard.size() - 2].guid, watched);
+
+    HostModel::Notify::ClearDeliveryLog();
+    gHeard.clear();
+    ASSERT_EQ(Step([&] { return Move(watched, 7); }), NoError);
+    host->EndAction();
+    ASSERT_EQ(gHeard.size(), 3u);
+    EXPECT_TRUE(same(HostModel::Notify::DeliveryLog(), gHeard));
+    ACAPI_Notify_CatchNewElement(nullptr, nullptr);
+    ACAPI_Notify_InstallElementObserver(nullptr);
+}
+
 // The undo history shares a mesh's level points with the project instead of
 // copying them; whichever side changes first takes its own copy, so neither
 // change shows on the other side: not a change after the step, not one after
