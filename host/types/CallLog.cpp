@@ -104,13 +104,16 @@ public:
     }
     std::uint32_t Format(const char* format)
     {
+        // A call of many numbers is made over and over with one format.
+        if (format == formats_[lastFormat_])
+            return lastFormat_;
         for (std::size_t i = 0; i < formats_.size(); ++i)
             if (formats_[i] == format)
-                return static_cast<std::uint32_t>(i);
+                return lastFormat_ = static_cast<std::uint32_t>(i);
         if (formats_.size() >= kMaxFormats)
             return 0;
         formats_.push_back(format);
-        return static_cast<std::uint32_t>(formats_.size() - 1);
+        return lastFormat_ = static_cast<std::uint32_t>(formats_.size() - 1);
     }
     const std::string& Name(std::uint32_t id) const { return names_[id]; }
 
@@ -168,7 +171,9 @@ public:
             std::memcpy(lastGuid_, e.guid, 16);
             hasGuid_ = true;
         }
-        if (coding != kSameDetail) {
+        if (coding == kNextIndex) {
+            ++last.b;
+        } else if (coding != kSameDetail) {
             last = e;
             last.logged = true;
             if (coding == kAsInline)
@@ -448,6 +453,7 @@ private:
     std::vector<Call> view_;
     Cursor viewAt_;
     std::vector<const char*> formats_{"%lld %lld"};
+    std::uint32_t lastFormat_ = 0;
     static std::array<std::uint32_t, kSlots> MakeSlots()
     {
         std::array<std::uint32_t, kSlots> a;
