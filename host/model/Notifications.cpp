@@ -529,8 +529,28 @@ void DeliverElements(Batch batch)
         }
     } inHandlers;
     s.currentBatch = &batch;
-    // The log keeps the batch's GUIDs: its calls name the events' places.
-    s.log.Adopt(batch.guids);
+    // The log keeps the batch's GUIDs and its calls name the events' places
+    // in them; when few of the events reach a handler (an observer among a
+    // million new elements), it keeps those events' GUIDs alone.
+    std::vector<std::uint32_t> kept;  // the events delivered, in order (empty: all of the batch)
+    std::size_t delivered = 0;
+    for (auto* p : procs)
+        delivered += routed[p].size();
+    if (delivered * 2 < batch.size()) {
+        for (auto* p : procs)
+            kept.insert(kept.end(), routed[p].begin(), routed[p].end());
+        std::sort(kept.begin(), kept.end());
+        kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        auto few = std::make_shared<Guids>();
+        for (const std::uint32_t at : kept)
+            few->push_back(batch.Guid(at));
+        s.log.Adopt(std::move(few));
+    } else {
+        s.log.Adopt(batch.guids);
+    }
+    auto placeInLog = [&](std::uint32_t at) -> std::size_t {
+        return kept.empty() ? at : static_cast<std::size_t>(std::lower_bound(kept.begin(), kept.end(), at) - kept.begin());
+    };
     for (std::size_t k = 0; k < procs.size(); ++k) {
         APIElementEventHandlerProc* const p = procs[k];
         API_NotifyElementType n{};
@@ -549,7 +569,7 @@ void DeliverElements(Batch batch)
                 ev.elemHead = *batch.LastHead(at);
             ev.elemHead.guid = guid;
             s.current = at;
-            s.log.Add(reinterpret_cast<void*>(p), kind, at);
+            s.log.Add(reinterpret_cast<void*>(p), kind, placeInLog(at));
             p(&ev);
             s.current = kNoEvent;
         }

@@ -668,13 +668,19 @@ TEST_F(HostDbTest, TheDeliveryLogGivesBackEveryHandlerCallInOrder)
     EXPECT_EQ(gHeard.back().kind, APINotifyElement_EndEvents);
     EXPECT_EQ(gHeard[gHeard.size() - 2].guid, watched);
 
+    // After a clear, the observer alone hears one event of many.
     HostModel::Notify::ClearDeliveryLog();
     gHeard.clear();
-    ASSERT_EQ(Step([&] { return Move(watched, 7); }), NoError);
+    ACAPI_Notify_CatchNewElement(nullptr, nullptr);
+    ASSERT_EQ(Step([&] {
+                  for (int i = 0; i < 10; ++i)
+                      NewHotspot(i);
+                  return Move(watched, 7);
+              }),
+              NoError);
     host->EndAction();
     ASSERT_EQ(gHeard.size(), 3u);
     EXPECT_TRUE(same(HostModel::Notify::DeliveryLog(), gHeard));
-    ACAPI_Notify_CatchNewElement(nullptr, nullptr);
     ACAPI_Notify_InstallElementObserver(nullptr);
 }
 
