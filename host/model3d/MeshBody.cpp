@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <type_traits>
 #include <list>
 #include <unordered_map>
@@ -409,6 +411,10 @@ private:
 // Segments farther from a crossing than the nearest by more than this never
 // give its height (the rule's tolerance is 1e-9).
 constexpr double kCrossingMargin = 1e-6;
+// A crossing lies on the segments that made it, to within rounding: those
+// within this reach of it are gathered first, and the margin's segments are
+// all among them whenever the nearest lies within the reach less the margin.
+constexpr double kCrossingReach = 4 * kCrossingMargin;
 
 // Builds the body on one triangulation of every node:
 //  1. the nodes in flat arrays, in input order (outline and holes, then level
@@ -770,6 +776,21 @@ private:
         std::vector<std::uint32_t> segs;
         segs.reserve(count);
         lineSegments([&](std::uint32_t first) { segs.push_back(first); });
+        // Lines that cross mostly cross their neighbours in the list too: the
+        // first few thousand segments alone are tested first, and a crossing
+        // among them answers at once, without binning every segment. Found
+        // there, it would be found among all of them as well.
+        constexpr std::size_t kFirstSegments = 4096;
+        if (segs.size() > 4 * kFirstSegments && CrossingAmong({segs.data(), kFirstSegments}, plan, inside))
+            return true;
+        return CrossingAmong(segs, plan, inside);
+    }
+
+    // The test of LevelLinesCross over the segments `segs` (each named by the
+    // item of its first end).
+    template <class Plan, class Inside>
+    bool CrossingAmong(std::span<const std::uint32_t> segs, Plan&& plan, Inside&& inside) const
+    {
         double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
         for (const std::uint32_t s : segs) {
             const Point3 &a = items_[s], &b = items_[s + 1];
@@ -1150,22 +1171,45 @@ private:
             const double ex = ax + t * dx - px, ey = ay + t * dy - py;
             return std::hypot(ex, ey);
         };
-        const SegmentGrid grid(segments.size(), [&](std::size_t k, double& x0, double& y0, double& x1, double& y1) {
+        const auto box = [&](std::size_t k, double& x0, double& y0, double& x1, double& y1) {
             const MeshNode &na = Node(segments[k].first), &nb = Node(segments[k].second);
             x0 = std::min(na.x, nb.x), x1 = std::max(na.x, nb.x);
             y0 = std::min(na.y, nb.y), y1 = std::max(na.y, nb.y);
-        });
+        };
+        // The segments within kCrossingReach of each crossing, in segment
+        // order: crossings are far fewer than segments, so the crossings are
+        // binned and each segment looks for those near it, rather than every
+        // segment binned for a search from each crossing.
+        std::vector<std::uint32_t> first, close;
+        std::vector<double> distance;
+        CloseSegments(made, segments.size(), box, along, first, close, distance);
+        // The search from the crossing, for one whose nearest segment lies
+        // too far for the margin to be known from those close to it.
+        std::optional<SegmentGrid> grid;
         std::vector<std::uint32_t> near;
-        for (CDT::Vertex_handle v : made) {
+        for (std::size_t m = 0; m < made.size(); ++m) {
+            const CDT::Vertex_handle v = made[m];
             const double px = v->point().x(), py = v->point().y();
             // The rule: the segments in order, a later one taken only when
             // nearer by more than 1e-9. Segments farther than the nearest by
-            // more than a few times that never decide it, so only those the
-            // grid finds within a margin of the nearest are walked.
-            grid.Near(px, py, kCrossingMargin, [&](std::size_t k) {
-                double t;
-                return along(k, px, py, t);
-            }, near);
+            // more than a few times that never decide it, so only those
+            // within a margin of the nearest are walked.
+            double nearest = INFINITY;
+            for (std::uint32_t i = first[m]; i < first[m + 1]; ++i)
+                nearest = std::min(nearest, distance[i]);
+            if (nearest + kCrossingMargin <= kCrossingReach) {
+                near.clear();
+                for (std::uint32_t i = first[m]; i < first[m + 1]; ++i)
+                    if (distance[i] <= nearest + kCrossingMargin)
+                        near.push_back(close[i]);
+            } else {
+                if (!grid)
+                    grid.emplace(segments.size(), box);
+                grid->Near(px, py, kCrossingMargin, [&](std::size_t k) {
+                    double t;
+                    return along(k, px, py, t);
+                }, near);
+            }
             double h = 0.0, best = INFINITY;
             for (const std::uint32_t k : near) {
                 double t;
@@ -1180,6 +1224,102 @@ private:
             crossings_.push_back({px, py, h});
         }
         return true;
+    }
+
+    // For each crossing m of `made`, the segments within kCrossingReach of
+    // it, in segment order, with their distances (as `along` reads them):
+    // entries first[m] up to first[m + 1] of `close` and `distance`.
+    template <class Box, class Along>
+    static void CloseSegments(const std::vector<CDT::Vertex_handle>& made, std::size_t segments, Box&& box,
+                              Along&& along, std::vector<std::uint32_t>& first, std::vector<std::uint32_t>& close,
+                              std::vector<double>& distance)
+    {
+        const std::size_t n = made.size();
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (const CDT::Vertex_handle& v : made) {
+            x0 = std::min(x0, v->point().x()), x1 = std::max(x1, v->point().x());
+            y0 = std::min(y0, v->point().y()), y1 = std::max(y1, v->point().y());
+        }
+        const double w = x1 - x0, h = y1 - y0;
+        double side = std::max(std::sqrt(w * h / static_cast<double>(n)), std::max(w, h) / 4096.0);
+        if (!std::isfinite(side) || side <= 0)
+            side = 1.0;
+        const auto nx = std::clamp<long>(static_cast<long>(w / side) + 1, 1, 4096);
+        const auto ny = std::clamp<long>(static_cast<long>(h / side) + 1, 1, 4096);
+        const auto index = [](double at, long cells) {
+            const double f = std::floor(at);
+            return f >= 0 ? (f < static_cast<double>(cells) ? static_cast<long>(f) : cells - 1) : 0L;  // NaN: 0
+        };
+        const auto cx = [&](double x) { return index((x - x0) / side, nx); };
+        const auto cy = [&](double y) { return index((y - y0) / side, ny); };
+        // The crossings by cell, counted into place, each with its position
+        // beside it: the pass over the segments reads no vertex.
+        std::vector<std::uint32_t> start(static_cast<std::size_t>(nx * ny) + 1, 0), inCell(n);
+        std::vector<P2> cellPoint(n);
+        for (const CDT::Vertex_handle& v : made)
+            ++start[static_cast<std::size_t>(cy(v->point().y()) * nx + cx(v->point().x())) + 1];
+        for (std::size_t c = 1; c < start.size(); ++c)
+            start[c] += start[c - 1];
+        {
+            std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+            for (std::uint32_t m = 0; m < n; ++m) {
+                const P2& p = made[m]->point();
+                const std::uint32_t at = fill[static_cast<std::size_t>(cy(p.y()) * nx + cx(p.x()))]++;
+                inCell[at] = m;
+                cellPoint[at] = p;
+            }
+        }
+        // Each segment's box, widened past the reach (the distance as read
+        // may fall a rounding short of the true one), meets the crossings
+        // that may lie within the reach of it.
+        // Long segments across many cells (a few lines across the whole
+        // site) would make this slower than the search from each crossing:
+        // past a budget of cells, every crossing is left to that search.
+        constexpr double kWiden = 2 * kCrossingReach;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;  // crossing, segment
+        std::vector<double> pairDistance;
+        const std::size_t budget = 16 * (segments + n);
+        std::size_t visits = 0;
+        first.assign(n + 1, 0);
+        for (std::size_t k = 0; k < segments; ++k) {
+            double b[4];
+            box(k, b[0], b[1], b[2], b[3]);
+            b[0] -= kWiden, b[1] -= kWiden, b[2] += kWiden, b[3] += kWiden;
+            if (b[2] < x0 || b[0] > x1 || b[3] < y0 || b[1] > y1)
+                continue;
+            const long cx0 = cx(b[0]), cx1 = cx(b[2]), cy0 = cy(b[1]), cy1 = cy(b[3]);
+            visits += static_cast<std::size_t>((cx1 - cx0 + 1) * (cy1 - cy0 + 1));
+            if (visits > budget)
+                return;  // none close: each crossing searched for on its own
+            for (long j = cy0; j <= cy1; ++j)
+                for (long i = cx0; i <= cx1; ++i) {
+                    const std::size_t c = static_cast<std::size_t>(j * nx + i);
+                    for (std::uint32_t e = start[c]; e < start[c + 1]; ++e) {
+                        const P2& p = cellPoint[e];
+                        if (p.x() < b[0] || p.x() > b[2] || p.y() < b[1] || p.y() > b[3])
+                            continue;
+                        double t;
+                        const double d = along(k, p.x(), p.y(), t);
+                        if (d <= kCrossingReach) {
+                            pairs.emplace_back(inCell[e], static_cast<std::uint32_t>(k));
+                            pairDistance.push_back(d);
+                        }
+                    }
+                }
+        }
+        // By crossing, each one's segments still in segment order.
+        for (const auto& pr : pairs)
+            ++first[pr.first + 1];
+        for (std::size_t m = 1; m <= n; ++m)
+            first[m] += first[m - 1];
+        close.resize(pairs.size());
+        distance.resize(pairs.size());
+        std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const std::uint32_t at = fill[pairs[i].first]++;
+            close[at] = pairs[i].second;
+            distance[at] = pairDistance[i];
+        }
     }
 
     // Every contour edge still one edge of the triangulation: no crossing lies on it.

@@ -199,6 +199,43 @@ TEST(MeshBodyPaths, MergedPointsAreNotedAlikeAndKeepTheFirstHeight)
         }
 }
 
+// Thousands of short break lines, one per cell, and one pair crossing early
+// in the list, late in it, or none: a crossing wherever it lies sends the
+// build the general way, and no crossing leaves it the compact way, with
+// the general way's body in every case.
+TEST(MeshBodyPaths, ACrossingAmongManyLinesIsFoundWhereverItLies)
+{
+    constexpr int kSide = 130;  // 16900 lines: more than a first look covers
+    const auto site = [&](int crossingAt) {
+        MeshInput in;
+        in.skirt = 1;
+        in.contours.push_back({At(0, 0), At(kSide, 0), At(kSide, kSide), At(0, kSide)});
+        for (int k = 0; k < kSide * kSide; ++k) {
+            const double x = k % kSide, y = k / kSide;
+            in.levelLines.push_back({At(x + 0.2, y + 0.3), At(x + 0.7, y + 0.6)});
+            if (k == crossingAt)
+                in.levelLines.push_back({At(x + 0.2, y + 0.6), At(x + 0.7, y + 0.3)});
+        }
+        return in;
+    };
+    const struct {
+        const char* name;
+        int crossingAt;
+        bool compact;
+    } cases[] = {{"no crossing", -1, true}, {"a crossing early", 100, false}, {"a crossing late", 16000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MeshInput in = site(c.crossingAt);
+        const MeshBuildResult ours = Build(in, true), general = Build(in, false);
+        ASSERT_TRUE(ours.ok) << ours.error;
+        ASSERT_TRUE(general.ok) << general.error;
+        EXPECT_EQ(ours.compact, c.compact);
+        EXPECT_EQ(ours.topTriangles, general.topTriangles);
+        EXPECT_EQ(ours.notes, general.notes);
+        EXPECT_EQ(Surface(ours.body), Surface(general.body));
+    }
+}
+
 }  // namespace
 
 // Many break lines crossing one another: each vertex made at a crossing
