@@ -465,7 +465,7 @@ private:
 // than three corners); `up` tells whether the host's normal points upwards.
 // Neither the normal nor the corners' winding decides whether a face belongs
 // to the surface: solid operations leave faces of either orientation on the
-// top, so the surface is picked out of all faces afterwards (KeepSurface).
+// top, so the surface is picked out of all faces afterwards (OnSurface).
 bool ReadFace(const API_PgonType& pg, BodyTables& tables, FaceStore& store, bool& skip, bool& up)
 {
     skip = false;
@@ -644,8 +644,11 @@ bool ZOnFace(const FaceStore& faces, std::size_t f, API_Coord p, double& z)
     return true;
 }
 
-// The highest face over `p` among the candidates: the surface seen from above.
-bool TopZ(const FaceStore& faces, const FaceIndex& index, API_Coord p, double& z)
+// The highest face over `p` among the candidates that lie on the surface
+// (`onSurface`): the surface seen from above. Whether a face lies on it is
+// asked only of a face that would raise the height found.
+template <class Pred>
+bool TopZ(const FaceStore& faces, const FaceIndex& index, API_Coord p, double& z, Pred&& onSurface)
 {
     bool found = false;
     for (std::uint32_t f : index.Candidates(p)) {
@@ -653,7 +656,7 @@ bool TopZ(const FaceStore& faces, const FaceIndex& index, API_Coord p, double& z
         // A face wholly below the height found cannot raise it.
         if (!index.MayHold(f, p) || (found && index.TopOf(f) < z) || index.SurelyOff(f, p, faces))
             continue;
-        if (ZOnFace(faces, f, p, zf) && (!found || zf > z)) {
+        if (ZOnFace(faces, f, p, zf) && (!found || zf > z) && onSurface(f)) {
             z = zf;
             found = true;
         }
@@ -680,44 +683,87 @@ bool InteriorPoint(const FaceStore& faces, std::size_t f, API_Coord& p)
     return false;
 }
 
-// Keeps, in their order, the faces that make the surface seen from above: a
-// face with another face above it (the body's bottom, the underside of an
-// overhang) is dropped, and of two faces at one level the one facing down.
-// The host's normals alone do not tell: a solid operation's result may carry
-// top faces of either orientation.
-void KeepSurface(FaceStore& all, const std::vector<char>& up, FaceIndex& index)
+// Whether face f belongs to the surface seen from above: a face with another
+// face above it (the body's bottom, the underside of an overhang) does not,
+// nor of two faces at one level the one facing down. The host's normals
+// alone do not tell: a solid operation's result may carry top faces of
+// either orientation. `index` lists every face read; `up` tells for each
+// whether the host's normal points upwards.
+bool OnSurface(const FaceStore& all, const std::vector<char>& up, const FaceIndex& index, std::uint32_t f)
 {
-    index.Build(all);
     constexpr double kLevelTol = 1e-6;
-    const std::size_t n = all.Size();
-    std::vector<char> keep(n, 0);
-    // The faces taken in the store's order: each face's verdict depends on
-    // it alone. The host lays a body's faces out as it made them, neighbours
-    // near each other, so the boxes and lists one face tests serve the next
-    // faces while in cache, and the faces' own corners are read in order.
-    for (std::uint32_t f = 0; f < n; ++f) {
-        API_Coord c{};
-        double zf = 0;
-        if (!InteriorPoint(all, f, c) || !ZOnFace(all, f, c, zf))
+    API_Coord c{};
+    double zf = 0;
+    if (!InteriorPoint(all, f, c) || !ZOnFace(all, f, c, zf))
+        return false;
+    double zg = 0;
+    // Only a face reaching up to this one's level can hide it.
+    const double reach = zf - 2 * kLevelTol - 4 * DBL_EPSILON * std::fabs(zf);
+    // Far outside every face no other face holds the point: the face stays.
+    for (const std::uint32_t g : index.Candidates(c)) {
+        if (g == f || !index.MayHold(g, c) || index.TopOf(g) < reach || index.SurelyOff(g, c, all) ||
+            !ZOnFace(all, g, c, zg))
             continue;
-        double zg = 0;
-        bool hidden = false;
-        // Only a face reaching up to this one's level can hide it.
-        const double reach = zf - 2 * kLevelTol - 4 * DBL_EPSILON * std::fabs(zf);
-        // Far outside every face no other face holds the point: the face stays.
-        const std::span<const std::uint32_t> candidates = index.Candidates(c);
-        for (std::size_t m = 0; !hidden && m < candidates.size(); ++m) {
-            const std::uint32_t g = candidates[m];
-            if (g == f || !index.MayHold(g, c) || index.TopOf(g) < reach || index.SurelyOff(g, c, all) ||
-                !ZOnFace(all, g, c, zg))
-                continue;
-            hidden = zg > zf + kLevelTol || (std::fabs(zg - zf) <= kLevelTol && !up[f] && up[g]);
-        }
-        keep[f] = hidden ? 0 : 1;
+        if (zg > zf + kLevelTol || (std::fabs(zg - zf) <= kLevelTol && !up[f] && up[g]))
+            return false;
     }
-    all.Keep(keep);
-    index.Keep(keep, all);
+    return true;
 }
+
+// The faces read last and which of them make the surface. Each face's
+// verdict depends on it alone, so a face is judged when a height query first
+// lands on it: a query of fewer nodes than the terrain has faces judges only
+// the faces it meets, and the faces not judged yet cost nothing. The faces
+// off the surface leave the store (and the index) only when the surface is
+// wanted whole: its faces listed, or its edge searched.
+struct SurfaceVerdicts {
+    std::vector<char> up;       // per face read: does the host's normal point upwards
+    std::vector<char> verdict;  // per face read: 0 not judged yet, 1 on the surface, 2 off it
+    bool settled = true;        // the store holds the surface's faces alone
+
+    void Clear()
+    {
+        std::vector<char>().swap(up);
+        std::vector<char>().swap(verdict);
+        settled = true;
+    }
+    bool On(std::uint32_t f)
+    {
+        if (settled)
+            return true;
+        char& v = verdict[f];
+        if (v == 0)
+            v = OnSurface(gStore, up, gIndex, f) ? 1 : 2;
+        return v == 1;
+    }
+    // Whether the surface has a face; the faces are judged in order until one
+    // is on it.
+    bool Any()
+    {
+        if (settled)
+            return !gStore.Empty();
+        for (std::uint32_t f = 0; f < gStore.Size(); ++f)
+            if (On(f))
+                return true;
+        return false;
+    }
+    // Keeps the surface's faces in the store and the index, in their order.
+    void Settle()
+    {
+        if (settled)
+            return;
+        const std::size_t n = gStore.Size();
+        std::vector<char> keep(n, 0);
+        for (std::uint32_t f = 0; f < n; ++f)
+            keep[f] = On(f) ? 1 : 0;
+        gStore.Keep(keep);
+        gIndex.Keep(keep, gStore);
+        gFaces.faces = gStore.Size();
+        Clear();
+    }
+};
+
+SurfaceVerdicts gSurface;
 
 GSErrCode CreateElement(API_Element& element, API_ElementMemo& memo)
 {
@@ -849,6 +895,7 @@ void ForgetFaces()
     gFaces = FaceSource{};
     gStore.Clear();
     gIndex.Clear();
+    gSurface.Clear();
 }
 
 }  // namespace
@@ -927,9 +974,12 @@ bool InitMesh(API_Element meshElem)
         }
         tables.PrepareEdges(0);
     }
-    // The index that picked the surface serves its queries: no second pass
-    // over the faces.
-    KeepSurface(gStore, up, gIndex);
+    // One index of every face read: it picks the surface out of them and
+    // serves the queries.
+    gIndex.Build(gStore);
+    gSurface.up = std::move(up);
+    gSurface.verdict.assign(gStore.Size(), 0);
+    gSurface.settled = gStore.Empty();
     src.faces = gStore.Size();
     gFaces = std::move(src);
     return true;
@@ -939,21 +989,24 @@ bool ZInMesh(API_Guid, API_Coord point, double& z)
 {
     if (gIndex.built != gStore.Size())
         gIndex.Build();
-    return TopZ(gStore, gIndex, point, z);
+    return TopZ(gStore, gIndex, point, z, [](std::uint32_t f) { return gSurface.On(f); });
 }
 
 std::size_t SurfaceFaceCount()
 {
+    gSurface.Settle();
     return gStore.Size();
 }
 
 std::span<const API_Coord3D> SurfaceFaceOutline(std::size_t face)
 {
+    gSurface.Settle();
     return gStore.Outline(face);
 }
 
 bool ZNearMesh(API_Coord point, double& z)
 {
+    gSurface.Settle();
     double best = DBL_MAX;
     bool found = false;
     auto ring = [&](Ring r) {
@@ -1018,7 +1071,7 @@ bool Mesh::HeightsPoly2(API_Element& meshElem, VF_List<VF_Coord3DLong>& nodes, d
     missedNodes.Reset();
     if (!InitMesh(meshElem))
         return false;
-    if (gStore.Empty())
+    if (!gSurface.Any())
         return nodes.IsEmpty();
     if (gIndex.built != gStore.Size())
         gIndex.Build();

@@ -779,30 +779,33 @@ struct ProjectSignature {
     bool naturalOrder = false;
     std::vector<std::pair<std::int16_t, double>> stories;
 
-    static bool Current(const ProjectSignature& last, ProjectSignature& now)
+    // Whether the project still matches `last`; when not, `last` becomes
+    // the project's signature now. Read in place: nothing is built while the
+    // project stays the same, as on all but the first of a body's reads.
+    static bool Refresh(ProjectSignature& last)
     {
         const HostModel::Project& p = HostModel::TheProject();
-        now.stamps = p.stampCounter;
-        now.elements = p.elements.size();
-        now.deleted = p.deletedGuids.size();
-        now.links = p.links.Version();
-        now.scripted = S().scriptedVersion;
-        now.standIns = HostStandIn::Version();
-        now.library = HostLibrary::Generation();
-        now.source = GetScriptBodySource();
-        now.naturalOrder = S().naturalOrder;
-        bool same = now.stamps == last.stamps && now.elements == last.elements && now.deleted == last.deleted &&
-                    now.links == last.links && now.scripted == last.scripted && now.standIns == last.standIns &&
-                    now.library == last.library && now.source == last.source &&
-                    now.naturalOrder == last.naturalOrder && p.stories.size() == last.stories.size();
+        const std::uint64_t stamps = p.stampCounter;
+        const std::size_t elements = p.elements.size(), deleted = p.deletedGuids.size();
+        const std::uint64_t links = p.links.Version(), scripted = S().scriptedVersion;
+        const std::uint64_t standIns = HostStandIn::Version(), library = HostLibrary::Generation();
+        const ScriptBodySource source = GetScriptBodySource();
+        const bool natural = S().naturalOrder;
+        bool same = stamps == last.stamps && elements == last.elements && deleted == last.deleted &&
+                    links == last.links && scripted == last.scripted && standIns == last.standIns &&
+                    library == last.library && source == last.source && natural == last.naturalOrder &&
+                    p.stories.size() == last.stories.size();
         for (std::size_t i = 0; same && i < p.stories.size(); ++i)
             same = p.stories[i].index == last.stories[i].first && p.stories[i].level == last.stories[i].second;
-        if (!same) {
-            now.stories.clear();
-            for (const HostModel::Story& st : p.stories)
-                now.stories.emplace_back(st.index, st.level);
-        }
-        return same;
+        if (same)
+            return true;
+        last.stamps = stamps, last.elements = elements, last.deleted = deleted, last.links = links;
+        last.scripted = scripted, last.standIns = standIns, last.library = library, last.source = source;
+        last.naturalOrder = natural;
+        last.stories.clear();
+        for (const HostModel::Story& st : p.stories)
+            last.stories.emplace_back(st.index, st.level);
+        return false;
     }
 };
 
@@ -818,13 +821,9 @@ const ComponentBody* CurrentBodyView()
 {
     if (S().current < 1)
         return nullptr;
-    ProjectSignature now;
-    const bool same = ProjectSignature::Current(CurrentSignature(), now);
-    if (S().currentView == nullptr || !same) {
+    const bool same = ProjectSignature::Refresh(CurrentSignature());
+    if (S().currentView == nullptr || !same)
         S().currentView = BodyAt(S().current);
-        if (!same)
-            CurrentSignature() = std::move(now);
-    }
     return S().currentView;
 }
 

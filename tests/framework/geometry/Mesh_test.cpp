@@ -355,6 +355,72 @@ TEST_F(MeshTest, HeightsOfACutTerrainMatchTheHighestFaceByBruteForce)
     EXPECT_GT(inside, 1000);
 }
 
+// Which faces make the surface is settled for a face when a query first
+// lands on it, or for every face once the faces are listed (or a node lies
+// off the terrain): the heights are the same whichever comes first, and the
+// faces, once all judged, serve the next query without being read again. On
+// a plain terrain and on one cut by an operator (faces of either
+// orientation, corners along their neighbours' edges).
+TEST_F(MeshTest, HeightsDoNotDependOnWhenTheSurfaceIsPickedOut)
+{
+    for (const bool cut : {false, true}) {
+        {
+            API_Element terrain = AddTerrain(10);
+            if (cut) {
+                API_Element slab{};
+                slab.header.typeID = API_ElemType_Slab;
+                slab.header.layer = 1;
+                SimHost::MemoData memo;
+                memo.coords = {{0, 0}, {3, 3}, {6, 3}, {6, 6.5}, {3, 6.5}, {3, 3}};
+                memo.pends = {0, 5};
+                slab.slab.poly = {5, 1, 0, 0};
+                slab.slab.level = 20;
+                slab.slab.thickness = 1;
+                const API_Guid op = host->AddElement(slab, std::move(memo));
+                ASSERT_EQ(ACAPI_CallUndoableCommand("cut", [&] {
+                    return ACAPI_Element_SolidLink_Create(terrain.header.guid, op, APISolid_SubtractDown, 1);
+                }), NoError);
+            }
+            // Corners, edges and the cut's rim among them.
+            std::vector<API_Coord> pts;
+            for (double x = -0.5; x <= 10.5; x += 0.25)
+                for (double y = -0.5; y <= 10.5; y += 0.25)
+                    pts.push_back({x, y});
+            auto query = [&] {
+                std::vector<std::pair<bool, double>> out;
+                for (const API_Coord& p : pts) {
+                    double z = 0;
+                    const bool on = ZInMesh(terrain.header.guid, p, z);
+                    out.emplace_back(on, on ? z : 0.0);
+                }
+                return out;
+            };
+            auto reads = [&] {
+                SimHost::ClearCallLog();
+                EXPECT_TRUE(InitMesh(terrain));
+                return SimHost::CallsNamed("ACAPI_3D_GetComponent").size();
+            };
+            Mesh::ProjectChanged();
+            const std::size_t whole = reads();
+            const auto judgedByQueries = query();
+            const std::size_t faces = SurfaceFaceCount();
+            EXPECT_EQ(query(), judgedByQueries) << cut;
+            EXPECT_LT(2 * reads(), whole) << cut << ": the faces kept serve again";
+            EXPECT_EQ(query(), judgedByQueries) << cut;
+
+            Mesh::ProjectChanged();
+            reads();
+            EXPECT_EQ(SurfaceFaceCount(), faces) << cut;
+            EXPECT_EQ(query(), judgedByQueries) << cut;
+            EXPECT_GT(std::count_if(judgedByQueries.begin(), judgedByQueries.end(), [](auto& r) { return r.first; }),
+                      1500)
+                << cut;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 // A node within the coordinate tolerance (1e-7) of the terrain's rim is on
 // the terrain and takes the height of the edge under it; a few tolerances
 // beyond the rim it is off and listed as missed. Both hold where coordinates
