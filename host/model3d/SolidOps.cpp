@@ -19,8 +19,12 @@
 
 #include <CGAL/Interval_nt.h>
 
+#include <gmpxx.h>
+
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -314,12 +318,257 @@ Point3 Rounded(const EPoint& p)
     return {Nearest(e.x()) + 0.0, Nearest(e.y()) + 0.0, Nearest(e.z()) + 0.0};
 }
 
+// Where each point made by the corefinement came from: the edge and the face
+// whose meeting made it. When all five corners are doubles its coordinates
+// are worked out here in integers, rounded and enclosed without the exact
+// kernel's rationals (whose evaluation of such a point costs ten times more);
+// the result is the same bit for bit, as it is the same exact value.
+class MadePoints {
+public:
+    // The five corners (three of the face, the edge's two ends) in doubles.
+    struct Origin {
+        EPoint point;  // held, so that no other point takes its place in `made_`
+        double corners[15];
+    };
+
+    // What the corefinement is given to tell where its points come from (it
+    // copies it, hence the handle).
+    class Visitor : public PMP::Corefinement::Default_visitor<SMesh> {
+    public:
+        explicit Visitor(MadePoints& made) : made_(&made) {}
+        void intersection_point_detected(std::size_t node, int type, SMesh::Halfedge_index edge,
+                                         SMesh::Halfedge_index other, const SMesh& edgeMesh,
+                                         const SMesh& faceMesh, bool, bool)
+        {
+            made_->Detected(node, type, edge, other, edgeMesh, faceMesh);
+        }
+        void new_vertex_added(std::size_t node, SMesh::Vertex_index v, const SMesh& mesh)
+        {
+            made_->Added(node, v, mesh);
+        }
+
+    private:
+        MadePoints* made_;
+    };
+
+    // For one corefinement: node numbers start again with the next.
+    Visitor Next()
+    {
+        pending_.clear();
+        return Visitor(*this);
+    }
+
+    const Origin* Find(const EPoint& p) const
+    {
+        const auto it = made_.find(p.id());
+        return it == made_.end() ? nullptr : &it->second;
+    }
+
+private:
+    struct Pending {
+        bool set = false;
+        double corners[15];
+    };
+    std::vector<Pending> pending_;
+    std::unordered_map<std::ptrdiff_t, Origin> made_;
+
+    // A point where `edge` meets the face of `other` (on it, or on its edge
+    // `other`): the meeting of the edge's line with the face's plane.
+    void Detected(std::size_t node, int type, SMesh::Halfedge_index edge, SMesh::Halfedge_index other,
+                  const SMesh& edgeMesh, const SMesh& faceMesh)
+    {
+        using PMP::Corefinement::ON_EDGE;
+        using PMP::Corefinement::ON_FACE;
+        if (type != ON_FACE && type != ON_EDGE)
+            return;
+        SMesh::Halfedge_index h = other;
+        if (faceMesh.face(h) == SMesh::null_face())
+            h = faceMesh.opposite(h);
+        if (faceMesh.face(h) == SMesh::null_face())
+            return;
+        Pending p;
+        const EPoint* corners[5] = {&faceMesh.point(faceMesh.source(h)), &faceMesh.point(faceMesh.target(h)),
+                                    &faceMesh.point(faceMesh.target(faceMesh.next(h))),
+                                    &edgeMesh.point(edgeMesh.source(edge)), &edgeMesh.point(edgeMesh.target(edge))};
+        for (int i = 0; i < 5; ++i) {
+            const auto& a = CGAL::approx(*corners[i]);
+            if (!CGAL::fit_in_double(a.x(), p.corners[3 * i]) || !CGAL::fit_in_double(a.y(), p.corners[3 * i + 1]) ||
+                !CGAL::fit_in_double(a.z(), p.corners[3 * i + 2]))
+                return;
+        }
+        if (pending_.size() <= node)
+            pending_.resize(node + 1);
+        p.set = true;
+        pending_[node] = p;
+    }
+
+    void Added(std::size_t node, SMesh::Vertex_index v, const SMesh& mesh)
+    {
+        if (node >= pending_.size() || !pending_[node].set)
+            return;
+        const EPoint& point = mesh.point(v);
+        auto [it, inserted] = made_.try_emplace(point.id());
+        if (inserted) {
+            it->second.point = point;
+            std::memcpy(it->second.corners, pending_[node].corners, sizeof it->second.corners);
+        }
+    }
+};
+
+// A point rounded to doubles and the tightest enclosure of its exact value.
+struct Place {
+    Point3 rounded;
+    double lo[3], hi[3];
+};
+
+// The meeting of the line through the last two corners with the plane of the
+// first three, each coordinate rounded to nearest (ties to even) and
+// enclosed by its two neighbouring doubles (or pinned when it is one). False
+// when the line runs in the plane, or a coordinate would not be a normal
+// double: the exact kernel decides then.
+bool MeetOfDoubles(const double (&c)[15], Place& out)
+{
+    thread_local struct Scratch {
+        mpz_class v[15], u[3], w[3], n[3], d[3], num, den, t, a, b, q, r, dv;
+    } s;
+    // Every corner as an integer times 2^e, e the lowest bit over all.
+    long e = LONG_MAX;
+    std::uint64_t mant[15];
+    int exps[15];
+    for (int i = 0; i < 15; ++i) {
+        if (!std::isfinite(c[i]))
+            return false;
+        if (c[i] == 0) {
+            mant[i] = 0, exps[i] = 0;
+            continue;
+        }
+        int ex;
+        const double m = std::frexp(std::fabs(c[i]), &ex);
+        std::uint64_t bits = static_cast<std::uint64_t>(std::ldexp(m, 53));
+        ex -= 53;
+        const int tz = std::countr_zero(bits);
+        bits >>= tz;
+        ex += tz;
+        mant[i] = bits, exps[i] = ex;
+        e = std::min<long>(e, ex);
+    }
+    if (e == LONG_MAX)
+        e = 0;
+    for (int i = 0; i < 15; ++i) {
+        mpz_set_ui(s.v[i].get_mpz_t(), 0);
+        if (mant[i] == 0)
+            continue;
+        mpz_import(s.v[i].get_mpz_t(), 1, 1, sizeof(std::uint64_t), 0, 0, &mant[i]);
+        mpz_mul_2exp(s.v[i].get_mpz_t(), s.v[i].get_mpz_t(), static_cast<unsigned long>(exps[i] - e));
+        if (c[i] < 0)
+            mpz_neg(s.v[i].get_mpz_t(), s.v[i].get_mpz_t());
+    }
+    // n = (b - a) x (c - a); t = n.(a - p) / n.(q - p); x = p + t (q - p).
+    for (int k = 0; k < 3; ++k) {
+        s.u[k] = s.v[3 + k] - s.v[k];
+        s.w[k] = s.v[6 + k] - s.v[k];
+        s.d[k] = s.v[12 + k] - s.v[9 + k];
+    }
+    s.n[0] = s.u[1] * s.w[2] - s.u[2] * s.w[1];
+    s.n[1] = s.u[2] * s.w[0] - s.u[0] * s.w[2];
+    s.n[2] = s.u[0] * s.w[1] - s.u[1] * s.w[0];
+    s.den = s.n[0] * s.d[0] + s.n[1] * s.d[1] + s.n[2] * s.d[2];
+    if (sgn(s.den) == 0)
+        return false;
+    s.t = s.n[0] * (s.v[0] - s.v[9]) + s.n[1] * (s.v[1] - s.v[10]) + s.n[2] * (s.v[2] - s.v[11]);
+    double nearest[3];
+    for (int k = 0; k < 3; ++k) {
+        s.num = s.v[9 + k] * s.den + s.t * s.d[k];
+        // num / den * 2^e to doubles.
+        const int sign = sgn(s.num) * sgn(s.den);
+        if (sign == 0) {
+            nearest[k] = out.lo[k] = out.hi[k] = 0.0;
+            continue;
+        }
+        mpz_abs(s.a.get_mpz_t(), s.num.get_mpz_t());
+        mpz_abs(s.b.get_mpz_t(), s.den.get_mpz_t());
+        const long la = static_cast<long>(mpz_sizeinbase(s.a.get_mpz_t(), 2));
+        const long lb = static_cast<long>(mpz_sizeinbase(s.b.get_mpz_t(), 2));
+        // a 2^shift / b lies in [2^52, 2^54), then in [2^52, 2^53); the
+        // divisor is shifted instead when the shift is negative.
+        long shift = 53 - la + lb;
+        for (int pass = 0; pass < 2; ++pass) {
+            if (shift >= 0) {
+                mpz_mul_2exp(s.q.get_mpz_t(), s.a.get_mpz_t(), static_cast<unsigned long>(shift));
+                mpz_set(s.dv.get_mpz_t(), s.b.get_mpz_t());
+            } else {
+                mpz_set(s.q.get_mpz_t(), s.a.get_mpz_t());
+                mpz_mul_2exp(s.dv.get_mpz_t(), s.b.get_mpz_t(), static_cast<unsigned long>(-shift));
+            }
+            mpz_tdiv_qr(s.q.get_mpz_t(), s.r.get_mpz_t(), s.q.get_mpz_t(), s.dv.get_mpz_t());
+            if (mpz_sizeinbase(s.q.get_mpz_t(), 2) <= 53)
+                break;
+            --shift;
+        }
+        if (mpz_sizeinbase(s.q.get_mpz_t(), 2) != 53)
+            return false;
+        const std::uint64_t q = mpz_get_ui(s.q.get_mpz_t());
+        const long scale = e - shift;
+        if (scale < -1074 || scale > 960)
+            return false;  // beyond the normal doubles
+        const bool exact = sgn(s.r) == 0;
+        bool up = false;
+        if (!exact) {
+            mpz_mul_2exp(s.r.get_mpz_t(), s.r.get_mpz_t(), 1);
+            const int cmp = mpz_cmp(s.r.get_mpz_t(), s.dv.get_mpz_t());
+            up = cmp > 0 || (cmp == 0 && (q & 1));
+        }
+        const double below = std::ldexp(static_cast<double>(q), static_cast<int>(scale));
+        const double above = exact ? below : std::ldexp(static_cast<double>(q + 1), static_cast<int>(scale));
+        const double m = up ? above : below;
+        nearest[k] = sign > 0 ? m : -m;
+        out.lo[k] = sign > 0 ? below : -above;
+        out.hi[k] = sign > 0 ? above : -below;
+    }
+    out.rounded = {nearest[0] + 0.0, nearest[1] + 0.0, nearest[2] + 0.0};
+    return true;
+}
+
+// Every vertex's place, by vertex index. A point the corefinement made from
+// corners in doubles is worked out from them (`made`); any other point that
+// is not a double already is evaluated exactly.
+std::vector<Place> Places(const SMesh& mesh, const MadePoints* made)
+{
+    std::vector<Place> places(mesh.number_of_vertices() + mesh.number_of_removed_vertices());
+    for (auto v : mesh.vertices()) {
+        const EPoint& p = mesh.point(v);
+        Place& place = places[v.idx()];
+        {
+            const auto& a = CGAL::approx(p);
+            double x, y, z;
+            if (CGAL::fit_in_double(a.x(), x) && CGAL::fit_in_double(a.y(), y) && CGAL::fit_in_double(a.z(), z)) {
+                place.rounded = {x + 0.0, y + 0.0, z + 0.0};
+                place.lo[0] = place.hi[0] = x, place.lo[1] = place.hi[1] = y, place.lo[2] = place.hi[2] = z;
+                continue;
+            }
+            if (const MadePoints::Origin* o = made ? made->Find(p) : nullptr; o && MeetOfDoubles(o->corners, place)) {
+                // The enclosure worked out while the point was made holds the
+                // value found here, or the corners were not the point's.
+                if (a.x().inf() <= place.lo[0] && place.hi[0] <= a.x().sup() && a.y().inf() <= place.lo[1] &&
+                    place.hi[1] <= a.y().sup() && a.z().inf() <= place.lo[2] && place.hi[2] <= a.z().sup())
+                    continue;
+            }
+        }
+        place.rounded = Rounded(p);  // evaluates the exact value: the enclosure is then the tightest
+        const auto& a = CGAL::approx(p);
+        place.lo[0] = a.x().inf(), place.hi[0] = a.x().sup();
+        place.lo[1] = a.y().inf(), place.hi[1] = a.y().sup();
+        place.lo[2] = a.z().inf(), place.hi[2] = a.z().sup();
+    }
+    return places;
+}
+
 // The result as plain triangles in an order of their geometry alone (the
 // mesh's own order follows the order the corefinement happened to work in):
 // vertices in lexicographic order of their rounded coordinates, a vertex
 // within 1e-9 of an earlier one becoming that one; each triangle started at
 // its smallest vertex index, the triangles in lexicographic order.
-Body ToBody(const SMesh& mesh)
+Body ToBody(const SMesh& mesh, const std::vector<Place>& places)
 {
     Body body;
     constexpr double tol = 1e-9;
@@ -328,7 +577,7 @@ Body ToBody(const SMesh& mesh)
     std::vector<std::uint32_t> order;
     order.reserve(mesh.number_of_vertices());
     for (auto v : mesh.vertices()) {
-        rounded[v.idx()] = Rounded(mesh.point(v));
+        rounded[v.idx()] = places[v.idx()].rounded;
         order.push_back(static_cast<std::uint32_t>(v.idx()));
     }
     // Vertices at the same rounded place become one whichever comes first.
@@ -380,6 +629,8 @@ Body ToBody(const SMesh& mesh)
     return body;
 }
 
+Body ToBody(const SMesh& mesh) { return ToBody(mesh, Places(mesh, nullptr)); }
+
 // Signed volume by the divergence theorem, exact; used where the soup is not a
 // valid solid and the corefinement cannot run.
 double SoupVolume(const Body& body)
@@ -430,6 +681,17 @@ private:
     std::size_t n_ = 0;
 };
 
+// A point's enclosure as intervals.
+struct Enclosure {
+    explicit Enclosure(const Place& p) : x_(p.lo[0], p.hi[0]), y_(p.lo[1], p.hi[1]), z_(p.lo[2], p.hi[2]) {}
+    const CGAL::Interval_nt<false>& x() const { return x_; }
+    const CGAL::Interval_nt<false>& y() const { return y_; }
+    const CGAL::Interval_nt<false>& z() const { return z_; }
+
+private:
+    CGAL::Interval_nt<false> x_, y_, z_;
+};
+
 // Six times the volume under a face above z0, exactly.
 EK::FT ExactTerm(const SMesh& mesh, SMesh::Face_index f, const EK::FT& z0)
 {
@@ -441,15 +703,13 @@ EK::FT ExactTerm(const SMesh& mesh, SMesh::Face_index f, const EK::FT& z0)
     return nz * ((a.z() - z0) + (b.z() - z0) + (c.z() - z0));
 }
 
-void MeasureInto(const SMesh& mesh, double& volume, double& area)
+void MeasureInto(const SMesh& mesh, const std::vector<Place>& places, double& volume, double& area)
 {
     using I = CGAL::Interval_nt<false>;
     bool volumeDone = false, areaDone = false;
     double z0 = INFINITY;
-    for (auto v : mesh.vertices()) {
-        Rounded(mesh.point(v));  // the tightest enclosure, for every sum below
-        z0 = std::min(z0, CGAL::approx(mesh.point(v)).z().inf());
-    }
+    for (auto v : mesh.vertices())
+        z0 = std::min(z0, places[v.idx()].lo[2]);
     if (!std::isfinite(z0))
         z0 = 0;
     // The enclosures of a face's terms; `doubles` when its corners are all
@@ -463,14 +723,14 @@ void MeasureInto(const SMesh& mesh, double& volume, double& area)
     terms.reserve(mesh.number_of_faces());
     for (auto f : mesh.faces()) {
         const auto h = mesh.halfedge(f);
-        const EPoint& ea = mesh.point(mesh.source(h));
-        const EPoint& eb = mesh.point(mesh.target(h));
-        const EPoint& ec = mesh.point(mesh.target(mesh.next(h)));
+        const Place& pa = places[mesh.source(h).idx()];
+        const Place& pb = places[mesh.target(h).idx()];
+        const Place& pc = places[mesh.target(mesh.next(h)).idx()];
         I term(0), faceArea(0);
         bool doubles = false;
         {
             CGAL::Protect_FPU_rounding<true> guard;
-            const auto &a = CGAL::approx(ea), &b = CGAL::approx(eb), &c = CGAL::approx(ec);
+            const Enclosure a(pa), b(pb), c(pc);
             const I ux = b.x() - a.x(), uy = b.y() - a.y(), uz = b.z() - a.z();
             const I wx = c.x() - a.x(), wy = c.y() - a.y(), wz = c.z() - a.z();
             const I nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
@@ -632,7 +892,7 @@ bool Gather(SMesh& group, Box3& groupBox, SMesh& part, const Box3& partBox)
 // operator. False when the operators do not allow it or a boolean fails;
 // `touched` tells whether `current` may have changed by then.
 bool ApplyGrouped(const Box3& targetBox, const std::vector<OperatorBody>& operators, SMesh& current,
-                  std::vector<std::string>& notes, bool& touched)
+                  std::vector<std::string>& notes, bool& touched, MadePoints& made)
 {
     if (operators.size() < 2)
         return false;
@@ -669,9 +929,10 @@ bool ApplyGrouped(const Box3& targetBox, const std::vector<OperatorBody>& operat
             return false;
     }
     touched = true;
-    if (!cuts.is_empty() && !PMP::corefine_and_compute_difference(current, cuts, current))
+    if (!cuts.is_empty() &&
+        !PMP::corefine_and_compute_difference(current, cuts, current, CGAL::parameters::visitor(made.Next())))
         return false;
-    if (!adds.is_empty() && !PMP::corefine_and_compute_union(current, adds, current))
+    if (!adds.is_empty() && !PMP::corefine_and_compute_union(current, adds, current, CGAL::parameters::visitor(made.Next())))
         return false;
     return true;
 }
@@ -958,10 +1219,12 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
             result.volume = SoupVolume(target);
             return result;
         }
+        // Where the points made by the operations came from, for rounding them.
+        MadePoints made;
         bool grouped = false, touched = false;
         try {
             std::vector<std::string> notes;
-            grouped = ApplyGrouped(reachBox, operators, current, notes, touched);
+            grouped = ApplyGrouped(reachBox, operators, current, notes, touched, made);
             if (grouped)
                 result.notes = std::move(notes);
         } catch (const std::exception&) {
@@ -989,8 +1252,10 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
                     // failed operation may have corefined the target (refined
                     // its faces, same solid), which changes no measure.
                     const bool done = op.operation == Operation::Add
-                                          ? PMP::corefine_and_compute_union(current, operand, current)
-                                          : PMP::corefine_and_compute_difference(current, operand, current);
+                                          ? PMP::corefine_and_compute_union(current, operand, current,
+                                                                             CGAL::parameters::visitor(made.Next()))
+                                          : PMP::corefine_and_compute_difference(
+                                                current, operand, current, CGAL::parameters::visitor(made.Next()));
                     if (!done) {
                         result.notes.push_back(Which(k) + "the result would not be a manifold");
                         continue;
@@ -1002,8 +1267,9 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
                 }
             }
         }
-        MeasureInto(current, result.volume, result.area);
-        result.body = ToBody(current);
+        const std::vector<Place> places = Places(current, &made);
+        MeasureInto(current, places, result.volume, result.area);
+        result.body = ToBody(current, places);
         result.ok = true;
     } catch (const std::exception& e) {
         result.notes.push_back(std::string("solid operations failed: ") + e.what());
@@ -1022,7 +1288,7 @@ Measures MeasureBody(const Body& body)
         SMesh mesh;
         if (!ToMesh(body, mesh).empty())
             return m;
-        MeasureInto(mesh, m.volume, m.area);
+        MeasureInto(mesh, Places(mesh, nullptr), m.volume, m.area);
         m.ok = true;
     } catch (const std::exception&) {
         m.ok = false;

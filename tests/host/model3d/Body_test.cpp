@@ -252,6 +252,45 @@ TEST(SolidOperations, OrderOfOperatorsMattersAndBadOperatorsAreLeftOut)
     EXPECT_NEAR(cutFirst.volume, 1200, 1e-9);
 }
 
+// A slab cut through the middle of a wedge whose side edges lean by an ulp:
+// the cut meets them half way, so several points fall exactly between two
+// doubles (ties go to the even one) and one a third of the way (to the
+// nearer). The rounded corners are known in closed form.
+TEST(SolidOperations, PointsMadeByACutRoundToTheNearestDoubleTiesToEven)
+{
+    const double u1 = std::ldexp(1.0, -52), u3 = std::ldexp(1.0, -51);  // ulps at 1 and at 3
+    Body wedge;
+    wedge.vertices = {{1, 0, 0}, {3, 0, 0}, {1 + u1, 2, 0}, {1 + u1, 0, 2}, {3 + u3, 0, 3}, {1 + 2 * u1, 2, 2}};
+    for (const auto& t : std::vector<std::array<std::uint32_t, 3>>{
+             {0, 2, 1}, {3, 4, 5}, {0, 1, 4}, {0, 4, 3}, {1, 2, 5}, {1, 5, 4}, {2, 0, 3}, {2, 3, 5}})
+        wedge.faces.AddTriangle(t[0], t[1], t[2]);
+    ASSERT_EQ(ValidateSolid(wedge), "");
+    const Body slab = Box(-10, -10, 1, 10, 10, 1.5);  // swept up: nothing above z=1 is left
+    const SolidResult r = ApplySolidOperations(wedge, {{Operation::SubtractUp, &slab}});
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.notes.empty());
+    auto has = [&](double x, double y) {
+        for (const Point3& p : r.body.vertices)
+            if (p.x == x && p.y == y && p.z == 1)
+                return true;
+        return false;
+    };
+    struct Case {
+        const char* edge;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"1 to 1+u: 1+u/2 ties, to 1", 1.0, 0},
+        {"1+u to 1+2u: 1+3u/2 ties, to 1+2u", 1 + 2 * u1, 2},
+        {"3 to 3+u over a third: 3+u/3, to 3", 3.0, 0},
+        {"3 to 1+2u: 2+u/2 ties, to 2", 2.0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(has(c.x, c.y)) << c.edge;
+    for (const Point3& p : r.body.vertices)
+        EXPECT_LE(p.z, 1.0);
+}
+
 TEST(SolidOperations, CutAndFillOnATerrainMatchTheClosedForm)
 {
     // Flat terrain at height 5 over 20 x 20 with a 1 m skirt: 2400.
