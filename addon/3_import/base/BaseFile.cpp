@@ -338,6 +338,16 @@ bool ImportElementMaker::Store(const API_Elem_Head& head, GSHandle handle, Entit
     return true;
 }
 
+GSErrCode ImportElementMaker::Create(API_Element& e)
+{
+    if (switchEach_)
+        return VF_Element::Create(e, nullptr, false);
+    const GSErrCode err = ACAPI_Element_Create(&e, nullptr);
+    if (err == NoError && gIsCreating)
+        gIsCreating.Record(e.header.guid);
+    return err;
+}
+
 bool ImportElementMaker::PlacePoint(double x, double y, std::int32_t layer, API_Element& e, API_Guid* guid)
 {
     e = hotspot_;
@@ -345,7 +355,7 @@ bool ImportElementMaker::PlacePoint(double x, double y, std::int32_t layer, API_
     e.header.layer = layer;
     e.hotspot.pos.x = x - gOffset.x;
     e.hotspot.pos.y = y - gOffset.y;
-    if ((lastError_ = VF_Element::Create(e, nullptr, false)) != NoError)
+    if ((lastError_ = Create(e)) != NoError)
         return false;
     ++created_;
     if (guid != nullptr)
@@ -389,7 +399,7 @@ bool ImportElementMaker::Line(double x1, double y1, double x2, double y2, std::i
     e.header.layer = layer;
     e.line.begC = {x1 - gOffset.x, y1 - gOffset.y};
     e.line.endC = {x2 - gOffset.x, y2 - gOffset.y};
-    if ((lastError_ = VF_Element::Create(e, nullptr, false)) != NoError)
+    if ((lastError_ = Create(e)) != NoError)
         return false;
     ++created_;
     if (guid != nullptr)

@@ -250,6 +250,10 @@ public:
     GSErrCode LastError() const { return lastError_; }
 
 private:
+    // The element made: outside the 3D window, as Init found it, the host's
+    // creation and the note of the add-on's own element, without asking for
+    // the window again for every element.
+    GSErrCode Create(API_Element& e);
     // The hotspot at (x, y) created and observed, its record left to write.
     bool PlacePoint(double x, double y, std::int32_t layer, API_Element& e, API_Guid* guid);
     // The element's record from `handle`, one of the `kind`, stored with it.

@@ -4,6 +4,7 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/3_import/base/CellIndex.hpp"
+#include "addon/3_import/base/UncrossedCells.hpp"
 #include "addon/3_import/dxf/DXFDlg.hpp"
 #include "framework/core/VF_Attribute.hpp"
 #include "framework/core/VF_Progress.hpp"
@@ -62,9 +63,11 @@ bool Cross(const Plan2& a, const Plan2& b)
 
 // The grids behind the stores: their cells about a segment's length, so a
 // cell holds few vertices, and those of a line fall into neighbouring cells.
-// Segments that cross are found by a sweep instead, once all are read.
+// Segments that cross are found once all are read, in cells of the same size
+// over the same window.
 struct DXFFileCls::Index {
     double vertexCell = 1;
+    CellWindow window;
     CellChains vertices;
     double pointCell = 0;
     CellIndex points;
@@ -73,8 +76,9 @@ struct DXFFileCls::Index {
     // segments of typical length `length`, `points` POINTs.
     Index(double x0, double y0, double x1, double y1, std::size_t vertices, double length, std::size_t points,
           double near)
-        : vertexCell(Cell(length)), vertices(Make<CellChains>(x0, y0, x1, y1, vertexCell, vertices, vertices)),
-          pointCell(std::max(near, 1e-9)), points(points / 4 + 16, points)
+        : vertexCell(Cell(length)), window(Window(x0, y0, x1, y1, vertexCell, vertices)),
+          vertices(CellChains(vertices, vertices, window)), pointCell(std::max(near, 1e-9)),
+          points(points / 4 + 16, points)
     {
     }
     // About twice the typical segment, never much smaller than the distance
@@ -82,13 +86,12 @@ struct DXFFileCls::Index {
     // the survey (at 0,0 beside national-grid coordinates) must not make the
     // cells so large that the whole survey shares a few of them.
     static double Cell(double length) { return std::max({length > 0 ? 2 * length : 1.0, 200 * kMeet}); }
-    template <class Grid = CellIndex>
-    static Grid Make(double x0, double y0, double x1, double y1, double cell, std::size_t cells, std::size_t numbers)
+    static CellWindow Window(double x0, double y0, double x1, double y1, double cell, std::size_t cells)
     {
         CellWindow w;
         if (x0 <= x1 && y0 <= y1)
             w = {CellOf(x0, cell), CellOf(y0, cell), CellOf(x1, cell), CellOf(y1, cell), 4 * cells + 4096};
-        return Grid(cells, numbers, w);
+        return w;
     }
     // The vertices stored in the cells within kMeet of (x, y), with a margin
     // for rounding: `f` answers true to stop.
@@ -293,15 +296,20 @@ void DXFFileCls::KeepUncrossedSegments()
     // Each segment, in the order stored, is left out when it crosses one
     // kept before it: the pairs to compare come from a sweep, so long or
     // diagonal segments cost no more than short ones.
+    // The survey's segments are short and alike: compared in the vertex
+    // grid's cells as they come, unless more than a few are long.
     const auto& links = segments.links_;
     std::vector<VF_Segment2D> plan;
     plan.reserve(links.size());
     for (const auto& l : links)
         plan.push_back({{vertices[l.a].x, vertices[l.a].y}, {vertices[l.b].x, vertices[l.b].y}});
-    const std::vector<char> keep = VF_SegmentSweep::KeepFirstUncrossed(plan, [&](std::uint32_t i, std::uint32_t j) {
+    const auto crosses = [&](std::uint32_t i, std::uint32_t j) {
         API_Coord p;
         return plan[j].IntersectNoExt(plan[i], p) != 0;  // the later one asks, as when stored one by one
-    });
+    };
+    std::vector<char> keep;
+    if (index_ == nullptr || !UncrossedCells::KeepFirstUncrossed(plan, index_->vertexCell, index_->window, keep, crosses))
+        keep = VF_SegmentSweep::KeepFirstUncrossed(plan, crosses);
     std::vector<VF_Segment2D>().swap(plan);
     std::size_t out = 0;
     for (std::size_t k = 0; k < links.size(); ++k)

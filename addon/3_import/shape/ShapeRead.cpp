@@ -62,9 +62,10 @@ public:
     void Swapped(std::int32_t& v) { LE32(v); }
     // Appends n little-endian values of type T (doubles, points of two
     // doubles, 32-bit integers) in one block.
-    template <typename T>
-    bool Append(std::int64_t n, std::vector<T>& out)
+    template <typename V>
+    bool Append(std::int64_t n, V& out)
     {
+        using T = typename V::value_type;
         if (n < 0 || std::uint64_t(n) * sizeof(T) > left)
             return false;
         const std::size_t at = out.size();
@@ -134,13 +135,13 @@ public:
 
     // z and part types run beside the points (part starts) once any record
     // has them: the ones before get zeros.
-    template <typename T>
-    static void Beside(std::vector<T>& v, std::size_t first)
+    template <typename V>
+    static void Beside(V& v, std::size_t first)
     {
         v.resize(first);
     }
-    template <typename T>
-    static void Cut(std::vector<T>& v, std::size_t first)
+    template <typename V>
+    static void Cut(V& v, std::size_t first)
     {
         v.resize(std::min(v.size(), first));
     }

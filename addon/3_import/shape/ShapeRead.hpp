@@ -225,16 +225,17 @@ private:
 
     // One entry per record; the first-point and first-part lists hold one
     // more, the end of the last record.
-    std::vector<std::int32_t> numbers_;
-    std::vector<std::uint8_t> types_;  // only known types are kept, all below 256
-    std::vector<std::uint32_t> firstPoint_{0};
-    std::vector<std::uint32_t> firstPart_{0};
+    // Large pages for a survey's millions (LargeVector.hpp).
+    LargeVector<std::int32_t> numbers_;
+    LargeVector<std::uint8_t> types_;  // only known types are kept, all below 256
+    LargeVector<std::uint32_t> firstPoint_{0};
+    LargeVector<std::uint32_t> firstPart_{0};
     // Every record's points; z is empty while no record has z, else runs
     // beside the points (0 for the records without).
-    std::vector<GISPoint> points_;
-    std::vector<double> z_;
-    std::vector<std::int32_t> partStarts_;
-    std::vector<std::int32_t> partTypes_;  // beside the part starts once a multipatch is read
+    LargeVector<GISPoint> points_;
+    LargeVector<double> z_;
+    LargeVector<std::int32_t> partStarts_;
+    LargeVector<std::int32_t> partTypes_;  // beside the part starts once a multipatch is read
 };
 
 // Removes leading and trailing blanks; a NUL ends the text.

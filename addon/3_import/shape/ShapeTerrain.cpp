@@ -244,7 +244,7 @@ void ShapeCls::FilterPoints()
     const double d = settings.filterDistance;
     if (d < 0.001)
         return;
-    std::vector<SHPEntityData> others, points;
+    LargeVector<SHPEntityData> others, points;
     for (auto& s : shapes)
         ((s.type == 1 || s.type == 11) ? points : others).push_back(std::move(s));
     // Each point against the points kept before it, through a grid of cells
@@ -349,7 +349,7 @@ void ShapeCls::ApplyZFilter()
                 }
             }
     }
-    std::vector<SHPMeshCoord> kept;
+    LargeVector<SHPMeshCoord> kept;
     kept.reserve(coords.size());
     for (std::size_t i = 0; i < coords.size(); ++i)
         if (!dropped[i])
@@ -364,7 +364,7 @@ void ShapeCls::MoveCutCoords()
     if (!settings.clip)
         return;
     const double* w = settings.clipWindow;
-    std::vector<SHPMeshCoord> kept;
+    LargeVector<SHPMeshCoord> kept;
     bool cut = false;
     for (auto c : coords) {
         if (c.x < w[0] - 1e-7 || c.x > w[2] + 1e-7 || c.y < w[1] - 1e-7 || c.y > w[3] + 1e-7) {
@@ -430,7 +430,7 @@ bool ShapeCls::CreatePointsConstraints(bool releaseShapes)
     createdPoints = createdLines = failed = 0;
     ExtractPoints();
     if (releaseShapes)
-        std::vector<SHPEntityData>().swap(shapes);
+        LargeVector<SHPEntityData>().swap(shapes);
     ApplyZFilter();
     MoveCutCoords();
     ExtractConstraints();
@@ -448,11 +448,12 @@ bool ShapeCls::CreatePointsConstraints(bool releaseShapes)
         int steps = static_cast<int>(std::min<std::size_t>(coords.size(), 0x7FFFFFFF));
         SetPrgPhase(name, steps);
         PrgStepper pointSteps(long(coords.size()));
-        const VF_String none("", VF_String::EncASCII);  // no code, no comment
         for (std::size_t i = 0; i < coords.size(); ++i) {
             pointSteps.Step(long(i + 1));
             const auto& c = coords[i];
-            if (!maker.Point(c.x, c.y, c.z, pointData.layer, none, false, pointData.codeNumber, none)) {
+            // No code, no comment.
+            if (!maker.Point(c.x, c.y, c.z, pointData.layer, std::string_view(), false, pointData.codeNumber,
+                             std::string_view())) {
                 ++failed;
                 return NoError;
             }

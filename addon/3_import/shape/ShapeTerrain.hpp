@@ -109,11 +109,12 @@ public:
     GISCls gis;
     DBFTable dbf;
     bool hasTable = false;
-    std::vector<SHPEntityData> shapes;
+    // The lists of a survey's millions take large pages (LargeVector.hpp).
+    LargeVector<SHPEntityData> shapes;
     SHPLoadData settings;
     long degenerateRings = 0;
-    std::vector<SHPMeshCoord> coords;
-    std::vector<SHPConstraintData> segments;
+    LargeVector<SHPMeshCoord> coords;
+    LargeVector<SHPConstraintData> segments;
     PointData pointData;
     std::int16_t breakPen = 0;
     std::int32_t breakLineType = 0;

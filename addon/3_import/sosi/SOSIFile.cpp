@@ -529,6 +529,19 @@ bool SOSIFileCls::CreateData(bool& created)
         return false;
     const std::int64_t before = createdElements;
     gIsCreating = true;
+    // The elements about to be made, as the records tell (a curve of the
+    // terrain input: a point per vertex and a line per segment): the list of
+    // the add-on's own is taken once at its size, not copied as it grows.
+    std::size_t expected = 0;
+    for (const auto& rec : reader.data) {
+        if (importMode == 0 && rec.typeCode == kSOSIKurve) {
+            const SOSIOType* t = reader.FindType(rec.objType);
+            expected += rec.coords.size() * (t != nullptr && t->include && t->asBreakLines ? 2 : 1);
+        } else {
+            expected += rec.typeCode == kSOSISverm ? rec.coords.size() : 1;
+        }
+    }
+    gIsCreating.Expect(expected);
     const long count = static_cast<long>(reader.data.size());
     short phases = 1;
     InitPrg(phases);

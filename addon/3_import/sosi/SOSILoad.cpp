@@ -480,6 +480,9 @@ bool Begin(SOSIFileCls& sosi)
 
 void Create(SOSIFileCls& sosi)
 {
+    // The records hold all that is made: the files' text, kept for the user
+    // going back to the choices, goes before the elements come.
+    std::vector<SOSIFileData>().swap(sosi.reader.files);
     bool created = false;
     const bool ok = sosi.CreateData(created);
     // Nothing made at all was said by the creation (error 43).
