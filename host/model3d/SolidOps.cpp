@@ -845,6 +845,89 @@ void MeasureInto(const SMesh& mesh, const std::vector<Place>& places, double& vo
     }
 }
 
+// Volume and area of a body's triangles as they are stored (doubles), with the
+// same bounds and tolerances as MeasureInto, in an order of the terms' values.
+// The triangles need not make a valid mesh: the divergence theorem holds for
+// any closed soup. Used where the corefinement's own mesh may differ from one
+// run to the next while the body rounded from it does not.
+void MeasureSoup(const Body& body, double& volume, double& area)
+{
+    using I = CGAL::Interval_nt<false>;
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+    for (FaceView f : body.faces)
+        TriangulateFace(body.vertices, f, triangles);
+    double z0 = INFINITY;
+    for (const Point3& v : body.vertices)
+        z0 = std::min(z0, v.z);
+    if (!std::isfinite(z0))
+        z0 = 0;
+    struct Term {
+        double lo, hi, areaLo, areaHi;
+    };
+    std::vector<Term> terms;
+    terms.reserve(triangles.size());
+    {
+        CGAL::Protect_FPU_rounding<true> guard;
+        for (const auto& t : triangles) {
+            const Point3 &a = body.vertices[t[0]], &b = body.vertices[t[1]], &c = body.vertices[t[2]];
+            const I ux = I(b.x) - a.x, uy = I(b.y) - a.y, uz = I(b.z) - a.z;
+            const I wx = I(c.x) - a.x, wy = I(c.y) - a.y, wz = I(c.z) - a.z;
+            const I nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+            const I faceArea = CGAL::sqrt(CGAL::square(nx) + CGAL::square(ny) + CGAL::square(nz));
+            const I term = nz * ((I(a.z) - z0) + (I(b.z) - z0) + (I(c.z) - z0));
+            terms.push_back({term.inf(), term.sup(), faceArea.inf(), faceArea.sup()});
+        }
+    }
+    std::sort(terms.begin(), terms.end(), [](const Term& a, const Term& b) {
+        return std::tie(a.lo, a.hi, a.areaLo, a.areaHi) < std::tie(b.lo, b.hi, b.areaLo, b.areaHi);
+    });
+    CompensatedSum volLo, volHi, areaLo, areaHi;
+    for (const Term& t : terms) {
+        volLo.Add(t.lo);
+        volHi.Add(t.hi);
+        areaLo.Add(t.areaLo);
+        areaHi.Add(t.areaHi);
+    }
+    auto tight = [](double lo, double hi, double rel) {
+        return hi - lo <= rel * std::max(std::fabs(lo), std::fabs(hi));
+    };
+    if (const double lo = volLo.Value() - volLo.Error(), hi = volHi.Value() + volHi.Error(); tight(lo, hi, 1e-13)) {
+        volume = (lo + hi) / 12;
+    } else {
+        // Each term exactly, in the triangles' stored order: an exact sum does
+        // not depend on it.
+        EK::FT six = 0;
+        const EK::FT ez0(z0);
+        auto P = [&](std::uint32_t i) { return EPoint(body.vertices[i].x, body.vertices[i].y, body.vertices[i].z); };
+        for (std::size_t k = 0; k < triangles.size(); ++k) {
+            const EPoint a = P(triangles[k][0]), b = P(triangles[k][1]), c = P(triangles[k][2]);
+            six += ((b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x())) *
+                   ((a.z() - ez0) + (b.z() - ez0) + (c.z() - ez0));
+            if (k % 64 == 63)
+                six.exact();
+        }
+        volume = Nearest((six / 6).exact());
+    }
+    if (const double lo = areaLo.Value() - areaLo.Error(), hi = areaHi.Value() + areaHi.Error(); tight(lo, hi, 1e-11)) {
+        area = (lo + hi) / 4;
+    } else {
+        std::vector<double> roots;
+        roots.reserve(triangles.size());
+        for (const auto& t : triangles) {
+            const Point3 &a = body.vertices[t[0]], &b = body.vertices[t[1]], &c = body.vertices[t[2]];
+            const EPoint ea(a.x, a.y, a.z);
+            const EK::Vector_3 n =
+                CGAL::cross_product(EPoint(b.x, b.y, b.z) - ea, EPoint(c.x, c.y, c.z) - ea);
+            roots.push_back(std::sqrt(Nearest(n.squared_length().exact())));
+        }
+        std::sort(roots.begin(), roots.end());
+        CompensatedSum twice;
+        for (double r : roots)
+            twice.Add(r);
+        area = twice.Value() / 2;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -1268,8 +1351,16 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
             }
         }
         const std::vector<Place> places = Places(current, &made);
-        MeasureInto(current, places, result.volume, result.area);
         result.body = ToBody(current, places);
+        // One operator after the other, the corefinement's mesh may come out
+        // triangulated apart from run to run (its intermediate results are
+        // not in a canonical order) while the body rounded from it does not:
+        // then the body is measured, so that the same project always reports
+        // the same volumes.
+        if (grouped)
+            MeasureInto(current, places, result.volume, result.area);
+        else
+            MeasureSoup(result.body, result.volume, result.area);
         result.ok = true;
     } catch (const std::exception& e) {
         result.notes.push_back(std::string("solid operations failed: ") + e.what());
