@@ -561,9 +561,9 @@ GSErrCode ACAPI_Element_GetUserData(const API_Elem_Head* head, API_UserData* use
     if (h == nullptr)
         return Done(id, APIERR_MEMFULL);
     stored.CopyNonZeroTo(*h);
-    userData->dataVersion = rec->userData->version;
-    userData->platformSign = rec->userData->platformSign;
-    userData->flags = rec->userData->flags;
+    userData->dataVersion = rec->userData->Version();
+    userData->platformSign = rec->userData->PlatformSign();
+    userData->flags = rec->userData->Flags();
     userData->dataHdl = h;
     return Done(id, NoError);
 }

@@ -1,6 +1,6 @@
 // The project's element records by GUID: an open-addressing table of a
-// 64-bit hash of the GUID and the record, so that finding an element reads
-// one slot in the common case, and a slot costs 16 bytes: an add-on reads
+// 32-bit hash of the GUID and the record, so that finding an element reads
+// one slot in the common case, and a slot costs 12 bytes: an add-on reads
 // every survey point of a terrain by GUID, and a table of linked nodes cost a
 // chain of cache misses for each of them. A slot whose hash matches is
 // confirmed against the record's own GUID, which the caller reads next.
@@ -28,7 +28,7 @@ public:
     {
         if (size_ == 0)
             return nullptr;
-        const std::uint64_t h = HashOf(guid);
+        const std::uint32_t h = HashOf(guid);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.rec == nullptr)
@@ -58,7 +58,7 @@ public:
             return;
         if ((size_ + 1) * 4 > Capacity() * 3)
             Grow();
-        const std::uint64_t h = HashOf(guid);
+        const std::uint32_t h = HashOf(guid);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.rec == nullptr) {
@@ -79,7 +79,7 @@ public:
     {
         if (size_ == 0)
             return false;
-        const std::uint64_t h = HashOf(guid);
+        const std::uint32_t h = HashOf(guid);
         std::size_t i = h & mask_;
         for (;; i = (i + 1) & mask_) {
             if (slots_[i].rec == nullptr)
@@ -110,11 +110,16 @@ public:
     }
 
 private:
-    struct Slot {
-        std::uint64_t hash = 0;
+    // Packed: a table of millions of slots is a third smaller, and a slot
+    // that straddles two cache lines now and then costs less than that.
+    struct __attribute__((packed)) Slot {
+        std::uint32_t hash = 0;
         ElementRec* rec = nullptr;
     };
-    static std::uint64_t HashOf(const GS::Guid& guid)
+    static_assert(sizeof(Slot) == 12);
+    // The table's home slots come from the hash's low bits, so a table holds
+    // at most 2^32 slots.
+    static std::uint32_t HashOf(const GS::Guid& guid)
     {
         std::uint64_t k[2];
         static_assert(sizeof guid == sizeof k);
@@ -123,7 +128,7 @@ private:
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ull;
         h ^= h >> 32;
-        return h;
+        return static_cast<std::uint32_t>(h);
     }
     static bool Same(const ElementRec* rec, const GS::Guid& guid)
     {

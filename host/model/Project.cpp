@@ -195,60 +195,94 @@ bool DbKey::operator<(const DbKey& o) const
     return std::memcmp(&id, &o.id, sizeof id) < 0;
 }
 
+namespace {
+struct DbNumbers {
+    std::vector<DbKey> keys{kFloorPlan};
+    std::map<DbKey, std::uint32_t> byKey{{kFloorPlan, 0}};
+};
+DbNumbers& Numbers()
+{
+    // Never destroyed: records name their databases by position in it.
+    static auto* numbers = new DbNumbers;
+    return *numbers;
+}
+}  // namespace
+
 std::uint32_t DbTag(const DbKey& key)
 {
-    // A project has a handful of databases: a short list searched in order.
-    static std::vector<DbKey> keys{kFloorPlan};
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (keys[i] == key)
-            return static_cast<std::uint32_t>(i);
-    keys.push_back(key);
-    return static_cast<std::uint32_t>(keys.size() - 1);
+    // Nearly every element is on the floor plan.
+    if (key.kind == API_WindowType_FloorPlan && key.id == APINULLGuid)
+        return 0;
+    DbNumbers& n = Numbers();
+    const auto [it, added] = n.byKey.emplace(key, static_cast<std::uint32_t>(n.keys.size()));
+    if (added)
+        n.keys.push_back(key);
+    return it->second;
 }
 
-TypeIndex::Item TypeIndex::ItemOf(std::uint64_t order, ElementRec* rec)
+const DbKey& DbOfTag(std::uint32_t tag) { return Numbers().keys[tag]; }
+
+TypeIndex::Item TypeIndex::ItemOf(const ElementRec& rec)
 {
-    return {order, rec, rec->elem.header.guid, DbTag(rec->db), rec->elem.header.variationID};
+    return {rec.elem.header.guid, rec.db.id.tag, rec.elem.header.variationID};
+}
+
+std::uint64_t TypeIndex::OrderOf(std::uintptr_t item)
+{
+    const ElementRec* rec = RecOf(item);
+    return rec != nullptr ? rec->order : static_cast<std::uint64_t>(item >> 1);
+}
+
+void TypeIndex::PrefetchHead(const ElementRec* rec)
+{
+    if (rec == nullptr)
+        return;
+    // The database (in the head) and the element's header.
+    const char* p = reinterpret_cast<const char*>(rec);
+    __builtin_prefetch(p);
+    __builtin_prefetch(reinterpret_cast<const char*>(&rec->elem.header.guid) + sizeof(API_Guid) - 1);
 }
 
 void TypeIndex::Add(std::uint64_t order, ElementRec* rec)
 {
+    static_assert(alignof(ElementRec) > 1, "a record's address is even, a gap's entry odd");
     hot_ = static_cast<std::size_t>(reinterpret_cast<const char*>(&rec->elem) - reinterpret_cast<const char*>(rec)) +
            RecordBytesOf(rec->elem.header.typeID);
-    if (!items_.empty() && items_.back().order >= order)
+    if (!items_.empty() && lastOrder_ >= order)
         sorted_ = false;
+    lastOrder_ = order;
     if (items_.size() == items_.capacity()) {
         // Doubled as a vector does, with the pages of a large list mapped in
         // one request before the items are moved in.
-        std::vector<Item> grown;
+        std::vector<std::uintptr_t> grown;
         grown.reserve(std::max<std::size_t>(1, 2 * items_.size()));
-        HostMemory::PrepareForWrite(grown.data(), grown.capacity() * sizeof(Item));
+        HostMemory::PrepareForWrite(grown.data(), grown.capacity() * sizeof(std::uintptr_t));
         grown.assign(items_.begin(), items_.end());
         items_.swap(grown);
     }
-    items_.push_back(ItemOf(order, rec));
+    items_.push_back(reinterpret_cast<std::uintptr_t>(rec));
 }
 
-void TypeIndex::Refresh(std::uint64_t order, ElementRec* rec)
+std::vector<std::uintptr_t>::iterator TypeIndex::Search(std::uint64_t order) const
 {
     Tidy();
-    auto it = std::lower_bound(items_.begin(), items_.end(), order,
-                               [](const Item& i, std::uint64_t o) { return i.order < o; });
-    for (; it != items_.end() && it->order == order; ++it)
-        if (it->rec == rec) {
-            *it = ItemOf(order, rec);
-            return;
-        }
+    return std::lower_bound(items_.begin(), items_.end(), order,
+                            [](std::uintptr_t i, std::uint64_t o) { return OrderOf(i) < o; });
+}
+
+std::size_t TypeIndex::Locate(std::uint64_t order) const
+{
+    for (auto it = Search(order); it != items_.end() && OrderOf(*it) == order; ++it)
+        if (RecOf(*it) != nullptr)
+            return static_cast<std::size_t>(it - items_.begin());
+    return items_.size();
 }
 
 void TypeIndex::Remove(std::uint64_t order)
 {
-    Tidy();
-    auto it = std::lower_bound(items_.begin(), items_.end(), order,
-                               [](const Item& i, std::uint64_t o) { return i.order < o; });
-    for (; it != items_.end() && it->order == order; ++it)
-        if (it->rec != nullptr) {
-            it->rec = nullptr;
+    for (auto it = Search(order); it != items_.end() && OrderOf(*it) == order; ++it)
+        if (RecOf(*it) != nullptr) {
+            *it = static_cast<std::uintptr_t>(order << 1 | 1);
             ++gaps_;
             return;
         }
@@ -257,11 +291,12 @@ void TypeIndex::Remove(std::uint64_t order)
 void TypeIndex::Tidy() const
 {
     if (!sorted_ || 2 * gaps_ > items_.size()) {
-        std::erase_if(items_, [](const Item& i) { return i.rec == nullptr; });
+        std::erase_if(items_, [](std::uintptr_t i) { return RecOf(i) == nullptr; });
         gaps_ = 0;
     }
     if (!sorted_) {
-        std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+        std::stable_sort(items_.begin(), items_.end(),
+                         [](std::uintptr_t a, std::uintptr_t b) { return OrderOf(a) < OrderOf(b); });
         sorted_ = true;
     }
 }
@@ -270,22 +305,19 @@ ElementRec* TypeIndex::Follow(std::size_t& next, const API_Guid& guid) const
 {
     if (next >= items_.size())
         return nullptr;
-    ElementRec* rec = items_[next].rec;
-    if (rec == nullptr || !(items_[next].guid == guid))
+    ElementRec* rec = RecOf(items_[next]);
+    if (rec == nullptr || !(rec->elem.header.guid == guid))
         return nullptr;
     ++next;
     if (next + kAhead < items_.size())
-        Prefetch(items_[next + kAhead].rec, hot_);
+        Prefetch(RecOf(items_[next + kAhead]), hot_);
     // The user data of a record two reads ahead (its record was asked for a
-    // few reads ago): a read copies all of it, so ask for all of its lines at
-    // once, early enough for them to arrive.
+    // few reads ago), early enough for it to arrive.
     const std::size_t soon = next + kUserDataAhead;
-    if (soon < items_.size() && items_[soon].rec != nullptr && items_[soon].rec->userData) {
-        const UserDataRec& data = *items_[soon].rec->userData;
-        const char* at = data.StoredData();
-        const char* end = at + std::min<std::size_t>(data.StoredSize(), 2048);
-        for (; at < end; at += 64)
-            __builtin_prefetch(at);
+    if (soon < items_.size()) {
+        const ElementRec* ahead = RecOf(items_[soon]);
+        if (ahead != nullptr && ahead->userData)
+            ahead->userData->Prefetch();
     }
     return rec;
 }
@@ -295,8 +327,8 @@ bool TypeIndex::PositionAfter(std::uint64_t order, std::size_t& next) const
     if (!sorted_)
         return false;
     auto it = std::lower_bound(items_.begin(), items_.end(), order,
-                               [](const Item& i, std::uint64_t o) { return i.order < o; });
-    if (it == items_.end() || it->order != order)
+                               [](std::uintptr_t i, std::uint64_t o) { return OrderOf(i) < o; });
+    if (it == items_.end() || OrderOf(*it) != order)
         return false;
     next = static_cast<std::size_t>(it - items_.begin()) + 1;
     return true;
@@ -480,13 +512,56 @@ std::size_t GetCount(const char*& at)
             return v;
     }
 }
+
+std::uint32_t ZigZag(std::int32_t v) { return (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31); }
+std::int32_t UnZigZag(std::uint32_t v) { return static_cast<std::int32_t>(v >> 1) ^ -static_cast<std::int32_t>(v & 1); }
+
+// A block of user data: from the pool up to a record's size, else the heap's.
+unsigned char* NewBlock(std::size_t bytes)
+{
+#if LANTOVA_RECORD_POOL
+    if (bytes <= kLargest)
+        return static_cast<unsigned char*>(Pool().Take((bytes + 7) & ~std::size_t{7}));
+#endif
+    return static_cast<unsigned char*>(::operator new(bytes));
+}
 }  // namespace
+
+UserDataRec::Head UserDataRec::HeadOf(const unsigned char* block)
+{
+    Head h;
+    if (block == nullptr)
+        return h;
+    const char* at = reinterpret_cast<const char*>(block);
+    h.size = static_cast<std::uint32_t>(GetCount(at));
+    h.stored = static_cast<std::uint32_t>(GetCount(at));
+    h.version = static_cast<std::int16_t>(UnZigZag(static_cast<std::uint32_t>(GetCount(at))));
+    std::uint16_t sign = 0;
+    std::memcpy(&sign, at, 2);
+    at += 2;
+    h.sign = static_cast<std::int16_t>(sign);
+    h.flags = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetCount(at)));
+    h.length = static_cast<std::uint32_t>(at - reinterpret_cast<const char*>(block));
+    return h;
+}
+
+const char* UserDataRec::StoredData() const
+{
+    return block_ != nullptr ? reinterpret_cast<const char*>(block_) + HeadOf(block_).length : nullptr;
+}
 
 void UserDataRec::Assign(const char* data, std::size_t n)
 {
-    // The pieces gather in a scratch list and are stored in one allocation
-    // of their exact size: a million points' records, one block each.
+    const Head h = HeadOf(block_);
+    Assign(h.version, h.sign, h.flags, data, n);
+}
+
+void UserDataRec::Assign(std::int16_t v, std::int16_t sign, std::int32_t f, const char* data, std::size_t n)
+{
+    // The head and the pieces gather in a scratch list and are stored in one
+    // allocation of their exact size: a million points' records, one block each.
     static thread_local std::vector<char> pieces;
+    static thread_local std::vector<char> head;
     pieces.clear();
     // Past the zeros from i: whole words first (a record is mostly zeros).
     const auto skipZeros = [&](std::size_t i) {
@@ -516,38 +591,30 @@ void UserDataRec::Assign(const char* data, std::size_t n)
         pieces.insert(pieces.end(), data + start, data + end);
         done = end;
     }
+    head.clear();
+    PutCount(head, static_cast<std::uint32_t>(n));
+    PutCount(head, static_cast<std::uint32_t>(pieces.size()));
+    PutCount(head, ZigZag(v));
+    const auto s = static_cast<std::uint16_t>(sign);
+    head.push_back(static_cast<char>(s & 0xFF));
+    head.push_back(static_cast<char>(s >> 8));
+    PutCount(head, static_cast<std::uint32_t>(f));
     // Data of no bytes has a block too: a record's slot tells data from none by it.
-    Block* block = NewBlock(pieces.size());
-    block->size = static_cast<std::uint32_t>(n);
-    block->stored = static_cast<std::uint32_t>(pieces.size());
+    unsigned char* block = NewBlock(head.size() + pieces.size());
+    std::memcpy(block, head.data(), head.size());
     if (!pieces.empty())
-        std::memcpy(block + 1, pieces.data(), pieces.size());
+        std::memcpy(block + head.size(), pieces.data(), pieces.size());
     FreeBlock(block_);
     block_ = block;
 }
 
-namespace {
-// A block of user data: from the pool up to a record's size, else the heap's.
-std::size_t BlockBytes(std::size_t stored) { return (8 + stored + 7) & ~std::size_t{7}; }
-}  // namespace
-
-UserDataRec::Block* UserDataRec::NewBlock(std::size_t stored)
-{
-    static_assert(sizeof(Block) == 8);
-    const std::size_t bytes = BlockBytes(stored);
-#if LANTOVA_RECORD_POOL
-    if (bytes <= kLargest)
-        return static_cast<Block*>(Pool().Take(bytes));
-#endif
-    return static_cast<Block*>(::operator new(bytes));
-}
-
-void UserDataRec::FreeBlock(Block* block)
+void UserDataRec::FreeBlock(unsigned char* block)
 {
     if (block == nullptr)
         return;
 #if LANTOVA_RECORD_POOL
-    if (BlockBytes(block->stored) <= kLargest) {
+    const Head h = HeadOf(block);
+    if (h.length + h.stored <= kLargest) {
         Pool().Give(block);
         return;
     }
@@ -555,19 +622,20 @@ void UserDataRec::FreeBlock(Block* block)
     ::operator delete(static_cast<void*>(block));
 }
 
-UserDataRec::UserDataRec(const UserDataRec& o) : version(o.version), platformSign(o.platformSign), flags(o.flags)
+UserDataRec::UserDataRec(const UserDataRec& o)
 {
     if (o.block_ != nullptr) {
-        block_ = NewBlock(o.block_->stored);
-        std::memcpy(static_cast<void*>(block_), o.block_, sizeof(Block) + o.block_->stored);
+        const Head h = HeadOf(o.block_);
+        block_ = NewBlock(h.length + h.stored);
+        std::memcpy(block_, o.block_, h.length + h.stored);
     }
 }
 
 bool UserDataRec::operator==(const UserDataRec& o) const
 {
-    return version == o.version && platformSign == o.platformSign && flags == o.flags && Size() == o.Size() &&
-           StoredSize() == o.StoredSize() &&
-           (StoredSize() == 0 || std::memcmp(StoredData(), o.StoredData(), StoredSize()) == 0);
+    const Head a = HeadOf(block_), b = HeadOf(o.block_);
+    return a.version == b.version && a.sign == b.sign && a.flags == b.flags && a.size == b.size &&
+           a.stored == b.stored && (a.stored == 0 || std::memcmp(StoredData(), o.StoredData(), a.stored) == 0);
 }
 
 void UserDataRec::CopyNonZeroTo(char* out) const
@@ -737,8 +805,41 @@ std::shared_ptr<const ElementRec> ShareStored(const ElementRec& rec)
     return std::shared_ptr<const ElementRec>(StoredRec::Make(ElementRec(rec)), StoredRec::Deleter{});
 }
 
+std::uint64_t ElementList::OrderOf(Entry e)
+{
+    const ElementRec* rec = RecOf(e);
+    return rec != nullptr ? rec->order : static_cast<std::uint64_t>(e >> 1);
+}
+
+ElementList::ElementList(ElementList&& o) noexcept
+    : run_(std::move(o.run_)), aside_(std::move(o.aside_)), live_(o.live_), gaps_(o.gaps_)
+{
+    o.run_.clear();
+    o.aside_.clear();
+    o.live_ = o.gaps_ = 0;
+}
+
+ElementList& ElementList::operator=(ElementList&& o) noexcept
+{
+    if (this != &o) {
+        clear();
+        run_.swap(o.run_);
+        aside_.swap(o.aside_);
+        std::swap(live_, o.live_);
+        std::swap(gaps_, o.gaps_);
+    }
+    return *this;
+}
+
+void ElementList::FreeRun()
+{
+    for (const Entry e : run_)
+        StoredRec::Free(RecOf(e));
+}
+
 void ElementList::clear()
 {
+    FreeRun();
     run_.clear();
     aside_.clear();
     live_ = 0;
@@ -747,11 +848,11 @@ void ElementList::clear()
 
 ElementList::Entry* ElementList::InRun(std::uint64_t order) const
 {
-    if (run_.empty() || order > run_.back().order)
+    if (run_.empty() || order > OrderOf(run_.back()))
         return nullptr;
     auto at = std::lower_bound(run_.begin(), run_.end(), order,
-                               [](const Entry& e, std::uint64_t o) { return e.order < o; });
-    return at != run_.end() && at->order == order ? &*at : nullptr;
+                               [](Entry e, std::uint64_t o) { return OrderOf(e) < o; });
+    return at != run_.end() && OrderOf(*at) == order ? &*at : nullptr;
 }
 
 ElementRec& ElementList::Replace(RecPtr& at, ElementRec&& rec)
@@ -765,22 +866,37 @@ ElementRec& ElementList::Replace(RecPtr& at, ElementRec&& rec)
     return *at;
 }
 
+ElementRec& ElementList::Replace(Entry& at, ElementRec&& rec)
+{
+    ElementRec* old = RecOf(at);
+    if (rec.span <= old->room) {
+        *old = std::move(rec);
+        return *old;
+    }
+    RecPtr made = MakeStored(std::move(rec));
+    at = reinterpret_cast<Entry>(made.get());
+    StoredRec::Free(old);
+    return *made.release();
+}
+
 ElementRec& ElementList::Put(std::uint64_t order, ElementRec&& rec)
 {
+    rec.order = order;  // the run finds its records by the order they hold
     // A new element goes last: put in place at the end without a search.
-    if (run_.empty() || order > run_.back().order) {
-        run_.push_back(Entry{order, MakeStored(std::move(rec))});
+    if (run_.empty() || order > OrderOf(run_.back())) {
+        RecPtr made = MakeStored(std::move(rec));
+        run_.push_back(reinterpret_cast<Entry>(made.get()));
         ++live_;
-        return *run_.back().rec;
+        return *made.release();
     }
     if (Entry* e = InRun(order)) {
-        if (e->rec != nullptr)
-            return Replace(e->rec, std::move(rec));
+        if (RecOf(*e) != nullptr)
+            return Replace(*e, std::move(rec));
         // Back into its gap (undo of a removal).
-        e->rec = MakeStored(std::move(rec));
+        *e = reinterpret_cast<Entry>(MakeStored(std::move(rec)).release());
         --gaps_;
         ++live_;
-        return *e->rec;
+        return *RecOf(*e);
     }
     if (auto it = aside_.find(order); it != aside_.end())
         return Replace(it->second, std::move(rec));
@@ -793,10 +909,12 @@ ElementRec& ElementList::Put(std::uint64_t order, ElementRec&& rec)
 
 RecPtr ElementList::Take(std::uint64_t order)
 {
-    if (Entry* e = InRun(order); e != nullptr && e->rec != nullptr) {
+    if (Entry* e = InRun(order); e != nullptr && RecOf(*e) != nullptr) {
+        RecPtr rec(RecOf(*e));
+        *e = GapOf(order);
         ++gaps_;
         --live_;
-        return std::move(e->rec);
+        return rec;
     }
     if (auto it = aside_.find(order); it != aside_.end()) {
         RecPtr rec = std::move(it->second);
@@ -819,15 +937,18 @@ void ElementList::Merge() const
     auto a = run_.begin();
     auto b = aside_.begin();
     while (a != run_.end() || b != aside_.end()) {
-        if (b == aside_.end() || (a != run_.end() && a->order < b->first)) {
-            if (a->rec != nullptr)
-                merged.push_back(std::move(*a));
+        if (b == aside_.end() || (a != run_.end() && OrderOf(*a) < b->first)) {
+            if (RecOf(*a) != nullptr)
+                merged.push_back(*a);
             ++a;
         } else {
-            merged.push_back(Entry{b->first, std::move(b->second)});
+            merged.push_back(reinterpret_cast<Entry>(b->second.get()));
             ++b;
         }
     }
+    // Every record is in `merged` now: the side map lets go of its own.
+    for (auto& [order, rec] : aside_)
+        rec.release();
     run_ = std::move(merged);
     aside_.clear();
     gaps_ = 0;
@@ -854,12 +975,15 @@ void PutElement(ElementRec&& rec)
     if (!p.deletedGuids.empty())
         p.deletedGuids.erase(g);
     const std::uint64_t order = rec.order;
+    // The listed entry is found while the record it names is still there.
+    TypeIndex* index = listed ? &p.byType[type] : nullptr;
+    const std::size_t at = listed ? index->Locate(order) : 0;
     ElementRec& slot = p.elements.Put(order, std::move(rec));
     p.byGuid.Put(g, &slot);
     if (!listed)
         p.byType[type].Add(order, &slot);
     else
-        p.byType[type].Refresh(order, &slot);
+        index->Replaced(at, &slot);
 }
 
 namespace {

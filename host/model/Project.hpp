@@ -48,26 +48,17 @@ const DbKey k3D{API_WindowType_3D, APINULLGuid};
 // with the count of zeros before it; the zeros after the last piece are
 // implied by the size.
 struct UserDataRec {
-    std::int16_t version = 0;
-    std::int16_t platformSign = 0;
-    std::int32_t flags = 0;
-
     UserDataRec() = default;
     UserDataRec(std::int16_t v, std::int16_t sign, std::int32_t f, const char* data, std::size_t n)
-        : version(v), platformSign(sign), flags(f)
     {
-        Assign(data, n);
+        Assign(v, sign, f, data, n);
     }
     UserDataRec(std::int16_t v, std::int16_t sign, std::int32_t f, const std::vector<char>& data)
         : UserDataRec(v, sign, f, data.data(), data.size())
     {
     }
     UserDataRec(const UserDataRec& o);
-    UserDataRec(UserDataRec&& o) noexcept
-        : version(o.version), platformSign(o.platformSign), flags(o.flags), block_(o.block_)
-    {
-        o.block_ = nullptr;
-    }
+    UserDataRec(UserDataRec&& o) noexcept : block_(o.block_) { o.block_ = nullptr; }
     UserDataRec& operator=(const UserDataRec& o)
     {
         if (this != &o)
@@ -76,16 +67,17 @@ struct UserDataRec {
     }
     UserDataRec& operator=(UserDataRec&& o) noexcept
     {
-        std::swap(version, o.version);
-        std::swap(platformSign, o.platformSign);
-        std::swap(flags, o.flags);
         std::swap(block_, o.block_);
         return *this;
     }
     ~UserDataRec() { FreeBlock(block_); }
 
+    // Replaces the bytes; the version, sign and flags stay.
     void Assign(const char* data, std::size_t n);
-    std::size_t Size() const { return block_ != nullptr ? block_->size : 0; }
+    std::int16_t Version() const { return HeadOf(block_).version; }
+    std::int16_t PlatformSign() const { return HeadOf(block_).sign; }
+    std::int32_t Flags() const { return HeadOf(block_).flags; }
+    std::size_t Size() const { return HeadOf(block_).size; }
     // All the bytes, zeros included.
     std::vector<char> Bytes() const
     {
@@ -101,25 +93,40 @@ struct UserDataRec {
     }
     // Writes the stored pieces to `out`, which already holds Size() zeros.
     void CopyNonZeroTo(char* out) const;
-    // The stored form (for a prefetch of what a read will touch).
-    const char* StoredData() const { return block_ != nullptr ? reinterpret_cast<const char*>(block_ + 1) : nullptr; }
-    std::size_t StoredSize() const { return block_ != nullptr ? block_->stored : 0; }
+    // The stored form.
+    const char* StoredData() const;
+    std::size_t StoredSize() const { return HeadOf(block_).stored; }
+    // Asks for the first bytes of the stored form, for a read to come.
+    void Prefetch() const
+    {
+        if (block_ != nullptr) {
+            __builtin_prefetch(block_);
+            __builtin_prefetch(block_ + 64);
+        }
+    }
     bool operator==(const UserDataRec& o) const;
 
 private:
     friend class UserDataSlot;
-    // The size and the stored form in one heap block, so that a record's
-    // user data costs a pointer beside it: the stored form is the pieces one
-    // after the other, each the zeros before it and its length (two counts of
-    // 7-bit groups), then its bytes. Data given has a block, an empty one for no
+    // Everything in one heap block, so that a record's user data costs a
+    // pointer beside it: a head of counts of 7-bit groups (the size, the
+    // stored form's length, the version and the flags; the sign as two
+    // bytes), 7 bytes for a survey point's, then the stored form: the pieces
+    // one after the other, each the zeros before it and its length (two
+    // counts), then its bytes. Data given has a block, an empty one for no
     // bytes; only a record made empty or moved from has none.
-    struct Block {
+    struct Head {
         std::uint32_t size = 0;
         std::uint32_t stored = 0;
+        std::int16_t version = 0;
+        std::int16_t sign = 0;
+        std::int32_t flags = 0;
+        std::uint32_t length = 0;  // of the head's encoding
     };
-    static Block* NewBlock(std::size_t stored);
-    static void FreeBlock(Block* block);
-    Block* block_ = nullptr;
+    static Head HeadOf(const unsigned char* block);
+    void Assign(std::int16_t v, std::int16_t sign, std::int32_t f, const char* data, std::size_t n);
+    static void FreeBlock(unsigned char* block);
+    unsigned char* block_ = nullptr;
 };
 
 // An element's user data or none, as an optional would hold it but in the
@@ -179,24 +186,51 @@ private:
     UserDataRec rec_;
 };
 
+std::uint64_t NextGeneration();
+
+// A database as a small number, the same for the life of the process: the
+// floor plan is 0. A type's index keeps its records' databases this way.
+std::uint32_t DbTag(const DbKey& key);
+// The database of a number DbTag gave.
+const DbKey& DbOfTag(std::uint32_t tag);
+
+// A record's database in 8 bytes: its kind, and its number (DbTag) in place
+// of the 16-byte id. Reads as a DbKey: `db.kind` and `db.id` are there as a
+// key's are, and it converts to and compares with one.
+struct DbSlot {
+    struct Id {
+        std::uint32_t tag = 0;
+        operator API_Guid() const { return DbOfTag(tag).id; }
+        bool operator==(const API_Guid& g) const { return DbOfTag(tag).id == g; }
+    };
+    API_WindowTypeID kind = API_WindowType_FloorPlan;
+    Id id;
+
+    DbSlot() = default;
+    DbSlot(const DbKey& key) : kind(key.kind), id{DbTag(key)} {}
+    operator DbKey() const { return DbOfTag(id.tag); }
+    bool operator==(const DbKey& key) const { return kind == key.kind && DbOfTag(id.tag).id == key.id; }
+    bool operator==(const DbSlot& o) const { return id.tag == o.id.tag; }
+};
+
 struct ElementRec {
     // What a listing and its reads touch comes first and close together: an
     // add-on reads a large site's points one after the other, and every
-    // cache line of a record it needs is a miss. The fields are packed so
-    // that the element starts 64 bytes in.
+    // cache line of a record it needs is a miss. The head is 40 bytes: a
+    // command makes a million of them.
     UserDataSlot userData;
-    DbKey db;
-    std::uint32_t unId = 0;
+    DbSlot db;
     std::uint64_t order = 0;  // creation order; an element restored by undo keeps it
     MemoSlot memo;
+    std::uint32_t unId = 0;
     // The bytes of `elem` a read copies out: its type's part, or more when
     // the bytes after it are not all zero (SetSpan keeps it).
     std::uint16_t span = sizeof(API_Element);
     // The bytes of `elem` this record's storage holds: all of it for a record
     // made as a value, its span for one the project stores (StoreRec), so a
     // survey point costs its own part, not the largest type's.
-    std::uint16_t room = sizeof(API_Element);
-    bool observed = false;
+    std::uint16_t room : 15 = sizeof(API_Element);
+    bool observed : 1 = false;
     // Last, so that a stored record ends where its span does. Whatever reads
     // it whole from a stored record reads past its end: copy it with CopyElem.
     API_Element elem;
@@ -253,24 +287,25 @@ inline RecPtr MakeStored(ElementRec rec) { return RecPtr(StoredRec::Make(std::mo
 std::shared_ptr<const ElementRec> ShareStored(const ElementRec& rec);
 
 // The project's records by creation order. Each record is held at its span
-// and named from a dense run of (order, record) entries, one 16-byte entry
-// per element instead of a tree node: iterating gives (order, record) pairs
-// in creation order as a map of records would.
+// and named from a dense run of entries, 8 bytes per element instead of a
+// tree node: the record's address, its order read from the record.
+// Iterating gives (order, record) pairs in creation order as a map of records
+// would.
 //
-// A removal leaves a gap in the run (its order stays, its record goes), so
-// undo puts a record back in the same place without shifting anything. A
-// record put back before the last order whose gap is gone waits in a small
-// side map until the next listing or until there are many. Listing
-// (begin()) merges those and closes the gaps when they are many: a loop that
-// removes records must not start another listing inside it. Records never
-// move, so pointers to them (the GUID table, the type indexes) stay valid
-// until the record is removed or replaced.
+// A removal leaves a gap in the run (an odd entry: the order of the record it
+// held), so undo puts a record back in the same place without shifting
+// anything. A record put back before the last order whose gap is gone waits
+// in a small side map until the next listing or until there are many.
+// Listing (begin()) merges those and closes the gaps when they are many: a
+// loop that removes records must not start another listing inside it.
+// Records never move, so pointers to them (the GUID table, the type indexes)
+// stay valid until the record is removed or replaced.
 class ElementList {
-    struct Entry {
-        std::uint64_t order = 0;
-        RecPtr rec;  // null: a gap
-    };
+    using Entry = std::uintptr_t;  // a record it owns, or a gap: order * 2 + 1
     using Run = std::deque<Entry>;
+    static ElementRec* RecOf(Entry e) { return (e & 1) != 0 ? nullptr : reinterpret_cast<ElementRec*>(e); }
+    static std::uint64_t OrderOf(Entry e);
+    static Entry GapOf(std::uint64_t order) { return static_cast<Entry>(order << 1 | 1); }
 
     template <class List, class Rec>
     class Iter {
@@ -291,8 +326,8 @@ class ElementList {
         }
         reference operator*() const
         {
-            const Entry& e = list_->run_[at_];
-            return {e.order, *e.rec};
+            Rec* rec = RecOf(list_->run_[at_]);
+            return {rec->order, *rec};
         }
         Arrow operator->() const { return Arrow{**this}; }
         Iter& operator++()
@@ -323,7 +358,7 @@ class ElementList {
         {
             if (list_ == nullptr)
                 return;
-            while (at_ < list_->run_.size() && list_->run_[at_].rec == nullptr)
+            while (at_ < list_->run_.size() && RecOf(list_->run_[at_]) == nullptr)
                 ++at_;
         }
         List* list_ = nullptr;
@@ -335,8 +370,9 @@ public:
     using const_iterator = Iter<const ElementList, const ElementRec>;
 
     ElementList() = default;
-    ElementList(ElementList&&) noexcept = default;
-    ElementList& operator=(ElementList&&) noexcept = default;
+    ElementList(ElementList&& o) noexcept;
+    ElementList& operator=(ElementList&& o) noexcept;
+    ~ElementList() { FreeRun(); }
 
     iterator begin()
     {
@@ -365,9 +401,11 @@ private:
     // Merges the records waiting aside and closes the gaps when they are many.
     void Tidy() const;
     void Merge() const;
+    void FreeRun();
     // The entry of this order in the run, or null.
     Entry* InRun(std::uint64_t order) const;
     static ElementRec& Replace(RecPtr& at, ElementRec&& rec);
+    static ElementRec& Replace(Entry& at, ElementRec&& rec);
 
     mutable Run run_;  // by order, gaps included
     mutable std::map<std::uint64_t, RecPtr> aside_;  // all before the run's last order
@@ -406,35 +444,37 @@ struct RenderEngine {
     std::u16string menuName;
 };
 
-std::uint64_t NextGeneration();
-
-// A database as a small number, the same for the life of the process: the
-// floor plan is 0. A type's index keeps its records' databases this way.
-std::uint32_t DbTag(const DbKey& key);
-
 // The records of one element type in creation order: listing a type reads
 // these, not every element of the project (a terrain's points are listed
 // among a million other elements). Removals leave a gap that a later listing
 // closes; records put back out of order are sorted when next listed.
 //
-// Beside each record it keeps what a listing without filters and a read
-// check of it ask (its GUID, database and variation, none of which change
-// while the record is listed): such a listing reads one dense array and none
-// of the records, which are large and far apart.
+// An entry is the record's address and nothing else, 8 bytes for each of a
+// million points: what a listing asks of a record (its GUID, database,
+// variation and order) is read from the record, whose head and element
+// header lie together and are fetched a few entries ahead. A gap keeps the
+// order of the record it held (odd, as no record address is), so that a
+// search by order never reads a freed record.
 class TypeIndex {
 public:
+    // What a listing without filters and a read check ask of a record.
     struct Item {
-        std::uint64_t order = 0;
-        ElementRec* rec = nullptr;  // null: a gap
         API_Guid guid{};
         std::uint32_t db = 0;  // DbTag of the record's database
         API_ElemVariationID variation{};
     };
 
-    // Lists a record placed in the project (its fields are read here).
+    // Lists a record placed in the project.
     void Add(std::uint64_t order, ElementRec* rec);
-    // A listed record was replaced by one of the same order: its fields are read again.
-    void Refresh(std::uint64_t order, ElementRec* rec);
+    // The position of the listed record of this order (Size() when there is
+    // none), to be handed to Replaced once the record is replaced by one of
+    // the same order: asked for while the old record is still there.
+    std::size_t Locate(std::uint64_t order) const;
+    void Replaced(std::size_t at, ElementRec* rec)
+    {
+        if (at < items_.size())
+            items_[at] = reinterpret_cast<std::uintptr_t>(rec);
+    }
     void Remove(std::uint64_t order);
     // Listed records, gaps included (an upper bound of a listing's length).
     std::size_t Size() const { return items_.size(); }
@@ -448,20 +488,23 @@ public:
             // A listing reads each record's header where the record lives: ask
             // for the records a few places ahead before they are needed.
             if (i + kAhead < n)
-                Prefetch(items_[i + kAhead].rec, hot_);
-            if (items_[i].rec != nullptr)
-                visit(*items_[i].rec);
+                Prefetch(RecOf(items_[i + kAhead]), hot_);
+            if (ElementRec* rec = RecOf(items_[i]))
+                visit(*rec);
         }
     }
-    // visit(item) for every listed record, in creation order; the records
-    // themselves are not read.
+    // visit(item) for every listed record, in creation order.
     template <class Visit>
     void ForEachItem(Visit&& visit) const
     {
         Tidy();
-        for (const Item& item : items_)
-            if (item.rec != nullptr)
-                visit(item);
+        const std::size_t n = items_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                PrefetchHead(RecOf(items_[i + kAhead]));
+            if (const ElementRec* rec = RecOf(items_[i]))
+                visit(ItemOf(*rec));
+        }
     }
 
     // Reading along a listing: the record at `next` when it has this GUID
@@ -477,13 +520,21 @@ public:
 private:
     static constexpr std::size_t kAhead = 6;
     static constexpr std::size_t kUserDataAhead = 2;
-    static Item ItemOf(std::uint64_t order, ElementRec* rec);
+    static ElementRec* RecOf(std::uintptr_t item)
+    {
+        return (item & 1) != 0 ? nullptr : reinterpret_cast<ElementRec*>(item);
+    }
+    static std::uint64_t OrderOf(std::uintptr_t item);
+    static Item ItemOf(const ElementRec& rec);
+    static void PrefetchHead(const ElementRec* rec);
+    std::vector<std::uintptr_t>::iterator Search(std::uint64_t order) const;
     void Tidy() const;
-    mutable std::vector<Item> items_;
+    mutable std::vector<std::uintptr_t> items_;  // a record, or a gap: its order * 2 + 1
     // What a read of a listed record touches: the record's head and its
     // type's part of the element (known without reading the record, which
     // the prefetch has not brought in yet).
     std::size_t hot_ = 0;
+    std::uint64_t lastOrder_ = 0;  // of the last record added
     mutable bool sorted_ = true;
     mutable std::size_t gaps_ = 0;
 };

@@ -1182,11 +1182,11 @@ void ElementOut(JsonOut& o, std::uint64_t order, const ElementRec& rec)
         o.Key("userData");
         o.BeginObject();
         o.Key("version");
-        o.Int(u.version);
+        o.Int(u.Version());
         o.Key("platformSign");
-        o.Int(u.platformSign);
+        o.Int(u.PlatformSign());
         o.Key("flags");
-        o.Int(u.flags);
+        o.Int(u.Flags());
         o.Key("data");
         o.Base64(u.Bytes().data(), u.Size());
         o.EndObject();

@@ -36,7 +36,7 @@ protected:
     {
         const HostModel::UserDataRec* rec = Stored(guid);
         EXPECT_NE(rec, nullptr);
-        return rec != nullptr ? Kept{guid, rec->Bytes(), rec->version, rec->platformSign} : Kept{guid, {}, 0, 0};
+        return rec != nullptr ? Kept{guid, rec->Bytes(), rec->Version(), rec->PlatformSign()} : Kept{guid, {}, 0, 0};
     }
     void SaveCloseOpen()
     {
@@ -52,8 +52,8 @@ protected:
             const HostModel::UserDataRec* rec = Stored(k.guid);
             ASSERT_NE(rec, nullptr) << GuidString(k.guid);
             EXPECT_EQ(rec->Bytes(), k.bytes) << GuidString(k.guid);
-            EXPECT_EQ(rec->version, k.version);
-            EXPECT_EQ(rec->platformSign, k.sign);
+            EXPECT_EQ(rec->Version(), k.version);
+            EXPECT_EQ(rec->PlatformSign(), k.sign);
         }
     }
 };
@@ -113,8 +113,8 @@ TEST_F(UserDataProjectTest, AnOldRecordIsReadFromTheProjectAndRewrittenAsCurrent
     SaveCloseOpen();
     const HostModel::UserDataRec* rec = Stored(point);
     ASSERT_NE(rec, nullptr);
-    EXPECT_EQ(rec->version, 1);
-    EXPECT_EQ(rec->platformSign, 0x6D6D);
+    EXPECT_EQ(rec->Version(), 1);
+    EXPECT_EQ(rec->PlatformSign(), 0x6D6D);
     EXPECT_EQ(rec->Bytes(), Golden(54, {{0, "1"}, {2, "12.5"}, {28, "P7"}}));
 
     InStep([&] {
@@ -130,7 +130,7 @@ TEST_F(UserDataProjectTest, AnOldRecordIsReadFromTheProjectAndRewrittenAsCurrent
     SaveCloseOpen();
     rec = Stored(point);
     ASSERT_NE(rec, nullptr);
-    EXPECT_EQ(rec->version, 2);
+    EXPECT_EQ(rec->Version(), 2);
     EXPECT_EQ(rec->Bytes(), Golden(750, {{0, "1"}, {1, "12.5"}, {27, "P7"}}));
     EXPECT_EQ(StoredBytes(mesh),
               Golden(750, {{0, "5"}, {53, "0A1B2C3D-0000-4000-8000-0"}, {653, "0"}, {673, "0"}, {693, "0"}}));

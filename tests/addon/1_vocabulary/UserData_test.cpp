@@ -101,9 +101,9 @@ TEST_F(UserDataTest, EachKindWritesItsFieldsAtTheirOffsetsAndZerosElsewhere)
             ASSERT_TRUE(ud.LinkEntity(row.kind, e.header));
             const HostModel::UserDataRec* rec = Stored(g);
             ASSERT_NE(rec, nullptr);
-            EXPECT_EQ(rec->version, 2);
-            EXPECT_EQ(rec->platformSign, 0x6D6D);
-            EXPECT_EQ(rec->flags, 0);
+            EXPECT_EQ(rec->Version(), 2);
+            EXPECT_EQ(rec->PlatformSign(), 0x6D6D);
+            EXPECT_EQ(rec->Flags(), 0);
             std::vector<char> golden(750, 0);
             for (const auto& [offset, text] : row.bytes)
                 std::memcpy(golden.data() + offset, text.data(), text.size());
@@ -476,8 +476,8 @@ TEST_F(UserDataTest, OldFormRoundTripThroughConversionGivesTheCurrentForm)
         EXPECT_TRUE(w.comment.IsEmpty());
         const HostModel::UserDataRec* rec = Stored(p.header.guid);
         ASSERT_NE(rec, nullptr);
-        EXPECT_EQ(rec->version, 1);
-        EXPECT_EQ(rec->platformSign, 0x6D6D);
+        EXPECT_EQ(rec->Version(), 1);
+        EXPECT_EQ(rec->PlatformSign(), 0x6D6D);
         EXPECT_EQ(rec->Bytes(), Golden(54, {{0, "1"}, {2, "12.5"}, {28, "P7"}}));
 
         UserData r;
@@ -486,7 +486,7 @@ TEST_F(UserDataTest, OldFormRoundTripThroughConversionGivesTheCurrentForm)
         EXPECT_EQ(Utf8(r.name), "P7");
         ASSERT_TRUE(r.LinkEntityNew(EntPoint, p));
         rec = Stored(p.header.guid);
-        EXPECT_EQ(rec->version, 2);
+        EXPECT_EQ(rec->Version(), 2);
         EXPECT_EQ(rec->Bytes(), Golden(750, {{0, "1"}, {1, "12.5"}, {27, "P7"}}));
 
         API_Element t = Element(Object());

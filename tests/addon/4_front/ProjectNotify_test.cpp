@@ -187,7 +187,7 @@ TEST_F(ConvertUnIdTest, OldRecordsBecomeCurrentInOneUndoStep)
     Notify_Project_Proc(APINotify_ConvertUnId, 0);
     EXPECT_EQ(HostModel::Undo::History().size(), steps + 1);
     for (const API_Guid& g : {point, line, hatch, mesh}) {
-        EXPECT_EQ(Record(g).version, UserData::kVersion);
+        EXPECT_EQ(Record(g).Version(), UserData::kVersion);
         EXPECT_EQ(Record(g).Size(), UserData::kSize);
     }
     UserData ud;

@@ -10,6 +10,7 @@
 #include "tests/host/model/HostDbFixture.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
@@ -239,6 +240,48 @@ TEST(UserDataRecTest, GivesBackEveryByteAndKeepsZeroRunsOut)
     const HostModel::UserDataRec rec(1, 1, 0, point);
     EXPECT_EQ(rec.Bytes(), point);
     EXPECT_LT(rec.StoredSize(), 64u);
+}
+
+// User data keep the version, platform sign and flags they were given, at
+// either end of their ranges and whatever the bytes (none, short, long past
+// one count byte), through copies and a change of the bytes; two records
+// that differ only there are not equal.
+TEST(UserDataRecTest, KeepsVersionSignAndFlags)
+{
+    struct Case {
+        std::int16_t version, sign;
+        std::int32_t flags;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},
+        {1, 0x6D6D, 0, 750},
+        {-1, -1, -1, 3},
+        {INT16_MIN, INT16_MIN, INT32_MIN, 200},
+        {INT16_MAX, INT16_MAX, INT32_MAX, 70000},
+        {127, 128, 1 << 20, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> bytes(c.bytes, 0);
+        for (std::size_t i = 0; i < bytes.size(); i += 97)
+            bytes[i] = static_cast<char>(i % 251 + 1);
+        const HostModel::UserDataRec rec(c.version, c.sign, c.flags, bytes);
+        HostModel::UserDataRec copy = rec;
+        for (const HostModel::UserDataRec* r : {&rec, static_cast<const HostModel::UserDataRec*>(&copy)}) {
+            EXPECT_EQ(r->Version(), c.version);
+            EXPECT_EQ(r->PlatformSign(), c.sign);
+            EXPECT_EQ(r->Flags(), c.flags);
+            EXPECT_EQ(r->Bytes(), bytes);
+        }
+        EXPECT_TRUE(copy == rec);
+        EXPECT_FALSE(HostModel::UserDataRec(c.version, c.sign, c.flags ^ 1, bytes) == rec);
+        EXPECT_FALSE(HostModel::UserDataRec(static_cast<std::int16_t>(c.version ^ 1), c.sign, c.flags, bytes) == rec);
+        copy.Assign("ab", 2);
+        EXPECT_EQ(copy.Version(), c.version);
+        EXPECT_EQ(copy.PlatformSign(), c.sign);
+        EXPECT_EQ(copy.Flags(), c.flags);
+        EXPECT_EQ(copy.Bytes(), std::vector<char>({'a', 'b'}));
+    }
 }
 
 std::vector<API_Guid> Listed(API_ElemTypeID type)
