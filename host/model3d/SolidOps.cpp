@@ -692,6 +692,17 @@ private:
     CGAL::Interval_nt<false> x_, y_, z_;
 };
 
+// Half the sum of the faces' doubled areas, smallest first: the same total
+// whatever order the faces came in.
+double HalfSumSmallestFirst(std::vector<double>& twiceAreas)
+{
+    std::sort(twiceAreas.begin(), twiceAreas.end());
+    CompensatedSum twice;
+    for (double r : twiceAreas)
+        twice.Add(r);
+    return twice.Value() / 2;
+}
+
 // Six times the volume under a face above z0, exactly.
 EK::FT ExactTerm(const SMesh& mesh, SMesh::Face_index f, const EK::FT& z0)
 {
@@ -837,11 +848,7 @@ void MeasureInto(const SMesh& mesh, const std::vector<Place>& places, double& vo
                 CGAL::cross_product(mesh.point(mesh.target(h)) - a, mesh.point(mesh.target(mesh.next(h))) - a);
             roots.push_back(std::sqrt(Nearest(n.squared_length().exact())));
         }
-        std::sort(roots.begin(), roots.end());
-        CompensatedSum twice;
-        for (double r : roots)
-            twice.Add(r);
-        area = twice.Value() / 2;
+        area = HalfSumSmallestFirst(roots);
     }
 }
 
@@ -920,11 +927,7 @@ void MeasureSoup(const Body& body, double& volume, double& area)
                 CGAL::cross_product(EPoint(b.x, b.y, b.z) - ea, EPoint(c.x, c.y, c.z) - ea);
             roots.push_back(std::sqrt(Nearest(n.squared_length().exact())));
         }
-        std::sort(roots.begin(), roots.end());
-        CompensatedSum twice;
-        for (double r : roots)
-            twice.Add(r);
-        area = twice.Value() / 2;
+        area = HalfSumSmallestFirst(roots);
     }
 }
 
