@@ -57,6 +57,27 @@ protected:
         return e;
     }
 
+    // Cuts the square [3, 6] x [3, 6.5] out of `terrain` with a slab operator
+    // (its outline starts at the origin and runs in along a slit): the cut
+    // leaves triangles of either orientation whose corners lie along their
+    // neighbours' edges.
+    bool CutSquare(const API_Element& terrain)
+    {
+        API_Element slab{};
+        slab.header.typeID = API_ElemType_Slab;
+        slab.header.layer = 1;
+        SimHost::MemoData memo;
+        memo.coords = {{0, 0}, {3, 3}, {6, 3}, {6, 6.5}, {3, 6.5}, {3, 3}};
+        memo.pends = {0, 5};
+        slab.slab.poly = {5, 1, 0, 0};
+        slab.slab.level = 20;
+        slab.slab.thickness = 1;
+        const API_Guid op = host->AddElement(slab, std::move(memo));
+        return ACAPI_CallUndoableCommand("cut", [&] {
+                   return ACAPI_Element_SolidLink_Create(terrain.header.guid, op, APISolid_SubtractDown, 1);
+               }) == NoError;
+    }
+
     static VF_List<VF_Coord3DLong> Nodes(const std::vector<API_Coord>& pts)
     {
         VF_List<VF_Coord3DLong> nodes;
@@ -310,19 +331,7 @@ TEST_F(MeshTest, FacesAreReadAgainOnlyWhenTheTerrainOrItsOperatorsChange)
 TEST_F(MeshTest, HeightsOfACutTerrainMatchTheHighestFaceByBruteForce)
 {
     API_Element terrain = AddTerrain(10);
-    API_Element slab{};
-    slab.header.typeID = API_ElemType_Slab;
-    slab.header.layer = 1;
-    SimHost::MemoData memo;
-    memo.coords = {{0, 0}, {3, 3}, {6, 3}, {6, 6.5}, {3, 6.5}, {3, 3}};
-    memo.pends = {0, 5};
-    slab.slab.poly = {5, 1, 0, 0};
-    slab.slab.level = 20;
-    slab.slab.thickness = 1;
-    const API_Guid cut = host->AddElement(slab, std::move(memo));
-    ASSERT_EQ(ACAPI_CallUndoableCommand("cut", [&] {
-        return ACAPI_Element_SolidLink_Create(terrain.header.guid, cut, APISolid_SubtractDown, 1);
-    }), NoError);
+    ASSERT_TRUE(CutSquare(terrain));
     BruteSurface oracle;
     oracle.Read(terrain.header);
     ASSERT_FALSE(oracle.tris.empty());
@@ -366,21 +375,8 @@ TEST_F(MeshTest, HeightsDoNotDependOnWhenTheSurfaceIsPickedOut)
     for (const bool cut : {false, true}) {
         {
             API_Element terrain = AddTerrain(10);
-            if (cut) {
-                API_Element slab{};
-                slab.header.typeID = API_ElemType_Slab;
-                slab.header.layer = 1;
-                SimHost::MemoData memo;
-                memo.coords = {{0, 0}, {3, 3}, {6, 3}, {6, 6.5}, {3, 6.5}, {3, 3}};
-                memo.pends = {0, 5};
-                slab.slab.poly = {5, 1, 0, 0};
-                slab.slab.level = 20;
-                slab.slab.thickness = 1;
-                const API_Guid op = host->AddElement(slab, std::move(memo));
-                ASSERT_EQ(ACAPI_CallUndoableCommand("cut", [&] {
-                    return ACAPI_Element_SolidLink_Create(terrain.header.guid, op, APISolid_SubtractDown, 1);
-                }), NoError);
-            }
+            if (cut)
+                ASSERT_TRUE(CutSquare(terrain));
             // Corners, edges and the cut's rim among them.
             std::vector<API_Coord> pts;
             for (double x = -0.5; x <= 10.5; x += 0.25)
