@@ -52,12 +52,14 @@ inline bool BoxOf(const VF_Segment2D& s, Box& b)
 
 // `keep` true for the kept segments, each segment compared only with earlier
 // ones: `crosses(i, j)`, i < j, decides, as for VF_SegmentSweep's
-// KeepFirstUncrossed. `cell` is about twice a typical segment; `window` the
-// cells the survey spans, for the grid's plain array. False, with `keep`
-// untouched, when more than a few segments are too long for the cells.
-template <class Crosses>
-bool KeepFirstUncrossed(const std::vector<VF_Segment2D>& s, double cell, const CellWindow& window,
-                        std::vector<char>& keep, Crosses&& crosses)
+// KeepFirstUncrossed. `s` is any list of the segments by number (size() and
+// [k] giving a VF_Segment2D), so a caller need not copy its segments into
+// one. `cell` is about twice a typical segment; `window` the cells the
+// survey spans, for the grid's plain array. False, with `keep` untouched,
+// when more than a few segments are too long for the cells.
+template <class Segments, class Crosses>
+bool KeepFirstUncrossed(const Segments& s, double cell, const CellWindow& window, std::vector<char>& keep,
+                        Crosses&& crosses)
 {
     if (!(cell > 0) || !std::isfinite(cell))
         return false;

@@ -298,19 +298,34 @@ void DXFFileCls::KeepUncrossedSegments()
     // diagonal segments cost no more than short ones.
     // The survey's segments are short and alike: compared in the vertex
     // grid's cells as they come, unless more than a few are long.
+    // The segments are read in place from their vertices: a copy of their
+    // ends would be 32 bytes of fresh memory per segment.
     const auto& links = segments.links_;
-    std::vector<VF_Segment2D> plan;
-    plan.reserve(links.size());
-    for (const auto& l : links)
-        plan.push_back({{vertices[l.a].x, vertices[l.a].y}, {vertices[l.b].x, vertices[l.b].y}});
+    struct Plan {
+        const LargeVector<DXFFileSegments::Link>& links;
+        const LargeVector<DXFFilePoint>& vertices;
+        std::size_t size() const { return links.size(); }
+        VF_Segment2D operator[](std::size_t k) const
+        {
+            const DXFFilePoint& a = vertices[links[k].a];
+            const DXFFilePoint& b = vertices[links[k].b];
+            return {{a.x, a.y}, {b.x, b.y}};
+        }
+    };
+    const Plan plan{links, vertices};
     const auto crosses = [&](std::uint32_t i, std::uint32_t j) {
         API_Coord p;
         return plan[j].IntersectNoExt(plan[i], p) != 0;  // the later one asks, as when stored one by one
     };
     std::vector<char> keep;
-    if (index_ == nullptr || !UncrossedCells::KeepFirstUncrossed(plan, index_->vertexCell, index_->window, keep, crosses))
-        keep = VF_SegmentSweep::KeepFirstUncrossed(plan, crosses);
-    std::vector<VF_Segment2D>().swap(plan);
+    if (index_ == nullptr || !UncrossedCells::KeepFirstUncrossed(plan, index_->vertexCell, index_->window, keep, crosses)) {
+        // The sweep takes the segments as a list of their own.
+        std::vector<VF_Segment2D> copied;
+        copied.reserve(links.size());
+        for (std::size_t k = 0; k < links.size(); ++k)
+            copied.push_back(plan[k]);
+        keep = VF_SegmentSweep::KeepFirstUncrossed(copied, crosses);
+    }
     std::size_t out = 0;
     for (std::size_t k = 0; k < links.size(); ++k)
         if (keep[k])
@@ -650,6 +665,9 @@ bool DXFFileCls::ReadFile(bool& cancelled, CodeErrs& code)
         // Read again with new options: a fresh extent, counts and lists.
         ClearRead();
     }
+    // The drawing as parsed serves the reading alone: not held while the
+    // elements are made, whose records then take its room.
+    drawing_ = DXFFile::Drawing();
     gOffset = origin;
     return true;
 }
