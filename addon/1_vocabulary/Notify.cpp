@@ -6,6 +6,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 CreatingFlag gIsCreating;
 NotifyHandler gNotifyHandlers[kNotifySlotCount];
@@ -24,6 +29,33 @@ const bool kHookInstalled = [] {
 
 
 }  // namespace
+
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
+
+}  // namespace
+
+void* CreatingListBytes(std::size_t bytes)
+{
+    if (bytes < kLargeBlock)
+        return ::operator new(bytes);
+    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* p = ::operator new(rounded, std::align_val_t(kLargePage));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, rounded, MADV_HUGEPAGE);  // a hint: refused, the block works as it is
+#endif
+    return p;
+}
+
+void CreatingListFree(void* p, std::size_t bytes) noexcept
+{
+    if (bytes < kLargeBlock)
+        ::operator delete(p);
+    else
+        ::operator delete(p, std::align_val_t(kLargePage));
+}
 
 std::size_t GuidHash::operator()(const API_Guid& g) const
 {

@@ -28,6 +28,29 @@ struct GuidHash {
     std::size_t operator()(const API_Guid& g) const;
 };
 
+// The memory of the lists of an import's millions of GUIDs: a block of a
+// few MiB or more asks for large pages, so that filling it costs a page
+// fault per 2 MiB, not per 4 KiB (on a virtual machine the faults cost more
+// than the writes). Smaller blocks come from the usual allocator.
+void* CreatingListBytes(std::size_t bytes);
+void CreatingListFree(void* p, std::size_t bytes) noexcept;
+template <class T>
+struct CreatingListAllocator {
+    using value_type = T;
+    CreatingListAllocator() = default;
+    template <class U>
+    CreatingListAllocator(const CreatingListAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(CreatingListBytes(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { CreatingListFree(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const CreatingListAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 // Set by every operation of the add-on that creates elements, just before it
 // creates them; cleared at the end of every batch. The elements made while it
 // is set are recorded, so that only they count as the add-on's own: a command
@@ -60,8 +83,8 @@ private:
     void Grow() const;
     void Index(const API_Guid& guid) const;
     bool on_ = false;
-    std::vector<API_Guid> made_;
-    std::vector<std::uint8_t> written_;  // beside made_: the kinds Wrote noted, EntGlobal for none
+    std::vector<API_Guid, CreatingListAllocator<API_Guid>> made_;
+    std::vector<std::uint8_t, CreatingListAllocator<std::uint8_t>> written_;  // beside made_: the kinds Wrote noted, EntGlobal for none
     mutable std::size_t next_ = 0;  // the position in made_ expected to be asked next
     mutable std::vector<API_Guid> slots_;  // empty until a question out of order
     mutable std::size_t count_ = 0;

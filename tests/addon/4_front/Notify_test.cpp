@@ -337,6 +337,39 @@ TEST(CreatingFlagTest, EveryRecordedGuidIsFoundAndNoOther)
     EXPECT_FALSE(flag.Recorded(other[0]));
 }
 
+// An import's list is taken at its size, a block of several MiB from the
+// large-page memory, and may still grow past it into another such block:
+// the GUIDs and the kinds written on them survive the move, and the blocks
+// go back as they came (a mismatched release would fail under the sanitizer).
+TEST(CreatingFlagTest, AnImportSizedListKeepsItsGuidsAndKindsAcrossGrowth)
+{
+    CreatingFlag flag;
+    auto guid = [](std::uint64_t i) {
+        API_Guid g;
+        std::uint64_t w[2] = {i * 0x9E3779B97F4A7C15ull, ~i};
+        std::memcpy(&g, w, sizeof g);
+        return g;
+    };
+    constexpr std::uint64_t kExpected = 300000;  // 4.8 MB of GUIDs
+    constexpr std::uint64_t kMade = kExpected + 70000;
+    flag = true;
+    flag.Expect(kExpected);
+    for (std::uint64_t i = 1; i <= kMade; ++i) {
+        flag.Record(guid(i));
+        if (i % 3 == 0)
+            flag.Wrote(guid(i), i % 2 == 0 ? EntPoint : EntConstraint);
+    }
+    for (std::uint64_t i = 1; i <= kMade; ++i) {
+        Entities written;
+        ASSERT_TRUE(flag.Recorded(guid(i), written)) << i;
+        ASSERT_EQ(written, i % 3 != 0 ? EntGlobal : i % 2 == 0 ? EntPoint : EntConstraint) << i;
+    }
+    EXPECT_FALSE(flag.Recorded(guid(kMade + 1)));
+    EXPECT_TRUE(flag.Recorded(guid(kMade / 2)));  // out of order: through the table
+    flag.Clear();
+    EXPECT_FALSE(flag.Recorded(guid(1)));
+}
+
 TEST_F(NotifyTest, DeletionsKeepEveryHeadAndSkipTheCopyHandlers)
 {
     const API_Guid p = Tagged(host.AddHotspot(0, 0), EntPoint);
