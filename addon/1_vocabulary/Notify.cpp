@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -30,32 +29,25 @@ const bool kHookInstalled = [] {
 
 }  // namespace
 
-namespace {
-
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
-constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
-
-}  // namespace
-
 void* CreatingListBytes(std::size_t bytes)
 {
-    if (bytes < kLargeBlock)
-        return ::operator new(bytes);
-    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    void* p = ::operator new(rounded, std::align_val_t(kLargePage));
+    void* p = ::operator new(bytes);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(p, rounded, MADV_HUGEPAGE);  // a hint: refused, the block works as it is
+    // The whole 2 MiB pages inside the block ask for large pages (a hint:
+    // refused, the block works as it is); the block takes no byte more.
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    if (bytes >= 2 * kLargePage) {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
+        const std::uintptr_t first = (at + kLargePage - 1) & ~(kLargePage - 1);
+        const std::uintptr_t end = (at + bytes) & ~(kLargePage - 1);
+        if (end > first)
+            madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
 #endif
     return p;
 }
 
-void CreatingListFree(void* p, std::size_t bytes) noexcept
-{
-    if (bytes < kLargeBlock)
-        ::operator delete(p);
-    else
-        ::operator delete(p, std::align_val_t(kLargePage));
-}
+void CreatingListFree(void* p, std::size_t) noexcept { ::operator delete(p); }
 
 std::size_t GuidHash::operator()(const API_Guid& g) const
 {

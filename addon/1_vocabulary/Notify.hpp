@@ -28,10 +28,10 @@ struct GuidHash {
     std::size_t operator()(const API_Guid& g) const;
 };
 
-// The memory of the lists of an import's millions of GUIDs: a block of a
-// few MiB or more asks for large pages, so that filling it costs a page
-// fault per 2 MiB, not per 4 KiB (on a virtual machine the faults cost more
-// than the writes). Smaller blocks come from the usual allocator.
+// The memory of the lists of an import's millions of GUIDs: the usual
+// allocator's, with the whole 2 MiB pages of a block of 4 MiB or more asking
+// for large pages, so that filling it costs a page fault per 2 MiB, not per
+// 4 KiB (on a virtual machine the faults cost more than the writes).
 void* CreatingListBytes(std::size_t bytes);
 void CreatingListFree(void* p, std::size_t bytes) noexcept;
 template <class T>

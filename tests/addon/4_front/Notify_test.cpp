@@ -340,7 +340,7 @@ TEST(CreatingFlagTest, EveryRecordedGuidIsFoundAndNoOther)
 // An import's list is taken at its size, a block of several MiB from the
 // large-page memory, and may still grow past it into another such block:
 // the GUIDs and the kinds written on them survive the move, and the blocks
-// go back as they came (a mismatched release would fail under the sanitizer).
+// go back as they came.
 TEST(CreatingFlagTest, AnImportSizedListKeepsItsGuidsAndKindsAcrossGrowth)
 {
     CreatingFlag flag;
