@@ -589,8 +589,14 @@ void UserDataRec::Assign(std::int16_t v, std::int16_t sign, std::int32_t f, cons
     }
     char* const first = base + kHeadMax;
     char* out = first;
-    // Past the zeros from i: whole words first (a record is mostly zeros).
+    // Past the zeros from i: 32 bytes at a time, then words, first (a record
+    // is mostly zeros).
     const auto skipZeros = [&](std::size_t i) {
+        for (std::uint64_t w[4]; i + 32 <= n; i += 32) {
+            std::memcpy(w, data + i, 32);
+            if ((w[0] | w[1] | w[2] | w[3]) != 0)
+                break;
+        }
         for (std::uint64_t word = 0; i + 8 <= n; i += 8) {
             std::memcpy(&word, data + i, 8);
             if (word != 0)
@@ -600,12 +606,23 @@ void UserDataRec::Assign(std::int16_t v, std::int16_t sign, std::int32_t f, cons
             ++i;
         return i;
     };
+    // To the next zero from j: whole words while none of their bytes is zero.
+    const auto skipNonZeros = [&](std::size_t j) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+        for (std::uint64_t word = 0; j + 8 <= n; j += 8) {
+            std::memcpy(&word, data + j, 8);
+            if (((word - kOnes) & ~word & kHighs) != 0)  // a zero byte in it
+                break;
+        }
+        while (j < n && data[j] != 0)
+            ++j;
+        return j;
+    };
     std::size_t done = 0;  // the end of the last piece
     for (std::size_t start = skipZeros(0); start < n; start = skipZeros(done)) {
         std::size_t end = start;  // one past the last byte not zero
         for (std::size_t j = start;;) {
-            while (j < n && data[j] != 0)
-                ++j;
+            j = skipNonZeros(j);
             end = j;
             const std::size_t next = skipZeros(j);
             if (next == n || next - j >= kZeroRun)
@@ -691,9 +708,14 @@ void UserDataRec::CopyNonZeroTo(char* out) const
 
 namespace {
 // Where the bytes before `end` stop being zero, `own` at the least: a new
-// record is its type's part and hundreds of zeros, passed a word at a time.
+// record is its type's part and hundreds of zeros, passed 32 bytes at a time.
 std::size_t ZerosFrom(const unsigned char* bytes, std::size_t own, std::size_t end)
 {
+    for (std::uint64_t w[4]; end >= own + 32; end -= 32) {
+        std::memcpy(w, bytes + end - 32, 32);
+        if ((w[0] | w[1] | w[2] | w[3]) != 0)
+            break;
+    }
     for (std::uint64_t word = 0; end >= own + 8; end -= 8) {
         std::memcpy(&word, bytes + end - 8, 8);
         if (word != 0)
