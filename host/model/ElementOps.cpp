@@ -156,17 +156,27 @@ GSErrCode CheckPlacement(const API_Element& e, const DbKey& db, const char* call
     return NoError;
 }
 
-GSErrCode CheckAttributes(API_Element& e)
+// Also answers the element's layer (when there is no error), for the lock check after.
+GSErrCode CheckAttributes(API_Element& e, const Project& p, const AttrRec*& layer)
 {
-    const Project& p = TheProject();
     if (e.header.layer == 0)
         e.header.layer = 1;
-    if (!p.attributes.LayerExists(e.header.layer))
+    layer = p.attributes.Get(API_AttrType_Layer, e.header.layer);
+    if (layer == nullptr || layer->deleted)  // as LayerExists
         return APIERR_BADINDEX;
     if (p.FindStory(e.header.floorInd) == nullptr)
         return APIERR_INVALFLOOR;
     return NoError;
 }
+
+GSErrCode CheckAttributes(API_Element& e)
+{
+    const AttrRec* layer = nullptr;
+    return CheckAttributes(e, TheProject(), layer);
+}
+
+// As LayerLocked of a layer that exists.
+bool Locked(const AttrRec& layer) { return (layer.attr.header.flags & APILay_Locked) != 0; }
 
 GSErrCode CheckLibrary(const API_Element& e)
 {
@@ -274,9 +284,10 @@ GSErrCode CreateElement(API_Element& e, MemoData memo, const DbKey& db, const ch
         return APIERR_BADELEMENTTYPE;
     if (GSErrCode err = CheckPlacement(e, db, call))
         return err;
-    if (GSErrCode err = CheckAttributes(e))
+    const AttrRec* layer = nullptr;
+    if (GSErrCode err = CheckAttributes(e, p, layer))
         return err;
-    if (p.attributes.LayerLocked(e.header.layer))
+    if (Locked(*layer))
         return APIERR_LOCKEDLAY;
     if (GSErrCode err = CheckLibrary(e))
         return err;
@@ -310,24 +321,22 @@ GSErrCode CreateElement(API_Element& e, MemoData memo, const DbKey& db, const ch
     GS::Guid g;
     g.Generate();
     p.byGuid.Prefetch(g);
-    ElementRec rec(e);
-    rec.elem.header.guid = ToAPI(g);
-    rec.elem.header.modiStamp = p.NextStamp();
-    rec.elem.header.groupGuid = APINULLGuid;
-    rec.elem.header.hasMemo = false;
-    rec.memo = std::move(memo);
-    rec.db = db;
-    rec.unId = ++p.lastUnId[db];
+    // The element is completed where it is and stored from there: the caller
+    // gets it back as stored.
+    e.header.guid = ToAPI(g);
+    e.header.modiStamp = p.NextStamp();
+    e.header.groupGuid = APINULLGuid;
+    e.header.hasMemo = false;
+    const std::uint32_t unId = ++p.lastUnId[db];
     if (markerKind != API_WindowType_None)
         for (Database& d : p.databases)
             if (d.key.kind == markerKind && d.key.id == e.cutPlane.databaseId)
-                d.marker = rec.elem.header.guid;
+                d.marker = e.header.guid;
     if (!FixtureActive()) {
-        Undo::NoteCreation(rec.elem.header.guid);
-        Notify::RecordNew(rec.elem.header.guid, copySource);
+        Undo::NoteCreation(e.header.guid);
+        Notify::RecordNew(e.header.guid, copySource);
     }
-    e = rec.elem;
-    PutElement(std::move(rec));
+    PutNewElement(e, db, unId, std::move(memo));
     return NoError;
 }
 

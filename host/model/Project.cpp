@@ -386,6 +386,7 @@ void Project::ClearElements()
     elements.clear();
     byGuid.clear();
     byType.clear();
+    lastIndex_.index = nullptr;
     for (auto& sel : selection)
         sel.second.clear();
     ForgetLastFound();
@@ -493,15 +494,8 @@ namespace {
 // kept than the counts of a new piece.
 constexpr std::size_t kZeroRun = 8;
 
-// A count in 7-bit groups, low first: a record's counts are mostly below 128
-// and take a byte each.
-void PutCount(std::vector<char>& out, std::size_t n)
-{
-    for (; n >= 0x80; n >>= 7)
-        out.push_back(static_cast<char>(n | 0x80));
-    out.push_back(static_cast<char>(n));
-}
-
+// Counts are written in 7-bit groups, low first (PutCountAt): a record's
+// counts are mostly below 128 and take a byte each.
 std::size_t GetCount(const char*& at)
 {
     std::size_t v = 0;
@@ -556,15 +550,53 @@ void UserDataRec::Assign(const char* data, std::size_t n)
     Assign(h.version, h.sign, h.flags, data, n);
 }
 
+namespace {
+// A count as PutCount writes it, at `at`.
+char* PutCountAt(char* at, std::size_t n)
+{
+    for (; n >= 0x80; n >>= 7)
+        *at++ = static_cast<char>(n | 0x80);
+    *at++ = static_cast<char>(n);
+    return at;
+}
+
+// What a block of this many bytes takes (NewBlock).
+std::size_t BlockBytes(std::size_t bytes)
+{
+#if LANTOVA_RECORD_POOL
+    if (bytes <= kLargest)
+        return (bytes + 7) & ~std::size_t{7};
+#endif
+    return bytes;
+}
+}  // namespace
+
 void UserDataRec::Assign(std::int16_t v, std::int16_t sign, std::int32_t f, const char* data, std::size_t n)
 {
-    // The head and the pieces gather in a scratch list and are stored in one
-    // allocation of their exact size: a million points' records, one block each.
-    static thread_local std::vector<char> pieces;
-    static thread_local std::vector<char> head;
-    pieces.clear();
-    // Past the zeros from i: whole words first (a record is mostly zeros).
+    // The pieces are gathered on the stack when they surely fit (pieces lie
+    // kZeroRun zeros apart, so there are at most n / kZeroRun + 1 of them,
+    // each with two counts of 5 bytes at most), else in a scratch list; the head goes before them, and both are stored in one block of
+    // their exact size: a million points' records, one block each.
+    constexpr std::size_t kHeadMax = 24;  // five counts of 32 bits and the sign
+    constexpr std::size_t kStack = 2048;
+    const auto bound = [](std::size_t m) { return m + 10 * (m / kZeroRun + 1); };
+    char local[kHeadMax + kStack];
+    static thread_local std::vector<char> scratch;
+    char* base = local;
+    if (bound(n) > kStack) {
+        scratch.resize(kHeadMax + bound(n));
+        base = scratch.data();
+    }
+    char* const first = base + kHeadMax;
+    char* out = first;
+    // Past the zeros from i: 32 bytes at a time, then words, first (a record
+    // is mostly zeros).
     const auto skipZeros = [&](std::size_t i) {
+        for (std::uint64_t w[4]; i + 32 <= n; i += 32) {
+            std::memcpy(w, data + i, 32);
+            if ((w[0] | w[1] | w[2] | w[3]) != 0)
+                break;
+        }
         for (std::uint64_t word = 0; i + 8 <= n; i += 8) {
             std::memcpy(&word, data + i, 8);
             if (word != 0)
@@ -574,36 +606,58 @@ void UserDataRec::Assign(std::int16_t v, std::int16_t sign, std::int32_t f, cons
             ++i;
         return i;
     };
+    // To the next zero from j: whole words while none of their bytes is zero.
+    const auto skipNonZeros = [&](std::size_t j) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+        for (std::uint64_t word = 0; j + 8 <= n; j += 8) {
+            std::memcpy(&word, data + j, 8);
+            if (((word - kOnes) & ~word & kHighs) != 0)  // a zero byte in it
+                break;
+        }
+        while (j < n && data[j] != 0)
+            ++j;
+        return j;
+    };
     std::size_t done = 0;  // the end of the last piece
     for (std::size_t start = skipZeros(0); start < n; start = skipZeros(done)) {
         std::size_t end = start;  // one past the last byte not zero
         for (std::size_t j = start;;) {
-            while (j < n && data[j] != 0)
-                ++j;
+            j = skipNonZeros(j);
             end = j;
             const std::size_t next = skipZeros(j);
             if (next == n || next - j >= kZeroRun)
                 break;
             j = next;
         }
-        PutCount(pieces, start - done);
-        PutCount(pieces, end - start);
-        pieces.insert(pieces.end(), data + start, data + end);
+        out = PutCountAt(out, start - done);
+        out = PutCountAt(out, end - start);
+        std::memcpy(out, data + start, end - start);
+        out += end - start;
         done = end;
     }
-    head.clear();
-    PutCount(head, static_cast<std::uint32_t>(n));
-    PutCount(head, static_cast<std::uint32_t>(pieces.size()));
-    PutCount(head, ZigZag(v));
+    const auto stored = static_cast<std::size_t>(out - first);
+    char head[kHeadMax];
+    char* h = PutCountAt(head, static_cast<std::uint32_t>(n));
+    h = PutCountAt(h, static_cast<std::uint32_t>(stored));
+    h = PutCountAt(h, ZigZag(v));
     const auto s = static_cast<std::uint16_t>(sign);
-    head.push_back(static_cast<char>(s & 0xFF));
-    head.push_back(static_cast<char>(s >> 8));
-    PutCount(head, static_cast<std::uint32_t>(f));
-    // Data of no bytes has a block too: a record's slot tells data from none by it.
-    unsigned char* block = NewBlock(head.size() + pieces.size());
-    std::memcpy(block, head.data(), head.size());
-    if (!pieces.empty())
-        std::memcpy(block + head.size(), pieces.data(), pieces.size());
+    *h++ = static_cast<char>(s & 0xFF);
+    *h++ = static_cast<char>(s >> 8);
+    h = PutCountAt(h, static_cast<std::uint32_t>(f));
+    const auto headBytes = static_cast<std::size_t>(h - head);
+    std::memcpy(first - headBytes, head, headBytes);
+    const std::size_t bytes = headBytes + stored;
+    // Data of no bytes has a block too: a record's slot tells data from none
+    // by it. Data set again at the same size keeps its block.
+    if (block_ != nullptr) {
+        const Head old = HeadOf(block_);
+        if (BlockBytes(old.length + old.stored) == BlockBytes(bytes)) {
+            std::memcpy(block_, first - headBytes, bytes);
+            return;
+        }
+    }
+    unsigned char* block = NewBlock(bytes);
+    std::memcpy(block, first - headBytes, bytes);
     FreeBlock(block_);
     block_ = block;
 }
@@ -654,9 +708,14 @@ void UserDataRec::CopyNonZeroTo(char* out) const
 
 namespace {
 // Where the bytes before `end` stop being zero, `own` at the least: a new
-// record is its type's part and hundreds of zeros, passed a word at a time.
+// record is its type's part and hundreds of zeros, passed 32 bytes at a time.
 std::size_t ZerosFrom(const unsigned char* bytes, std::size_t own, std::size_t end)
 {
+    for (std::uint64_t w[4]; end >= own + 32; end -= 32) {
+        std::memcpy(w, bytes + end - 32, 32);
+        if ((w[0] | w[1] | w[2] | w[3]) != 0)
+            break;
+    }
     for (std::uint64_t word = 0; end >= own + 8; end -= 8) {
         std::memcpy(&word, bytes + end - 8, 8);
         if (word != 0)
@@ -735,6 +794,13 @@ ElementRec::ElementRec(Short, ElementRec&& o, std::uint16_t r) : span(o.span), r
     std::memset(to + o.span, 0, room - o.span);
 }
 
+ElementRec::ElementRec(Short, const API_Element& e, std::uint16_t s, std::uint16_t r) : span(s), room(r)
+{
+    auto* to = reinterpret_cast<unsigned char*>(&elem);
+    std::memcpy(to, &e, span);
+    std::memset(to + span, 0, room - span);
+}
+
 ElementRec& ElementRec::operator=(const ElementRec& o)
 {
     if (this == &o)
@@ -786,6 +852,22 @@ ElementRec* StoredRec::Make(ElementRec&& rec)
     void* at = ::operator new(kRecHead + room);
 #endif
     return ::new (at) ElementRec(ElementRec::Short{}, std::move(rec), static_cast<std::uint16_t>(room));
+}
+
+ElementRec* StoredRec::Make(const API_Element& e)
+{
+    // As SetSpan and Make(ElementRec&&) would have it of a whole record of e.
+    const std::size_t own = std::min(RecordBytesOf(e.header.typeID), sizeof(API_Element));
+    const std::size_t span = ZerosFrom(reinterpret_cast<const unsigned char*>(&e), own, sizeof(API_Element));
+    std::size_t room = std::max(span, own);
+    room = std::min((room + 7) & ~std::size_t{7}, sizeof(API_Element));
+#if LANTOVA_RECORD_POOL
+    void* at = Pool().Take(kRecHead + room);
+#else
+    void* at = ::operator new(kRecHead + room);
+#endif
+    return ::new (at)
+        ElementRec(ElementRec::Short{}, e, static_cast<std::uint16_t>(span), static_cast<std::uint16_t>(room));
 }
 
 void StoredRec::Free(ElementRec* rec)
@@ -907,6 +989,23 @@ ElementRec& ElementList::Put(std::uint64_t order, ElementRec&& rec)
     return placed;
 }
 
+ElementRec& ElementList::Put(std::uint64_t order, RecPtr rec)
+{
+    rec->order = order;
+    if (run_.empty() || order > OrderOf(run_.back())) {
+        run_.push_back(reinterpret_cast<Entry>(rec.get()));
+        ++live_;
+        return *rec.release();
+    }
+    if (InRun(order) != nullptr || aside_.count(order) != 0)
+        return Put(order, std::move(*rec));  // a replacement: moved into the record there
+    ElementRec& placed = *aside_.emplace(order, std::move(rec)).first->second;
+    ++live_;
+    if (aside_.size() > run_.size() / 8 + 64)
+        Merge();
+    return placed;
+}
+
 RecPtr ElementList::Take(std::uint64_t order)
 {
     if (Entry* e = InRun(order); e != nullptr && RecOf(*e) != nullptr) {
@@ -968,7 +1067,7 @@ void PutElement(ElementRec&& rec)
         // The same record slot of the same type stays listed as it is.
         listed = old->order == rec.order && old->elem.header.typeID == type;
         if (!listed)
-            p.byType[old->elem.header.typeID].Remove(old->order);
+            p.IndexOf(old->elem.header.typeID).Remove(old->order);
         if (old->order != rec.order)
             p.elements.erase(old->order);
     }
@@ -976,14 +1075,40 @@ void PutElement(ElementRec&& rec)
         p.deletedGuids.erase(g);
     const std::uint64_t order = rec.order;
     // The listed entry is found while the record it names is still there.
-    TypeIndex* index = listed ? &p.byType[type] : nullptr;
+    TypeIndex* index = listed ? &p.IndexOf(type) : nullptr;
     const std::size_t at = listed ? index->Locate(order) : 0;
     ElementRec& slot = p.elements.Put(order, std::move(rec));
     p.byGuid.Put(g, &slot);
     if (!listed)
-        p.byType[type].Add(order, &slot);
+        p.IndexOf(type).Add(order, &slot);
     else
         index->Replaced(at, &slot);
+}
+
+void PutNewElement(const API_Element& e, const DbKey& db, std::uint32_t unId, MemoData&& memo)
+{
+    Project& p = TheProject();
+    // The record is written first: its GUID's slot in the table, asked for
+    // when the GUID was made, arrives meanwhile.
+    RecPtr made(StoredRec::Make(e));
+    made->db = db;
+    made->unId = unId;
+    if (!IsEmpty(memo))
+        made->memo = std::move(memo);
+    const GS::Guid g = ToGS(e.header.guid);
+    if (p.byGuid.Find(g) != nullptr) {
+        // Not a new GUID after all: the general path replaces what it names.
+        PutElement(ElementRec(std::move(*made)));
+        return;
+    }
+    made->order = p.nextOrder++;
+    p.ForgetLastFound();
+    if (!p.deletedGuids.empty())
+        p.deletedGuids.erase(g);
+    const std::uint64_t order = made->order;
+    ElementRec& slot = p.elements.Put(order, std::move(made));
+    p.byGuid.Put(g, &slot);
+    p.IndexOf(e.header.typeID).Add(order, &slot);
 }
 
 namespace {
@@ -996,7 +1121,7 @@ RecPtr RemoveElement(const API_Guid& guid)
     const ElementRec* rec = p.byGuid.Find(g);
     if (rec == nullptr)
         return nullptr;
-    p.byType[rec->elem.header.typeID].Remove(rec->order);
+    p.IndexOf(rec->elem.header.typeID).Remove(rec->order);
     RecPtr taken = p.elements.Take(rec->order);
     p.byGuid.Erase(g);
     p.deletedGuids.insert(g);

@@ -171,9 +171,15 @@ public:
     template <class... A>
     UserDataRec& emplace(A&&... a)
     {
-        rec_ = UserDataRec(std::forward<A>(a)...);
-        if (rec_.block_ == nullptr)
-            rec_.Assign(nullptr, 0);  // data of no bytes: still data
+        if constexpr (sizeof...(A) == 5) {
+            // The bytes given as they are: written over the data there, in
+            // its block when the new data takes as much.
+            rec_.Assign(std::forward<A>(a)...);
+        } else {
+            rec_ = UserDataRec(std::forward<A>(a)...);
+            if (rec_.block_ == nullptr)
+                rec_.Assign(nullptr, 0);  // data of no bytes: still data
+        }
         return rec_;
     }
     void reset() { rec_ = UserDataRec(); }
@@ -250,6 +256,8 @@ private:
     struct Short {};
     // A record in storage of `room` bytes of element: elem is left to the caller.
     ElementRec(Short, ElementRec&& o, std::uint16_t room);
+    // A new record in storage of `room` bytes holding the first `span` of `e`.
+    ElementRec(Short, const API_Element& e, std::uint16_t span, std::uint16_t room);
     void TakeHead(ElementRec&& o);
     void CopyHead(const ElementRec& o);
 };
@@ -276,6 +284,9 @@ bool StoreElem(ElementRec& rec, const API_Element& e);
 struct StoredRec {
     // A copy of `rec` in storage of its span (the type's part at least).
     static ElementRec* Make(ElementRec&& rec);
+    // A new record of `e` at its span, its head as a new record's: made
+    // straight from the element, with no whole record in between.
+    static ElementRec* Make(const API_Element& e);
     static void Free(ElementRec* rec);
     struct Deleter {
         void operator()(ElementRec* rec) const { Free(rec); }
@@ -396,6 +407,9 @@ public:
     // Puts the record (stored at its span) at its order, or replaces the one
     // there; answers the stored record.
     ElementRec& Put(std::uint64_t order, ElementRec&& rec);
+    // The same for a record stored already, which the list takes over as it is
+    // when no record holds its order.
+    ElementRec& Put(std::uint64_t order, RecPtr rec);
 
 private:
     // Merges the records waiting aside and closes the gaps when they are many.
@@ -618,8 +632,32 @@ struct Project {
         scan_ = listed;
         scanNext_ = 0;
     }
+    // byType[type]: a command makes its elements one type after another, so
+    // the index of the last type asked for is kept at hand.
+    TypeIndex& IndexOf(std::int32_t type)
+    {
+        if (lastIndex_.index == nullptr || lastIndex_.type != type) {
+            lastIndex_.index = &byType[type];
+            lastIndex_.type = type;
+        }
+        return *lastIndex_.index;
+    }
 
 private:
+    // What IndexOf answered last: the map's entries stay put until cleared
+    // (ClearElements forgets it); a project moved in or out starts afresh.
+    struct LastIndex {
+        TypeIndex* index = nullptr;
+        std::int32_t type = 0;
+        LastIndex() = default;
+        LastIndex(LastIndex&&) noexcept {}
+        LastIndex& operator=(LastIndex&&) noexcept
+        {
+            index = nullptr;
+            return *this;
+        }
+    };
+    LastIndex lastIndex_;
     // The last record found: an add-on reads an element and then its user
     // data or memo, by the same GUID, one call after the other.
     API_Guid lastGuid_{};
@@ -637,6 +675,10 @@ void NewProject();
 
 // Inserts or replaces an element record at its order (undo restores use it).
 void PutElement(ElementRec&& rec);
+// Files a new element: `e` (its header complete, its GUID new) at the next
+// order, in the given database, with this unique id and memo. The record is
+// made once at its span, straight from the element.
+void PutNewElement(const API_Element& e, const DbKey& db, std::uint32_t unId, MemoData&& memo);
 inline void PutElement(const ElementRec& rec) { PutElement(ElementRec(rec)); }
 // Removes an element record; the guid is remembered as deleted.
 void EraseElement(const API_Guid& guid);

@@ -291,6 +291,64 @@ std::vector<API_Guid> Listed(API_ElemTypeID type)
     return std::vector<API_Guid>(guids.begin(), guids.end());
 }
 
+// User data set again and again on one element keep the last bytes,
+// version, sign and flags given, whatever the sizes before: the same size
+// (written where the old data lie), another head length at the same size,
+// larger and smaller, none, sizes around the largest block the record pool
+// hands out, and data too large to gather on the stack, set twice.
+TEST(UserDataRecTest, SetAgainKeepsOnlyTheLastData)
+{
+    struct Set {
+        std::int16_t version;
+        std::int32_t flags;
+        std::size_t bytes;
+        int fill;  // one byte in `fill` is not zero
+    };
+    const Set sets[] = {
+        {1, 0, 750, 97}, {1, 0, 750, 89},   {300, 0, 750, 89}, {1, 1 << 21, 750, 89}, {2, 0, 40, 1},
+        {2, 0, 0, 1},
+        // Dense bytes take 11 more in a block: the pool's largest (552) and the heap's smallest.
+        {2, 0, 537, 1},  {2, 0, 541, 1},    {2, 0, 542, 1},    {2, 0, 541, 1},        {2, 0, 545, 1},
+        {3, 7, 70000, 3},  {4, 7, 70000, 3},  {1, 0, 750, 97},
+    };
+    HostModel::UserDataSlot slot;
+    std::vector<HostModel::UserDataRec> before;
+    std::vector<std::vector<char>> given;
+    for (const Set& s : sets) {
+        std::vector<char> bytes(s.bytes, 0);
+        for (std::size_t i = 0; i < bytes.size(); i += static_cast<std::size_t>(s.fill))
+            bytes[i] = static_cast<char>((i + static_cast<std::size_t>(s.version)) % 251 + 1);
+        slot.emplace(s.version, std::int16_t{0x6D6D}, s.flags, bytes.data(), bytes.size());
+        ASSERT_TRUE(slot.has_value());
+        EXPECT_EQ(slot->Version(), s.version);
+        EXPECT_EQ(slot->PlatformSign(), 0x6D6D);
+        EXPECT_EQ(slot->Flags(), s.flags);
+        ASSERT_EQ(slot->Bytes(), bytes) << s.bytes;
+        EXPECT_TRUE(*slot == HostModel::UserDataRec(s.version, 0x6D6D, s.flags, bytes));
+        before.push_back(*slot);
+        given.push_back(bytes);
+    }
+    // Copies taken on the way are their own.
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(before[i].Bytes(), given[i]) << i;
+}
+
+// A type's listing starts afresh when the project's elements are dropped or
+// a new project starts: only the elements made since are listed.
+TEST_F(HostDbTest, ListingsStartAfreshWithTheElements)
+{
+    host->AddHotspot(0, 0);
+    host->AddLine({0, 0}, {1, 1});
+    host->Project().ClearElements();
+    const API_Guid a = host->AddHotspot(1, 0);
+    EXPECT_EQ(Listed(API_ElemType_Hotspot), std::vector<API_Guid>({a}));
+    HostModel::NewProject();
+    const API_Guid line = host->AddLine({0, 0}, {2, 2});
+    const API_Guid b = host->AddHotspot(2, 0);
+    EXPECT_EQ(Listed(API_ElemType_Hotspot), std::vector<API_Guid>({b}));
+    EXPECT_EQ(Listed(API_ElemType_Line), std::vector<API_Guid>({line}));
+}
+
 // Listing a type gives its elements in creation order through deletions,
 // changes, and undo and redo putting records back out of order.
 TEST_F(HostDbTest, ElementsOfATypeAreListedInCreationOrder)
