@@ -578,6 +578,7 @@ private:
     bool lineConstraints_ = false;
     // Faces the level lines made are labelled as the body's pass meets them.
     bool labelPending_ = false;
+    bool linesInside_ = false;  // and they made their faces inside (LinesInside)
     std::unordered_set<std::uint64_t> outlineEdges_;
     std::vector<CDT::Face_handle> regionFaces_;
     // Before the triangulations: they give their blocks back to it.
@@ -1355,12 +1356,43 @@ private:
         if (!lineConstraints_)
             return;  // the flood over the outline labelled every face
         labelPending_ = true;
+        if (LinesInside())
+            return;
         auto key = [](std::uint32_t a, std::uint32_t b) {
             return a < b ? static_cast<std::uint64_t>(a) << 32 | b : static_cast<std::uint64_t>(b) << 32 | a;
         };
         for (const auto& ids : contourIds_)
             for (std::size_t i = 0; i < ids.size(); ++i)
                 outlineEdges_.insert(key(ids[i], ids[(i + 1) % ids.size()]));
+    }
+
+    // Level lines that touch no contour lie wholly inside, and so does every
+    // face they made: a line's ends are kept nodes (inside, or on a contour
+    // only as a contour vertex), and to leave the inside it would have to
+    // cross a contour edge (a crossing on it splits it) or pass through a
+    // contour vertex (a constrained edge there besides the contour's own).
+    // When neither happened, the faces the lines made are labelled inside as
+    // met, without a flood from a neighbour.
+    bool LinesInside()
+    {
+        if (!ContoursWhole())
+            return false;
+        std::unordered_map<std::uint32_t, std::uint32_t> ends;  // contour edges at each contour vertex
+        for (const auto& ids : contourIds_)
+            for (std::uint32_t id : ids)
+                ends[id] += 2;
+        for (const auto& [id, count] : ends) {
+            const CDT::Vertex_handle v = handle_[id];
+            std::uint32_t constrained = 0;
+            auto f = cdt_.incident_faces(v), done = f;
+            do
+                constrained += f->is_constrained(CDT::cw(f->index(v))) ? 1 : 0;
+            while (++f != done);
+            if (constrained != count)
+                return false;
+        }
+        linesInside_ = true;
+        return true;
     }
 
     bool OutlineEdge(CDT::Face_handle f, int i) const
@@ -1382,8 +1414,12 @@ private:
     // The face's side, its region of new faces labelled first when it is one.
     const FMark& Labelled(CDT::Face_handle f)
     {
-        if (labelPending_ && f->info().nesting == -1)
-            LabelRegion(f);
+        if (labelPending_ && f->info().nesting == -1) {
+            if (linesInside_)
+                f->info().nesting = 1;
+            else
+                LabelRegion(f);
+        }
         return f->info();
     }
 

@@ -359,6 +359,39 @@ TEST(MeshBodyBuild, LevelLineThroughANotchLeavesTheNotchOpenAndTheBodyTrusted)
     EXPECT_NEAR(Volume(r.body), 98.0, 1e-9);
 }
 
+// A deeper notch whose mouth is no edge of the triangulation (a point just
+// outside above it and the notch's apex lie on either side of every circle
+// through its corners): the level line through both corners makes new faces
+// outside, across the notch, and they stay outside, with crossing lines
+// inside the outline or without them.
+TEST(MeshBodyBuild, FacesALevelLineMakesOutsideThroughOutlineCornersStayOutside)
+{
+    MeshInput notch;
+    notch.skirt = 1;
+    notch.contours.push_back({{0, 0, 0}, {10, 0, 0}, {10, 12, 0}, {7, 10, 0}, {6.5, 7.5, 0},
+                              {5, 5, 0}, {4, 7, 0}, {3, 10, 0}, {0, 12, 0}});
+    notch.levelLines.push_back({{1, 10, 0}, {9, 10, 0}});
+    notch.levelLines.push_back({{5, 10.5, 0}});  // outside: left out
+    MeshInput crossing = notch;
+    crossing.levelLines.push_back({{1, 1, 0}, {9, 3, 0}});
+    crossing.levelLines.push_back({{1, 3, 0}, {9, 1, 0}});
+    double area = 0;  // shoelace: flat at 0 over a skirt of 1, the volume is the outline's area
+    const auto& outline = notch.contours[0];
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const MeshNode &p = outline[i], &q = outline[(i + 1) % outline.size()];
+        area += (p.x * q.y - q.x * p.y) / 2;
+    }
+    for (const auto& [name, in] : {std::pair{"no crossing", notch}, std::pair{"crossing lines inside", crossing}}) {
+        SCOPED_TRACE(name);
+        const MeshBuildResult r = BuildMeshBody(in);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(CheckClosedBody(r.body), "");
+        EXPECT_TRUE(HasTopEdge(r, {1, 10}, {3, 10}));
+        EXPECT_TRUE(HasTopEdge(r, {7, 10}, {9, 10}));
+        EXPECT_NEAR(Volume(r.body), area, 1e-9);
+    }
+}
+
 TEST(MeshBodyBuild, OnlyBodiesThatCannotIntersectThemselvesAreTrusted)
 {
     MeshInput in = TiltedSquare(10, 0, 2);
