@@ -17,7 +17,8 @@ void ListElements(API_ElemTypeID type, std::uint32_t filterBits, GS::Array<API_G
 
 // Calls visit(element, record) for every element of the type in the current
 // database that can be read and carries user data, in the host's order. The
-// record's handle is released after the call; visit answers false to stop.
+// record's handle is the scan's, refilled for the next element and released
+// at the end: visit keeps no copy of it and answers false to stop.
 // `filterBits` (APIFilt_…) keep only the elements that pass all of them, as the
 // host's element list decides it. `listed` hears how many elements the list
 // holds before the first visit (room to reserve). `wanted`, asked of each
@@ -35,24 +36,21 @@ void ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_
     listed(static_cast<std::size_t>(guids.GetSize()));
     // One element record for the whole scan: the host fills it whole on every
     // read, so it is cleared once rather than per element.
+    // One record handle too: the host refills the handle it is given, so a
+    // scan of a million elements makes one handle, not one per element.
     API_Element element;
     std::memset(&element, 0, sizeof element);
+    API_UserData record;
+    std::memset(&record, 0, sizeof record);
     for (GS::USize i = 0; i < guids.GetSize(); ++i) {
         element.header.guid = guids[i];
-        API_UserData record;
-        std::memset(&record, 0, sizeof record);
         const bool read = ACAPI_Element_GetUserData(&element.header, &record) == NoError &&
                           wanted(static_cast<const API_UserData&>(record)) && ACAPI_Element_Get(&element) == NoError;
-        if (!read) {
-            if (record.dataHdl != nullptr)
-                BMKillHandle(record.dataHdl);
-            continue;
-        }
-        const bool more = visit(element, static_cast<const API_UserData&>(record));
-        BMKillHandle(record.dataHdl);
-        if (!more)
-            return;
+        if (read && !visit(element, static_cast<const API_UserData&>(record)))
+            break;
     }
+    if (record.dataHdl != nullptr)
+        BMKillHandle(record.dataHdl);
 }
 
 template <class Visit, class Listed>

@@ -543,6 +543,10 @@ GSErrCode UserDataTarget(const API_Elem_Head* head, ElementRec*& rec, const char
 
 }  // namespace
 
+// The record comes in a handle the caller frees: a new one, or the caller's
+// own when dataHdl holds a live handle of the host (resized to the record),
+// so a scan of a large site fills one handle rather than one per element.
+// On an error the caller's handle is left as it was.
 GSErrCode ACAPI_Element_GetUserData(const API_Elem_Head* head, API_UserData* userData, std::uint32_t)
 {
     const char* name = "ACAPI_Element_GetUserData";
@@ -557,7 +561,7 @@ GSErrCode ACAPI_Element_GetUserData(const API_Elem_Head* head, API_UserData* use
     if (!rec->userData)
         return Done(id, APIERR_NOUSERDATA);
     const UserDataRec& stored = *rec->userData;
-    GSHandle h = HostMemory::NewHandleWith(nullptr, 0, static_cast<GSSize>(stored.Size()));
+    GSHandle h = HostMemory::ClearedHandle(userData->dataHdl, static_cast<GSSize>(stored.Size()));
     if (h == nullptr)
         return Done(id, APIERR_MEMFULL);
     stored.CopyNonZeroTo(*h);

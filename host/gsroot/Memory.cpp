@@ -417,6 +417,20 @@ void PrepareForWrite(void* block, std::size_t bytes)
 GSHandle NewHandleWith(const void* bytes, GSSize size) { return AllocateHandle(size, bytes, size); }
 GSHandle NewHandleWith(const void* bytes, GSSize used, GSSize size) { return AllocateHandle(size, bytes, used); }
 
+GSHandle ClearedHandle(GSHandle reuse, GSSize size)
+{
+    const Slot* slot = reuse != nullptr ? Reg().handles.Find(reuse) : nullptr;
+    if (slot == nullptr)
+        return AllocateHandle(size, nullptr, 0);
+    // A handle of the same size is no new allocation: nothing for an
+    // injected failure to refuse, nothing for the C allocator to do.
+    if (size != slot->info.size && BMReallocHandle(reuse, size, 0, 0) == nullptr)
+        return nullptr;
+    if (size > 0)
+        std::memset(*reuse, 0, static_cast<std::size_t>(size));
+    return reuse;
+}
+
 std::size_t LiveHandles() { return Reg().handles.Live(); }
 std::size_t LivePointers() { return Reg().pointers.size(); }
 

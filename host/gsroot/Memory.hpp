@@ -38,5 +38,10 @@ GSHandle NewHandleWith(const void* bytes, GSSize size);
 // The same for a block of `size` bytes whose first `used` come from `bytes`
 // and the rest are zero.
 GSHandle NewHandleWith(const void* bytes, GSSize used, GSSize size);
+// `reuse` itself, cleared and resized to `size`, when it is a live handle of
+// the host; else a new cleared handle. A reader of many elements' user data
+// then fills one handle over and over rather than making one per element.
+// Null when memory runs out: `reuse` is then left as it was.
+GSHandle ClearedHandle(GSHandle reuse, GSSize size);
 }  // namespace HostMemory
 

@@ -432,6 +432,54 @@ TEST_F(HostDbTest, UserDataFollowsTheDatabasePolicyAndTheSizeCap)
     EXPECT_EQ(TakeViolations(), 2u);
 }
 
+TEST_F(HostDbTest, UserDataIsReadIntoTheCallersLiveHandle)
+{
+    // A full record, one with zero runs inside, a short old-form record and
+    // an element without any: read one after another into one handle.
+    std::vector<char> full(750, 'x'), holes(750, 0), shortForm(54, 'y');
+    for (std::size_t i = 0; i < holes.size(); i += 3)
+        holes[i] = static_cast<char>(i % 100 + 1);
+    const API_Guid a = host->AddHotspot(0, 0), b = host->AddHotspot(1, 0), c = host->AddHotspot(2, 0);
+    const API_Guid none = host->AddHotspot(3, 0);
+    host->SetUserData(a, full);
+    host->SetUserData(b, holes);
+    host->SetUserData(c, shortForm, 1);
+    const auto bytes = [](GSHandle h) { return std::vector<char>(*h, *h + BMGetHandleSize(h)); };
+    API_UserData ud{};
+    const auto read = [&](const API_Guid& g) {
+        API_Elem_Head head{};
+        head.guid = g;
+        return ACAPI_Element_GetUserData(&head, &ud);
+    };
+    ASSERT_EQ(read(a), NoError);
+    const GSHandle h = ud.dataHdl;
+    const std::size_t live = HostMemory::LiveHandles();
+    // The bytes of the last record never show through the next one's zeros.
+    ASSERT_EQ(read(b), NoError);
+    EXPECT_EQ(ud.dataHdl, h);
+    EXPECT_EQ(bytes(h), holes);
+    ASSERT_EQ(read(c), NoError);
+    EXPECT_EQ(ud.dataHdl, h);
+    EXPECT_EQ(bytes(h), shortForm);
+    EXPECT_EQ(ud.dataVersion, 1);
+    // No record, or no memory to grow the handle: it stays as it was.
+    EXPECT_EQ(read(none), APIERR_NOUSERDATA);
+    HostMemory::FailNthAllocation(1);
+    EXPECT_EQ(read(a), APIERR_MEMFULL);
+    EXPECT_EQ(ud.dataHdl, h);
+    EXPECT_EQ(bytes(h), shortForm);
+    ASSERT_EQ(read(a), NoError);
+    EXPECT_EQ(bytes(h), full);
+    EXPECT_EQ(HostMemory::LiveHandles(), live);
+    // A handle already freed is not the host's any more: a new one comes.
+    BMKillHandle(h);
+    ASSERT_EQ(read(b), NoError);
+    EXPECT_EQ(bytes(ud.dataHdl), holes);
+    EXPECT_EQ(HostMemory::LiveHandles(), live);
+    BMKillHandle(ud.dataHdl);
+    EXPECT_EQ(TakeViolations(), 0u);
+}
+
 TEST_F(HostDbTest, ElementsOfAWorksheetAreReadAndWrittenOnlyWhileItIsCurrent)
 {
     const API_WindowInfo ws = host->AddWorksheet("Survey", "W1");
