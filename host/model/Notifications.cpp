@@ -85,8 +85,9 @@ struct Batch {
     void Push(const Event& e)
     {
         guids->push_back(e.guid);
-        kinds.push_back(0);
-        Set(size() - 1, e);
+        kinds.push_back(static_cast<std::uint8_t>(Code(e.Kind()) | (e.observedAtDelete ? kObserved : 0)));
+        if (e.extra != 0)
+            SetExtraNumber(size() - 1, e.extra);
     }
     Event Get(std::size_t i) const
     {
@@ -475,10 +476,16 @@ void DeliverElements(Batch batch)
     // the positions of its events in the batch.
     std::vector<APIElementEventHandlerProc*> procs;
     std::map<APIElementEventHandlerProc*, GS::Chunked<std::uint32_t>> routed;
+    APIElementEventHandlerProc* lastProc = nullptr;  // nearly every event goes where the one before went
+    GS::Chunked<std::uint32_t>* lastList = nullptr;
     auto route = [&](APIElementEventHandlerProc* p, std::uint32_t at) {
         if (p == nullptr)
             return;
-        auto& list = routed[p];
+        if (p != lastProc) {
+            lastProc = p;
+            lastList = &routed[p];
+        }
+        auto& list = *lastList;
         // An event reaches a handler once, however many of its catchers name
         // it; the event's routes are tried one after the other.
         if (!list.empty() && list.back() == at)
@@ -487,26 +494,36 @@ void DeliverElements(Batch batch)
             procs.push_back(p);
         list.push_back(at);
     };
+    // A new element's type matters only to a catcher of one type.
+    const bool typedCatchers = std::any_of(s.newCatchers.begin(), s.newCatchers.end(),
+                                           [](const auto& c) { return c.first != API_ElemType_None; });
     for (std::size_t i = 0; i < batch.size(); ++i) {
         if (Dropped(batch, i))
             continue;
         const auto at = static_cast<std::uint32_t>(i);
-        const ElementRec* rec = TheProject().Find(batch.Guid(i));
-        const API_ElemTypeID type = rec ? rec->elem.header.typeID : batch.LastType(i);
         switch (batch.Kind(i)) {
         case APINotifyElement_New:
-        case APINotifyElement_Copy:
+        case APINotifyElement_Copy: {
+            API_ElemTypeID type = API_ElemType_None;
+            if (typedCatchers) {
+                const ElementRec* rec = TheProject().Find(batch.Guid(i));
+                type = rec ? rec->elem.header.typeID : batch.LastType(i);
+            }
             for (auto& c : s.newCatchers)
                 if (c.first == API_ElemType_None || c.first == type)
                     route(c.second, at);
             break;
+        }
         case APINotifyElement_Delete:
             if (batch.ObservedAtDelete(i))
                 route(s.observer, at);
             break;
         default:
-            if (rec != nullptr && rec->observed)
-                route(s.observer, at);
+            if (s.observer != nullptr) {
+                const ElementRec* rec = TheProject().Find(batch.Guid(i));
+                if (rec != nullptr && rec->observed)
+                    route(s.observer, at);
+            }
             break;
         }
     }
