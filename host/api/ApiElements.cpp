@@ -116,7 +116,11 @@ GSErrCode ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo)
 {
     const char* name = "ACAPI_Element_Create";
     static const HostCalls::CallId id = HostCalls::Intern(name);
-    if (GSErrCode injected = HostCalls::Enter(id, element ? std::to_string(element->header.typeID) : "null"))
+    // The type as a number, read as text only when somebody reads the log.
+    const GSErrCode injected = element != nullptr
+                                   ? HostCalls::Enter(id, HostCalls::NumberDetail{"%lld", element->header.typeID})
+                                   : HostCalls::Enter(id, "null");
+    if (injected != NoError)
         return injected;
     if (element == nullptr)
         return Done(id, APIERR_BADPARS);
@@ -592,8 +596,9 @@ GSErrCode ACAPI_Element_SetUserData(const API_Elem_Head* head, const API_UserDat
     }
     if (GSErrCode err = RequireUndoScope(name))
         return Done(id, err);
-    NoteElementChange(head->guid);
-    rec = TheProject().Find(head->guid);
+    // Noting the state before reads the record and leaves it where it is.
+    if (!FixtureActive())
+        Undo::NoteElement(*rec);
     rec->userData.emplace(static_cast<std::int16_t>(userData->dataVersion), static_cast<std::int16_t>(userData->platformSign),
                           userData->flags, *userData->dataHdl, static_cast<std::size_t>(size));
     return Done(id, NoError);
@@ -624,7 +629,8 @@ GSErrCode ACAPI_Element_AttachObserver(const API_Guid& guid, std::uint32_t)
     const ElementRec* found = nullptr;
     if (GSErrCode err = LookupForRead(guid, found, name))
         return Done(id, err);
-    TheProject().Find(guid)->observed = true;
+    // The project's own record, looked up for reading only.
+    const_cast<ElementRec*>(found)->observed = true;
     return Done(id, NoError);
 }
 
@@ -637,7 +643,7 @@ GSErrCode ACAPI_Element_DetachObserver(const API_Guid& guid)
     const ElementRec* found = nullptr;
     if (GSErrCode err = LookupForRead(guid, found, name))
         return Done(id, err);
-    TheProject().Find(guid)->observed = false;
+    const_cast<ElementRec*>(found)->observed = false;
     return Done(id, NoError);
 }
 

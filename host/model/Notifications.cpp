@@ -85,8 +85,9 @@ struct Batch {
     void Push(const Event& e)
     {
         guids->push_back(e.guid);
-        kinds.push_back(0);
-        Set(size() - 1, e);
+        kinds.push_back(static_cast<std::uint8_t>(Code(e.Kind()) | (e.observedAtDelete ? kObserved : 0)));
+        if (e.extra != 0)
+            SetExtraNumber(size() - 1, e.extra);
     }
     Event Get(std::size_t i) const
     {
@@ -466,6 +467,62 @@ void Hold(bool on) { S().held = on; }
 
 namespace {
 
+// The positions in a batch of the events one handler gets, in order. A
+// handler that gets every event the batch reports (an import's catcher of
+// new elements, a million of them) keeps no list: its events are the
+// batch's live ones.
+class Route {
+public:
+    // Adds the event at `at`, the `live`-th live event of the batch.
+    void Add(const Batch& b, std::uint32_t at, std::size_t live)
+    {
+        if (count_ != 0 && last_ == at)
+            return;  // an event reaches a handler once, however many of its catchers name it
+        if (!(all_ && count_ + 1 == live)) {
+            Spell(b);
+            list_.push_back(at);
+        }
+        last_ = at;
+        ++count_;
+    }
+    // After the last event: a handler that missed the last live ones gets a list.
+    void Close(const Batch& b, std::size_t live)
+    {
+        if (count_ != live)
+            Spell(b);
+    }
+    std::size_t size() const { return count_; }
+    template <class Visit>
+    void ForEach(const Batch& b, Visit&& visit) const
+    {
+        if (!all_) {
+            for (const std::uint32_t at : list_)
+                visit(at);
+            return;
+        }
+        for (std::size_t i = 0; i < b.size(); ++i)
+            if (!Dropped(b, i))
+                visit(static_cast<std::uint32_t>(i));
+    }
+
+private:
+    // The events so far as a list: the first count_ live ones while all_ holds.
+    void Spell(const Batch& b)
+    {
+        if (!all_)
+            return;
+        all_ = false;
+        for (std::size_t i = 0; list_.size() < count_; ++i)
+            if (!Dropped(b, i))
+                list_.push_back(static_cast<std::uint32_t>(i));
+    }
+
+    bool all_ = true;  // the events are the batch's first count_ live ones
+    std::size_t count_ = 0;
+    std::uint32_t last_ = 0;
+    GS::Chunked<std::uint32_t> list_;
+};
+
 // Runs the element handlers over one batch. Their changes join the user's
 // step (or the last committed one) and are not reported again.
 void DeliverElements(Batch batch)
@@ -474,44 +531,59 @@ void DeliverElements(Batch batch)
     // Route each event to its handlers; each distinct handler gets one run,
     // the positions of its events in the batch.
     std::vector<APIElementEventHandlerProc*> procs;
-    std::map<APIElementEventHandlerProc*, GS::Chunked<std::uint32_t>> routed;
+    std::map<APIElementEventHandlerProc*, Route> routed;
+    APIElementEventHandlerProc* lastProc = nullptr;  // nearly every event goes where the one before went
+    Route* lastRoute = nullptr;
+    std::size_t live = 0;  // live events so far, the one being routed included
     auto route = [&](APIElementEventHandlerProc* p, std::uint32_t at) {
         if (p == nullptr)
             return;
-        auto& list = routed[p];
-        // An event reaches a handler once, however many of its catchers name
-        // it; the event's routes are tried one after the other.
-        if (!list.empty() && list.back() == at)
-            return;
-        if (list.empty())
+        if (p != lastProc) {
+            lastProc = p;
+            lastRoute = &routed[p];
+        }
+        if (lastRoute->size() == 0)
             procs.push_back(p);
-        list.push_back(at);
+        lastRoute->Add(batch, at, live);
     };
+    // A new element's type matters only to a catcher of one type.
+    const bool typedCatchers = std::any_of(s.newCatchers.begin(), s.newCatchers.end(),
+                                           [](const auto& c) { return c.first != API_ElemType_None; });
     for (std::size_t i = 0; i < batch.size(); ++i) {
         if (Dropped(batch, i))
             continue;
+        ++live;
         const auto at = static_cast<std::uint32_t>(i);
-        const ElementRec* rec = TheProject().Find(batch.Guid(i));
-        const API_ElemTypeID type = rec ? rec->elem.header.typeID : batch.LastType(i);
         switch (batch.Kind(i)) {
         case APINotifyElement_New:
-        case APINotifyElement_Copy:
+        case APINotifyElement_Copy: {
+            API_ElemTypeID type = API_ElemType_None;
+            if (typedCatchers) {
+                const ElementRec* rec = TheProject().Find(batch.Guid(i));
+                type = rec ? rec->elem.header.typeID : batch.LastType(i);
+            }
             for (auto& c : s.newCatchers)
                 if (c.first == API_ElemType_None || c.first == type)
                     route(c.second, at);
             break;
+        }
         case APINotifyElement_Delete:
             if (batch.ObservedAtDelete(i))
                 route(s.observer, at);
             break;
         default:
-            if (rec != nullptr && rec->observed)
-                route(s.observer, at);
+            if (s.observer != nullptr) {
+                const ElementRec* rec = TheProject().Find(batch.Guid(i));
+                if (rec != nullptr && rec->observed)
+                    route(s.observer, at);
+            }
             break;
         }
     }
     if (procs.empty())
         return;
+    for (auto& [p, r] : routed)
+        r.Close(batch, live);
 
     // However a handler leaves, the handler state and the continuation end.
     struct InHandlers {
@@ -538,7 +610,7 @@ void DeliverElements(Batch batch)
         delivered += routed[p].size();
     if (delivered * 2 < batch.size()) {
         for (auto* p : procs)
-            kept.insert(kept.end(), routed[p].begin(), routed[p].end());
+            routed[p].ForEach(batch, [&](std::uint32_t at) { kept.push_back(at); });
         std::sort(kept.begin(), kept.end());
         kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
         auto few = std::make_shared<Guids>();
@@ -557,7 +629,7 @@ void DeliverElements(Batch batch)
         n.notifID = APINotifyElement_BeginEvents;
         s.log.Add(reinterpret_cast<void*>(p), n.notifID);
         p(&n);
-        for (const std::uint32_t at : routed[p]) {
+        routed[p].ForEach(batch, [&](std::uint32_t at) {
             const API_Guid guid = batch.Guid(at);
             const API_ElementDBEventID kind = batch.Kind(at);
             API_NotifyElementType ev{};
@@ -572,7 +644,7 @@ void DeliverElements(Batch batch)
             s.log.Add(reinterpret_cast<void*>(p), kind, placeInLog(at));
             p(&ev);
             s.current = kNoEvent;
-        }
+        });
         if (k + 1 == procs.size()) {
             // Every event has been handed out: the batch and its routes go
             // back before the last handler hears that the batch ended, which

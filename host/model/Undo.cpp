@@ -320,6 +320,19 @@ void NoteElement(const API_Guid& guid)
         l.before.Add(guid, ShareStored(*rec));
 }
 
+void NoteElement(const ElementRec& rec)
+{
+    State& s = S();
+    if (s.levels.empty())
+        return;
+    Level& l = s.levels.back();
+    if (MadeIn(l, rec))
+        return;  // its creation is noted: undo removes it
+    const API_Guid& guid = rec.elem.header.guid;
+    if (l.touched.insert(ToGS(guid)).second)
+        l.before.Add(guid, ShareStored(rec));
+}
+
 void NoteCreation(const API_Guid& guid)
 {
     State& s = S();

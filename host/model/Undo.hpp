@@ -188,6 +188,9 @@ void EndContinuation();
 
 // Record the state before a change (no-op outside a step).
 void NoteElement(const API_Guid& guid);
+// The same for an element whose record is at hand (the project's own): an
+// element the open level made needs nothing, and nothing is looked up.
+void NoteElement(const ElementRec& rec);
 // Record the creation of an element under a GUID made for it just now (no
 // element has had it), which is about to be put at the project's next
 // creation order: nothing to look up, undo removes it.

@@ -14,6 +14,10 @@
 
 namespace HostCalls {
 
+namespace Internal {
+std::size_t gLastKept = 0;
+}  // namespace Internal
+
 namespace {
 
 struct Injection {
@@ -28,8 +32,9 @@ struct Injection {
 enum DetailKind : std::uint8_t { kText, kNumeric, kGuid, kInline };
 // How a record writes it: as what it is, or by what came before it (the
 // GUID of the call before, the same detail as the name's last call, the
-// name's last numbers with the second one more: the next index read).
-enum Coding : std::uint8_t { kAsText, kAsNumeric, kAsGuid, kAsInline, kSameGuid, kSameDetail, kNextIndex };
+// name's last numbers with the second one more: the next index read, the
+// GUID the host made right after the last one written: see MadeGuids).
+enum Coding : std::uint8_t { kAsText, kAsNumeric, kAsGuid, kAsInline, kSameGuid, kSameDetail, kNextIndex, kNextMade };
 constexpr unsigned kCodingBits = 3;
 // A record's head is one byte: its coding and the slot of its name in a small
 // table of names that both the writer and the reader keep (slot: the name's
@@ -42,6 +47,124 @@ static_assert(kFullName < (1u << (8 - kCodingBits)));
 // A detail of at most this many bytes is written into the stream itself,
 // after its length: most details are short ("2", a selector's empty one).
 constexpr std::size_t kMaxInline = 24;
+
+// The host makes element GUIDs from one seeded stream (splitmix64): two
+// numbers per GUID, with the version and variant bits written over a few of
+// theirs. From a GUID the stream made, the stream's state can be found
+// again, and with it the GUID made next. An import names each new element
+// in a call right after making it, and a command that reads a site back
+// reads the elements in the order they were made: such a GUID is written as
+// "the one made after the last GUID written", a head byte, instead of its 16
+// bytes. Whether a GUID is the next one is always checked against its bytes:
+// another stream, or GUIDs from elsewhere, only make the log longer.
+class MadeGuids {
+public:
+    // Takes `raw` (a GUID as the interface passes it) as the reference: its
+    // state is known when the stream made it.
+    void Sync(const unsigned char* raw)
+    {
+        known_ = StateOf(raw, state_);
+        if (known_)
+            Following();
+    }
+    void Forget() { known_ = false; }
+    bool Known() const { return known_; }
+    // The GUID made after the reference, when the reference's state is known.
+    bool IsNext(const unsigned char* raw) const { return known_ && std::memcmp(raw, next_, 16) == 0; }
+    const unsigned char* Next() const { return next_; }
+    // The next GUID becomes the reference.
+    void Advance() { Following(); }
+
+private:
+    static constexpr std::uint64_t kGamma = 0x9E3779B97F4A7C15ull;
+    static constexpr std::uint64_t kM1 = 0xBF58476D1CE4E5B9ull;
+    static constexpr std::uint64_t kM2 = 0x94D049BB133111EBull;
+    // The inverse of an odd number modulo 2^64 (Newton's iteration).
+    static constexpr std::uint64_t Inverse(std::uint64_t m)
+    {
+        std::uint64_t x = m;
+        for (int i = 0; i < 6; ++i)
+            x *= 2 - m * x;
+        return x;
+    }
+    static std::uint64_t Mix(std::uint64_t z)
+    {
+        z = (z ^ (z >> 30)) * kM1;
+        z = (z ^ (z >> 27)) * kM2;
+        return z ^ (z >> 31);
+    }
+    static std::uint64_t Unmix(std::uint64_t z)
+    {
+        static_assert(kM1 * Inverse(kM1) == 1 && kM2 * Inverse(kM2) == 1);
+        z ^= (z >> 31) ^ (z >> 62);
+        z *= Inverse(kM2);
+        z ^= (z >> 27) ^ (z >> 54);
+        z *= Inverse(kM1);
+        return z ^ (z >> 30) ^ (z >> 60);
+    }
+    // The GUID's bytes in the order its text reads them, from its fields.
+    static void Ordered(const unsigned char* raw, unsigned char b[16])
+    {
+        GS::Guid g;
+        static_assert(sizeof g == 16);
+        std::memcpy(static_cast<void*>(&g), raw, 16);
+        const std::uint32_t t = g.time_low;
+        b[0] = static_cast<unsigned char>(t >> 24), b[1] = static_cast<unsigned char>(t >> 16);
+        b[2] = static_cast<unsigned char>(t >> 8), b[3] = static_cast<unsigned char>(t);
+        b[4] = static_cast<unsigned char>(g.time_mid >> 8), b[5] = static_cast<unsigned char>(g.time_mid);
+        b[6] = static_cast<unsigned char>(g.time_hi_and_version >> 8), b[7] = static_cast<unsigned char>(g.time_hi_and_version);
+        b[8] = g.clock_seq_hi_and_reserved, b[9] = g.clock_seq_low;
+        std::memcpy(b + 10, g.node, 6);
+    }
+    static std::uint64_t Number(const unsigned char* b)
+    {
+        std::uint64_t v = 0;
+        for (int i = 7; i >= 0; --i)
+            v = v << 8 | b[i];
+        return v;
+    }
+    static bool StateOf(const unsigned char* raw, std::uint64_t& state)
+    {
+        unsigned char b[16];
+        Ordered(raw, b);
+        if ((b[6] & 0xF0) != 0x40 || (b[8] & 0xC0) != 0x80)
+            return false;
+        const std::uint64_t a = Number(b), c = Number(b + 8);
+        // The bits the version took from the first number.
+        constexpr std::uint64_t kVersionBits = std::uint64_t{0xF0} << 48;
+        for (std::uint64_t top = 0; top < 4; ++top) {
+            const std::uint64_t s = Unmix((c & ~std::uint64_t{0xC0}) | top << 6);
+            if (((Mix(s - kGamma) ^ a) & ~kVersionBits) == 0) {
+                state = s;
+                return true;
+            }
+        }
+        return false;
+    }
+    void Following()
+    {
+        unsigned char b[16];
+        const std::uint64_t a = Mix(state_ += kGamma), c = Mix(state_ += kGamma);
+        for (int i = 0; i < 8; ++i) {
+            b[i] = static_cast<unsigned char>(a >> (8 * i));
+            b[8 + i] = static_cast<unsigned char>(c >> (8 * i));
+        }
+        b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+        b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+        GS::Guid g;
+        g.time_low = std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+        g.time_mid = static_cast<std::uint16_t>(b[4] << 8 | b[5]);
+        g.time_hi_and_version = static_cast<std::uint16_t>(b[6] << 8 | b[7]);
+        g.clock_seq_hi_and_reserved = b[8];
+        g.clock_seq_low = b[9];
+        std::memcpy(g.node, b + 10, 6);
+        std::memcpy(next_, static_cast<const void*>(&g), 16);
+    }
+
+    bool known_ = false;
+    std::uint64_t state_ = 0;  // after the reference was made
+    unsigned char next_[16] = {};
+};
 
 // One logged call as the log reads it back.
 struct Entry {
@@ -80,7 +203,7 @@ public:
         id = static_cast<std::uint32_t>(names_.size() - 1);
         ids_.emplace(names_.back(), id);
         lastOf_.push_back(kNoCall);
-        lastKept_.push_back(false);
+        lastKept_.push_back(0);
         lastEntry_.emplace_back();
         Remember(id);
         return id;
@@ -162,7 +285,22 @@ public:
             put(zigzag(e.a));
             put(zigzag(e.b));
             break;
-        case kAsGuid: std::memcpy(at, e.guid, 16); at += 16; break;
+        case kAsGuid:
+            std::memcpy(at, e.guid, 16);
+            at += 16;
+            // A GUID written out is the reference of the next made one. Finding
+            // its state costs a few multiplications: after a long run of GUIDs
+            // that were not the next made (an add-on reading elements in no
+            // particular order) it is looked for only now and then.
+            if (++fullSinceNext_ <= 16 || fullSinceNext_ % 64 == 0)
+                made_.Sync(e.guid);
+            else
+                made_.Forget();
+            break;
+        case kNextMade:
+            made_.Advance();
+            fullSinceNext_ = 0;
+            break;
         case kSameGuid:
         case kSameDetail:
         case kNextIndex: break;
@@ -183,7 +321,7 @@ public:
         if (result != NoError)
             results_[size_] = result;
         lastOf_[e.name] = size_;
-        lastKept_[e.name] = result != NoError;
+        Keep(e.name, result != NoError);
         ++size_;
     }
     std::size_t Size() const { return size_; }
@@ -197,7 +335,7 @@ public:
         if (!lastKept_[id]) {
             if (result != NoError) {
                 results_.emplace(lastOf_[id], result);
-                lastKept_[id] = true;
+                Keep(id, true);
             }
             return;
         }
@@ -219,6 +357,10 @@ public:
         unsigned char guid[16] = {};
         std::array<std::uint32_t, kSlots> slots;
         std::vector<Entry> last;  // by name: its last call's detail
+        // The reference of the next made GUID, and whether `made` knows it.
+        unsigned char ref[16] = {};
+        bool refKnown = false;
+        MadeGuids made;
         Cursor() { slots.fill(kNone); }
     };
     bool Next(Cursor& at, Entry& e) const
@@ -281,6 +423,18 @@ public:
             e.kind = kGuid;
             std::memcpy(e.guid, p, 16);
             p += 16;
+            std::memcpy(at.ref, e.guid, 16);
+            at.refKnown = false;
+            break;
+        case kNextMade:
+            // The writer knew the reference's state: so does the reader.
+            if (!at.refKnown)
+                at.made.Sync(at.ref);
+            at.refKnown = true;
+            e = Entry{};
+            e.kind = kGuid;
+            std::memcpy(e.guid, at.made.Next(), 16);
+            at.made.Advance();
             break;
         case kSameGuid:
             e = Entry{};
@@ -348,10 +502,13 @@ public:
         size_ = 0;
         results_.clear();
         std::fill(lastOf_.begin(), lastOf_.end(), kNoCall);
-        std::fill(lastKept_.begin(), lastKept_.end(), false);
+        std::fill(lastKept_.begin(), lastKept_.end(), 0);
+        Internal::gLastKept = 0;
         std::fill(lastEntry_.begin(), lastEntry_.end(), Entry{});
         slots_.fill(kNone);
         hasGuid_ = false;
+        made_.Forget();
+        fullSinceNext_ = 0;
         text_.clear();
         big_.clear();
         textUsed_ = 0;
@@ -423,6 +580,8 @@ private:
         case kGuid:
             if (hasGuid_ && std::memcmp(e.guid, lastGuid_, 16) == 0)
                 return kSameGuid;
+            if (made_.IsNext(e.guid))
+                return kNextMade;
             if (same && std::memcmp(e.guid, last.guid, 16) == 0)
                 return kSameDetail;
             return kAsGuid;
@@ -436,7 +595,17 @@ private:
     std::deque<std::string> names_;  // stable addresses for the keys of ids_
     std::unordered_map<std::string_view, std::uint32_t> ids_;
     std::vector<std::size_t> lastOf_;  // by name: the number of its last call
-    std::vector<bool> lastKept_;       // by name: whether results_ holds its last call
+    std::vector<std::uint8_t> lastKept_;  // by name: whether results_ holds its last call
+    void Keep(std::uint32_t id, bool kept)
+    {
+        if (lastKept_[id] == kept)
+            return;
+        lastKept_[id] = kept;
+        if (kept)
+            ++Internal::gLastKept;
+        else
+            --Internal::gLastKept;
+    }
     std::vector<Entry> lastEntry_;     // by name: its last call's detail, as the stream holds it
     std::array<std::uint32_t, kSlots> slots_ = MakeSlots();  // the name in each slot of the heads
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;
@@ -447,6 +616,8 @@ private:
     std::unordered_map<std::size_t, GSErrCode> results_;
     unsigned char lastGuid_[16] = {};
     bool hasGuid_ = false;
+    MadeGuids made_;  // the next made GUID after the last one written
+    std::size_t fullSinceNext_ = 0;  // GUIDs written out since the last next made one
     std::vector<std::unique_ptr<char[]>> text_;
     std::vector<std::unique_ptr<char[]>> big_;
     std::size_t textUsed_ = 0;
@@ -575,7 +746,7 @@ GSErrCode Enter(CallId name, const GuidDetail& detail)
 
 GSErrCode Enter(std::string_view name, const GuidDetail& detail) { return Enter(Intern(name), detail); }
 
-void Leave(CallId name, GSErrCode result) { TheLog().SetResult(name, result); }
+void RecordResult(CallId name, GSErrCode result) { TheLog().SetResult(name, result); }
 
 void Leave(std::string_view name, GSErrCode result)
 {

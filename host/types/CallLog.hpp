@@ -57,7 +57,22 @@ CallId Intern(std::string_view name);
 GSErrCode Enter(CallId name, std::string_view detail);
 GSErrCode Enter(CallId name, const GuidDetail& detail);
 GSErrCode Enter(CallId name, const NumberDetail& detail);
-void Leave(CallId name, GSErrCode result);
+void RecordResult(CallId name, GSErrCode result);
+
+namespace Internal {
+// How many names' last calls have a result other than NoError on record
+// (or had one, since set back).
+extern std::size_t gLastKept;
+}  // namespace Internal
+
+// Leaving with NoError when no name's last call has another result on
+// record changes nothing: nearly every call leaves so, and does no more than
+// these two tests.
+inline void Leave(CallId name, GSErrCode result)
+{
+    if (result != NoError || Internal::gLastKept != 0)
+        RecordResult(name, result);
+}
 
 // The log as calls; the view is rebuilt when the log has grown since the last read.
 const std::vector<Call>& Log();

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -242,6 +243,79 @@ TEST_F(HostDbTest, ABatchReportsEachElementOnceWithItsNetEffect)
     EXPECT_TRUE(gEvents.empty());  // a handler without events gets nothing
     API_Element e{};
     EXPECT_EQ(ACAPI_Notify_GetParentElement(&e, nullptr, 0, nullptr), APIERR_GENERAL);
+}
+
+std::vector<std::pair<API_ElementDBEventID, API_Guid>> gPointEvents;
+
+GSErrCode PointCatcher(const API_NotifyElementType* ev)
+{
+    gPointEvents.push_back({ev->notifID, ev->elemHead.guid});
+    return NoError;
+}
+
+// Each handler hears exactly the events its catchers name, in the batch's
+// order, whichever events of the batch it misses (other types, at the start,
+// in between or at the end, elements created and deleted in the batch); the
+// delivery log says the same. A batch is written as its creations: H a
+// hotspot, L a line, x a hotspot deleted again.
+TEST_F(HostDbTest, EachHandlerHearsTheNewElementsItsCatchersName)
+{
+    API_ToolBoxItem points{};
+    points.typeID = API_ElemType_Hotspot;
+    ACAPI_Notify_CatchNewElement(&points, PointCatcher);
+    ACAPI_Notify_CatchNewElement(nullptr, Recorder);
+    auto line = [] {
+        API_Element e{};
+        e.header.typeID = API_ElemType_Line;
+        e.line.endC = {1, 1};
+        EXPECT_EQ(ACAPI_Element_Create(&e, nullptr), NoError);
+        return e.header.guid;
+    };
+    auto heard = [](const std::vector<std::pair<API_ElementDBEventID, API_Guid>>& events) {
+        std::vector<API_Guid> guids;
+        if (events.empty())
+            return guids;
+        EXPECT_EQ(events.front().first, APINotifyElement_BeginEvents);
+        EXPECT_EQ(events.back().first, APINotifyElement_EndEvents);
+        for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+            EXPECT_EQ(events[i].first, APINotifyElement_New);
+            guids.push_back(events[i].second);
+        }
+        return guids;
+    };
+    for (const std::string batch : {"LHLHxL", "HHLxL", "HxHL", "xLL"}) {
+        SCOPED_TRACE(batch);
+        gEvents.clear();
+        gPointEvents.clear();
+        HostModel::Notify::ClearDeliveryLog();
+        std::vector<API_Guid> all, hotspots;
+        ASSERT_EQ(Step([&] {
+                      for (const char c : batch) {
+                          if (c == 'L') {
+                              all.push_back(line());
+                          } else if (c == 'H') {
+                              all.push_back(NewHotspot(1));
+                              hotspots.push_back(all.back());
+                          } else {
+                              GS::Array<API_Guid> g{NewHotspot(2)};
+                              EXPECT_EQ(ACAPI_Element_Delete(g), NoError);
+                          }
+                      }
+                      return NoError;
+                  }),
+                  NoError);
+        host->EndAction();
+        EXPECT_EQ(heard(gEvents), all);
+        EXPECT_EQ(heard(gPointEvents), hotspots);
+        std::vector<API_Guid> logged[2];
+        for (const auto& d : HostModel::Notify::DeliveryLog())
+            if (d.kind == APINotifyElement_New)
+                logged[d.proc == reinterpret_cast<void*>(PointCatcher) ? 0 : 1].push_back(d.guid);
+        EXPECT_EQ(logged[0], hotspots);
+        EXPECT_EQ(logged[1], all);
+    }
+    ACAPI_Notify_CatchNewElement(&points, nullptr);
+    ACAPI_Notify_CatchNewElement(nullptr, nullptr);
 }
 
 GSErrCode Reacting(const API_NotifyElementType* ev)

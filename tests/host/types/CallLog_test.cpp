@@ -2,6 +2,7 @@
 // log stores it.
 #include "host/types/CallLog.hpp"
 
+#include "host/gsroot/Guid.hpp"
 #include "host/types/ApiEnter.hpp"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,75 @@ TEST_F(CallLogTest, RepeatedDetailsNextIndexesAndManyNamesReadBackAsEntered)
         for (std::size_t k = 0; k < calls.size(); ++k)
             ASSERT_EQ(calls[k].detail, mine[k].detail) << name << " " << k;
     }
+}
+
+// Elements are named by the GUIDs the host makes one after the other; a GUID
+// the host made right after the last one written is kept without its bytes.
+// Runs of such GUIDs broken by GUIDs from elsewhere, made GUIDs skipped, a
+// new seed, repeats and long stretches of foreign GUIDs all read back as
+// entered, by views taken part way, and an injection sees the text.
+TEST_F(CallLogTest, GuidsMadeInTurnReadBackAsEnteredWhateverBreaksTheRun)
+{
+    const HostCalls::CallId observe = HostCalls::Intern("Observe");
+    std::vector<HostCalls::Call> expected;
+    auto made = [] {
+        GS::Guid g;
+        g.Generate();
+        return GSGuid2APIGuid(g);
+    };
+    auto foreign = [](int i) {
+        API_Guid g{};
+        std::memcpy(&g, &i, sizeof i);
+        reinterpret_cast<unsigned char*>(&g)[9] = 0x5A;
+        return g;
+    };
+    auto enter = [&](const char* name, const API_Guid& g) {
+        const GSErrCode got = name == std::string("Observe") ? HostApi::EnterGuid(name, observe, &g)
+                                                             : HostApi::EnterGuid(name, &g);
+        expected.push_back({name, HostApi::GuidText(g), got});
+    };
+    std::string injectedText;
+    HostCalls::InjectFailure("Observe", APIERR_BADID, 0, 1,
+                             [&](const std::string& detail) { return detail == injectedText; });
+    HostGuid::SetSeed(12345);
+    for (int i = 0; i < 400; ++i) {
+        const API_Guid g = made();
+        if (i == 150)
+            injectedText = HostApi::GuidText(g);
+        switch (i % 50) {
+        case 10: enter("Observe", foreign(i)); break;  // a GUID from elsewhere between made ones
+        case 20: made(); break;                        // one made but never named
+        case 30: HostGuid::SetSeed(static_cast<std::uint64_t>(i) * 7919); break;
+        case 40:  // more GUIDs from elsewhere than are looked at one by one
+            for (int k = 0; k < 100; ++k)
+                enter("Read", foreign(1000 + k));
+            break;
+        }
+        enter("Observe", g);
+        enter("Store", g);  // the same GUID again
+        if (i % 3 == 0)
+            enter("Read", g);
+        if (i % 97 == 0)
+            ASSERT_EQ(HostCalls::Log().size(), expected.size());
+    }
+    const auto& log = HostCalls::Log();
+    ASSERT_EQ(log.size(), expected.size());
+    std::size_t injected = 0;
+    for (std::size_t k = 0; k < log.size(); ++k) {
+        ASSERT_EQ(log[k].name, expected[k].name) << k;
+        ASSERT_EQ(log[k].detail, expected[k].detail) << k;
+        ASSERT_EQ(log[k].result, expected[k].result) << k;
+        injected += log[k].result == APIERR_BADID;
+    }
+    EXPECT_EQ(injected, 1u);
+    std::vector<std::string> stored;
+    for (const auto& c : expected)
+        if (c.name == "Store")
+            stored.push_back(c.detail);
+    const auto calls = HostCalls::CallsNamed("Store");
+    ASSERT_EQ(calls.size(), stored.size());
+    for (std::size_t k = 0; k < calls.size(); ++k)
+        ASSERT_EQ(calls[k].detail, stored[k]) << k;
 }
 
 }  // namespace
