@@ -838,26 +838,24 @@ void MeasureInto(const SMesh& mesh, const std::vector<Place>& places, double& vo
     };
     std::vector<Term> terms;
     terms.reserve(mesh.number_of_faces());
-    for (auto f : mesh.faces()) {
-        const auto h = mesh.halfedge(f);
-        const Place& pa = places[mesh.source(h).idx()];
-        const Place& pb = places[mesh.target(h).idx()];
-        const Place& pc = places[mesh.target(mesh.next(h)).idx()];
-        I term(0), faceArea(0);
-        bool doubles = false;
-        {
-            CGAL::Protect_FPU_rounding<true> guard;
-            const Enclosure a(pa), b(pb), c(pc);
+    {
+        // Rounding upwards once for every face: the loop does no other
+        // arithmetic in doubles.
+        CGAL::Protect_FPU_rounding<true> guard;
+        for (auto f : mesh.faces()) {
+            const auto h = mesh.halfedge(f);
+            const Enclosure a(places[mesh.source(h).idx()]), b(places[mesh.target(h).idx()]),
+                c(places[mesh.target(mesh.next(h)).idx()]);
             const I ux = b.x() - a.x(), uy = b.y() - a.y(), uz = b.z() - a.z();
             const I wx = c.x() - a.x(), wy = c.y() - a.y(), wz = c.z() - a.z();
             const I nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
-            faceArea = CGAL::sqrt(CGAL::square(nx) + CGAL::square(ny) + CGAL::square(nz));
-            doubles = a.x().is_point() && a.y().is_point() && a.z().is_point() && b.x().is_point() &&
-                      b.y().is_point() && b.z().is_point() && c.x().is_point() && c.y().is_point() &&
-                      c.z().is_point();
-            term = nz * ((a.z() - z0) + (b.z() - z0) + (c.z() - z0));
+            const I faceArea = CGAL::sqrt(CGAL::square(nx) + CGAL::square(ny) + CGAL::square(nz));
+            const bool doubles = a.x().is_point() && a.y().is_point() && a.z().is_point() && b.x().is_point() &&
+                                 b.y().is_point() && b.z().is_point() && c.x().is_point() && c.y().is_point() &&
+                                 c.z().is_point();
+            const I term = nz * ((a.z() - z0) + (b.z() - z0) + (c.z() - z0));
+            terms.push_back({term.inf(), term.sup(), faceArea.inf(), faceArea.sup(), doubles, f});
         }
-        terms.push_back({term.inf(), term.sup(), faceArea.inf(), faceArea.sup(), doubles, f});
     }
     // Faces whose enclosures are all equal add the same whichever goes first.
     std::sort(terms.begin(), terms.end(), [](const Term& a, const Term& b) {
