@@ -103,23 +103,30 @@ bool ClosedTrianglesToMesh(const std::vector<Point3>& points,
     // would number them.
     using H = SMesh::Halfedge_index;
     using size_type = SMesh::size_type;
+    // Room for as many edges as the soup builder reserves: the operations
+    // add to the mesh without moving it at once.
+    mesh.reserve(static_cast<size_type>(n), static_cast<size_type>(2 * triangles.size()),
+                 static_cast<size_type>(triangles.size()));
     mesh.resize(static_cast<size_type>(n), static_cast<size_type>(slots / 2), static_cast<size_type>(triangles.size()));
     for (std::size_t v = 0; v < n; ++v)
         mesh.point(SMesh::Vertex_index(static_cast<size_type>(v))) = EPoint(points[v].x, points[v].y, points[v].z);
-    std::vector<H> half(slots);
+    // Each slot's halfedge is written over its reverse's slot number, marked
+    // by the top bit, once its edge is made.
+    constexpr std::uint32_t kMade = 0x80000000u;
     size_type edges = 0;
     for (std::size_t s = 0; s < slots; ++s)
-        if (twin[s] > s) {
-            const H h(2 * edges), o(2 * edges + 1);
+        if (!(twin[s] & kMade)) {  // the first triangle along this edge
+            const std::uint32_t reverse = twin[s];
+            mesh.set_target(H(2 * edges), SMesh::Vertex_index(static_cast<size_type>(to(s))));
+            mesh.set_target(H(2 * edges + 1), SMesh::Vertex_index(static_cast<size_type>(from(s))));
+            twin[s] = kMade | (2 * edges);
+            twin[reverse] = kMade | (2 * edges + 1);
             ++edges;
-            mesh.set_target(h, SMesh::Vertex_index(static_cast<size_type>(to(s))));
-            mesh.set_target(o, SMesh::Vertex_index(static_cast<size_type>(from(s))));
-            half[s] = h;
-            half[twin[s]] = o;
         }
+    auto half = [&](std::size_t s) { return H(twin[s] & ~kMade); };
     for (std::size_t t = 0; t < triangles.size(); ++t) {
         const SMesh::Face_index f(static_cast<size_type>(t));
-        const H h[3] = {half[3 * t], half[3 * t + 1], half[3 * t + 2]};
+        const H h[3] = {half(3 * t), half(3 * t + 1), half(3 * t + 2)};
         mesh.set_halfedge(f, h[2]);
         for (int i = 0; i < 3; ++i) {
             mesh.set_face(h[i], f);
