@@ -261,18 +261,22 @@ ESMesh ExactMesh(const Body& body)
 }
 
 // The reference: the terrain and every operator as exact surface meshes (a
-// cut as its prism reaching 1 m above the terrain, as the host sweeps it),
-// grouped as the host groups them: while every cut lies apart in plan from
-// every fill, the cuts in one solid and the fills in another (side by side
-// while their boxes are apart, united where they meet), then one difference and
-// one union on the terrain; else one operator after the other. The result
+// cut as its prism reaching 1 m above the terrain and every fill taken in
+// before it, as the host sweeps it), grouped as the host groups them: while
+// every cut lies apart in plan from every fill, the cuts in one solid and the
+// fills in another (side by side while their boxes are apart, united where
+// they meet), then one difference and one union on the terrain, every fill
+// counting as taken in; else one operator after the other. The result
 // measured.
 double BareCorefinement(const Body& terrain, const std::vector<std::vector<Point2>>& feet,
                         const std::vector<OperatorBody>& ops)
 {
     namespace PMP = CGAL::Polygon_mesh_processing;
     ESMesh current = ExactMesh(terrain);
-    const double top = BoundingBox(terrain).zMax + 1;
+    auto prism = [&](std::size_t k, const Box3& reach) {
+        const Box3 box = BoundingBox(*ops[k].body);
+        return BuildPrism({feet[k]}, box.zMin, std::max(reach.zMax, box.zMax) + 1);
+    };
     // A cut meeting a fill in plan: the order counts, and the host runs them
     // one after the other, as here.
     bool meet = false;
@@ -283,21 +287,25 @@ double BareCorefinement(const Body& terrain, const std::vector<std::vector<Point
             const Box3 a = BoundingBox(*ops[i].body), b = BoundingBox(*ops[j].body);
             meet = meet || !(a.xMax < b.xMin || b.xMax < a.xMin || a.yMax < b.yMin || b.yMax < a.yMin);
         }
+    Box3 reach = BoundingBox(terrain);
     for (std::size_t k = 0; meet && k < ops.size(); ++k) {
         const bool add = ops[k].operation == Operation::Add;
-        const Box3 box = BoundingBox(*ops[k].body);
-        ESMesh operand = ExactMesh(add ? *ops[k].body : BuildPrism({feet[k]}, box.zMin, std::max(top, box.zMax + 1)));
-        if (add)
+        ESMesh operand = ExactMesh(add ? *ops[k].body : prism(k, reach));
+        if (add) {
             PMP::corefine_and_compute_union(current, operand, current);
-        else
+            reach.Add(BoundingBox(*ops[k].body));
+        } else {
             PMP::corefine_and_compute_difference(current, operand, current);
+        }
     }
+    for (std::size_t k = 0; !meet && k < ops.size(); ++k)
+        if (ops[k].operation == Operation::Add)
+            reach.Add(BoundingBox(*ops[k].body));
     ESMesh cuts, fills;
     Box3 cutBox, fillBox;
     for (std::size_t k = 0; !meet && k < ops.size(); ++k) {
         const bool add = ops[k].operation == Operation::Add;
-        const Box3 box = BoundingBox(*ops[k].body);
-        const Body body = add ? *ops[k].body : BuildPrism({feet[k]}, box.zMin, std::max(top, box.zMax + 1));
+        const Body body = add ? *ops[k].body : prism(k, reach);
         ESMesh operand = ExactMesh(body);
         ESMesh& group = add ? fills : cuts;
         Box3& groupBox = add ? fillBox : cutBox;

@@ -46,23 +46,136 @@ using EPoint = EK::Point_3;
 using SMesh = CGAL::Surface_mesh<EPoint>;
 namespace PMP = CGAL::Polygon_mesh_processing;
 
+std::atomic<bool> gDirect{true};
+
+// The triangles of a closed surface straight into `mesh`, which must be
+// empty: the mesh the soup builder makes of them, element for element
+// (vertex i is point i; edges numbered in the order the triangles first run
+// along them, each edge's first halfedge running that way; each face's
+// halfedge its edge from the last corner to the first; each vertex's
+// halfedge its edge in the last triangle that has it), without that
+// builder's search for each edge and its bookkeeping of open borders. False,
+// with `mesh` left empty, unless every directed edge is run once and its
+// reverse once, every point is used and the triangles round each vertex make
+// one fan: the soup builder takes the triangles then.
+bool ClosedTrianglesToMesh(const std::vector<Point3>& points,
+                           const std::vector<std::array<std::uint32_t, 3>>& triangles, SMesh& mesh)
+{
+    const std::size_t n = points.size(), slots = 3 * triangles.size();
+    if (n == 0 || triangles.empty() || n > 0x7FFFFFFFu || slots > 0x7FFFFFFFu)
+        return false;
+    // Slot 3t + i is the edge of triangle t from corner i to corner i + 1.
+    auto from = [&](std::size_t s) { return triangles[s / 3][s % 3]; };
+    auto to = [&](std::size_t s) { return triangles[s / 3][(s % 3 + 1) % 3]; };
+    // The slots leaving each vertex.
+    std::vector<std::uint32_t> start(n + 1, 0);
+    for (const auto& t : triangles) {
+        if (t[0] >= n || t[1] >= n || t[2] >= n || t[0] == t[1] || t[1] == t[2] || t[0] == t[2])
+            return false;
+        for (std::uint32_t v : t)
+            ++start[v + 1];
+    }
+    for (std::size_t v = 0; v < n; ++v) {
+        if (start[v + 1] == 0)
+            return false;  // a point no triangle uses
+        start[v + 1] += start[v];
+    }
+    std::vector<std::uint32_t> leaving(slots), fill(start.begin(), start.end() - 1);
+    for (std::size_t s = 0; s < slots; ++s)
+        leaving[fill[from(s)]++] = static_cast<std::uint32_t>(s);
+    std::vector<std::uint32_t>().swap(fill);
+    // Each slot's reverse: the one slot leaving its end towards its start.
+    std::vector<std::uint32_t> twin(slots);
+    for (std::size_t s = 0; s < slots; ++s) {
+        const std::size_t a = from(s), b = to(s);
+        std::size_t found = 0;
+        for (std::uint32_t k = start[b]; k < start[b + 1]; ++k)
+            if (to(leaving[k]) == a) {
+                twin[s] = leaving[k];
+                ++found;
+            }
+        if (found != 1)
+            return false;
+    }
+    std::vector<std::uint32_t>().swap(leaving);
+    // Every element made at once, then linked: edge e is halfedges 2e (the
+    // way its first triangle runs) and 2e + 1, as adding them one by one
+    // would number them.
+    using H = SMesh::Halfedge_index;
+    using size_type = SMesh::size_type;
+    // Room for as many edges as the soup builder reserves: the operations
+    // add to the mesh without moving it at once.
+    mesh.reserve(static_cast<size_type>(n), static_cast<size_type>(2 * triangles.size()),
+                 static_cast<size_type>(triangles.size()));
+    mesh.resize(static_cast<size_type>(n), static_cast<size_type>(slots / 2), static_cast<size_type>(triangles.size()));
+    for (std::size_t v = 0; v < n; ++v)
+        mesh.point(SMesh::Vertex_index(static_cast<size_type>(v))) = EPoint(points[v].x, points[v].y, points[v].z);
+    // Each slot's halfedge is written over its reverse's slot number, marked
+    // by the top bit, once its edge is made.
+    constexpr std::uint32_t kMade = 0x80000000u;
+    size_type edges = 0;
+    for (std::size_t s = 0; s < slots; ++s)
+        if (!(twin[s] & kMade)) {  // the first triangle along this edge
+            const std::uint32_t reverse = twin[s];
+            mesh.set_target(H(2 * edges), SMesh::Vertex_index(static_cast<size_type>(to(s))));
+            mesh.set_target(H(2 * edges + 1), SMesh::Vertex_index(static_cast<size_type>(from(s))));
+            twin[s] = kMade | (2 * edges);
+            twin[reverse] = kMade | (2 * edges + 1);
+            ++edges;
+        }
+    auto half = [&](std::size_t s) { return H(twin[s] & ~kMade); };
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        const SMesh::Face_index f(static_cast<size_type>(t));
+        const H h[3] = {half(3 * t), half(3 * t + 1), half(3 * t + 2)};
+        mesh.set_halfedge(f, h[2]);
+        for (int i = 0; i < 3; ++i) {
+            mesh.set_face(h[i], f);
+            mesh.set_next(h[i], h[(i + 1) % 3]);
+            mesh.set_halfedge(mesh.target(h[i]), h[i]);
+        }
+    }
+    // One fan round each vertex: walking round it from its halfedge meets
+    // every edge that ends there.
+    for (std::size_t v = 0; v < n; ++v) {
+        const SMesh::Vertex_index vi(static_cast<SMesh::size_type>(v));
+        const H first = mesh.halfedge(vi);
+        std::uint32_t round = 0;
+        H h = first;
+        do {
+            h = mesh.opposite(mesh.next(h));
+            ++round;
+        } while (h != first && round <= start[v + 1] - start[v]);
+        if (round != start[v + 1] - start[v]) {
+            mesh = SMesh();
+            return false;
+        }
+    }
+    return true;
+}
+
 // Builds an exact, closed, outward-oriented mesh of the body; an empty text on
 // success, else why it is not a valid solid. A trusted body skips the search
-// for self-intersections, by far the dearest check.
+// for self-intersections, by far the dearest check, and is built directly
+// when its triangles allow.
 std::string ToMesh(const Body& body, SMesh& mesh)
 {
-    std::vector<EPoint> points;
-    points.reserve(body.vertices.size());
-    for (const Point3& p : body.vertices) {
+    for (const Point3& p : body.vertices)
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
             return "a vertex is not a finite number";
-        points.emplace_back(p.x, p.y, p.z);
-    }
     std::vector<std::array<std::uint32_t, 3>> triangles;
     triangles.reserve(body.faces.size() + 8);
     for (FaceView f : body.faces)
         if (!TriangulateFace(body.vertices, f, triangles))
             return "a face cannot be triangulated";
+    if (body.trusted && gDirect.load(std::memory_order_relaxed) && ClosedTrianglesToMesh(body.vertices, triangles, mesh)) {
+        if (!PMP::is_outward_oriented(mesh))
+            PMP::reverse_face_orientations(mesh);
+        return {};
+    }
+    std::vector<EPoint> points;
+    points.reserve(body.vertices.size());
+    for (const Point3& p : body.vertices)
+        points.emplace_back(p.x, p.y, p.z);
     std::vector<std::array<std::size_t, 3>> polygons(triangles.size());
     for (std::size_t i = 0; i < triangles.size(); ++i)
         polygons[i] = {triangles[i][0], triangles[i][1], triangles[i][2]};
@@ -732,26 +845,24 @@ void MeasureInto(const SMesh& mesh, const std::vector<Place>& places, double& vo
     };
     std::vector<Term> terms;
     terms.reserve(mesh.number_of_faces());
-    for (auto f : mesh.faces()) {
-        const auto h = mesh.halfedge(f);
-        const Place& pa = places[mesh.source(h).idx()];
-        const Place& pb = places[mesh.target(h).idx()];
-        const Place& pc = places[mesh.target(mesh.next(h)).idx()];
-        I term(0), faceArea(0);
-        bool doubles = false;
-        {
-            CGAL::Protect_FPU_rounding<true> guard;
-            const Enclosure a(pa), b(pb), c(pc);
+    {
+        // Rounding upwards once for every face: the loop does no other
+        // arithmetic in doubles.
+        CGAL::Protect_FPU_rounding<true> guard;
+        for (auto f : mesh.faces()) {
+            const auto h = mesh.halfedge(f);
+            const Enclosure a(places[mesh.source(h).idx()]), b(places[mesh.target(h).idx()]),
+                c(places[mesh.target(mesh.next(h)).idx()]);
             const I ux = b.x() - a.x(), uy = b.y() - a.y(), uz = b.z() - a.z();
             const I wx = c.x() - a.x(), wy = c.y() - a.y(), wz = c.z() - a.z();
             const I nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
-            faceArea = CGAL::sqrt(CGAL::square(nx) + CGAL::square(ny) + CGAL::square(nz));
-            doubles = a.x().is_point() && a.y().is_point() && a.z().is_point() && b.x().is_point() &&
-                      b.y().is_point() && b.z().is_point() && c.x().is_point() && c.y().is_point() &&
-                      c.z().is_point();
-            term = nz * ((a.z() - z0) + (b.z() - z0) + (c.z() - z0));
+            const I faceArea = CGAL::sqrt(CGAL::square(nx) + CGAL::square(ny) + CGAL::square(nz));
+            const bool doubles = a.x().is_point() && a.y().is_point() && a.z().is_point() && b.x().is_point() &&
+                                 b.y().is_point() && b.z().is_point() && c.x().is_point() && c.y().is_point() &&
+                                 c.z().is_point();
+            const I term = nz * ((a.z() - z0) + (b.z() - z0) + (c.z() - z0));
+            terms.push_back({term.inf(), term.sup(), faceArea.inf(), faceArea.sup(), doubles, f});
         }
-        terms.push_back({term.inf(), term.sup(), faceArea.inf(), faceArea.sup(), doubles, f});
     }
     // Faces whose enclosures are all equal add the same whichever goes first.
     std::sort(terms.begin(), terms.end(), [](const Term& a, const Term& b) {
@@ -1374,6 +1485,42 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
 }
 
 std::size_t PatchedOperationCount() { return patchedOperations.load(); }
+
+void UseDirectMeshes(bool on) { gDirect.store(on, std::memory_order_relaxed); }
+
+std::string DirectMeshDifference(const Body& body)
+{
+    try {
+        std::vector<std::array<std::uint32_t, 3>> triangles;
+        for (FaceView f : body.faces)
+            if (!TriangulateFace(body.vertices, f, triangles))
+                return "a face cannot be triangulated";
+        SMesh direct, checked;
+        if (!ClosedTrianglesToMesh(body.vertices, triangles, direct))
+            return "not taken";
+        std::vector<EPoint> points;
+        for (const Point3& p : body.vertices)
+            points.emplace_back(p.x, p.y, p.z);
+        PMP::polygon_soup_to_polygon_mesh(points, triangles, checked);
+        if (direct.number_of_vertices() != checked.number_of_vertices() ||
+            direct.number_of_halfedges() != checked.number_of_halfedges() ||
+            direct.number_of_faces() != checked.number_of_faces() || checked.has_garbage())
+            return "counts";
+        for (auto v : checked.vertices())
+            if (direct.halfedge(v) != checked.halfedge(v) || direct.point(v) != checked.point(v))
+                return "vertex " + std::to_string(v.idx());
+        for (auto h : checked.halfedges())
+            if (direct.next(h) != checked.next(h) || direct.prev(h) != checked.prev(h) ||
+                direct.target(h) != checked.target(h) || direct.face(h) != checked.face(h))
+                return "halfedge " + std::to_string(h.idx());
+        for (auto f : checked.faces())
+            if (direct.halfedge(f) != checked.halfedge(f))
+                return "face " + std::to_string(f.idx());
+        return {};
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
 
 Measures MeasureBody(const Body& body)
 {

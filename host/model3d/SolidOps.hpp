@@ -43,6 +43,17 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
 // terrain only: tells a test or a bench which way a call went.
 std::size_t PatchedOperationCount();
 
+// Trusted bodies become exact meshes directly where their triangles make a
+// closed surface, and the checked way otherwise; both give the same mesh.
+// Off, every body takes the checked way: for comparing the two.
+void UseDirectMeshes(bool on);
+
+// Where the mesh a body's triangles make directly differs from the one the
+// checked way makes of them (vertex, halfedge or face, numbering and links),
+// "not taken" when the direct way leaves the body to the checked way, or an
+// empty text when they are the same: for tests.
+std::string DirectMeshDifference(const Body& body);
+
 struct Measures {
     bool ok = false;
     double volume = 0.0;

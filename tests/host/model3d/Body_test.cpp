@@ -925,3 +925,92 @@ TEST(SolidOperations, PointsMadeByTheCutAreRoundedToNearest)
         }
     EXPECT_GE(onTop, 2);  // the corners of the cut, and where it crosses the top's diagonal
 }
+
+// A trusted body becomes an exact mesh directly when its triangles make a
+// closed surface, the checked way otherwise: the results are those of the
+// checked way to the last bit either way, whether the terrain is cut in one
+// group, one operator after the other, or only measured. Trusted bodies the
+// direct way must hand over: a box with a vertex no face uses, and two boxes
+// sharing only a corner (every edge run once each way, but two fans round
+// that corner).
+TEST(SolidOperations, TrustedBodiesBuiltDirectlyGiveTheCheckedWaysResults)
+{
+    const Body terrain = Terrain();
+    ASSERT_TRUE(terrain.trusted);
+    const Body cutA = Box(10, 10, 4, 40, 35, 4.5), cutB = Box(60, 55, 3.5, 85, 90, 4.2),
+               fill = BuildPrism({Polygon(30, 70, 12, 7, 0.3)}, 1, 8),
+               overCut = BuildPrism({Polygon(28, 30, 9, 5, 0.1)}, 1, 9), corner = Box(0.5, 0.5, 0.5, 3, 3, 3);
+    Body unused = Box(0, 0, 0, 1, 1, 1);
+    unused.vertices.push_back({5, 5, 5});
+    unused.trusted = true;
+    // The second box's corner at (1, 1, 1) is the first box's.
+    Body pinched = Box(0, 0, 0, 1, 1, 1);
+    {
+        const Body second = Box(1, 1, 1, 2, 2, 2);
+        std::vector<std::uint32_t> index;
+        for (const Point3& p : second.vertices) {
+            const auto same = std::find_if(pinched.vertices.begin(), pinched.vertices.end(), [&](const Point3& q) {
+                return q.x == p.x && q.y == p.y && q.z == p.z;
+            });
+            index.push_back(static_cast<std::uint32_t>(same - pinched.vertices.begin()));
+            if (same == pinched.vertices.end())
+                pinched.vertices.push_back(p);
+        }
+        ASSERT_EQ(pinched.vertices.size(), 15u);
+        for (FaceView f : second.faces) {
+            std::vector<std::uint32_t> c;
+            for (std::uint32_t v : f.contours[0])
+                c.push_back(index[v]);
+            pinched.faces.AddContour(c);
+            pinched.faces.EndFace();
+        }
+        pinched.trusted = true;
+    }
+    struct Case {
+        const char* name;
+        std::function<SolidResult()> run;
+    };
+    const Case cases[] = {
+        {"grouped",
+         [&] {
+             return ApplySolidOperations(terrain, {{Operation::SubtractUp, &cutA},
+                                                   {Operation::Add, &fill},
+                                                   {Operation::SubtractUp, &cutB}});
+         }},
+        {"one after the other",
+         [&] { return ApplySolidOperations(terrain, {{Operation::SubtractUp, &cutA}, {Operation::Add, &overCut}}); }},
+        {"measured",
+         [&] {
+             const Measures m = MeasureBody(terrain);
+             SolidResult r;
+             r.ok = m.ok, r.volume = m.volume, r.area = m.area;
+             return r;
+         }},
+        {"a vertex no face uses",
+         [&] { return ApplySolidOperations(unused, {{Operation::SubtractUp, &corner}}); }},
+        {"two fans round a corner",
+         [&] { return ApplySolidOperations(pinched, {{Operation::SubtractUp, &corner}}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseDirectMeshes(false);
+        const SolidResult checked = c.run();
+        UseDirectMeshes(true);
+        const SolidResult direct = c.run();
+        EXPECT_EQ(Difference(checked, direct), "");
+    }
+    // The one that can be worked worked.
+    EXPECT_TRUE(ApplySolidOperations(unused, {{Operation::SubtractUp, &corner}}).ok);
+    // The direct way makes the checked way's mesh, numbering and links
+    // included (the operations follow them), and leaves to it whatever is
+    // not a closed surface of single fans.
+    Body open = Box(0, 0, 0, 1, 1, 1);
+    open.faces.pop_back();
+    const Body slab = BuildPrism({Rect(0, 0, 10, 10), Rect(3, 3, 6, 7)}, 0, 1);
+    EXPECT_EQ(DirectMeshDifference(terrain), "");
+    EXPECT_EQ(DirectMeshDifference(slab), "");
+    EXPECT_EQ(DirectMeshDifference(fill), "");
+    EXPECT_EQ(DirectMeshDifference(unused), "not taken");
+    EXPECT_EQ(DirectMeshDifference(pinched), "not taken");
+    EXPECT_EQ(DirectMeshDifference(open), "not taken");
+}
