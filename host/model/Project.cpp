@@ -841,17 +841,30 @@ static_assert(kRecHead % 8 == 0 && alignof(ElementRec) <= 8, "records of any mul
 
 }  // namespace
 
+namespace {
+
+// Storage for a record of `span` bytes of element of its type: the type's own
+// part at least, in whole words. Returns where to build it and its room.
+void* StoreFor(API_ElemTypeID type, std::size_t span, std::uint16_t& room)
+{
+    const std::size_t own = std::min(RecordBytesOf(type), sizeof(API_Element));
+    std::size_t r = std::max(span, own);
+    r = std::min((r + 7) & ~std::size_t{7}, sizeof(API_Element));
+    room = static_cast<std::uint16_t>(r);
+#if LANTOVA_RECORD_POOL
+    return Pool().Take(kRecHead + r);
+#else
+    return ::operator new(kRecHead + r);
+#endif
+}
+
+}  // namespace
+
 ElementRec* StoredRec::Make(ElementRec&& rec)
 {
-    const std::size_t own = std::min(RecordBytesOf(rec.elem.header.typeID), sizeof(API_Element));
-    std::size_t room = std::max<std::size_t>(rec.span, own);
-    room = std::min((room + 7) & ~std::size_t{7}, sizeof(API_Element));
-#if LANTOVA_RECORD_POOL
-    void* at = Pool().Take(kRecHead + room);
-#else
-    void* at = ::operator new(kRecHead + room);
-#endif
-    return ::new (at) ElementRec(ElementRec::Short{}, std::move(rec), static_cast<std::uint16_t>(room));
+    std::uint16_t room = 0;
+    void* at = StoreFor(rec.elem.header.typeID, rec.span, room);
+    return ::new (at) ElementRec(ElementRec::Short{}, std::move(rec), room);
 }
 
 ElementRec* StoredRec::Make(const API_Element& e)
@@ -859,15 +872,9 @@ ElementRec* StoredRec::Make(const API_Element& e)
     // As SetSpan and Make(ElementRec&&) would have it of a whole record of e.
     const std::size_t own = std::min(RecordBytesOf(e.header.typeID), sizeof(API_Element));
     const std::size_t span = ZerosFrom(reinterpret_cast<const unsigned char*>(&e), own, sizeof(API_Element));
-    std::size_t room = std::max(span, own);
-    room = std::min((room + 7) & ~std::size_t{7}, sizeof(API_Element));
-#if LANTOVA_RECORD_POOL
-    void* at = Pool().Take(kRecHead + room);
-#else
-    void* at = ::operator new(kRecHead + room);
-#endif
-    return ::new (at)
-        ElementRec(ElementRec::Short{}, e, static_cast<std::uint16_t>(span), static_cast<std::uint16_t>(room));
+    std::uint16_t room = 0;
+    void* at = StoreFor(e.header.typeID, span, room);
+    return ::new (at) ElementRec(ElementRec::Short{}, e, static_cast<std::uint16_t>(span), room);
 }
 
 void StoredRec::Free(ElementRec* rec)

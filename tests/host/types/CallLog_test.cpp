@@ -28,6 +28,21 @@ protected:
     }
 };
 
+// The log reads back as entered, call for call, with one injected `failure`.
+void ExpectLogIs(const std::vector<HostCalls::Call>& expected, GSErrCode failure)
+{
+    const auto& log = HostCalls::Log();
+    ASSERT_EQ(log.size(), expected.size());
+    std::size_t injected = 0;
+    for (std::size_t k = 0; k < log.size(); ++k) {
+        ASSERT_EQ(log[k].name, expected[k].name) << k;
+        ASSERT_EQ(log[k].detail, expected[k].detail) << k;
+        ASSERT_EQ(log[k].result, expected[k].result) << k;
+        injected += log[k].result == failure;
+    }
+    EXPECT_EQ(injected, 1u);
+}
+
 TEST_F(CallLogTest, NumberDetailsReadAsTextAndInjectionsSeeThem)
 {
     const HostCalls::NumberDetail pick{"kind %lld, index %lld", 3, 8};
@@ -241,16 +256,7 @@ TEST_F(CallLogTest, RepeatedDetailsNextIndexesAndManyNamesReadBackAsEntered)
         if (i % 997 == 0)
             ASSERT_EQ(HostCalls::Log().size(), expected.size());
     }
-    const auto& log = HostCalls::Log();
-    ASSERT_EQ(log.size(), expected.size());
-    std::size_t injected = 0;
-    for (std::size_t k = 0; k < log.size(); ++k) {
-        ASSERT_EQ(log[k].name, expected[k].name) << k;
-        ASSERT_EQ(log[k].detail, expected[k].detail) << k;
-        ASSERT_EQ(log[k].result, expected[k].result) << k;
-        injected += log[k].result == APIERR_BADINDEX;
-    }
-    EXPECT_EQ(injected, 1u);
+    ExpectLogIs(expected, APIERR_BADINDEX);
     for (const std::string& name : {names[0], names[2], names[39]}) {
         std::vector<HostCalls::Call> mine;
         for (const auto& c : expected)
@@ -312,16 +318,7 @@ TEST_F(CallLogTest, GuidsMadeInTurnReadBackAsEnteredWhateverBreaksTheRun)
         if (i % 97 == 0)
             ASSERT_EQ(HostCalls::Log().size(), expected.size());
     }
-    const auto& log = HostCalls::Log();
-    ASSERT_EQ(log.size(), expected.size());
-    std::size_t injected = 0;
-    for (std::size_t k = 0; k < log.size(); ++k) {
-        ASSERT_EQ(log[k].name, expected[k].name) << k;
-        ASSERT_EQ(log[k].detail, expected[k].detail) << k;
-        ASSERT_EQ(log[k].result, expected[k].result) << k;
-        injected += log[k].result == APIERR_BADID;
-    }
-    EXPECT_EQ(injected, 1u);
+    ExpectLogIs(expected, APIERR_BADID);
     std::vector<std::string> stored;
     for (const auto& c : expected)
         if (c.name == "Store")
