@@ -490,6 +490,24 @@ void NewProject()
 }
 
 namespace {
+// Whether any of the 32 bytes at `p` is not zero: four words loaded straight
+// into registers and or-ed. Copied through a local array instead, they went
+// out to the stack in two 16-byte stores and came back in 8-byte loads, and
+// the loads of the upper halves waited on those stores: a wait on every 32
+// bytes of the zero scans of a record and of its user data.
+inline bool AnyNonZero32(const void* p)
+{
+    const auto* b = static_cast<const char*>(p);
+    std::uint64_t w0, w1, w2, w3;
+    std::memcpy(&w0, b, 8);
+    std::memcpy(&w1, b + 8, 8);
+    std::memcpy(&w2, b + 16, 8);
+    std::memcpy(&w3, b + 24, 8);
+    return ((w0 | w1) | (w2 | w3)) != 0;
+}
+}  // namespace
+
+namespace {
 // A run of zeros at least this long ends a piece: shorter runs cost less
 // kept than the counts of a new piece.
 constexpr std::size_t kZeroRun = 8;
@@ -592,11 +610,9 @@ void UserDataRec::Assign(std::int16_t v, std::int16_t sign, std::int32_t f, cons
     // Past the zeros from i: 32 bytes at a time, then words, first (a record
     // is mostly zeros).
     const auto skipZeros = [&](std::size_t i) {
-        for (std::uint64_t w[4]; i + 32 <= n; i += 32) {
-            std::memcpy(w, data + i, 32);
-            if ((w[0] | w[1] | w[2] | w[3]) != 0)
+        for (; i + 32 <= n; i += 32)
+            if (AnyNonZero32(data + i))
                 break;
-        }
         for (std::uint64_t word = 0; i + 8 <= n; i += 8) {
             std::memcpy(&word, data + i, 8);
             if (word != 0)
@@ -711,11 +727,9 @@ namespace {
 // record is its type's part and hundreds of zeros, passed 32 bytes at a time.
 std::size_t ZerosFrom(const unsigned char* bytes, std::size_t own, std::size_t end)
 {
-    for (std::uint64_t w[4]; end >= own + 32; end -= 32) {
-        std::memcpy(w, bytes + end - 32, 32);
-        if ((w[0] | w[1] | w[2] | w[3]) != 0)
+    for (; end >= own + 32; end -= 32)
+        if (AnyNonZero32(bytes + end - 32))
             break;
-    }
     for (std::uint64_t word = 0; end >= own + 8; end -= 8) {
         std::memcpy(&word, bytes + end - 8, 8);
         if (word != 0)
