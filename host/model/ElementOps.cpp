@@ -336,7 +336,7 @@ GSErrCode CreateElement(API_Element& e, MemoData memo, const DbKey& db, const ch
         Undo::NoteCreation(e.header.guid);
         Notify::RecordNew(e.header.guid, copySource);
     }
-    PutNewElement(e, db, unId, std::move(memo));
+    PutNewElement(p, e, db, unId, std::move(memo));
     return NoError;
 }
 

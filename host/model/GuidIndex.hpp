@@ -73,6 +73,36 @@ public:
         }
     }
 
+    // Where a GUID is filed: its record, or (none) the free slot it would
+    // take. Room is made first, so that the slot stays good for Fill until
+    // the table changes otherwise: a new element is looked up and filed with
+    // one search, where Find and Put searched twice.
+    struct Spot {
+        ElementRec* rec = nullptr;
+        std::size_t at = 0;
+        std::uint32_t hash = 0;
+    };
+    Spot Reserve(const GS::Guid& guid)
+    {
+        if ((size_ + 1) * 4 > Capacity() * 3)
+            Grow();
+        const std::uint32_t h = HashOf(guid);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.rec == nullptr)
+                return {nullptr, i, h};
+            if (s.hash == h && Same(s.rec, guid))
+                return {s.rec, i, h};
+        }
+    }
+    // Files the record in the free slot Reserve answered, the table
+    // unchanged since.
+    void Fill(const Spot& spot, ElementRec* rec)
+    {
+        slots_[spot.at] = {spot.hash, rec};
+        ++size_;
+    }
+
     // Removes the GUID; false when it was not there. The slots after it in
     // its run move back, so no marker of a removed entry is left to skip.
     bool Erase(const GS::Guid& guid)

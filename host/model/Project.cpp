@@ -1106,9 +1106,8 @@ void PutElement(ElementRec&& rec)
         index->Replaced(at, &slot);
 }
 
-void PutNewElement(const API_Element& e, const DbKey& db, std::uint32_t unId, MemoData&& memo)
+void PutNewElement(Project& p, const API_Element& e, const DbKey& db, std::uint32_t unId, MemoData&& memo)
 {
-    Project& p = TheProject();
     // The record is written first: its GUID's slot in the table, asked for
     // when the GUID was made, arrives meanwhile.
     RecPtr made(StoredRec::Make(e));
@@ -1117,7 +1116,8 @@ void PutNewElement(const API_Element& e, const DbKey& db, std::uint32_t unId, Me
     if (!IsEmpty(memo))
         made->memo = std::move(memo);
     const GS::Guid g = ToGS(e.header.guid);
-    if (p.byGuid.Find(g) != nullptr) {
+    const GuidIndex::Spot spot = p.byGuid.Reserve(g);
+    if (spot.rec != nullptr) {
         // Not a new GUID after all: the general path replaces what it names.
         PutElement(ElementRec(std::move(*made)));
         return;
@@ -1128,7 +1128,7 @@ void PutNewElement(const API_Element& e, const DbKey& db, std::uint32_t unId, Me
         p.deletedGuids.erase(g);
     const std::uint64_t order = made->order;
     ElementRec& slot = p.elements.Put(order, std::move(made));
-    p.byGuid.Put(g, &slot);
+    p.byGuid.Fill(spot, &slot);
     p.IndexOf(e.header.typeID).Add(order, &slot);
 }
 

@@ -675,10 +675,11 @@ void NewProject();
 
 // Inserts or replaces an element record at its order (undo restores use it).
 void PutElement(ElementRec&& rec);
-// Files a new element: `e` (its header complete, its GUID new) at the next
-// order, in the given database, with this unique id and memo. The record is
-// made once at its span, straight from the element.
-void PutNewElement(const API_Element& e, const DbKey& db, std::uint32_t unId, MemoData&& memo);
+// Files a new element in `p` (the project, which the caller has at hand):
+// `e` (its header complete, its GUID new) at the next order, in the given
+// database, with this unique id and memo. The record is made once at its
+// span, straight from the element.
+void PutNewElement(Project& p, const API_Element& e, const DbKey& db, std::uint32_t unId, MemoData&& memo);
 inline void PutElement(const ElementRec& rec) { PutElement(ElementRec(rec)); }
 // Removes an element record; the guid is remembered as deleted.
 void EraseElement(const API_Guid& guid);

@@ -33,7 +33,8 @@ GS::Guid GuidOf(std::uint64_t a, std::uint64_t b)
 
 // Puts and erases in random order, on keys that differ only in a few bits
 // (long probe runs, runs wrapping past the table's end), always agreeing
-// with a plain map. Each key has two records filed under it, put in turn.
+// with a plain map. Each key has two records filed under it, put in turn;
+// some puts go through Reserve and Fill, as a new element's do.
 TEST(GuidIndexTest, AgreesWithAPlainMapThroughPutsAndErases)
 {
     std::mt19937_64 rng(11);
@@ -52,7 +53,18 @@ TEST(GuidIndexTest, AgreesWithAPlainMapThroughPutsAndErases)
             EXPECT_EQ(index.Erase(k), plain.erase(k) == 1);
         } else {
             ElementRec* r = &recs[2 * key + static_cast<std::size_t>(step % 2)];
-            index.Put(k, r);
+            if (step % 5 == 0) {
+                // Filed the way a new element is: one search, then its slot.
+                const GuidIndex::Spot spot = index.Reserve(k);
+                auto it = plain.find(k);
+                ASSERT_EQ(spot.rec, it == plain.end() ? nullptr : it->second) << "step " << step;
+                if (spot.rec == nullptr)
+                    index.Fill(spot, r);
+                else
+                    index.Put(k, r);
+            } else {
+                index.Put(k, r);
+            }
             plain[k] = r;
         }
         if (step % 97 == 0)
