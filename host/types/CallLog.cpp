@@ -712,7 +712,8 @@ namespace GuidStream {
 
 namespace {
 
-constexpr std::uint64_t kGamma = kStep / 2;
+constexpr std::uint64_t kGamma = 0x9E3779B97F4A7C15ull;
+static_assert(kStep == 2 * kGamma);
 constexpr std::uint64_t kM1 = 0xBF58476D1CE4E5B9ull;
 constexpr std::uint64_t kM2 = 0x94D049BB133111EBull;
 // The inverse of an odd number modulo 2^64 (Newton's iteration).
