@@ -9,6 +9,7 @@
 
 #include "host/gsroot/Chunked.hpp"
 #include "host/gsroot/Guid.hpp"
+#include "host/types/CallLog.hpp"
 
 #include "host/model/Project.hpp"
 #include "host/model/Undo.hpp"
@@ -38,7 +39,139 @@ struct Event {
 };
 static_assert(APINotifyElement_EndEvents >= -128 && APINotifyElement_Redo <= 127);
 
-using Guids = GS::Chunked<API_Guid>;
+// The GUIDs of a batch's events. The GUIDs the host makes one after the
+// other (an import's million new elements, each reported as it is made) are
+// kept as runs: the stream's state before the run and the run's length, the
+// GUIDs made again when read. Any other GUID is kept as it is, in a run of
+// its own kind; a GUID that is the stream's but starts no longer run is kept
+// so too.
+class Guids {
+public:
+    std::size_t size() const { return size_; }
+    API_Guid operator[](std::size_t i) const
+    {
+        const Run& r = RunAt(i);
+        return r.literal == kMade ? MadeAt(r.state + (i - r.start) * HostCalls::GuidStream::kStep)
+                                  : literals_[r.literal + (i - r.start)];
+    }
+    void push_back(const API_Guid& guid)
+    {
+        static_assert(sizeof guid == 16);
+        if (!runs_.empty() && runs_.back().literal == kMade && std::memcmp(&guid, next_, 16) == 0) {
+            ++size_;
+            Follow();
+            return;
+        }
+        // A made run of one becomes a literal: runs are for long sequences.
+        if (!runs_.empty() && runs_.back().literal == kMade && size_ - runs_.back().start == 1) {
+            const API_Guid single = MadeAt(runs_.back().state);
+            runs_.pop_back();
+            --size_;
+            PushLiteral(single);
+        }
+        std::uint64_t after = 0;
+        if (HostCalls::GuidStream::StateAfter(reinterpret_cast<const unsigned char*>(&guid), after)) {
+            nextState_ = after;
+            runs_.push_back({size_, after - HostCalls::GuidStream::kStep, kMade});
+            ++size_;
+            Follow(false);
+            return;
+        }
+        PushLiteral(guid);
+    }
+    // Sets the GUID of event i: a run it breaks is split around it.
+    void set(std::size_t i, const API_Guid& guid)
+    {
+        if ((*this)[i] == guid)
+            return;
+        const std::size_t r = RunIndex(i);
+        if (runs_[r].literal != kMade) {
+            literals_[runs_[r].literal + (i - runs_[r].start)] = guid;
+            return;
+        }
+        const Run whole = runs_[r];
+        const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].start : size_;
+        std::vector<Run> parts;
+        if (i > whole.start)
+            parts.push_back(whole);
+        parts.push_back({i, 0, literals_.size()});
+        literals_.push_back(guid);
+        if (i + 1 < end)
+            parts.push_back({i + 1, whole.state + (i + 1 - whole.start) * HostCalls::GuidStream::kStep, kMade});
+        runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(r));
+        runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r), parts.begin(), parts.end());
+        // The last run may now be a literal: the next made GUID starts anew.
+        if (!runs_.empty() && runs_.back().literal == kMade) {
+            nextState_ = runs_.back().state + (size_ - runs_.back().start) * HostCalls::GuidStream::kStep;
+            Follow(false);
+        }
+    }
+    // Keeps the first n.
+    void truncate(std::size_t n)
+    {
+        if (n >= size_)
+            return;
+        while (!runs_.empty() && runs_.back().start >= n)
+            runs_.pop_back();
+        size_ = n;
+        std::size_t used = 0;
+        for (std::size_t r = 0; r < runs_.size(); ++r)
+            if (runs_[r].literal != kMade)
+                used = std::max(used, runs_[r].literal + ((r + 1 < runs_.size() ? runs_[r + 1].start : size_) - runs_[r].start));
+        literals_.truncate(used);
+        if (!runs_.empty() && runs_.back().literal == kMade) {
+            nextState_ = runs_.back().state + (size_ - runs_.back().start) * HostCalls::GuidStream::kStep;
+            Follow(false);
+        }
+    }
+
+private:
+    static constexpr std::size_t kMade = ~std::size_t{0};
+    // Events start.. up to the next run's start: made from `state` on, or
+    // the literals from `literal` on.
+    struct Run {
+        std::size_t start = 0;
+        std::uint64_t state = 0;
+        std::size_t literal = kMade;
+    };
+    static API_Guid MadeAt(std::uint64_t state)
+    {
+        API_Guid g;
+        HostCalls::GuidStream::Made(state, reinterpret_cast<unsigned char*>(&g));
+        return g;
+    }
+    std::size_t RunIndex(std::size_t i) const
+    {
+        if (runs_.size() == 1 || i >= runs_.back().start)
+            return runs_.size() - 1;
+        const auto it = std::upper_bound(runs_.begin(), runs_.end(), i, [](std::size_t at, const Run& r) { return at < r.start; });
+        return static_cast<std::size_t>(it - runs_.begin()) - 1;
+    }
+    const Run& RunAt(std::size_t i) const { return runs_[RunIndex(i)]; }
+    void PushLiteral(const API_Guid& guid)
+    {
+        const bool extends = !runs_.empty() && runs_.back().literal != kMade &&
+                             runs_.back().literal + (size_ - runs_.back().start) == literals_.size();
+        if (!extends)
+            runs_.push_back({size_, 0, literals_.size()});
+        literals_.push_back(guid);
+        ++size_;
+    }
+    // The GUID the last made run would take next; with `advance`, the one
+    // after it (it was just taken).
+    void Follow(bool advance = true)
+    {
+        if (advance)
+            nextState_ += HostCalls::GuidStream::kStep;
+        HostCalls::GuidStream::Made(nextState_, next_);
+    }
+
+    std::vector<Run> runs_;
+    GS::Chunked<API_Guid> literals_;
+    std::size_t size_ = 0;
+    std::uint64_t nextState_ = 0;  // before the GUID that would extend the last made run
+    unsigned char next_[16] = {};  // that GUID
+};
 
 // The events of one action and their extra blocks. An event costs its GUID
 // and a byte of kind: an import's million new elements make a million events
@@ -60,7 +193,7 @@ struct Batch {
     static constexpr std::uint8_t kObserved = 0x80;
 
     std::size_t size() const { return kinds.size(); }
-    const API_Guid& Guid(std::size_t i) const { return (*guids)[i]; }
+    API_Guid Guid(std::size_t i) const { return (*guids)[i]; }
     API_ElementDBEventID Kind(std::size_t i) const
     {
         return static_cast<API_ElementDBEventID>(static_cast<std::int8_t>(kinds[i] & ~kObserved));
@@ -100,11 +233,11 @@ struct Batch {
     }
     void Set(std::size_t i, const Event& e)
     {
-        (*guids)[i] = e.guid;
+        guids->set(i, e.guid);
         kinds[i] = static_cast<std::uint8_t>(Code(e.Kind()) | (e.observedAtDelete ? kObserved : 0));
         SetExtraNumber(i, e.extra);
     }
-    void SetGuid(std::size_t i, const API_Guid& g) { (*guids)[i] = g; }
+    void SetGuid(std::size_t i, const API_Guid& g) { guids->set(i, g); }
     // Keeps the first n events.
     void Truncate(std::size_t n)
     {

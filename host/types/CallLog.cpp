@@ -48,22 +48,18 @@ static_assert(kFullName < (1u << (8 - kCodingBits)));
 // after its length: most details are short ("2", a selector's empty one).
 constexpr std::size_t kMaxInline = 24;
 
-// The host makes element GUIDs from one seeded stream (splitmix64): two
-// numbers per GUID, with the version and variant bits written over a few of
-// theirs. From a GUID the stream made, the stream's state can be found
-// again, and with it the GUID made next. An import names each new element
-// in a call right after making it, and a command that reads a site back
-// reads the elements in the order they were made: such a GUID is written as
-// "the one made after the last GUID written", a head byte, instead of its 16
-// bytes. Whether a GUID is the next one is always checked against its bytes:
-// another stream, or GUIDs from elsewhere, only make the log longer.
+// An import names each new element in a call right after making it, and a
+// command that reads a site back reads the elements in the order they were
+// made: such a GUID is written as "the one made after the last GUID
+// written", a head byte, instead of its 16 bytes (see GuidStream). Another
+// stream, or GUIDs from elsewhere, only make the log longer.
 class MadeGuids {
 public:
     // Takes `raw` (a GUID as the interface passes it) as the reference: its
     // state is known when the stream made it.
     void Sync(const unsigned char* raw)
     {
-        known_ = StateOf(raw, state_);
+        known_ = GuidStream::StateAfter(raw, state_);
         if (known_)
             Following();
     }
@@ -76,89 +72,10 @@ public:
     void Advance() { Following(); }
 
 private:
-    static constexpr std::uint64_t kGamma = 0x9E3779B97F4A7C15ull;
-    static constexpr std::uint64_t kM1 = 0xBF58476D1CE4E5B9ull;
-    static constexpr std::uint64_t kM2 = 0x94D049BB133111EBull;
-    // The inverse of an odd number modulo 2^64 (Newton's iteration).
-    static constexpr std::uint64_t Inverse(std::uint64_t m)
-    {
-        std::uint64_t x = m;
-        for (int i = 0; i < 6; ++i)
-            x *= 2 - m * x;
-        return x;
-    }
-    static std::uint64_t Mix(std::uint64_t z)
-    {
-        z = (z ^ (z >> 30)) * kM1;
-        z = (z ^ (z >> 27)) * kM2;
-        return z ^ (z >> 31);
-    }
-    static std::uint64_t Unmix(std::uint64_t z)
-    {
-        static_assert(kM1 * Inverse(kM1) == 1 && kM2 * Inverse(kM2) == 1);
-        z ^= (z >> 31) ^ (z >> 62);
-        z *= Inverse(kM2);
-        z ^= (z >> 27) ^ (z >> 54);
-        z *= Inverse(kM1);
-        return z ^ (z >> 30) ^ (z >> 60);
-    }
-    // The GUID's bytes in the order its text reads them, from its fields.
-    static void Ordered(const unsigned char* raw, unsigned char b[16])
-    {
-        GS::Guid g;
-        static_assert(sizeof g == 16);
-        std::memcpy(static_cast<void*>(&g), raw, 16);
-        const std::uint32_t t = g.time_low;
-        b[0] = static_cast<unsigned char>(t >> 24), b[1] = static_cast<unsigned char>(t >> 16);
-        b[2] = static_cast<unsigned char>(t >> 8), b[3] = static_cast<unsigned char>(t);
-        b[4] = static_cast<unsigned char>(g.time_mid >> 8), b[5] = static_cast<unsigned char>(g.time_mid);
-        b[6] = static_cast<unsigned char>(g.time_hi_and_version >> 8), b[7] = static_cast<unsigned char>(g.time_hi_and_version);
-        b[8] = g.clock_seq_hi_and_reserved, b[9] = g.clock_seq_low;
-        std::memcpy(b + 10, g.node, 6);
-    }
-    static std::uint64_t Number(const unsigned char* b)
-    {
-        std::uint64_t v = 0;
-        for (int i = 7; i >= 0; --i)
-            v = v << 8 | b[i];
-        return v;
-    }
-    static bool StateOf(const unsigned char* raw, std::uint64_t& state)
-    {
-        unsigned char b[16];
-        Ordered(raw, b);
-        if ((b[6] & 0xF0) != 0x40 || (b[8] & 0xC0) != 0x80)
-            return false;
-        const std::uint64_t a = Number(b), c = Number(b + 8);
-        // The bits the version took from the first number.
-        constexpr std::uint64_t kVersionBits = std::uint64_t{0xF0} << 48;
-        for (std::uint64_t top = 0; top < 4; ++top) {
-            const std::uint64_t s = Unmix((c & ~std::uint64_t{0xC0}) | top << 6);
-            if (((Mix(s - kGamma) ^ a) & ~kVersionBits) == 0) {
-                state = s;
-                return true;
-            }
-        }
-        return false;
-    }
     void Following()
     {
-        unsigned char b[16];
-        const std::uint64_t a = Mix(state_ += kGamma), c = Mix(state_ += kGamma);
-        for (int i = 0; i < 8; ++i) {
-            b[i] = static_cast<unsigned char>(a >> (8 * i));
-            b[8 + i] = static_cast<unsigned char>(c >> (8 * i));
-        }
-        b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-        b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-        GS::Guid g;
-        g.time_low = std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
-        g.time_mid = static_cast<std::uint16_t>(b[4] << 8 | b[5]);
-        g.time_hi_and_version = static_cast<std::uint16_t>(b[6] << 8 | b[7]);
-        g.clock_seq_hi_and_reserved = b[8];
-        g.clock_seq_low = b[9];
-        std::memcpy(g.node, b + 10, 6);
-        std::memcpy(next_, static_cast<const void*>(&g), 16);
+        GuidStream::Made(state_, next_);
+        state_ += GuidStream::kStep;
     }
 
     bool known_ = false;
@@ -790,5 +707,101 @@ std::string SelectorText(std::uint32_t code)
         s[static_cast<std::size_t>(i)] = static_cast<char>((code >> (8 * (3 - i))) & 0xFF);
     return s;
 }
+
+namespace GuidStream {
+
+namespace {
+
+constexpr std::uint64_t kGamma = 0x9E3779B97F4A7C15ull;
+static_assert(kStep == 2 * kGamma);
+constexpr std::uint64_t kM1 = 0xBF58476D1CE4E5B9ull;
+constexpr std::uint64_t kM2 = 0x94D049BB133111EBull;
+// The inverse of an odd number modulo 2^64 (Newton's iteration).
+constexpr std::uint64_t Inverse(std::uint64_t m)
+{
+    std::uint64_t x = m;
+    for (int i = 0; i < 6; ++i)
+        x *= 2 - m * x;
+    return x;
+}
+std::uint64_t Mix(std::uint64_t z)
+{
+    z = (z ^ (z >> 30)) * kM1;
+    z = (z ^ (z >> 27)) * kM2;
+    return z ^ (z >> 31);
+}
+std::uint64_t Unmix(std::uint64_t z)
+{
+    static_assert(kM1 * Inverse(kM1) == 1 && kM2 * Inverse(kM2) == 1);
+    z ^= (z >> 31) ^ (z >> 62);
+    z *= Inverse(kM2);
+    z ^= (z >> 27) ^ (z >> 54);
+    z *= Inverse(kM1);
+    return z ^ (z >> 30) ^ (z >> 60);
+}
+// The GUID's bytes in the order its text reads them, from its fields.
+void Ordered(const unsigned char* raw, unsigned char b[16])
+{
+    GS::Guid g;
+    static_assert(sizeof g == 16);
+    std::memcpy(static_cast<void*>(&g), raw, 16);
+    const std::uint32_t t = g.time_low;
+    b[0] = static_cast<unsigned char>(t >> 24), b[1] = static_cast<unsigned char>(t >> 16);
+    b[2] = static_cast<unsigned char>(t >> 8), b[3] = static_cast<unsigned char>(t);
+    b[4] = static_cast<unsigned char>(g.time_mid >> 8), b[5] = static_cast<unsigned char>(g.time_mid);
+    b[6] = static_cast<unsigned char>(g.time_hi_and_version >> 8), b[7] = static_cast<unsigned char>(g.time_hi_and_version);
+    b[8] = g.clock_seq_hi_and_reserved, b[9] = g.clock_seq_low;
+    std::memcpy(b + 10, g.node, 6);
+}
+std::uint64_t Number(const unsigned char* b)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | b[i];
+    return v;
+}
+
+}  // namespace
+
+bool StateAfter(const unsigned char* raw, std::uint64_t& state)
+{
+    unsigned char b[16];
+    Ordered(raw, b);
+    if ((b[6] & 0xF0) != 0x40 || (b[8] & 0xC0) != 0x80)
+        return false;
+    const std::uint64_t a = Number(b), c = Number(b + 8);
+    // The bits the version took from the first number.
+    constexpr std::uint64_t kVersionBits = std::uint64_t{0xF0} << 48;
+    for (std::uint64_t top = 0; top < 4; ++top) {
+        const std::uint64_t s = Unmix((c & ~std::uint64_t{0xC0}) | top << 6);
+        if (((Mix(s - kGamma) ^ a) & ~kVersionBits) == 0) {
+            state = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Made(std::uint64_t state, unsigned char out[16])
+{
+    unsigned char b[16];
+    const std::uint64_t a = Mix(state + kGamma), c = Mix(state + kStep);
+    for (int i = 0; i < 8; ++i) {
+        b[i] = static_cast<unsigned char>(a >> (8 * i));
+        b[8 + i] = static_cast<unsigned char>(c >> (8 * i));
+    }
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+    GS::Guid g;
+    g.time_low = std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+    g.time_mid = static_cast<std::uint16_t>(b[4] << 8 | b[5]);
+    g.time_hi_and_version = static_cast<std::uint16_t>(b[6] << 8 | b[7]);
+    g.clock_seq_hi_and_reserved = b[8];
+    g.clock_seq_low = b[9];
+    std::memcpy(g.node, b + 10, 6);
+    std::memcpy(out, static_cast<const void*>(&g), 16);
+}
+
+}  // namespace GuidStream
 
 }  // namespace HostCalls

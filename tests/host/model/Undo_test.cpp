@@ -13,6 +13,7 @@
 #include "host/gsroot/Clock.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/model/ElementOps.hpp"
+#include "host/model/Hooks.hpp"
 #include "host/model/Notifications.hpp"
 #include "host/model/Undo.hpp"
 #include "tests/host/model/HostDbFixture.hpp"
@@ -756,6 +757,67 @@ TEST_F(HostDbTest, TheDeliveryLogGivesBackEveryHandlerCallInOrder)
     ASSERT_EQ(gHeard.size(), 3u);
     EXPECT_TRUE(same(HostModel::Notify::DeliveryLog(), gHeard));
     ACAPI_Notify_InstallElementObserver(nullptr);
+}
+
+// A batch keeps the GUIDs of elements made one after the other as runs;
+// every event still names its element as it is when the action ends: with
+// GUIDs renewed by edits at a run's start, middle and end, more elements
+// made after them, and a level that renewed others and was rolled back.
+TEST_F(HostDbTest, NewElementsAreHeardByTheirGuidsThroughRenewalsAndRollbacks)
+{
+    gHeard.clear();
+    ACAPI_Notify_CatchNewElement(nullptr, HearNew);
+    HostModel::Notify::ClearDeliveryLog();
+    auto renew = [](API_Guid& g) {
+        API_Neig n{};
+        n.guid = g;
+        GS::Array<API_Neig> neigs{n};
+        API_EditPars drag{};
+        drag.typeID = 'DRAG';
+        drag.withDelete = true;
+        drag.endC = {1, 0, 0};
+        EXPECT_EQ(ACAPI_Element_Edit(&neigs, drag), NoError);
+        EXPECT_NE(neigs[0].guid, g);
+        g = neigs[0].guid;
+    };
+    std::vector<API_Guid> made;
+    HostModel::SetRenewGuidsOnEdit(true);
+    ASSERT_EQ(Step([&] {
+                  for (int i = 0; i < 100; ++i)
+                      made.push_back(NewHotspot(i));
+                  renew(made[49]);
+                  renew(made[0]);
+                  renew(made[99]);
+                  for (int i = 0; i < 20; ++i)
+                      made.push_back(NewHotspot(i));
+                  EXPECT_EQ(Step([&] {
+                                std::vector<API_Guid> more;
+                                for (int i = 0; i < 30; ++i)
+                                    more.push_back(NewHotspot(i));
+                                API_Guid inner = made[10];
+                                renew(inner);
+                                renew(more[5]);
+                                return APIERR_CANCEL;
+                            }),
+                            APIERR_CANCEL);
+                  made.push_back(NewHotspot(7));
+                  return NoError;
+              }),
+              NoError);
+    HostModel::SetRenewGuidsOnEdit(false);
+    host->EndAction();
+    ACAPI_Notify_CatchNewElement(nullptr, nullptr);
+    auto newOnes = [](const std::vector<HostModel::Notify::Delivered>& calls) {
+        std::vector<API_Guid> guids;
+        for (const auto& d : calls)
+            if (d.kind == APINotifyElement_New)
+                guids.push_back(d.guid);
+        return guids;
+    };
+    EXPECT_EQ(newOnes(gHeard), made);
+    EXPECT_EQ(newOnes(HostModel::Notify::DeliveryLog()), made);
+    for (const API_Guid& g : made)
+        EXPECT_TRUE(ACAPI_Element_Filter(g, 0));
 }
 
 // The undo history shares a mesh's level points with the project instead of

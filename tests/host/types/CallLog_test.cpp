@@ -329,4 +329,31 @@ TEST_F(CallLogTest, GuidsMadeInTurnReadBackAsEnteredWhateverBreaksTheRun)
         ASSERT_EQ(calls[k].detail, stored[k]) << k;
 }
 
+// The stream's state found from a GUID it made gives that GUID and the ones
+// it makes after it, whatever the seed; GUIDs it did not make give none.
+TEST(GuidStream, TheStateOfAMadeGuidGivesItAndTheGuidsMadeAfterIt)
+{
+    for (const std::uint64_t seed : {std::uint64_t{1}, std::uint64_t{12345}, ~std::uint64_t{0}}) {
+        HostGuid::SetSeed(seed);
+        GS::Guid first;
+        first.Generate();
+        std::uint64_t state = 0;
+        ASSERT_TRUE(HostCalls::GuidStream::StateAfter(reinterpret_cast<const unsigned char*>(&first), state)) << seed;
+        unsigned char again[16];
+        HostCalls::GuidStream::Made(state - HostCalls::GuidStream::kStep, again);
+        EXPECT_EQ(std::memcmp(again, &first, 16), 0) << seed;
+        for (int k = 0; k < 5; ++k, state += HostCalls::GuidStream::kStep) {
+            GS::Guid next;
+            next.Generate();
+            unsigned char made[16];
+            HostCalls::GuidStream::Made(state, made);
+            EXPECT_EQ(std::memcmp(made, &next, 16), 0) << seed << " " << k;
+        }
+    }
+    GS::Guid other;
+    other.ConvertFromString("01234567-89AB-4DEF-8123-456789ABCDEF");
+    std::uint64_t state = 0;
+    EXPECT_FALSE(HostCalls::GuidStream::StateAfter(reinterpret_cast<const unsigned char*>(&other), state));
+}
+
 }  // namespace
