@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 #include <string>
 
@@ -322,11 +323,59 @@ bool UserData::ReadPointLevel(API_UserData const& record, double& level)
 
 char UserData::CodeChar(Entities kind) { return HasRecord(kind) ? kCodes[kind] : 0; }
 
+namespace {
+
+// A value with at most four decimals and below 1e9 (the levels of files
+// written with a few decimals): its text from the integer of its last
+// decimal place, without the general shortest-text search. The text is the
+// one that search finds: the fewest decimals whose integer divided back
+// gives the value exactly, at most 13 significant digits, and two decimal
+// texts of 15 digits or fewer never read as the same double. False for
+// any other value (and for zero, whose sign the search keeps).
+bool FewDecimals(double value, char* out, std::size_t fieldSize)
+{
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    if (!(std::fabs(value) < 1e9) || value == 0)
+        return false;
+    for (std::size_t decimals = 0; decimals < std::size(kScale); ++decimals) {
+        const double scaled = std::nearbyint(value * kScale[decimals]);
+        if (scaled / kScale[decimals] != value)
+            continue;
+        char digits[24];
+        auto n = static_cast<std::uint64_t>(std::fabs(scaled));
+        std::size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        while (count <= decimals && decimals > 0)
+            digits[count++] = '0';  // 0.05: the zero before the point and after it
+        const std::size_t length = (value < 0 ? 1 : 0) + count + (decimals > 0 ? 1 : 0);
+        if (length + 1 > fieldSize)
+            return false;
+        char* p = out;
+        if (value < 0)
+            *p++ = '-';
+        for (std::size_t i = count; i-- > 0;) {
+            *p++ = digits[i];
+            if (i == decimals && decimals > 0)
+                *p++ = '.';
+        }
+        *p = 0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void UserData::FormatNumber(double value, char* out, std::size_t fieldSize)
 {
     if (out == nullptr || fieldSize == 0)
         return;
     out[0] = 0;
+    if (FewDecimals(value, out, fieldSize))
+        return;
     // "%g" alone keeps six digits: a survey easting of 6543217.5 would come back
     // as 6543220, and "%.1g" writes a level of 100 as "1e+02". The shortest
     // text that reads back exactly, plain digits where they fit; when nothing
@@ -386,6 +435,13 @@ void UserData::WriteRecord(Entities kind, char* record) const
             WriteText(record, f.field, this->*f.written);
         break;
     }
+}
+
+void UserData::ClearPointRecord(char* record)
+{
+    record[0] = 0;
+    for (const Field f : {kLevel, kName, kComment})
+        std::memset(record + f.offset, 0, f.size);
 }
 
 void UserData::WritePointRecord(char* record, double level, std::string_view name, bool composeName,

@@ -87,6 +87,10 @@ public:
     // written as they are, without a string made for them.
     static void WritePointRecord(char* record, double level, std::string_view name, bool composeName,
                                  std::int64_t number, std::string_view comment);
+    // Zeroes the bytes WriteRecord(EntPoint) and WritePointRecord write (the
+    // code and the point's fields): a record that held a survey point's is
+    // then as zeroed for the next one, the rest of it never written.
+    static void ClearPointRecord(char* record);
     // Fills a zeroed 54-byte old record for the kind; clears the members the
     // old form cannot carry.
     void WriteOldRecord(Entities kind, char* record);

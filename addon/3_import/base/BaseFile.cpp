@@ -370,7 +370,7 @@ bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer,
     API_Element e;
     if (!PlacePoint(x, y, layer, e, guid))
         return false;
-    std::memset(*pointRecord_, 0, UserData::kSize);
+    UserData::ClearPointRecord(*pointRecord_);
     UserData::WritePointRecord(*pointRecord_, z, name, appendNumber, number, comment);
     return Store(e.header, pointRecord_, EntPoint);
 }
@@ -387,7 +387,7 @@ bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer,
     data.composeName = appendNumber;
     data.number = number;
     data.comment = comment;
-    std::memset(*pointRecord_, 0, UserData::kSize);
+    UserData::ClearPointRecord(*pointRecord_);
     data.WriteRecord(EntPoint, *pointRecord_);
     return Store(e.header, pointRecord_, EntPoint);
 }

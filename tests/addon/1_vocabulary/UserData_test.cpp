@@ -7,6 +7,7 @@
 #include "host/types/ApiDatabase.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -221,6 +222,9 @@ TEST_F(UserDataTest, LevelsAreStoredShortestExact)
                  {6543217.5, "6543217.5"}, {1.0 / 3, "0.3333333333333333"},
                  // whole levels as plain digits, never "1e+02" or "1.66e+03"
                  {100, "100"}, {1660, "1660"}, {6543220, "6543220"}, {-700, "-700"},
+                 // few decimals, at the edges of the short way of writing them
+                 {0.05, "0.05"}, {-0.0001, "-0.0001"}, {0.00001, "0.00001"}, {-0.0, "-0"},
+                 {999999999.9999, "999999999.9999"}, {1e9 + 0.5, "1000000000.5"}, {12.34567, "12.34567"},
                  // beyond plain digits of the field: the exponent form
                  {1e30, "1e+30"}};
     for (const Case& c : cases) {
@@ -234,6 +238,28 @@ TEST_F(UserDataTest, LevelsAreStoredShortestExact)
     UserData::FormatNumber(-1.0 / 3 * 1e-300, out, sizeof out);
     EXPECT_LT(std::strlen(out), 20u);
     EXPECT_NEAR(VF_String::ToDouble(out), -1.0 / 3 * 1e-300, 1e-312);
+}
+
+// Levels read from files with a few decimals take a short way to their text:
+// it must be the general shortest text (the standard library's) every time.
+TEST_F(UserDataTest, FewDecimalLevelsAreTheGeneralShortestText)
+{
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> u(-1.1e9, 1.1e9);
+    const double scale[] = {1, 10, 100, 1000, 10000, 100000};
+    for (int i = 0; i < 20000; ++i) {
+        const double s = scale[i % 6];
+        // wide and survey-sized values, rounded to 0 to 5 decimals
+        const double raw = i % 3 == 0 ? u(rng) : u(rng) * 1e-6;
+        const double value = std::round(raw * s) / s;
+        char expected[26];
+        const auto r = std::to_chars(expected, expected + sizeof expected - 1, value, std::chars_format::fixed);
+        ASSERT_EQ(r.ec, std::errc());
+        *r.ptr = 0;
+        char out[26];
+        UserData::FormatNumber(value, out, sizeof out);
+        ASSERT_STREQ(out, expected) << i;
+    }
 }
 
 // The level field read alone, for large sites, must give exactly what the
