@@ -140,23 +140,51 @@ VF_String ReadText(char const* bytes, std::size_t size, Field f)
     return VF_String(text, static_cast<unsigned int>(n), VF_String::EncPlatform);
 }
 
-// True for a plain decimal text: an optional minus, digits, and optionally a
-// point and more digits, nothing else.
-bool PlainDecimal(char const* text, std::size_t n)
+// How a field's text reads as a number: a plain decimal (an optional minus,
+// digits, and optionally a point and more digits, nothing else) short
+// enough to read at once, another plain decimal, or anything else.
+enum class Decimal { Short, Plain, Other };
+
+// One pass over the text. A plain decimal of at most 15 significant digits
+// and 22 after the point is Short, its value in `value`: its digits and the
+// power of ten are both exact doubles, so one division rounds as the full
+// conversion does.
+Decimal ReadDecimal(char const* text, std::size_t n, double& value)
 {
-    std::size_t i = text[0] == '-' ? 1 : 0;
+    static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = text[0] == '-';
+    std::size_t i = negative ? 1 : 0;
+    std::uint64_t digits = 0;
+    int significant = 0, after = 0;
     const std::size_t intStart = i;
-    while (i < n && text[i] >= '0' && text[i] <= '9')
-        ++i;
+    // Digits past the fifteenth are counted, not taken: a long level (most
+    // a writer of shortest texts stores) costs the scan alone.
+    auto take = [&](char c) {
+        if (significant <= 15) {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            significant += digits != 0;
+        } else {
+            ++significant;
+        }
+    };
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+        take(text[i]);
     if (i == intStart)
-        return false;
-    if (i == n)
-        return true;
-    if (text[i] != '.' || ++i == n)
-        return false;
-    while (i < n && text[i] >= '0' && text[i] <= '9')
-        ++i;
-    return i == n;
+        return Decimal::Other;
+    if (i < n) {
+        if (text[i] != '.' || ++i == n)
+            return Decimal::Other;
+        for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++after)
+            take(text[i]);
+        if (i != n)
+            return Decimal::Other;
+    }
+    if (significant > 15 || after > 22)
+        return Decimal::Plain;
+    const double v = static_cast<double>(digits) / kPow10[after];
+    value = negative ? -v : v;
+    return Decimal::Short;
 }
 
 double ReadNumber(char const* bytes, std::size_t size, Field f)
@@ -165,10 +193,14 @@ double ReadNumber(char const* bytes, std::size_t size, Field f)
     const std::size_t n = std::min(FieldLength(bytes, size, f), sizeof text - 1);
     // The texts this add-on writes are mostly plain decimals (levels by the
     // hundred thousand): read straight from the record, the correctly
-    // rounded value the general reader gives too. Anything else goes the
+    // rounded value the general reader gives too; a short one (a surveyed
+    // level of a few decimals) by one division. Anything else goes the
     // general way, from a terminated copy.
-    if (n > 0 && PlainDecimal(bytes + f.offset, n)) {
-        double value = 0;
+    double value = 0;
+    const Decimal form = n > 0 ? ReadDecimal(bytes + f.offset, n, value) : Decimal::Other;
+    if (form == Decimal::Short)
+        return value;
+    if (form == Decimal::Plain) {
         const auto [end, error] = std::from_chars(bytes + f.offset, bytes + f.offset + n, value);
         if (error == std::errc() && end == bytes + f.offset + n)
             return value;

@@ -164,6 +164,11 @@ private:
     struct Entry {
         std::uint32_t index, tag;
     };
+    // The entries' block: one of megabytes on large pages (see Terrain.cpp).
+    struct EntriesFree {
+        std::size_t count = 0;
+        void operator()(Entry* entries) const noexcept;
+    };
     static std::int64_t Cell(double v);
     static std::uint32_t Tag(std::int64_t cx, std::int64_t cy);
     std::size_t Bucket(std::int64_t cx, std::int64_t cy) const;
@@ -175,7 +180,7 @@ private:
     std::size_t count_;
     // The points by square blocks of cells, each block's points in one
     // bucket in list order; bucket b holds entries_[start_[b], start_[b + 1]).
-    std::unique_ptr<Entry[]> entries_;
+    std::unique_ptr<Entry[], EntriesFree> entries_;
     std::vector<std::uint32_t> start_;
     int shift_ = 63;
     int blockBits_ = 0;

@@ -292,6 +292,31 @@ TEST_F(UserDataTest, PointLevelReadsEveryTextAsTheGeneralReader)
         const double expected = general(text);
         EXPECT_EQ(std::memcmp(&level, &expected, sizeof level), 0) << "'" << text << "': " << level << " vs " << expected;
     }
+    // Short decimals as surveys give them, and the lengths around where the
+    // quick reading gives way to the full one (15 and 16 significant digits,
+    // 22 and 23 after the point): bit for bit what std::from_chars reads.
+    std::vector<std::string> shortTexts = {"0.0000000000000000000001", "0.00000000000000000000001",
+                                           "123456789012345", "1234567890123456", "999999999999999",
+                                           "9999999999999999", "0.999999999999999", "-0.1000000000000001",
+                                           "100000000000000000000000", "-00000.000000000000000000"};
+    std::mt19937_64 pick(5);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(pick() % 17), point = static_cast<int>(pick() % (digits + 1));
+        std::string text = pick() % 4 == 0 ? "-" : "";
+        for (int k = 0; k < digits; ++k) {
+            if (k == point && k > 0)
+                text += '.';
+            text += static_cast<char>('0' + pick() % 10);
+        }
+        shortTexts.push_back(text);
+    }
+    for (const std::string& text : shortTexts) {
+        double level = -1, expected = 0;
+        ASSERT_TRUE(levelOf(text, level)) << text;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+        ASSERT_EQ(std::memcmp(&level, &expected, sizeof level), 0) << "'" << text << "': " << level << " vs " << expected;
+    }
     // Every level the writer stores reads back exactly.
     std::mt19937_64 rng(11);
     std::uniform_real_distribution<double> u(-1e7, 1e7);

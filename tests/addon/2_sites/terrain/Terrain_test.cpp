@@ -429,6 +429,22 @@ TEST(PointMatcherTest, LayoutsOfManyKindsAnswerAsTheScan)
     }
 }
 
+TEST(PointMatcherTest, ASiteOfMegabytesOfEntriesFindsEveryPoint)
+{
+    // Entries of megabytes take another kind of block: on a centimetre
+    // lattice (points 200 tolerances apart) every point finds itself, and a
+    // position just beyond the tolerance finds none.
+    constexpr std::size_t kSide = 800;
+    std::vector<API_Coord3D> points;
+    for (std::size_t i = 0; i < kSide * kSide; ++i)
+        points.push_back({512000 + 0.01 * static_cast<double>(i % kSide), 6.6e6 + 0.01 * static_cast<double>(i / kSide), 0});
+    const TerrainDetail::PointMatcher<API_Coord3D> matcher(points.data(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        ASSERT_EQ(matcher.Find(points[i].x + 4e-5, points[i].y - 4e-5), static_cast<long>(i));
+        ASSERT_EQ(matcher.Find(points[i].x + 6e-5, points[i].y), -1);
+    }
+}
+
 TEST(PointMatcherTest, CrowdedPointsGetSmallerBlocks)
 {
     // The same number of points spread out, then crowded into a corner with
