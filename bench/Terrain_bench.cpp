@@ -327,6 +327,9 @@ void BM_TerrainFromOutline(benchmark::State& state, Kind kind)
     // The command's own share of our side (up to the host's mesh element,
     // before its body is built): time and heap peak, for the record only.
     double commandMs = 0, commandMiB = 0, commandAll = 0, oursAll = 0, cgalAll = 0;
+    // The host's body of the mesh on its own (the build the reference is
+    // the same kind of work as): time, for the record only.
+    double bodyMs = 0;
     SideBySide::Compare(
         state, "cgal",
         [&] { return AllHeapPeak(oursAll, [&] {
@@ -348,12 +351,17 @@ void BM_TerrainFromOutline(benchmark::State& state, Kind kind)
             gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes);
             for (long i = 0; i < meshes.GetCount(); ++i)
                 built->meshes.Push(meshes[i].header.guid);
+            const auto t1 = std::chrono::steady_clock::now();
             triangles = code == kErrNone && meshes.GetCount() == 1 ? HostBodyPolygons(meshes[0].header) : 0;
+            bodyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
             return built;
         }); },
         [&] { return AllHeapPeak(cgalAll, [&] { return Bare(site); }); }, true);
     state.counters["faces"] = triangles;
     state.counters["command_ms"] = commandMs;
+    state.counters["body_ms"] = bodyMs;
+    const double cgalMs = state.counters["cgal_ms"];
+    state.counters["body_ratio_vs_cgal"] = cgalMs > 0 ? bodyMs / cgalMs : 0;
     state.counters["command_MiB"] = commandMiB;
     // The same peaks with the C allocator's blocks counted too.
     state.counters["command_all_MiB"] = commandAll;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <span>
 #include <unordered_map>
 
 #include "host/gsroot/Violations.hpp"
@@ -618,10 +619,16 @@ ComponentBody::Polygon ComponentBody::PolygonAt(std::size_t k) const
 Point3 ComponentBody::Vector(std::size_t k) const
 {
     Point3 nrm;
-    for (ContourView c : body->faces[k].contours) {
+    const auto add = [&](ContourView c) {
         const Point3 cn = NewellNormal(body->vertices, c);
         nrm.x += cn.x, nrm.y += cn.y, nrm.z += cn.z;
-    }
+    };
+    // A leading triangle's corners are read in place, without a view of its face.
+    if (const std::span<const std::uint32_t> triangles = body->faces.LeadingTriangles(); 3 * k < triangles.size())
+        add(triangles.subspan(3 * k, 3));
+    else
+        for (ContourView c : body->faces[k].contours)
+            add(c);
     const double len = std::sqrt(nrm.x * nrm.x + nrm.y * nrm.y + nrm.z * nrm.z);
     if (len > 0)
         nrm = {nrm.x / len, nrm.y / len, nrm.z / len};
@@ -666,9 +673,20 @@ ComponentBody MakeComponentBody(std::shared_ptr<const Body> shared, bool natural
     // looked up among the edges already met at its lower vertex: room for
     // them is laid out per vertex from a first count, so no table of all
     // edges is hashed.
+    // A terrain's top triangles lead its faces: they are read from their
+    // flat array of corners, without a view of each face.
+    const std::span<const std::uint32_t> triangles = body.faces.LeadingTriangles();
+    const std::size_t leading = triangles.size() / 3;
     std::vector<std::uint32_t> start(n + 2, 0);
-    std::size_t halfEdges = 0, separators = 0;
-    for (FaceView f : body.faces) {
+    std::size_t halfEdges = 3 * leading, separators = 0;
+    for (std::size_t k = 0; k < triangles.size(); k += 3) {
+        const std::int32_t a = newIndex[triangles[k]], b = newIndex[triangles[k + 1]], c = newIndex[triangles[k + 2]];
+        ++start[static_cast<std::size_t>(std::min(a, b)) + 1];
+        ++start[static_cast<std::size_t>(std::min(b, c)) + 1];
+        ++start[static_cast<std::size_t>(std::min(c, a)) + 1];
+    }
+    for (std::size_t k = leading; k < body.faces.size(); ++k) {
+        const FaceView f = body.faces[k];
         separators += f.contours.size() > 0 ? f.contours.size() - 1 : 0;
         for (ContourView c : f.contours)
             for (std::size_t i = 0; i < c.size(); ++i) {
@@ -687,28 +705,35 @@ ComponentBody MakeComponentBody(std::shared_ptr<const Body> shared, bool natural
     out.pedges.reserve(halfEdges + separators);
     out.edges.reserve(halfEdges / 2);
     out.polygonEnds.reserve(body.faces.size());
-    for (FaceView f : body.faces) {
+    // The signed edge from view vertex a to b, numbered when first met.
+    const auto edgeOf = [&](std::int32_t a, std::int32_t b) {
+        const auto [lo, hi] = std::minmax(a, b);
+        const auto l = static_cast<std::size_t>(lo);
+        for (std::uint32_t s = start[l]; s < used[l]; ++s)
+            if (slots[s].other == hi) {
+                const std::int32_t edge = slots[s].edge;
+                return out.edges[static_cast<std::size_t>(edge - 1)].first == a ? edge : -edge;
+            }
+        out.edges.emplace_back(a, b);
+        const auto edge = static_cast<std::int32_t>(out.edges.size());
+        slots[used[l]++] = {hi, edge};
+        return edge;
+    };
+    for (std::size_t k = 0; k < triangles.size(); k += 3) {
+        const std::int32_t a = newIndex[triangles[k]], b = newIndex[triangles[k + 1]], c = newIndex[triangles[k + 2]];
+        out.pedges.push_back(edgeOf(a, b));
+        out.pedges.push_back(edgeOf(b, c));
+        out.pedges.push_back(edgeOf(c, a));
+        out.polygonEnds.push_back(static_cast<std::int32_t>(out.pedges.size()));
+    }
+    for (std::size_t k = leading; k < body.faces.size(); ++k) {
+        const FaceView f = body.faces[k];
         for (std::size_t c = 0; c < f.contours.size(); ++c) {
             if (c > 0)
                 out.pedges.push_back(0);
             const ContourView contour = f.contours[c];
-            for (std::size_t i = 0; i < contour.size(); ++i) {
-                const std::int32_t a = newIndex[contour[i]], b = newIndex[contour[(i + 1) % contour.size()]];
-                const auto [lo, hi] = std::minmax(a, b);
-                const auto l = static_cast<std::size_t>(lo);
-                std::int32_t edge = 0;
-                for (std::uint32_t s = start[l]; s < used[l]; ++s)
-                    if (slots[s].other == hi) {
-                        edge = slots[s].edge;
-                        break;
-                    }
-                if (edge == 0) {
-                    out.edges.emplace_back(a, b);
-                    edge = static_cast<std::int32_t>(out.edges.size());
-                    slots[used[l]++] = {hi, edge};
-                }
-                out.pedges.push_back(out.edges[static_cast<std::size_t>(edge - 1)].first == a ? edge : -edge);
-            }
+            for (std::size_t i = 0; i < contour.size(); ++i)
+                out.pedges.push_back(edgeOf(newIndex[contour[i]], newIndex[contour[(i + 1) % contour.size()]]));
         }
         out.polygonEnds.push_back(static_cast<std::int32_t>(out.pedges.size()));
     }

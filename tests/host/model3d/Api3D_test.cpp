@@ -2,6 +2,7 @@
 // quantities of meshes and slabs, with solid links applied.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -249,4 +250,42 @@ TEST(ComponentBodyOrder, VerticesRunByDescendingHeightThenXThenYAndTiesKeepTheBo
     EXPECT_EQ(sorted.order, (std::vector<std::uint32_t>{4, 5, 2, 3, 6, 1, 0, 7, 8}));
     const Model3D::ComponentBody natural = Model3D::MakeComponentBody(body, true);
     EXPECT_EQ(natural.order, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// A terrain's top triangles lead its faces and are read from their flat run;
+// the view must be the one the same faces give when each is read as a face.
+TEST(ComponentBodyOrder, LeadingTrianglesGiveTheSameViewAsTheSameFacesReadOneByOne)
+{
+    using Model3D::Face;
+    const std::vector<Model3D::Point3> vertices = {{0, 0, 1}, {4, 0, 2}, {4, 4, 3}, {0, 4, 2}, {0, 0, 0},
+                                                   {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {2, 1, 0}, {1, 2, 0}};
+    const std::vector<std::array<std::uint32_t, 3>> top = {{0, 1, 2}, {0, 2, 3}};
+    const std::vector<Face> rest = {Face{{{1, 0, 4, 5}}}, Face{{{2, 1, 5, 6}}}, Face{{{3, 2, 6, 7}}},
+                                    Face{{{0, 3, 7, 4}}}, Face{{{4, 7, 6, 5}, {8, 9, 10}}}};
+    auto leading = std::make_shared<Model3D::Body>();
+    auto oneByOne = std::make_shared<Model3D::Body>();
+    leading->vertices = oneByOne->vertices = vertices;
+    for (const auto& t : top) {
+        leading->faces.AddTriangle(t[0], t[1], t[2]);
+        oneByOne->faces.push_back(Face{{{t[0], t[1], t[2]}}});
+    }
+    for (const Face& f : rest) {
+        leading->faces.push_back(f);
+        oneByOne->faces.push_back(f);
+    }
+    ASSERT_EQ(leading->faces.LeadingTriangles().size(), 6u);
+    ASSERT_TRUE(oneByOne->faces.LeadingTriangles().empty());
+    for (const bool natural : {false, true}) {
+        const Model3D::ComponentBody a = Model3D::MakeComponentBody(leading, natural);
+        const Model3D::ComponentBody b = Model3D::MakeComponentBody(oneByOne, natural);
+        EXPECT_EQ(a.order, b.order);
+        EXPECT_EQ(a.edges, b.edges);
+        EXPECT_EQ(a.pedges, b.pedges);
+        EXPECT_EQ(a.polygonEnds, b.polygonEnds);
+        ASSERT_EQ(a.PolygonCount(), top.size() + rest.size());
+        for (std::size_t k = 0; k < a.PolygonCount(); ++k) {
+            const Model3D::Point3 u = a.Vector(k), w = b.Vector(k);
+            EXPECT_EQ(std::memcmp(&u, &w, sizeof u), 0) << k;
+        }
+    }
 }
