@@ -21,7 +21,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 using namespace TerrainCommon;
 
@@ -32,6 +37,37 @@ bool InFloorPlan()
     API_WindowInfo w;
     std::memset(&w, 0, sizeof w);
     return ACAPI_Database('GWIN', &w) == NoError && w.typeID == API_WindowType_FloorPlan;
+}
+
+// Asks for large pages for the whole 2 MiB pages inside a block not yet
+// written (a hint: refused, the block works as it is). The crossing check
+// after an import of a million lines fills over 50 MiB of fresh memory, and
+// on a virtual machine the faults of its 4 KiB pages took most of its time.
+void AskLargePages(const void* block, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    if (bytes < 2 * kLargePage)
+        return;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (at + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = (at + bytes) & ~(kLargePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+// `count` copies of `value` in a vector whose block asked for large pages
+// before its first write.
+template <class T>
+void FreshFilled(std::vector<T>& v, std::size_t count, T value = T{})
+{
+    v.reserve(count);
+    AskLargePages(v.data(), count * sizeof(T));
+    v.assign(count, value);
 }
 
 // The break lines among the heads that the user may edit, read whole.
@@ -316,7 +352,12 @@ void ConstraintNotifyCls::Intersects()
             segs.push_back(VF_Segment2D{e.line.begC, e.line.endC});
             return true;
         },
-        0, [&](std::size_t listed) { segs.reserve(listed); }, isBreakLine);
+        0,
+        [&](std::size_t listed) {
+            segs.reserve(listed);
+            AskLargePages(segs.data(), listed * sizeof(VF_Segment2D));
+        },
+        isBreakLine);
     if (segs.size() < 2)
         return;
     const std::vector<std::size_t> losers = ConstraintDetail::CrossingLosers(segs, true);
@@ -382,17 +423,21 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
         double cell = std::max(total / static_cast<double>(n), extent / 4096.0);
         if (!(cell > 0))
             cell = 1;
-        const auto nx = static_cast<std::int64_t>((x1 - x0) / cell) + 1;
-        const auto ny = static_cast<std::int64_t>((y1 - y0) / cell) + 1;
+        // Any rule that never orders two coordinates the other way round
+        // will do to find a cell, as every segment's cells come by the same
+        // rule: a product, not four divisions a segment in each pass.
+        const double perCell = 1 / cell;
+        const auto nx = static_cast<std::int64_t>((x1 - x0) * perCell) + 1;
+        const auto ny = static_cast<std::int64_t>((y1 - y0) * perCell) + 1;
         struct Span {
             std::int64_t cx0, cx1, cy0, cy1;
         };
         auto spanOf = [&](const VF_Segment2D& s) {
             const double tol = 1e-7;
-            const auto cx0 = static_cast<std::int64_t>((std::min(s.start.x, s.end.x) - tol - x0) / cell);
-            const auto cx1 = static_cast<std::int64_t>((std::max(s.start.x, s.end.x) + tol - x0) / cell);
-            const auto cy0 = static_cast<std::int64_t>((std::min(s.start.y, s.end.y) - tol - y0) / cell);
-            const auto cy1 = static_cast<std::int64_t>((std::max(s.start.y, s.end.y) + tol - y0) / cell);
+            const auto cx0 = static_cast<std::int64_t>((std::min(s.start.x, s.end.x) - tol - x0) * perCell);
+            const auto cx1 = static_cast<std::int64_t>((std::max(s.start.x, s.end.x) + tol - x0) * perCell);
+            const auto cy0 = static_cast<std::int64_t>((std::min(s.start.y, s.end.y) - tol - y0) * perCell);
+            const auto cy1 = static_cast<std::int64_t>((std::max(s.start.y, s.end.y) + tol - y0) * perCell);
             return Span{std::max<std::int64_t>(cx0, 0), std::min(cx1, nx - 1), std::max<std::int64_t>(cy0, 0),
                         std::min(cy1, ny - 1)};
         };
@@ -436,8 +481,8 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
             std::size_t room = 16;
             while (room < 2 * entries)
                 room *= 2;
-            keys.assign(room, 0);
-            slotOfKey.assign(room, 0);
+            FreshFilled(keys, room);
+            FreshFilled(slotOfKey, room);
             mask = room - 1;
         }
         // The slot of a cell, added when `add` and absent; SIZE_MAX when absent.
@@ -457,27 +502,31 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
                 }
             }
         };
-        std::vector<std::uint32_t> first(dense ? static_cast<std::size_t>(cells) + 1 : entries + 1, 0);
+        // first[k] counts the cell's entries, then marks the end of its list;
+        // the segments go in from the last, each to the place before its
+        // cell's mark, so that the lists come out in list order and first[k]
+        // ends at the start of cell k's list, with no second array of marks.
+        std::vector<std::uint32_t> first;
+        FreshFilled(first, dense ? static_cast<std::size_t>(cells) + 1 : entries + 1);
         for (const VF_Segment2D& s : segs)
-            cellsOf(s, [&](std::int64_t c) { ++first[slot(c, true) + 1]; });
+            cellsOf(s, [&](std::int64_t c) { ++first[slot(c, true)]; });
         for (std::size_t k = 1; k < first.size(); ++k)
             first[k] += first[k - 1];
-        std::vector<std::uint32_t> items(entries);
-        {
-            std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
-            for (std::size_t i = 0; i < n; ++i)
-                cellsOf(segs[i], [&](std::int64_t c) { items[fill[slot(c, false)]++] = static_cast<std::uint32_t>(i); });
-        }
+        std::unique_ptr<std::uint32_t[]> items(new std::uint32_t[entries]);  // every place is written
+        AskLargePages(items.get(), entries * sizeof(std::uint32_t));
+        for (std::size_t i = n; i-- > 0;)
+            cellsOf(segs[i], [&](std::int64_t c) { items[--first[slot(c, false)]] = static_cast<std::uint32_t>(i); });
         // Each later segment sharing a cell with i is tested once; the order
         // of the tests does not matter, as a test only ever takes out j.
-        std::vector<std::uint32_t> seen(n, static_cast<std::uint32_t>(n));
+        std::vector<std::uint32_t> seen;
+        FreshFilled(seen, n, static_cast<std::uint32_t>(n));
         for (std::size_t i = 0; i < n; ++i) {
             if (gone[i])
                 continue;
             cellsOf(segs[i], [&](std::int64_t c) {
                 const std::size_t k = slot(c, false);
-                const std::uint32_t* at = items.data() + first[k];
-                const std::uint32_t* stop = items.data() + first[k + 1];
+                const std::uint32_t* at = items.get() + first[k];
+                const std::uint32_t* stop = items.get() + first[k + 1];
                 // The list is in order: the later segments follow i.
                 at = std::upper_bound(at, stop, static_cast<std::uint32_t>(i));
                 for (; at != stop; ++at) {
