@@ -298,6 +298,9 @@ void TypeIndex::Tidy() const
         std::stable_sort(items_.begin(), items_.end(),
                          [](std::uintptr_t a, std::uintptr_t b) { return OrderOf(a) < OrderOf(b); });
         sorted_ = true;
+        // The last add may have been an earlier order put back: the list's
+        // last order now is what a later add must follow to keep it sorted.
+        lastOrder_ = items_.empty() ? 0 : OrderOf(items_.back());
     }
 }
 

@@ -548,7 +548,8 @@ private:
     // type's part of the element (known without reading the record, which
     // the prefetch has not brought in yet).
     std::size_t hot_ = 0;
-    std::uint64_t lastOrder_ = 0;  // of the last record added
+    // The order of the last item, or more: an add below it unsorts the list.
+    mutable std::uint64_t lastOrder_ = 0;
     mutable bool sorted_ = true;
     mutable std::size_t gaps_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <random>
 #include <unordered_map>
@@ -133,6 +134,48 @@ TEST(ElementListTest, AgreesWithAPlainMapThroughPutsRemovalsAndListings)
     list.clear();
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(list.begin(), list.end());
+}
+
+// Records listed out of order (put back at an earlier order by undo or by a
+// GUID renewal) mixed with removals, which sort the index: it must notice
+// each time it falls out of order again, or a removal misses its record and
+// the index keeps naming a record that is gone.
+TEST(TypeIndexTest, AgreesWithAPlainSetThroughAddsOutOfOrderAndRemovals)
+{
+    std::mt19937_64 rng(7);
+    HostModel::TypeIndex index;
+    std::deque<ElementRec> recs;  // never moved: the index holds their addresses
+    std::map<std::uint64_t, const ElementRec*> plain;
+    std::uint64_t next = 1;
+    auto add = [&](std::uint64_t order) {
+        ElementRec& rec = recs.emplace_back();
+        rec.order = order;
+        rec.elem.header.typeID = API_ElemType_Hotspot;
+        index.Add(order, &rec);
+        plain[order] = &rec;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned what = rng() % 10;
+        if (what < 4 || plain.empty()) {
+            add(next++);
+        } else if (what < 7) {
+            auto it = plain.lower_bound(1 + rng() % next);
+            if (it == plain.end())
+                continue;
+            index.Remove(it->first);
+            plain.erase(it);
+        } else if (const std::uint64_t back = 1 + rng() % (next - 1); plain.count(back) == 0) {
+            add(back);
+        }
+        if (step % 97 == 0 || step == 19999) {
+            std::vector<const ElementRec*> listed;
+            index.ForEach([&](const ElementRec& rec) { listed.push_back(&rec); });
+            std::vector<const ElementRec*> want;
+            for (const auto& [order, rec] : plain)
+                want.push_back(rec);
+            ASSERT_EQ(listed, want) << "step " << step;
+        }
+    }
 }
 
 // Stored records and user data of several sizes, made and freed by the
