@@ -2,14 +2,11 @@
 // the elements' states before the batch, and the handler slots the kinds fill.
 #include "addon/1_vocabulary/Notify.hpp"
 
+#include "addon/1_vocabulary/LargePages.hpp"
 #include "framework/core/VF_Element.hpp"
 
 #include <cstdint>
 #include <cstring>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 CreatingFlag gIsCreating;
 NotifyHandler gNotifyHandlers[kNotifySlotCount];
@@ -32,18 +29,7 @@ const bool kHookInstalled = [] {
 void* CreatingListBytes(std::size_t bytes)
 {
     void* p = ::operator new(bytes);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // The whole 2 MiB pages inside the block ask for large pages (a hint:
-    // refused, the block works as it is); the block takes no byte more.
-    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-    if (bytes >= 2 * kLargePage) {
-        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
-        const std::uintptr_t first = (at + kLargePage - 1) & ~(kLargePage - 1);
-        const std::uintptr_t end = (at + bytes) & ~(kLargePage - 1);
-        if (end > first)
-            madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-    }
-#endif
+    LargePages::Advise(p, bytes);
     return p;
 }
 

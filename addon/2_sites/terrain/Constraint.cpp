@@ -2,6 +2,7 @@
 
 #include "addon/1_vocabulary/DlgBase.hpp"
 #include "addon/1_vocabulary/EntityScan.hpp"
+#include "addon/1_vocabulary/LargePages.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/1_vocabulary/Readout.hpp"
@@ -24,9 +25,6 @@
 #include <memory>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 using namespace TerrainCommon;
 
@@ -39,34 +37,14 @@ bool InFloorPlan()
     return ACAPI_Database('GWIN', &w) == NoError && w.typeID == API_WindowType_FloorPlan;
 }
 
-// Asks for large pages for the whole 2 MiB pages inside a block not yet
-// written (a hint: refused, the block works as it is). The crossing check
-// after an import of a million lines fills over 50 MiB of fresh memory, and
-// on a virtual machine the faults of its 4 KiB pages took most of its time.
-void AskLargePages(const void* block, std::size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-    if (bytes < 2 * kLargePage)
-        return;
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t first = (at + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t end = (at + bytes) & ~(kLargePage - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
-
 // `count` copies of `value` in a vector whose block asked for large pages
-// before its first write.
+// before its first write: the crossing check after an import of a million
+// lines fills over 50 MiB of fresh memory.
 template <class T>
 void FreshFilled(std::vector<T>& v, std::size_t count, T value = T{})
 {
     v.reserve(count);
-    AskLargePages(v.data(), count * sizeof(T));
+    LargePages::Advise(v.data(), count * sizeof(T));
     v.assign(count, value);
 }
 
@@ -355,7 +333,7 @@ void ConstraintNotifyCls::Intersects()
         0,
         [&](std::size_t listed) {
             segs.reserve(listed);
-            AskLargePages(segs.data(), listed * sizeof(VF_Segment2D));
+            LargePages::Advise(segs.data(), listed * sizeof(VF_Segment2D));
         },
         isBreakLine);
     if (segs.size() < 2)
@@ -513,7 +491,7 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
         for (std::size_t k = 1; k < first.size(); ++k)
             first[k] += first[k - 1];
         std::unique_ptr<std::uint32_t[]> items(new std::uint32_t[entries]);  // every place is written
-        AskLargePages(items.get(), entries * sizeof(std::uint32_t));
+        LargePages::Advise(items.get(), entries * sizeof(std::uint32_t));
         for (std::size_t i = n; i-- > 0;)
             cellsOf(segs[i], [&](std::int64_t c) { items[--first[slot(c, false)]] = static_cast<std::uint32_t>(i); });
         // Each later segment sharing a cell with i is tested once; the order

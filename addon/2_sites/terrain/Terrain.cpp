@@ -4,6 +4,7 @@
 #include "addon/1_vocabulary/DlgBase.hpp"
 #include "addon/1_vocabulary/EntityScan.hpp"
 #include "addon/1_vocabulary/Layer.hpp"
+#include "addon/1_vocabulary/LargePages.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
@@ -32,10 +33,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 using namespace TerrainCommon;
 
 namespace {
@@ -44,34 +41,6 @@ constexpr double kTol = 1e-7;
 constexpr double kMatchTol = 5e-5;
 constexpr double kAbsent = 1.79769313486231e308;
 constexpr long kNoEnd = std::numeric_limits<long>::min();
-
-// A block of megabytes starts on a 2 MiB boundary and asks for large pages:
-// the first write to fresh memory then costs one page fault per 2 MiB, not
-// per 4 KiB, and on a virtual machine those faults took most of the time the
-// point matcher of a large site spent filling its entries. Smaller blocks
-// come from the usual allocator.
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
-constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
-
-void* LargeBlock(std::size_t bytes)
-{
-    if (bytes < kLargeBlock)
-        return ::operator new(bytes);
-    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    void* p = ::operator new(rounded, std::align_val_t(kLargePage));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(p, rounded, MADV_HUGEPAGE);  // a hint: refused, the block works as it is
-#endif
-    return p;
-}
-
-void FreeLargeBlock(void* p, std::size_t bytes) noexcept
-{
-    if (bytes < kLargeBlock)
-        ::operator delete(p);
-    else
-        ::operator delete(p, std::align_val_t(kLargePage));
-}
 
 template <class T>
 T** NewHandle(std::size_t count)
@@ -378,7 +347,7 @@ PointMatcher<P>::PointMatcher(const P* points, std::size_t count) : points_(poin
     for (std::size_t b = 2; b < start_.size(); ++b)
         start_[b] += start_[b - 1];
     // Every entry is written once below: not zero-filled first.
-    entries_ = std::unique_ptr<Entry[], EntriesFree>(static_cast<Entry*>(LargeBlock(n * sizeof(Entry))),
+    entries_ = std::unique_ptr<Entry[], EntriesFree>(static_cast<Entry*>(LargePages::Allocate(n * sizeof(Entry))),
                                                      EntriesFree{n});
     for (std::size_t i = 0; i < n; ++i) {
         const std::int64_t cx = Cell(points[i].x), cy = Cell(points[i].y);
@@ -455,7 +424,7 @@ long PointMatcher<P>::FindPlain(double x, double y) const
 template <class P>
 void PointMatcher<P>::EntriesFree::operator()(Entry* entries) const noexcept
 {
-    FreeLargeBlock(entries, count * sizeof(Entry));
+    LargePages::Free(entries, count * sizeof(Entry));
 }
 
 template class PointMatcher<API_Coord3D>;

@@ -2,6 +2,7 @@
 
 #include "addon/1_vocabulary/EntityScan.hpp"
 #include "addon/1_vocabulary/Errors.hpp"
+#include "addon/1_vocabulary/LargePages.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_Language.hpp"
@@ -118,7 +119,11 @@ void AllSurveyPoints(std::vector<SurveyPoint>& out)
             p.onPlan = onPlan;
             out.push_back(p);
         },
-        [&](std::size_t hotspots) { out.reserve(hotspots); });
+        [&](std::size_t hotspots) {
+            // A large site's list is tens of megabytes of fresh memory.
+            out.reserve(hotspots);
+            LargePages::Advise(out.data(), hotspots * sizeof(SurveyPoint));
+        });
 }
 
 void AllSurveyPoints(std::vector<PointLevel>& out, std::vector<bool>& onPlan)
@@ -132,6 +137,7 @@ void AllSurveyPoints(std::vector<PointLevel>& out, std::vector<bool>& onPlan)
         },
         [&](std::size_t hotspots) {
             out.reserve(hotspots);
+            LargePages::Advise(out.data(), hotspots * sizeof(PointLevel));
             onPlan.reserve(hotspots);
         });
 }

@@ -1,44 +1,19 @@
 // Vectors for the importers' arrays of millions of entries (vertices,
-// segments, the chains of their grids). A block of 4 MiB or more starts on a
-// 2 MiB boundary and, where the system offers it, asks for large pages: the
-// first write to fresh memory then costs one page fault per 2 MiB instead of
-// one per 4 KiB, and on a virtual machine those faults took most of the time
-// of reading a large drawing. Smaller blocks come from the usual allocator.
+// segments, the chains of their grids), in large-page memory: on a virtual
+// machine the page faults of their first writes took most of the time of
+// reading a large drawing.
 #pragma once
 
+#include "addon/1_vocabulary/LargePages.hpp"
+
 #include <cstddef>
-#include <new>
 #include <string>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace ImportMemory {
 
-inline constexpr std::size_t kLargePage = std::size_t{2} << 20;
-inline constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
-
-inline void* AllocateBytes(std::size_t bytes)
-{
-    if (bytes < kLargeBlock)
-        return ::operator new(bytes);
-    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    void* p = ::operator new(rounded, std::align_val_t(kLargePage));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(p, rounded, MADV_HUGEPAGE);  // a hint: refused, the block works as it is
-#endif
-    return p;
-}
-
-inline void FreeBytes(void* p, std::size_t bytes) noexcept
-{
-    if (bytes < kLargeBlock)
-        ::operator delete(p);
-    else
-        ::operator delete(p, std::align_val_t(kLargePage));
-}
+inline void* AllocateBytes(std::size_t bytes) { return LargePages::Allocate(bytes); }
+inline void FreeBytes(void* p, std::size_t bytes) noexcept { LargePages::Free(p, bytes); }
 
 // An allocator taking its bytes from a pair of functions, so each kind of
 // list memory needs only the two functions.
