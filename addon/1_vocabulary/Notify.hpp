@@ -14,6 +14,7 @@
 #pragma once
 
 #include "addon/1_vocabulary/Entities.hpp"
+#include "addon/1_vocabulary/LargePages.hpp"
 #include "framework/core/VF_List.hpp"
 #include "host/types/ApiElements.hpp"
 #include "host/types/ApiNotify.hpp"
@@ -35,21 +36,7 @@ struct GuidHash {
 void* CreatingListBytes(std::size_t bytes);
 void CreatingListFree(void* p, std::size_t bytes) noexcept;
 template <class T>
-struct CreatingListAllocator {
-    using value_type = T;
-    CreatingListAllocator() = default;
-    template <class U>
-    CreatingListAllocator(const CreatingListAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(std::size_t n) { return static_cast<T*>(CreatingListBytes(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { CreatingListFree(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const CreatingListAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
+using CreatingListAllocator = LargePages::BytesAllocator<T, CreatingListBytes, CreatingListFree>;
 
 // Set by every operation of the add-on that creates elements, just before it
 // creates them; cleared at the end of every batch. The elements made while it

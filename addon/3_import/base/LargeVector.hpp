@@ -15,29 +15,8 @@ namespace ImportMemory {
 inline void* AllocateBytes(std::size_t bytes) { return LargePages::Allocate(bytes); }
 inline void FreeBytes(void* p, std::size_t bytes) noexcept { LargePages::Free(p, bytes); }
 
-// An allocator taking its bytes from a pair of functions, so each kind of
-// list memory needs only the two functions.
 template <class T, void* (*Get)(std::size_t), void (*Put)(void*, std::size_t) noexcept>
-struct BytesAllocator {
-    using value_type = T;
-    template <class U>
-    struct rebind {
-        using other = BytesAllocator<U, Get, Put>;
-    };
-    BytesAllocator() = default;
-    template <class U>
-    BytesAllocator(const BytesAllocator<U, Get, Put>&) noexcept
-    {
-    }
-    // The vector never asks for more than its max_size(): no product overflows.
-    T* allocate(std::size_t n) { return static_cast<T*>(Get(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { Put(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const BytesAllocator<U, Get, Put>&) const noexcept
-    {
-        return true;
-    }
-};
+using BytesAllocator = LargePages::BytesAllocator<T, Get, Put>;
 
 template <class T>
 using LargeAllocator = BytesAllocator<T, AllocateBytes, FreeBytes>;
