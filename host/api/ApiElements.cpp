@@ -131,6 +131,10 @@ GSErrCode ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo)
     }
     if (GSErrCode err = RequireUndoScope(name))
         return Done(id, err);
+    // Points and lines come without a memo: the empty one is made where the
+    // creation takes it, not made here and moved.
+    if (memo == nullptr)
+        return Done(id, CreateElement(*element, MemoData{}, p.currentDb, name));
     MemoData data;
     if (GSErrCode err = MemoIn(memo, APIMemoMask_All, data, name))
         return Done(id, err);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -784,22 +786,22 @@ bool StateAfter(const unsigned char* raw, std::uint64_t& state)
 
 void Made(std::uint64_t state, unsigned char out[16])
 {
-    unsigned char b[16];
-    const std::uint64_t a = Mix(state + kGamma), c = Mix(state + kStep);
-    for (int i = 0; i < 8; ++i) {
-        b[i] = static_cast<unsigned char>(a >> (8 * i));
-        b[8 + i] = static_cast<unsigned char>(c >> (8 * i));
-    }
-    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-    GS::Guid g;
-    g.time_low = std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
-    g.time_mid = static_cast<std::uint16_t>(b[4] << 8 | b[5]);
-    g.time_hi_and_version = static_cast<std::uint16_t>(b[6] << 8 | b[7]);
-    g.clock_seq_hi_and_reserved = b[8];
-    g.clock_seq_low = b[9];
-    std::memcpy(g.node, b + 10, 6);
-    std::memcpy(out, static_cast<const void*>(&g), 16);
+    // The GUID's fields read its two numbers' first eight bytes big-endian
+    // (time_low, time_mid, time_hi_and_version), the rest as they are: on a
+    // little-endian machine its bytes are those of the numbers with the
+    // first four, and each pair of the next four, swapped. An import names
+    // every new element so, several times: this is done word-wise.
+    static_assert(std::endian::native == std::endian::little);
+    static_assert(offsetof(GS::Guid, time_mid) == 4 && offsetof(GS::Guid, time_hi_and_version) == 6 &&
+                  offsetof(GS::Guid, clock_seq_hi_and_reserved) == 8 && offsetof(GS::Guid, node) == 10);
+    std::uint64_t a = Mix(state + kGamma), c = Mix(state + kStep);
+    a = (a & ~(std::uint64_t{0xF0} << 48)) | std::uint64_t{0x40} << 48;  // version 4
+    c = (c & ~std::uint64_t{0xC0}) | 0x80;                               // the variant
+    const auto high = static_cast<std::uint32_t>(a >> 32);
+    const std::uint64_t first = __builtin_bswap32(static_cast<std::uint32_t>(a)) |
+                                std::uint64_t{((high & 0x00FF00FFu) << 8) | ((high >> 8) & 0x00FF00FFu)} << 32;
+    std::memcpy(out, &first, 8);
+    std::memcpy(out + 8, &c, 8);
 }
 
 }  // namespace GuidStream
