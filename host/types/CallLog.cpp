@@ -18,6 +18,7 @@ namespace HostCalls {
 
 namespace Internal {
 std::size_t gLastKept = 0;
+const std::uint8_t* gKept = nullptr;
 }  // namespace Internal
 
 namespace {
@@ -123,7 +124,9 @@ public:
         ids_.emplace(names_.back(), id);
         lastOf_.push_back(kNoCall);
         lastKept_.push_back(0);
+        Internal::gKept = lastKept_.data();
         lastEntry_.emplace_back();
+        slotOf_.push_back(static_cast<std::uint8_t>(id % kSlots));
         Remember(id);
         return id;
     }
@@ -163,9 +166,43 @@ public:
     // straight into the stream: a chunk always has room for the largest one.
     void Append(const Entry& e, GSErrCode result)
     {
-        if (chunks_.empty() || capacity_ - used_ < kMaxRecord)
+        Entry& last = lastEntry_[e.name];
+        const Coding coding = CodingOf(e, last);
+        const std::uint32_t slot = slotOf_[e.name];
+        // Nearly every call of a large import or read repeats or follows what
+        // came before it, by a name in its slot, and succeeds: its record is
+        // the head byte alone, and nothing else is looked at.
+        const bool headOnly = coding == kSameDetail || coding == kSameGuid || coding == kNextMade || coding == kNextIndex;
+        if (!headOnly || slots_[slot] != e.name || result != NoError || lastKept_[e.name] != 0 ||
+            capacity_ - used_ < kMaxRecord)
+            return AppendRecord(e, result, last, coding, slot);
+        chunk_[used_++] = static_cast<unsigned char>(slot << kCodingBits | coding);
+        if (coding == kNextMade) {
+            made_.Advance();
+            fullSinceNext_ = 0;
+        }
+        if (e.kind == kGuid) {
+            std::memcpy(lastGuid_, e.guid, 16);
+            hasGuid_ = true;
+        }
+        if (coding == kNextIndex) {
+            ++last.b;
+        } else if (coding != kSameDetail) {
+            last = e;
+            last.logged = true;
+        }
+        lastOf_[e.name] = size_++;
+    }
+    std::size_t Size() const { return size_; }
+
+private:
+    // Any record: its detail written out when it is, its name in full when it
+    // is not in its slot, a result other than NoError kept.
+    [[gnu::noinline]] void AppendRecord(const Entry& e, GSErrCode result, Entry& last, Coding coding, std::uint32_t slot)
+    {
+        if (capacity_ - used_ < kMaxRecord)  // no chunk yet: no capacity
             NewChunk();
-        unsigned char* const start = chunks_.back().get() + used_;
+        unsigned char* const start = chunk_ + used_;
         unsigned char* at = start;
         auto put = [&](std::uint64_t v) {
             while (v >= 0x80) {
@@ -177,9 +214,6 @@ public:
         auto zigzag = [](long long v) {
             return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
         };
-        Entry& last = lastEntry_[e.name];
-        const Coding coding = CodingOf(e, last);
-        const std::uint32_t slot = e.name % kSlots;
         if (slots_[slot] == e.name) {
             *at++ = static_cast<unsigned char>(slot << kCodingBits | coding);
         } else {
@@ -243,7 +277,8 @@ public:
         Keep(e.name, result != NoError);
         ++size_;
     }
-    std::size_t Size() const { return size_; }
+
+public:
 
     // Records the result of the last call with this name.
     void SetResult(std::uint32_t id, GSErrCode result)
@@ -417,7 +452,9 @@ public:
         recent_ = {kNone, kNone, kNone, kNone};
         chunks_.clear();
         ends_.clear();
+        chunk_ = nullptr;
         used_ = 0;
+        capacity_ = 0;
         size_ = 0;
         results_.clear();
         std::fill(lastOf_.begin(), lastOf_.end(), kNoCall);
@@ -467,13 +504,14 @@ private:
     static constexpr std::size_t kText_ = 1 << 16;
     static constexpr std::size_t kNoCall = ~std::size_t{0};
 
-    void NewChunk()
+    [[gnu::noinline]] void NewChunk()
     {
         if (!chunks_.empty())
             ends_.push_back(used_);
         capacity_ = std::min(kFirstChunk << std::min<std::size_t>(chunks_.size(), 4), kLargestChunk);
         chunks_.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[capacity_]));
-        HostMemory::PrepareForWrite(chunks_.back().get(), capacity_);
+        chunk_ = chunks_.back().get();
+        HostMemory::PrepareForWrite(chunk_, capacity_);
         used_ = 0;
     }
     // How a call is written, given the name's last call.
@@ -526,8 +564,10 @@ private:
             --Internal::gLastKept;
     }
     std::vector<Entry> lastEntry_;     // by name: its last call's detail, as the stream holds it
+    std::vector<std::uint8_t> slotOf_;  // by name: its slot in the heads
     std::array<std::uint32_t, kSlots> slots_ = MakeSlots();  // the name in each slot of the heads
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;
+    unsigned char* chunk_ = nullptr;  // the last one
     std::vector<std::size_t> ends_;  // of every chunk but the last
     std::size_t used_ = 0;
     std::size_t capacity_ = 0;  // of the last chunk

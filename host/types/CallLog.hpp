@@ -63,14 +63,17 @@ namespace Internal {
 // How many names' last calls have a result other than NoError on record
 // (or had one, since set back).
 extern std::size_t gLastKept;
+// By name's number: whether its last call has such a result on record.
+extern const std::uint8_t* gKept;
 }  // namespace Internal
 
-// Leaving with NoError when no name's last call has another result on
+// Leaving with NoError when the name's last call has no other result on
 // record changes nothing: nearly every call leaves so, and does no more than
-// these two tests.
+// these tests (one failed call of another name, kept for the rest of a
+// command, does not send every other call to the log).
 inline void Leave(CallId name, GSErrCode result)
 {
-    if (result != NoError || Internal::gLastKept != 0)
+    if (result != NoError || (Internal::gLastKept != 0 && Internal::gKept[name] != 0))
         RecordResult(name, result);
 }
 
