@@ -661,6 +661,7 @@ private:
 void DeliverElements(Batch batch)
 {
     State& s = S();
+    Project& project = TheProject();  // the one project, whatever a handler does to it
     // Route each event to its handlers; each distinct handler gets one run,
     // the positions of its events in the batch.
     std::vector<APIElementEventHandlerProc*> procs;
@@ -692,7 +693,7 @@ void DeliverElements(Batch batch)
         case APINotifyElement_Copy: {
             API_ElemTypeID type = API_ElemType_None;
             if (typedCatchers) {
-                const ElementRec* rec = TheProject().Find(batch.Guid(i));
+                const ElementRec* rec = project.Find(batch.Guid(i));
                 type = rec ? rec->elem.header.typeID : batch.LastType(i);
             }
             for (auto& c : s.newCatchers)
@@ -706,7 +707,7 @@ void DeliverElements(Batch batch)
             break;
         default:
             if (s.observer != nullptr) {
-                const ElementRec* rec = TheProject().Find(batch.Guid(i));
+                const ElementRec* rec = project.Find(batch.Guid(i));
                 if (rec != nullptr && rec->observed)
                     route(s.observer, at);
             }
@@ -767,7 +768,7 @@ void DeliverElements(Batch batch)
             const API_ElementDBEventID kind = batch.Kind(at);
             API_NotifyElementType ev{};
             ev.notifID = kind;
-            const ElementRec* rec = TheProject().Find(guid);
+            const ElementRec* rec = project.Find(guid);
             if (rec != nullptr && kind != APINotifyElement_Delete)
                 ev.elemHead = rec->elem.header;
             else if (batch.LastHead(at))

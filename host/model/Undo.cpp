@@ -336,8 +336,10 @@ void NoteElement(const ElementRec& rec)
 void NoteCreation(const API_Guid& guid)
 {
     State& s = S();
-    if (!s.levels.empty())
-        s.levels.back().before.AddCreated(guid, TheProject().nextOrder, TheProject().generation);
+    if (!s.levels.empty()) {
+        const Project& p = TheProject();
+        s.levels.back().before.AddCreated(guid, p.nextOrder, p.generation);
+    }
 }
 
 void NoteLinks()
