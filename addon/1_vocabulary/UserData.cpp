@@ -227,7 +227,13 @@ void WriteNumber(char* record, Field f, double value)
 {
     char text[32] = {};
     UserData::FormatNumber(value, text, std::min(f.size, sizeof text));
-    WriteBytes(record, f, text);
+    // The text is ASCII and fits the field with its end: nothing to cut, so
+    // it is copied as it is (a text that did not fit would be cut the usual way).
+    const std::size_t n = std::strlen(text);
+    if (n < f.size)
+        std::memcpy(record + f.offset, text, n + 1);
+    else
+        WriteBytes(record, f, text);
 }
 
 // Whether a plain ASCII text in the application's encoding needs no conversion.
@@ -357,6 +363,16 @@ char UserData::CodeChar(Entities kind) { return HasRecord(kind) ? kCodes[kind] :
 
 namespace {
 
+// The integer nearest to x as the rounding mode has it, for |x| below 2^52:
+// the sum's last place is the units, so the addition rounds and the
+// subtraction is exact. What nearbyint gives (but a zero's sign), without a
+// call into the library for every digit a level is tried with.
+double NearestInteger(double x)
+{
+    constexpr double kTwo52 = 4503599627370496.0;
+    return x >= 0 ? (x + kTwo52) - kTwo52 : (x - kTwo52) + kTwo52;
+}
+
 // A value with at most four decimals and below 1e9 (the levels of files
 // written with a few decimals): its text from the integer of its last
 // decimal place, without the general shortest-text search. The text is the
@@ -370,28 +386,34 @@ bool FewDecimals(double value, char* out, std::size_t fieldSize)
     if (!(std::fabs(value) < 1e9) || value == 0)
         return false;
     for (std::size_t decimals = 0; decimals < std::size(kScale); ++decimals) {
-        const double scaled = std::nearbyint(value * kScale[decimals]);
+        // Below 1e13 here; a zero (whose sign may differ) never gives the
+        // value back, which is not zero.
+        const double scaled = NearestInteger(value * kScale[decimals]);
         if (scaled / kScale[decimals] != value)
             continue;
+        // The integer's digits, most significant first, behind room for the
+        // zeros of a value below 1 (0.05: the zero before the point and after it).
         char digits[24];
-        auto n = static_cast<std::uint64_t>(std::fabs(scaled));
-        std::size_t count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n != 0);
-        while (count <= decimals && decimals > 0)
-            digits[count++] = '0';  // 0.05: the zero before the point and after it
+        constexpr std::size_t kPad = sizeof kScale / sizeof kScale[0];
+        char* const end =
+            std::to_chars(digits + kPad, digits + sizeof digits, static_cast<std::uint64_t>(std::fabs(scaled))).ptr;
+        char* first = digits + kPad;
+        while (static_cast<std::size_t>(end - first) <= decimals && decimals > 0)
+            *--first = '0';
+        const auto count = static_cast<std::size_t>(end - first);
         const std::size_t length = (value < 0 ? 1 : 0) + count + (decimals > 0 ? 1 : 0);
         if (length + 1 > fieldSize)
             return false;
         char* p = out;
         if (value < 0)
             *p++ = '-';
-        for (std::size_t i = count; i-- > 0;) {
-            *p++ = digits[i];
-            if (i == decimals && decimals > 0)
-                *p++ = '.';
+        const std::size_t whole = count - decimals;
+        std::memcpy(p, first, whole);
+        p += whole;
+        if (decimals > 0) {
+            *p++ = '.';
+            std::memcpy(p, first + whole, decimals);
+            p += decimals;
         }
         *p = 0;
         return true;

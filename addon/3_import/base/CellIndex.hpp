@@ -63,7 +63,15 @@ public:
     // The cell of a coordinate; far-out coordinates share the edge cell.
     static std::int64_t CellOf(double v, double size)
     {
-        return static_cast<std::int64_t>(std::clamp(std::floor(v / size), -4e18, 4e18));
+        const double t = v / size;
+        if (std::fabs(t) <= 4e18) {
+            // The floor from the truncation (exact in this range): the
+            // library's floor costs twice as much where it is not an
+            // instruction, and every point and segment asks several times.
+            const auto i = static_cast<std::int64_t>(t);
+            return t < static_cast<double>(i) ? i - 1 : i;
+        }
+        return static_cast<std::int64_t>(std::clamp(std::floor(t), -4e18, 4e18));
     }
 
     // Calls `f` with each number of the cell until it answers true; true then.

@@ -34,8 +34,18 @@ struct Box {
 };
 
 // The segment's box widened for rounding (a millionth of a unit, more for
-// far coordinates); false for a segment that meets nothing: one of no
-// length or with a coordinate that is not finite (the sweep leaves both out).
+// far coordinates), of a segment known to meet something.
+inline Box WidenedBox(const VF_Segment2D& s)
+{
+    const double x0 = std::min(s.start.x, s.end.x), x1 = std::max(s.start.x, s.end.x);
+    const double y0 = std::min(s.start.y, s.end.y), y1 = std::max(s.start.y, s.end.y);
+    const double far = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
+    const double m = 1e-6 + 1e-9 * far;
+    return {x0 - m, y0 - m, x1 + m, y1 + m};
+}
+
+// The same; false for a segment that meets nothing: one of no length or
+// with a coordinate that is not finite (the sweep leaves both out).
 inline bool BoxOf(const VF_Segment2D& s, Box& b)
 {
     const double x0 = std::min(s.start.x, s.end.x), x1 = std::max(s.start.x, s.end.x);
@@ -44,9 +54,7 @@ inline bool BoxOf(const VF_Segment2D& s, Box& b)
         return false;
     if (x0 == x1 && y0 == y1)
         return false;
-    const double far = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
-    const double m = 1e-6 + 1e-9 * far;
-    b = {x0 - m, y0 - m, x1 + m, y1 + m};
+    b = WidenedBox(s);
     return true;
 }
 
@@ -72,13 +80,19 @@ bool KeepFirstUncrossed(const Segments& s, double cell, const CellWindow& window
         return Cells{CellIndex::CellOf(b.x0, cell), CellIndex::CellOf(b.y0, cell), CellIndex::CellOf(b.x1, cell),
                      CellIndex::CellOf(b.y1, cell)};
     };
-    std::size_t longOnes = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        Box b;
-        if (BoxOf(s[k], b) && cellsOf(b).Count() > kMostCells && ++longOnes > kMostLong)
-            return false;
-    }
-    keep.assign(n, 1);
+    // The long ones are counted from the first of them on, once it comes: a
+    // survey without any is read once, not twice.
+    bool counted = false;
+    const auto tooManyLong = [&](std::size_t first) {
+        std::size_t longOnes = 0;
+        for (std::size_t k = first; k < n; ++k) {
+            Box b;
+            if (BoxOf(s[k], b) && cellsOf(b).Count() > kMostCells && ++longOnes > kMostLong)
+                return true;
+        }
+        return false;
+    };
+    std::vector<char> kept(n, 1);
     CellIndex grid(n, 2 * n, window);
     std::vector<std::uint32_t> longKept;
     for (std::size_t k = 0; k < n; ++k) {
@@ -86,24 +100,32 @@ bool KeepFirstUncrossed(const Segments& s, double cell, const CellWindow& window
         if (!BoxOf(s[k], b))
             continue;
         const auto id = static_cast<std::uint32_t>(k);
+        // Only segments that meet something are in the grid and the long
+        // list; a kept one found by number in the long case is asked in full.
+        const auto crossesKnown = [&](std::uint32_t j) { return WidenedBox(s[j]).Meets(b) && crosses(j, id); };
         const auto crossesThis = [&](std::uint32_t j) {
             Box o;
             return BoxOf(s[j], o) && o.Meets(b) && crosses(j, id);
         };
         const Cells c = cellsOf(b);
         const bool isLong = c.Count() > kMostCells;
-        bool crossed = std::any_of(longKept.begin(), longKept.end(), crossesThis);
+        if (isLong && !counted) {
+            counted = true;
+            if (tooManyLong(k))
+                return false;
+        }
+        bool crossed = std::any_of(longKept.begin(), longKept.end(), crossesKnown);
         if (!crossed && !isLong) {
             for (std::int64_t gx = c.x0; gx <= c.x1 && !crossed; ++gx)
                 for (std::int64_t gy = c.y0; gy <= c.y1 && !crossed; ++gy)
-                    crossed = grid.Any(CellIndex::Key(gx, gy), crossesThis);
+                    crossed = grid.Any(CellIndex::Key(gx, gy), crossesKnown);
         } else if (!crossed) {
             // Every kept segment before it (the long ones again, at no harm).
             for (std::uint32_t j = 0; j < id && !crossed; ++j)
-                crossed = keep[j] != 0 && crossesThis(j);
+                crossed = kept[j] != 0 && crossesThis(j);
         }
         if (crossed) {
-            keep[k] = 0;
+            kept[k] = 0;
         } else if (isLong) {
             longKept.push_back(id);
         } else {
@@ -112,6 +134,7 @@ bool KeepFirstUncrossed(const Segments& s, double cell, const CellWindow& window
                     grid.Add(CellIndex::Key(gx, gy), id);
         }
     }
+    keep.swap(kept);
     return true;
 }
 

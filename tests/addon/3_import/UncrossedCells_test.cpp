@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -144,6 +145,49 @@ TEST(UncrossedCells, DeclinesManyLongLinesAndCellsOfNoSize)
     EXPECT_FALSE(UncrossedCells::KeepFirstUncrossed(s, 0.0, {}, keep, crosses));
     EXPECT_FALSE(UncrossedCells::KeepFirstUncrossed(s, std::numeric_limits<double>::infinity(), {}, keep, crosses));
     EXPECT_TRUE(UncrossedCells::KeepFirstUncrossed(s, 200.0, WindowOf(s, 200.0), keep, crosses));
+}
+
+// The long lines counted only once the first of them comes: a field of short
+// strokes read first, then as many long lines as the grid takes or one more.
+// One more declines with the answer untouched, however far the grid got.
+TEST(UncrossedCells, LongLinesThatComeLateAreCountedAllTheSame)
+{
+    for (const std::size_t longOnes : {UncrossedCells::kMostLong, UncrossedCells::kMostLong + 1}) {
+        Segs s;
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> at(0.0, 100.0), d(-1.0, 1.0);
+        for (int k = 0; k < 300; ++k) {
+            const double x = at(rng), y = at(rng);
+            s.push_back(Seg(x, y, x + d(rng), y + d(rng)));
+        }
+        for (std::size_t k = 0; k < longOnes; ++k)
+            s.push_back(Seg(0.5 + 6.0 * double(k), -1, 3.5 + 6.0 * double(k), 101));
+        s.push_back(Seg(50, 50.2, 50.6, 50.9));  // short ones after them still ask the long ones
+        const auto crosses = [&](std::uint32_t i, std::uint32_t j) { return Crosses(s, i, j); };
+        std::vector<char> keep(3, 7);
+        const bool took = UncrossedCells::KeepFirstUncrossed(s, 4.0, WindowOf(s, 4.0), keep, crosses);
+        EXPECT_EQ(took, longOnes <= UncrossedCells::kMostLong) << longOnes;
+        if (took)
+            EXPECT_TRUE(ExpectAgrees(s, 4.0, "late long lines"));
+        else
+            EXPECT_EQ(keep, std::vector<char>(3, 7));
+    }
+}
+
+// The cell of a coordinate is the floor of its quotient, clamped far out:
+// at and beside whole cells on both sides of zero, and beyond the clamp.
+TEST(UncrossedCells, CellOfIsTheFloorOfTheQuotient)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0, -0.0, 2.4, -2.4, 4.8, -4.8, std::nextafter(4.8, 0.0), std::nextafter(-4.8, 0.0),
+                             1e-300, -1e-300, 6.6e6, -6.6e6 - 0.3, 9.9e18, -9.9e18, 3.9e18 * 2.4, -3.9e18 * 2.4,
+                             1e300, -1e300, inf, -inf};
+    for (const double cell : {2.4, 1.0, 0.01}) {
+        for (const double v : values) {
+            const double expected = std::clamp(std::floor(v / cell), -4e18, 4e18);
+            EXPECT_EQ(CellIndex::CellOf(v, cell), static_cast<std::int64_t>(expected)) << v << " / " << cell;
+        }
+    }
 }
 
 }  // namespace
