@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <time.h>
 
 #include "HostBody.hpp"
 #include "SideBySide.hpp"
@@ -262,6 +263,13 @@ API_Guid Populate(SimHost& host, const Site& s)
     return hatch;
 }
 
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
 using BareCDT = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_predicates_tag>;
 
@@ -327,6 +335,9 @@ void BM_TerrainFromOutline(benchmark::State& state, Kind kind)
     // The command's own share of our side (up to the host's mesh element,
     // before its body is built): time and heap peak, for the record only.
     double commandMs = 0, commandMiB = 0, commandAll = 0, oursAll = 0, cgalAll = 0;
+    // The command's processor time: on a shared machine the wall time also
+    // holds whatever else ran on the core meanwhile.
+    double commandCpuMs = 0;
     // The host's body of the mesh on its own (the build the reference is
     // the same kind of work as): time, for the record only.
     double bodyMs = 0;
@@ -335,6 +346,7 @@ void BM_TerrainFromOutline(benchmark::State& state, Kind kind)
         [&] { return AllHeapPeak(oursAll, [&] {
             const std::size_t heapBefore = SideBySide::gCurrent;
             const std::size_t allBefore = AllHeap::gCurrent;
+            const double cpu0 = ThreadCpuMs();
             const auto t0 = std::chrono::steady_clock::now();
             auto built = std::make_unique<Built>();
             API_Element hatch{};
@@ -345,6 +357,7 @@ void BM_TerrainFromOutline(benchmark::State& state, Kind kind)
             TerrainCls terrain;
             const CodeErrs code = terrain.CreateFromOutline(hatch);
             commandMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            commandCpuMs = ThreadCpuMs() - cpu0;
             commandMiB = static_cast<double>(SideBySide::gPeak - heapBefore) / (1 << 20);
             commandAll = static_cast<double>(AllHeap::gPeak - allBefore) / (1 << 20);
             VF_List<API_Element> meshes;
@@ -359,6 +372,7 @@ void BM_TerrainFromOutline(benchmark::State& state, Kind kind)
         [&] { return AllHeapPeak(cgalAll, [&] { return Bare(site); }); }, true);
     state.counters["faces"] = triangles;
     state.counters["command_ms"] = commandMs;
+    state.counters["command_cpu_ms"] = commandCpuMs;
     state.counters["body_ms"] = bodyMs;
     const double cgalMs = state.counters["cgal_ms"];
     state.counters["body_ratio_vs_cgal"] = cgalMs > 0 ? bodyMs / cgalMs : 0;

@@ -373,6 +373,31 @@ void BNZeroMemory(void* dst, std::size_t n)
 
 namespace HostMemory {
 
+namespace {
+
+#if defined(MADV_POPULATE_WRITE)
+// Maps the pages [from, to) for writing, on large pages where whole ones fit.
+void MapForWrite(std::uintptr_t from, std::uintptr_t to)
+{
+#if defined(MADV_HUGEPAGE)
+    // On a virtual machine every small page mapped costs a trip to the
+    // hypervisor on its first write even when mapped in one request, and a
+    // 16 MiB block took a hundred times longer to fill than with large pages.
+    // Nothing is mapped beyond the given pages.
+    constexpr std::uintptr_t kLarge = std::uintptr_t{1} << 21;
+    const std::uintptr_t largeFrom = (from + kLarge - 1) & ~(kLarge - 1);
+    const std::uintptr_t largeTo = to & ~(kLarge - 1);
+    if (largeTo > largeFrom)
+        (void)madvise(reinterpret_cast<void*>(largeFrom), largeTo - largeFrom, MADV_HUGEPAGE);
+#endif
+    // An older system refuses the request, and the writes then map the pages
+    // one by one as before.
+    (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}
+#endif
+
+}  // namespace
+
 void PrepareForWrite(void* block, std::size_t bytes)
 {
 #if defined(MADV_POPULATE_WRITE)
@@ -384,30 +409,30 @@ void PrepareForWrite(void* block, std::size_t bytes)
     const auto to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
     if (to <= from)
         return;
-    // A block the C allocator reuses is mapped already, and asking again
-    // costs a walk over every page: ask only when the first, middle and last
-    // pages are all unmapped (a fresh block is unmapped throughout).
-    const std::uintptr_t probes[] = {from, from + ((to - from) / 2 & ~(page - 1)), to - page};
-    for (std::uintptr_t at : probes) {
-        unsigned char resident = 0;
-        if (mincore(reinterpret_cast<void*>(at), static_cast<std::size_t>(page), &resident) != 0 || (resident & 1))
+    // Only the runs of pages not mapped yet are asked for: asking for mapped
+    // ones costs a walk over each of them, and a block the C allocator takes
+    // from the top of its heap is often mapped in part (its first pages held
+    // what was freed there last) and unmapped for the rest, which its first
+    // write would then map a small page at a time.
+    constexpr std::size_t kBatch = 4096;
+    unsigned char resident[kBatch];
+    std::uintptr_t run = 0;  // start of the current run of unmapped pages, 0 = none
+    for (std::uintptr_t at = from; at < to;) {
+        const std::size_t pages = std::min<std::size_t>(kBatch, (to - at) / page);
+        if (mincore(reinterpret_cast<void*>(at), pages * page, resident) != 0)
             return;
+        for (std::size_t i = 0; i < pages; ++i, at += page) {
+            const bool mapped = (resident[i] & 1) != 0;
+            if (!mapped && run == 0)
+                run = at;
+            else if (mapped && run != 0) {
+                MapForWrite(run, at);
+                run = 0;
+            }
+        }
     }
-#if defined(MADV_HUGEPAGE)
-    // The whole large pages inside a block of megabytes are asked for as
-    // such: on a virtual machine every small page mapped costs a trip to the
-    // hypervisor on its first write even when mapped in one request, and a
-    // 16 MiB block took a hundred times longer to fill than with large pages.
-    // Nothing is mapped beyond the block's own pages.
-    constexpr std::uintptr_t kLarge = std::uintptr_t{1} << 21;
-    const std::uintptr_t largeFrom = (from + kLarge - 1) & ~(kLarge - 1);
-    const std::uintptr_t largeTo = to & ~(kLarge - 1);
-    if (largeTo > largeFrom)
-        (void)madvise(reinterpret_cast<void*>(largeFrom), largeTo - largeFrom, MADV_HUGEPAGE);
-#endif
-    // Only whole pages inside the block; an older system refuses the request,
-    // and the writes then map the pages one by one as before.
-    (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    if (run != 0)
+        MapForWrite(run, to);
 #else
     (void)block;
     (void)bytes;

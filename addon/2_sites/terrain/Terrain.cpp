@@ -668,7 +668,13 @@ bool TerrainCls::ConstrsInsideOutline()
             }
             return true;
         },
-        APIFilt_OnVisLayer | APIFilt_OnActFloor, [&](std::size_t lines) { segments.reserve(lines); },
+        APIFilt_OnVisLayer | APIFilt_OnActFloor,
+        [&](std::size_t lines) {
+            // A site of contour lines lists a million of them: megabytes of
+            // fresh memory, each small page of it a fault on its first write.
+            segments.reserve(lines);
+            LargePages::Advise(segments.data(), lines * sizeof(SegmentEnds));
+        },
         [](const API_UserData& data) { return UserData::IsKind(EntConstraint, data); });
     for (std::size_t k = queued > kWait ? queued - kWait : 0; k < queued; ++k)
         resolve(queue[k % kQueue].first, queue[k % kQueue].second);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -40,6 +41,29 @@ TEST_F(MemoryTest, HandlesHaveExactSizesAndZeroFilledGrowth)
     EXPECT_EQ((*h)[1], 5);
     EXPECT_EQ((*h)[3], 0) << "growth after a large cut must read zeros";
     BMKillHandle(h);
+}
+
+// New blocks read as zeros whether or not the caller asks for clearing, and
+// whether their memory is fresh from the system or was just written and
+// freed (the C allocator then hands the same bytes back): small blocks, one
+// past the threshold where blocks are mapped in one request, and megabytes.
+TEST_F(MemoryTest, NewBlocksReadZerosAfterDirtyOnesOfTheSameSizeAreFreed)
+{
+    for (const GSSize size : {GSSize{24}, GSSize{4096}, GSSize{(1 << 18) + 40}, GSSize{6 << 20}}) {
+        for (int round = 0; round < 2; ++round) {
+            GSHandle h = BMAllocateHandle(size, round == 0 ? ALLCLEAR : 0, 0);
+            GSPtr p = BMAllocatePtr(size, 0, 0);
+            ASSERT_NE(h, nullptr);
+            ASSERT_NE(p, nullptr);
+            std::vector<char> zeros(static_cast<std::size_t>(size), 0);
+            EXPECT_EQ(std::memcmp(*h, zeros.data(), zeros.size()), 0) << size << " byte handle, round " << round;
+            EXPECT_EQ(std::memcmp(p, zeros.data(), zeros.size()), 0) << size << " byte pointer, round " << round;
+            std::memset(*h, 0xAB, zeros.size());
+            std::memset(p, 0xCD, zeros.size());
+            BMKillHandle(h);
+            BMKillPtr(p);
+        }
+    }
 }
 
 TEST_F(MemoryTest, FailedReallocationKeepsTheOldBlock)
