@@ -1828,6 +1828,13 @@ private:
                 // the inside from the outside: other neighbours need no look.
                 if (simple_ && !f->is_constrained(i))
                     continue;
+                // With the level lines wholly inside, a constrained edge with
+                // an end that is no contour node (a level-line node or a
+                // crossing) has the inside on both sides: the neighbour, far
+                // off in storage, need not be read.
+                if (linesInside_ && (static_cast<std::uint32_t>(f->vertex(CDT::ccw(i))->info().id) >= firstLineNode_ ||
+                                     static_cast<std::uint32_t>(f->vertex(CDT::cw(i))->info().id) >= firstLineNode_))
+                    continue;
                 CDT::Face_handle n = f->neighbor(i);
                 if (Labelled(n).InDomain() && !cdt_.is_infinite(n))
                     continue;

@@ -147,6 +147,12 @@ std::vector<Case> Cases()
     MeshInput through = grid;
     through.levelLines.push_back({At(15, 10), At(45, 10)});  // through (20,10), (30,10), (40,10)
     cases.push_back({"a line through points", through, false});
+    MeshInput ring = l;  // crossing one another round the hole, touching no contour
+    ring.levelLines.push_back({At(5, 5), At(25, 5)});
+    ring.levelLines.push_back({At(7, 3), At(7, 25)});
+    ring.levelLines.push_back({At(5, 22), At(25, 22)});
+    ring.levelLines.push_back({At(22, 3), At(22, 25)});
+    cases.push_back({"lines crossing round the hole", ring, false});
     MeshInput across = l;  // across the L's inner corner, both ends inside
     across.levelLines.push_back({At(40, 25), At(25, 40)});
     cases.push_back({"a line across the outline", across, false});
