@@ -463,8 +463,10 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
         // crossing. (Counting each cell's entries, placing every segment and
         // then searching took three passes over the grid's memory.)
         constexpr std::uint32_t kNone = UINT32_MAX;
-        // head[k]: the node of the survivor listed last in cell k (or in the
-        // table's place k); each node leads to the one listed before it.
+        // head[k]: the survivor listed last in cell k (or in the table's
+        // place k), kNone when none. A survivor has a link for each cell of
+        // its span, in the order the cells are visited, naming the survivor
+        // listed before it there: its links start at firstLink[i].
         std::vector<std::uint32_t> head;
         std::vector<std::int64_t> keys;  // the table: a cell's number + 1, 0 where free
         std::size_t mask = 0;
@@ -494,12 +496,11 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
                 }
             }
         };
-        struct Node {
-            std::uint32_t segment, before;
-        };
-        std::vector<Node> nodes;
-        nodes.reserve(entries);
-        LargePages::Advise(nodes.data(), entries * sizeof(Node));
+        std::vector<std::uint32_t> links;
+        links.reserve(entries);
+        LargePages::Advise(links.data(), entries * sizeof(std::uint32_t));
+        std::unique_ptr<std::uint32_t[]> firstLink(new std::uint32_t[n]);  // written for each survivor
+        LargePages::Advise(firstLink.get(), n * sizeof(std::uint32_t));
         for (std::size_t j = 0; j < n; ++j) {
             const Span at = spanOf(segs[j]);
             bool crossed = false;
@@ -509,27 +510,30 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
                 const std::size_t k = place(c, false);
                 if (k == SIZE_MAX)
                     return;
-                for (std::uint32_t node = head[k]; node != kNone; node = nodes[node].before) {
-                    const std::uint32_t i = nodes[node].segment;
-                    // A pair is tested in the first cell the two share, not
-                    // again in the others (no list of marks a segment).
+                for (std::uint32_t i = head[k]; i != kNone;) {
+                    // The survivor's span finds its link in this cell, and
+                    // the pair is tested in the first cell the two share,
+                    // not again in the others.
                     const Span other = spanOf(segs[i]);
-                    if (cx != std::max(at.cx0, other.cx0) || cy != std::max(at.cy0, other.cy0))
-                        continue;
-                    if (crosses(i, j)) {
+                    const std::uint32_t before =
+                        links[firstLink[i] + static_cast<std::size_t>((cx - other.cx0) * (other.cy1 - other.cy0 + 1) +
+                                                                      (cy - other.cy0))];
+                    if (cx == std::max(at.cx0, other.cx0) && cy == std::max(at.cy0, other.cy0) && crosses(i, j)) {
                         crossed = true;
                         return;
                     }
+                    i = before;
                 }
             });
             if (crossed) {
                 gone[j] = true;
                 continue;
             }
+            firstLink[j] = static_cast<std::uint32_t>(links.size());
             cellsOf(at, [&](std::int64_t c, std::int64_t, std::int64_t) {
                 const std::size_t k = place(c, true);
-                nodes.push_back(Node{static_cast<std::uint32_t>(j), head[k]});
-                head[k] = static_cast<std::uint32_t>(nodes.size() - 1);
+                links.push_back(head[k]);
+                head[k] = static_cast<std::uint32_t>(j);
             });
         }
     }
