@@ -388,14 +388,19 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
                     gone[j] = true;
     } else {
         // A uniform grid over the segments' extent: only segments that share
-        // a cell can cross. Cells hold segment indices in list order.
+        // a cell can cross. Cells list the survivors met so far.
         double x0 = segs[0].start.x, y0 = segs[0].start.y, x1 = x0, y1 = y0, total = 0;
         for (const VF_Segment2D& s : segs) {
             x0 = std::min({x0, s.start.x, s.end.x});
             x1 = std::max({x1, s.start.x, s.end.x});
             y0 = std::min({y0, s.start.y, s.end.y});
             y1 = std::max({y1, s.start.y, s.end.y});
-            total += std::hypot(s.end.x - s.start.x, s.end.y - s.start.y);
+            // A root of the squares: hypot's care for overflow took a tenth of
+            // the check after an import; it is asked only when the plain form
+            // overflows. The cell's size only sizes the grid.
+            const double dx = s.end.x - s.start.x, dy = s.end.y - s.start.y;
+            const double length = std::sqrt(dx * dx + dy * dy);
+            total += std::isfinite(length) ? length : std::hypot(dx, dy);
         }
         const double extent = std::max(x1 - x0, y1 - y0);
         double cell = std::max(total / static_cast<double>(n), extent / 4096.0);
@@ -407,6 +412,9 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
         const double perCell = 1 / cell;
         const auto nx = static_cast<std::int64_t>((x1 - x0) * perCell) + 1;
         const auto ny = static_cast<std::int64_t>((y1 - y0) * perCell) + 1;
+        // Cells are numbered in tiles of 8 by 8, so that a line's neighbours
+        // across X are as near in memory as those across Y.
+        const std::int64_t tilesY = (ny + 7) / 8;
         struct Span {
             std::int64_t cx0, cx1, cy0, cy1;
         };
@@ -419,16 +427,13 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
             return Span{std::max<std::int64_t>(cx0, 0), std::min(cx1, nx - 1), std::max<std::int64_t>(cy0, 0),
                         std::min(cy1, ny - 1)};
         };
-        auto cellsOf = [&](const VF_Segment2D& s, auto&& visit) {
-            const Span b = spanOf(s);
+        // visit(cell's number, its column, its row) for each cell of the span.
+        auto cellsOf = [&](const Span& b, auto&& visit) {
             for (std::int64_t cx = b.cx0; cx <= b.cx1; ++cx)
                 for (std::int64_t cy = b.cy0; cy <= b.cy1; ++cy)
-                    visit(cx * ny + cy);
+                    visit((((cx >> 3) * tilesY + (cy >> 3)) << 6) | ((cx & 7) << 3) | (cy & 7), cx, cy);
         };
-        // The cells' lists in one array, cell by cell, each in list order
-        // (a map of vectors cost about 120 bytes a segment after an import
-        // of a million lines, and most of the check's time). A cell's list
-        // is found by the cell's number where the grid is not much larger
+        // A cell is found by its number where the grid is not much larger
         // than its entries, else through a table of the cells in use.
         std::size_t entries = 0;
         for (const VF_Segment2D& s : segs) {
@@ -449,72 +454,86 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
                     out.push_back(j);
             return out;
         }
-        const auto cells = static_cast<std::uint64_t>(nx) * static_cast<std::uint64_t>(ny);
+        const auto cells = static_cast<std::uint64_t>((nx + 7) / 8) * static_cast<std::uint64_t>(tilesY) * 64;
         const bool dense = cells <= 2 * static_cast<std::uint64_t>(entries) + 4096;
+        // One pass in list order: a segment goes when it crosses a survivor
+        // before it (the survivors' own places are settled by then), else it
+        // joins the survivors listed in its cells. A segment that goes is
+        // never listed, and the search of its cells stops at its first
+        // crossing. (Counting each cell's entries, placing every segment and
+        // then searching took three passes over the grid's memory.)
+        constexpr std::uint32_t kNone = UINT32_MAX;
+        // head[k]: the survivor listed last in cell k (or in the table's
+        // place k), kNone when none. A survivor has a link for each cell of
+        // its span, in the order the cells are visited, naming the survivor
+        // listed before it there: its links start at firstLink[i].
+        std::vector<std::uint32_t> head;
         std::vector<std::int64_t> keys;  // the table: a cell's number + 1, 0 where free
-        std::vector<std::uint32_t> slotOfKey;
-        std::size_t used = 0;
         std::size_t mask = 0;
-        if (!dense) {
+        if (dense) {
+            FreshFilled(head, static_cast<std::size_t>(cells), kNone);
+        } else {
             std::size_t room = 16;
             while (room < 2 * entries)
                 room *= 2;
             FreshFilled(keys, room);
-            FreshFilled(slotOfKey, room);
+            FreshFilled(head, room, kNone);
             mask = room - 1;
         }
-        // The slot of a cell, added when `add` and absent; SIZE_MAX when absent.
-        auto slot = [&](std::int64_t c, bool add) -> std::size_t {
+        // The place of a cell, added when `add` and absent; SIZE_MAX when absent.
+        auto place = [&](std::int64_t c, bool add) -> std::size_t {
             if (dense)
                 return static_cast<std::size_t>(c);
             std::size_t h = static_cast<std::size_t>(static_cast<std::uint64_t>(c) * 0x9E3779B97F4A7C15ull >> 20) & mask;
             for (;; h = (h + 1) & mask) {
                 if (keys[h] == c + 1)
-                    return slotOfKey[h];
+                    return h;
                 if (keys[h] == 0) {
                     if (!add)
                         return SIZE_MAX;
                     keys[h] = c + 1;
-                    slotOfKey[h] = static_cast<std::uint32_t>(used);
-                    return used++;
+                    return h;
                 }
             }
         };
-        // first[k] counts the cell's entries, then marks the end of its list;
-        // the segments go in from the last, each to the place before its
-        // cell's mark, so that the lists come out in list order and first[k]
-        // ends at the start of cell k's list, with no second array of marks.
-        std::vector<std::uint32_t> first;
-        FreshFilled(first, dense ? static_cast<std::size_t>(cells) + 1 : entries + 1);
-        for (const VF_Segment2D& s : segs)
-            cellsOf(s, [&](std::int64_t c) { ++first[slot(c, true)]; });
-        for (std::size_t k = 1; k < first.size(); ++k)
-            first[k] += first[k - 1];
-        std::unique_ptr<std::uint32_t[]> items(new std::uint32_t[entries]);  // every place is written
-        LargePages::Advise(items.get(), entries * sizeof(std::uint32_t));
-        for (std::size_t i = n; i-- > 0;)
-            cellsOf(segs[i], [&](std::int64_t c) { items[--first[slot(c, false)]] = static_cast<std::uint32_t>(i); });
-        // Each later segment sharing a cell with i is tested once; the order
-        // of the tests does not matter, as a test only ever takes out j.
-        std::vector<std::uint32_t> seen;
-        FreshFilled(seen, n, static_cast<std::uint32_t>(n));
-        for (std::size_t i = 0; i < n; ++i) {
-            if (gone[i])
-                continue;
-            cellsOf(segs[i], [&](std::int64_t c) {
-                const std::size_t k = slot(c, false);
-                const std::uint32_t* at = items.get() + first[k];
-                const std::uint32_t* stop = items.get() + first[k + 1];
-                // The list is in order: the later segments follow i.
-                at = std::upper_bound(at, stop, static_cast<std::uint32_t>(i));
-                for (; at != stop; ++at) {
-                    const std::uint32_t j = *at;
-                    if (seen[j] == i)
-                        continue;
-                    seen[j] = static_cast<std::uint32_t>(i);
-                    if (!gone[j] && crosses(i, j))
-                        gone[j] = true;
+        std::vector<std::uint32_t> links;
+        links.reserve(entries);
+        LargePages::Advise(links.data(), entries * sizeof(std::uint32_t));
+        std::unique_ptr<std::uint32_t[]> firstLink(new std::uint32_t[n]);  // written for each survivor
+        LargePages::Advise(firstLink.get(), n * sizeof(std::uint32_t));
+        for (std::size_t j = 0; j < n; ++j) {
+            const Span at = spanOf(segs[j]);
+            bool crossed = false;
+            cellsOf(at, [&](std::int64_t c, std::int64_t cx, std::int64_t cy) {
+                if (crossed)
+                    return;
+                const std::size_t k = place(c, false);
+                if (k == SIZE_MAX)
+                    return;
+                for (std::uint32_t i = head[k]; i != kNone;) {
+                    // The survivor's span finds its link in this cell, and
+                    // the pair is tested in the first cell the two share,
+                    // not again in the others.
+                    const Span other = spanOf(segs[i]);
+                    const std::uint32_t before =
+                        links[firstLink[i] + static_cast<std::size_t>((cx - other.cx0) * (other.cy1 - other.cy0 + 1) +
+                                                                      (cy - other.cy0))];
+                    if (cx == std::max(at.cx0, other.cx0) && cy == std::max(at.cy0, other.cy0) && crosses(i, j)) {
+                        crossed = true;
+                        return;
+                    }
+                    i = before;
                 }
+            });
+            if (crossed) {
+                gone[j] = true;
+                continue;
+            }
+            firstLink[j] = static_cast<std::uint32_t>(links.size());
+            cellsOf(at, [&](std::int64_t c, std::int64_t, std::int64_t) {
+                const std::size_t k = place(c, true);
+                links.push_back(head[k]);
+                head[k] = static_cast<std::uint32_t>(j);
             });
         }
     }

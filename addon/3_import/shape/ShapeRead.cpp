@@ -135,10 +135,13 @@ public:
 
     // z and part types run beside the points (part starts) once any record
     // has them: the ones before get zeros.
+    // Mostly the list is level with them already: a PointZ file asks once a
+    // point, and the call to resize cost more than the point's own reading.
     template <typename V>
     static void Beside(V& v, std::size_t first)
     {
-        v.resize(first);
+        if (v.size() != first)
+            v.resize(first);
     }
     template <typename V>
     static void Cut(V& v, std::size_t first)

@@ -27,14 +27,17 @@ struct SHPPolyData {
 };
 
 // One shape: its parts or rings, or its position for a point.
+// Laid out in 64 bytes: an import of a million points lists a million shapes,
+// each written once into fresh memory.
 struct SHPEntityData {
     std::vector<SHPPolyData> rings;
     SHPCoord3 position;
-    short pointMark = 0;
-    std::int64_t type = 0;
-    short state = 0;        // 1: every ring degenerate, nothing is made
     std::int64_t row = -1;  // its row in the table: the record number less one
+    std::int32_t type = 0;  // the record's shape type
+    short pointMark = 0;
+    short state = 0;  // 1: every ring degenerate, nothing is made
 };
+static_assert(sizeof(SHPEntityData) == sizeof(std::vector<SHPPolyData>) + sizeof(SHPCoord3) + 16, "no padding");
 
 struct SHPLoadData {
     // The GIS parts of the loaded libraries, sorted by name.
