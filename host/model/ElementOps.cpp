@@ -9,6 +9,7 @@
 #include "host/model/ElementTypes.hpp"
 #include "host/model/Notifications.hpp"
 #include "host/model/Undo.hpp"
+#include "host/types/CallLog.hpp"
 
 namespace HostModel {
 
@@ -175,6 +176,40 @@ GSErrCode CheckAttributes(API_Element& e)
     return CheckAttributes(e, TheProject(), layer);
 }
 
+// A command makes its elements one after the other, their GUIDs from the
+// host's stream, so the GUID of the next element is known once this one's is
+// made. Its slot in the GUID table (a cache miss anywhere in tens of
+// megabytes) is asked for a whole element ahead: asked for only when its
+// GUID is made, it arrived too late.
+class NextGuidSlot {
+public:
+    // Asks for the slots of the GUID just made (unless asked for already) and
+    // of the one the stream makes next.
+    void Ask(const GuidIndex& index, const GS::Guid& made)
+    {
+        const auto* raw = reinterpret_cast<const unsigned char*>(&made);
+        static_assert(sizeof made == sizeof next_);
+        if (!known_ || std::memcmp(raw, next_, sizeof next_) != 0) {
+            index.Prefetch(made);
+            known_ = HostCalls::GuidStream::StateAfter(raw, state_);
+            if (!known_)
+                return;  // not the stream's: nothing to foresee
+        }
+        HostCalls::GuidStream::Made(state_, next_);
+        state_ += HostCalls::GuidStream::kStep;
+        GS::Guid next;
+        std::memcpy(static_cast<void*>(&next), next_, sizeof next_);
+        index.Prefetch(next);
+    }
+
+private:
+    bool known_ = false;
+    std::uint64_t state_ = 0;  // the stream's, after it made next_
+    unsigned char next_[16] = {};
+};
+
+NextGuidSlot gNextGuidSlot;
+
 // As LayerLocked of a layer that exists.
 bool Locked(const AttrRec& layer) { return (layer.attr.header.flags & APILay_Locked) != 0; }
 
@@ -320,7 +355,7 @@ GSErrCode CreateElement(API_Element& e, MemoData memo, const DbKey& db, const ch
 
     GS::Guid g;
     g.Generate();
-    p.byGuid.Prefetch(g);
+    gNextGuidSlot.Ask(p.byGuid, g);
     // The element is completed where it is and stored from there: the caller
     // gets it back as stored.
     e.header.guid = ToAPI(g);

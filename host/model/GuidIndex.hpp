@@ -165,10 +165,7 @@ private:
         return std::memcmp(GuidBytesOf(rec), &guid, sizeof guid) == 0;
     }
     std::size_t Capacity() const { return slots_ != nullptr ? mask_ + 1 : 0; }
-    // The slots come cleared from calloc: a large table is fresh pages,
-    // which are zero already, so it is not written twice (once to clear it,
-    // once to fill it) when it doubles to tens of megabytes; its pages are
-    // mapped in one request, not one fault at a time as GUIDs land on them.
+    // The slots are the C allocator's, so that the table grows with realloc.
     struct Free {
         void operator()(Slot* s) const { std::free(s); }
     };
@@ -178,26 +175,67 @@ private:
         Slot* s = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
         if (s == nullptr)
             throw std::bad_alloc();
-        HostMemory::PrepareForWrite(s, capacity * sizeof(Slot));
         return Slots(s);
     }
+    // A slot moved into the table as it grows: the first free one from its
+    // home.
+    void Place(const Slot& s)
+    {
+        std::size_t i = s.hash & mask_;
+        while (slots_[i].rec != nullptr)
+            i = (i + 1) & mask_;
+        slots_[i] = s;
+    }
+    // Doubles the table where it is. The old slots stay and only the new
+    // half is fresh memory: a table of tens of megabytes copied into a new
+    // one twice its size wrote three times its size of pages never touched
+    // before, and held both at once. A large block grows in place or is
+    // moved without a copy.
     void Grow()
     {
         const std::size_t oldCapacity = Capacity();
-        Slots old = std::move(slots_);
-        const std::size_t capacity = oldCapacity == 0 ? 64 : oldCapacity * 2;
-        slots_ = NewSlots(capacity);
-        mask_ = capacity - 1;
-        // Every GUID is there once: each goes to the first free slot from its home.
-        for (std::size_t k = 0; k < oldCapacity; ++k) {
-            const Slot& s = old[k];
-            if (s.rec != nullptr) {
-                std::size_t i = s.hash & mask_;
-                while (slots_[i].rec != nullptr)
-                    i = (i + 1) & mask_;
-                slots_[i] = s;
-            }
+        if (oldCapacity == 0) {
+            slots_ = NewSlots(64);
+            mask_ = 63;
+            return;
         }
+        const std::size_t capacity = oldCapacity * 2;
+        void* grown = std::realloc(slots_.get(), capacity * sizeof(Slot));
+        if (grown == nullptr)
+            throw std::bad_alloc();  // the table is as it was
+        (void)slots_.release();
+        slots_.reset(static_cast<Slot*>(grown));
+        // The new half's pages are mapped in one request, not one fault at a
+        // time as it is cleared.
+        Slot* added = slots_.get() + oldCapacity;
+        HostMemory::PrepareForWrite(added, oldCapacity * sizeof(Slot));
+        std::memset(static_cast<void*>(added), 0, oldCapacity * sizeof(Slot));
+        mask_ = capacity - 1;
+        // Every GUID is taken out and put back from its new home, which is its
+        // old one or that plus the old size. The run that wraps past the old
+        // end is set aside first, so that the old slots are then visited
+        // from the start of each run: a GUID put back in the lower half lands
+        // no later than where it was, and one in the upper half (or wrapping
+        // from its end) no later than there either, as that slot was just
+        // emptied; neither passes a slot still waiting to move, so taking one
+        // out later leaves no gap in a search that passed it.
+        std::size_t wrapped = 0;
+        while (slots_[wrapped].rec != nullptr)
+            ++wrapped;  // the old table was never full
+        const std::unique_ptr<Slot[]> setAside(new Slot[wrapped]);
+        for (std::size_t k = 0; k < wrapped; ++k) {
+            setAside[k] = slots_[k];
+            slots_[k] = Slot{};
+        }
+        for (std::size_t k = wrapped; k < oldCapacity; ++k) {
+            if (slots_[k].rec == nullptr)
+                continue;
+            const Slot s = slots_[k];
+            slots_[k] = Slot{};
+            Place(s);
+        }
+        for (std::size_t k = 0; k < wrapped; ++k)
+            Place(setAside[k]);
     }
 
     Slots slots_;

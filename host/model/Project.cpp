@@ -803,19 +803,24 @@ ElementRec::ElementRec(ElementRec&& o) noexcept : span(o.span)
     CopyElem(elem, o);
 }
 
+// The short records are made in fresh storage: their bodies use the sizes
+// given, not the members just set. Read back, the bit-field `room` was
+// loaded from the new record before its word was written, and that load of
+// storage not yet in the cache held up every record made.
 ElementRec::ElementRec(Short, ElementRec&& o, std::uint16_t r) : span(o.span), room(r)
 {
+    const std::uint16_t s = o.span;
     TakeHead(std::move(o));
     auto* to = reinterpret_cast<unsigned char*>(&elem);
-    std::memcpy(to, &o.elem, o.span);
-    std::memset(to + o.span, 0, room - o.span);
+    std::memcpy(to, &o.elem, s);
+    std::memset(to + s, 0, r - s);
 }
 
 ElementRec::ElementRec(Short, const API_Element& e, std::uint16_t s, std::uint16_t r) : span(s), room(r)
 {
     auto* to = reinterpret_cast<unsigned char*>(&elem);
-    std::memcpy(to, &e, span);
-    std::memset(to + span, 0, room - span);
+    std::memcpy(to, &e, s);
+    std::memset(to + s, 0, r - s);
 }
 
 ElementRec& ElementRec::operator=(const ElementRec& o)

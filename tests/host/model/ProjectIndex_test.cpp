@@ -81,6 +81,56 @@ TEST(GuidIndexTest, AgreesWithAPlainMapThroughPutsAndErases)
     EXPECT_FALSE(index.Erase(keys[0]));
 }
 
+// A table doubled many times where it is, with GUIDs taken out between the
+// doublings: after each doubling every GUID filed is found and none taken
+// out is, on keys that crowd a few homes (long runs, some wrapping past the
+// end at the moment the table grows) and on random ones.
+TEST(GuidIndexTest, FindsEveryGuidAfterEachDoubling)
+{
+    std::mt19937_64 rng(23);
+    constexpr std::size_t kKeys = 40000;
+    std::vector<GS::Guid> keys;
+    for (std::uint64_t i = 0; i < kKeys; ++i)
+        keys.push_back(i % 4 == 0 ? GuidOf(i / 4, 0) : i % 4 == 1 ? GuidOf(0, i) : GuidOf(rng(), rng()));
+    std::vector<ElementRec> recs(kKeys);
+    for (std::size_t i = 0; i < kKeys; ++i)
+        recs[i].elem.header.guid = HostModel::ToAPI(keys[i]);
+    GuidIndex index;
+    std::vector<bool> filed(kKeys, false);
+    std::size_t checks = 0;
+    const auto check = [&] {
+        ++checks;
+        for (std::size_t k = 0; k < kKeys; ++k)
+            ASSERT_EQ(index.Find(keys[k]), filed[k] ? &recs[k] : nullptr) << "key " << k << " at size " << index.size();
+    };
+    std::size_t lastSize = 0;
+    for (std::size_t i = 0; i < kKeys; ++i) {
+        if (i % 2 == 0) {
+            index.Put(keys[i], &recs[i]);
+        } else {
+            const GuidIndex::Spot spot = index.Reserve(keys[i]);
+            ASSERT_EQ(spot.rec, nullptr);
+            index.Fill(spot, &recs[i]);
+        }
+        filed[i] = true;
+        // Every seventh key is taken out again a little later, so the table
+        // grows with runs that removals shortened.
+        if (i >= 50 && (i - 50) % 7 == 0) {
+            ASSERT_TRUE(index.Erase(keys[i - 50]));
+            filed[i - 50] = false;
+        }
+        // The table doubles as it passes three quarters of a power of two:
+        // checked right after each such step.
+        const std::size_t size = index.size();
+        for (std::size_t cap = 64; cap <= 2 * kKeys; cap *= 2)
+            if (lastSize * 4 <= cap * 3 && size * 4 > cap * 3)
+                check();
+        lastSize = size;
+    }
+    check();
+    EXPECT_GE(checks, 8u);
+}
+
 // The element store through puts at the end, puts back into gaps and before
 // closed gaps (undo after a listing), replacements and removals, listed now
 // and then (which merges and closes gaps): always the orders and records of
