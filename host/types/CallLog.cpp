@@ -181,6 +181,15 @@ public:
             made_.Advance();
             fullSinceNext_ = 0;
         }
+        Remember(e, last, coding);
+        lastOf_[e.name] = size_++;
+    }
+    std::size_t Size() const { return size_; }
+
+private:
+    // What the next record of the name is coded against.
+    void Remember(const Entry& e, Entry& last, Coding coding)
+    {
         if (e.kind == kGuid) {
             std::memcpy(lastGuid_, e.guid, 16);
             hasGuid_ = true;
@@ -191,11 +200,7 @@ public:
             last = e;
             last.logged = true;
         }
-        lastOf_[e.name] = size_++;
     }
-    std::size_t Size() const { return size_; }
-
-private:
     // Any record: its detail written out when it is, its name in full when it
     // is not in its slot, a result other than NoError kept.
     [[gnu::noinline]] void AppendRecord(const Entry& e, GSErrCode result, Entry& last, Coding coding, std::uint32_t slot)
@@ -258,18 +263,9 @@ private:
         case kSameDetail:
         case kNextIndex: break;
         }
-        if (e.kind == kGuid) {
-            std::memcpy(lastGuid_, e.guid, 16);
-            hasGuid_ = true;
-        }
-        if (coding == kNextIndex) {
-            ++last.b;
-        } else if (coding != kSameDetail) {
-            last = e;
-            last.logged = true;
-            if (coding == kAsInline)
-                last.a = inlineAt;  // the copy in the stream: the caller's text goes away
-        }
+        Remember(e, last, coding);
+        if (coding == kAsInline)
+            last.a = inlineAt;  // the copy in the stream: the caller's text goes away
         used_ += static_cast<std::size_t>(at - start);
         if (result != NoError)
             results_[size_] = result;
