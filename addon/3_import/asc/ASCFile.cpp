@@ -112,8 +112,10 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
     const double f = GetUdmUnitFactor();
     const bool swap = swapXY;
     bool started = false;
+    std::int64_t rowStart = 0, nextRow = 0;  // the current row's first value and the next row's
+    double rowY = 0;
     std::vector<std::size_t> chunkEnds;  // here: where each chunk starts
-    const bool ok = ReadGridValues(bytes, FileName(), grid, error, [&](std::int64_t n, double z) {
+    const bool ok = ReadGridValues(bytes, FileName(), grid, error, [&](std::span<const GridValue> values) {
         if (!started) {
             started = true;
             nrows = grid.nrows;
@@ -123,19 +125,29 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
             cell = grid.cellSize;
             points.reserve(static_cast<std::size_t>(std::min<std::int64_t>(nrows * ncols, static_cast<std::int64_t>(bytes.size() / 2 + 1))));
         }
-        const std::int64_t row = n / ncols, col = n - row * ncols;
-        // Chunks by grid row, as the rows come.
-        const std::size_t chunk = static_cast<std::size_t>(row / kChunkRows);
-        while (chunkEnds.size() < chunk + 1)
-            chunkEnds.push_back(points.size());
-        ImportPoint p;
-        p.x = (x0 + static_cast<double>(col) * cell) * f;
-        p.y = (y0 + static_cast<double>(nrows - 1 - row) * cell) * f;
-        p.z = z * f;
-        if (swap)
-            std::swap(p.x, p.y);
-        Widen(p.x, p.y);
-        points.push_back(p);
+        for (const GridValue& v : values) {
+            // The values come in grid order: the row, its Y and its chunk
+            // change only where a row begins.
+            if (v.n >= nextRow) {
+                const std::int64_t row = v.n / ncols;
+                rowStart = row * ncols;
+                nextRow = rowStart + ncols;
+                rowY = (y0 + static_cast<double>(nrows - 1 - row) * cell) * f;
+                // Chunks by grid row, as the rows come.
+                const std::size_t chunk = static_cast<std::size_t>(row / kChunkRows);
+                while (chunkEnds.size() < chunk + 1)
+                    chunkEnds.push_back(points.size());
+            }
+            const std::int64_t col = v.n - rowStart;
+            ImportPoint p;
+            p.x = (x0 + static_cast<double>(col) * cell) * f;
+            p.y = rowY;
+            p.z = v.z * f;
+            if (swap)
+                std::swap(p.x, p.y);
+            Widen(p.x, p.y);
+            points.push_back(p);
+        }
     }, [&](long long line) { return (line & 63) != 0 || ask(4, static_cast<long>(line), dataRows); });
     if (!ok) {
         points.clear();

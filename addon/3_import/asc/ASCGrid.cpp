@@ -1,6 +1,9 @@
 #include "addon/3_import/asc/ASCGrid.hpp"
 
+#include "addon/3_import/base/Decimal.hpp"
+
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -9,7 +12,17 @@ namespace ASCFile {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\0'; }
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\0'; }
+
+// The bytes between fields: the blanks and ';', one look-up a byte.
+constexpr std::array<bool, 256> kSeparates = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] = IsBlank(static_cast<char>(c)) || c == ';';
+    return t;
+}();
+
+bool Separates(char c) { return kSeparates[static_cast<unsigned char>(c)]; }
 
 // A number of at most 64 characters, nothing else in the field, finite.
 bool ParseReal(std::string_view field, double& value)
@@ -20,8 +33,23 @@ bool ParseReal(std::string_view field, double& value)
     const char* last = field.data() + field.size();
     if (*first == '+')
         ++first;
-    auto [ptr, ec] = std::from_chars(first, last, value);
+    auto [ptr, ec] = ImportNumbers::ReadDecimal(first, last, value);
     return ec == std::errc() && ptr == last && std::isfinite(value);
+}
+
+// The field at `p` (no separator) when a number fills it: what ParseReal
+// reads, the field not looked for first. The number read ends at a
+// separator or the line's end within the field's 64 bytes; then `p` moves
+// there. False leaves `p` for ParseReal to judge the field.
+bool QuickReal(const char*& p, const char* end, double& value)
+{
+    const char* first = p + (*p == '+');
+    const char* limit = end - p > 64 ? p + 64 : end;
+    const auto [ptr, ec] = ImportNumbers::ReadDecimal(first, limit, value);
+    if (ec != std::errc() || (ptr != end && !Separates(*ptr)) || !std::isfinite(value))
+        return false;
+    p = ptr;
+    return true;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
@@ -63,12 +91,12 @@ private:
 bool NextField(std::string_view& line, std::string_view& field)
 {
     std::size_t i = 0;
-    while (i < line.size() && (IsBlank(line[i]) || line[i] == ';'))
+    while (i < line.size() && Separates(line[i]))
         ++i;
     if (i == line.size())
         return false;
     std::size_t j = i;
-    while (j < line.size() && !IsBlank(line[j]) && line[j] != ';')
+    while (j < line.size() && !Separates(line[j]))
         ++j;
     field = line.substr(i, j - i);
     line.remove_prefix(j);
@@ -167,7 +195,8 @@ bool ReadHeader(std::string_view bytes, const std::string& fileName, Grid& grid,
 }
 
 bool ReadGridValues(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error,
-                    const std::function<void(std::int64_t, double)>& cell, const std::function<bool(long long)>& line)
+                    const std::function<void(std::span<const GridValue>)>& cells,
+                    const std::function<bool(long long)>& line)
 {
     grid = Grid();
     error.clear();
@@ -176,20 +205,48 @@ bool ReadGridValues(std::string_view bytes, const std::string& fileName, Grid& g
         return false;
     std::string_view text;
 
-    // Values: a stream row by row from the top.
+    // Values: a stream row by row from the top, handed on in runs so that
+    // the caller's work per value is not a call through `cells`.
+    constexpr std::size_t kRun = 1024;
+    GridValue run[kRun];
+    std::size_t held = 0;
+    const auto handOn = [&] {
+        if (held > 0)
+            cells(std::span<const GridValue>(run, held));
+        held = 0;
+    };
     const std::int64_t expected = grid.ncols * grid.nrows;
+    const bool hasNoData = grid.hasNoData;
+    const double noData = grid.noData;
     std::int64_t n = 0;
     bool stopped = false;
     while (cursor.NextLine(text)) {
-        std::string_view field;
-        while (NextField(text, field)) {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        for (;;) {
+            while (p != end && Separates(*p))
+                ++p;
+            if (p == end)
+                break;
             double z = 0.0;
-            if (!ParseReal(field, z))
-                return Fail(fileName, cursor.Line(), "value '" + std::string(field.substr(0, 40)) + "' is not a number", grid, error);
+            if (!QuickReal(p, end, z)) {
+                // Not a plain number up to a separator: the field as a whole
+                // decides.
+                const char* q = p;
+                while (q != end && !Separates(*q))
+                    ++q;
+                const std::string_view field(p, static_cast<std::size_t>(q - p));
+                p = q;
+                if (!ParseReal(field, z))
+                    return Fail(fileName, cursor.Line(), "value '" + std::string(field.substr(0, 40)) + "' is not a number", grid, error);
+            }
             if (n == expected)
                 return Fail(fileName, cursor.Line(), "long grid: more than ncols x nrows = " + std::to_string(expected) + " values", grid, error);
-            if (!grid.hasNoData || z != grid.noData)
-                cell(n, z);
+            if (!hasNoData || z != noData) {
+                run[held++] = {n, z};
+                if (held == kRun)
+                    handOn();
+            }
             ++n;
         }
         if (line && !line(cursor.Line())) {
@@ -197,6 +254,7 @@ bool ReadGridValues(std::string_view bytes, const std::string& fileName, Grid& g
             break;
         }
     }
+    handOn();
     if (n < expected && !stopped)
         return Fail(fileName, 0, "short grid: " + std::to_string(n) + " values of ncols x nrows = " + std::to_string(expected), grid, error);
     grid.cellsRead = n;
@@ -208,8 +266,9 @@ bool ReadGrid(std::string_view bytes, const std::string& fileName, Grid& grid, s
     // The cells kept never outnumber the values in the file, so memory
     // follows the file, not the header.
     std::vector<GridCell> cells;
-    const bool ok = ReadGridValues(bytes, fileName, grid, error, [&](std::int64_t n, double z) {
-        cells.push_back({n / grid.ncols, n % grid.ncols, z});
+    const bool ok = ReadGridValues(bytes, fileName, grid, error, [&](std::span<const GridValue> values) {
+        for (const GridValue& v : values)
+            cells.push_back({v.n / grid.ncols, v.n % grid.ncols, v.z});
     }, {});
     if (ok)
         grid.cells = std::move(cells);

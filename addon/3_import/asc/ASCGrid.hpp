@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,13 +39,22 @@ inline constexpr std::int64_t kMaxGridCells = std::int64_t{1} << 31;
 // then left empty.
 bool ReadGrid(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error);
 
-// The same reading without keeping the cells: `cell` gets each valid value
-// with its place in the grid (rows from the top, n = row x ncols + column)
-// and `line`, when given, the number of each line read; false from `line`
-// stops the reading early, which is no fault (the short-grid check is then
-// left out). `grid.cellsRead` counts the values read.
+// A valid value and its place in the grid (rows from the top, n = row x
+// ncols + column).
+struct GridValue {
+    std::int64_t n = 0;
+    double z = 0.0;
+};
+
+// The same reading without keeping the cells: `cells` gets the valid values
+// in file order, a run of them at a time (every value read has been given
+// when the reading ends, also when it stops early; a fault may leave the
+// last run out), and `line`, when given, the number of each line read;
+// false from `line` stops the reading early, which is no fault (the
+// short-grid check is then left out). `grid.cellsRead` counts the values
+// read.
 bool ReadGridValues(std::string_view bytes, const std::string& fileName, Grid& grid, std::string& error,
-                    const std::function<void(std::int64_t n, double z)>& cell,
+                    const std::function<void(std::span<const GridValue> values)>& cells,
                     const std::function<bool(long long line)>& line);
 
 // The header alone (the options preview): the same rules and faults; where

@@ -596,8 +596,17 @@ long PointFileCls::CountRows(std::string_view bytes, const Progress& progress)
     for (long k = 0; k < kParts; ++k) {
         const std::size_t first = std::min(n, static_cast<std::size_t>(k) * part);
         const std::size_t last = std::min(n, first + part);
-        for (std::size_t i = first; i < last; ++i)
-            rows += d[i] == '\n' || (d[i] == '\r' && (i + 1 == n || d[i + 1] != '\n'));
+        if (last == first || std::memchr(d + first, '\r', last - first) == nullptr) {
+            // No CR: the line ends are the LFs, counted in a loop the
+            // compiler runs many bytes at a time.
+            long lf = 0;
+            for (std::size_t i = first; i < last; ++i)
+                lf += d[i] == '\n';
+            rows += lf;
+        } else {
+            for (std::size_t i = first; i < last; ++i)
+                rows += d[i] == '\n' || (d[i] == '\r' && (i + 1 == n || d[i + 1] != '\n'));
+        }
         if (progress)
             progress(2, k + 1, kParts);
     }

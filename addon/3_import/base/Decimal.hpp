@@ -1,15 +1,77 @@
 // Decimal numbers as std::from_chars reads them (general format, '.' as the
 // mark, a leading '-' only), answering the same value and end, but quicker
-// for the numbers survey files hold: up to 19 significant digits and a power
-// of ten within 22 take one multiplication or division of two exact doubles,
-// which rounds as the full conversion does; every other text is left to
-// std::from_chars.
+// for the numbers survey files hold: up to 19 digits whose
+// integer stays within 2^53 and a power of ten within 22 take one
+// multiplication or division of two exact doubles, which rounds as the full
+// conversion does; every other text is left to std::from_chars. Inline: the
+// grid and text readers call it once a value.
 #pragma once
 
 #include <charconv>
+#include <cstdint>
 
 namespace ImportNumbers {
 
-std::from_chars_result ReadDecimal(const char* first, const char* last, double& value);
+namespace Detail {
+
+inline constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+}  // namespace Detail
+
+inline std::from_chars_result ReadDecimal(const char* first, const char* last, double& value)
+{
+    using Detail::IsDigit;
+    const char* p = first;
+    const bool negative = p != last && *p == '-';
+    p += negative;
+    // The digits and one mark in a single pass. Up to 19 digits (leading
+    // zeros counted) the integer of them cannot wrap; a text of more goes
+    // to std::from_chars.
+    const char* const start = p;
+    const char* mark = nullptr;
+    std::uint64_t mantissa = 0;
+    for (; p != last; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p - '0');
+        if (digit < 10)
+            mantissa = mantissa * 10 + digit;
+        else if (*p == '.' && mark == nullptr)
+            mark = p;
+        else
+            break;
+    }
+    const long digits = (p - start) - (mark != nullptr);
+    const bool any = digits > 0;
+    const long scale = mark != nullptr ? p - mark - 1 : 0;  // digits after the mark
+    // The exponent as written while it has at most 6 digits; a longer one
+    // is left to std::from_chars, whatever the mark's place makes of it.
+    long exponent = 0;
+    bool longExponent = false;
+    if (any && p != last && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        const bool minus = q != last && *q == '-';
+        q += q != last && (*q == '-' || *q == '+');
+        if (q != last && IsDigit(*q)) {
+            long e = 0;
+            for (; q != last && IsDigit(*q); ++q) {
+                if (e < 100000)
+                    e = e * 10 + (*q - '0');
+                else
+                    longExponent = true;
+            }
+            exponent = minus ? -e : e;
+            p = q;
+        }
+    }
+    const long power = exponent - scale;
+    if (!any || longExponent || digits > 19 || mantissa > (std::uint64_t{1} << 53) || power < -22 || power > 22)
+        return std::from_chars(first, last, value);
+    double v = static_cast<double>(mantissa);
+    v = power < 0 ? v / Detail::kPow10[-power] : v * Detail::kPow10[power];
+    value = negative ? -v : v;
+    return {p, std::errc()};
+}
 
 }  // namespace ImportNumbers

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,6 +116,43 @@ TEST(ASCGrid, FaultsAreNamedWithTheFile)
         EXPECT_EQ(error.rfind("bad.asc: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.fault), std::string::npos) << "expected '" << c.fault << "', got '" << error << "'";
         EXPECT_TRUE(grid.cells.empty());
+    }
+}
+
+TEST(ASCGrid, AValueIsItsWholeFieldOfAtMost64Bytes)
+{
+    // Each text as the one value of a 1 x 1 grid, ended by a separator or
+    // the file's end: read as std::from_chars reads it (a leading '+'
+    // dropped) when the number fills the field, else refused.
+    const std::string long64 = "1" + std::string(63, '0');
+    const std::string tiny64 = "0." + std::string(61, '0') + "1";
+    const struct {
+        std::string text;
+        bool reads;
+    } cases[] = {
+        {"5", true},         {"+5", true},          {"-0", true},        {"00012.500", true},  {".5", true},
+        {"5.", true},        {"1.5e+3", true},      {"-2.5E-4", true},   {"1e308", true},      {"4.9e-324", true},
+        {"9007199254740993", true}, {"123456789.123456789012", true}, {long64, true}, {tiny64, true},
+        {long64 + "0", false}, {tiny64 + "1", false}, {"1e5x", false}, {"1e", false}, {"2-", false}, {"+", false},
+        {"-", false},        {"inf", false},        {"-nan", false},     {"1e400", false},     {"0x10", false},
+        {"1,5", false},      {"1..5", false},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& after : {std::string(), std::string("\n"), std::string(" \n"), std::string(";"),
+                                         std::string("\t;\r\n"), std::string(1, '\0')}) {
+            const std::string file = "ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n" + c.text + after;
+            ASCFile::Grid grid;
+            std::string error;
+            const bool read = ASCFile::ReadGrid(file, "v.asc", grid, error);
+            EXPECT_EQ(read, c.reads) << c.text << ": " << error;
+            if (!read || !c.reads)
+                continue;
+            const std::string number = c.text[0] == '+' ? c.text.substr(1) : c.text;
+            double expected = 0;
+            std::from_chars(number.data(), number.data() + number.size(), expected);
+            ASSERT_EQ(grid.cells.size(), 1u);
+            EXPECT_EQ(std::memcmp(&grid.cells[0].z, &expected, sizeof expected), 0) << c.text;
+        }
     }
 }
 

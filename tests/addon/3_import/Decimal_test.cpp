@@ -7,11 +7,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
 
 namespace {
+
+// The text in a failure message: a long one cut short.
+std::string Shown(const std::string& text)
+{
+    return text.size() <= 60 ? text : text.substr(0, 30) + "..." + text.substr(text.size() - 20) + " (" +
+                                          std::to_string(text.size()) + " bytes)";
+}
 
 void ExpectSame(const std::string& text)
 {
@@ -20,10 +28,10 @@ void ExpectSame(const std::string& text)
     const char* e = b + text.size();
     const auto o = ImportNumbers::ReadDecimal(b, e, ours);
     const auto t = std::from_chars(b, e, theirs);
-    EXPECT_EQ(o.ec, t.ec) << text;
-    EXPECT_EQ(o.ptr - b, t.ptr - b) << text;
+    EXPECT_EQ(o.ec, t.ec) << Shown(text);
+    EXPECT_EQ(o.ptr - b, t.ptr - b) << Shown(text);
     if (t.ec == std::errc())
-        EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << text << ": " << ours << " vs " << theirs;
+        EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << Shown(text) << ": " << ours << " vs " << theirs;
 }
 
 TEST(Decimal, AnswersAsFromChars)
@@ -36,6 +44,11 @@ TEST(Decimal, AnswersAsFromChars)
           "12,5", "1.2.3", "", "-", ".", "-.", "e5", "+1", "inf", "-nan", "nan", "  1", "1 ", "0x10", "00012.5000",
           "500123.4567e-3", "3.141592653589793238462643383279"})
         ExpectSame(text);
+    // Many places after the mark against an exponent too long to be read
+    // exactly: the two must not be taken to cancel.
+    const std::string places = "0." + std::string(99999, '0') + "1";
+    for (const char* exponent : {"e100000", "e100001", "e1000000", "e999999", "e-1000000", "e0000000000100000"})
+        ExpectSame(places + exponent);
 }
 
 TEST(Decimal, AnswersAsFromCharsOnSurveyCoordinates)
@@ -49,6 +62,45 @@ TEST(Decimal, AnswersAsFromCharsOnSurveyCoordinates)
             std::snprintf(buf, sizeof buf, format, v);
             ExpectSame(buf);
         }
+    }
+}
+
+TEST(Decimal, AnswersAsFromCharsOnGeneratedDecimals)
+{
+    // Texts of every shape the quick path weighs: 1 to 21 digits (past 2^53
+    // and past 19 digits), leading and trailing zeros, the mark anywhere or
+    // nowhere, exponents around the reach of the table of powers, signs.
+    std::mt19937_64 random(42);
+    std::string text;
+    for (int k = 0; k < 2000000; ++k) {
+        const std::uint64_t bits = random();
+        text.clear();
+        if (bits & 1)
+            text += '-';
+        const int digits = 1 + static_cast<int>((bits >> 1) % 21);
+        const int mark = static_cast<int>((bits >> 6) % static_cast<std::uint64_t>(digits + 2)) - 1;  // -1: none
+        const int zeros = static_cast<int>((bits >> 11) % 4);  // leading zeros
+        for (int z = 0; z < zeros; ++z)
+            text += '0';
+        for (int d = 0; d < digits; ++d) {
+            if (d == mark)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (mark == digits)
+            text += '.';
+        if ((bits >> 13) % 3 == 0) {
+            text += (bits >> 15) & 1 ? 'e' : 'E';
+            const int sign = static_cast<int>((bits >> 16) % 3);
+            if (sign == 1)
+                text += '-';
+            else if (sign == 2)
+                text += '+';
+            text += std::to_string((bits >> 18) % 40);
+        }
+        ExpectSame(text);
+        if (HasFailure())
+            return;
     }
 }
 
