@@ -304,6 +304,11 @@ bool ImportElementMaker::Init(std::int16_t pointPen, std::int32_t pointLayer, st
     line_.header.floorInd = story;
     line_.line.pen = linePen;
     line_.line.ltypeInd = lineType;
+    point_ = hotspot_;
+    std::memset(&record_, 0, sizeof record_);
+    record_.dataVersion = UserData::kVersion;
+    record_.platformSign = UserData::kPlatformSign;
+    record_.flags = 0;
     // Nothing the creation calls changes the window: records are written
     // without a look at it for every element unless the 3D window shows (or
     // cannot be told), where each write goes to the floor plan and back.
@@ -322,20 +327,24 @@ bool ImportElementMaker::Init(std::int16_t pointPen, std::int32_t pointLayer, st
 
 bool ImportElementMaker::Store(const API_Elem_Head& head, GSHandle handle, Entities kind)
 {
-    PlanSwitch plan(switchEach_);
-    API_UserData record;
-    std::memset(&record, 0, sizeof record);
-    record.dataVersion = UserData::kVersion;
-    record.platformSign = UserData::kPlatformSign;
-    record.flags = 0;
-    record.dataHdl = handle;
-    if (!plan.Ok() || ACAPI_Element_SetUserData(&head, &record) != NoError) {
+    record_.dataHdl = handle;
+    const auto write = [&] {
+        if (ACAPI_Element_SetUserData(&head, &record_) != NoError) {
+            lastError_ = APIERR_GENERAL;
+            return false;
+        }
+        // The notifications then know the record without reading it back.
+        gIsCreating.Wrote(head.guid, kind);
+        return true;
+    };
+    if (!switchEach_)
+        return write();
+    PlanSwitch plan;
+    if (!plan.Ok()) {
         lastError_ = APIERR_GENERAL;
         return false;
     }
-    // The notifications then know the record without reading it back.
-    gIsCreating.Wrote(head.guid, kind);
-    return true;
+    return write();
 }
 
 GSErrCode ImportElementMaker::Create(API_Element& e)
@@ -348,38 +357,38 @@ GSErrCode ImportElementMaker::Create(API_Element& e)
     return err;
 }
 
-bool ImportElementMaker::PlacePoint(double x, double y, std::int32_t layer, API_Element& e, API_Guid* guid)
+bool ImportElementMaker::PlacePoint(double x, double y, std::int32_t layer, API_Guid* guid)
 {
-    e = hotspot_;
-    e.header.guid = APINULLGuid;
-    e.header.layer = layer;
-    e.hotspot.pos.x = x - gOffset.x;
-    e.hotspot.pos.y = y - gOffset.y;
-    if ((lastError_ = Create(e)) != NoError)
+    // The hotspot's own bytes from the defaults: the host completes no
+    // others of a hotspot, so the rest of point_ stays as Init left it.
+    std::memcpy(static_cast<void*>(&point_), &hotspot_, sizeof(API_HotspotType));
+    point_.header.guid = APINULLGuid;
+    point_.header.layer = layer;
+    point_.hotspot.pos.x = x - gOffset.x;
+    point_.hotspot.pos.y = y - gOffset.y;
+    if ((lastError_ = Create(point_)) != NoError)
         return false;
     ++created_;
     if (guid != nullptr)
-        *guid = e.header.guid;
-    ACAPI_Element_AttachObserver(e.header.guid, 0);
+        *guid = point_.header.guid;
+    ACAPI_Element_AttachObserver(point_.header.guid, 0);
     return true;
 }
 
 bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer, std::string_view name,
                                bool appendNumber, std::int64_t number, std::string_view comment, API_Guid* guid)
 {
-    API_Element e;
-    if (!PlacePoint(x, y, layer, e, guid))
+    if (!PlacePoint(x, y, layer, guid))
         return false;
     UserData::ClearPointRecord(*pointRecord_);
     UserData::WritePointRecord(*pointRecord_, z, name, appendNumber, number, comment);
-    return Store(e.header, pointRecord_, EntPoint);
+    return Store(point_.header, pointRecord_, EntPoint);
 }
 
 bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer, const VF_String& name, bool appendNumber,
                                std::int64_t number, const VF_String& comment, API_Guid* guid)
 {
-    API_Element e;
-    if (!PlacePoint(x, y, layer, e, guid))
+    if (!PlacePoint(x, y, layer, guid))
         return false;
     UserData data;
     data.name = name;
@@ -389,7 +398,7 @@ bool ImportElementMaker::Point(double x, double y, double z, std::int32_t layer,
     data.comment = comment;
     UserData::ClearPointRecord(*pointRecord_);
     data.WriteRecord(EntPoint, *pointRecord_);
-    return Store(e.header, pointRecord_, EntPoint);
+    return Store(point_.header, pointRecord_, EntPoint);
 }
 
 bool ImportElementMaker::Line(double x1, double y1, double x2, double y2, std::int32_t layer, API_Guid* guid)

@@ -254,14 +254,17 @@ private:
     // creation and the note of the add-on's own element, without asking for
     // the window again for every element.
     GSErrCode Create(API_Element& e);
-    // The hotspot at (x, y) created and observed, its record left to write.
-    bool PlacePoint(double x, double y, std::int32_t layer, API_Element& e, API_Guid* guid);
+    // The hotspot at (x, y) created into point_ and observed, its record
+    // left to write.
+    bool PlacePoint(double x, double y, std::int32_t layer, API_Guid* guid);
     // The element's record from `handle`, one of the `kind`, stored with it.
     bool Store(const API_Elem_Head& head, GSHandle handle, Entities kind);
 
     GSErrCode lastError_ = NoError;
     API_Element hotspot_{};
     API_Element line_{};
+    API_Element point_{};      // the point being made
+    API_UserData record_{};    // the record's frame: only its handle changes
     GSHandle pointRecord_ = nullptr;
     GSHandle lineRecord_ = nullptr;
     bool switchEach_ = true;  // each record written from the 3D window to the floor plan and back
