@@ -218,17 +218,30 @@ void DXFFileCls::ReadEntities()
         pointCount += e.kind == EntityKind::kPoint;
         vertexCount += e.count;
     }
+    // The measures shape the grids alone, never what they find: a large
+    // drawing is measured on a regular sample of its vertices, every
+    // `stride`-th counted over all entities (some 16 thousand in all), which
+    // gives much the same cells in a fraction of the time.
+    const std::size_t stride = std::max<std::size_t>(1, vertexCount / 16384);
+    const auto sampled = [&](auto&& visit) {
+        std::size_t before = 0;  // vertices of the entities before
+        for (const auto& e : drawing_.entities) {
+            const std::array<double, 2>* pts = drawing_.plan.data() + e.first;
+            for (std::size_t k = (stride - before % stride) % stride; k < e.count; k += stride)
+                visit(pts, k);
+            before += e.count;
+        }
+    };
     std::vector<double> values;
-    values.reserve(vertexCount);
+    values.reserve(vertexCount / stride + 1);
     const auto middle = [&](std::size_t at) {
         std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(at), values.end());
         return values[at];
     };
-    for (const auto& e : drawing_.entities) {
-        const std::array<double, 2>* pts = drawing_.plan.data() + e.first;
-        for (std::size_t k = 1; k < e.count; ++k)
+    sampled([&](const std::array<double, 2>* pts, std::size_t k) {
+        if (k > 0)
             values.push_back(Plan(pts[k - 1][0] * f, pts[k - 1][1] * f, pts[k][0] * f, pts[k][1] * f));
-    }
+    });
     const double length = values.empty() ? 1.0 : middle(values.size() / 2);
     // The dense part of the vertex grid spans the middle of the data (all
     // but a thousandth at each end of each axis): a stray entity far away
@@ -237,14 +250,10 @@ void DXFFileCls::ReadEntities()
     // still go to the grid's hash table.
     double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
     if (vertexCount > 0) {
-        const std::size_t cut = vertexCount / 1000, last = vertexCount - 1 - cut;
         for (const int axis : {0, 1}) {
             values.clear();
-            for (const auto& e : drawing_.entities) {
-                const std::array<double, 2>* pts = drawing_.plan.data() + e.first;
-                for (std::size_t k = 0; k < e.count; ++k)
-                    values.push_back(pts[k][std::size_t(axis)] * f);
-            }
+            sampled([&](const std::array<double, 2>* pts, std::size_t k) { values.push_back(pts[k][std::size_t(axis)] * f); });
+            const std::size_t cut = values.size() / 1000, last = values.size() - 1 - cut;
             (axis == 0 ? x0 : y0) = middle(cut);
             (axis == 0 ? x1 : y1) = middle(last);
         }

@@ -10,7 +10,10 @@
 
 #include "tests/addon/3_import/ImportOracle.hpp"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +89,65 @@ TEST(DXFPairs, FaultsAreNamedWithTheFile)
         EXPECT_FALSE(DXFFile::ReadEntities(c.file, "bad.dxf", es, error)) << c.file;
         EXPECT_EQ(error.rfind("bad.dxf: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.fault), std::string::npos) << "expected '" << c.fault << "', got '" << error << "'";
+    }
+}
+
+// Coordinates are read to the same double the library's correctly rounded
+// parse gives, whatever their digits: the short forms a drawing holds, long
+// runs that are read eight digits at a time, leading zeros, signs, and the
+// forms that leave the short path (exponents, 16 and more digits, 23 and
+// more decimals).
+TEST(DXFPairs, CoordinatesReadAsTheLibraryParsesThem)
+{
+    const char* const values[] = {
+        "0", "-0", "0.0", "-0.0", ".5", "5.", "-.5", "+1.25", " 12.5\t", "500012345.6", "6000012345.6",
+        "-6000012345.678", "123456789012345", "1234567890123456", "12345678901234567890", "0.1", "0.3",
+        "0.000000001234567", "00000000000001.5", "0.0000000000000000000001", "0.00000000000000000000001",
+        "9007199254740993", "900719925474099.3", "1.7976931348623157", "12345678.12345678", "1e3", "-2.5E-3",
+        "1000000000000000", "999999999999999.9", "3.14159265358979",
+    };
+    for (const char* text : values) {
+        std::string_view v(text);
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+            v.remove_prefix(1);
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
+            v.remove_suffix(1);
+        if (!v.empty() && v.front() == '+')
+            v.remove_prefix(1);
+        double expected = 0;
+        std::string digits(v);
+        // from_chars takes no leading mark before a bare fraction: ".5" is "0.5".
+        if (!digits.empty() && digits[0] == '.')
+            digits.insert(0, "0");
+        else if (digits.size() > 1 && digits[0] == '-' && digits[1] == '.')
+            digits.insert(1, "0");
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), expected);
+        ASSERT_TRUE(ec == std::errc() && end == digits.data() + digits.size()) << text;
+        double got = 0;
+        ASSERT_EQ(DXFFile::ParseCoordinate(text, got), std::fabs(expected) <= DXFFile::kMaxCoordinate) << text;
+        if (std::fabs(expected) <= DXFFile::kMaxCoordinate)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected)) << text;
+    }
+    for (const char* bad : {"", "-", ".", "-.", "1.2.3", "12a", "1234567890x", "12345678.1234567x", "--1", "1 2"}) {
+        double got = 0;
+        EXPECT_FALSE(DXFFile::ParseCoordinate(bad, got)) << bad;
+    }
+}
+
+// Group codes of up to four digits and longer or signed ones read alike.
+TEST(DXFPairs, GroupCodesReadWithLeadingZerosAndBlanks)
+{
+    const std::string file = "  10\n1\n0010\n2\n001071\n3\n 0 \nEOF\n";
+    DXFFile::PairReader reader(file, "c.dxf");
+    DXFFile::Pair p;
+    for (const int code : {10, 10, 1071, 0}) {
+        ASSERT_TRUE(reader.Next(p));
+        EXPECT_EQ(p.code, code);
+    }
+    for (const char* bad : {"1072\n1\n", "+10\n1\n", "1 0\n1\n", "99999\n1\n"}) {
+        DXFFile::PairReader r(bad, "c.dxf");
+        EXPECT_FALSE(r.Next(p)) << bad;
+        EXPECT_TRUE(r.Failed()) << bad;
     }
 }
 
