@@ -223,8 +223,14 @@ void WriteText(char* record, Field f, VF_String const& text)
     WriteBytes(record, f, c.Get());
 }
 
+bool FewDecimals(double value, char* out, std::size_t fieldSize);
+
 void WriteNumber(char* record, Field f, double value)
 {
+    // A level of a few decimals fits the field with its end: written there
+    // as the general way below would copy it.
+    if (FewDecimals(value, record + f.offset, std::min<std::size_t>(f.size, 32)))
+        return;
     char text[32] = {};
     UserData::FormatNumber(value, text, std::min(f.size, sizeof text));
     // The text is ASCII and fits the field with its end: nothing to cut, so
@@ -379,46 +385,57 @@ double NearestInteger(double x)
 // one that search finds: the fewest decimals whose integer divided back
 // gives the value exactly, at most 13 significant digits, and two decimal
 // texts of 15 digits or fewer never read as the same double. False for
-// any other value (and for zero, whose sign the search keeps).
+// any other value (and for zero, whose sign the search keeps); nothing is
+// written then.
+//
+// One product tells them all: below 1e13 the product by 10^4 is within a
+// hundredth of the exact one, so a value that k decimals give back exactly
+// has 10^(4-k) times their integer as its integer of four decimals, which
+// gives it back too; and one that four decimals give back with an integer
+// ending in a zero is given back by one decimal fewer. The fewest decimals
+// are then the four less the integer's zeros at its end.
 bool FewDecimals(double value, char* out, std::size_t fieldSize)
 {
-    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
     if (!(std::fabs(value) < 1e9) || value == 0)
         return false;
-    for (std::size_t decimals = 0; decimals < std::size(kScale); ++decimals) {
-        // Below 1e13 here; a zero (whose sign may differ) never gives the
-        // value back, which is not zero.
-        const double scaled = NearestInteger(value * kScale[decimals]);
-        if (scaled / kScale[decimals] != value)
-            continue;
-        // The integer's digits, most significant first, behind room for the
-        // zeros of a value below 1 (0.05: the zero before the point and after it).
-        char digits[24];
-        constexpr std::size_t kPad = sizeof kScale / sizeof kScale[0];
-        char* const end =
-            std::to_chars(digits + kPad, digits + sizeof digits, static_cast<std::uint64_t>(std::fabs(scaled))).ptr;
-        char* first = digits + kPad;
-        while (static_cast<std::size_t>(end - first) <= decimals && decimals > 0)
-            *--first = '0';
-        const auto count = static_cast<std::size_t>(end - first);
-        const std::size_t length = (value < 0 ? 1 : 0) + count + (decimals > 0 ? 1 : 0);
-        if (length + 1 > fieldSize)
-            return false;
-        char* p = out;
-        if (value < 0)
-            *p++ = '-';
-        const std::size_t whole = count - decimals;
-        std::memcpy(p, first, whole);
-        p += whole;
-        if (decimals > 0) {
-            *p++ = '.';
-            std::memcpy(p, first + whole, decimals);
-            p += decimals;
-        }
-        *p = 0;
-        return true;
+    const double scaled = NearestInteger(value * 10000);
+    if (scaled / 10000 != value)
+        return false;
+    auto units = static_cast<std::uint64_t>(std::fabs(scaled));
+    std::size_t decimals = 4;
+    while (decimals > 0 && units % 10 == 0) {
+        units /= 10;
+        --decimals;
     }
-    return false;
+    // The text from its end: the terminator, the decimals, the point, the
+    // whole part (a zero at least) and the sign.
+    char text[24];
+    char* p = text + sizeof text;
+    *--p = 0;
+    for (std::size_t d = 0; d < decimals; ++d, units /= 10)
+        *--p = static_cast<char>('0' + units % 10);
+    if (decimals > 0)
+        *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + units % 10);
+        units /= 10;
+    } while (units != 0);
+    if (value < 0)
+        *--p = '-';
+    const auto length = static_cast<std::size_t>(text + sizeof text - p);  // with the terminator
+    if (length > fieldSize)
+        return false;
+    // Most texts take 8 to 16 bytes: two overlapping words, without a call.
+    if (length >= 8 && length <= 16) {
+        std::uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + length - 8, 8);
+        std::memcpy(out, &a, 8);
+        std::memcpy(out + length - 8, &b, 8);
+    } else {
+        std::memcpy(out, p, length);
+    }
+    return true;
 }
 
 }  // namespace
@@ -493,9 +510,11 @@ void UserData::WriteRecord(Entities kind, char* record) const
 
 void UserData::ClearPointRecord(char* record)
 {
-    record[0] = 0;
-    for (const Field f : {kLevel, kName, kComment})
-        std::memset(record + f.offset, 0, f.size);
+    // The code, level and name lie one after the other: two clears of sizes
+    // known here, which the compiler writes out as a few wide stores.
+    static_assert(kLevel.offset == 1 && kName.offset == kLevel.offset + kLevel.size);
+    std::memset(record, 0, kName.offset + kName.size);
+    std::memset(record + kComment.offset, 0, kComment.size);
 }
 
 void UserData::WritePointRecord(char* record, double level, std::string_view name, bool composeName,

@@ -526,7 +526,18 @@ GSErrCode ACAPI_Element_DeselectAll()
 
 namespace {
 
-// P3: user data is read and written only while the element's own database is
+// The refusals of UserDataTarget, apart from the check that a writer of
+// many records passes for each of them.
+[[gnu::cold, gnu::noinline]] GSErrCode NoUserDataTarget(const Project& p, const API_Guid& guid, const char* name)
+{
+    if (p.Find(guid) == nullptr)
+        return p.WasDeleted(guid) ? APIERR_DELETED : APIERR_BADID;
+    HostLog::RecordViolation(name, p.currentDb.kind == API_WindowType_3D ? "user data while the 3D database is current"
+                                                                         : "user data of an element of another database");
+    return APIERR_BADDATABASE;
+}
+
+// User data are read and written only while the element's own database is
 // current; never while the 3D database is current.
 GSErrCode UserDataTarget(const API_Elem_Head* head, ElementRec*& rec, const char* name)
 {
@@ -537,14 +548,8 @@ GSErrCode UserDataTarget(const API_Elem_Head* head, ElementRec*& rec, const char
     if (head->guid == APINULLGuid)
         return APIERR_BADID;
     ElementRec* r = p.Find(head->guid);
-    if (r == nullptr)
-        return p.WasDeleted(head->guid) ? APIERR_DELETED : APIERR_BADID;
-    if (p.currentDb.kind == API_WindowType_3D || !(r->db == p.currentDb)) {
-        HostLog::RecordViolation(name, p.currentDb.kind == API_WindowType_3D
-                                           ? "user data while the 3D database is current"
-                                           : "user data of an element of another database");
-        return APIERR_BADDATABASE;
-    }
+    if (r == nullptr || p.currentDb.kind == API_WindowType_3D || !(r->db == p.currentDb))
+        return NoUserDataTarget(p, head->guid, name);
     rec = r;
     return NoError;
 }
@@ -569,13 +574,14 @@ GSErrCode ACAPI_Element_GetUserData(const API_Elem_Head* head, API_UserData* use
     if (!rec->userData)
         return Done(id, APIERR_NOUSERDATA);
     const UserDataRec& stored = *rec->userData;
-    GSHandle h = HostMemory::ClearedHandle(userData->dataHdl, static_cast<GSSize>(stored.Size()));
+    const UserDataRec::Head info = stored.Header();
+    GSHandle h = HostMemory::ClearedHandle(userData->dataHdl, static_cast<GSSize>(info.size));
     if (h == nullptr)
         return Done(id, APIERR_MEMFULL);
-    stored.CopyNonZeroTo(*h);
-    userData->dataVersion = rec->userData->Version();
-    userData->platformSign = rec->userData->PlatformSign();
-    userData->flags = rec->userData->Flags();
+    stored.CopyNonZeroTo(*h, info);
+    userData->dataVersion = info.version;
+    userData->platformSign = info.sign;
+    userData->flags = info.flags;
     userData->dataHdl = h;
     return Done(id, NoError);
 }

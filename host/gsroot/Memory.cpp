@@ -31,12 +31,15 @@ struct BlockInfo {
 // slot of a chunk. Freed slots wait in a queue before they serve again, so a
 // handle freed twice soon after is still caught, and a freed handle never
 // answers for another one that is live at the same time.
+// Four words, so that telling a handle of ours takes a mask and a shift.
 struct Slot {
     char* block = nullptr;  // first: the handle points here
-    BlockInfo info;
+    const char* origin = "";
     Slot* nextFree = nullptr;
+    GSSize size = 0;
     bool live = false;
 };
+static_assert(sizeof(Slot) == 32);
 
 class HandleTable {
 public:
@@ -47,7 +50,8 @@ public:
             return nullptr;
         Guard(s, false);
         s->block = block;
-        s->info = {size, origin};
+        s->size = size;
+        s->origin = origin;
         s->live = true;
         ++live_;
         return &s->block;
@@ -79,7 +83,8 @@ public:
     {
         s->live = false;
         s->block = nullptr;
-        s->info = {};
+        s->size = 0;
+        s->origin = "";
         s->nextFree = nullptr;
         if (freeTail_ != nullptr)
             freeTail_->nextFree = s;
@@ -98,7 +103,7 @@ public:
             for (std::size_t i = 0; i < c.used; ++i) {
                 const Slot* s = reinterpret_cast<const Slot*>(c.base) + i;
                 if (s->live)
-                    visit(s->info);
+                    visit(BlockInfo{s->size, s->origin});
             }
     }
 
@@ -262,7 +267,7 @@ GSHandle BMReallocHandle(GSHandle handle, GSSize size, std::int32_t /*flags*/, s
     }
     if (AllocationFails(size))
         return nullptr;  // the old block stays valid and the caller's
-    const GSSize old = slot->info.size;
+    const GSSize old = slot->size;
     if (size > old && !r.moveOnRealloc) {
         // Growth goes through the C allocator, which can often extend in
         // place: lists grow one element at a time, and copying the whole
@@ -292,18 +297,27 @@ GSHandle BMReallocHandle(GSHandle handle, GSSize size, std::int32_t /*flags*/, s
         // Shrinking in place keeps the block; clear the tail so a later growth reads zeros.
         std::memset(*handle + size, 0, static_cast<std::size_t>(old - size));
     }
-    slot->info = {size, "BMReallocHandle"};
+    slot->size = size;
+    slot->origin = "BMReallocHandle";
     return handle;
 }
+
+namespace {
+// Kept apart from the asking, which a reader of many records' user data
+// does for each of them.
+[[gnu::cold, gnu::noinline]] GSSize UnknownHandleSize()
+{
+    HostLog::RecordViolation("BMGetHandleSize", "unknown handle");
+    return 0;
+}
+}  // namespace
 
 GSSize BMGetHandleSize(GSHandle handle)
 {
     const Slot* slot = handle != nullptr ? Reg().handles.Find(handle) : nullptr;
-    if (slot == nullptr) {
-        HostLog::RecordViolation("BMGetHandleSize", "unknown handle");
-        return 0;
-    }
-    return slot->info.size;
+    if (slot == nullptr)
+        return UnknownHandleSize();
+    return slot->size;
 }
 
 void BMKillHandle(GSHandle handle)
@@ -449,7 +463,7 @@ GSHandle ClearedHandle(GSHandle reuse, GSSize size)
         return AllocateHandle(size, nullptr, 0);
     // A handle of the same size is no new allocation: nothing for an
     // injected failure to refuse, nothing for the C allocator to do.
-    if (size != slot->info.size && BMReallocHandle(reuse, size, 0, 0) == nullptr)
+    if (size != slot->size && BMReallocHandle(reuse, size, 0, 0) == nullptr)
         return nullptr;
     if (size > 0)
         std::memset(*reuse, 0, static_cast<std::size_t>(size));

@@ -1,11 +1,15 @@
 #include "host/model/Project.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "host/gsroot/Memory.hpp"
 #include "host/model/ElementTypes.hpp"
@@ -581,6 +585,130 @@ char* PutCountAt(char* at, std::size_t n)
     return at;
 }
 
+// Bit k set where the byte at p + k is not zero, for the 64 bytes from p.
+inline std::uint64_t NonZeroBits(const char* p)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const auto zeros = [&](int k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))));
+    };
+    return ~(zeros(0) | zeros(1) << 16 | zeros(2) << 32 | zeros(3) << 48);
+#else
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 64; ++k)
+        bits |= static_cast<std::uint64_t>(p[k] != 0) << k;
+    return bits;
+#endif
+}
+
+// Whether all the 64 bytes from p are zero: one test of the four blocks of
+// 16 or-ed together.
+inline bool AllZero64(const char* p)
+{
+#if defined(__SSE2__)
+    const auto load = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)); };
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(1)), _mm_or_si128(load(2), load(3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+    return NonZeroBits(p) == 0;
+#endif
+}
+
+// The zeros of `n` bytes found 64 at a time: a block's bits are taken once
+// and walked with bit counts, and the long runs of zeros of a record are
+// passed a whole block per test. Positions asked for only grow.
+class ZeroScan {
+public:
+    ZeroScan(const char* data, std::size_t n) : data_(data), n_(n) {}
+    // The first byte not zero at or after i; n when there is none.
+    std::size_t NextNonZero(std::size_t i)
+    {
+        std::size_t base = i & ~std::size_t{63};
+        if (base >= n_)
+            return n_;
+        std::uint64_t bits = Bits(base) & (~std::uint64_t{0} << (i & 63));
+        while (bits == 0) {
+            base += 64;
+            while (base + 64 <= n_ && AllZero64(data_ + base))
+                base += 64;
+            if (base >= n_)
+                return n_;
+            bits = Bits(base);
+        }
+        // The bytes past n read as zero: a byte found lies before n.
+        return base + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+    // The first zero at or after j; n when there is none.
+    std::size_t NextZero(std::size_t j)
+    {
+        std::size_t base = j & ~std::size_t{63};
+        if (base >= n_)
+            return n_;
+        std::uint64_t bits = ~Bits(base) & (~std::uint64_t{0} << (j & 63));
+        while (bits == 0) {
+            base += 64;
+            if (base >= n_)
+                return n_;
+            bits = ~Bits(base);
+        }
+        return std::min(n_, base + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+
+private:
+    std::uint64_t Bits(std::size_t base)
+    {
+        if (base != base_) {
+            base_ = base;
+            if (base + 64 <= n_) {
+                bits_ = NonZeroBits(data_ + base);
+            } else if (n_ >= 64) {
+                // The last bytes, short of a block: the block that ends with
+                // them, its bits moved down to theirs (nothing past n is read).
+                bits_ = NonZeroBits(data_ + n_ - 64) >> (64 - (n_ - base));
+            } else {
+                char last[64] = {};
+                std::memcpy(last, data_ + base, n_ - base);
+                bits_ = NonZeroBits(last);
+            }
+        }
+        return bits_;
+    }
+
+    const char* data_;
+    std::size_t n_;
+    std::size_t base_ = ~std::size_t{0};
+    std::uint64_t bits_ = 0;
+};
+
+// The bytes PutCountAt writes for n.
+std::size_t CountBytes(std::size_t n)
+{
+    return n < 0x80 ? 1 : (static_cast<std::size_t>(std::bit_width(n)) + 6) / 7;
+}
+
+// A copy of n bytes that takes most of a record's pieces and heads (a code
+// and a level, a name) in two overlapping words, without a call.
+inline void CopyShort(char* to, const char* from, std::size_t n)
+{
+    if (n >= 8 && n <= 16) {
+        std::uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+        std::uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else if (n > 0) {
+        std::memcpy(to, from, n);
+    }
+}
+
 // What a block of this many bytes takes (NewBlock).
 std::size_t BlockBytes(std::size_t bytes)
 {
@@ -594,67 +722,47 @@ std::size_t BlockBytes(std::size_t bytes)
 
 void UserDataRec::Assign(std::int16_t v, std::int16_t sign, std::int32_t f, const char* data, std::size_t n)
 {
-    // The pieces are gathered on the stack when they surely fit (pieces lie
-    // kZeroRun zeros apart, so there are at most n / kZeroRun + 1 of them,
-    // each with two counts of 5 bytes at most), else in a scratch list; the head goes before them, and both are stored in one block of
-    // their exact size: a million points' records, one block each.
-    constexpr std::size_t kHeadMax = 24;  // five counts of 32 bits and the sign
-    constexpr std::size_t kStack = 2048;
-    const auto bound = [](std::size_t m) { return m + 10 * (m / kZeroRun + 1); };
-    char local[kHeadMax + kStack];
-    static thread_local std::vector<char> scratch;
-    char* base = local;
-    if (bound(n) > kStack) {
-        scratch.resize(kHeadMax + bound(n));
-        base = scratch.data();
-    }
-    char* const first = base + kHeadMax;
-    char* out = first;
-    // Past the zeros from i: 32 bytes at a time, then words, first (a record
-    // is mostly zeros).
-    const auto skipZeros = [&](std::size_t i) {
-        for (; i + 32 <= n; i += 32)
-            if (AnyNonZero32(data + i))
-                break;
-        for (std::uint64_t word = 0; i + 8 <= n; i += 8) {
-            std::memcpy(&word, data + i, 8);
-            if (word != 0)
-                break;
-        }
-        while (i < n && data[i] == 0)
-            ++i;
-        return i;
+    // The pieces are found first, and noted where they lie in the data (on
+    // the stack for a record's few, else in a scratch list): then the head,
+    // which holds the stored form's length, and the pieces are written
+    // straight into one block of their exact size, a million points'
+    // records one block each.
+    struct Piece {
+        std::size_t start, end;
     };
-    // To the next zero from j: whole words while none of their bytes is zero.
-    const auto skipNonZeros = [&](std::size_t j) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-        for (std::uint64_t word = 0; j + 8 <= n; j += 8) {
-            std::memcpy(&word, data + j, 8);
-            if (((word - kOnes) & ~word & kHighs) != 0)  // a zero byte in it
-                break;
-        }
-        while (j < n && data[j] != 0)
-            ++j;
-        return j;
-    };
+    constexpr std::size_t kLocal = 96;
+    Piece local[kLocal];
+    static thread_local std::vector<Piece> many;
+    Piece* pieces = local;
+    std::size_t count = 0, room = kLocal;
+    std::size_t stored = 0;  // the stored form's length
+    // A piece runs from a byte that is not zero to the last one before a run
+    // of kZeroRun zeros or the end; the zeros inside it are kept.
+    ZeroScan scan(data, n);
     std::size_t done = 0;  // the end of the last piece
-    for (std::size_t start = skipZeros(0); start < n; start = skipZeros(done)) {
+    for (std::size_t start = scan.NextNonZero(0); start < n;) {
         std::size_t end = start;  // one past the last byte not zero
+        std::size_t next = n;     // the first byte not zero after the piece
         for (std::size_t j = start;;) {
-            j = skipNonZeros(j);
-            end = j;
-            const std::size_t next = skipZeros(j);
-            if (next == n || next - j >= kZeroRun)
+            end = scan.NextZero(j);
+            next = scan.NextNonZero(end);
+            if (next == n || next - end >= kZeroRun)
                 break;
             j = next;
         }
-        out = PutCountAt(out, start - done);
-        out = PutCountAt(out, end - start);
-        std::memcpy(out, data + start, end - start);
-        out += end - start;
+        if (count == room) {
+            if (pieces == local)
+                many.assign(local, local + count);
+            many.resize(2 * room);
+            pieces = many.data();
+            room = many.size();
+        }
+        pieces[count++] = {start, end};
+        stored += CountBytes(start - done) + CountBytes(end - start) + (end - start);
         done = end;
+        start = next;
     }
-    const auto stored = static_cast<std::size_t>(out - first);
+    constexpr std::size_t kHeadMax = 24;  // five counts of 32 bits and the sign
     char head[kHeadMax];
     char* h = PutCountAt(head, static_cast<std::uint32_t>(n));
     h = PutCountAt(h, static_cast<std::uint32_t>(stored));
@@ -664,21 +772,37 @@ void UserDataRec::Assign(std::int16_t v, std::int16_t sign, std::int32_t f, cons
     *h++ = static_cast<char>(s >> 8);
     h = PutCountAt(h, static_cast<std::uint32_t>(f));
     const auto headBytes = static_cast<std::size_t>(h - head);
-    std::memcpy(first - headBytes, head, headBytes);
     const std::size_t bytes = headBytes + stored;
     // Data of no bytes has a block too: a record's slot tells data from none
-    // by it. Data set again at the same size keeps its block.
+    // by it. Data set again at the same size keeps its block, unless the data
+    // given lie in it.
+    unsigned char* block = nullptr;
     if (block_ != nullptr) {
         const Head old = HeadOf(block_);
-        if (BlockBytes(old.length + old.stored) == BlockBytes(bytes)) {
-            std::memcpy(block_, first - headBytes, bytes);
-            return;
-        }
+        const auto from = reinterpret_cast<std::uintptr_t>(block_);
+        const auto at = reinterpret_cast<std::uintptr_t>(data);
+        const bool inside = n > 0 && at < from + old.length + old.stored && from < at + n;
+        if (BlockBytes(old.length + old.stored) == BlockBytes(bytes) && !inside)
+            block = block_;
     }
-    unsigned char* block = NewBlock(bytes);
-    std::memcpy(block, first - headBytes, bytes);
-    FreeBlock(block_);
-    block_ = block;
+    if (block == nullptr)
+        block = NewBlock(bytes);
+    char* out = reinterpret_cast<char*>(block);
+    CopyShort(out, head, headBytes);
+    out += headBytes;
+    done = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Piece p = pieces[i];
+        out = PutCountAt(out, p.start - done);
+        out = PutCountAt(out, p.end - p.start);
+        CopyShort(out, data + p.start, p.end - p.start);
+        out += p.end - p.start;
+        done = p.end;
+    }
+    if (block != block_) {
+        FreeBlock(block_);
+        block_ = block;
+    }
 }
 
 void UserDataRec::FreeBlock(unsigned char* block)
@@ -711,10 +835,12 @@ bool UserDataRec::operator==(const UserDataRec& o) const
            a.stored == b.stored && (a.stored == 0 || std::memcmp(StoredData(), o.StoredData(), a.stored) == 0);
 }
 
-void UserDataRec::CopyNonZeroTo(char* out) const
+void UserDataRec::CopyNonZeroTo(char* out, const Head& head) const
 {
-    const char* at = StoredData();
-    const char* const last = at + StoredSize();
+    if (block_ == nullptr)
+        return;
+    const char* at = reinterpret_cast<const char*>(block_) + head.length;
+    const char* const last = at + head.stored;
     std::size_t pos = 0;
     while (at < last) {
         pos += GetCount(at);

@@ -92,7 +92,7 @@ struct UserDataRec {
         CopyNonZeroTo(out);
     }
     // Writes the stored pieces to `out`, which already holds Size() zeros.
-    void CopyNonZeroTo(char* out) const;
+    void CopyNonZeroTo(char* out) const { CopyNonZeroTo(out, HeadOf(block_)); }
     // The stored form.
     const char* StoredData() const;
     std::size_t StoredSize() const { return HeadOf(block_).stored; }
@@ -106,6 +106,20 @@ struct UserDataRec {
     }
     bool operator==(const UserDataRec& o) const;
 
+    // The size, version, sign and flags at once, for a reader that needs
+    // them all: the head is decoded once rather than once for each.
+    struct Head {
+        std::uint32_t size = 0;
+        std::uint32_t stored = 0;
+        std::int16_t version = 0;
+        std::int16_t sign = 0;
+        std::int32_t flags = 0;
+        std::uint32_t length = 0;  // of the head's encoding
+    };
+    Head Header() const { return HeadOf(block_); }
+    // CopyNonZeroTo with the head Header() gave.
+    void CopyNonZeroTo(char* out, const Head& head) const;
+
 private:
     friend class UserDataSlot;
     // Everything in one heap block, so that a record's user data costs a
@@ -115,14 +129,6 @@ private:
     // one after the other, each the zeros before it and its length (two
     // counts), then its bytes. Data given has a block, an empty one for no
     // bytes; only a record made empty or moved from has none.
-    struct Head {
-        std::uint32_t size = 0;
-        std::uint32_t stored = 0;
-        std::int16_t version = 0;
-        std::int16_t sign = 0;
-        std::int32_t flags = 0;
-        std::uint32_t length = 0;  // of the head's encoding
-    };
     static Head HeadOf(const unsigned char* block);
     void Assign(std::int16_t v, std::int16_t sign, std::int32_t f, const char* data, std::size_t n);
     static void FreeBlock(unsigned char* block);

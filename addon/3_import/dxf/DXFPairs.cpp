@@ -126,6 +126,41 @@ bool PairReader::Next(Pair& pair)
 {
     if (!error_.empty())
         return false;
+    // Most pairs lie whole in the bytes at hand with a code of a few digits:
+    // read here in one go, as the general reading below would read them.
+    // Anything else (a line that goes on past the bytes at hand, a blank or
+    // faulty code) is left to the general reading, from the same place.
+    if (pos_ < bytes_.size()) {
+        const char* const data = bytes_.data();
+        const char* const stop = data + bytes_.size();
+        const char* const first = data + pos_;
+        const auto* codeEnd = static_cast<const char*>(std::memchr(first, '\n', static_cast<std::size_t>(stop - first)));
+        const char* const valueBegin = codeEnd != nullptr ? codeEnd + 1 : stop;
+        const auto* valueEnd = valueBegin != stop
+                                   ? static_cast<const char*>(std::memchr(valueBegin, '\n', static_cast<std::size_t>(stop - valueBegin)))
+                                   : nullptr;
+        if (valueEnd != nullptr) {
+            const std::string_view codeText = Trim(std::string_view(first, static_cast<std::size_t>(codeEnd - first)));
+            int code = 0;
+            bool read = !codeText.empty() && codeText.size() <= 4;
+            for (std::size_t k = 0; read && k < codeText.size(); ++k) {
+                const unsigned d = static_cast<unsigned char>(codeText[k]) - unsigned{'0'};
+                read = d <= 9;
+                code = code * 10 + static_cast<int>(d);
+            }
+            if (read && code <= 1071) {
+                std::string_view value(valueBegin, static_cast<std::size_t>(valueEnd - valueBegin));
+                if (!value.empty() && value.back() == '\r')
+                    value.remove_suffix(1);
+                line_ += 2;
+                pair.line = line_ - 1;
+                pair.code = code;
+                pair.value = value;
+                pos_ = static_cast<std::size_t>(valueEnd + 1 - data);
+                return true;
+            }
+        }
+    }
     std::string_view codeText;
     do {
         if (!NextLine(codeText))

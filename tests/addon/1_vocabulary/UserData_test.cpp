@@ -241,20 +241,30 @@ TEST_F(UserDataTest, LevelsAreStoredShortestExact)
 }
 
 // Levels read from files with a few decimals take a short way to their text:
-// it must be the general shortest text (the standard library's) every time.
+// it must be the general shortest text (the standard library's) every time,
+// for those values and for their neighbours one step away, which the short
+// way must leave to the general one.
 TEST_F(UserDataTest, FewDecimalLevelsAreTheGeneralShortestText)
 {
     std::mt19937_64 rng(5);
     std::uniform_real_distribution<double> u(-1.1e9, 1.1e9);
     const double scale[] = {1, 10, 100, 1000, 10000, 100000};
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 200000; ++i) {
         const double s = scale[i % 6];
-        // wide and survey-sized values, rounded to 0 to 5 decimals
-        const double raw = i % 3 == 0 ? u(rng) : u(rng) * 1e-6;
-        const double value = std::round(raw * s) / s;
+        // wide, survey-sized and small values, rounded to 0 to 5 decimals
+        const double raw = i % 3 == 0 ? u(rng) : u(rng) * (i % 3 == 1 ? 1e-6 : 1e-9);
+        double value = std::round(raw * s) / s;
+        if (i % 7 == 0)
+            value = std::nextafter(value, i % 2 == 0 ? 2e9 : -2e9);
+        else if (i % 11 == 0)
+            value = std::round(raw) * 1000 / s;  // integers ending in zeros
+        else if (i % 13 == 0)
+            value = (i % 2 == 0 ? 1e9 : -1e9) - static_cast<double>(rng() % 100000) / s;  // near the bound
         char expected[26];
         const auto r = std::to_chars(expected, expected + sizeof expected - 1, value, std::chars_format::fixed);
-        ASSERT_EQ(r.ec, std::errc());
+        if (r.ec != std::errc() && value != 0 && std::fabs(value) < 1e-6)
+            continue;  // the step away from a zero: too many digits for the field
+        ASSERT_EQ(r.ec, std::errc()) << i;
         *r.ptr = 0;
         char out[26];
         UserData::FormatNumber(value, out, sizeof out);

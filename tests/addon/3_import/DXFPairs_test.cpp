@@ -10,6 +10,7 @@
 
 #include "tests/addon/3_import/ImportOracle.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -148,6 +150,54 @@ TEST(DXFPairs, GroupCodesReadWithLeadingZerosAndBlanks)
         DXFFile::PairReader r(bad, "c.dxf");
         EXPECT_FALSE(r.Next(p)) << bad;
         EXPECT_TRUE(r.Failed()) << bad;
+    }
+}
+
+// The pairs, their lines and the fault, read from the bytes whole or through
+// blocks of a few bytes, where most lines run past the bytes at hand: the
+// reading of a pair that lies whole in the buffer and the reading that
+// gathers its lines block by block must agree everywhere.
+TEST(DXFPairs, WholeAndBlockReadingsAgree)
+{
+    struct Read {
+        std::vector<std::tuple<int, std::string, long long>> pairs;
+        std::string error;
+        bool operator==(const Read&) const = default;
+    };
+    const auto readAll = [](DXFFile::PairReader& reader) {
+        Read r;
+        DXFFile::Pair p;
+        while (reader.Next(p))
+            r.pairs.emplace_back(p.code, std::string(p.value), p.line);
+        r.error = reader.Failed() ? reader.Error() : "";
+        return r;
+    };
+    std::vector<std::string> files = {
+        "  0\r\nSECTION\r\n\t2 \r\nENTITIES\r\n0\nEOF\n\n\n",
+        "10\n1.5\r\r\n0010\n2\n1071\nx\n1072\ny\n",
+        "10\n1\n\n2\n",       // a blank code before the end
+        "-0\nA\n+5\nB\n",        // codes the library's parse decides
+        "10\n1\n20\nno end",    // the last value without its line end
+        "10\n",                 // a code without its value
+        "\xEF\xBB\xBF" "0\nSECTION\n",
+    };
+    for (const auto& entry : fs::directory_iterator(LANTOVA_SOURCE_DIR "/tests/fuzz/corpus/dxf_pairs"))
+        files.push_back(Slurp(entry.path().string()));
+    for (const std::string& file : files) {
+        DXFFile::PairReader whole(file, "w.dxf");
+        const Read expected = readAll(whole);
+        for (const std::size_t block : {1, 2, 3, 7, 64}) {
+            std::size_t at = 0;
+            DXFFile::PairReader blocks(
+                [&](char* into, std::size_t room, std::size_t& got, std::string&) {
+                    got = std::min({room, block, file.size() - at});
+                    std::copy_n(file.data() + at, got, into);
+                    at += got;
+                    return true;
+                },
+                "w.dxf", block);
+            EXPECT_TRUE(readAll(blocks) == expected) << "block " << block << " of " << file.substr(0, 40);
+        }
     }
 }
 

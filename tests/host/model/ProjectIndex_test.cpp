@@ -347,6 +347,95 @@ TEST(UserDataRecTest, GivesBackEveryByteAndKeepsZeroRunsOut)
     EXPECT_LT(rec.StoredSize(), 64u);
 }
 
+// The stored form of user data as its description has it, a byte at a
+// time: pieces of bytes not zero, a run of fewer than 8 zeros kept inside a
+// piece and a longer one ending it; each piece the count of zeros before it
+// and its length (7-bit groups, low first), then its bytes.
+std::vector<char> StoredFormOf(const std::vector<char>& bytes)
+{
+    std::vector<char> out;
+    const auto put = [&out](std::size_t v) {
+        for (; v >= 0x80; v >>= 7)
+            out.push_back(static_cast<char>(v | 0x80));
+        out.push_back(static_cast<char>(v));
+    };
+    const std::size_t n = bytes.size();
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (bytes[i] == 0) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        std::size_t end = i;
+        for (std::size_t k = i; k < n;) {
+            if (bytes[k] != 0) {
+                end = ++k;
+                continue;
+            }
+            std::size_t z = k;
+            while (z < n && bytes[z] == 0)
+                ++z;
+            if (z == n || z - k >= 8)
+                break;
+            k = z;
+        }
+        put(start - done);
+        put(end - start);
+        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        done = end;
+        i = end;
+    }
+    return out;
+}
+
+// User data are stored in exactly that form, which project files keep:
+// runs of zeros one short of ending a piece and just long enough, placed
+// across the 64-byte steps of the scan, bytes at the very start and end,
+// sizes short of, at and past a step, dense bytes and large records.
+TEST(UserDataRecTest, StoresExactlyThePiecesBetweenLongZeroRuns)
+{
+    std::vector<std::vector<char>> cases = {{}, {5}, {0, 5}, std::vector<char>(64, 0), std::vector<char>(64, 9),
+                                            std::vector<char>(129, 'z')};
+    for (const std::size_t n : {1, 7, 8, 9, 63, 64, 65, 127, 128, 129, 191, 200, 750}) {
+        std::vector<char> last(n, 0);
+        last[n - 1] = 1;
+        cases.push_back(last);
+        std::vector<char> ends(n, 0);
+        ends[0] = ends[n - 1] = 2;
+        cases.push_back(ends);
+    }
+    std::mt19937_64 rng(11);
+    for (int c = 0; c < 2000; ++c) {
+        const std::size_t n = c < 1900 ? rng() % 400 : 60000 + rng() % 20000;
+        std::vector<char> bytes(n, 0);
+        // Runs of bytes that are not zero, apart by 6 to 9 zeros or by many,
+        // from around a step of 64 or anywhere.
+        std::size_t at = rng() % 2 == 0 ? 0 : rng() % 80;
+        while (at < n) {
+            const std::size_t len = 1 + rng() % 12;
+            for (std::size_t i = at; i < std::min(n, at + len); ++i)
+                bytes[i] = static_cast<char>(1 + rng() % 255);
+            at += len;
+            switch (rng() % 4) {
+            case 0: at += 6 + rng() % 4; break;
+            case 1: at = ((at + 63) & ~std::size_t{63}) - rng() % 10; break;
+            case 2: at += rng() % 300; break;
+            default: at += 1 + rng() % 3; break;
+            }
+        }
+        cases.push_back(bytes);
+    }
+    for (const std::vector<char>& bytes : cases) {
+        const HostModel::UserDataRec rec(2, 0x6D6D, 0, bytes);
+        const std::vector<char> want = StoredFormOf(bytes);
+        ASSERT_EQ(rec.StoredSize(), want.size()) << bytes.size();
+        ASSERT_TRUE(want.empty() || std::memcmp(rec.StoredData(), want.data(), want.size()) == 0) << bytes.size();
+        ASSERT_EQ(rec.Bytes(), bytes);
+    }
+}
+
 // User data keep the version, platform sign and flags they were given, at
 // either end of their ranges and whatever the bytes (none, short, long past
 // one count byte), through copies and a change of the bytes; two records
