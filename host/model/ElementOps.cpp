@@ -15,8 +15,6 @@ namespace HostModel {
 
 namespace {
 
-int gFixtureDepth = 0;
-
 LibraryHooks& Hooks()
 {
     static LibraryHooks hooks;
@@ -229,9 +227,10 @@ GSErrCode CheckLibrary(const API_Element& e)
 
 }  // namespace
 
-FixtureScope::FixtureScope() { ++gFixtureDepth; }
-FixtureScope::~FixtureScope() { --gFixtureDepth; }
-bool FixtureActive() { return gFixtureDepth > 0; }
+int FixtureDetail::depth = 0;
+
+FixtureScope::FixtureScope() { ++FixtureDetail::depth; }
+FixtureScope::~FixtureScope() { --FixtureDetail::depth; }
 
 void SetLibraryHooks(LibraryHooks hooks) { Hooks() = std::move(hooks); }
 const LibraryHooks& GetLibraryHooks() { return Hooks(); }
@@ -244,12 +243,17 @@ GSErrCode RequireUndoScope(const char* call)
     return APIERR_NEEDSUNDOSCOPE;
 }
 
-bool ReadableIn(const ElementRec& rec, const DbKey& current)
+namespace {
+// Inside the lookups: an add-on reads each element it makes at least once.
+[[gnu::always_inline]] inline bool Readable(const ElementRec& rec, const DbKey& current)
 {
     if (current.kind == API_WindowType_3D)
         return rec.db == kFloorPlan && InfoOf(rec.elem.header.typeID).model;
     return rec.db == current;
 }
+}  // namespace
+
+bool ReadableIn(const ElementRec& rec, const DbKey& current) { return Readable(rec, current); }
 
 bool WritableIn(const ElementRec& rec, const DbKey& current)
 {
@@ -265,7 +269,7 @@ GSErrCode LookupForRead(const API_Guid& guid, const ElementRec*& rec, const char
     const ElementRec* r = p.Find(guid);
     if (r == nullptr)
         return p.WasDeleted(guid) ? APIERR_DELETED : APIERR_BADID;
-    if (!FixtureActive() && !ReadableIn(*r, p.currentDb))
+    if (!FixtureActive() && !Readable(*r, p.currentDb))
         return BadDatabase(call, "the element lives in another database");
     rec = r;
     return NoError;

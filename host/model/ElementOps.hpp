@@ -21,7 +21,11 @@ public:
     FixtureScope(const FixtureScope&) = delete;
     FixtureScope& operator=(const FixtureScope&) = delete;
 };
-bool FixtureActive();
+namespace FixtureDetail {
+extern int depth;  // fixture scopes open
+}
+// Asked several times for every element a command makes.
+inline bool FixtureActive() { return FixtureDetail::depth > 0; }
 
 struct LibraryHooks {
     // Does a library index name a usable part? Unset: every index above 0.

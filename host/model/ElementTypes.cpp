@@ -7,7 +7,7 @@ namespace HostModel {
 
 namespace {
 
-std::array<TypeInfo, API_ElemType_Last + 1> BuildTable()
+constexpr std::array<TypeInfo, API_ElemType_Last + 1> BuildTable()
 {
     std::array<TypeInfo, API_ElemType_Last + 1> t{};
     auto set = [&](API_ElemTypeID id, const char* name, bool model, bool has3D, Polygon poly, bool params,
@@ -41,11 +41,6 @@ std::array<TypeInfo, API_ElemType_Last + 1> BuildTable()
     return t;
 }
 
-const std::array<TypeInfo, API_ElemType_Last + 1>& Table()
-{
-    static const auto table = BuildTable();
-    return table;
-}
 
 // Element type -> {neig kind, part index}; 0 kind: no neig. Types above 45 have none.
 struct NeigEntry {
@@ -62,7 +57,9 @@ constexpr NeigEntry kNeigTable[46] = {
 
 }  // namespace
 
-std::size_t RecordBytesOf(API_ElemTypeID type)
+namespace {
+
+constexpr std::size_t RecordBytesBySwitch(API_ElemTypeID type)
 {
     switch (type) {
     case API_ElemType_Wall: return sizeof(API_WallType);
@@ -95,15 +92,19 @@ std::size_t RecordBytesOf(API_ElemTypeID type)
     }
 }
 
-const TypeInfo& InfoOf(API_ElemTypeID type)
+constexpr std::array<std::uint16_t, API_ElemType_Last + 1> BuildRecordBytes()
 {
-    static const TypeInfo none{};
-    if (type < 1 || type > API_ElemType_Last)
-        return none;
-    return Table()[static_cast<std::size_t>(type)];
+    std::array<std::uint16_t, API_ElemType_Last + 1> t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = static_cast<std::uint16_t>(RecordBytesBySwitch(static_cast<API_ElemTypeID>(i)));
+    return t;
 }
+static_assert(sizeof(API_Element) <= 0xFFFF);
 
-bool Supported(API_ElemTypeID type) { return InfoOf(type).name != nullptr; }
+}  // namespace
+
+constexpr std::array<TypeInfo, API_ElemType_Last + 1> TypeTables::kInfo = BuildTable();
+constexpr std::array<std::uint16_t, API_ElemType_Last + 1> TypeTables::kRecordBytes = BuildRecordBytes();
 
 bool TypeToNeig(API_ElemTypeID type, API_NeigID& kind, std::int32_t& inIndex)
 {

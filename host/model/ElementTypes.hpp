@@ -2,6 +2,8 @@
 // kind, where it may live, and which memo members and record parts it has.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "host/types/ApiElements.hpp"
@@ -20,13 +22,24 @@ struct TypeInfo {
     bool libIndex = false;       // a library index in the record
 };
 
+namespace TypeTables {
+// By type number; entry 0 is an unknown type's. Both are constants (no
+// initialization at run time): making an element asks for them several times.
+extern const std::array<TypeInfo, API_ElemType_Last + 1> kInfo;
+extern const std::array<std::uint16_t, API_ElemType_Last + 1> kRecordBytes;
+inline bool Known(API_ElemTypeID type) { return static_cast<std::uint32_t>(type) <= API_ElemType_Last; }
+}  // namespace TypeTables
+
 // The bytes of an element record its type's own part reaches (the header
 // included); the whole record for types without a part of their own.
-std::size_t RecordBytesOf(API_ElemTypeID type);
+inline std::size_t RecordBytesOf(API_ElemTypeID type)
+{
+    return TypeTables::kRecordBytes[TypeTables::Known(type) ? type : 0];
+}
 
 // Types 1 ... API_ElemType_Last; unknown numbers give an empty info.
-const TypeInfo& InfoOf(API_ElemTypeID type);
-bool Supported(API_ElemTypeID type);
+inline const TypeInfo& InfoOf(API_ElemTypeID type) { return TypeTables::kInfo[TypeTables::Known(type) ? type : 0]; }
+inline bool Supported(API_ElemTypeID type) { return InfoOf(type).name != nullptr; }
 
 // The element-type to neig table: false for types without a neig.
 bool TypeToNeig(API_ElemTypeID type, API_NeigID& kind, std::int32_t& inIndex);

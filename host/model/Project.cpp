@@ -192,13 +192,6 @@ RecordPool& Pool()
 }  // namespace
 
 
-bool DbKey::operator<(const DbKey& o) const
-{
-    if (kind != o.kind)
-        return kind < o.kind;
-    return std::memcmp(&id, &o.id, sizeof id) < 0;
-}
-
 namespace {
 struct DbNumbers {
     std::vector<DbKey> keys{kFloorPlan};
@@ -212,11 +205,8 @@ DbNumbers& Numbers()
 }
 }  // namespace
 
-std::uint32_t DbTag(const DbKey& key)
+std::uint32_t DbTagOfOther(const DbKey& key)
 {
-    // Nearly every element is on the floor plan.
-    if (key.kind == API_WindowType_FloorPlan && key.id == APINULLGuid)
-        return 0;
     DbNumbers& n = Numbers();
     const auto [it, added] = n.byKey.emplace(key, static_cast<std::uint32_t>(n.keys.size()));
     if (added)
@@ -224,7 +214,7 @@ std::uint32_t DbTag(const DbKey& key)
     return it->second;
 }
 
-const DbKey& DbOfTag(std::uint32_t tag) { return Numbers().keys[tag]; }
+const DbKey& DbOfOtherTag(std::uint32_t tag) { return Numbers().keys[tag]; }
 
 TypeIndex::Item TypeIndex::ItemOf(const ElementRec& rec)
 {
@@ -355,10 +345,8 @@ void TypeIndex::Prefetch(const ElementRec* rec, std::size_t bytes)
     __builtin_prefetch(&rec->memo);
 }
 
-ElementRec* Project::Find(const API_Guid& guid)
+ElementRec* Project::FindAfresh(const API_Guid& guid)
 {
-    if (lastFound_ != nullptr && lastGuid_ == guid)
-        return lastFound_;
     const ElementRec* before = lastFound_;
     ElementRec* rec = scan_ != nullptr ? scan_->Follow(scanNext_, guid) : nullptr;
     if (rec == nullptr) {
@@ -400,7 +388,6 @@ void Project::ClearElements()
     StartScan(0, nullptr);
 }
 
-const ElementRec* Project::Find(const API_Guid& guid) const { return const_cast<Project*>(this)->Find(guid); }
 
 const Story* Project::FindStory(std::int16_t index) const
 {
@@ -425,9 +412,12 @@ bool Project::DatabaseExists(const DbKey& key) const
     return FindDatabase(key) != nullptr;
 }
 
-Project& TheProject()
+constinit Project* ProjectDetail::current = nullptr;
+
+Project& ProjectDetail::Make()
 {
     static Project p;
+    current = &p;
     return p;
 }
 
@@ -852,10 +842,40 @@ void UserDataRec::CopyNonZeroTo(char* out, const Head& head) const
 }
 
 namespace {
+// Whether the bytes [from, end) are all zero: or-ed together 64 bytes at a
+// time, with one test at the end instead of one for every word.
+bool AllZero(const unsigned char* bytes, std::size_t from, std::size_t end)
+{
+    std::size_t i = from;
+    std::uint64_t acc = 0;
+#if defined(__SSE2__)
+    __m128i a = _mm_setzero_si128(), b = a, c = a, d = a;
+    for (; i + 64 <= end; i += 64) {
+        const auto* at = reinterpret_cast<const __m128i*>(bytes + i);
+        a = _mm_or_si128(a, _mm_loadu_si128(at));
+        b = _mm_or_si128(b, _mm_loadu_si128(at + 1));
+        c = _mm_or_si128(c, _mm_loadu_si128(at + 2));
+        d = _mm_or_si128(d, _mm_loadu_si128(at + 3));
+    }
+    const __m128i all = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    acc = _mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_setzero_si128())) != 0xFFFF;
+#endif
+    for (std::uint64_t word = 0; i + 8 <= end; i += 8) {
+        std::memcpy(&word, bytes + i, 8);
+        acc |= word;
+    }
+    for (; i < end; ++i)
+        acc |= bytes[i];
+    return acc == 0;
+}
+
 // Where the bytes before `end` stop being zero, `own` at the least: a new
-// record is its type's part and hundreds of zeros, passed 32 bytes at a time.
+// record is its type's part and hundreds of zeros, tested in one pass; the
+// rare record with bytes past its part is passed back 32 bytes at a time.
 std::size_t ZerosFrom(const unsigned char* bytes, std::size_t own, std::size_t end)
 {
+    if (end > own && AllZero(bytes, own, end))
+        return own;
     for (; end >= own + 32; end -= 32)
         if (AnyNonZero32(bytes + end - 32))
             break;
@@ -946,7 +966,8 @@ ElementRec::ElementRec(Short, const API_Element& e, std::uint16_t s, std::uint16
 {
     auto* to = reinterpret_cast<unsigned char*>(&elem);
     std::memcpy(to, &e, s);
-    std::memset(to + s, 0, r - s);
+    if (r > s)  // most records fill their room: their part, in whole words
+        std::memset(to + s, 0, r - s);
 }
 
 ElementRec& ElementRec::operator=(const ElementRec& o)
@@ -1257,13 +1278,13 @@ void PutNewElement(Project& p, const API_Element& e, const DbKey& db, std::uint3
         return;
     }
     made->order = p.nextOrder++;
-    p.ForgetLastFound();
     if (!p.deletedGuids.empty())
         p.deletedGuids.erase(g);
     const std::uint64_t order = made->order;
     ElementRec& slot = p.elements.Put(order, std::move(made));
     p.byGuid.Fill(spot, &slot);
     p.IndexOf(e.header.typeID).Add(order, &slot);
+    p.NoteFound(e.header.guid, &slot);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -37,10 +38,23 @@ struct DbKey {
     API_WindowTypeID kind = API_WindowType_FloorPlan;
     API_Guid id = APINULLGuid;
     bool operator==(const DbKey& o) const { return kind == o.kind && id == o.id; }
-    bool operator<(const DbKey& o) const;
+    // Ids compare as their bytes do, here as two big-endian words: the map of
+    // unique-id counters is looked up for every element made.
+    bool operator<(const DbKey& o) const
+    {
+        if (kind != o.kind)
+            return kind < o.kind;
+        std::uint64_t a[2], b[2];
+        std::memcpy(a, &id, sizeof a);
+        std::memcpy(b, &o.id, sizeof b);
+        if constexpr (std::endian::native == std::endian::little)
+            for (auto* w : {&a[0], &a[1], &b[0], &b[1]})
+                *w = __builtin_bswap64(*w);
+        return a[0] != b[0] ? a[0] < b[0] : a[1] < b[1];
+    }
 };
-const DbKey kFloorPlan{API_WindowType_FloorPlan, APINULLGuid};
-const DbKey k3D{API_WindowType_3D, APINULLGuid};
+inline constexpr DbKey kFloorPlan{API_WindowType_FloorPlan, API_Guid{}};
+inline constexpr DbKey k3D{API_WindowType_3D, API_Guid{}};
 
 // An element's user data. Add-ons give fixed records that are mostly zeros
 // (a survey point's 750 bytes hold a code near the front and a comment near
@@ -202,9 +216,15 @@ std::uint64_t NextGeneration();
 
 // A database as a small number, the same for the life of the process: the
 // floor plan is 0. A type's index keeps its records' databases this way.
-std::uint32_t DbTag(const DbKey& key);
+std::uint32_t DbTagOfOther(const DbKey& key);
+inline std::uint32_t DbTag(const DbKey& key)
+{
+    // Nearly every element is on the floor plan.
+    return key.kind == API_WindowType_FloorPlan && key.id == APINULLGuid ? 0 : DbTagOfOther(key);
+}
 // The database of a number DbTag gave.
-const DbKey& DbOfTag(std::uint32_t tag);
+const DbKey& DbOfOtherTag(std::uint32_t tag);
+inline const DbKey& DbOfTag(std::uint32_t tag) { return tag == 0 ? kFloorPlan : DbOfOtherTag(tag); }
 
 // A record's database in 8 bytes: its kind, and its number (DbTag) in place
 // of the 16-byte id. Reads as a DbKey: `db.kind` and `db.id` are there as a
@@ -615,8 +635,15 @@ struct Project {
     Project(Project&&) = default;
     Project& operator=(Project&&) = default;
 
-    ElementRec* Find(const API_Guid& guid);
-    const ElementRec* Find(const API_Guid& guid) const;
+    // An add-on asks for the same element several calls in a row (made, then
+    // observed, then given its user data): that answer is at hand inline.
+    ElementRec* Find(const API_Guid& guid)
+    {
+        if (lastFound_ != nullptr && lastGuid_ == guid)
+            return lastFound_;
+        return FindAfresh(guid);
+    }
+    const ElementRec* Find(const API_Guid& guid) const { return const_cast<Project*>(this)->Find(guid); }
     bool WasDeleted(const API_Guid& guid) const { return deletedGuids.count(ToGS(guid)) != 0; }
     std::uint64_t NextStamp() { return ++stampCounter; }
     const Story* FindStory(std::int16_t index) const;
@@ -630,6 +657,12 @@ struct Project {
     void ClearElements();
     // Forgets the last lookup; whatever replaces or erases a record calls it.
     void ForgetLastFound() { lastFound_ = nullptr; }
+    // A record just filed: the next lookup is most likely of it.
+    void NoteFound(const API_Guid& guid, ElementRec* rec)
+    {
+        lastGuid_ = guid;
+        lastFound_ = rec;
+    }
     // An add-on that lists the elements of a type reads them next, one by one
     // in the listed order: the record after the last one read is tried
     // before the GUID table, and the records ahead are fetched early.
@@ -651,6 +684,7 @@ struct Project {
     }
 
 private:
+    ElementRec* FindAfresh(const API_Guid& guid);
     // What IndexOf answered last: the map's entries stay put until cleared
     // (ClearElements forgets it); a project moved in or out starts afresh.
     struct LastIndex {
@@ -675,7 +709,20 @@ private:
     std::size_t scanNext_ = 0;
 };
 
-Project& TheProject();
+namespace ProjectDetail {
+// Set once the project exists: before any dynamic initialization it is null,
+// so a static that asks for the project while the program starts still gets
+// it made. A command asks for the project several times for each element it
+// makes, and the guard of a function-local static cost more than the rest of
+// some of those calls.
+extern constinit Project* current;
+Project& Make();
+}  // namespace ProjectDetail
+inline Project& TheProject()
+{
+    Project* p = ProjectDetail::current;
+    return p != nullptr ? *p : ProjectDetail::Make();
+}
 // A fresh project: one story (index 0, level 0), the floor plan as window and
 // database, the default attributes and tool defaults, no module data.
 void NewProject();

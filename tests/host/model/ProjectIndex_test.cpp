@@ -228,6 +228,58 @@ TEST(TypeIndexTest, AgreesWithAPlainSetThroughAddsOutOfOrderAndRemovals)
     }
 }
 
+// Database keys order by kind, then by the bytes of their id as memcmp
+// reads them (the unique-id counters are kept and saved in this order): ids
+// that differ only in their first or last byte, in bytes with the high bit
+// set, and random ones.
+TEST(DbKeyTest, OrdersByKindThenByTheIdsBytes)
+{
+    auto id = [](std::initializer_list<std::pair<int, unsigned char>> bytes) {
+        API_Guid g{};
+        for (const auto& [at, v] : bytes)
+            reinterpret_cast<unsigned char*>(&g)[at] = v;
+        return g;
+    };
+    std::vector<API_Guid> ids = {APINULLGuid,        id({{0, 1}}),  id({{15, 1}}), id({{0, 0x80}}),
+                                 id({{15, 0xFF}}),   id({{7, 1}}),  id({{8, 1}}),  id({{7, 0xFF}, {8, 1}}),
+                                 id({{0, 1}, {15, 0xFF}})};
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 40; ++i) {
+        API_Guid g;
+        for (std::size_t at = 0; at < sizeof g; ++at)
+            reinterpret_cast<unsigned char*>(&g)[at] = static_cast<unsigned char>(rng() % 3 == 0 ? 0 : rng());
+        ids.push_back(g);
+    }
+    for (const API_Guid& a : ids)
+        for (const API_Guid& b : ids) {
+            const int bytes = std::memcmp(&a, &b, sizeof a);
+            for (const auto [ka, kb] : {std::pair{API_WindowType_Worksheet, API_WindowType_Worksheet},
+                                        std::pair{API_WindowType_FloorPlan, API_WindowType_Worksheet},
+                                        std::pair{API_WindowType_Worksheet, API_WindowType_FloorPlan}}) {
+                const HostModel::DbKey x{ka, a}, y{kb, b};
+                const bool want = ka != kb ? ka < kb : bytes < 0;
+                EXPECT_EQ(x < y, want) << bytes << " " << ka << " " << kb;
+            }
+        }
+}
+
+// Type numbers an add-on gives may be anything: below 1, above the last
+// type, negative. Those are unknown (no name, the whole record) and known
+// ones answer their own part.
+TEST(ElementTypesTest, UnknownNumbersAreUnsupportedAndKeepTheWholeRecord)
+{
+    for (const int t : {-1, 0, API_ElemType_Last + 1, 1 << 20, -(1 << 30)}) {
+        const auto type = static_cast<API_ElemTypeID>(t);
+        EXPECT_FALSE(HostModel::Supported(type)) << t;
+        EXPECT_EQ(HostModel::InfoOf(type).name, nullptr) << t;
+        EXPECT_EQ(HostModel::RecordBytesOf(type), sizeof(API_Element)) << t;
+    }
+    EXPECT_TRUE(HostModel::Supported(API_ElemType_Hotspot));
+    EXPECT_EQ(HostModel::RecordBytesOf(API_ElemType_Hotspot), sizeof(API_HotspotType));
+    EXPECT_TRUE(HostModel::InfoOf(API_ElemType_Object).params);
+    EXPECT_FALSE(HostModel::InfoOf(API_ElemType_Line).model);
+}
+
 // Stored records and user data of several sizes, made and freed by the
 // tens of thousands in a mixed order (slabs emptied and reused for another
 // size, the regions they are cut from given back): every block still live
@@ -287,8 +339,8 @@ TEST(StoredRecTest, BlocksMadeAndFreedInBulkKeepTheirBytes)
 TEST_F(HostDbTest, RecordsEndAtTheirLastByteThatIsNotZero)
 {
     const std::size_t own = HostModel::RecordBytesOf(API_ElemType_Hotspot);
-    for (const std::size_t at : {own - 1, own, own + 1, own + 7, own + 8, own + 9, sizeof(API_Element) - 9,
-                                 sizeof(API_Element) - 8, sizeof(API_Element) - 1}) {
+    for (const std::size_t at : {own - 1, own, own + 1, own + 7, own + 8, own + 9, own + 130, own + 255,
+                                 sizeof(API_Element) - 9, sizeof(API_Element) - 8, sizeof(API_Element) - 1}) {
         API_Element e{};
         e.header.typeID = API_ElemType_Hotspot;
         e.raw[at] = 0x5A;
