@@ -208,14 +208,29 @@ GSErrCode ZoomToFit(void*, void*, void*)
     ++p.zoomCount;
     API_Box box{};
     bool any = false;
+    // Whether an element is read in the current database depends on its
+    // database and, in the 3D one, its type: nearly every element of a large
+    // site shares both with the one before, so the answer is kept for them.
+    std::uint32_t lastTag = 0;
+    API_WindowTypeID lastKind = API_WindowType_FloorPlan;
+    API_ElemTypeID lastType = API_ElemType_None;
+    bool lastKnown = false, lastReadable = false;
     // Read only: a record's memo taken for writing would be made for every
     // element that has none (a survey import's million points each got one).
     for (const auto& [order, rec] : std::as_const(p.elements)) {
-        if (!ReadableIn(rec, p.currentDb))
-            continue;
         const API_Element& e = rec.elem;
-        for (std::size_t i = 1; i < rec.memo->coords.size(); ++i)
-            Extend(box, any, rec.memo->coords[i]);
+        if (!lastKnown || rec.db.id.tag != lastTag || rec.db.kind != lastKind || e.header.typeID != lastType) {
+            lastTag = rec.db.id.tag;
+            lastKind = rec.db.kind;
+            lastType = e.header.typeID;
+            lastKnown = true;
+            lastReadable = ReadableIn(rec, p.currentDb);
+        }
+        if (!lastReadable)
+            continue;
+        if (rec.memo.Present())
+            for (std::size_t i = 1; i < rec.memo->coords.size(); ++i)
+                Extend(box, any, rec.memo->coords[i]);
         switch (e.header.typeID) {
         case API_ElemType_Hotspot: Extend(box, any, e.hotspot.pos); break;
         case API_ElemType_Line:

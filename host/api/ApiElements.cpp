@@ -636,6 +636,15 @@ GSErrCode ACAPI_Element_AttachObserver(const API_Guid& guid, std::uint32_t)
     static const HostCalls::CallId id = HostCalls::Intern(name);
     if (GSErrCode injected = HostApi::EnterGuid(name, id, &guid))
         return injected;
+    // An add-on observes each element it makes, in the database it made it
+    // in: that element is read here, and only the others go through the
+    // read's checks (which answer why not).
+    Project& p = TheProject();
+    if (ElementRec* rec = guid != APINULLGuid ? p.Find(guid) : nullptr;
+        rec != nullptr && p.currentDb.kind != API_WindowType_3D && rec->db == p.currentDb) {
+        rec->observed = true;
+        return Done(id, NoError);
+    }
     const ElementRec* found = nullptr;
     if (GSErrCode err = LookupForRead(guid, found, name))
         return Done(id, err);

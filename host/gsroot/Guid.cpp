@@ -1,6 +1,8 @@
 #include "host/gsroot/Guid.hpp"
 
+#include <bit>
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -8,14 +10,51 @@ namespace {
 
 std::uint64_t gGuidState = 1;
 
-// splitmix64: a small, well-mixed stream that depends only on the seed.
-std::uint64_t NextRandom()
+constexpr std::uint64_t kGamma = 0x9E3779B97F4A7C15ull;
+static_assert(HostGuid::kStep == 2 * kGamma);
+constexpr std::uint64_t kM1 = 0xBF58476D1CE4E5B9ull;
+constexpr std::uint64_t kM2 = 0x94D049BB133111EBull;
+
+// splitmix64's mixing of one state: a small, well-mixed stream that depends
+// only on the seed.
+std::uint64_t Mix(std::uint64_t z)
 {
-    std::uint64_t z = (gGuidState += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z = (z ^ (z >> 30)) * kM1;
+    z = (z ^ (z >> 27)) * kM2;
     return z ^ (z >> 31);
 }
+// The inverse of an odd number modulo 2^64 (Newton's iteration).
+constexpr std::uint64_t Inverse(std::uint64_t m)
+{
+    std::uint64_t x = m;
+    for (int i = 0; i < 6; ++i)
+        x *= 2 - m * x;
+    return x;
+}
+std::uint64_t Unmix(std::uint64_t z)
+{
+    static_assert(kM1 * Inverse(kM1) == 1 && kM2 * Inverse(kM2) == 1);
+    z ^= (z >> 31) ^ (z >> 62);
+    z *= Inverse(kM2);
+    z ^= (z >> 27) ^ (z >> 54);
+    z *= Inverse(kM1);
+    return z ^ (z >> 30) ^ (z >> 60);
+}
+std::uint64_t Number(const unsigned char* b)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | b[i];
+    return v;
+}
+
+// The last GUID the stream made, by the state it was made from.
+struct LastMade {
+    std::uint64_t state = 0;
+    bool known = false;
+    unsigned char bytes[16] = {};
+};
+LastMade gLastMade;
 
 void ToBytes(const GS::Guid& g, unsigned char out[16])
 {
@@ -109,14 +148,9 @@ bool Guid::ConvertFromString(const UniString& text) { return ConvertFromString(t
 
 void Guid::Generate()
 {
-    unsigned char b[16];
-    const std::uint64_t a = NextRandom();
-    const std::uint64_t c = NextRandom();
-    std::memcpy(b, &a, 8);
-    std::memcpy(b + 8, &c, 8);
-    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-    FromBytes(b, *this);
+    static_assert(sizeof *this == 16);
+    HostGuid::Made(gGuidState, reinterpret_cast<unsigned char*>(this));
+    gGuidState += HostGuid::kStep;
 }
 
 bool Guid::operator==(const Guid& o) const
@@ -137,7 +171,56 @@ bool Guid::operator<(const Guid& o) const
 }  // namespace GS
 
 namespace HostGuid {
+
 void SetSeed(std::uint64_t seed) { gGuidState = seed; }
+
+void Made(std::uint64_t state, unsigned char out[16])
+{
+    if (gLastMade.known && gLastMade.state == state) {
+        std::memcpy(out, gLastMade.bytes, 16);
+        return;
+    }
+    // The GUID's fields read its two numbers' first eight bytes big-endian
+    // (time_low, time_mid, time_hi_and_version), the rest as they are: on a
+    // little-endian machine its bytes are those of the numbers with the
+    // first four, and each pair of the next four, swapped.
+    static_assert(std::endian::native == std::endian::little);
+    static_assert(offsetof(GS::Guid, time_mid) == 4 && offsetof(GS::Guid, time_hi_and_version) == 6 &&
+                  offsetof(GS::Guid, clock_seq_hi_and_reserved) == 8 && offsetof(GS::Guid, node) == 10);
+    std::uint64_t a = Mix(state + kGamma), c = Mix(state + kStep);
+    a = (a & ~(std::uint64_t{0xF0} << 48)) | std::uint64_t{0x40} << 48;  // version 4
+    c = (c & ~std::uint64_t{0xC0}) | 0x80;                               // the variant
+    const auto high = static_cast<std::uint32_t>(a >> 32);
+    const std::uint64_t first = __builtin_bswap32(static_cast<std::uint32_t>(a)) |
+                                std::uint64_t{((high & 0x00FF00FFu) << 8) | ((high >> 8) & 0x00FF00FFu)} << 32;
+    std::memcpy(gLastMade.bytes, &first, 8);
+    std::memcpy(gLastMade.bytes + 8, &c, 8);
+    gLastMade.state = state;
+    gLastMade.known = true;
+    std::memcpy(out, gLastMade.bytes, 16);
+}
+
+bool StateAfter(const unsigned char* raw, std::uint64_t& state)
+{
+    GS::Guid g;
+    std::memcpy(static_cast<void*>(&g), raw, 16);
+    unsigned char b[16];
+    ToBytes(g, b);  // in the order its text reads them
+    if ((b[6] & 0xF0) != 0x40 || (b[8] & 0xC0) != 0x80)
+        return false;
+    const std::uint64_t a = Number(b), c = Number(b + 8);
+    // The bits the version took from the first number.
+    constexpr std::uint64_t kVersionBits = std::uint64_t{0xF0} << 48;
+    for (std::uint64_t top = 0; top < 4; ++top) {
+        const std::uint64_t s = Unmix((c & ~std::uint64_t{0xC0}) | top << 6);
+        if (((Mix(s - kGamma) ^ a) & ~kVersionBits) == 0) {
+            state = s;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace HostGuid
 
 std::size_t std::hash<GS::Guid>::operator()(const GS::Guid& g) const noexcept

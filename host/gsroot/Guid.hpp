@@ -40,10 +40,22 @@ const Guid NULLGuid{};
 
 }  // namespace GS
 
+// The host makes GUIDs from one seeded stream (splitmix64): two numbers per
+// GUID, with the version and variant bits written over a few of theirs.
 namespace HostGuid {
 // Restarts the GUID stream (default seed 1).
 void SetSeed(std::uint64_t seed);
-}
+// How far the stream's state moves for each GUID.
+constexpr std::uint64_t kStep = 2 * 0x9E3779B97F4A7C15ull;
+// The GUID the stream makes from `state`, as its 16 bytes lie in memory.
+// The last one made is kept: a command's new element is named by the GUID
+// that follows the last one in several places (the GUID table, the call log,
+// the notification batch), and the next Generate makes it again.
+void Made(std::uint64_t state, unsigned char out[16]);
+// The state of the stream right after it made `raw` (16 bytes as they lie in
+// memory), or false when the stream did not make it.
+bool StateAfter(const unsigned char* raw, std::uint64_t& state);
+}  // namespace HostGuid
 
 template <>
 struct std::hash<GS::Guid> {

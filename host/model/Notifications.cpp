@@ -16,6 +16,10 @@
 
 namespace HostModel::Notify {
 
+namespace Internal {
+int gInHandler = 0;
+}  // namespace Internal
+
 namespace {
 
 // What only some events carry (the state before a change, a deleted
@@ -222,6 +226,12 @@ struct Batch {
         if (e.extra != 0)
             SetExtraNumber(size() - 1, e.extra);
     }
+    // An event of a new element: a GUID and a byte, nothing else to decide.
+    void PushNew(const API_Guid& guid)
+    {
+        guids->push_back(guid);
+        kinds.push_back(Code(APINotifyElement_New));
+    }
     Event Get(std::size_t i) const
     {
         Event e;
@@ -405,7 +415,6 @@ struct State {
     std::size_t indexed = 0;
     std::vector<Savepoint> savepoints;
     bool held = false;
-    int inHandler = 0;
     bool toolChangeQueued = false;
     std::optional<API_ActTranPars> tran;
     std::vector<std::pair<API_ElemTypeID, APIElementEventHandlerProc*>> newCatchers;
@@ -418,11 +427,18 @@ struct State {
     DeliveryRecord log;
 };
 
-State& S()
+// Every element the host makes is recorded here: after the first, finding
+// the state is one load.
+State* gState = nullptr;
+
+[[gnu::noinline]] State& MakeState()
 {
     static State s;
+    gState = &s;
     return s;
 }
+
+inline State& S() { return gState != nullptr ? *gState : MakeState(); }
 
 // An event the batch no longer reports: an element created and deleted in it.
 bool Dropped(const Batch& b, std::size_t i) { return b.Kind(i) == APINotifyElement_None; }
@@ -471,7 +487,7 @@ std::size_t FindEvent(const API_Guid& guid)
     return i;
 }
 
-bool Recording() { return S().inHandler == 0; }
+bool Recording() { return Internal::gInHandler == 0; }
 
 // Adds an event to the batch; answers its place.
 std::size_t AddEvent(const API_Guid& guid, API_ElementDBEventID kind, bool observedAtDelete = false)
@@ -491,7 +507,7 @@ void RecordNew(const API_Guid& guid, const API_Guid& copySource)
     if (!Recording())
         return;
     if (copySource == APINULLGuid) {
-        AddEvent(guid, APINotifyElement_New);
+        S().batch.PushNew(guid);
         return;
     }
     const std::size_t i = AddEvent(guid, APINotifyElement_Copy);
@@ -588,7 +604,6 @@ void CloseSavepoint(bool keep)
             outer.originals.emplace(index, event);
 }
 void QueueToolChange() { S().toolChangeQueued = true; }
-bool InHandler() { return S().inHandler > 0; }
 bool Pending()
 {
     const auto& k = S().batch.kinds;
@@ -724,13 +739,13 @@ void DeliverElements(Batch batch)
         InHandlers()
         {
             Undo::BeginContinuation();
-            ++S().inHandler;
+            ++Internal::gInHandler;
         }
         ~InHandlers()
         {
             S().current = kNoEvent;
             S().currentBatch = nullptr;
-            --S().inHandler;
+            --Internal::gInHandler;
             Undo::EndContinuation();
         }
     } inHandlers;
@@ -811,7 +826,7 @@ void Deliver()
     State& s = S();
     // Nothing is delivered while a handler runs or a step is still open: the
     // batch goes out once the action is back in the host's event loop.
-    if (s.held || s.inHandler > 0 || !s.savepoints.empty())
+    if (s.held || Internal::gInHandler > 0 || !s.savepoints.empty())
         return;
     const bool toolChange = s.toolChangeQueued;
     s.toolChangeQueued = false;

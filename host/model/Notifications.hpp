@@ -31,7 +31,12 @@ void CloseSavepoint(bool keep);
 // held, inside a handler or while an undo level is open.
 void Deliver();
 void Hold(bool on);
-bool InHandler();
+namespace Internal {
+// How many handlers are running now: every change of the element database
+// asks (changes a handler makes join the action and are not reported).
+extern int gInHandler;
+}  // namespace Internal
+inline bool InHandler() { return Internal::gInHandler > 0; }
 bool Pending();
 
 // Handlers.

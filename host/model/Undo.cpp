@@ -10,6 +10,10 @@
 
 namespace HostModel::Undo {
 
+namespace Internal {
+bool gInStep = false;
+}  // namespace Internal
+
 void Journal::AddCreated(const API_Guid& guid, std::uint64_t order, std::uint64_t generation)
 {
     if (tail_ == 0 || order != tailOrder_ + 1 || generation != tailGeneration_ ||
@@ -102,10 +106,23 @@ struct State {
     std::vector<std::string> log;
 };
 
-State& S()
+// Every change asks for the state: after the first, finding it is one load.
+State* gState = nullptr;
+
+[[gnu::noinline]] State& MakeState()
 {
     static State s;
+    gState = &s;
     return s;
+}
+
+inline State& S() { return gState != nullptr ? *gState : MakeState(); }
+
+// Keeps InStep's answer after the levels changed.
+void LevelsChanged()
+{
+    const State& s = S();
+    Internal::gInStep = !s.levels.empty() && !s.levels.front().continuation;
 }
 
 Level NewLevel()
@@ -195,7 +212,6 @@ void FillAfter(Step& step)
 }  // namespace
 
 const std::vector<std::string>& Log() { return S().log; }
-bool InStep() { return !S().levels.empty() && !S().levels.front().continuation; }
 int Depth() { return static_cast<int>(S().levels.size()); }
 
 void Begin(const std::string& name)
@@ -203,6 +219,7 @@ void Begin(const std::string& name)
     Level l = NewLevel();
     l.name = name;
     S().levels.push_back(std::move(l));
+    LevelsChanged();
     Notify::OpenSavepoint();
 }
 
@@ -213,6 +230,7 @@ void End(bool keep)
         return;
     Level l = std::move(s.levels.back());
     s.levels.pop_back();
+    LevelsChanged();
     Notify::CloseSavepoint(keep);
     const bool nested = !s.levels.empty();
     if (!keep) {
@@ -282,6 +300,7 @@ void BeginContinuation()
     Level l = NewLevel();
     l.continuation = true;
     S().levels.push_back(std::move(l));
+    LevelsChanged();
     Notify::OpenSavepoint();
 }
 
@@ -426,6 +445,7 @@ GSErrCode RedoLast()
 void Reset()
 {
     S() = State{};
+    LevelsChanged();
 }
 
 }  // namespace HostModel::Undo

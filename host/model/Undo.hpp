@@ -171,7 +171,12 @@ struct Step {
 // "savepoint commit <name>", "savepoint rollback <name>", "undo <name>", "redo <name>".
 const std::vector<std::string>& Log();
 
-bool InStep();
+namespace Internal {
+// Whether a step is open (not a continuation): every change of the element
+// database asks, several times per element of a large import.
+extern bool gInStep;
+}  // namespace Internal
+inline bool InStep() { return Internal::gInStep; }
 int Depth();
 // Opens a step, or a save point inside the open one.
 void Begin(const std::string& name);

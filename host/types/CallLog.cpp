@@ -184,6 +184,69 @@ public:
         Remember(e, last, coding);
         lastOf_[e.name] = size_++;
     }
+    // The same for a call naming one element, the nearly every call of a
+    // large import or read: its record is coded from the GUID's bytes as they
+    // are, with no entry made and copied for it.
+    void AppendGuid(std::uint32_t name, const unsigned char* guid)
+    {
+        Entry& last = lastEntry_[name];
+        Coding coding = kAsGuid;
+        if (hasGuid_ && std::memcmp(guid, lastGuid_, 16) == 0)
+            coding = kSameGuid;
+        else if (made_.IsNext(guid))
+            coding = kNextMade;
+        else if (last.logged && last.kind == kGuid && std::memcmp(guid, last.guid, 16) == 0)
+            coding = kSameDetail;
+        const std::uint32_t slot = slotOf_[name];
+        if (coding == kAsGuid || slots_[slot] != name || lastKept_[name] != 0 || capacity_ - used_ < kMaxRecord) {
+            Entry e;
+            e.name = name;
+            e.kind = kGuid;
+            std::memcpy(e.guid, guid, 16);
+            return AppendRecord(e, NoError, last, coding, slot);
+        }
+        chunk_[used_++] = static_cast<unsigned char>(slot << kCodingBits | coding);
+        if (coding == kNextMade) {
+            made_.Advance();
+            fullSinceNext_ = 0;
+        }
+        std::memcpy(lastGuid_, guid, 16);
+        hasGuid_ = true;
+        // What Remember keeps of a GUID entry: the rest of the name's last
+        // entry is compared only with an entry of its own kind.
+        if (coding != kSameDetail) {
+            last.kind = kGuid;
+            last.logged = true;
+            std::memcpy(last.guid, guid, 16);
+        }
+        lastOf_[name] = size_++;
+    }
+    // The same for a call of two numbers (a format's number from Format).
+    void AppendNumbers(std::uint32_t name, std::uint32_t format, long long a, long long b)
+    {
+        Entry& last = lastEntry_[name];
+        Coding coding = kAsNumeric;
+        if (last.logged && last.kind == kNumeric && last.format == format && last.a == a) {
+            if (last.b == b)
+                coding = kSameDetail;
+            else if (last.b != std::numeric_limits<long long>::max() && last.b + 1 == b)
+                coding = kNextIndex;
+        }
+        const std::uint32_t slot = slotOf_[name];
+        if (coding == kAsNumeric || slots_[slot] != name || lastKept_[name] != 0 || capacity_ - used_ < kMaxRecord) {
+            Entry e;
+            e.name = name;
+            e.kind = kNumeric;
+            e.format = format;
+            e.a = a;
+            e.b = b;
+            return AppendRecord(e, NoError, last, coding, slot);
+        }
+        chunk_[used_++] = static_cast<unsigned char>(slot << kCodingBits | coding);
+        if (coding == kNextIndex)
+            ++last.b;
+        lastOf_[name] = size_++;
+    }
     std::size_t Size() const { return size_; }
 
 private:
@@ -679,12 +742,18 @@ GSErrCode Enter(CallId name, std::string_view detail)
 
 GSErrCode Enter(CallId name, const NumberDetail& detail)
 {
-    Entry e;
-    e.format = TheLog().Format(detail.format);
-    e.a = detail.a;
-    e.b = detail.b;
-    e.kind = kNumeric;
-    return Logged(name, e);
+    CallLog& log = TheLog();
+    const std::uint32_t format = log.Format(detail.format);
+    if (!Injections().empty()) {
+        Entry e;
+        e.format = format;
+        e.a = detail.a;
+        e.b = detail.b;
+        e.kind = kNumeric;
+        return Logged(name, e);
+    }
+    log.AppendNumbers(name, format, detail.a, detail.b);
+    return NoError;
 }
 
 GSErrCode Enter(std::string_view name, const NumberDetail& detail) { return Enter(Intern(name), detail); }
@@ -693,10 +762,14 @@ CallId Intern(std::string_view name) { return TheLog().Intern(name); }
 
 GSErrCode Enter(CallId name, const GuidDetail& detail)
 {
-    Entry e;
-    std::memcpy(e.guid, detail.bytes, 16);
-    e.kind = kGuid;
-    return Logged(name, e);
+    if (!Injections().empty()) {
+        Entry e;
+        std::memcpy(e.guid, detail.bytes, 16);
+        e.kind = kGuid;
+        return Logged(name, e);
+    }
+    TheLog().AppendGuid(name, detail.bytes);
+    return NoError;
 }
 
 GSErrCode Enter(std::string_view name, const GuidDetail& detail) { return Enter(Intern(name), detail); }
@@ -746,100 +819,6 @@ std::string SelectorText(std::uint32_t code)
     return s;
 }
 
-namespace GuidStream {
-
-namespace {
-
-constexpr std::uint64_t kGamma = 0x9E3779B97F4A7C15ull;
-static_assert(kStep == 2 * kGamma);
-constexpr std::uint64_t kM1 = 0xBF58476D1CE4E5B9ull;
-constexpr std::uint64_t kM2 = 0x94D049BB133111EBull;
-// The inverse of an odd number modulo 2^64 (Newton's iteration).
-constexpr std::uint64_t Inverse(std::uint64_t m)
-{
-    std::uint64_t x = m;
-    for (int i = 0; i < 6; ++i)
-        x *= 2 - m * x;
-    return x;
-}
-std::uint64_t Mix(std::uint64_t z)
-{
-    z = (z ^ (z >> 30)) * kM1;
-    z = (z ^ (z >> 27)) * kM2;
-    return z ^ (z >> 31);
-}
-std::uint64_t Unmix(std::uint64_t z)
-{
-    static_assert(kM1 * Inverse(kM1) == 1 && kM2 * Inverse(kM2) == 1);
-    z ^= (z >> 31) ^ (z >> 62);
-    z *= Inverse(kM2);
-    z ^= (z >> 27) ^ (z >> 54);
-    z *= Inverse(kM1);
-    return z ^ (z >> 30) ^ (z >> 60);
-}
-// The GUID's bytes in the order its text reads them, from its fields.
-void Ordered(const unsigned char* raw, unsigned char b[16])
-{
-    GS::Guid g;
-    static_assert(sizeof g == 16);
-    std::memcpy(static_cast<void*>(&g), raw, 16);
-    const std::uint32_t t = g.time_low;
-    b[0] = static_cast<unsigned char>(t >> 24), b[1] = static_cast<unsigned char>(t >> 16);
-    b[2] = static_cast<unsigned char>(t >> 8), b[3] = static_cast<unsigned char>(t);
-    b[4] = static_cast<unsigned char>(g.time_mid >> 8), b[5] = static_cast<unsigned char>(g.time_mid);
-    b[6] = static_cast<unsigned char>(g.time_hi_and_version >> 8), b[7] = static_cast<unsigned char>(g.time_hi_and_version);
-    b[8] = g.clock_seq_hi_and_reserved, b[9] = g.clock_seq_low;
-    std::memcpy(b + 10, g.node, 6);
-}
-std::uint64_t Number(const unsigned char* b)
-{
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = v << 8 | b[i];
-    return v;
-}
-
-}  // namespace
-
-bool StateAfter(const unsigned char* raw, std::uint64_t& state)
-{
-    unsigned char b[16];
-    Ordered(raw, b);
-    if ((b[6] & 0xF0) != 0x40 || (b[8] & 0xC0) != 0x80)
-        return false;
-    const std::uint64_t a = Number(b), c = Number(b + 8);
-    // The bits the version took from the first number.
-    constexpr std::uint64_t kVersionBits = std::uint64_t{0xF0} << 48;
-    for (std::uint64_t top = 0; top < 4; ++top) {
-        const std::uint64_t s = Unmix((c & ~std::uint64_t{0xC0}) | top << 6);
-        if (((Mix(s - kGamma) ^ a) & ~kVersionBits) == 0) {
-            state = s;
-            return true;
-        }
-    }
-    return false;
-}
-
-void Made(std::uint64_t state, unsigned char out[16])
-{
-    // The GUID's fields read its two numbers' first eight bytes big-endian
-    // (time_low, time_mid, time_hi_and_version), the rest as they are: on a
-    // little-endian machine its bytes are those of the numbers with the
-    // first four, and each pair of the next four, swapped. An import names
-    // every new element so, several times: this is done word-wise.
-    static_assert(std::endian::native == std::endian::little);
-    static_assert(offsetof(GS::Guid, time_mid) == 4 && offsetof(GS::Guid, time_hi_and_version) == 6 &&
-                  offsetof(GS::Guid, clock_seq_hi_and_reserved) == 8 && offsetof(GS::Guid, node) == 10);
-    std::uint64_t a = Mix(state + kGamma), c = Mix(state + kStep);
-    a = (a & ~(std::uint64_t{0xF0} << 48)) | std::uint64_t{0x40} << 48;  // version 4
-    c = (c & ~std::uint64_t{0xC0}) | 0x80;                               // the variant
-    const auto high = static_cast<std::uint32_t>(a >> 32);
-    const std::uint64_t first = __builtin_bswap32(static_cast<std::uint32_t>(a)) |
-                                std::uint64_t{((high & 0x00FF00FFu) << 8) | ((high >> 8) & 0x00FF00FFu)} << 32;
-    std::memcpy(out, &first, 8);
-    std::memcpy(out + 8, &c, 8);
-}
-
-}  // namespace GuidStream
+static_assert(GuidStream::kStep == HostGuid::kStep);
 
 }  // namespace HostCalls

@@ -17,6 +17,11 @@
 
 #include "host/types/ApiErrors.hpp"
 
+namespace HostGuid {
+void Made(std::uint64_t state, unsigned char out[16]);
+bool StateAfter(const unsigned char* raw, std::uint64_t& state);
+}  // namespace HostGuid
+
 namespace HostCalls {
 
 struct Call {
@@ -95,20 +100,19 @@ void ClearInjections();
 // Text of a four-character selector code: 'GLIB' -> "GLIB".
 std::string SelectorText(std::uint32_t code);
 
-// The host makes element GUIDs from one seeded stream (splitmix64): two
-// numbers per GUID, with the version and variant bits written over a few of
-// theirs. From a GUID the stream made, the stream's state can be found again,
-// and from a state every GUID made after it: a run of GUIDs made one after
-// the other (an import's new elements) can be kept as a state and a count.
-// Whether a GUID belongs to a run is always checked against its bytes.
+// The host makes element GUIDs from one seeded stream (HostGuid): from a
+// GUID the stream made, the stream's state can be found again, and from a
+// state every GUID made after it: a run of GUIDs made one after the other
+// (an import's new elements) can be kept as a state and a count. Whether a
+// GUID belongs to a run is always checked against its bytes.
 namespace GuidStream {
 // How far the state moves for each GUID.
 constexpr std::uint64_t kStep = 2 * 0x9E3779B97F4A7C15ull;
 // The state of the stream right after it made `raw` (16 bytes as the
 // interface passes a GUID), or false when the stream did not make it.
-bool StateAfter(const unsigned char* raw, std::uint64_t& state);
+inline bool StateAfter(const unsigned char* raw, std::uint64_t& state) { return HostGuid::StateAfter(raw, state); }
 // The GUID the stream makes next from `state`, as the interface passes it.
-void Made(std::uint64_t state, unsigned char out[16]);
+inline void Made(std::uint64_t state, unsigned char out[16]) { HostGuid::Made(state, out); }
 }  // namespace GuidStream
 
 }  // namespace HostCalls

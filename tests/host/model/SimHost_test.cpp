@@ -81,21 +81,58 @@ TEST_F(HostDbTest, UserToolsAreUndoStepsWithTheirEvents)
     EXPECT_EQ(gEvents[1].notifID, APINotifyElement_Undo);
 }
 
+// Elements of other databases, and in the 3D database the elements that are
+// not part of the model, lie between the ones measured: each is left out.
 TEST_F(HostDbTest, ZoomToFitCoversTheElementsOfTheCurrentDatabase)
 {
+    const API_WindowInfo ws = host->AddWorksheet("Survey", "W1");
+    const HostModel::DbKey sheet{ws.typeID, ws.databaseUnId};
+    API_Element spot{};
+    spot.header.typeID = API_ElemType_Hotspot;
+    spot.hotspot.pos = {-50, 60};
+    API_Element line{};
+    line.header.typeID = API_ElemType_Line;
+    line.line.begC = {40, 41};
+    line.line.endC = {42, -43};
+
     host->AddHotspot(-3, 2);
+    ASSERT_NE(host->AddElement(spot, {}, sheet), APINULLGuid);
     host->AddLine({1, 1}, {7, -4});
-    ASSERT_EQ(ACAPI_Automate('ZOOM'), NoError);
-    API_Box box{};
-    ASSERT_EQ(ACAPI_Database('GZOM', &box), NoError);
-    EXPECT_EQ(box.xMin, -3);
-    EXPECT_EQ(box.yMin, -4);
-    EXPECT_EQ(box.xMax, 7);
-    EXPECT_EQ(box.yMax, 2);
-    EXPECT_EQ(host->Project().zoomCount, 1);
+    host->AddPolygonElement(API_ElemType_Mesh, {{0, 0}, {5, -6}, {6, 3}, {0, 0}}, 1, {0, 0, 0});
+    ASSERT_NE(host->AddElement(line, {}, sheet), APINULLGuid);
+    host->AddHotspot(2, 9);
+    const std::vector<bool> memos = [&] {
+        std::vector<bool> present;
+        for (const auto& [order, rec] : std::as_const(host->Project().elements))
+            present.push_back(rec.memo.Present());
+        return present;
+    }();
+
+    struct Case {
+        API_WindowTypeID kind;
+        API_Guid id;
+        API_Box box;
+    };
+    for (const Case& c : {Case{API_WindowType_FloorPlan, APINULLGuid, {-3, -6, 7, 9}},
+                          Case{API_WindowType_3D, APINULLGuid, {0, -6, 6, 3}},  // the mesh alone
+                          Case{ws.typeID, ws.databaseUnId, {-50, -43, 42, 60}}}) {
+        API_WindowInfo db{};
+        db.typeID = c.kind;
+        db.databaseUnId = c.id;
+        ASSERT_EQ(ACAPI_Database('CDAT', &db), NoError);
+        ASSERT_EQ(ACAPI_Automate('ZOOM'), NoError);
+        API_Box box{};
+        ASSERT_EQ(ACAPI_Database('GZOM', &box), NoError);
+        EXPECT_EQ(box.xMin, c.box.xMin) << c.kind;
+        EXPECT_EQ(box.yMin, c.box.yMin) << c.kind;
+        EXPECT_EQ(box.xMax, c.box.xMax) << c.kind;
+        EXPECT_EQ(box.yMax, c.box.yMax) << c.kind;
+    }
+    EXPECT_EQ(host->Project().zoomCount, 3);
     // Measuring reads the records: none of them gains a memo it did not have.
+    std::size_t k = 0;
     for (const auto& [order, rec] : std::as_const(host->Project().elements))
-        EXPECT_FALSE(rec.memo.Present()) << order;
+        EXPECT_EQ(rec.memo.Present(), memos[k++]) << order;
 }
 
 }  // namespace

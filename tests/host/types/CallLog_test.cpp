@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -327,6 +328,95 @@ TEST_F(CallLogTest, GuidsMadeInTurnReadBackAsEnteredWhateverBreaksTheRun)
     ASSERT_EQ(calls.size(), stored.size());
     for (std::size_t k = 0; k < calls.size(); ++k)
         ASSERT_EQ(calls[k].detail, stored[k]) << k;
+}
+
+// One name logs GUIDs and numbers in turn, among another name's calls: a call
+// is coded against the name's last call of its own kind and the last GUID of
+// any name, so every mix of repeats, next indexes and made GUIDs reads back
+// as entered.
+TEST_F(CallLogTest, ANameOfGuidsAndNumbersInTurnReadsBackAsEntered)
+{
+    const HostCalls::CallId mixed = HostCalls::Intern("Mixed");
+    const HostCalls::CallId other = HostCalls::Intern("Other");
+    std::vector<API_Guid> guids;
+    for (int k = 0; k < 4; ++k) {
+        GS::Guid g;
+        g.Generate();
+        guids.push_back(GSGuid2APIGuid(g));
+    }
+    API_Guid foreign{};
+    reinterpret_cast<unsigned char*>(&foreign)[3] = 0x77;
+    guids.push_back(foreign);
+    std::vector<HostCalls::Call> expected;
+    std::uint32_t r = 7;
+    for (int i = 0; i < 3000; ++i) {
+        r = r * 1103515245u + 12345u;
+        const unsigned pick = (r >> 8) % 10;
+        const bool mine = (r >> 16) % 4 != 0;
+        const char* name = mine ? "Mixed" : "Other";
+        const HostCalls::CallId id = mine ? mixed : other;
+        if (pick < 5) {
+            const API_Guid& g = guids[(r >> 20) % guids.size()];
+            ASSERT_EQ(HostApi::EnterGuid(name, id, &g), NoError);
+            expected.push_back({name, HostApi::GuidText(g), NoError});
+        } else {
+            const long long a = (r >> 20) % 2, b = (r >> 22) % 3;
+            ASSERT_EQ(HostCalls::Enter(id, HostCalls::NumberDetail{"%lld %lld", a, b}), NoError);
+            expected.push_back({name, std::to_string(a) + " " + std::to_string(b), NoError});
+        }
+    }
+    const auto& log = HostCalls::Log();
+    ASSERT_EQ(log.size(), expected.size());
+    for (std::size_t k = 0; k < log.size(); ++k) {
+        ASSERT_EQ(log[k].name, expected[k].name) << k;
+        ASSERT_EQ(log[k].detail, expected[k].detail) << k;
+        ASSERT_EQ(log[k].result, NoError) << k;
+    }
+}
+
+// The GUIDs the host makes are splitmix64's numbers from the seed, two per
+// GUID, with the version and variant bits set, read in the order of their
+// bytes; GUIDs looked at ahead of time, or for other states, change none.
+TEST(GuidStream, GeneratedGuidsAreTheSeededStreamsWhateverWasLookedAtBefore)
+{
+    auto expectedText = [](std::uint64_t& state) {
+        unsigned char b[16];
+        for (int half = 0; half < 2; ++half) {
+            std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            z ^= z >> 31;
+            for (int k = 0; k < 8; ++k)
+                b[half * 8 + k] = static_cast<unsigned char>(z >> (8 * k));
+        }
+        b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+        b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+        char text[37];
+        std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
+                      b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+        return std::string(text);
+    };
+    for (const std::uint64_t seed : {std::uint64_t{1}, std::uint64_t{12345}, ~std::uint64_t{0}}) {
+        HostGuid::SetSeed(seed);
+        std::uint64_t state = seed;
+        for (int k = 0; k < 8; ++k) {
+            unsigned char ahead[16];
+            switch (k % 4) {
+            case 1: HostCalls::GuidStream::Made(state, ahead); break;  // the next one, looked at first
+            case 2: HostCalls::GuidStream::Made(state + 1, ahead); break;  // a state the stream is not at
+            case 3:
+                HostCalls::GuidStream::Made(state, ahead);
+                HostCalls::GuidStream::Made(state - HostCalls::GuidStream::kStep, ahead);
+                break;
+            default: break;
+            }
+            GS::Guid g;
+            g.Generate();
+            char text[37];
+            g.ConvertToString(text);
+            EXPECT_EQ(text, expectedText(state)) << seed << " " << k;
+        }
+    }
 }
 
 // The stream's state found from a GUID it made gives that GUID and the ones
