@@ -425,16 +425,7 @@ bool FewDecimals(double value, char* out, std::size_t fieldSize)
     const auto length = static_cast<std::size_t>(text + sizeof text - p);  // with the terminator
     if (length > fieldSize)
         return false;
-    // Most texts take 8 to 16 bytes: two overlapping words, without a call.
-    if (length >= 8 && length <= 16) {
-        std::uint64_t a, b;
-        std::memcpy(&a, p, 8);
-        std::memcpy(&b, p + length - 8, 8);
-        std::memcpy(out, &a, 8);
-        std::memcpy(out + length - 8, &b, 8);
-    } else {
-        std::memcpy(out, p, length);
-    }
+    std::memcpy(out, p, length);
     return true;
 }
 

@@ -162,6 +162,13 @@ public:
     }
     const std::string& Name(std::uint32_t id) const { return names_[id]; }
 
+    // Whether a call of this name can go as its head byte alone: its name
+    // holds its slot, it has no kept result to follow, and the chunk has room.
+    bool HeadFits(std::uint32_t name, std::uint32_t slot) const
+    {
+        return slots_[slot] == name && lastKept_[name] == 0 && capacity_ - used_ >= kMaxRecord;
+    }
+
     // Appends a call; its result starts as `result`. The record is written
     // straight into the stream: a chunk always has room for the largest one.
     void Append(const Entry& e, GSErrCode result)
@@ -173,8 +180,7 @@ public:
         // came before it, by a name in its slot, and succeeds: its record is
         // the head byte alone, and nothing else is looked at.
         const bool headOnly = coding == kSameDetail || coding == kSameGuid || coding == kNextMade || coding == kNextIndex;
-        if (!headOnly || slots_[slot] != e.name || result != NoError || lastKept_[e.name] != 0 ||
-            capacity_ - used_ < kMaxRecord)
+        if (!headOnly || result != NoError || !HeadFits(e.name, slot))
             return AppendRecord(e, result, last, coding, slot);
         chunk_[used_++] = static_cast<unsigned char>(slot << kCodingBits | coding);
         if (coding == kNextMade) {
@@ -198,10 +204,8 @@ public:
         else if (last.logged && last.kind == kGuid && std::memcmp(guid, last.guid, 16) == 0)
             coding = kSameDetail;
         const std::uint32_t slot = slotOf_[name];
-        if (coding == kAsGuid || slots_[slot] != name || lastKept_[name] != 0 || capacity_ - used_ < kMaxRecord) {
-            Entry e;
-            e.name = name;
-            e.kind = kGuid;
+        if (coding == kAsGuid || !HeadFits(name, slot)) {
+            Entry e{name, kGuid};
             std::memcpy(e.guid, guid, 16);
             return AppendRecord(e, NoError, last, coding, slot);
         }
@@ -233,15 +237,8 @@ public:
                 coding = kNextIndex;
         }
         const std::uint32_t slot = slotOf_[name];
-        if (coding == kAsNumeric || slots_[slot] != name || lastKept_[name] != 0 || capacity_ - used_ < kMaxRecord) {
-            Entry e;
-            e.name = name;
-            e.kind = kNumeric;
-            e.format = format;
-            e.a = a;
-            e.b = b;
-            return AppendRecord(e, NoError, last, coding, slot);
-        }
+        if (coding == kAsNumeric || !HeadFits(name, slot))
+            return AppendRecord(Entry{name, kNumeric, false, format, a, b}, NoError, last, coding, slot);
         chunk_[used_++] = static_cast<unsigned char>(slot << kCodingBits | coding);
         if (coding == kNextIndex)
             ++last.b;

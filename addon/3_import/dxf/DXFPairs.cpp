@@ -99,6 +99,24 @@ bool PairReader::Fill()
     return got > 0;
 }
 
+namespace {
+// A group code of one to four plain digits, read without the library's
+// parse; false for anything else (a sign, more digits, a fault).
+bool ShortCode(std::string_view text, int& code)
+{
+    code = 0;
+    if (text.empty() || text.size() > 4)
+        return false;
+    for (const char c : text) {
+        const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (d > 9)
+            return false;
+        code = code * 10 + static_cast<int>(d);
+    }
+    return true;
+}
+}  // namespace
+
 bool PairReader::NextLine(std::string_view& text)
 {
     if (AtEnd())
@@ -142,13 +160,7 @@ bool PairReader::Next(Pair& pair)
         if (valueEnd != nullptr) {
             const std::string_view codeText = Trim(std::string_view(first, static_cast<std::size_t>(codeEnd - first)));
             int code = 0;
-            bool read = !codeText.empty() && codeText.size() <= 4;
-            for (std::size_t k = 0; read && k < codeText.size(); ++k) {
-                const unsigned d = static_cast<unsigned char>(codeText[k]) - unsigned{'0'};
-                read = d <= 9;
-                code = code * 10 + static_cast<int>(d);
-            }
-            if (read && code <= 1071) {
+            if (ShortCode(codeText, code) && code <= 1071) {
                 std::string_view value(valueBegin, static_cast<std::size_t>(valueEnd - valueBegin));
                 if (!value.empty() && value.back() == '\r')
                     value.remove_suffix(1);
@@ -171,12 +183,7 @@ bool PairReader::Next(Pair& pair)
     // A code of up to four digits is read here; anything else (a sign, more
     // digits, a fault) by the library's parse and its checks.
     int code = 0;
-    bool read = !codeText.empty() && codeText.size() <= 4;
-    for (std::size_t k = 0; read && k < codeText.size(); ++k) {
-        const unsigned d = static_cast<unsigned char>(codeText[k]) - unsigned{'0'};
-        read = d <= 9;
-        code = code * 10 + static_cast<int>(d);
-    }
+    bool read = ShortCode(codeText, code);
     if (!read) {
         code = 0;
         const auto [ptr, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
