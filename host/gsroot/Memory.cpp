@@ -202,13 +202,33 @@ bool AllocationFails(long long size)
     return r.failAbove >= 0 && size > r.failAbove;
 }
 
+// A block of at least a large page starts on a large-page boundary and takes
+// whole large pages: mapped as large pages, its first write costs a fault per
+// 2 MiB, not one per 4 KiB (on a virtual machine each small page's first
+// write costs more than the work done on it; a mesh's memo of a few
+// megabytes took longer to clear than to fill). Smaller blocks come from the
+// C allocator as they are. Either kind goes back with free() and grows with
+// realloc(). `room` is the block's size as mapped for writing.
+char* RawBlock(std::size_t bytes, std::size_t& room)
+{
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    if (bytes < kLargePage) {
+        room = bytes;
+        // malloc(0) may answer null; a 0-byte handle is still a valid handle.
+        return static_cast<char*>(std::malloc(bytes > 0 ? bytes : 1));
+    }
+    room = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    return static_cast<char*>(std::aligned_alloc(kLargePage, room));
+}
+
 char* NewBlock(GSSize size)
 {
-    // malloc(0) may answer null; a 0-byte handle is still a valid handle.
-    char* block = static_cast<char*>(std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1));
+    const std::size_t bytes = size > 0 ? static_cast<std::size_t>(size) : 0;
+    std::size_t room = 0;
+    char* block = RawBlock(bytes, room);
     if (block != nullptr) {
-        HostMemory::PrepareForWrite(block, static_cast<std::size_t>(size > 0 ? size : 0));
-        std::memset(block, 0, size > 0 ? static_cast<std::size_t>(size) : 1);
+        HostMemory::PrepareForWrite(block, room);
+        std::memset(block, 0, bytes > 0 ? bytes : 1);
     }
     return block;
 }
@@ -228,9 +248,10 @@ GSHandle AllocateHandle(GSSize size, const void* bytes, GSSize used)
         return nullptr;
     char* block = nullptr;
     if (bytes != nullptr && size > 0) {
-        block = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
+        std::size_t room = 0;
+        block = RawBlock(static_cast<std::size_t>(size), room);
         if (block != nullptr) {
-            HostMemory::PrepareForWrite(block, static_cast<std::size_t>(size));
+            HostMemory::PrepareForWrite(block, room);
             const std::size_t copied = static_cast<std::size_t>(std::clamp<GSSize>(used, 0, size));
             std::memcpy(block, bytes, copied);
             std::memset(block + copied, 0, static_cast<std::size_t>(size) - copied);

@@ -66,6 +66,39 @@ TEST_F(MemoryTest, NewBlocksReadZerosAfterDirtyOnesOfTheSameSizeAreFreed)
     }
 }
 
+// Blocks of a large page and more are placed and sized apart from the rest:
+// their bytes must behave as any block's through growth, cuts and copies
+// (the first and last byte of each part checked, at and past the sizes
+// where the placement changes).
+TEST_F(MemoryTest, LargeBlocksKeepTheirBytesThroughGrowthCutsAndCopies)
+{
+    for (const GSSize size : {GSSize{(2 << 20) - 1}, GSSize{2 << 20}, GSSize{(3 << 20) + 5}}) {
+        GSHandle h = BMAllocateHandle(size, 0, 0);
+        ASSERT_NE(h, nullptr);
+        (*h)[0] = 1;
+        (*h)[size - 1] = 2;
+        h = BMReallocHandle(h, size + (1 << 20), 0, 0);
+        ASSERT_NE(h, nullptr) << size;
+        EXPECT_EQ((*h)[0], 1) << size;
+        EXPECT_EQ((*h)[size - 1], 2) << size;
+        EXPECT_EQ((*h)[size], 0) << size;
+        EXPECT_EQ((*h)[size + (1 << 20) - 1], 0) << size;
+        h = BMReallocHandle(h, 100, 0, 0);  // a cut to less than half
+        ASSERT_NE(h, nullptr) << size;
+        EXPECT_EQ(BMGetHandleSize(h), 100);
+        EXPECT_EQ((*h)[0], 1) << size;
+        BMKillHandle(h);
+
+        std::vector<char> bytes(static_cast<std::size_t>(size), 'x');
+        GSHandle copy = HostMemory::NewHandleWith(bytes.data(), size, size + 7);
+        ASSERT_NE(copy, nullptr) << size;
+        EXPECT_EQ(std::memcmp(*copy, bytes.data(), bytes.size()), 0) << size;
+        EXPECT_EQ((*copy)[size], 0) << size;
+        EXPECT_EQ((*copy)[size + 6], 0) << size;
+        BMKillHandle(copy);
+    }
+}
+
 TEST_F(MemoryTest, FailedReallocationKeepsTheOldBlock)
 {
     GSHandle h = BMAllocateHandle(4, ALLCLEAR, 0);
