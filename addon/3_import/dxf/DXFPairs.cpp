@@ -3,7 +3,6 @@
 #include "addon/3_import/base/Decimal.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -21,36 +20,6 @@ std::string_view Trim(std::string_view s)
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
-}
-
-// Eight ASCII digits at p as one number, the first the highest; false when
-// any of the eight is not a digit. Read as one word of the machine's order.
-bool EightDigits(const char* p, std::uint64_t& value)
-{
-    if constexpr (std::endian::native != std::endian::little) {
-        std::uint64_t v = 0;
-        for (int k = 0; k < 8; ++k) {
-            const unsigned d = static_cast<unsigned char>(p[k]) - unsigned{'0'};
-            if (d > 9)
-                return false;
-            v = v * 10 + d;
-        }
-        value = v;
-        return true;
-    } else {
-        std::uint64_t x = 0;
-        std::memcpy(&x, p, 8);
-        // Each byte 0x30..0x39: its high half 3, and adding 6 keeps it 3.
-        if (((x & 0xF0F0F0F0F0F0F0F0ull) | (((x + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
-            0x3333333333333333ull)
-            return false;
-        // Pairs, then fours, then all eight, each step weighing the earlier
-        // (lower-addressed) part by its power of ten.
-        x = (x & 0x0F0F0F0F0F0F0F0Full) * 2561 >> 8;
-        x = (x & 0x00FF00FF00FF00FFull) * 6553601 >> 16;
-        value = (x & 0x0000FFFF0000FFFFull) * 42949672960001ull >> 32;
-        return true;
-    }
 }
 
 std::string Clip(std::string_view s) { return std::string(s.substr(0, 40)) + (s.size() > 40 ? "..." : ""); }
@@ -217,55 +186,6 @@ bool ParseCoordinate(std::string_view value, double& out)
         return false;
     if (value.front() == '+')
         value.remove_prefix(1);
-    // The usual coordinate, [-]digits[.digits] with at most 15 significant
-    // digits and 22 after the mark, is one exact integer divided by an exact
-    // power of ten: correctly rounded, the same double the general parse
-    // gives. Anything else goes to the general parse.
-    {
-        static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        const char* p = value.data();
-        const char* const last = p + value.size();
-        const bool negative = *p == '-';
-        p += negative;
-        std::uint64_t mantissa = 0;
-        int digits = 0;  // significant digits: from the first that is not 0
-        // The digits from p on into the mantissa, eight at a time once the
-        // leading zeros are passed; answers how many were read.
-        const auto take = [&]() {
-            const char* const from = p;
-            for (;;) {
-                std::uint64_t eight = 0;
-                if (mantissa != 0 && last - p >= 8 && EightDigits(p, eight)) {
-                    mantissa = mantissa * 100000000 + eight;
-                    digits += 8;
-                    p += 8;
-                    continue;
-                }
-                if (p == last)
-                    break;
-                const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
-                if (d > 9)
-                    break;
-                mantissa = mantissa * 10 + d;
-                digits += mantissa != 0;
-                ++p;
-            }
-            return p - from;
-        };
-        bool any = take() > 0;
-        std::ptrdiff_t scale = 0;
-        if (p != last && *p == '.') {
-            ++p;
-            scale = take();
-            any = any || scale > 0;
-        }
-        if (any && p == last && digits <= 15 && scale <= 22) {
-            const double v = static_cast<double>(mantissa) / kPow10[scale];
-            out = negative ? -v : v;
-            return std::fabs(out) <= kMaxCoordinate;
-        }
-    }
     auto [ptr, ec] = ImportNumbers::ReadDecimal(value.data(), value.data() + value.size(), out);
     return ec == std::errc() && ptr == value.data() + value.size() && std::isfinite(out) && std::fabs(out) <= kMaxCoordinate;
 }
