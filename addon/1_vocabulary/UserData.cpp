@@ -224,12 +224,15 @@ void WriteText(char* record, Field f, VF_String const& text)
 }
 
 bool FewDecimals(double value, char* out, std::size_t fieldSize);
+bool ShortestFixed(double value, char* out, std::size_t fieldSize);
 
 void WriteNumber(char* record, Field f, double value)
 {
-    // A level of a few decimals fits the field with its end: written there
-    // as the general way below would copy it.
-    if (FewDecimals(value, record + f.offset, std::min<std::size_t>(f.size, 32)))
+    // A level of a few decimals, or of full precision in plain digits, fits
+    // the field with its end: written there once, as the general way below
+    // would copy it.
+    const std::size_t size = std::min<std::size_t>(f.size, 32);
+    if (FewDecimals(value, record + f.offset, size) || ShortestFixed(value, record + f.offset, size))
         return;
     char text[32] = {};
     UserData::FormatNumber(value, text, std::min(f.size, sizeof text));
@@ -379,6 +382,104 @@ double NearestInteger(double x)
     return x >= 0 ? (x + kTwo52) - kTwo52 : (x - kTwo52) + kTwo52;
 }
 
+// The eight decimal digits of n below 10^8 (zeros in front) as eight bytes,
+// the first digit first: the halves of four digits, their halves of two and
+// those of one are split in the lanes of one 64-bit word, each quotient by a
+// product exact for its range (10486 / 2^20 for 100 below 10^4, 103 / 2^10
+// for 10 below 100).
+void EightDigits(char* at, std::uint32_t n)
+{
+    const std::uint64_t halves = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+    const std::uint64_t pairs = hundreds | ((halves - 100 * hundreds) << 16);
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+    const std::uint64_t digits = tens | ((pairs - 10 * tens) << 8);
+    const std::uint64_t text = digits + 0x3030303030303030ull;
+    std::memcpy(at, &text, sizeof text);
+}
+
+// The four decimal digits of n below 10^4 (zeros in front) as four bytes,
+// the first digit first, the same way as EightDigits.
+std::uint32_t FourDigits(std::uint32_t n)
+{
+    const std::uint32_t hundreds = (n * 5243) >> 19;  // n / 100 below 43699
+    const std::uint32_t pairs = hundreds | ((n - 100 * hundreds) << 16);
+    const std::uint32_t tens = ((pairs * 103) >> 10) & 0x000F000Fu;
+    return (tens | ((pairs - 10 * tens) << 8)) + 0x30303030u;
+}
+
+constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                                   10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+                                   1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000,
+                                   10000000000000000000u};
+
+// The text of a number of a whole part and `decimals` decimals (at most 19,
+// their integer `part`): the sign, the whole part (a zero at least), the
+// point and the decimals, written in place with its end when that fits
+// `fieldSize`. False otherwise, and nothing is written. The text is put
+// together around its point in blocks of four or eight digits, then copied
+// out in a few moves of fixed size.
+bool PutFixed(std::uint32_t whole, std::uint64_t part, int decimals, bool negative, char* out, std::size_t fieldSize)
+{
+    int wholeDigits = 1;
+    while (wholeDigits < 10 && whole >= kTens[wholeDigits])
+        ++wholeDigits;
+    const std::size_t length = (negative ? 1u : 0u) + static_cast<std::size_t>(wholeDigits) +
+                               (decimals > 0 ? 1u + static_cast<std::size_t>(decimals) : 0u);
+    if (length + 1 > fieldSize)
+        return false;
+    char text[64];
+    char* const point = text + 32;
+    // The decimals first, then the point and the whole part: the blocks in
+    // front of each may cover the places of what is written after them.
+    if (decimals > 0) {
+        if (decimals <= 4) {
+            const std::uint32_t four = FourDigits(static_cast<std::uint32_t>(part));
+            std::memcpy(point + 1 + decimals - 4, &four, sizeof four);
+        } else {
+            for (char* end = point + 1 + decimals; end > point + 1; end -= 8) {
+                EightDigits(end - 8, static_cast<std::uint32_t>(part % 100000000));
+                part /= 100000000;
+            }
+        }
+        *point = '.';
+    }
+    if (whole < 10000) {
+        const std::uint32_t four = FourDigits(whole);
+        std::memcpy(point - 4, &four, sizeof four);
+    } else {
+        EightDigits(point - 8, whole % 100000000);
+        if (wholeDigits > 8)
+            EightDigits(point - 16, whole / 100000000);
+    }
+    char* p = point - wholeDigits;
+    if (negative)
+        *--p = '-';
+    // At most 31 bytes: two moves of 16, 8, 4 or 2 that overlap, or one byte.
+    const auto moves = [&](auto block) {
+        constexpr std::size_t n = sizeof block;
+        std::memcpy(&block, p, n);
+        std::memcpy(out, &block, n);
+        std::memcpy(&block, p + length - n, n);
+        std::memcpy(out + length - n, &block, n);
+    };
+    struct Sixteen {
+        std::uint64_t a, b;
+    };
+    if (length >= 16)
+        moves(Sixteen{});
+    else if (length >= 8)
+        moves(std::uint64_t{});
+    else if (length >= 4)
+        moves(std::uint32_t{});
+    else if (length >= 2)
+        moves(std::uint16_t{});
+    else
+        out[0] = p[0];
+    out[length] = 0;
+    return true;
+}
+
 // A value with at most four decimals and below 1e9 (the levels of files
 // written with a few decimals): its text from the integer of its last
 // decimal place, without the general shortest-text search. The text is the
@@ -401,32 +502,85 @@ bool FewDecimals(double value, char* out, std::size_t fieldSize)
     const double scaled = NearestInteger(value * 10000);
     if (scaled / 10000 != value)
         return false;
-    auto units = static_cast<std::uint64_t>(std::fabs(scaled));
-    std::size_t decimals = 4;
-    while (decimals > 0 && units % 10 == 0) {
-        units /= 10;
+    const auto units = static_cast<std::uint64_t>(std::fabs(scaled));
+    auto part = static_cast<std::uint32_t>(units % 10000);
+    int decimals = part == 0 ? 0 : 4;
+    while (decimals > 0 && part % 10 == 0) {
+        part /= 10;
         --decimals;
     }
-    // The text from its end: the terminator, the decimals, the point, the
-    // whole part (a zero at least) and the sign.
-    char text[24];
-    char* p = text + sizeof text;
-    *--p = 0;
-    for (std::size_t d = 0; d < decimals; ++d, units /= 10)
-        *--p = static_cast<char>('0' + units % 10);
-    if (decimals > 0)
-        *--p = '.';
-    do {
-        *--p = static_cast<char>('0' + units % 10);
-        units /= 10;
-    } while (units != 0);
-    if (value < 0)
-        *--p = '-';
-    const auto length = static_cast<std::size_t>(text + sizeof text - p);  // with the terminator
-    if (length > fieldSize)
-        return false;
-    std::memcpy(out, p, length);
+    return PutFixed(static_cast<std::uint32_t>(units / 10000), part, decimals, value < 0, out, fieldSize);
+}
+
+// The fewest decimals d with 10^d above 2^k: enough for every value of k
+// binary places, since two neighbouring doubles then lie more than one
+// step of the last decimal apart.
+constexpr int EnoughDecimals(int k) { return ((k * 78913) >> 18) + 1; }
+constexpr bool EnoughDecimalsHolds()
+{
+    for (int k = 23; k <= 60; ++k) {
+        const int d = EnoughDecimals(k);
+        std::uint64_t ten = 1;
+        for (int i = 0; i < d - 1; ++i)
+            ten *= 10;
+        // 10^(d-1) < 2^k < 10^d
+        if (!(ten < (std::uint64_t{1} << k) && (d >= 20 || ten * 10 > (std::uint64_t{1} << k))))
+            return false;
+    }
     return true;
+}
+static_assert(EnoughDecimalsHolds());
+
+// The shortest text that reads back as the value, in plain digits: what
+// std::to_chars writes in its fixed form, found with integers alone for
+// values from 2^-8 to below 2^30 (levels and offsets of full precision, as
+// a shapefile's come). The value is m / 2^k exactly; a text of d decimals
+// with integer q reads back as it when q / 10^d lies within half a step of
+// m on either side (the half-way ends included when m is even, as reading
+// rounds to even), that is when 2 |m 10^d - q 2^k| <= 10^d. The nearest q
+// of d decimals is the best of them, and a text of d decimals that reads
+// back makes one of d + 1; so the fewest decimals are found by going down
+// from enough of them while the nearest q still reads back, and that q is
+// the closest text of those decimals (a tie goes to the even one, as the
+// library rounds it). A mantissa that is a power of two has a narrower
+// step below than above: left to the library, as is every value outside
+// the range. False then, and nothing is written.
+bool ShortestFixed(double value, char* out, std::size_t fieldSize)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int k = 1075 - static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (k < 23 || k > 60 || fraction == 0)
+        return false;
+    const std::uint64_t m = fraction | (std::uint64_t{1} << 52);
+    const std::uint64_t one = std::uint64_t{1} << k;
+    const std::uint64_t half = one >> 1;
+    const bool even = (m & 1) == 0;
+    // The nearest integer of d decimals, and whether it reads back. It is
+    // below 10 x 2^53, the product below 2^117.
+    const auto nearest = [&](int d, std::uint64_t& q) {
+        const unsigned __int128 product = static_cast<unsigned __int128>(m) * kTens[d];
+        q = static_cast<std::uint64_t>(product >> k);
+        const std::uint64_t rest = static_cast<std::uint64_t>(product) & (one - 1);
+        std::uint64_t off = rest;
+        if (rest > half || (rest == half && (q & 1) != 0)) {
+            ++q;
+            off = one - rest;
+        }
+        return even ? 2 * off <= kTens[d] : 2 * off < kTens[d];
+    };
+    int d = EnoughDecimals(k);
+    std::uint64_t q = 0;
+    if (!nearest(d, q))
+        return false;
+    std::uint64_t shorter = 0;
+    while (d > 0 && nearest(d - 1, shorter)) {
+        q = shorter;
+        --d;
+    }
+    const std::uint64_t whole = q / kTens[d];
+    return whole >> 32 == 0 && PutFixed(static_cast<std::uint32_t>(whole), q - whole * kTens[d], d, (bits >> 63) != 0, out, fieldSize);
 }
 
 }  // namespace
@@ -436,7 +590,7 @@ void UserData::FormatNumber(double value, char* out, std::size_t fieldSize)
     if (out == nullptr || fieldSize == 0)
         return;
     out[0] = 0;
-    if (FewDecimals(value, out, fieldSize))
+    if (FewDecimals(value, out, fieldSize) || ShortestFixed(value, out, fieldSize))
         return;
     // "%g" alone keeps six digits: a survey easting of 6543217.5 would come back
     // as 6543220, and "%.1g" writes a level of 100 as "1e+02". The shortest

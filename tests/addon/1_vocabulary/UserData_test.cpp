@@ -272,6 +272,60 @@ TEST_F(UserDataTest, FewDecimalLevelsAreTheGeneralShortestText)
     }
 }
 
+// Levels of full precision (a shapefile's) take an exact way of their own to
+// the shortest text: it must be the general one to the byte, in the record
+// and from FormatNumber, for any mantissa and binary exponent of its range
+// and beyond its ends, for values of short decimal or binary expansions,
+// powers of two, and in fields too narrow for the plain digits.
+TEST_F(UserDataTest, FullPrecisionLevelsAreTheGeneralShortestText)
+{
+    std::mt19937_64 rng(17);
+    const auto fromBits = [](std::uint64_t bits) {
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    };
+    std::vector<double> values = {0.1 + 0.2, 1.0 / 3, 2.0 / 3, 0.00390625, 0.0039062500000000004, 0.0039, 1.0e9 - 1.0 / 3,
+                                  1073741823.9999999, 1073741824.5, 536870911.99999994, 0.03125, 1.5, 4503599627370495.5};
+    for (int i = 0; i < 120000; ++i) {
+        const std::uint64_t sign = (rng() & 1) << 63;
+        const std::uint64_t exponent = 1010 + rng() % 48;  // from below 2^-8 to above 2^30
+        std::uint64_t fraction = rng() & ((std::uint64_t{1} << 52) - 1);
+        switch (i % 5) {
+        case 1: fraction &= ~((std::uint64_t{1} << (rng() % 52)) - 1); break;  // few binary digits
+        case 2: fraction = i % 10 == 2 ? 0 : (std::uint64_t{1} << 52) - 1 - rng() % 4; break;  // around powers of two
+        case 3: {  // decimal texts of 1 to 17 digits, and their neighbours
+            const int digits = 1 + static_cast<int>(rng() % 17);
+            std::string text = std::to_string(rng() % 1000000000) + "." + std::to_string(rng());
+            text = text.substr(0, static_cast<std::size_t>(digits) + 1);
+            double v = 0;
+            std::from_chars(text.data(), text.data() + text.size(), v);
+            v = std::ldexp(v, static_cast<int>(rng() % 40) - 20);
+            values.push_back(i % 2 == 0 ? v : std::nextafter(v, 1e300));
+            continue;
+        }
+        default: break;
+        }
+        values.push_back(fromBits(sign | (exponent << 52) | fraction));
+    }
+    for (const double value : values)
+        for (const std::size_t size : {std::size_t{26}, std::size_t{20}, std::size_t{12}}) {
+            char expected[32];
+            if (!VF_String::ShortestDecimal(value, expected, size))
+                continue;
+            char out[32];
+            UserData::FormatNumber(value, out, size);
+            ASSERT_STREQ(out, expected) << value << " in " << size;
+            if (size != 26)
+                continue;
+            std::vector<char> record(UserData::kSize, 0);
+            UserData::WritePointRecord(record.data(), value, "", false, 0, "");
+            ASSERT_STREQ(record.data() + 1, expected) << value;
+            ASSERT_TRUE(std::all_of(record.begin() + 2 + static_cast<long>(std::strlen(expected)), record.end(),
+                                    [](char c) { return c == 0; }));
+        }
+}
+
 // The level field read alone, for large sites, must give exactly what the
 // general number reader gives for the same text, plain decimals or not.
 TEST_F(UserDataTest, PointLevelReadsEveryTextAsTheGeneralReader)
