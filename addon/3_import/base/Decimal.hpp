@@ -27,20 +27,20 @@ inline std::from_chars_result ReadDecimal(const char* first, const char* last, d
     const char* p = first;
     const bool negative = p != last && *p == '-';
     p += negative;
-    // The digits and one mark in a single pass. Up to 19 digits (leading
-    // zeros counted) the integer of them cannot wrap; a text of more goes
-    // to std::from_chars.
+    // The digits before the mark, the mark, the digits after it: one tight
+    // loop each. Up to 19 digits (leading zeros counted) the integer of them
+    // cannot wrap; a text of more goes to std::from_chars.
     const char* const start = p;
     const char* mark = nullptr;
     std::uint64_t mantissa = 0;
-    for (; p != last; ++p) {
-        const unsigned digit = static_cast<unsigned char>(*p - '0');
-        if (digit < 10)
+    const auto digitsOn = [&] {
+        for (unsigned digit; p != last && (digit = static_cast<unsigned char>(*p - '0')) < 10; ++p)
             mantissa = mantissa * 10 + digit;
-        else if (*p == '.' && mark == nullptr)
-            mark = p;
-        else
-            break;
+    };
+    digitsOn();
+    if (p != last && *p == '.') {
+        mark = p++;
+        digitsOn();
     }
     const long digits = (p - start) - (mark != nullptr);
     const bool any = digits > 0;
