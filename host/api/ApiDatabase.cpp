@@ -188,68 +188,44 @@ GSErrCode GetZoom(void* p1, void*, void*)
     return NoError;
 }
 
-void Extend(API_Box& box, bool& any, API_Coord c)
-{
-    if (!any) {
-        box = {c.x, c.y, c.x, c.y};
-        any = true;
-        return;
-    }
-    box.xMin = std::min(box.xMin, c.x);
-    box.yMin = std::min(box.yMin, c.y);
-    box.xMax = std::max(box.xMax, c.x);
-    box.yMax = std::max(box.yMax, c.y);
-}
-
 // Zoom to fit: the box of the key points of the current database's elements.
+// The project keeps it while elements are only added; it is found again
+// from all of them after any other change.
 GSErrCode ZoomToFit(void*, void*, void*)
 {
     Project& p = TheProject();
     ++p.zoomCount;
-    API_Box box{};
-    bool any = false;
-    // Whether an element is read in the current database depends on its
-    // database and, in the 3D one, its type: nearly every element of a large
-    // site shares both with the one before, so the answer is kept for them.
-    std::uint32_t lastTag = 0;
-    API_WindowTypeID lastKind = API_WindowType_FloorPlan;
-    API_ElemTypeID lastType = API_ElemType_None;
-    bool lastKnown = false, lastReadable = false;
-    // Read only: a record's memo taken for writing would be made for every
-    // element that has none (a survey import's million points each got one).
-    for (const auto& [order, rec] : std::as_const(p.elements)) {
-        const API_Element& e = rec.elem;
-        if (!lastKnown || rec.db.id.tag != lastTag || rec.db.kind != lastKind || e.header.typeID != lastType) {
-            lastTag = rec.db.id.tag;
-            lastKind = rec.db.kind;
-            lastType = e.header.typeID;
-            lastKnown = true;
-            lastReadable = ReadableIn(rec, p.currentDb);
+    Project::KeptBox& kept = p.keptBox;
+    if (!kept.valid || !(kept.db == p.currentDb) || kept.count != p.elements.size() ||
+        kept.stamp != p.stampCounter) {
+        API_Box box{};
+        bool any = false;
+        // Whether an element is read in the current database depends on its
+        // database and, in the 3D one, its type: nearly every element of a
+        // large site shares both with the one before, so the answer is kept
+        // for them.
+        std::uint32_t lastTag = 0;
+        API_WindowTypeID lastKind = API_WindowType_FloorPlan;
+        API_ElemTypeID lastType = API_ElemType_None;
+        bool lastKnown = false, lastReadable = false;
+        // Read only: a record's memo taken for writing would be made for
+        // every element that has none.
+        for (const auto& [order, rec] : std::as_const(p.elements)) {
+            const API_Element& e = rec.elem;
+            if (!lastKnown || rec.db.id.tag != lastTag || rec.db.kind != lastKind || e.header.typeID != lastType) {
+                lastTag = rec.db.id.tag;
+                lastKind = rec.db.kind;
+                lastType = e.header.typeID;
+                lastKnown = true;
+                lastReadable = ReadableIn(rec, p.currentDb);
+            }
+            if (lastReadable)
+                ExtendByKeyPoints(box, any, rec);
         }
-        if (!lastReadable)
-            continue;
-        if (rec.memo.Present())
-            for (std::size_t i = 1; i < rec.memo->coords.size(); ++i)
-                Extend(box, any, rec.memo->coords[i]);
-        switch (e.header.typeID) {
-        case API_ElemType_Hotspot: Extend(box, any, e.hotspot.pos); break;
-        case API_ElemType_Line:
-            Extend(box, any, e.line.begC);
-            Extend(box, any, e.line.endC);
-            break;
-        case API_ElemType_Arc:
-        case API_ElemType_Circle:
-            Extend(box, any, {e.arc.origC.x - e.arc.r, e.arc.origC.y - e.arc.r});
-            Extend(box, any, {e.arc.origC.x + e.arc.r, e.arc.origC.y + e.arc.r});
-            break;
-        case API_ElemType_Text: Extend(box, any, e.text.loc); break;
-        case API_ElemType_Object:
-        case API_ElemType_Lamp: Extend(box, any, e.object.pos); break;
-        default: break;
-        }
+        kept = {true, p.currentDb, any, box, p.elements.size(), p.stampCounter};
     }
-    if (any)
-        p.zoomBox = box;
+    if (kept.any)
+        p.zoomBox = kept.box;
     return NoError;
 }
 

@@ -131,10 +131,9 @@ GSErrCode ACAPI_Element_Create(API_Element* element, API_ElementMemo* memo)
     }
     if (GSErrCode err = RequireUndoScope(name))
         return Done(id, err);
-    // Points and lines come without a memo: the empty one is made where the
-    // creation takes it, not made here and moved.
+    // Points and lines come without a memo, and are made without one.
     if (memo == nullptr)
-        return Done(id, CreateElement(*element, MemoData{}, p.currentDb, name));
+        return Done(id, CreateElement(*element, p.currentDb, name));
     MemoData data;
     if (GSErrCode err = MemoIn(memo, APIMemoMask_All, data, name))
         return Done(id, err);

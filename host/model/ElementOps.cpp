@@ -315,7 +315,32 @@ void SyncObjectSizes(API_Element& e, MemoData& memo, bool sizesWin)
     }
 }
 
-GSErrCode CreateElement(API_Element& e, MemoData memo, const DbKey& db, const char* call, const API_Guid& copySource)
+namespace {
+
+// Whether making an element of this type reads or completes its memo
+// (defaults of parameters, sizes kept with A and B, polygons, mesh levels,
+// text lines, spline points). Others, the points and lines of a survey, are
+// made without one: an empty memo built and dropped for each costs more than
+// the rest of their record.
+bool MemoMatters(API_ElemTypeID type)
+{
+    const TypeInfo& info = InfoOf(type);
+    return info.polygon != Polygon::None || info.params || type == API_ElemType_Object ||
+           type == API_ElemType_Lamp || type == API_ElemType_Mesh || type == API_ElemType_Text ||
+           type == API_ElemType_Spline;
+}
+
+// What the checks of a type whose memo does not matter read as its memo:
+// they leave it as it is (empty).
+MemoData& EmptyScratch()
+{
+    static MemoData none;
+    return none;
+}
+
+// `memo` is null only for a type whose memo does not matter: the element
+// then has none.
+GSErrCode Create(API_Element& e, MemoData* memo, const DbKey& db, const char* call, const API_Guid& copySource)
 {
     Project& p = TheProject();
     const API_ElemTypeID type = e.header.typeID;
@@ -330,21 +355,25 @@ GSErrCode CreateElement(API_Element& e, MemoData memo, const DbKey& db, const ch
         return APIERR_LOCKEDLAY;
     if (GSErrCode err = CheckLibrary(e))
         return err;
-    if (InfoOf(type).params && !memo.hasParams && Hooks().defaultParams) {
-        ParamBlock defaults;
-        if (Hooks().defaultParams(e.object.libInd, defaults)) {
-            memo.params = std::move(defaults);
-            memo.hasParams = true;
+    if (memo != nullptr) {
+        if (InfoOf(type).params && !memo->hasParams && Hooks().defaultParams) {
+            ParamBlock defaults;
+            if (Hooks().defaultParams(e.object.libInd, defaults)) {
+                memo->params = std::move(defaults);
+                memo->hasParams = true;
+            }
         }
-    }
-    if (type == API_ElemType_Object || type == API_ElemType_Lamp) {
-        // A and B follow the sizes; sizes not given take the part's A and B
-        if (e.object.xRatio == 0 && e.object.yRatio == 0)
-            SyncObjectSizes(e, memo, false);
-        SyncObjectSizes(e, memo, true);
-    }
-    if (GSErrCode err = CheckAndComplete(e, memo))
+        if (type == API_ElemType_Object || type == API_ElemType_Lamp) {
+            // A and B follow the sizes; sizes not given take the part's A and B
+            if (e.object.xRatio == 0 && e.object.yRatio == 0)
+                SyncObjectSizes(e, *memo, false);
+            SyncObjectSizes(e, *memo, true);
+        }
+        if (GSErrCode err = CheckAndComplete(e, *memo))
+            return err;
+    } else if (GSErrCode err = CheckAndComplete(e, EmptyScratch())) {
         return err;
+    }
 
     const API_WindowTypeID markerKind = MarkerKind(type);
     if (markerKind != API_WindowType_None) {
@@ -375,8 +404,24 @@ GSErrCode CreateElement(API_Element& e, MemoData memo, const DbKey& db, const ch
         Undo::NoteCreation(e.header.guid);
         Notify::RecordNew(e.header.guid, copySource);
     }
-    PutNewElement(p, e, db, unId, std::move(memo));
+    PutNewElement(p, e, db, unId, memo);
     return NoError;
+}
+
+}  // namespace
+
+GSErrCode CreateElement(API_Element& e, MemoData memo, const DbKey& db, const char* call, const API_Guid& copySource)
+{
+    return Create(e, &memo, db, call, copySource);
+}
+
+GSErrCode CreateElement(API_Element& e, const DbKey& db, const char* call)
+{
+    if (MemoMatters(e.header.typeID)) {
+        MemoData memo;
+        return Create(e, &memo, db, call, APINULLGuid);
+    }
+    return Create(e, nullptr, db, call, APINULLGuid);
 }
 
 GSErrCode ReplaceElement(const API_Guid& guid, API_Element newElem, MemoData newMemo, bool edit, const char* call)

@@ -56,6 +56,9 @@ GSErrCode LookupForWrite(const API_Guid& guid, ElementRec*& rec, const char* cal
 // is the caller's; every other check is here.
 GSErrCode CreateElement(API_Element& e, MemoData memo, const DbKey& db, const char* call,
                         const API_Guid& copySource = APINULLGuid);
+// The same for an element given without a memo (as an empty one): points,
+// lines and the other types that need none are stored without one.
+GSErrCode CreateElement(API_Element& e, const DbKey& db, const char* call);
 // Replaces an element's record and memo by new ones (identity fields are kept).
 GSErrCode ReplaceElement(const API_Guid& guid, API_Element newElem, MemoData newMemo, bool edit, const char* call);
 GSErrCode DeleteElement(const API_Guid& guid, const char* call);

@@ -378,6 +378,7 @@ ElementRec* Project::FindAfresh(const API_Guid& guid)
 
 void Project::ClearElements()
 {
+    keptBox.valid = false;
     elements.clear();
     byGuid.clear();
     byType.clear();
@@ -1232,6 +1233,7 @@ void ElementList::Merge() const
 void PutElement(ElementRec&& rec)
 {
     Project& p = TheProject();
+    p.keptBox.valid = false;
     SetSpan(rec);
     const GS::Guid g = ToGS(rec.elem.header.guid);
     if (rec.order == 0)
@@ -1261,15 +1263,82 @@ void PutElement(ElementRec&& rec)
         index->Replaced(at, &slot);
 }
 
-void PutNewElement(Project& p, const API_Element& e, const DbKey& db, std::uint32_t unId, MemoData&& memo)
+namespace {
+
+[[gnu::always_inline]] inline void Extend(API_Box& box, bool& any, API_Coord c)
+{
+    if (!any) {
+        box = {c.x, c.y, c.x, c.y};
+        any = true;
+        return;
+    }
+    box.xMin = std::min(box.xMin, c.x);
+    box.yMin = std::min(box.yMin, c.y);
+    box.xMax = std::max(box.xMax, c.x);
+    box.yMax = std::max(box.yMax, c.y);
+}
+
+// Inline in the making of every element.
+[[gnu::always_inline]] inline void ExtendByKeyPointsOf(API_Box& box, bool& any, const ElementRec& rec)
+{
+    if (rec.memo.Present())
+        for (std::size_t i = 1; i < rec.memo->coords.size(); ++i)
+            Extend(box, any, rec.memo->coords[i]);
+    const API_Element& e = rec.elem;
+    switch (e.header.typeID) {
+    case API_ElemType_Hotspot: Extend(box, any, e.hotspot.pos); break;
+    case API_ElemType_Line:
+        Extend(box, any, e.line.begC);
+        Extend(box, any, e.line.endC);
+        break;
+    case API_ElemType_Arc:
+    case API_ElemType_Circle:
+        Extend(box, any, {e.arc.origC.x - e.arc.r, e.arc.origC.y - e.arc.r});
+        Extend(box, any, {e.arc.origC.x + e.arc.r, e.arc.origC.y + e.arc.r});
+        break;
+    case API_ElemType_Text: Extend(box, any, e.text.loc); break;
+    case API_ElemType_Object:
+    case API_ElemType_Lamp: Extend(box, any, e.object.pos); break;
+    default: break;
+    }
+}
+
+// Keeps the project's box up to date with a new element made in `db`, when
+// it was good right before it (kept then at the stamp before the element's).
+// A project without elements has a good box, of none.
+[[gnu::always_inline]] inline void KeepBox(Project& p, const ElementRec& made, const DbKey& db,
+                                           std::size_t countBefore)
+{
+    Project::KeptBox& k = p.keptBox;
+    const std::uint64_t stamp = made.elem.header.modiStamp;
+    if (countBefore == 0)
+        k = {true, p.currentDb, false, {}, 0, stamp - 1};
+    if (!k.valid || k.count != countBefore || k.stamp + 1 != stamp || p.stampCounter != stamp) {
+        k.valid = false;
+        return;
+    }
+    k.count = countBefore + 1;
+    k.stamp = stamp;
+    // As ReadableIn, for the database the record was just put in.
+    const bool readable = k.db.kind == API_WindowType_3D ? db == kFloorPlan && InfoOf(made.elem.header.typeID).model
+                                                         : db == k.db;
+    if (readable)
+        ExtendByKeyPointsOf(k.box, k.any, made);
+}
+
+}  // namespace
+
+void ExtendByKeyPoints(API_Box& box, bool& any, const ElementRec& rec) { ExtendByKeyPointsOf(box, any, rec); }
+
+void PutNewElement(Project& p, const API_Element& e, const DbKey& db, std::uint32_t unId, MemoData* memo)
 {
     // The record is written first: its GUID's slot in the table, asked for
     // when the GUID was made, arrives meanwhile.
     RecPtr made(StoredRec::Make(e));
     made->db = db;
     made->unId = unId;
-    if (!IsEmpty(memo))
-        made->memo = std::move(memo);
+    if (memo != nullptr && !IsEmpty(*memo))
+        made->memo = std::move(*memo);
     const GS::Guid g = ToGS(e.header.guid);
     const GuidIndex::Spot spot = p.byGuid.Reserve(g);
     if (spot.rec != nullptr) {
@@ -1281,7 +1350,9 @@ void PutNewElement(Project& p, const API_Element& e, const DbKey& db, std::uint3
     if (!p.deletedGuids.empty())
         p.deletedGuids.erase(g);
     const std::uint64_t order = made->order;
+    const std::size_t countBefore = p.elements.size();
     ElementRec& slot = p.elements.Put(order, std::move(made));
+    KeepBox(p, slot, db, countBefore);
     p.byGuid.Fill(spot, &slot);
     p.IndexOf(e.header.typeID).Add(order, &slot);
     p.NoteFound(e.header.guid, &slot);
@@ -1297,6 +1368,7 @@ RecPtr RemoveElement(const API_Guid& guid)
     const ElementRec* rec = p.byGuid.Find(g);
     if (rec == nullptr)
         return nullptr;
+    p.keptBox.valid = false;
     p.IndexOf(rec->elem.header.typeID).Remove(rec->order);
     RecPtr taken = p.elements.Take(rec->order);
     p.byGuid.Erase(g);

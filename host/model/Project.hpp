@@ -618,6 +618,18 @@ struct Project {
     std::int32_t currentEngine = 1;
     // the zoom box of the visible window and the zoom-to-fit requests
     API_Box zoomBox{-10, -10, 10, 10};
+    // The box of the key points of one database's elements (what zoom to fit
+    // finds), kept while the only changes of the elements since it was found
+    // are new ones: it is good while the element count and stamp counter are
+    // those it was kept at. Any other change of a record drops it.
+    struct KeptBox {
+        bool valid = false;
+        DbKey db;
+        bool any = false;  // some element has a key point in `db`
+        API_Box box{};
+        std::size_t count = 0;
+        std::uint64_t stamp = 0;
+    } keptBox;
     // The floor plan's drawing scale 1:N: placed parts lay out their texts
     // (sized in millimetres on paper) for it. Whatever plots the plan sets it
     // to the plot's scale while it draws.
@@ -727,13 +739,18 @@ inline Project& TheProject()
 // database, the default attributes and tool defaults, no module data.
 void NewProject();
 
+// Extends `box` by the key points of an element (those zoom to fit takes);
+// `any` false: the box starts at the first of them.
+void ExtendByKeyPoints(API_Box& box, bool& any, const ElementRec& rec);
+
 // Inserts or replaces an element record at its order (undo restores use it).
 void PutElement(ElementRec&& rec);
 // Files a new element in `p` (the project, which the caller has at hand):
 // `e` (its header complete, its GUID new) at the next order, in the given
 // database, with this unique id and memo. The record is made once at its
-// span, straight from the element.
-void PutNewElement(Project& p, const API_Element& e, const DbKey& db, std::uint32_t unId, MemoData&& memo);
+// span, straight from the element. A null memo: the element has none (an
+// empty one is taken as none too); a memo is moved from.
+void PutNewElement(Project& p, const API_Element& e, const DbKey& db, std::uint32_t unId, MemoData* memo);
 inline void PutElement(const ElementRec& rec) { PutElement(ElementRec(rec)); }
 // Removes an element record; the guid is remembered as deleted.
 void EraseElement(const API_Guid& guid);

@@ -14,7 +14,7 @@ namespace Internal {
 bool gInStep = false;
 }  // namespace Internal
 
-void Journal::AddCreated(const API_Guid& guid, std::uint64_t order, std::uint64_t generation)
+void Journal::AddCreatedOther(const API_Guid& guid, std::uint64_t order, std::uint64_t generation)
 {
     if (tail_ == 0 || order != tailOrder_ + 1 || generation != tailGeneration_ ||
         (tail_ + 1 >= kRunFrom && !runs_.empty() && generation != generation_)) {

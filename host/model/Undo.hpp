@@ -57,7 +57,20 @@ public:
     }
     // A creation of an element under a GUID made for it just now, about to
     // be put at creation order `order` of project generation `generation`.
-    void AddCreated(const API_Guid& guid, std::uint64_t order, std::uint64_t generation);
+    void AddCreated(const API_Guid& guid, std::uint64_t order, std::uint64_t generation)
+    {
+        // The next element of a run that is growing: nearly every creation
+        // of an import, counted here.
+        if (tail_ >= kRunFrom && order == tailOrder_ + 1 && generation == tailGeneration_ &&
+            generation == generation_ && !runs_.empty()) {
+            ++tail_;
+            tailOrder_ = order;
+            ++runs_.back().count;
+            ++runTotal_;
+            return;
+        }
+        AddCreatedOther(guid, order, generation);
+    }
     // Appends a run of creations (orders first .. first + count - 1).
     void AddRun(std::uint64_t first, std::uint64_t count, std::uint64_t generation);
     // Whether a run holds the creation of the element of this order and generation.
@@ -140,6 +153,8 @@ private:
         std::vector<std::size_t> ends;
     };
     Made RunGuids() const;
+    // AddCreated of any other creation.
+    void AddCreatedOther(const API_Guid& guid, std::uint64_t order, std::uint64_t generation);
 
     static inline const std::shared_ptr<const ElementRec> kNone{};
     GS::Chunked<API_Guid> guids_;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -141,6 +142,62 @@ TEST_F(HostDbTest, CreationOutsideAnUndoStepIsRefusedAndRecorded)
     GS::Array<API_Guid> all;
     ACAPI_Element_GetElemList(API_ElemType_None, &all);
     EXPECT_TRUE(all.IsEmpty());
+}
+
+// An element given without a memo is made as one given an empty memo: the
+// same answer, the same stored record, no memo kept for it. The types that
+// read or complete a memo come between the others, so a memo one of them
+// filled in would show up in the next.
+TEST_F(HostDbTest, CreationWithoutAMemoAnswersAsWithAnEmptyOne)
+{
+    struct Case {
+        const char* name;
+        API_Element elem;
+    };
+    const auto make = [](API_ElemTypeID type, auto fill) {
+        API_Element e{};
+        e.header.typeID = type;
+        fill(e);
+        return e;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"hotspot", make(API_ElemType_Hotspot, [](API_Element& e) { e.hotspot.pos = {1, 2}; })},
+        {"text", make(API_ElemType_Text, [](API_Element& e) { e.text.loc = {3, 4}; })},
+        {"hotspot not finite", make(API_ElemType_Hotspot, [&](API_Element& e) { e.hotspot.pos = {nan, 2}; })},
+        {"line", make(API_ElemType_Line, [](API_Element& e) { e.line.endC = {5, 0}; })},
+        {"spline", make(API_ElemType_Spline, [](API_Element&) {})},
+        {"line of one point", make(API_ElemType_Line, [](API_Element& e) { e.line.endC = e.line.begC; })},
+        {"polyline", make(API_ElemType_PolyLine, [](API_Element& e) { e.polyLine.poly.nCoords = 3; })},
+        {"arc", make(API_ElemType_Arc, [](API_Element& e) {
+             e.arc.r = 2;
+             e.arc.ratio = 1;
+         })},
+        {"arc without radius", make(API_ElemType_Arc, [](API_Element& e) { e.arc.ratio = 1; })},
+        {"hotspot on an unknown layer", make(API_ElemType_Hotspot, [](API_Element& e) { e.header.layer = 99; })},
+        {"hotspot on an unknown story", make(API_ElemType_Hotspot, [](API_Element& e) { e.header.floorInd = 7; })},
+        {"group", make(API_ElemType_Group, [](API_Element&) {})},
+    };
+    for (const Case& c : cases) {
+        API_Element bare = c.elem, withEmpty = c.elem;
+        API_ElementMemo empty{};
+        const GSErrCode a = Step([&] { return ACAPI_Element_Create(&bare, nullptr); });
+        const GSErrCode b = Step([&] { return ACAPI_Element_Create(&withEmpty, &empty); });
+        ASSERT_EQ(a, b) << c.name;
+        if (a != NoError)
+            continue;
+        API_Element readBare = Read(bare.header.guid), readEmpty = Read(withEmpty.header.guid);
+        EXPECT_EQ(readBare.header.hasMemo, readEmpty.header.hasMemo) << c.name;
+        for (API_Element* r : {&readBare, &readEmpty}) {
+            r->header.guid = APINULLGuid;
+            r->header.modiStamp = 0;
+        }
+        EXPECT_EQ(std::memcmp(&readBare, &readEmpty, sizeof readBare), 0) << c.name;
+        const HostModel::ElementRec* rec = host->Project().Find(bare.header.guid);
+        ASSERT_NE(rec, nullptr) << c.name;
+        if (c.elem.header.typeID != API_ElemType_Text)
+            EXPECT_FALSE(rec->memo.Present()) << c.name;
+    }
 }
 
 TEST_F(HostDbTest, MaskedChangeAltersOnlyMarkedFieldsAndKeepsIdentity)

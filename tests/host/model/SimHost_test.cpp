@@ -136,3 +136,94 @@ TEST_F(HostDbTest, ZoomToFitCoversTheElementsOfTheCurrentDatabase)
 }
 
 }  // namespace
+
+namespace {
+
+API_Box Zoomed()
+{
+    EXPECT_EQ(ACAPI_Automate('ZOOM'), NoError);
+    API_Box box{};
+    EXPECT_EQ(ACAPI_Database('GZOM', &box), NoError);
+    return box;
+}
+
+API_Guid MadeHotspot(double x, double y)
+{
+    API_Element e{};
+    e.header.typeID = API_ElemType_Hotspot;
+    e.hotspot.pos = {x, y};
+    EXPECT_EQ(ACAPI_CallUndoableCommand("spot", [&] { return ACAPI_Element_Create(&e, nullptr); }), NoError);
+    return e.header.guid;
+}
+
+// The box the project keeps while elements are added answers zoom to fit at
+// once; every other change of the elements, and the changes undo makes, must
+// show in the next answer as a measure of all of them would.
+TEST_F(HostDbTest, ZoomToFitFollowsEveryChangeOfTheElements)
+{
+    const auto expectBox = [](const char* step, API_Box want) {
+        const API_Box got = Zoomed();
+        EXPECT_EQ(got.xMin, want.xMin) << step;
+        EXPECT_EQ(got.yMin, want.yMin) << step;
+        EXPECT_EQ(got.xMax, want.xMax) << step;
+        EXPECT_EQ(got.yMax, want.yMax) << step;
+    };
+    MadeHotspot(0, 0);
+    const API_Guid far = MadeHotspot(10, 5);
+    expectBox("two made", {0, 0, 10, 5});
+    const API_Guid left = MadeHotspot(-4, 2);
+    expectBox("one more made after a zoom", {-4, 0, 10, 5});
+
+    // As many elements as before, and one stamp more, as a creation alone makes.
+    ASSERT_EQ(ACAPI_CallUndoableCommand("delete", [&] { return ACAPI_Element_Delete(GS::Array<API_Guid>{far}); }),
+              NoError);
+    MadeHotspot(1, 1);
+    expectBox("the far one deleted, another made", {-4, 0, 1, 2});
+
+    API_Element moved = Read(left);
+    moved.hotspot.pos = {3, 3};
+    API_Element mask{};
+    API_ELEM_MASK_SET(mask, hotspot, pos);
+    ASSERT_EQ(ACAPI_CallUndoableCommand("move", [&] { return ACAPI_Element_Change(&moved, &mask, nullptr, 0, true); }),
+              NoError);
+    expectBox("moved", {0, 0, 3, 3});
+
+    // A command that moves it back, zooms and fails: its rollback changes no
+    // stamp and no count.
+    API_Element back = Read(left);
+    back.hotspot.pos = {-4, 2};
+    EXPECT_EQ(ACAPI_CallUndoableCommand("fails", [&] {
+                  if (GSErrCode err = ACAPI_Element_Change(&back, &mask, nullptr, 0, true))
+                      return err;
+                  expectBox("moved back in the command", {-4, 0, 1, 2});
+                  return APIERR_CANCEL;
+              }),
+              APIERR_CANCEL);
+    expectBox("the failed command rolled back", {0, 0, 3, 3});
+
+    ASSERT_EQ(host->Undo(), NoError);
+    expectBox("the move undone", {-4, 0, 1, 2});
+    ASSERT_EQ(host->Undo(), NoError);
+    expectBox("the last creation undone", {-4, 0, 0, 2});
+    ASSERT_EQ(host->Undo(), NoError);
+    expectBox("the deletion undone", {-4, 0, 10, 5});
+    ASSERT_EQ(host->Redo(), NoError);
+    expectBox("the deletion redone", {-4, 0, 0, 2});
+
+    // Made while another database is current: the floor plan's box is found again.
+    const API_WindowInfo ws = host->AddWorksheet("Survey", "W1");
+    API_WindowInfo db{};
+    db.typeID = ws.typeID;
+    db.databaseUnId = ws.databaseUnId;
+    ASSERT_EQ(ACAPI_Database('CDAT', &db), NoError);
+    expectBox("an empty worksheet keeps the last box", {-4, 0, 0, 2});
+    MadeHotspot(-20, -30);
+    expectBox("the worksheet's one element", {-20, -30, -20, -30});
+    db = {};
+    db.typeID = API_WindowType_FloorPlan;
+    ASSERT_EQ(ACAPI_Database('CDAT', &db), NoError);
+    MadeHotspot(2, 8);
+    expectBox("back in the floor plan", {-4, 0, 2, 8});
+}
+
+}  // namespace
