@@ -43,10 +43,10 @@ namespace {
 // finding a place for it among the blocks the command freed. A slab whose
 // blocks are all freed goes back, save one per size.
 //
-// The slabs are cut from regions that grow from one slab to 4 MiB, whose
+// The slabs are cut from regions that grow from one slab to 2 MiB, whose
 // pages are mapped in one request: a million records are hundreds of
 // megabytes, and a page fault for each of their pages cost more than writing
-// them. Regions of 2 MiB and more are mapped on their own on large pages,
+// them. Regions of 2 MiB are mapped on their own on large pages,
 // where a fault maps 2 MiB: mapped in one request or not, each small page
 // cost a fault of its own on a virtual machine. A small project stays within
 // regions of the C allocator. A region goes back once none of its slabs is
@@ -97,8 +97,11 @@ public:
 
 private:
     static constexpr std::size_t kSlab = std::size_t{1} << 16;
-    static constexpr std::uint32_t kLargestRegion = 64;  // slabs: 4 MiB
-    static constexpr std::uint32_t kMappedRegion = 32;   // slabs: 2 MiB, a large page
+    // A region is counted and mapped whole: the last one, part used, is what
+    // a project holds beyond its records, and a larger one held too much of a
+    // project of a hundred thousand points.
+    static constexpr std::uint32_t kLargestRegion = 32;  // slabs: 2 MiB, a large page
+    static constexpr std::uint32_t kMappedRegion = 32;
     struct Region {
         void* base = nullptr;
         std::uint32_t slabs = 0;
