@@ -1,7 +1,8 @@
 // Every heap byte, malloc's too (the host's handles, the mesh's memo and the
 // add-on's lists come from it): the C allocator's entry points are replaced by
 // ones that count and hand on to the C library's own, so both sides of a
-// benchmark hold everything they allocate. Include it in one benchmark
+// benchmark hold everything they allocate. The host's large blocks mapped
+// past the C allocator are counted as well. Include it in one benchmark
 // program's single translation unit only.
 #pragma once
 
@@ -82,5 +83,11 @@ int posix_memalign(void** out, std::size_t align, std::size_t n)
         return ENOMEM;
     *out = p;
     return 0;
+}
+// The host's blocks mapped on their own, past the C allocator (HostMemory::MapLarge).
+void HostMemoryMapped(std::ptrdiff_t bytes)
+{
+    AllHeap::gCurrent += static_cast<std::size_t>(bytes);
+    AllHeap::gPeak = std::max(AllHeap::gPeak, AllHeap::gCurrent);
 }
 }

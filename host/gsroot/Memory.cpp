@@ -1,4 +1,5 @@
 #include "host/gsroot/Memory.hpp"
+#include "host/gsroot/LargeBlock.hpp"
 
 #include "host/gsroot/Violations.hpp"
 #include "host/gsroot/Hooks.hpp"
@@ -14,6 +15,9 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
+
+// Defined by a program that measures its memory (see LargeBlock.hpp).
+extern "C" [[gnu::weak]] void HostMemoryMapped(std::ptrdiff_t bytes);
 
 namespace {
 
@@ -472,6 +476,123 @@ void PrepareForWrite(void* block, std::size_t bytes)
     (void)block;
     (void)bytes;
 #endif
+}
+
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+void CountMapped(std::ptrdiff_t bytes)
+{
+    if (HostMemoryMapped != nullptr)
+        HostMemoryMapped(bytes);
+}
+
+// The room of a block past its bytes is out of bounds for the address
+// checker, as the end of a block of the C allocator is: its marks stay with
+// the addresses, so a block moved or given back is cleared of them first.
+void MarkEnd(char* block, std::size_t bytes, std::size_t room)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_unpoison_memory_region(block, bytes);
+    __asan_poison_memory_region(block + bytes, room - bytes);
+#else
+    (void)block;
+    (void)bytes;
+    (void)room;
+#endif
+}
+
+void ClearMarks(char* block, std::size_t room)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_unpoison_memory_region(block, room);
+#else
+    (void)block;
+    (void)room;
+#endif
+}
+
+// Addresses for `room` bytes (whole large pages) from a large-page boundary:
+// a mapping a large page longer, cut to the boundary at both ends.
+char* ReserveLarge(std::size_t room)
+{
+    void* p = mmap(nullptr, room + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (at + kLargePage - 1) & ~std::uintptr_t{kLargePage - 1};
+    if (first > at)
+        munmap(p, first - at);
+    const std::uintptr_t end = at + room + kLargePage;
+    if (end > first + room)
+        munmap(reinterpret_cast<void*>(first + room), end - (first + room));
+    return reinterpret_cast<char*>(first);
+}
+
+// Maps the fresh pages [from, from + bytes), whole large pages, in one request.
+void MapLargePages(char* from, std::size_t bytes)
+{
+#if defined(MADV_HUGEPAGE)
+    (void)madvise(from, bytes, MADV_HUGEPAGE);
+#endif
+#if defined(MADV_POPULATE_WRITE)
+    (void)madvise(from, bytes, MADV_POPULATE_WRITE);
+#endif
+}
+
+}  // namespace
+
+std::size_t LargeRoom(std::size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
+
+void* MapLarge(std::size_t bytes)
+{
+    const std::size_t room = LargeRoom(bytes > 0 ? bytes : 1);
+    char* block = ReserveLarge(room);
+    if (block == nullptr)
+        return nullptr;
+    MapLargePages(block, room);
+    CountMapped(static_cast<std::ptrdiff_t>(room));
+    MarkEnd(block, bytes, room);
+    return block;
+}
+
+void* GrowLarge(void* block, std::size_t oldBytes, std::size_t bytes)
+{
+    const std::size_t old = LargeRoom(oldBytes > 0 ? oldBytes : 1);
+    const std::size_t room = LargeRoom(bytes > 0 ? bytes : 1);
+    char* at = static_cast<char*>(block);
+    if (room > old) {
+        void* grown = mremap(block, old, room, 0);
+        if (grown == MAP_FAILED) {
+            // Moved to a large-page boundary: the page tables move, the bytes stay put.
+            char* to = ReserveLarge(room);
+            if (to == nullptr)
+                return nullptr;
+            ClearMarks(at, old);
+            grown = mremap(block, old, room, MREMAP_MAYMOVE | MREMAP_FIXED, to);
+            if (grown == MAP_FAILED) {
+                munmap(to, room);
+                MarkEnd(at, oldBytes, old);
+                return nullptr;
+            }
+        }
+        at = static_cast<char*>(grown);
+        MapLargePages(at + old, room - old);
+        CountMapped(static_cast<std::ptrdiff_t>(room - old));
+    }
+    MarkEnd(at, bytes, std::max(room, old));
+    return at;
+}
+
+void UnmapLarge(void* block, std::size_t bytes) noexcept
+{
+    if (block == nullptr)
+        return;
+    const std::size_t room = LargeRoom(bytes > 0 ? bytes : 1);
+    ClearMarks(static_cast<char*>(block), room);
+    munmap(block, room);
+    CountMapped(-static_cast<std::ptrdiff_t>(room));
 }
 
 GSHandle NewHandleWith(const void* bytes, GSSize size) { return AllocateHandle(size, bytes, size); }

@@ -12,8 +12,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "host/gsroot/Guid.hpp"
+#include "host/gsroot/LargeBlock.hpp"
 #include "host/gsroot/Memory.hpp"
 
 namespace HostModel {
@@ -24,6 +26,32 @@ const void* GuidBytesOf(const ElementRec* rec);
 
 class GuidIndex {
 public:
+    GuidIndex() = default;
+    // A table of `mappedFrom` slots or more (a power of two) is mapped on
+    // its own; the default suits a project.
+    explicit GuidIndex(std::size_t mappedFrom) : mappedFrom_(mappedFrom) {}
+    GuidIndex(const GuidIndex&) = delete;
+    GuidIndex& operator=(const GuidIndex&) = delete;
+    GuidIndex(GuidIndex&& o) noexcept
+        : slots_(std::exchange(o.slots_, nullptr)),
+          mask_(std::exchange(o.mask_, 0)),
+          size_(std::exchange(o.size_, 0)),
+          mappedFrom_(o.mappedFrom_)
+    {
+    }
+    GuidIndex& operator=(GuidIndex&& o) noexcept
+    {
+        if (this != &o) {
+            clear();
+            slots_ = std::exchange(o.slots_, nullptr);
+            mask_ = std::exchange(o.mask_, 0);
+            size_ = std::exchange(o.size_, 0);
+            mappedFrom_ = o.mappedFrom_;
+        }
+        return *this;
+    }
+    ~GuidIndex() { clear(); }
+
     ElementRec* Find(const GS::Guid& guid) const
     {
         if (size_ == 0)
@@ -134,7 +162,8 @@ public:
 
     void clear()
     {
-        slots_.reset();
+        FreeSlots(slots_, Capacity());
+        slots_ = nullptr;
         mask_ = 0;
         size_ = 0;
     }
@@ -165,17 +194,50 @@ private:
         return std::memcmp(GuidBytesOf(rec), &guid, sizeof guid) == 0;
     }
     std::size_t Capacity() const { return slots_ != nullptr ? mask_ + 1 : 0; }
-    // The slots are the C allocator's, so that the table grows with realloc.
-    struct Free {
-        void operator()(Slot* s) const { std::free(s); }
-    };
-    using Slots = std::unique_ptr<Slot[], Free>;
-    static Slots NewSlots(std::size_t capacity)
+    // A table of this many slots or more is mapped on its own, on large
+    // pages, and grows by adding pages to its end (HostMemory::GrowLarge): a
+    // million GUIDs take tens of megabytes, which the C allocator copied
+    // onto fresh small pages at each doubling, a page fault per 4 KiB. A
+    // smaller table is the C allocator's. 2^19 slots are 6 MiB, whole large
+    // pages, as is every doubling of it.
+    static constexpr std::size_t kMappedSlots = std::size_t{1} << 19;
+    bool Mapped(std::size_t capacity) const { return capacity >= mappedFrom_; }
+    void FreeSlots(Slot* s, std::size_t capacity) const noexcept
     {
-        Slot* s = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
-        if (s == nullptr)
+        if (Mapped(capacity))
+            HostMemory::UnmapLarge(s, capacity * sizeof(Slot));
+        else
+            std::free(s);
+    }
+    // The old slots in the first half of a table twice their number, the
+    // second half zero; the old table is gone. Throws when memory runs out,
+    // the table then as it was.
+    Slot* Doubled(Slot* old, std::size_t oldCapacity) const
+    {
+        const std::size_t bytes = oldCapacity * sizeof(Slot);
+        if (Mapped(oldCapacity)) {
+            void* grown = HostMemory::GrowLarge(old, bytes, 2 * bytes);
+            if (grown == nullptr)
+                throw std::bad_alloc();
+            return static_cast<Slot*>(grown);
+        }
+        if (Mapped(2 * oldCapacity)) {
+            void* grown = HostMemory::MapLarge(2 * bytes);
+            if (grown == nullptr)
+                throw std::bad_alloc();
+            std::memcpy(grown, static_cast<const void*>(old), bytes);
+            std::free(old);
+            return static_cast<Slot*>(grown);
+        }
+        void* grown = std::realloc(old, 2 * bytes);
+        if (grown == nullptr)
             throw std::bad_alloc();
-        return Slots(s);
+        // The new half's pages are mapped in one request, not one fault at a
+        // time as it is cleared.
+        char* added = static_cast<char*>(grown) + bytes;
+        HostMemory::PrepareForWrite(added, bytes);
+        std::memset(added, 0, bytes);
+        return static_cast<Slot*>(grown);
     }
     // A slot moved into the table as it grows: the first free one from its
     // home.
@@ -195,21 +257,15 @@ private:
     {
         const std::size_t oldCapacity = Capacity();
         if (oldCapacity == 0) {
-            slots_ = NewSlots(64);
+            slots_ = static_cast<Slot*>(Mapped(64) ? HostMemory::MapLarge(64 * sizeof(Slot))
+                                                   : std::calloc(64, sizeof(Slot)));
+            if (slots_ == nullptr)
+                throw std::bad_alloc();
             mask_ = 63;
             return;
         }
         const std::size_t capacity = oldCapacity * 2;
-        void* grown = std::realloc(slots_.get(), capacity * sizeof(Slot));
-        if (grown == nullptr)
-            throw std::bad_alloc();  // the table is as it was
-        (void)slots_.release();
-        slots_.reset(static_cast<Slot*>(grown));
-        // The new half's pages are mapped in one request, not one fault at a
-        // time as it is cleared.
-        Slot* added = slots_.get() + oldCapacity;
-        HostMemory::PrepareForWrite(added, oldCapacity * sizeof(Slot));
-        std::memset(static_cast<void*>(added), 0, oldCapacity * sizeof(Slot));
+        slots_ = Doubled(slots_, oldCapacity);
         mask_ = capacity - 1;
         // Every GUID is taken out and put back from its new home, which is its
         // old one or that plus the old size. The run that wraps past the old
@@ -238,9 +294,10 @@ private:
             Place(setAside[k]);
     }
 
-    Slots slots_;
+    Slot* slots_ = nullptr;
     std::size_t mask_ = 0;
     std::size_t size_ = 0;
+    std::size_t mappedFrom_ = kMappedSlots;
 };
 
 }  // namespace HostModel

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "host/gsroot/LargeBlock.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/model/ElementTypes.hpp"
 #include "host/model/Notifications.hpp"
@@ -41,10 +43,14 @@ namespace {
 // finding a place for it among the blocks the command freed. A slab whose
 // blocks are all freed goes back, save one per size.
 //
-// The slabs are cut from regions that grow from one slab to 512 KiB, whose
+// The slabs are cut from regions that grow from one slab to 2 MiB, whose
 // pages are mapped in one request: a million records are hundreds of
 // megabytes, and a page fault for each of their pages cost more than writing
-// them. A region goes back once none of its slabs is in use.
+// them. Regions of 2 MiB are mapped on their own on large pages,
+// where a fault maps 2 MiB: mapped in one request or not, each small page
+// cost a fault of its own on a virtual machine. A small project stays within
+// regions of the C allocator. A region goes back once none of its slabs is
+// in use.
 constexpr std::size_t kLargest = sizeof(ElementRec);
 
 class RecordPool {
@@ -91,7 +97,11 @@ public:
 
 private:
     static constexpr std::size_t kSlab = std::size_t{1} << 16;
-    static constexpr std::uint32_t kLargestRegion = 8;  // slabs: 512 KiB
+    // A region is counted and mapped whole: the last one, part used, is what
+    // a project holds beyond its records, and a larger one held too much of a
+    // project of a hundred thousand points.
+    static constexpr std::uint32_t kLargestRegion = 32;  // slabs: 2 MiB, a large page
+    static constexpr std::uint32_t kMappedRegion = 32;
     struct Region {
         void* base = nullptr;
         std::uint32_t slabs = 0;
@@ -138,9 +148,16 @@ private:
         const std::uint32_t slabs = std::min(kLargestRegion, nextSlabs_);
         nextSlabs_ = std::min(kLargestRegion, 2 * slabs);
         const std::size_t bytes = slabs * kSlab;
-        void* base = ::operator new(bytes, std::align_val_t{kSlab});
-        HostMemory::PrepareForWrite(base, bytes);
-        region_ = new Region{base, slabs, 0, 0};
+        auto r = std::make_unique<Region>(Region{nullptr, slabs, 0, 0});
+        if (slabs >= kMappedRegion) {
+            r->base = HostMemory::MapLarge(bytes);
+            if (r->base == nullptr)
+                throw std::bad_alloc();
+        } else {
+            r->base = ::operator new(bytes, std::align_val_t{kSlab});
+            HostMemory::PrepareForWrite(r->base, bytes);
+        }
+        region_ = r.release();
     }
     // An empty slab: kept for any size until its region is empty.
     void GiveSlab(Slab* s)
@@ -153,7 +170,10 @@ private:
             Unlink(unused_, reinterpret_cast<Slab*>(static_cast<char*>(r->base) + i * kSlab));
         if (r == region_)
             region_ = nullptr;
-        ::operator delete(r->base, std::align_val_t{kSlab});
+        if (r->slabs >= kMappedRegion)
+            HostMemory::UnmapLarge(r->base, r->slabs * kSlab);
+        else
+            ::operator delete(r->base, std::align_val_t{kSlab});
         delete r;
     }
     static void Link(Slab*& head, Slab* s)
@@ -189,7 +209,31 @@ RecordPool& Pool()
     return *pool;
 }
 
+constexpr std::size_t kRunPiece = 512;
+static_assert(kRunPiece <= kLargest && kRunPiece % 8 == 0);
+
 }  // namespace
+
+void* TakeRunPiece(std::size_t bytes)
+{
+#if LANTOVA_RECORD_POOL
+    if (bytes == kRunPiece)
+        return Pool().Take(bytes);
+#endif
+    return ::operator new(bytes);
+}
+
+void GiveRunPiece(void* piece, std::size_t bytes) noexcept
+{
+#if LANTOVA_RECORD_POOL
+    if (bytes == kRunPiece) {
+        Pool().Give(piece);
+        return;
+    }
+#endif
+    (void)bytes;
+    ::operator delete(piece);
+}
 
 
 namespace {

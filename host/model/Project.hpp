@@ -337,9 +337,33 @@ std::shared_ptr<const ElementRec> ShareStored(const ElementRec& rec);
 // loop that removes records must not start another listing inside it.
 // Records never move, so pointers to them (the GUID table, the type indexes)
 // stay valid until the record is removed or replaced.
+// Memory for the pieces of an element list's run: those of 512 bytes come
+// from the records' pool, on the large pages a large project's records take
+// (a million elements' entries are tens of thousands of such pieces, each a
+// page fault of its own on the C allocator's fresh small pages), the rest
+// from the heap.
+void* TakeRunPiece(std::size_t bytes);
+void GiveRunPiece(void* piece, std::size_t bytes) noexcept;
+template <class T>
+struct RunAllocator {
+    using value_type = T;
+    RunAllocator() = default;
+    template <class U>
+    RunAllocator(const RunAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(TakeRunPiece(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { GiveRunPiece(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const RunAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 class ElementList {
     using Entry = std::uintptr_t;  // a record it owns, or a gap: order * 2 + 1
-    using Run = std::deque<Entry>;
+    using Run = std::deque<Entry, RunAllocator<Entry>>;
     static ElementRec* RecOf(Entry e) { return (e & 1) != 0 ? nullptr : reinterpret_cast<ElementRec*>(e); }
     static std::uint64_t OrderOf(Entry e);
     static Entry GapOf(std::uint64_t order) { return static_cast<Entry>(order << 1 | 1); }

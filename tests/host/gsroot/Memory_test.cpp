@@ -1,12 +1,23 @@
 #include "host/gsroot/Memory.hpp"
+#include "host/gsroot/LargeBlock.hpp"
 #include "host/gsroot/Violations.hpp"
 #include "host/gsroot/Hooks.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <vector>
+#include <sys/mman.h>
+
+// The bytes the host maps past the C allocator, as a program measuring its
+// memory learns of them.
+namespace {
+std::ptrdiff_t gMapped = 0;
+}
+extern "C" void HostMemoryMapped(std::ptrdiff_t bytes) { gMapped += bytes; }
 
 namespace {
 
@@ -213,3 +224,84 @@ TEST_F(MemoryTest, RecycledHandlesNeverAnswerForALiveOne)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+void Fill(unsigned char* at, std::size_t bytes, unsigned seed)
+{
+    for (std::size_t i = 0; i < bytes; i += 4093)
+        at[i] = static_cast<unsigned char>(seed + i / 4093);
+    at[bytes - 1] = static_cast<unsigned char>(seed ^ 0x5A);
+}
+
+::testing::AssertionResult Holds(const unsigned char* at, std::size_t bytes, unsigned seed)
+{
+    for (std::size_t i = 0; i < bytes; i += 4093)
+        if (at[i] != static_cast<unsigned char>(seed + i / 4093))
+            return ::testing::AssertionFailure() << "byte " << i << " changed";
+    if (at[bytes - 1] != static_cast<unsigned char>(seed ^ 0x5A))
+        return ::testing::AssertionFailure() << "last byte changed";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Zeros(const unsigned char* at, std::size_t bytes)
+{
+    for (std::size_t i = 0; i < bytes; i += 512)
+        if (at[i] != 0)
+            return ::testing::AssertionFailure() << "byte " << i << " is not zero";
+    if (bytes > 0 && at[bytes - 1] != 0)
+        return ::testing::AssertionFailure() << "last byte is not zero";
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Blocks mapped past the C allocator start on a large-page boundary, read as
+// zeros, and keep their bytes as they grow: within their room, in place, and
+// moved when the addresses after them are taken (then the pages move, not a
+// copy of them). The bytes mapped are reported as they come and go.
+TEST(LargeBlockTest, StartOnALargePageAndKeepTheirBytesAsTheyGrow)
+{
+    struct Case {
+        const char* what;
+        std::size_t first, grown;
+        bool blocked;  // the addresses just past the block's room are taken
+    };
+    const Case cases[] = {
+        {"within its room", 3 * kMiB, 3 * kMiB + kMiB / 2, false},
+        {"free addresses after it", 6 * kMiB, 12 * kMiB, false},
+        {"taken addresses after it", 6 * kMiB, 12 * kMiB, true},
+        {"from less than a large page", 100, 5 * kMiB, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::ptrdiff_t mappedBefore = gMapped;
+        auto* block = static_cast<unsigned char*>(HostMemory::MapLarge(c.first));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % (2 * kMiB), 0u);
+        EXPECT_EQ(gMapped - mappedBefore, static_cast<std::ptrdiff_t>(HostMemory::LargeRoom(c.first)));
+        EXPECT_TRUE(Zeros(block, c.first));
+        Fill(block, c.first, 7);
+
+        void* blocker = MAP_FAILED;
+        const std::size_t room = HostMemory::LargeRoom(c.first);
+        if (c.blocked)
+            blocker = mmap(block + room, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        auto* grown = static_cast<unsigned char*>(HostMemory::GrowLarge(block, c.first, c.grown));
+        ASSERT_NE(grown, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(grown) % (2 * kMiB), 0u);
+        if (blocker == block + room)
+            EXPECT_NE(grown, block) << "grown over a mapping in the way";
+        EXPECT_TRUE(Holds(grown, c.first, 7));
+        EXPECT_TRUE(Zeros(grown + c.first, c.grown - c.first));
+        EXPECT_EQ(gMapped - mappedBefore, static_cast<std::ptrdiff_t>(HostMemory::LargeRoom(c.grown)));
+        Fill(grown, c.grown, 9);
+        EXPECT_TRUE(Holds(grown, c.grown, 9));
+        HostMemory::UnmapLarge(grown, c.grown);
+        EXPECT_EQ(gMapped, mappedBefore);
+        if (blocker != MAP_FAILED)
+            munmap(blocker, 4096);
+    }
+}

@@ -84,8 +84,14 @@ TEST(GuidIndexTest, AgreesWithAPlainMapThroughPutsAndErases)
 // A table doubled many times where it is, with GUIDs taken out between the
 // doublings: after each doubling every GUID filed is found and none taken
 // out is, on keys that crowd a few homes (long runs, some wrapping past the
-// end at the moment the table grows) and on random ones.
-TEST(GuidIndexTest, FindsEveryGuidAfterEachDoubling)
+// end at the moment the table grows) and on random ones. The table is the C
+// allocator's throughout, mapped on its own from its first slots, or moved
+// there from the C allocator's part way.
+class GuidIndexDoublingTest : public ::testing::TestWithParam<std::size_t> {};
+
+INSTANTIATE_TEST_SUITE_P(MappedFrom, GuidIndexDoublingTest, ::testing::Values(std::size_t{0}, 16, 1024));
+
+TEST_P(GuidIndexDoublingTest, FindsEveryGuidAfterEachDoubling)
 {
     std::mt19937_64 rng(23);
     constexpr std::size_t kKeys = 40000;
@@ -95,7 +101,7 @@ TEST(GuidIndexTest, FindsEveryGuidAfterEachDoubling)
     std::vector<ElementRec> recs(kKeys);
     for (std::size_t i = 0; i < kKeys; ++i)
         recs[i].elem.header.guid = HostModel::ToAPI(keys[i]);
-    GuidIndex index;
+    GuidIndex index = GetParam() != 0 ? GuidIndex(GetParam()) : GuidIndex();
     std::vector<bool> filed(kKeys, false);
     std::size_t checks = 0;
     const auto check = [&] {
@@ -129,6 +135,12 @@ TEST(GuidIndexTest, FindsEveryGuidAfterEachDoubling)
     }
     check();
     EXPECT_GE(checks, 8u);
+    // Moved whole into another index and emptied there.
+    GuidIndex moved;
+    moved = std::move(index);
+    EXPECT_EQ(moved.Find(keys[kKeys - 1]), &recs[kKeys - 1]);
+    moved.clear();
+    EXPECT_EQ(moved.Find(keys[kKeys - 1]), nullptr);
 }
 
 // The element store through puts at the end, puts back into gaps and before
