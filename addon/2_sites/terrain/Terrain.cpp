@@ -192,9 +192,12 @@ OutlineIndex::Edge OutlineIndex::MakeEdge(const API_Coord3D& a, const API_Coord3
 int OutlineIndex::Where(double x, double y, bool boxes) const
 {
     if (boxes && !cells_.empty()) {
-        const long c = Column(x), r = Row(y);
-        if (c >= 0 && r >= 0) {
-            const signed char cell = cells_[static_cast<std::size_t>(r * columns_ + c)];
+        // Column(x) and Row(y), spelled out: every point of a large site
+        // asks, and most are answered by their cell alone.
+        const double c = std::floor((x - gx0_) * perW_), r = std::floor((y - gy0_) * perH_);
+        if (c >= 0 && c < static_cast<double>(columns_) && r >= 0 && r < static_cast<double>(rows_)) {
+            const signed char cell =
+                cells_[static_cast<std::size_t>(static_cast<long>(r) * columns_ + static_cast<long>(c))];
             if (cell != 0)
                 return cell;
         }
@@ -260,7 +263,7 @@ std::uint32_t PointMatcher<P>::Tag(std::int64_t cx, std::int64_t cy)
 }
 
 template <class P>
-std::size_t PointMatcher<P>::Bucket(std::int64_t cx, std::int64_t cy) const
+[[gnu::always_inline]] inline std::size_t PointMatcher<P>::Bucket(std::int64_t cx, std::int64_t cy) const
 {
     const std::int64_t bx = cx >> blockBits_, by = cy >> blockBits_;
     if (columns_ > 0) {
@@ -537,6 +540,13 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
                 vertexCells.emplace_back(CellKey(cx + dx, cy + dy), i);
     }
     std::sort(vertexCells.begin(), vertexCells.end());
+    // Which cells hold a vertex, by a bit per hashed cell: the many points
+    // of a large site away from the outline's vertices skip the search.
+    constexpr std::uint64_t kVertexBits = 1 << 16;
+    std::vector<std::uint64_t> vertexBits(kVertexBits / 64, 0);
+    auto bitOf = [](std::uint64_t key) { return (key * 0xD6E8FEB86659FD93ull) >> 48; };
+    for (const auto& [key, vertex] : vertexCells)
+        vertexBits[bitOf(key) / 64] |= std::uint64_t{1} << (bitOf(key) % 64);
     const TerrainDetail::OutlineIndex index(outlineCoords, contourEnds);
     std::size_t inside = 0;
     int value = 0;
@@ -548,8 +558,8 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
             ACAPI_Interface('SPRV', &value);
         const double x = sp.x, y = sp.y;
         long vertex = -1;
-        if (n > 1) {
-            const std::uint64_t key = CellKey(CellOf(x, cell), CellOf(y, cell));
+        const std::uint64_t key = n > 1 ? CellKey(CellOf(x, cell), CellOf(y, cell)) : 0;
+        if (n > 1 && (vertexBits[bitOf(key) / 64] >> (bitOf(key) % 64) & 1) != 0) {
             auto it = std::lower_bound(vertexCells.begin(), vertexCells.end(), std::make_pair(key, long{-1}));
             // In index order within the cell: the first unflagged one at the point wins.
             for (; it != vertexCells.end() && it->first == key; ++it) {
