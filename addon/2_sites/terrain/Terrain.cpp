@@ -737,9 +737,13 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
         const API_Coord3D end = EndPoint(segments[i].end), next = EndPoint(segments[i + 1].start);
         return SamePlan(end.x, end.y, next.x, next.y);
     };
+    // Whether each break line goes on in the next, asked once for the
+    // counts and the lists both.
+    std::vector<bool> joined(static_cast<std::size_t>(m), false);
     long levelCoords = 0, levelLines = 0;
     for (long i = 0; i < m; ++i) {
-        if (continues(i)) {
+        joined[static_cast<std::size_t>(i)] = continues(i);
+        if (joined[static_cast<std::size_t>(i)]) {
             levelCoords += 1;
         } else {
             levelCoords += 2;
@@ -798,7 +802,7 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
     };
     for (long i = 0; i < m; ++i) {
         put(EndPoint(segments[i].start));
-        if (!continues(i)) {
+        if (!joined[static_cast<std::size_t>(i)]) {
             put(EndPoint(segments[i].end));
             (*memo.meshLevelEnds)[++e] = static_cast<std::int32_t>(k);
         }
@@ -813,6 +817,7 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
     std::vector<PointLevel>().swap(innerPoints);
     std::vector<SegmentEnds>().swap(segments);
     std::vector<bool>().swap(pointUsed);
+    std::vector<bool>().swap(joined);
     mesh.mesh.levelLines.nCoords = static_cast<std::int32_t>(levelCoords);
     mesh.mesh.levelLines.nSubLines = static_cast<std::int32_t>(levelLines);
     mesh.mesh.skirtLevel = 1.0 - lowest;
