@@ -142,49 +142,124 @@ VF_String ReadText(char const* bytes, std::size_t size, Field f)
 
 // How a field's text reads as a number: a plain decimal (an optional minus,
 // digits, and optionally a point and more digits, nothing else) short
-// enough to read at once, another plain decimal, or anything else.
-enum class Decimal { Short, Plain, Other };
+// enough to read at once, one of up to 19 significant digits that reads
+// exactly by integer division, another plain decimal, or anything else.
+enum class Decimal { Short, Long, Plain, Other };
 
-// One pass over the text. A plain decimal of at most 15 significant digits
+// The text's shape first, then its digits. A plain decimal of at most 15 significant digits
 // and 22 after the point is Short, its value in `value`: its digits and the
 // power of ten are both exact doubles, so one division rounds as the full
-// conversion does.
-Decimal ReadDecimal(char const* text, std::size_t n, double& value)
+// conversion does. One of at most 19 significant digits and 19 after the
+// point is Long: its digits (exact in 64 bits) in `digits`, its count after
+// the point in `after`, its sign in `negative`.
+Decimal ReadDecimal(char const* text, std::size_t n, double& value, std::uint64_t& digits, int& after,
+                    bool& negative)
 {
     static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const bool negative = text[0] == '-';
-    std::size_t i = negative ? 1 : 0;
-    std::uint64_t digits = 0;
-    int significant = 0, after = 0;
-    const std::size_t intStart = i;
-    // Digits past the fifteenth are counted, not taken: a long level (most
-    // a writer of shortest texts stores) costs the scan alone.
-    auto take = [&](char c) {
-        if (significant <= 15) {
-            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-            significant += digits != 0;
-        } else {
-            ++significant;
+    negative = text[0] == '-';
+    // Digits, then optionally a point and digits to the end, taken as they
+    // are read: leading zeros add nothing, and the value is of use only when
+    // there are at most 19 significant digits, which fit 64 bits.
+    digits = 0;
+    auto digitsFrom = [&](std::size_t i) {
+        for (; i < n; ++i) {
+            const unsigned d = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+            if (d > 9)
+                break;
+            digits = digits * 10 + d;
         }
+        return i;
     };
-    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
-        take(text[i]);
-    if (i == intStart)
+    const std::size_t intStart = negative ? 1 : 0;
+    const std::size_t intEnd = digitsFrom(intStart);
+    if (intEnd == intStart)
         return Decimal::Other;
-    if (i < n) {
-        if (text[i] != '.' || ++i == n)
+    std::size_t fracStart = intEnd, fracEnd = intEnd;
+    if (intEnd < n) {
+        if (text[intEnd] != '.' || intEnd + 1 == n)
             return Decimal::Other;
-        for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, ++after)
-            take(text[i]);
-        if (i != n)
+        fracStart = intEnd + 1;
+        fracEnd = digitsFrom(fracStart);
+        if (fracEnd != n)
             return Decimal::Other;
     }
-    if (significant > 15 || after > 22)
-        return Decimal::Plain;
-    const double v = static_cast<double>(digits) / kPow10[after];
-    value = negative ? -v : v;
-    return Decimal::Short;
+    after = static_cast<int>(fracEnd - fracStart);
+    std::size_t significant = (intEnd - intStart) + (fracEnd - fracStart);
+    if (significant > 15) {
+        // Leading zeros are no significant digits: counted from the first
+        // digit that is not zero, across the point.
+        std::size_t first = intStart;
+        while (first < intEnd && text[first] == '0')
+            ++first;
+        if (first == intEnd) {
+            first = fracStart;
+            while (first < fracEnd && text[first] == '0')
+                ++first;
+        }
+        significant = first < intEnd ? (intEnd - first) + (fracEnd - fracStart) : fracEnd - first;
+        if (significant > 19)
+            return Decimal::Plain;
+    }
+    if (significant <= 15 && after <= 22) {
+        const double v = static_cast<double>(digits) / kPow10[after];
+        value = negative ? -v : v;
+        return Decimal::Short;
+    }
+    return significant <= 19 && after <= 19 ? Decimal::Long : Decimal::Plain;
+}
+
+// digits / 10^after, correctly rounded (to nearest, ties to even), as the
+// general reader gives it: the quotient is taken in integers to 55 or 56
+// bits with its remainder, so the rounding to 53 bits sees every bit below.
+// `digits` is not zero and has at most 19 decimal digits, `after` <= 19:
+// the numerator (digits shifted by at most 118 bits, 55 + 64 bits wide) and
+// the divisor (10^19 shifted by at most 8) fit 128 bits, and the value is a
+// normal double far from the ends of the range.
+double ExactQuotient(std::uint64_t digits, int after)
+{
+    __extension__ typedef unsigned __int128 U128;
+    static constexpr std::uint64_t kPow10[20] = {1ull,
+                                                 10ull,
+                                                 100ull,
+                                                 1000ull,
+                                                 10000ull,
+                                                 100000ull,
+                                                 1000000ull,
+                                                 10000000ull,
+                                                 100000000ull,
+                                                 1000000000ull,
+                                                 10000000000ull,
+                                                 100000000000ull,
+                                                 1000000000000ull,
+                                                 10000000000000ull,
+                                                 100000000000000ull,
+                                                 1000000000000000ull,
+                                                 10000000000000000ull,
+                                                 100000000000000000ull,
+                                                 1000000000000000000ull,
+                                                 10000000000000000000ull};
+    const std::uint64_t divisor = kPow10[after];
+    const int digitBits = 64 - __builtin_clzll(digits);
+    const int divisorBits = 64 - __builtin_clzll(divisor);
+    // The quotient of digits * 2^shift by the divisor lies in [2^54, 2^56).
+    const int shift = 55 - digitBits + divisorBits;
+    const U128 num = shift >= 0 ? static_cast<U128>(digits) << shift : static_cast<U128>(digits);
+    const U128 den = shift >= 0 ? static_cast<U128>(divisor) : static_cast<U128>(divisor) << -shift;
+    const U128 quotient = num / den;
+    const bool sticky = num % den != 0;
+    const auto q = static_cast<std::uint64_t>(quotient);
+    const int extra = (64 - __builtin_clzll(q)) - 53;  // 2 or 3 bits below the 53
+    std::uint64_t mantissa = q >> extra;
+    const std::uint64_t below = q & ((std::uint64_t{1} << extra) - 1), half = std::uint64_t{1} << (extra - 1);
+    if (below > half || (below == half && (sticky || (mantissa & 1) != 0)))
+        ++mantissa;  // 2^53 at most: still exact
+    // value = mantissa * 2^(extra - shift), the power of two exact.
+    const int exponent = extra - shift;
+    const std::uint64_t powBits = static_cast<std::uint64_t>(1023 + exponent) << 52;
+    double pow2;
+    std::memcpy(&pow2, &powBits, sizeof pow2);
+    return static_cast<double>(mantissa) * pow2;
 }
 
 double ReadNumber(char const* bytes, std::size_t size, Field f)
@@ -194,12 +269,20 @@ double ReadNumber(char const* bytes, std::size_t size, Field f)
     // The texts this add-on writes are mostly plain decimals (levels by the
     // hundred thousand): read straight from the record, the correctly
     // rounded value the general reader gives too; a short one (a surveyed
-    // level of a few decimals) by one division. Anything else goes the
-    // general way, from a terminated copy.
+    // level of a few decimals) by one division, a long one (the shortest
+    // text of any level, up to 17 digits) by one integer division. Anything
+    // else goes the general way, from a terminated copy.
     double value = 0;
-    const Decimal form = n > 0 ? ReadDecimal(bytes + f.offset, n, value) : Decimal::Other;
+    std::uint64_t digits = 0;
+    int after = 0;
+    bool negative = false;
+    const Decimal form = n > 0 ? ReadDecimal(bytes + f.offset, n, value, digits, after, negative) : Decimal::Other;
     if (form == Decimal::Short)
         return value;
+    if (form == Decimal::Long) {
+        const double v = ExactQuotient(digits, after);
+        return negative ? -v : v;
+    }
     if (form == Decimal::Plain) {
         const auto [end, error] = std::from_chars(bytes + f.offset, bytes + f.offset + n, value);
         if (error == std::errc() && end == bytes + f.offset + n)

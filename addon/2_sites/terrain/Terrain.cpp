@@ -192,9 +192,12 @@ OutlineIndex::Edge OutlineIndex::MakeEdge(const API_Coord3D& a, const API_Coord3
 int OutlineIndex::Where(double x, double y, bool boxes) const
 {
     if (boxes && !cells_.empty()) {
-        const long c = Column(x), r = Row(y);
-        if (c >= 0 && r >= 0) {
-            const signed char cell = cells_[static_cast<std::size_t>(r * columns_ + c)];
+        // Column(x) and Row(y), spelled out: every point of a large site
+        // asks, and most are answered by their cell alone.
+        const double c = std::floor((x - gx0_) * perW_), r = std::floor((y - gy0_) * perH_);
+        if (c >= 0 && c < static_cast<double>(columns_) && r >= 0 && r < static_cast<double>(rows_)) {
+            const signed char cell =
+                cells_[static_cast<std::size_t>(static_cast<long>(r) * columns_ + static_cast<long>(c))];
             if (cell != 0)
                 return cell;
         }
@@ -260,7 +263,7 @@ std::uint32_t PointMatcher<P>::Tag(std::int64_t cx, std::int64_t cy)
 }
 
 template <class P>
-std::size_t PointMatcher<P>::Bucket(std::int64_t cx, std::int64_t cy) const
+[[gnu::always_inline]] inline std::size_t PointMatcher<P>::Bucket(std::int64_t cx, std::int64_t cy) const
 {
     const std::int64_t bx = cx >> blockBits_, by = cy >> blockBits_;
     if (columns_ > 0) {
@@ -537,6 +540,13 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
                 vertexCells.emplace_back(CellKey(cx + dx, cy + dy), i);
     }
     std::sort(vertexCells.begin(), vertexCells.end());
+    // Which cells hold a vertex, by a bit per hashed cell: the many points
+    // of a large site away from the outline's vertices skip the search.
+    constexpr std::uint64_t kVertexBits = 1 << 16;
+    std::vector<std::uint64_t> vertexBits(kVertexBits / 64, 0);
+    auto bitOf = [](std::uint64_t key) { return (key * 0xD6E8FEB86659FD93ull) >> 48; };
+    for (const auto& [key, vertex] : vertexCells)
+        vertexBits[bitOf(key) / 64] |= std::uint64_t{1} << (bitOf(key) % 64);
     const TerrainDetail::OutlineIndex index(outlineCoords, contourEnds);
     std::size_t inside = 0;
     int value = 0;
@@ -548,8 +558,8 @@ bool TerrainCls::CosInsideOutline(bool& someVertexFree)
             ACAPI_Interface('SPRV', &value);
         const double x = sp.x, y = sp.y;
         long vertex = -1;
-        if (n > 1) {
-            const std::uint64_t key = CellKey(CellOf(x, cell), CellOf(y, cell));
+        const std::uint64_t key = n > 1 ? CellKey(CellOf(x, cell), CellOf(y, cell)) : 0;
+        if (n > 1 && (vertexBits[bitOf(key) / 64] >> (bitOf(key) % 64) & 1) != 0) {
             auto it = std::lower_bound(vertexCells.begin(), vertexCells.end(), std::make_pair(key, long{-1}));
             // In index order within the cell: the first unflagged one at the point wins.
             for (; it != vertexCells.end() && it->first == key; ++it) {
@@ -727,9 +737,13 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
         const API_Coord3D end = EndPoint(segments[i].end), next = EndPoint(segments[i + 1].start);
         return SamePlan(end.x, end.y, next.x, next.y);
     };
+    // Whether each break line goes on in the next, asked once for the
+    // counts and the lists both.
+    std::vector<bool> joined(static_cast<std::size_t>(m), false);
     long levelCoords = 0, levelLines = 0;
     for (long i = 0; i < m; ++i) {
-        if (continues(i)) {
+        joined[static_cast<std::size_t>(i)] = continues(i);
+        if (joined[static_cast<std::size_t>(i)]) {
             levelCoords += 1;
         } else {
             levelCoords += 2;
@@ -788,7 +802,7 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
     };
     for (long i = 0; i < m; ++i) {
         put(EndPoint(segments[i].start));
-        if (!continues(i)) {
+        if (!joined[static_cast<std::size_t>(i)]) {
             put(EndPoint(segments[i].end));
             (*memo.meshLevelEnds)[++e] = static_cast<std::int32_t>(k);
         }
@@ -803,6 +817,7 @@ bool TerrainCls::CreateObj(double& z, API_Element& mesh, API_ElementMemo& memo)
     std::vector<PointLevel>().swap(innerPoints);
     std::vector<SegmentEnds>().swap(segments);
     std::vector<bool>().swap(pointUsed);
+    std::vector<bool>().swap(joined);
     mesh.mesh.levelLines.nCoords = static_cast<std::int32_t>(levelCoords);
     mesh.mesh.levelLines.nSubLines = static_cast<std::int32_t>(levelLines);
     mesh.mesh.skirtLevel = 1.0 - lowest;

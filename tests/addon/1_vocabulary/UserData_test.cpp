@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -373,6 +375,48 @@ TEST_F(UserDataTest, PointLevelReadsEveryTextAsTheGeneralReader)
             text += static_cast<char>('0' + pick() % 10);
         }
         shortTexts.push_back(text);
+    }
+    // Long decimals, 16 to 20 significant digits: the shortest texts of any
+    // level, integers whose value lies exactly halfway between two doubles
+    // (ties go to the even one), and texts a last digit below and above the
+    // exact midpoint of two neighbouring levels.
+    for (int i = 0; i < 100000; ++i) {
+        const int digits = 16 + static_cast<int>(pick() % 5), point = static_cast<int>(pick() % (digits + 1));
+        std::string text = pick() % 4 == 0 ? "-" : "";
+        for (int k = 0; k < digits; ++k) {
+            if (k == point && k > 0)
+                text += '.';
+            text += static_cast<char>('0' + (k == 0 ? 1 + pick() % 9 : pick() % 10));
+        }
+        shortTexts.push_back(text);
+    }
+    for (std::uint64_t v : {9007199254740993ull, 9007199254740995ull, 18014398509481986ull, 18014398509481990ull,
+                            9223372036854775296ull, 9223372036854776832ull, 9999999999999999999ull})
+        shortTexts.push_back(std::to_string(v));
+    std::uniform_real_distribution<double> wide(-2e6, 2e6);
+    for (int i = 0; i < 20000; ++i) {
+        const double a = i % 3 == 0 ? wide(pick) : i % 3 == 1 ? wide(pick) / 1e4 : std::round(wide(pick)) * 1e9;
+        char shortest[32];
+        const auto written = std::to_chars(shortest, shortest + sizeof shortest, a, std::chars_format::fixed);
+        if (written.ptr - shortest <= 26)
+            shortTexts.emplace_back(shortest, written.ptr);
+        // The midpoint of a and the next level up is exact in 64 bits.
+        const long double mid = (static_cast<long double>(a) + std::nextafter(a, INFINITY)) / 2;
+        char exact[96];
+        std::snprintf(exact, sizeof exact, "%.40Lf", mid);
+        std::string cut;
+        int significant = 0;
+        for (const char* c = exact; *c != 0 && significant < 19; ++c) {
+            cut += *c;
+            significant += *c >= '0' && *c <= '9' && (significant > 0 || *c != '0');
+        }
+        if (cut.back() == '.')
+            cut.pop_back();
+        shortTexts.push_back(cut);
+        if (cut.back() >= '0' && cut.back() < '9') {
+            ++cut.back();
+            shortTexts.push_back(cut);
+        }
     }
     for (const std::string& text : shortTexts) {
         double level = -1, expected = 0;
