@@ -988,11 +988,19 @@ private:
     {
         const P2& p = v->point();
         if (cdt_.dimension() == 2) {
-            auto c = cdt_.incident_vertices(v), done = c;
+            // The neighbours counterclockwise from the vertex's own face, as
+            // the triangulation's circulator gives them: the first near one
+            // is the one a merge takes.
+            const CDT::Vertex_handle inf = cdt_.infinite_vertex();
+            CDT::Face_handle f = v->face();
+            const CDT::Face_handle start = f;
             do {
-                if (!cdt_.is_infinite(c) && Near(c->point(), p))
-                    return c;
-            } while (++c != done);
+                const int i = CDT::ccw(f->index(v));
+                const CDT::Vertex_handle w = f->vertex(i);
+                if (w != inf && Near(w->point(), p))
+                    return w;
+                f = f->neighbor(i);
+            } while (f != start);
             return {};
         }
         for (auto w = cdt_.finite_vertices_begin(); w != cdt_.finite_vertices_end(); ++w)
