@@ -818,9 +818,13 @@ private:
         items_.reserve(n + contourNodes);
         HostMemory::PrepareForWrite(items_.data(), n * sizeof(Point3));
         HostMemory::PrepareForWrite(h_.data(), n * sizeof(double));
+        // Written in place, the room cut to the nodes kept at the end: a
+        // push per node costs more than clearing the room once.
+        items_.resize(n);
+        std::size_t kept = 0;
         auto add = [&](const MeshNode& m, std::uint8_t kind) {
             if (kind != kLeftOut)
-                items_.push_back({m.x, m.y, static_cast<double>(NodeCount())});
+                items_[kept++] = {m.x, m.y, static_cast<double>(NodeCount())};
             h_.push_back(m.height);
             kind_.push_back(kind);
         };
@@ -844,6 +848,7 @@ private:
             }
             lineEnds_.push_back(NodeCount());
         }
+        items_.resize(kept);
         rep_.resize(NodeCount());
         for (std::uint32_t i = 0; i < rep_.size(); ++i)
             rep_[i] = i;
