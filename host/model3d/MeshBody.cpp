@@ -197,6 +197,131 @@ public:
 namespace Model3D {
 namespace {
 
+// The triangulation's small scratch containers (the lists and stacks each
+// constraint insertion builds and drops: a few nodes each, millions in a
+// terrain) take their blocks from a free list per size class, kept per
+// thread, rather than from the heap each time. A pooled block is an
+// ordinary heap block of its class's size, so one can go back to the heap
+// or to any thread's list, whoever allocated it.
+class NodePool {
+public:
+    static constexpr std::size_t kClasses = 6;  // 16, 32, ... 512 bytes
+    static constexpr std::size_t kKept = 256;   // blocks kept per class
+
+    static void* Allocate(std::size_t bytes)
+    {
+        const int c = Class(bytes);
+        if (c < 0)
+            return ::operator new(bytes);
+        NodePool& pool = Local();
+        if (Free* f = pool.head_[c]) {
+            pool.head_[c] = f->next;
+            --pool.count_[c];
+            return f;
+        }
+        return ::operator new(std::size_t{16} << c);
+    }
+    static void Deallocate(void* p, std::size_t bytes)
+    {
+        const int c = Class(bytes);
+        if (c < 0) {
+            ::operator delete(p);
+            return;
+        }
+        NodePool& pool = Local();
+        if (pool.count_[c] == kKept) {
+            ::operator delete(p);
+            return;
+        }
+        Free* f = static_cast<Free*>(p);
+        f->next = pool.head_[c];
+        pool.head_[c] = f;
+        ++pool.count_[c];
+    }
+
+    ~NodePool()
+    {
+        for (Free* f : head_)
+            while (f != nullptr) {
+                Free* next = f->next;
+                ::operator delete(f);
+                f = next;
+            }
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    static int Class(std::size_t bytes)
+    {
+        if (bytes == 0 || bytes > (std::size_t{16} << (kClasses - 1)))
+            return -1;
+        int c = 0;
+        while ((std::size_t{16} << c) < bytes)
+            ++c;
+        return c;
+    }
+    static NodePool& Local()
+    {
+        thread_local NodePool pool;
+        return pool;
+    }
+    Free* head_[kClasses] = {};
+    std::size_t count_[kClasses] = {};
+};
+
+template <class T>
+struct PooledAllocator {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = PooledAllocator<U>;
+    };
+    PooledAllocator() = default;
+    template <class U>
+    PooledAllocator(const PooledAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(NodePool::Allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { NodePool::Deallocate(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PooledAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
+using VertexHandle = Tds::Vertex_handle;
+using FaceHandle = Tds::Face_handle;
+
+}  // namespace
+}  // namespace Model3D
+
+// What the triangulation's scratch lists and stacks allocate: the lists'
+// nodes of faces, edges and vertices, the stacks' blocks of edges and of
+// vertex pairs and their maps. The standard library's allocator is rebound to
+// these types directly, so each is pooled by name.
+#define MODEL3D_POOLED(...)                                                                     \
+    template <>                                                                                 \
+    class std::allocator<__VA_ARGS__> : public Model3D::PooledAllocator<__VA_ARGS__> {          \
+    public:                                                                                     \
+        using PooledAllocator::PooledAllocator;                                                 \
+    };
+MODEL3D_POOLED(std::pair<Model3D::FaceHandle, int>)
+MODEL3D_POOLED(std::pair<Model3D::FaceHandle, int>*)
+MODEL3D_POOLED(std::pair<Model3D::VertexHandle, Model3D::VertexHandle>)
+MODEL3D_POOLED(std::pair<Model3D::VertexHandle, Model3D::VertexHandle>*)
+#if defined(__GLIBCXX__)
+MODEL3D_POOLED(std::_List_node<Model3D::FaceHandle>)
+MODEL3D_POOLED(std::_List_node<Model3D::VertexHandle>)
+MODEL3D_POOLED(std::_List_node<std::pair<Model3D::FaceHandle, int>>)
+#endif
+#undef MODEL3D_POOLED
+
+namespace Model3D {
+namespace {
+
 using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_predicates_tag>;
 static_assert(std::is_same_v<CDT::Face, StoredFace> && std::is_same_v<CDT::Vertex, StoredVertex>);
 static_assert(sizeof(CDT::Face) ==
@@ -693,9 +818,13 @@ private:
         items_.reserve(n + contourNodes);
         HostMemory::PrepareForWrite(items_.data(), n * sizeof(Point3));
         HostMemory::PrepareForWrite(h_.data(), n * sizeof(double));
+        // Written in place, the room cut to the nodes kept at the end: a
+        // push per node costs more than clearing the room once.
+        items_.resize(n);
+        std::size_t kept = 0;
         auto add = [&](const MeshNode& m, std::uint8_t kind) {
             if (kind != kLeftOut)
-                items_.push_back({m.x, m.y, static_cast<double>(NodeCount())});
+                items_[kept++] = {m.x, m.y, static_cast<double>(NodeCount())};
             h_.push_back(m.height);
             kind_.push_back(kind);
         };
@@ -719,6 +848,7 @@ private:
             }
             lineEnds_.push_back(NodeCount());
         }
+        items_.resize(kept);
         rep_.resize(NodeCount());
         for (std::uint32_t i = 0; i < rep_.size(); ++i)
             rep_[i] = i;
@@ -863,11 +993,19 @@ private:
     {
         const P2& p = v->point();
         if (cdt_.dimension() == 2) {
-            auto c = cdt_.incident_vertices(v), done = c;
+            // The neighbours counterclockwise from the vertex's own face, as
+            // the triangulation's circulator gives them: the first near one
+            // is the one a merge takes.
+            const CDT::Vertex_handle inf = cdt_.infinite_vertex();
+            CDT::Face_handle f = v->face();
+            const CDT::Face_handle start = f;
             do {
-                if (!cdt_.is_infinite(c) && Near(c->point(), p))
-                    return c;
-            } while (++c != done);
+                const int i = CDT::ccw(f->index(v));
+                const CDT::Vertex_handle w = f->vertex(i);
+                if (w != inf && Near(w->point(), p))
+                    return w;
+                f = f->neighbor(i);
+            } while (f != start);
             return {};
         }
         for (auto w = cdt_.finite_vertices_begin(); w != cdt_.finite_vertices_end(); ++w)
@@ -926,6 +1064,69 @@ private:
         std::sort(items_.begin(), items_.end(), [](const Point3& a, const Point3& b) { return a.z < b.z; });
     }
 
+    // The nodes go in before any constraint: no edge is constrained yet, so
+    // a node inside a face needs none of the constraint bookkeeping the
+    // triangulation's own insertion does around it (it would only copy
+    // flags that are all clear). The faces are split and flipped exactly as
+    // that insertion would, in the same order, so the triangulation and the
+    // order of its storage are the same.
+    CDT::Vertex_handle InsertNode(const P2& p, CDT::Face_handle hint)
+    {
+        CDT::Locate_type lt;
+        int li;
+        const CDT::Face_handle loc = cdt_.locate(p, lt, li, hint);
+        if (lt != CDT::FACE || cdt_.dimension() != 2)
+            return cdt_.insert(p, lt, loc, li);
+        const CDT::Vertex_handle v = cdt_.tds().insert_in_face(loc);
+        v->set_point(p);
+        // The faces round the new vertex, turning counterclockwise from its
+        // own, each made Delaunay by flips spreading out from it.
+        CDT::Face_handle f = v->face();
+        const CDT::Face_handle start = f;
+        CDT::Face_handle next;
+        do {
+            const int i = f->index(v);
+            next = f->neighbor(CDT::ccw(i));
+            PropagatingFlip(f, i, 0);
+            f = next;
+        } while (next != start);
+        return v;
+    }
+
+    // Flips edge i of f while its far corner lies inside the circle of the
+    // face across it, then the two edges the flip exposed, depth first; past
+    // the triangulation's own recursion depth it carries on without recursion.
+    void PropagatingFlip(CDT::Face_handle f, int i, int depth)
+    {
+        constexpr int kMaxDepth = 100;
+        if (depth == kMaxDepth) {
+            cdt_.propagating_flip(f, i, depth);
+            return;
+        }
+        const CDT::Face_handle n = f->neighbor(i);
+        if (!Flipable(f, n, i))
+            return;
+        cdt_.tds().flip(f, i);
+        PropagatingFlip(f, i, depth + 1);
+        PropagatingFlip(n, n->index(f->vertex(i)), depth + 1);
+    }
+
+    // The triangulation's test for an unconstrained edge: both faces finite
+    // and the far corner strictly inside the circle of the face across, ties
+    // settled by its symbolic perturbation.
+    bool Flipable(CDT::Face_handle f, CDT::Face_handle n, int i) const
+    {
+        const CDT::Vertex_handle inf = cdt_.infinite_vertex();
+        if (f->has_vertex(inf) || n->has_vertex(inf))
+            return false;
+        const P2& p = f->vertex(i)->point();
+        const CGAL::Oriented_side side = K().side_of_oriented_circle_2_object()(
+            n->vertex(0)->point(), n->vertex(1)->point(), n->vertex(2)->point(), p);
+        if (side != CGAL::ON_ORIENTED_BOUNDARY)
+            return side == CGAL::ON_POSITIVE_SIDE;
+        return cdt_.side_of_oriented_circle(n, p, true) == CGAL::ON_POSITIVE_SIDE;
+    }
+
     void InsertNodes()
     {
         CDT::Face_handle hint;
@@ -933,7 +1134,7 @@ private:
             const P2 p = PlanOf(item);
             const std::uint32_t id = IdOf(item);
             const std::size_t before = cdt_.number_of_vertices();
-            CDT::Vertex_handle v = cdt_.insert(p, hint);
+            CDT::Vertex_handle v = InsertNode(p, hint);
             if (cdt_.number_of_vertices() == before) {
                 Merge(id, v);
             } else if (CDT::Vertex_handle w = NearVertex(v); w != CDT::Vertex_handle()) {

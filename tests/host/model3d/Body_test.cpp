@@ -511,6 +511,42 @@ TEST(MeshBodyBuild, FixedInputsGiveTheSameBodyBitForBit)
     EXPECT_EQ(Fingerprint(crossing), 17129112654713091073u);
 }
 
+namespace {
+
+// A lattice (every four neighbours on one circle) with lines across it that
+// pass through lattice points and cross one another on them and between
+// them, and a point given twice within the merge tolerance: the general way,
+// its ties settled by the triangulation's symbolic perturbation.
+MeshInput CrossedLattice()
+{
+    MeshInput in;
+    in.baseZ = 1;
+    in.skirt = 2;
+    in.contours.push_back({{-0.5, -0.5, 1}, {30.5, -0.5, 1}, {30.5, 30.5, 2}, {-0.5, 30.5, 2}});
+    for (int i = 0; i <= 30; ++i)
+        for (int j = 0; j <= 30; ++j)
+            in.levelLines.push_back({{static_cast<double>(i), static_cast<double>(j), 1 + 0.01 * i * j}});
+    in.levelLines.push_back({{12 + 4e-8, 17 - 3e-8, 9}});
+    in.levelLines.push_back({{2, 2, 3}, {28, 28, 3}});          // ends on lattice points
+    in.levelLines.push_back({{2.5, 27.5, 4}, {27.5, 2.5, 4}});  // meets it at (15, 15)
+    in.levelLines.push_back({{0.5, 15, 5}, {29.5, 15.25, 5}});  // crosses both off the lattice
+    return in;
+}
+
+}  // namespace
+
+// Ties of four points on one circle everywhere: the flips the nodes' insertion
+// makes and the merges must settle them as before, bit for bit.
+TEST(MeshBodyBuild, ALatticeCrossedByLinesGivesTheSameBodyBitForBit)
+{
+    const MeshBuildResult r = BuildMeshBody(CrossedLattice());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.compact);
+    EXPECT_EQ(CheckClosedBody(r.body), "");
+    EXPECT_EQ(r.notes.size(), 3u);  // the point given twice and the line's ends on lattice points
+    EXPECT_EQ(Fingerprint(r), 7923676734047716081u);
+}
+
 // The general triangulation keeps its blocks in chunks of the build's own:
 // builds on several threads at once, each through its merges, crossings and
 // (a point on the outline's edge, a line across the hole) a second
