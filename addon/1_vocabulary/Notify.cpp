@@ -9,6 +9,7 @@
 #include <cstring>
 
 CreatingFlag gIsCreating;
+OwnBreakLines gOwnBreakLines;
 NotifyHandler gNotifyHandlers[kNotifySlotCount];
 
 namespace {
@@ -141,6 +142,41 @@ void CreatingFlag::Clear()
     next_ = 0;
     slots_ = {};
     count_ = 0;
+}
+
+void OwnBreakLines::Start(std::size_t expected)
+{
+    Clear();
+    lines_.reserve(expected);
+}
+
+void OwnBreakLines::Add(const API_Guid& guid, const API_Coord& begC, const API_Coord& endC)
+{
+    lines_.push_back({guid, begC, endC});
+}
+
+void OwnBreakLines::Clear()
+{
+    lines_ = {};
+    next_ = 0;
+}
+
+OwnBreakLines OwnBreakLines::Take()
+{
+    OwnBreakLines taken;
+    taken.lines_.swap(lines_);
+    Clear();
+    return taken;
+}
+
+bool OwnBreakLines::Next(const API_Guid& guid, API_Coord& begC, API_Coord& endC)
+{
+    if (next_ >= lines_.size() || lines_[next_].guid != guid)
+        return false;
+    begC = lines_[next_].begC;
+    endC = lines_[next_].endC;
+    ++next_;
+    return true;
 }
 
 void NotifyParents::Store(const API_Element& parent) { byGuid_.emplace(parent.header.guid, parent); }

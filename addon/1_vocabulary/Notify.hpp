@@ -79,6 +79,41 @@ private:
 
 extern CreatingFlag gIsCreating;
 
+// The break lines an import made, with the ends it gave the host, in the
+// order it made them. The crossing check at the end of the batch takes their
+// ends from here instead of reading each back through two host calls (a
+// million lines after a large import). Only the check's run in a batch of
+// the add-on's own new elements uses them, and every run of the check
+// empties the list, so that no line is taken as it was made once a later
+// action may have moved it.
+class OwnBreakLines {
+public:
+    struct Line {
+        API_Guid guid;
+        API_Coord begC, endC;
+    };
+    // Empties the list and makes room for `expected` lines.
+    void Start(std::size_t expected);
+    void Add(const API_Guid& guid, const API_Coord& begC, const API_Coord& endC);
+    void Clear();
+    bool Empty() const { return lines_.empty(); }
+    std::size_t Size() const { return lines_.size(); }
+    // The list, leaving this one empty.
+    OwnBreakLines Take();
+
+    // Asked in the host's order of the lines: the ends of `guid` when it is
+    // the next line held (the cursor then moves on), else false and the
+    // cursor stays. Rewind starts the order again.
+    bool Next(const API_Guid& guid, API_Coord& begC, API_Coord& endC);
+    void Rewind() { next_ = 0; }
+
+private:
+    std::vector<Line, CreatingListAllocator<Line>> lines_;
+    std::size_t next_ = 0;
+};
+
+extern OwnBreakLines gOwnBreakLines;
+
 // The elements as they were before the batch changed or edited them, by GUID.
 class NotifyParents {
 public:

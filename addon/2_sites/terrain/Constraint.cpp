@@ -313,29 +313,55 @@ bool ConstraintNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
 
 void ConstraintNotifyCls::Intersects()
 {
+    // The lines an import made in this batch: taken by every run, used only
+    // in a run for the add-on's own new elements (a later batch must read
+    // what a user may have moved since).
+    OwnBreakLines own = gOwnBreakLines.Take();
+    if (!gIsCreating)
+        own.Clear();
     if (!InFloorPlan())
         return;
     // Only each break line's ends are kept from the scan: after an import of
     // a million lines, whole element records would be half a gigabyte held
     // for two coordinates each. The GUIDs of the few that cross are found by
     // a second scan, in the same order, rather than held for every line.
+    // The lines the add-on holds are taken from it, not read back.
     PlanSwitch plan(false);
     if (!plan.Ok())
         return;
-    const auto isBreakLine = [](const API_UserData& record) { return UserData::IsKind(EntConstraint, record); };
-    std::vector<VF_Segment2D> segs;
-    ForEachElementWithUserData(
-        API_ElemType_Line,
-        [&](API_Element& e, const API_UserData&) {
-            segs.push_back(VF_Segment2D{e.line.begC, e.line.endC});
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    // One record handle for both scans: the host refills the one it is given.
+    struct Record : API_UserData {
+        Record() { std::memset(static_cast<API_UserData*>(this), 0, sizeof(API_UserData)); }
+        ~Record()
+        {
+            if (dataHdl != nullptr)
+                BMKillHandle(dataHdl);
+        }
+    } record;
+    // The ends of the listed line when it is a break line that can be read.
+    const auto read = [&](const API_Guid& guid, VF_Segment2D& s) {
+        if (own.Next(guid, s.start, s.end))
             return true;
-        },
-        0,
-        [&](std::size_t listed) {
-            segs.reserve(listed);
-            LargePages::Advise(segs.data(), listed * sizeof(VF_Segment2D));
-        },
-        isBreakLine);
+        element.header.guid = guid;
+        if (ACAPI_Element_GetUserData(&element.header, &record) != NoError ||
+            !UserData::IsKind(EntConstraint, record) || ACAPI_Element_Get(&element) != NoError)
+            return false;
+        s = VF_Segment2D{element.line.begC, element.line.endC};
+        return true;
+    };
+    std::vector<VF_Segment2D> segs;
+    {
+        GS::Array<API_Guid> guids;
+        EntityScanDetail::ListElements(API_ElemType_Line, 0, guids);
+        segs.reserve(guids.GetSize());
+        LargePages::Advise(segs.data(), guids.GetSize() * sizeof(VF_Segment2D));
+        VF_Segment2D s;
+        for (GS::USize i = 0; i < guids.GetSize(); ++i)
+            if (read(guids[i], s))
+                segs.push_back(s);
+    }
     if (segs.size() < 2)
         return;
     const std::vector<std::size_t> losers = ConstraintDetail::CrossingLosers(segs, true);
@@ -351,19 +377,21 @@ void ConstraintNotifyCls::Intersects()
     std::vector<VF_Segment2D>().swap(segs);
     std::vector<API_Guid> guids;
     guids.reserve(losers.size());
-    std::size_t at = 0, next = 0;
-    ForEachElementWithUserData(
-        API_ElemType_Line,
-        [&](API_Element& e, const API_UserData&) {
-            if (at++ != losers[next])
-                return true;
-            const VF_Segment2D& s = lost[next++];
-            if (std::memcmp(&s.start, &e.line.begC, sizeof s.start) == 0 &&
-                std::memcmp(&s.end, &e.line.endC, sizeof s.end) == 0)
-                guids.push_back(e.header.guid);
-            return next < losers.size();
-        },
-        0, [](std::size_t) {}, isBreakLine);
+    {
+        GS::Array<API_Guid> listed;
+        EntityScanDetail::ListElements(API_ElemType_Line, 0, listed);
+        own.Rewind();
+        std::size_t at = 0, next = 0;
+        VF_Segment2D s;
+        for (GS::USize i = 0; i < listed.GetSize() && next < losers.size(); ++i) {
+            if (!read(listed[i], s) || at++ != losers[next])
+                continue;
+            const VF_Segment2D& was = lost[next++];
+            if (std::memcmp(&was.start, &s.start, sizeof s.start) == 0 &&
+                std::memcmp(&was.end, &s.end, sizeof s.end) == 0)
+                guids.push_back(listed[i]);
+        }
+    }
     for (const API_Guid& g : guids) {
         GS::Array<API_Guid> one;
         one.Push(g);

@@ -730,10 +730,13 @@ bool DXFFileCls::CreatePointsConstraints()
                               s.x1, s.y1, s.x2, s.y2, static_cast<int>(maker.LastError()));
             return false;
         }
+        // The ends as the maker gave them to the host, for the crossing check.
+        gOwnBreakLines.Add(guid, {s.x1 - gOffset.x, s.y1 - gOffset.y}, {s.x2 - gOffset.x, s.y2 - gOffset.y});
         if (group != nullptr)
             group->Push(guid);
         return true;
     };
+    gOwnBreakLines.Start(segments.size());
     ACAPI_CallUndoableCommand(VF_ToUniString(ImportUndoName()), [&]() -> GSErrCode {
         for (const auto& p : points)
             if (p.group != -1 && !makePoint(p, nullptr)) {
@@ -781,8 +784,10 @@ bool DXFFileCls::CreatePointsConstraints()
     if (suspended)
         ACAPI_Element_Tool(GS::Array<API_Guid>(), 'PSUS');
     ClosePrg();
-    if (maker.Created() == 0)
+    if (maker.Created() == 0) {
         gIsCreating = false;
+        gOwnBreakLines.Clear();
+    }
     gMain.pointData.pen = pointData.pen;
     gMain.pointData.codePrefix = pointData.codePrefix;
     gMain.pointData.codeNumber = pointData.codeNumber;

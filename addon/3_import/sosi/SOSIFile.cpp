@@ -269,7 +269,11 @@ bool SOSIFileCls::SurveyPoint(const SOSIPoint3& p)
 bool SOSIFileCls::BreakLine(const SOSIPoint3& a, const SOSIPoint3& b)
 {
     API_Guid guid = APINULLGuid;
-    return Kept(maker_.Line(a.x, a.y, b.x, b.y, layer_, &guid), guid);
+    if (!Kept(maker_.Line(a.x, a.y, b.x, b.y, layer_, &guid), guid))
+        return false;
+    // The ends as the maker gave them to the host, for the crossing check.
+    gOwnBreakLines.Add(guid, {a.x - gOffset.x, a.y - gOffset.y}, {b.x - gOffset.x, b.y - gOffset.y});
+    return true;
 }
 
 bool SOSIFileCls::Line(const SOSIPoint3& a, const SOSIPoint3& b)
@@ -542,6 +546,7 @@ bool SOSIFileCls::CreateData(bool& created)
         }
     }
     gIsCreating.Expect(expected);
+    gOwnBreakLines.Start(importMode == 0 ? expected / 2 : 0);
     const long count = static_cast<long>(reader.data.size());
     short phases = 1;
     InitPrg(phases);
@@ -567,8 +572,10 @@ bool SOSIFileCls::CreateData(bool& created)
     });
     ClosePrg();
     created = createdElements > before;
-    if (!created)
+    if (!created) {
         gIsCreating = false;
+        gOwnBreakLines.Clear();
+    }
     if (failedPrims > 0) {
         // Said even when other records were made: a silent partial import
         // would look complete.

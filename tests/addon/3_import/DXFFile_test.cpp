@@ -4,6 +4,9 @@
 // layer dialog, results, grouping and bad files.
 #include "addon/3_import/dxf/DXFFile.hpp"
 
+#include "addon/2_sites/terrain/Constraint.hpp"
+#include "host/api/ApiUndo.hpp"
+
 #include "host/model/Project.hpp"
 #include "tests/addon/3_import/ImportFixture.hpp"
 #include "tests/addon/3_import/ImportOracle.hpp"
@@ -422,6 +425,45 @@ TEST_F(DXFImportTest, GroupingMakesOneHostGroupPerPolyline)
         }
     EXPECT_EQ(grouped, 4u + 4 + 2 + 1);
     EXPECT_EQ(groups.size(), 2u);
+}
+
+// The check after the step takes the import's own lines from what the add-on
+// holds: their ends must be the host's, offset and all, with or without the
+// groups that put points between the lines.
+TEST_F(DXFImportTest, ImportedLinesCrossingABreakLineAlreadyThereGo)
+{
+    Load();  // the check after the step is one of the add-on's handlers
+    for (const bool grouping : {false, true}) {
+        SCOPED_TRACE(grouping ? "grouped" : "not grouped");
+        gOffset = {1000.0, 2000.0};
+        gMain.constraintData.layer = 1;
+        ConstraintData r = gMain.constraintData;
+        gIsCreating = true;
+        ACAPI_CallUndoableCommand("line", [&] { return CreateBreakLine({5, -5}, {5, 5}, r, 0) ? NoError : APIERR_GENERAL; });
+        Host().EndAction();
+        ASSERT_EQ(Lines().size(), 1u);
+        // In the host's frame: one line over the one there, one beside it.
+        const std::string file = Scratch("x.dxf", Dxf(Line(1000, 2000, 1010, 2000) + Line(1000, 2010, 1010, 2010)));
+        ExpectFiles({file});
+        if (grouping)
+            ExpectDialog(32570, {Act::Click(5), Act::Click(7), Act::Click(10), Act::Click(37)});
+        else
+            ExpectDialog(32570, {Act::Click(5), Act::Click(7), Act::Click(1)});
+        ExpectDialog(32569, {Act::Click(1)});
+        gMain.ImportDXF();
+        Host().EndAction();
+        EXPECT_TRUE(gOwnBreakLines.Empty());
+        const auto lines = Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].x1, 5.0);
+        EXPECT_EQ(lines[1].y1, 10.0);
+        EXPECT_EQ(lines[1].y2, 10.0);
+        EXPECT_EQ(Points().size(), 4u);
+        // Both steps undone: a clean project for the next round.
+        EXPECT_EQ(Host().Undo(), NoError);
+        EXPECT_EQ(Host().Undo(), NoError);
+        ASSERT_TRUE(Lines().empty());
+    }
 }
 
 TEST_F(DXFImportTest, BadDrawingsEndWithError8AndCreateNothing)

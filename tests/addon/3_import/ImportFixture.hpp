@@ -45,6 +45,7 @@ protected:
     {
         gIsCreating.Clear();
         gIsCreating = false;
+        gOwnBreakLines.Clear();  // no handler took them without the add-on loaded
         gOffset = {0.0, 0.0};
         AddonFixture::TearDown();
     }

@@ -211,6 +211,38 @@ TEST_F(TerrainCommandsTest, BreakLinesStayOnTheirPointsAndNeverCross)
     EXPECT_EQ(Elements(EntConstraint, API_ElemType_Line).size(), 1u);
 }
 
+// The ends an import holds for its lines stand for the host's only in the
+// batch of the add-on's own new elements: any other run of the check reads
+// the host, as a user may have moved the lines since; every run empties them.
+TEST_F(TerrainCommandsTest, HeldEndsOfImportedLinesServeOnlyTheAddonsOwnBatch)
+{
+    for (const bool creating : {false, true}) {
+        SCOPED_TRACE(creating ? "own batch" : "later batch");
+        // Each round on points of its own, beside the lines of the one before.
+        const double x = creating ? 100 : 0;
+        for (const auto& [px, py] : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {0, 5}, {10, 5}})
+            Point(x + px, py, 0);
+        const std::size_t before = Elements(EntConstraint, API_ElemType_Line).size();
+        Line(x, 0, x + 10, 0);
+        Line(x, 5, x + 10, 5);
+        const std::vector<API_Element> lines = Elements(EntConstraint, API_ElemType_Line);
+        ASSERT_EQ(lines.size(), before + 2);
+        // Held as if the second still crossed the first.
+        gOwnBreakLines.Start(2);
+        gOwnBreakLines.Add(lines[before].header.guid, lines[before].line.begC, lines[before].line.endC);
+        gOwnBreakLines.Add(lines[before + 1].header.guid, {x + 5, -5}, {x + 5, 5});
+        gIsCreating = creating;
+        ACAPI_CallUndoableCommand("check", [] {
+            ConstraintNotifyCls().Intersects();
+            return NoError;
+        });
+        gIsCreating = false;
+        Host().EndAction();
+        EXPECT_TRUE(gOwnBreakLines.Empty());
+        EXPECT_EQ(Elements(EntConstraint, API_ElemType_Line).size(), before + (creating ? 1 : 2));
+    }
+}
+
 TEST(BreakLineCrossings, IndexedRemovalAgreesWithThePlainRule)
 {
     // Layouts that take each way of finding the candidates: a compact survey
