@@ -366,30 +366,26 @@ TEST_F(UserDataTest, PointLevelReadsEveryTextAsTheGeneralReader)
                                            "9999999999999999", "0.999999999999999", "-0.1000000000000001",
                                            "100000000000000000000000", "-00000.000000000000000000"};
     std::mt19937_64 pick(5);
-    for (int i = 0; i < 200000; ++i) {
-        const int digits = 1 + static_cast<int>(pick() % 17), point = static_cast<int>(pick() % (digits + 1));
+    // A plain decimal of `least` to `least + spread - 1` digits, the point
+    // anywhere, a minus now and then; `lead` keeps its first digit off zero.
+    const auto randomText = [&pick](int least, int spread, bool lead) {
+        const int digits = least + static_cast<int>(pick() % spread), point = static_cast<int>(pick() % (digits + 1));
         std::string text = pick() % 4 == 0 ? "-" : "";
         for (int k = 0; k < digits; ++k) {
             if (k == point && k > 0)
                 text += '.';
-            text += static_cast<char>('0' + pick() % 10);
+            text += static_cast<char>('0' + (lead && k == 0 ? 1 + pick() % 9 : pick() % 10));
         }
-        shortTexts.push_back(text);
-    }
+        return text;
+    };
+    for (int i = 0; i < 200000; ++i)
+        shortTexts.push_back(randomText(1, 17, false));
     // Long decimals, 16 to 20 significant digits: the shortest texts of any
     // level, integers whose value lies exactly halfway between two doubles
     // (ties go to the even one), and texts a last digit below and above the
     // exact midpoint of two neighbouring levels.
-    for (int i = 0; i < 100000; ++i) {
-        const int digits = 16 + static_cast<int>(pick() % 5), point = static_cast<int>(pick() % (digits + 1));
-        std::string text = pick() % 4 == 0 ? "-" : "";
-        for (int k = 0; k < digits; ++k) {
-            if (k == point && k > 0)
-                text += '.';
-            text += static_cast<char>('0' + (k == 0 ? 1 + pick() % 9 : pick() % 10));
-        }
-        shortTexts.push_back(text);
-    }
+    for (int i = 0; i < 100000; ++i)
+        shortTexts.push_back(randomText(16, 5, true));
     for (std::uint64_t v : {9007199254740993ull, 9007199254740995ull, 18014398509481986ull, 18014398509481990ull,
                             9223372036854775296ull, 9223372036854776832ull, 9999999999999999999ull})
         shortTexts.push_back(std::to_string(v));
