@@ -21,3 +21,7 @@ target_link_libraries(host PRIVATE CURL::libcurl)
 # The library manager loads stand-in modules (dlopen; part of the C library on
 # current systems, a library of its own on older ones).
 target_link_libraries(host PRIVATE ${CMAKE_DL_LIBS})
+
+# The memory layer clears large pages ahead on a thread of its own.
+find_package(Threads REQUIRED)
+target_link_libraries(host PRIVATE Threads::Threads)

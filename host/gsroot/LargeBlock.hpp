@@ -26,4 +26,14 @@ void* GrowLarge(void* block, std::size_t oldBytes, std::size_t bytes);
 // Gives back a block of MapLarge of `bytes` (as asked for, or as last grown to).
 void UnmapLarge(void* block, std::size_t bytes) noexcept;
 
+// One large page (LargeRoom(1) bytes) for a caller that takes them one after
+// another, as a command that makes a million records does: the next one is
+// cleared by the system on a thread of its own while the caller fills this
+// one. The system clears a fresh page on its first write, and on a virtual
+// machine that is a trip to the hypervisor for each of its small pages: a
+// large part of such a command's time, spent here beside it. The page asked
+// for ahead is counted (HostMemoryMapped) when asked for, on the caller's
+// thread. Given back with UnmapLarge; null when the system refuses.
+void* MapLargeAhead();
+
 }  // namespace HostMemory

@@ -5,11 +5,16 @@
 #include "host/gsroot/Hooks.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
@@ -583,6 +588,114 @@ void* GrowLarge(void* block, std::size_t oldBytes, std::size_t bytes)
     }
     MarkEnd(at, bytes, std::max(room, old));
     return at;
+}
+
+namespace {
+
+// The large pages made ready ahead for MapLargeAhead, and the thread that
+// maps and clears them. The thread starts with the first page asked for, so
+// a program that never makes a large project never has it.
+class Ahead {
+public:
+    ~Ahead()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (worker_.joinable())
+            worker_.join();
+        // Pages never taken are left to the end of the process with the rest.
+    }
+
+    char* Take()
+    {
+        // A child process (forked) has none of its parent's threads: it
+        // maps its own pages.
+        const pid_t owner = owner_.load(std::memory_order_acquire);
+        if (owner != 0 && owner != getpid())
+            return nullptr;
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!worker_.joinable()) {
+            owner_.store(getpid(), std::memory_order_release);
+            worker_ = std::thread([this] { Work(); });
+        }
+        // A page the thread is clearing now is waited for: clearing another
+        // here would take as long.
+        ready_.wait(lock, [this] { return !pages_.empty() || owed_ == 0; });
+        char* page = nullptr;
+        if (!pages_.empty()) {
+            page = pages_.back();
+            pages_.pop_back();
+        }
+        // Pages the system refused were counted when asked for.
+        const std::size_t refused = refused_;
+        refused_ = 0;
+        const bool ask = pages_.size() + owed_ < kDepth;
+        if (ask)
+            ++owed_;
+        lock.unlock();
+        if (ask)
+            wake_.notify_one();
+        for (std::size_t i = 0; i < refused; ++i)
+            CountMapped(-static_cast<std::ptrdiff_t>(kLargePage));
+        if (ask)
+            CountMapped(static_cast<std::ptrdiff_t>(kLargePage));
+        return page;  // null: none was ready, the caller maps its own
+    }
+
+private:
+    // One page ahead: the caller fills a page in many times the time the
+    // system takes to clear one, and each page held ready is memory a
+    // project of a hundred thousand elements feels.
+    static constexpr std::size_t kDepth = 1;
+
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || owed_ > busy_; });
+            if (stop_)
+                return;
+            ++busy_;
+            lock.unlock();
+            char* page = ReserveLarge(kLargePage);
+            if (page != nullptr)
+                MapLargePages(page, kLargePage);
+            lock.lock();
+            --busy_;
+            --owed_;
+            if (page != nullptr)
+                pages_.push_back(page);
+            else
+                ++refused_;
+            ready_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;   // the thread: a page is owed, or stop
+    std::condition_variable ready_;  // the caller: a page is ready, or refused
+    std::vector<char*> pages_;       // mapped and cleared, counted
+    std::size_t owed_ = 0;           // asked for and counted, not yet ready
+    std::size_t busy_ = 0;           // being made by the thread now
+    std::size_t refused_ = 0;        // counted but refused by the system
+    bool stop_ = false;
+    std::atomic<pid_t> owner_{0};  // the process whose thread it is
+    std::thread worker_;
+};
+
+}  // namespace
+
+void* MapLargeAhead()
+{
+    static Ahead ahead;
+    char* page = ahead.Take();
+    if (page == nullptr)
+        return MapLarge(kLargePage);
+    MarkEnd(page, kLargePage, kLargePage);
+    return page;
 }
 
 void UnmapLarge(void* block, std::size_t bytes) noexcept

@@ -150,7 +150,7 @@ private:
         const std::size_t bytes = slabs * kSlab;
         auto r = std::make_unique<Region>(Region{nullptr, slabs, 0, 0});
         if (slabs >= kMappedRegion) {
-            r->base = HostMemory::MapLarge(bytes);
+            r->base = bytes == HostMemory::LargeRoom(1) ? HostMemory::MapLargeAhead() : HostMemory::MapLarge(bytes);
             if (r->base == nullptr)
                 throw std::bad_alloc();
         } else {

@@ -262,6 +262,37 @@ void Fill(unsigned char* at, std::size_t bytes, unsigned seed)
 // zeros, and keep their bytes as they grow: within their room, in place, and
 // moved when the addresses after them are taken (then the pages move, not a
 // copy of them). The bytes mapped are reported as they come and go.
+// Pages taken one after another, each the next one cleared while the last is
+// filled: every one is whole, zeros, its own, and counted once, the one made
+// ready ahead included.
+TEST(LargeBlockTest, PagesTakenInARowAreFreshAndCountedOnce)
+{
+    const std::size_t page = HostMemory::LargeRoom(1);
+    const std::ptrdiff_t before = gMapped;
+    std::vector<unsigned char*> taken;
+    for (int k = 0; k < 6; ++k) {
+        auto* p = static_cast<unsigned char*>(HostMemory::MapLargeAhead());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % page, 0u);
+        EXPECT_TRUE(Zeros(p, page)) << "page " << k;
+        for (unsigned char* q : taken)
+            EXPECT_TRUE(p + page <= q || q + page <= p) << "pages " << k << " overlap";
+        Fill(p, page, static_cast<unsigned char>(k + 1));
+        taken.push_back(p);
+        // This page and the ones before, and at most one ready ahead (one may
+        // have been ready before the test).
+        const std::ptrdiff_t counted = gMapped - before;
+        EXPECT_GE(counted, static_cast<std::ptrdiff_t>(k * page));
+        EXPECT_LE(counted, static_cast<std::ptrdiff_t>((k + 2) * page));
+    }
+    for (std::size_t k = 0; k < taken.size(); ++k)
+        EXPECT_TRUE(Holds(taken[k], page, static_cast<unsigned char>(k + 1)));
+    for (unsigned char* p : taken)
+        HostMemory::UnmapLarge(p, page);
+    EXPECT_LE(gMapped - before, static_cast<std::ptrdiff_t>(page));
+    EXPECT_GE(gMapped - before, -static_cast<std::ptrdiff_t>(page));
+}
+
 TEST(LargeBlockTest, StartOnALargePageAndKeepTheirBytesAsTheyGrow)
 {
     struct Case {
