@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "host/gsroot/LargeBlock.hpp"
 #include "host/gsroot/Memory.hpp"
@@ -570,6 +573,39 @@ std::size_t GetCount(const char*& at)
 std::uint32_t ZigZag(std::int32_t v) { return (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31); }
 std::int32_t UnZigZag(std::uint32_t v) { return static_cast<std::int32_t>(v >> 1) ^ -static_cast<std::int32_t>(v & 1); }
 
+// A record's size, version, sign and flags: its shape. The shapes records
+// take are few (an add-on's record of one kind has one), so a block names
+// its shape by a byte, its slot in a table of shapes kept for the life of
+// the process, and a survey point's head is two bytes rather than seven.
+// A shape is kept in the slot its hash gives, when the slot is free; a
+// shape whose slot holds another is written out in the block.
+struct Shape {
+    std::uint32_t size = 0;
+    std::int16_t version = 0;
+    std::int16_t sign = 0;
+    std::int32_t flags = 0;
+    bool used = false;
+};
+constexpr unsigned kShapes = 255;
+constexpr unsigned char kOwnShape = 255;  // the shape follows in the block
+Shape gShapes[kShapes];  // never emptied: blocks name their slots
+
+// The slot of the shape, taken for it when free; kOwnShape when another
+// shape holds it.
+unsigned char ShapeSlot(std::size_t size, std::int16_t v, std::int16_t sign, std::int32_t f)
+{
+    const std::uint64_t key = (static_cast<std::uint64_t>(size) << 32 | static_cast<std::uint64_t>(static_cast<std::uint16_t>(v)) << 16 |
+                               static_cast<std::uint16_t>(sign)) ^
+                              static_cast<std::uint64_t>(static_cast<std::uint32_t>(f)) * 0x9E3779B97F4A7C15u;
+    const std::uint64_t hash = (key * 0x9E3779B97F4A7C15u) >> 32;
+    const auto slot = static_cast<unsigned char>((hash * kShapes) >> 32);
+    Shape& s = gShapes[slot];
+    if (s.used)
+        return s.size == size && s.version == v && s.sign == sign && s.flags == f ? slot : kOwnShape;
+    s = {static_cast<std::uint32_t>(size), v, sign, f, true};
+    return slot;
+}
+
 // A block of user data: from the pool up to a record's size, else the heap's.
 unsigned char* NewBlock(std::size_t bytes)
 {
@@ -587,14 +623,23 @@ UserDataRec::Head UserDataRec::HeadOf(const unsigned char* block)
     if (block == nullptr)
         return h;
     const char* at = reinterpret_cast<const char*>(block);
-    h.size = static_cast<std::uint32_t>(GetCount(at));
     h.stored = static_cast<std::uint32_t>(GetCount(at));
-    h.version = static_cast<std::int16_t>(UnZigZag(static_cast<std::uint32_t>(GetCount(at))));
-    std::uint16_t sign = 0;
-    std::memcpy(&sign, at, 2);
-    at += 2;
-    h.sign = static_cast<std::int16_t>(sign);
-    h.flags = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetCount(at)));
+    const auto shape = static_cast<unsigned char>(*at++);
+    if (shape != kOwnShape) {
+        const Shape& s = gShapes[shape];
+        h.size = s.size;
+        h.version = s.version;
+        h.sign = s.sign;
+        h.flags = s.flags;
+    } else {
+        h.size = static_cast<std::uint32_t>(GetCount(at));
+        h.version = static_cast<std::int16_t>(UnZigZag(static_cast<std::uint32_t>(GetCount(at))));
+        std::uint16_t sign = 0;
+        std::memcpy(&sign, at, 2);
+        at += 2;
+        h.sign = static_cast<std::int16_t>(sign);
+        h.flags = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetCount(at)));
+    }
     h.length = static_cast<std::uint32_t>(at - reinterpret_cast<const char*>(block));
     return h;
 }
@@ -651,80 +696,191 @@ inline bool AllZero64(const char* p)
 #endif
 }
 
-// The zeros of `n` bytes found 64 at a time: a block's bits are taken once
-// and walked with bit counts, and the long runs of zeros of a record are
-// passed a whole block per test. Positions asked for only grow.
-class ZeroScan {
-public:
-    ZeroScan(const char* data, std::size_t n) : data_(data), n_(n) {}
-    // The first byte not zero at or after i; n when there is none.
-    std::size_t NextNonZero(std::size_t i)
-    {
-        std::size_t base = i & ~std::size_t{63};
-        if (base >= n_)
-            return n_;
-        std::uint64_t bits = Bits(base) & (~std::uint64_t{0} << (i & 63));
-        while (bits == 0) {
-            base += 64;
-            while (base + 64 <= n_ && AllZero64(data_ + base))
-                base += 64;
-            if (base >= n_)
-                return n_;
-            bits = Bits(base);
-        }
-        // The bytes past n read as zero: a byte found lies before n.
-        return base + static_cast<std::size_t>(std::countr_zero(bits));
-    }
-    // The first zero at or after j; n when there is none.
-    std::size_t NextZero(std::size_t j)
-    {
-        std::size_t base = j & ~std::size_t{63};
-        if (base >= n_)
-            return n_;
-        std::uint64_t bits = ~Bits(base) & (~std::uint64_t{0} << (j & 63));
-        while (bits == 0) {
-            base += 64;
-            if (base >= n_)
-                return n_;
-            bits = ~Bits(base);
-        }
-        return std::min(n_, base + static_cast<std::size_t>(std::countr_zero(bits)));
-    }
-
-private:
-    std::uint64_t Bits(std::size_t base)
-    {
-        if (base != base_) {
-            base_ = base;
-            if (base + 64 <= n_) {
-                bits_ = NonZeroBits(data_ + base);
-            } else if (n_ >= 64) {
-                // The last bytes, short of a block: the block that ends with
-                // them, its bits moved down to theirs (nothing past n is read).
-                bits_ = NonZeroBits(data_ + n_ - 64) >> (64 - (n_ - base));
-            } else {
-                char last[64] = {};
-                std::memcpy(last, data_ + base, n_ - base);
-                bits_ = NonZeroBits(last);
-            }
-        }
-        return bits_;
-    }
-
-    const char* data_;
-    std::size_t n_;
-    std::size_t base_ = ~std::size_t{0};
-    std::uint64_t bits_ = 0;
-};
-
 // The bytes PutCountAt writes for n.
 std::size_t CountBytes(std::size_t n)
 {
     return n < 0x80 ? 1 : (static_cast<std::size_t>(std::bit_width(n)) + 6) / 7;
 }
 
+// The pieces of a record as they are found, where each lies in the data (on
+// the stack for a record's few, else on the heap), and the length of the
+// stored form they make.
+class PieceList {
+public:
+    struct Piece {
+        std::size_t start, end;
+    };
+    PieceList() = default;
+    PieceList(const PieceList&) = delete;
+    PieceList& operator=(const PieceList&) = delete;
+
+    [[gnu::always_inline]] void Add(std::size_t start, std::size_t end)
+    {
+        if (count_ == room_) [[unlikely]]
+            Grow();
+        at_[count_++] = {start, end};
+        stored_ += CountBytes(start - done_) + CountBytes(end - start) + (end - start);
+        done_ = end;
+    }
+    const Piece* begin() const { return at_; }
+    const Piece* end() const { return at_ + count_; }
+    std::size_t Stored() const { return stored_; }
+
+private:
+    [[gnu::noinline]] void Grow()
+    {
+        std::vector<Piece> more(2 * room_);
+        std::copy(at_, at_ + count_, more.begin());
+        many_.swap(more);
+        at_ = many_.data();
+        room_ = many_.size();
+    }
+
+    static constexpr std::size_t kLocal = 64;
+    Piece local_[kLocal];
+    std::vector<Piece> many_;
+    Piece* at_ = local_;
+    std::size_t count_ = 0;
+    std::size_t room_ = kLocal;
+    std::size_t stored_ = 0;
+    std::size_t done_ = 0;  // the end of the last piece
+};
+
+// Turns the runs of bytes that are not zero, met in order, into pieces: a
+// piece runs from a byte that is not zero to the last one before a run of
+// kZeroRun zeros or the end, so a run that begins fewer than kZeroRun bytes
+// after the open piece ends joins it, zeros between included.
+class PieceFinder {
+public:
+    explicit PieceFinder(PieceList& out) : out_(out) {}
+    // The runs of the 64 bytes from base, as NonZeroBits gives their bits.
+    [[gnu::always_inline]] void Runs(std::uint64_t bits, std::size_t base)
+    {
+        while (bits != 0) {
+            const std::size_t start = base + static_cast<std::size_t>(std::countr_zero(bits));
+            // Adding the lowest bit carries through the run: its ones become
+            // zeros, and the bit after it, the first zero, a one (none when
+            // the run reaches the block's end).
+            const std::uint64_t carried = bits + (bits & (~bits + 1));
+            const std::size_t end = base + (carried == 0 ? 64 : static_cast<std::size_t>(std::countr_zero(carried)));
+            bits &= carried;
+            if (!open_ || start - end_ >= kZeroRun) {
+                if (open_)
+                    out_.Add(start_, end_);
+                start_ = start;
+                open_ = true;
+            }
+            end_ = end;
+        }
+    }
+    void Finish()
+    {
+        if (open_)
+            out_.Add(start_, end_);
+    }
+
+private:
+    PieceList& out_;
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;  // one past the last byte not zero
+    bool open_ = false;
+};
+
+// The pieces of a record from `base` on, where the bytes before lie in
+// pieces `find` knows: 64 bytes at a time, those all zeros (most of a
+// record) passed with one test. Nothing past n is read.
+[[gnu::always_inline]] inline void FindPiecesFrom(const char* data, std::size_t n, std::size_t base, PieceFinder& find)
+{
+    for (; base + 64 <= n; base += 64)
+        if (!AllZero64(data + base))
+            find.Runs(NonZeroBits(data + base), base);
+    if (base < n) {
+        std::uint64_t bits = 0;
+        if (n >= 64) {
+            // The last bytes, short of 64: the 64 that end with them, their
+            // bits moved down to theirs.
+            bits = NonZeroBits(data + n - 64) >> (64 - (n - base));
+        } else {
+            char last[64] = {};
+            std::memcpy(last, data, n);
+            bits = NonZeroBits(last);
+        }
+        find.Runs(bits, base);
+    }
+    find.Finish();
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Where the processor has them, 32 bytes a load: a record's runs of zeros
+// are passed 128 bytes a test.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32(const char* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t NonZeroBits32x2(const char* p)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(p), zero)));
+    const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Load32(p + 32), zero)));
+    return ~(static_cast<std::uint64_t>(high) << 32 | low);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline bool AllZero128(const char* p)
+{
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(Load32(p), Load32(p + 32)), _mm256_or_si256(Load32(p + 64), Load32(p + 96)));
+    return _mm256_testz_si256(any, any) != 0;
+}
+
+[[gnu::target("avx2")]] void FindPieces128(const char* data, std::size_t n, PieceList& out)
+{
+    PieceFinder find(out);
+    if (n < 128) {
+        FindPiecesFrom(data, n, 0, find);
+        return;
+    }
+    const char* p = data;
+    const char* const last = data + n - 128;
+    for (; p <= last; p += 128) {
+        if (!AllZero128(p)) {
+            // The bytes loaded again rather than kept from the test: the
+            // test's loads then go into its or-ing, one instruction each.
+            asm volatile("" ::: "memory");
+            const auto base = static_cast<std::size_t>(p - data);
+            find.Runs(NonZeroBits32x2(p), base);
+            find.Runs(NonZeroBits32x2(p + 64), base + 64);
+        }
+    }
+    // The bytes left, fewer than 128, are most often zeros: the last 128
+    // bytes, those before them included, tell it at once.
+    const auto base = static_cast<std::size_t>(p - data);
+    if (base == n || AllZero128(last)) {
+        find.Finish();
+        return;
+    }
+    FindPiecesFrom(data, n, base, find);
+}
+
+const bool kWideLoads = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+void FindPieces(const char* data, std::size_t n, PieceList& out)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kWideLoads) {
+        FindPieces128(data, n, out);
+        return;
+    }
+#endif
+    PieceFinder find(out);
+    FindPiecesFrom(data, n, 0, find);
+}
+
 // A copy of n bytes that takes most of a record's pieces and heads (a code
-// and a level, a name) in two overlapping words, without a call.
+// and a level, a name) in two overlapping words or a byte, without a call.
 inline void CopyShort(char* to, const char* from, std::size_t n)
 {
     if (n >= 8 && n <= 16) {
@@ -739,6 +895,14 @@ inline void CopyShort(char* to, const char* from, std::size_t n)
         std::memcpy(&b, from + n - 4, 4);
         std::memcpy(to, &a, 4);
         std::memcpy(to + n - 4, &b, 4);
+    } else if (n >= 2 && n < 4) {
+        std::uint16_t a, b;
+        std::memcpy(&a, from, 2);
+        std::memcpy(&b, from + n - 2, 2);
+        std::memcpy(to, &a, 2);
+        std::memcpy(to + n - 2, &b, 2);
+    } else if (n == 1) {
+        *to = *from;
     } else if (n > 0) {
         std::memcpy(to, from, n);
     }
@@ -757,55 +921,25 @@ std::size_t BlockBytes(std::size_t bytes)
 
 void UserDataRec::Assign(std::int16_t v, std::int16_t sign, std::int32_t f, const char* data, std::size_t n)
 {
-    // The pieces are found first, and noted where they lie in the data (on
-    // the stack for a record's few, else in a scratch list): then the head,
-    // which holds the stored form's length, and the pieces are written
-    // straight into one block of their exact size, a million points'
-    // records one block each.
-    struct Piece {
-        std::size_t start, end;
-    };
-    constexpr std::size_t kLocal = 96;
-    Piece local[kLocal];
-    static thread_local std::vector<Piece> many;
-    Piece* pieces = local;
-    std::size_t count = 0, room = kLocal;
-    std::size_t stored = 0;  // the stored form's length
-    // A piece runs from a byte that is not zero to the last one before a run
-    // of kZeroRun zeros or the end; the zeros inside it are kept.
-    ZeroScan scan(data, n);
-    std::size_t done = 0;  // the end of the last piece
-    for (std::size_t start = scan.NextNonZero(0); start < n;) {
-        std::size_t end = start;  // one past the last byte not zero
-        std::size_t next = n;     // the first byte not zero after the piece
-        for (std::size_t j = start;;) {
-            end = scan.NextZero(j);
-            next = scan.NextNonZero(end);
-            if (next == n || next - end >= kZeroRun)
-                break;
-            j = next;
-        }
-        if (count == room) {
-            if (pieces == local)
-                many.assign(local, local + count);
-            many.resize(2 * room);
-            pieces = many.data();
-            room = many.size();
-        }
-        pieces[count++] = {start, end};
-        stored += CountBytes(start - done) + CountBytes(end - start) + (end - start);
-        done = end;
-        start = next;
-    }
-    constexpr std::size_t kHeadMax = 24;  // five counts of 32 bits and the sign
+    // The pieces are found first: then the head, which holds the stored
+    // form's length, and the pieces are written straight into one block of
+    // their exact size, a million points' records one block each.
+    PieceList pieces;
+    FindPieces(data, n, pieces);
+    const std::size_t stored = pieces.Stored();
+    constexpr std::size_t kHeadMax = 24;  // five counts of 32 bits, the shape's byte and the sign
     char head[kHeadMax];
-    char* h = PutCountAt(head, static_cast<std::uint32_t>(n));
-    h = PutCountAt(h, static_cast<std::uint32_t>(stored));
-    h = PutCountAt(h, ZigZag(v));
-    const auto s = static_cast<std::uint16_t>(sign);
-    *h++ = static_cast<char>(s & 0xFF);
-    *h++ = static_cast<char>(s >> 8);
-    h = PutCountAt(h, static_cast<std::uint32_t>(f));
+    char* h = PutCountAt(head, static_cast<std::uint32_t>(stored));
+    const unsigned char shape = ShapeSlot(n, v, sign, f);
+    *h++ = static_cast<char>(shape);
+    if (shape == kOwnShape) {
+        h = PutCountAt(h, static_cast<std::uint32_t>(n));
+        h = PutCountAt(h, ZigZag(v));
+        const auto s = static_cast<std::uint16_t>(sign);
+        *h++ = static_cast<char>(s & 0xFF);
+        *h++ = static_cast<char>(s >> 8);
+        h = PutCountAt(h, static_cast<std::uint32_t>(f));
+    }
     const auto headBytes = static_cast<std::size_t>(h - head);
     const std::size_t bytes = headBytes + stored;
     // Data of no bytes has a block too: a record's slot tells data from none
@@ -825,9 +959,8 @@ void UserDataRec::Assign(std::int16_t v, std::int16_t sign, std::int32_t f, cons
     char* out = reinterpret_cast<char*>(block);
     CopyShort(out, head, headBytes);
     out += headBytes;
-    done = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Piece p = pieces[i];
+    std::size_t done = 0;
+    for (const PieceList::Piece& p : pieces) {
         out = PutCountAt(out, p.start - done);
         out = PutCountAt(out, p.end - p.start);
         CopyShort(out, data + p.start, p.end - p.start);

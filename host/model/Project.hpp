@@ -137,11 +137,13 @@ struct UserDataRec {
 private:
     friend class UserDataSlot;
     // Everything in one heap block, so that a record's user data costs a
-    // pointer beside it: a head of counts of 7-bit groups (the size, the
-    // stored form's length, the version and the flags; the sign as two
-    // bytes), 7 bytes for a survey point's, then the stored form: the pieces
-    // one after the other, each the zeros before it and its length (two
-    // counts), then its bytes. Data given has a block, an empty one for no
+    // pointer beside it: a head, then the stored form: the pieces one after
+    // the other, each the zeros before it and its length (two counts of
+    // 7-bit groups), then its bytes. The head is the stored form's length
+    // (a count) and the record's shape (size, version, sign and flags): a
+    // byte naming it in a table the process keeps, 2 bytes in all for a
+    // survey point's, or, when its place there is taken, a marker byte and
+    // the shape written out. Data given has a block, an empty one for no
     // bytes; only a record made empty or moved from has none.
     static Head HeadOf(const unsigned char* block);
     void Assign(std::int16_t v, std::int16_t sign, std::int32_t f, const char* data, std::size_t n);
