@@ -7,8 +7,10 @@
 // grid and text readers call it once a value.
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace ImportNumbers {
 
@@ -18,6 +20,31 @@ inline constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Eight bytes read as one little-endian word: true when each is a digit.
+inline bool EightDigits(std::uint64_t w)
+{
+    // A byte below '0' borrows into its top bit; one above '9' carries into it.
+    return (((w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull) == 0;
+}
+// The number of eight digit bytes (the first the most significant), in
+// three multiplications: pairs of digits, then fours, then the eight.
+inline std::uint64_t EightDigitsValue(std::uint64_t w)
+{
+    w -= 0x3030303030303030ull;
+    w = w * 10 + (w >> 8);
+    return (((w & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+            (((w >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+           32;
+}
+inline std::uint64_t LittleEndianWord(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap64(w);
+    return w;
+}
 
 }  // namespace Detail
 
@@ -33,7 +60,16 @@ inline std::from_chars_result ReadDecimal(const char* first, const char* last, d
     const char* const start = p;
     const char* mark = nullptr;
     std::uint64_t mantissa = 0;
+    // Eight digits at a time while eight bytes are left: the same integer
+    // (modulo 2^64 too) as one at a time.
     const auto digitsOn = [&] {
+        while (last - p >= 8) {
+            const std::uint64_t w = Detail::LittleEndianWord(p);
+            if (!Detail::EightDigits(w))
+                break;
+            mantissa = mantissa * 100000000u + Detail::EightDigitsValue(w);
+            p += 8;
+        }
         for (unsigned digit; p != last && (digit = static_cast<unsigned char>(*p - '0')) < 10; ++p)
             mantissa = mantissa * 10 + digit;
     };

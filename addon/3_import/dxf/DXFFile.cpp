@@ -98,13 +98,31 @@ struct DXFFileCls::Index {
     template <class F>
     bool AnyVertexNear(double x, double y, F&& f) const
     {
-        const std::int64_t x0 = CellOf(x - 2 * kMeet, vertexCell), x1 = CellOf(x + 2 * kMeet, vertexCell);
-        const std::int64_t y0 = CellOf(y - 2 * kMeet, vertexCell), y1 = CellOf(y + 2 * kMeet, vertexCell);
-        for (std::int64_t gx = x0; gx <= x1; ++gx)
-            for (std::int64_t gy = y0; gy <= y1; ++gy)
+        return AnyVertexIn(Around(x, y), f);
+    }
+    // The cells within the margin of a point.
+    struct Cells {
+        std::int64_t x0, x1, y0, y1;
+    };
+    Cells Around(double x, double y) const
+    {
+        return {CellOf(x - 2 * kMeet, vertexCell), CellOf(x + 2 * kMeet, vertexCell), CellOf(y - 2 * kMeet, vertexCell),
+                CellOf(y + 2 * kMeet, vertexCell)};
+    }
+    template <class F>
+    bool AnyVertexIn(const Cells& c, F&& f) const
+    {
+        for (std::int64_t gx = c.x0; gx <= c.x1; ++gx)
+            for (std::int64_t gy = c.y0; gy <= c.y1; ++gy)
                 if (vertices.Any(CellKey(gx, gy), f))
                     return true;
         return false;
+    }
+    // The key of the point's own cell. The cells are ordered as the
+    // coordinates, so where its margin lies in one cell that is its cell.
+    std::uint64_t KeyOf(const Cells& c, double x, double y) const
+    {
+        return CellKey(c.x0 == c.x1 ? c.x0 : CellOf(x, vertexCell), c.y0 == c.y1 ? c.y0 : CellOf(y, vertexCell));
     }
 };
 
@@ -505,6 +523,7 @@ void DXFFileCls::StoreVtxs(std::vector<V3>& v, std::int32_t layer, bool closed, 
 std::uint32_t DXFFileCls::StoreConstraintCo(DXFFilePoint& v)
 {
     long found = -1;
+    Index::Cells cells{};
     if (plainStores) {
         for (std::size_t k = 0; k < vertices.size(); ++k)
             if (std::fabs(vertices[k].x - v.x) < kMeet && std::fabs(vertices[k].y - v.y) < kMeet) {
@@ -513,7 +532,8 @@ std::uint32_t DXFFileCls::StoreConstraintCo(DXFFilePoint& v)
             }
     } else {
         // The first stored of the vertices that meet it.
-        index_->AnyVertexNear(v.x, v.y, [&](std::uint32_t k) {
+        cells = index_->Around(v.x, v.y);
+        index_->AnyVertexIn(cells, [&](std::uint32_t k) {
             if ((found < 0 || static_cast<long>(k) < found) && std::fabs(vertices[k].x - v.x) < kMeet &&
                 std::fabs(vertices[k].y - v.y) < kMeet)
                 found = static_cast<long>(k);
@@ -531,7 +551,7 @@ std::uint32_t DXFFileCls::StoreConstraintCo(DXFFilePoint& v)
     }
     const auto id = static_cast<std::uint32_t>(vertices.size());
     if (!plainStores)
-        index_->vertices.Add(CellKey(CellOf(v.x, index_->vertexCell), CellOf(v.y, index_->vertexCell)), id);
+        index_->vertices.Add(index_->KeyOf(cells, v.x, v.y), id);
     vertices.push_back(v);
     ++pointsRetained;
     Widen(v.x, v.y);

@@ -109,39 +109,10 @@ bool PairReader::NextLine(std::string_view& text)
     return true;
 }
 
-bool PairReader::Next(Pair& pair)
+bool PairReader::General(Pair& pair)
 {
     if (!error_.empty())
         return false;
-    // Most pairs lie whole in the bytes at hand with a code of a few digits:
-    // read here in one go, as the general reading below would read them.
-    // Anything else (a line that goes on past the bytes at hand, a blank or
-    // faulty code) is left to the general reading, from the same place.
-    if (pos_ < bytes_.size()) {
-        const char* const data = bytes_.data();
-        const char* const stop = data + bytes_.size();
-        const char* const first = data + pos_;
-        const auto* codeEnd = static_cast<const char*>(std::memchr(first, '\n', static_cast<std::size_t>(stop - first)));
-        const char* const valueBegin = codeEnd != nullptr ? codeEnd + 1 : stop;
-        const auto* valueEnd = valueBegin != stop
-                                   ? static_cast<const char*>(std::memchr(valueBegin, '\n', static_cast<std::size_t>(stop - valueBegin)))
-                                   : nullptr;
-        if (valueEnd != nullptr) {
-            const std::string_view codeText = Trim(std::string_view(first, static_cast<std::size_t>(codeEnd - first)));
-            int code = 0;
-            if (ShortCode(codeText, code) && code <= 1071) {
-                std::string_view value(valueBegin, static_cast<std::size_t>(valueEnd - valueBegin));
-                if (!value.empty() && value.back() == '\r')
-                    value.remove_suffix(1);
-                line_ += 2;
-                pair.line = line_ - 1;
-                pair.code = code;
-                pair.value = value;
-                pos_ = static_cast<std::size_t>(valueEnd + 1 - data);
-                return true;
-            }
-        }
-    }
     std::string_view codeText;
     do {
         if (!NextLine(codeText))
@@ -181,7 +152,10 @@ bool IsBinaryDXF(std::string_view bytes)
 
 bool ParseCoordinate(std::string_view value, double& out)
 {
-    value = Trim(value);
+    // Most values have no blank about them: no trimming then.
+    if (value.empty() || value.front() == ' ' || value.front() == '\t' || value.back() == ' ' || value.back() == '\t' ||
+        value.back() == '\r')
+        value = Trim(value);
     if (value.empty() || value.size() > 64)
         return false;
     if (value.front() == '+')
@@ -199,10 +173,69 @@ bool Fail(const std::string& message, Drawing& drawing, std::string& error)
     return false;
 }
 
-bool Coordinate(const Pair& p, const std::string& fileName, double& out, std::string& error)
+// The coordinates of a drawing mostly read "[-]digits[.digits]", nothing
+// about them: read here inline, to the value ParseCoordinate gives (the same
+// integer of up to 19 digits within 2^53, divided by the same exact power of
+// ten). False for any other text, left to ParseCoordinate.
+inline bool PlainCoordinate(std::string_view value, double& out)
 {
-    if (ParseCoordinate(p.value, out))
+    using namespace ImportNumbers::Detail;
+    const char* p = value.data();
+    const char* const last = p + value.size();
+    const bool negative = p != last && *p == '-';
+    p += negative;
+    const char* const start = p;
+    std::uint64_t mantissa = 0;
+    // Each run of digits from a mantissa of 0: eight at once where eight
+    // bytes are left, the rest one by one.
+    const auto digitsOn = [&] {
+        if (last - p >= 8) {
+            const std::uint64_t w = LittleEndianWord(p);
+            if (EightDigits(w)) {
+                mantissa = EightDigitsValue(w);
+                p += 8;
+            }
+        }
+        for (unsigned digit; p != last && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+            mantissa = mantissa * 10 + digit;
+    };
+    digitsOn();
+    const long integerDigits = p - start;
+    long scale = 0;
+    std::uint64_t fraction = 0;
+    if (p != last && *p == '.') {
+        const char* const after = ++p;
+        const std::uint64_t whole = mantissa;
+        mantissa = 0;
+        digitsOn();
+        fraction = mantissa;
+        mantissa = whole;
+        scale = p - after;
+    }
+    // Up to 16 digits: no run wraps, and the power of ten is exact.
+    if (p != last || integerDigits + scale == 0 || integerDigits + scale > 16)
+        return false;
+    mantissa = mantissa * static_cast<std::uint64_t>(kPow10[scale]) + fraction;
+    if (mantissa > (std::uint64_t{1} << 53))
+        return false;
+    const double v = scale > 0 ? static_cast<double>(mantissa) / kPow10[scale] : static_cast<double>(mantissa);
+    if (v > kMaxCoordinate)
+        return false;
+    out = negative ? -v : v;
+    return true;
+}
+
+[[gnu::noinline]] bool CoordinateFault(const Pair& p, const std::string& fileName, std::string& error);
+
+inline bool Coordinate(const Pair& p, const std::string& fileName, double& out, std::string& error)
+{
+    if (PlainCoordinate(p.value, out) || ParseCoordinate(p.value, out))
         return true;
+    return CoordinateFault(p, fileName, error);
+}
+
+bool CoordinateFault(const Pair& p, const std::string& fileName, std::string& error)
+{
     error = fileName + ": line " + std::to_string(p.line + 1) + ": value '" + Clip(Trim(p.value)) + "' of group code " +
             std::to_string(p.code) + " is not a coordinate";
     return false;

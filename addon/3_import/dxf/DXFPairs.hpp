@@ -6,7 +6,9 @@
 #include "addon/3_import/base/LargeVector.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,7 +37,7 @@ public:
     PairReader(ByteSource source, std::string fileName, std::size_t block = std::size_t{1} << 20);
     // False at the end of the bytes or on a fault; Failed() tells which. A
     // pair's value stays valid until the next call.
-    bool Next(Pair& pair);
+    bool Next(Pair& pair) { return (pos_ < bytes_.size() && error_.empty() && Quick(pair)) || General(pair); }
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
     long long Line() const { return line_; }
@@ -43,6 +45,43 @@ public:
     std::string_view Head() const { return bytes_.substr(0, 64); }
 
 private:
+    // Most pairs lie whole in the bytes at hand with a code of a few digits:
+    // read inline in one go, as the general reading would read them. False
+    // for anything else (a line that goes on past the bytes at hand, a blank
+    // or faulty code), left to the general reading from the same place.
+    bool Quick(Pair& pair)
+    {
+        const char* const data = bytes_.data();
+        const char* const stop = data + bytes_.size();
+        // The code line byte by byte (it is short): blanks, one to four
+        // digits, blanks or CRs, its LF.
+        const char* c = data + pos_;
+        while (c != stop && (*c == ' ' || *c == '\t'))
+            ++c;
+        int code = 0;
+        const char* const digits = c;
+        for (unsigned d; c != stop && c - digits < 5 && (d = static_cast<unsigned char>(*c) - unsigned{'0'}) < 10; ++c)
+            code = code * 10 + static_cast<int>(d);
+        const std::ptrdiff_t count = c - digits;
+        while (c != stop && (*c == ' ' || *c == '\t' || *c == '\r'))
+            ++c;
+        if (count < 1 || count > 4 || code > 1071 || c == stop || *c != '\n' || c + 1 == stop)
+            return false;
+        const char* const valueBegin = c + 1;
+        const auto* const valueEnd =
+            static_cast<const char*>(std::memchr(valueBegin, '\n', static_cast<std::size_t>(stop - valueBegin)));
+        if (valueEnd == nullptr)
+            return false;
+        std::size_t length = static_cast<std::size_t>(valueEnd - valueBegin);
+        length -= length > 0 && valueEnd[-1] == '\r';
+        line_ += 2;
+        pair.line = line_ - 1;
+        pair.code = code;
+        pair.value = std::string_view(valueBegin, length);
+        pos_ = static_cast<std::size_t>(valueEnd + 1 - data);
+        return true;
+    }
+    bool General(Pair& pair);
     bool NextLine(std::string_view& text);
     // Moves what is left of the buffer to its start and reads the next
     // block behind it; false at the end or on a fault.

@@ -1,5 +1,7 @@
 #include "addon/3_import/sosi/SOSIRead.hpp"
 
+#include "addon/3_import/base/Decimal.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -66,6 +68,15 @@ inline bool WholeNumber(std::string_view row, std::size_t& i, double& value)
     i += negative;
     const std::size_t first = i;
     std::uint64_t v = 0;
+    // Eight digits at a time while eight bytes are left, then one at a time
+    // (to 16 digits, one more than is taken).
+    while (n - i >= 8 && i - first < 16) {
+        const std::uint64_t word = ImportNumbers::Detail::LittleEndianWord(row.data() + i);
+        if (!ImportNumbers::Detail::EightDigits(word))
+            break;
+        v = v * 100000000u + ImportNumbers::Detail::EightDigitsValue(word);
+        i += 8;
+    }
     while (i < n && row[i] >= '0' && row[i] <= '9' && i - first < 16)
         v = v * 10 + std::uint64_t(row[i++] - '0');
     if (i == first || i - first > 15 || (i < n && row[i] != ' '))
@@ -488,13 +499,22 @@ void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, SOSICoord
         return;
     bool coordFlag = false, objUnit = false;
     cos.reserve(std::size_t(prim.lastRow - prim.firstRow));
+    // The unit and format at hand, held apart from the file's fields (which
+    // the points written could alias) and taken again where a row sets them.
+    double unit = file.unit;
+    bool withHeight = file.format == 3;
+    const bool dropFlat = heightsOnly;
+    const auto settings = [&] {
+        unit = objUnit ? file.objectUnit : file.unit;
+        withHeight = file.format == 3;
+    };
+    settings();
     // A point from its numbers as written (north, east and, in the height
     // format, height).
     auto point = [&](double a, double b, double c) {
-        const double unit = objUnit ? file.objectUnit : file.unit;
-        const SOSIPoint3 p = file.format == 3 ? SOSIPoint3{b * unit, a * unit, c * unit}
-                                              : SOSIPoint3{b * unit, a * unit, st.height};
-        if (heightsOnly && !(p.z > kTiny))
+        const SOSIPoint3 p = withHeight ? SOSIPoint3{b * unit, a * unit, c * unit}
+                                        : SOSIPoint3{b * unit, a * unit, st.height};
+        if (dropFlat && !(p.z > kTiny))
             return;
         cos.push_back(p);
     };
@@ -504,7 +524,7 @@ void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, SOSICoord
         double a = 0.0, b = 0.0, c = 0.0;
         if (!SOSINumber(w[from], a) || !SOSINumber(w[from + 1], b))
             return;
-        if (file.format == 3 && (w.size() < from + 3 || !SOSINumber(w[from + 2], c)))
+        if (withHeight && (w.size() < from + 3 || !SOSINumber(w[from + 2], c)))
             return;
         point(a, b, c);
     };
@@ -518,8 +538,7 @@ void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, SOSICoord
             // straight; any other by its words.
             double a = 0.0, b = 0.0, c = 0.0;
             std::size_t at = 0;
-            if (WholeNumber(row, at, a) && WholeNumber(row, at, b) &&
-                (file.format != 3 || WholeNumber(row, at, c))) {
+            if (WholeNumber(row, at, a) && WholeNumber(row, at, b) && (!withHeight || WholeNumber(row, at, c))) {
                 point(a, b, c);
                 continue;
             }
@@ -605,8 +624,10 @@ void SOSIReader::GetPrimData(const SOSIPrim& prim, SOSIFileData& file, SOSICoord
         } else if (k == "...ENHET" && w.size() >= 2) {
             if (SOSINumber(w[1], file.objectUnit))
                 objUnit = true;
+            settings();
         } else if (const int format = FormatOfWord(k)) {
             file.format = format;
+            settings();
             coordFlag = true;
             // A coordinate written on the format row itself counts.
             coordinate(w, 1);

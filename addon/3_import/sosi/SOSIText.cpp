@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -114,6 +115,10 @@ void AppendDecoded(LargeBytes& out, const std::uint8_t* p, std::size_t n, const 
     std::uint64_t x = 0;
     while (i < n) {
         std::size_t j = i;
+#if defined(__SSE2__)
+        while (j + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j))) == 0)
+            j += 16;
+#endif
         while (j + 8 <= n && (std::memcpy(&x, p + j, 8), (x & 0x8080808080808080ull) == 0))
             j += 8;
         while (j < n && p[j] < 0x80)
@@ -137,6 +142,16 @@ bool TwoCharacters(std::string_view s)
 // at a time: a byte's top bit marks it exactly when it equals the one sought.
 std::size_t FindBreak(const std::uint8_t* p, std::size_t i, std::size_t n)
 {
+#if defined(__SSE2__)
+    // Sixteen at a time where the processor compares bytes in parallel.
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (const unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))))
+            return i + std::size_t(std::countr_zero(m));
+        i += 16;
+    }
+#endif
     constexpr std::uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
     auto zeroBytes = [](std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); };
     std::uint64_t x = 0;
@@ -155,10 +170,17 @@ std::size_t FindBreak(const std::uint8_t* p, std::size_t i, std::size_t n)
 // to the next, and a CR ending one block pairs with an LF starting the next.
 class RowSplitter {
 public:
-    // Calls `row(bytes, length)` for each row the block completes.
+    // Calls `row(bytes, length)` for each row the block completes; a `row`
+    // that answers true stops the splitting (the rest is not looked at).
     template <class F>
     void Feed(const std::uint8_t* p, std::size_t n, F&& row)
     {
+        const auto call = [&](const std::uint8_t* b, std::size_t length) {
+            if constexpr (std::is_same_v<std::invoke_result_t<F&, const std::uint8_t*, std::size_t>, bool>)
+                return row(b, length);
+            row(b, length);
+            return false;
+        };
         std::size_t i = 0;
         if (afterCR_ && n > 0) {
             afterCR_ = false;
@@ -168,11 +190,14 @@ public:
         std::size_t start = i;
         while ((i = FindBreak(p, i, n)) < n) {
             if (carry_.empty()) {
-                row(p + start, i - start);
+                if (call(p + start, i - start))
+                    return;
             } else {
                 carry_.append(reinterpret_cast<const char*>(p) + start, i - start);
-                row(reinterpret_cast<const std::uint8_t*>(carry_.data()), carry_.size());
+                const bool stop = call(reinterpret_cast<const std::uint8_t*>(carry_.data()), carry_.size());
                 carry_.clear();
+                if (stop)
+                    return;
             }
             if (p[i] == '\r') {
                 if (i + 1 == n)
@@ -442,15 +467,17 @@ SOSIText DecodeSOSISource(const SOSISource& source, std::size_t blockSize)
     Tally tally;
     // The label: the first "..TEGNSETT" row (ASCII in every set named); rows
     // are looked at only until it is found.
+    // True once found: the rest of the block is not split.
     auto label = [&](const std::uint8_t* p, std::size_t n) {
         if (found)
-            return;
+            return true;
         const std::string_view row = Unindented({reinterpret_cast<const char*>(p), n});
         if (row.starts_with("..TEGNSETT") && (row.size() == 10 || row[10] == ' ')) {
             found = true;
             const std::string_view value = Unindented(row.substr(10));
             labelText = std::string(value.substr(0, value.find(' ')));
         }
+        return found;
     };
     ForEachBlock(source, buffer.get(), size, bom, [&](const std::uint8_t* p, std::size_t n) {
         utf8.Feed(p, n);
@@ -495,6 +522,8 @@ SOSIText DecodeSOSISource(const SOSISource& source, std::size_t blockSize)
         return out;
     // Then the rows, decoded block by block.
     LargeBytes& text = out.rows.Text();
+    const ByteForms& setForms = Forms(set);
+    const ByteForms& westernForms = Forms(SOSICharset::CP1252);
     auto decode = [&](const std::uint8_t* p, std::size_t n) {
         // Blanks are 0x20 in every set read: trimmed before decoding.
         while (n > 0 && *p == ' ') {
@@ -517,10 +546,10 @@ SOSIText DecodeSOSISource(const SOSISource& source, std::size_t blockSize)
             // platform's Western code page, not the mapped ones.
             if (!IsValidUTF8(reinterpret_cast<const std::uint8_t*>(text.data()) + start, text.size() - start)) {
                 text.resize(start);
-                AppendDecoded(text, p, n, Forms(SOSICharset::CP1252));
+                AppendDecoded(text, p, n, westernForms);
             }
         } else {
-            AppendDecoded(text, p, n, Forms(set));
+            AppendDecoded(text, p, n, setForms);
         }
         if (TwoCharacters(std::string_view(text.data(), text.size()).substr(start)))
             out.rows.Keep();

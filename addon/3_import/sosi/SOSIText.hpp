@@ -47,6 +47,9 @@ class SOSIRows {
 public:
     std::size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
     std::string_view operator[](std::size_t i) const
     {
         const std::size_t b = i == 0 ? 0 : End(i - 1);
@@ -84,10 +87,12 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    std::size_t End(std::size_t i) const
+    std::size_t End(std::size_t i) const { return wraps_.empty() ? ends_[i] : WrappedEnd(i); }
+#if defined(__GNUC__)
+    [[gnu::noinline]]
+#endif
+    std::size_t WrappedEnd(std::size_t i) const
     {
-        if (wraps_.empty())
-            return ends_[i];
         std::uint64_t high = 0;
         for (auto it = wraps_.rbegin(); it != wraps_.rend(); ++it)
             if (it->first <= i) {

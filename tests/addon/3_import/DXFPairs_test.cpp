@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 #include <tuple>
 
@@ -133,6 +134,50 @@ TEST(DXFPairs, CoordinatesReadAsTheLibraryParsesThem)
     for (const char* bad : {"", "-", ".", "-.", "1.2.3", "12a", "1234567890x", "12345678.1234567x", "--1", "1 2"}) {
         double got = 0;
         EXPECT_FALSE(DXFFile::ParseCoordinate(bad, got)) << bad;
+    }
+}
+
+// The drawing reads its coordinates through an inline path of its own for
+// the plain forms: every text, plain or not, gives the bits ParseCoordinate
+// gives (or the same fault), around the edges of that path: 8 and 16 digits,
+// 2^53, the largest coordinate, marks at either end, runs of zeros.
+TEST(DXFPairs, DrawingCoordinatesReadAsParseCoordinate)
+{
+    std::vector<std::string> texts = {"0", "-0", "5.", ".5", "-.5", "12345678", "123456789", "1234567.8",
+                                      "12345678.9", "1234567812345678", "12345678123456789", "9007199254740992",
+                                      "9007199254740993", "1000000000000000", "1000000000000001", "999999999999999.9",
+                                      "-999999999999999.9", "0.1234567812345678", "00000000.00000001", "500020438.6",
+                                      "6000000764.3", "+1.5", "1e3", "12 ", "1.2.3", "-", "."};
+    std::mt19937_64 random(11);
+    for (int k = 0; k < 20000; ++k) {
+        const std::uint64_t bits = random();
+        std::string t = (bits & 1) ? "-" : "";
+        const int digits = 1 + static_cast<int>((bits >> 1) % 19);
+        const int mark = static_cast<int>((bits >> 6) % (digits + 2));  // digits + 1: none
+        for (int d = 0; d < digits; ++d) {
+            if (d == mark)
+                t += '.';
+            t += static_cast<char>('0' + (random() % ((bits >> 11) % 4 == 0 ? 2 : 10)));
+        }
+        if (mark == digits)
+            t += '.';
+        texts.push_back(t);
+    }
+    // Each text a drawing of its own: a drawing fails at its first bad coordinate.
+    for (const std::string& t : texts) {
+        double expected = 0;
+        const bool parsed = DXFFile::ParseCoordinate(t, expected);
+        DXFFile::Drawing drawing;
+        std::string error;
+        const bool read = DXFFile::ReadDrawing(Entities("0\nPOINT\n10\n" + t + "\n20\n" + t + "\n"), "c.dxf", drawing, error);
+        ASSERT_EQ(read, parsed) << t << ": " << error;
+        if (read) {
+            ASSERT_EQ(drawing.plan.size(), 1u) << t;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(drawing.plan[0][0]), std::bit_cast<std::uint64_t>(expected)) << t;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(drawing.plan[0][1]), std::bit_cast<std::uint64_t>(expected)) << t;
+        } else {
+            EXPECT_NE(error.find("is not a coordinate"), std::string::npos) << t << ": " << error;
+        }
     }
 }
 
