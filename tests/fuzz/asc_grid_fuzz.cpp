@@ -28,11 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     importer.nearDistance = size % 2 == 0 ? 0.0 : 0.5;
     std::string why;
     const bool read = importer.ReadBytes(bytes, {}, why);
-    if (read != error.empty() || importer.points.size() > grid.cells.size() ||
-        importer.pointsRetained != static_cast<long>(importer.points.size()))
+    if (read != error.empty() || importer.PointCount() > grid.cells.size() ||
+        importer.pointsRetained != static_cast<long>(importer.PointCount()))
         std::abort();
-    for (const auto& p : importer.points)
-        if (p.x < importer.extent[0] || p.x > importer.extent[2] || p.y < importer.extent[1] || p.y > importer.extent[3])
-            std::abort();
+    // The points as they would be made: as many as counted, inside the extent.
+    const PointRuns runs = importer.Runs();
+    ImportPoint room[64];
+    std::size_t handed = 0;
+    for (std::span<const ImportPoint> run; !(run = runs(room)).empty();) {
+        handed += run.size();
+        for (const auto& p : run)
+            if (p.x < importer.extent[0] || p.x > importer.extent[2] || p.y < importer.extent[1] || p.y > importer.extent[3])
+                std::abort();
+    }
+    if (handed != importer.PointCount())
+        std::abort();
     return 0;
 }

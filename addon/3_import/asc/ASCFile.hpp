@@ -41,9 +41,37 @@ public:
     bool hasNoData;
     double noData;       // a real: -9999.5 stays -9999.5
 
+    void Reset() override;
+    // The points kept: the grid's own cells while no near filter thins
+    // them, else the filtered `points`.
+    std::size_t PointCount() const override { return points.size() + levels_.size(); }
+    PointRuns Runs() const override;
+
 protected:
     bool ShowOptions() override;
     bool Interpret(std::string_view bytes, const Progress& progress, std::string& error) override;
+
+private:
+    // Where the cells' points stand, in metres.
+    struct Placing {
+        std::int64_t nrows = 0;
+        std::int64_t ncols = 1;
+        double x0 = 0, y0 = 0, cell = 0, f = 1;
+        bool swap = false;
+        double X(std::int64_t col) const { return (x0 + static_cast<double>(col) * cell) * f; }
+        double Y(std::int64_t row) const { return (y0 + static_cast<double>(nrows - 1 - row) * cell) * f; }
+    };
+    void ClearCells();
+    // Number of valid cells before cell n.
+    std::size_t ValidBefore(std::int64_t n) const;
+
+    // A grid's points follow from their cells: read without a near filter
+    // they are kept as each valid cell's level (metres, in grid order) and
+    // a bit for each cell read telling whether it holds one, and placed
+    // only as they are handed out, a quarter of the memory of whole points.
+    Placing placing_;
+    LargeVector<double> levels_;
+    LargeVector<std::uint64_t> valid_;  // bit n % 64 of word n / 64: cell n
 };
 
 }  // namespace ASCFile

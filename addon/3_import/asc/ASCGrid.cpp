@@ -52,6 +52,39 @@ bool QuickReal(const char*& p, const char* end, double& value)
     return true;
 }
 
+// The field at `p` (no separator) when it is what grids hold nearly always:
+// an optional '-', digits, an optional '.' and digits, ended by a separator
+// or the line's end, at most 19 digits of value up to 2^53 and at most 22
+// after the mark. Its value is ReadDecimal's, by the same one division;
+// `p` moves to its end. False leaves `p` for QuickReal to judge the field.
+inline bool PlainReal(const char*& p, const char* end, double& value)
+{
+    const char* q = p;
+    const bool negative = *q == '-';
+    q += negative;
+    const char* const start = q;
+    std::uint64_t mantissa = 0;
+    for (unsigned digit; q != end && (digit = static_cast<unsigned char>(*q - '0')) < 10; ++q)
+        mantissa = mantissa * 10 + digit;
+    long digits = q - start;
+    long scale = 0;
+    if (q != end && *q == '.') {
+        const char* const after = ++q;
+        for (unsigned digit; q != end && (digit = static_cast<unsigned char>(*q - '0')) < 10; ++q)
+            mantissa = mantissa * 10 + digit;
+        scale = q - after;
+        digits += scale;
+    }
+    if (digits == 0 || digits > 19 || scale > 22 || mantissa > (std::uint64_t{1} << 53) || (q != end && !Separates(*q)))
+        return false;
+    double v = static_cast<double>(mantissa);
+    if (scale != 0)
+        v /= ImportNumbers::Detail::kPow10[scale];
+    value = negative ? -v : v;
+    p = q;
+    return true;
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -229,7 +262,7 @@ bool ReadGridValues(std::string_view bytes, const std::string& fileName, Grid& g
             if (p == end)
                 break;
             double z = 0.0;
-            if (!QuickReal(p, end, z)) {
+            if (!PlainReal(p, end, z) && !QuickReal(p, end, z)) {
                 // Not a plain number up to a separator: the field as a whole
                 // decides.
                 const char* q = p;

@@ -427,21 +427,57 @@ std::vector<int> PhaseSteps(long count, long per)
     return steps;
 }
 
+namespace {
+
+// Runs of a list of points: the list itself, a part at a time.
+PointRuns ListRuns(std::span<const ImportPoint> points)
+{
+    return [points, at = std::size_t{0}](std::span<ImportPoint>) mutable {
+        constexpr std::size_t kRun = 4096;
+        const std::size_t n = std::min(kRun, points.size() - at);
+        const std::span<const ImportPoint> run = points.subspan(at, n);
+        at += n;
+        return run;
+    };
+}
+
+}  // namespace
+
 bool CreateSurveyPoints(BaseFileCls& importer, std::span<const ImportPoint> points, const ImportTexts& texts,
+                        bool ownNumbering)
+{
+    return CreateSurveyPoints(importer, points.size(), ListRuns(points), texts, ownNumbering);
+}
+
+bool CreateSurveyPoints(BaseFileCls& importer, std::size_t count, const PointRuns& runs, const ImportTexts& texts,
                         bool ownNumbering)
 {
     ImportElementMaker maker;
     if (!maker.Init(importer.pointData.pen, importer.pointData.layer, 0, 0))
         return false;
     gIsCreating = true;
-    gIsCreating.Expect(points.size());
+    gIsCreating.Expect(count);
     constexpr long kPhase = 100000;
-    const std::vector<int> phases = PhaseSteps(static_cast<long>(points.size()), kPhase);
+    const std::vector<int> phases = PhaseSteps(static_cast<long>(count), kPhase);
     short phaseCount = static_cast<short>(std::min<std::size_t>(phases.size(), 32767));
     InitPrg(phaseCount);
     bool ok = true;
     PointData& settings = importer.pointData;
     ACAPI_CallUndoableCommand(VF_ToUniString(ImportUndoName()), [&]() -> GSErrCode {
+        // The points a run at a time; `room` for the runs written on the way.
+        ImportPoint room[256];
+        std::span<const ImportPoint> run;
+        std::size_t taken = 0;  // of `run`
+        // The next point; null when the runs end before `count` points.
+        const auto next = [&]() -> const ImportPoint* {
+            if (taken == run.size()) {
+                run = runs(room);
+                taken = 0;
+                if (run.empty())
+                    return nullptr;
+            }
+            return &run[taken++];
+        };
         std::size_t index = 0;
         for (std::size_t p = 0; p < phases.size(); ++p) {
             VF_String name = DlgFrame::GetString(32540, 168) + VF_String(" ", VF_String::EncASCII) +
@@ -453,7 +489,12 @@ bool CreateSurveyPoints(BaseFileCls& importer, std::span<const ImportPoint> poin
             const std::size_t end = index + static_cast<std::size_t>(steps);
             for (long step = 1; index < end; ++index, ++step) {
                 stepper.Step(step);
-                const ImportPoint& pt = points[index];
+                const ImportPoint* const at = next();
+                if (at == nullptr) {
+                    ok = false;
+                    return NoError;
+                }
+                const ImportPoint& pt = *at;
                 if (importer.Clipped(pt.x, pt.y))
                     continue;
                 // The file's codes and comments go to the records as the file's bytes.
@@ -468,7 +509,9 @@ bool CreateSurveyPoints(BaseFileCls& importer, std::span<const ImportPoint> poin
                 if (!made) {
                     // The rest of this phase is given up; the next phases still run.
                     ok = false;
-                    index = end;
+                    for (++index; index < end; ++index)
+                        if (next() == nullptr)
+                            return NoError;
                     break;
                 }
                 if (ownNumbering)
@@ -514,7 +557,9 @@ void PointFileCls::Reset()
     texts.Clear();
 }
 
-bool PointFileCls::CreatePoints() { return CreateSurveyPoints(*this, points, texts, ownNumbering); }
+bool PointFileCls::CreatePoints() { return CreateSurveyPoints(*this, PointCount(), Runs(), texts, ownNumbering); }
+
+PointRuns PointFileCls::Runs() const { return ListRuns(points); }
 
 bool PointFileCls::ReadFile(bool& cancelled)
 {
@@ -585,7 +630,7 @@ bool PointFileCls::ReadFile(bool& cancelled)
         return fail();
     ClosePrg();
     ReportSkipped();
-    if (points.empty()) {
+    if (PointCount() == 0) {
         ACAPI_WriteReport("%s: no row holds a point with the chosen options; nothing was imported.", false,
                           FileName().c_str());
         cancelled = true;

@@ -82,6 +82,11 @@ struct ImportPoint {
     ImportTexts::Id comment = 0;
 };
 
+// The points of an import handed out in creation order, a run at a time:
+// each call answers the next run, either written into `room` or held
+// elsewhere (valid until the next call), and an empty run at the end.
+using PointRuns = std::function<std::span<const ImportPoint>(std::span<ImportPoint> room)>;
+
 enum FileKind : short { kFileNone = -1, kFileText = 0, kFileGrid = 1, kFileDXF = 2, kFileSOSI = 3 };
 
 class BaseFileCls {
@@ -178,6 +183,10 @@ public:
     void Reset() override;
     // The points as survey points (see CreateSurveyPoints).
     bool CreatePoints();
+    // The points read and kept, as CreatePoints makes them: by default the
+    // ones in `points`; an importer may keep its points in a form of its own.
+    virtual std::size_t PointCount() const { return points.size(); }
+    virtual PointRuns Runs() const;
     // The whole reading with the options dialog: false after a reported
     // failure (error 8), true otherwise with `cancelled` set on a cancel.
     bool ReadFile(bool& cancelled);
@@ -281,7 +290,10 @@ bool ImportElementDefaults(API_Element& element, API_ElemTypeID type);
 // Creates the points as survey points (the text and grid importers):
 // progress phases of at most 100000 points, one undoable step, clip and
 // offset, own numbering modulo 100000, the point settings back into the
-// settings store. True when no creation failed.
+// settings store. True when no creation failed. `count` points come from
+// `runs`.
+bool CreateSurveyPoints(BaseFileCls& importer, std::size_t count, const PointRuns& runs, const ImportTexts& texts,
+                        bool ownNumbering);
 bool CreateSurveyPoints(BaseFileCls& importer, std::span<const ImportPoint> points, const ImportTexts& texts,
                         bool ownNumbering);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 using namespace HostScript;
@@ -27,51 +28,106 @@ void Read(ASCFile::ASCFileCls& a, const std::string& bytes, double near = 0.0)
     ASSERT_TRUE(a.ReadBytes(bytes, {}, error)) << error;
 }
 
+// The points as the importer hands them to be made, in runs of `room`.
+std::vector<ImportPoint> Made(const ASCFile::ASCFileCls& a, std::size_t room = 7)
+{
+    std::vector<ImportPoint> all;
+    std::vector<ImportPoint> space(room);
+    const PointRuns runs = a.Runs();
+    for (std::span<const ImportPoint> run; !(run = runs(space)).empty();)
+        all.insert(all.end(), run.begin(), run.end());
+    EXPECT_EQ(all.size(), a.PointCount());
+    return all;
+}
+
 TEST(ASCFile, PointsFromHeaderAndValuesWithUnitAndSwap)
 {
     ASCFile::ASCFileCls a;
     Read(a, kSmall);
-    ASSERT_EQ(a.points.size(), 5u);
+    const auto points = Made(a, 2);
+    ASSERT_EQ(points.size(), 5u);
     const std::array<double, 3> expected[] = {{100, 210, 1}, {110, 210, 2}, {120, 210, 3}, {100, 200, 4}, {120, 200, 6}};
     for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(a.points[i].x, expected[i][0]);
-        EXPECT_EQ(a.points[i].y, expected[i][1]);
-        EXPECT_EQ(a.points[i].z, expected[i][2]);
+        EXPECT_EQ(points[i].x, expected[i][0]);
+        EXPECT_EQ(points[i].y, expected[i][1]);
+        EXPECT_EQ(points[i].z, expected[i][2]);
     }
     EXPECT_EQ(a.pointsRead, 5);
+    EXPECT_EQ(a.pointsRetained, 5);
+    EXPECT_EQ(a.extent[0], 100);
+    EXPECT_EQ(a.extent[1], 200);
     EXPECT_EQ(a.extent[2], 120);
+    EXPECT_EQ(a.extent[3], 210);
     ASCFile::ASCFileCls cm;
     cm.unit = 1;
     Read(cm, kSmall);
-    EXPECT_DOUBLE_EQ(cm.points[0].x, 1);
-    EXPECT_DOUBLE_EQ(cm.points[0].y, 2.1);
-    EXPECT_DOUBLE_EQ(cm.points[0].z, 0.01);
+    EXPECT_DOUBLE_EQ(Made(cm)[0].x, 1);
+    EXPECT_DOUBLE_EQ(Made(cm)[0].y, 2.1);
+    EXPECT_DOUBLE_EQ(Made(cm)[0].z, 0.01);
     ASCFile::ASCFileCls sw;
     sw.swapXY = true;
     Read(sw, kSmall);
-    EXPECT_EQ(sw.points[0].x, 210);
-    EXPECT_EQ(sw.points[0].y, 100);
+    EXPECT_EQ(Made(sw)[0].x, 210);
+    EXPECT_EQ(Made(sw)[0].y, 100);
+    EXPECT_EQ(sw.extent[0], 200);
+    EXPECT_EQ(sw.extent[3], 120);
+}
+
+TEST(ASCFile, KeptCellsGiveThePointsOfTheFilterAndSurviveARead)
+{
+    // Rows of 70 cells with no-data scattered over word boundaries: the
+    // cells kept without a filter give, to the bit, what the near filter's
+    // whole points hold when it drops nothing (which sorts them by X, in
+    // file order among equal X). Read again, the importer holds only the
+    // new grid.
+    std::string grid = "ncols 70\nnrows 3\nxllcorner 0.1\nyllcorner -7.3\ncellsize 0.3\nnodata_value -1\n";
+    for (int n = 0; n < 210; ++n)
+        grid += (n % 7 == 3 || n == 63 || n == 64 || n == 209) ? "-1 " : std::to_string(n) + ".25 ";
+    for (bool swap : {false, true}) {
+        ASCFile::ASCFileCls kept, whole;
+        kept.swapXY = whole.swapXY = swap;
+        kept.unit = whole.unit = 3;
+        Read(kept, grid, 0.0);
+        Read(whole, grid, 1e-6);
+        EXPECT_TRUE(kept.points.empty());
+        ASSERT_EQ(whole.points.size(), 177u);
+        for (std::size_t room : {1, 64, 256}) {
+            auto made = Made(kept, room);
+            ASSERT_EQ(made.size(), 177u);
+            std::stable_sort(made.begin(), made.end(), [](const ImportPoint& p, const ImportPoint& q) { return p.x < q.x; });
+            for (std::size_t i = 0; i < made.size(); ++i)
+                ASSERT_EQ(std::memcmp(&made[i], &whole.points[i], sizeof(ImportPoint)), 0) << i;
+        }
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(kept.extent[k], whole.extent[k]);
+        Read(kept, kSmall, 0.0);
+        EXPECT_EQ(Made(kept).size(), 5u);
+        kept.Reset();
+        EXPECT_EQ(kept.PointCount(), 0u);
+        EXPECT_TRUE(Made(kept).empty());
+    }
 }
 
 TEST(ASCFile, NoDataIsARealAndCentreHeadersLandLikeCornerOnes)
 {
     ASCFile::ASCFileCls a;
     Read(a, "ncols 2\nnrows 1\nxllcenter 105\nyllcenter 205\ncellsize 10\nnodata_value -9999.5\n-9999 -9999.5\n");
-    ASSERT_EQ(a.points.size(), 1u);
-    EXPECT_EQ(a.points[0].z, -9999);
-    EXPECT_EQ(a.points[0].x, 100);
-    EXPECT_EQ(a.points[0].y, 200);
+    const auto points = Made(a);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].z, -9999);
+    EXPECT_EQ(points[0].x, 100);
+    EXPECT_EQ(points[0].y, 200);
     // Semicolons with a decimal comma, and a typed separator.
     ASCFile::ASCFileCls b;
     b.decimalMark = 2;
     Read(b, "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n1,5;2,5\n");
-    ASSERT_EQ(b.points.size(), 2u);
-    EXPECT_EQ(b.points[1].z, 2.5);
+    ASSERT_EQ(Made(b).size(), 2u);
+    EXPECT_EQ(Made(b)[1].z, 2.5);
     ASCFile::ASCFileCls c;
     c.separatorMode = 4;
     c.separator = '|';
     Read(c, "ncols 2\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n7|8\n");
-    EXPECT_EQ(c.points.size(), 2u);
+    EXPECT_EQ(Made(c).size(), 2u);
 }
 
 TEST(ASCFile, NearDistanceOfOneCellMergesNeighbours)
@@ -81,11 +137,11 @@ TEST(ASCFile, NearDistanceOfOneCellMergesNeighbours)
         grid += "1 2 3 4\n";
     ASCFile::ASCFileCls a;
     Read(a, grid, 1.0);
-    EXPECT_EQ(a.points.size(), 4u);  // every other cell both ways
+    EXPECT_EQ(Made(a).size(), 4u);  // every other cell both ways
     EXPECT_EQ(a.pointsRead, 16);
     ASCFile::ASCFileCls b;
     Read(b, grid, 0.0);
-    EXPECT_EQ(b.points.size(), 16u);
+    EXPECT_EQ(Made(b).size(), 16u);
 }
 
 TEST(ASCFile, MalformedGridsAreRefusedWithTheirReason)
@@ -105,7 +161,7 @@ TEST(ASCFile, MalformedGridsAreRefusedWithTheirReason)
         std::string error;
         EXPECT_FALSE(a.ReadBytes(c.bytes, {}, error));
         EXPECT_NE(error.find(c.fault), std::string::npos) << error;
-        EXPECT_TRUE(a.points.empty());
+        EXPECT_EQ(a.PointCount(), 0u);
     }
 }
 
@@ -151,11 +207,12 @@ TEST(ASCFile, EverySharedGridMatchesGdal)
         for (const auto& g : gdal)
             if (!a.hasNoData || std::fabs(g[2] - a.noData) > 1e-6 * std::max(1.0, std::fabs(a.noData)))
                 valid.push_back(g);
-        ASSERT_EQ(a.points.size(), valid.size());
+        const auto points = Made(a, 256);
+        ASSERT_EQ(points.size(), valid.size());
         const double half = a.cellSize / 2;
         const double tol = 1e-6 * std::max({1.0, std::fabs(a.lowerLeftX), std::fabs(a.lowerLeftY)});
         for (std::size_t i = 0; i < valid.size(); ++i) {
-            const ImportPoint& p = a.points[i];
+            const ImportPoint& p = points[i];
             // Points sit at the cells' lower-left corners; GDAL names centres.
             ASSERT_NEAR(p.x + half, valid[i][0], tol);
             ASSERT_NEAR(p.y + half, valid[i][1], tol);
@@ -181,11 +238,12 @@ TEST(ASCFile, GridAndItsXYZExportGiveTheSamePoints)
     for (const auto& p : t.points)
         if (p.z != -9999)
             xyz.push_back(p);
-    ASSERT_EQ(a.points.size(), xyz.size());
+    const auto points = Made(a, 256);
+    ASSERT_EQ(points.size(), xyz.size());
     for (std::size_t i = 0; i < xyz.size(); ++i) {
-        ASSERT_EQ(a.points[i].x + 5, xyz[i].x);
-        ASSERT_EQ(a.points[i].y + 5, xyz[i].y);
-        ASSERT_EQ(a.points[i].z, xyz[i].z);
+        ASSERT_EQ(points[i].x + 5, xyz[i].x);
+        ASSERT_EQ(points[i].y + 5, xyz[i].y);
+        ASSERT_EQ(points[i].z, xyz[i].z);
     }
 }
 

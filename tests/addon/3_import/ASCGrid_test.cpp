@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -136,6 +137,11 @@ TEST(ASCGrid, AValueIsItsWholeFieldOfAtMost64Bytes)
         {long64 + "0", false}, {tiny64 + "1", false}, {"1e5x", false}, {"1e", false}, {"2-", false}, {"+", false},
         {"-", false},        {"inf", false},        {"-nan", false},     {"1e400", false},     {"0x10", false},
         {"1,5", false},      {"1..5", false},
+        // The edges of the plain numbers read at once: 2^53, 19 and 20
+        // digits (leading zeros counted), 22 and 23 after the mark.
+        {"9007199254740992", true}, {"1234567890123456789", true}, {"0000000000000000001", true},
+        {"00000000000000000001", true}, {"0.0000000000000000000001", true}, {"0.00000000000000000000001", true},
+        {"-.5", true},       {"-5.", true},         {"-.", false},       {".", false},         {"1.5.", false},
     };
     for (const auto& c : cases) {
         for (const std::string& after : {std::string(), std::string("\n"), std::string(" \n"), std::string(";"),
@@ -153,6 +159,45 @@ TEST(ASCGrid, AValueIsItsWholeFieldOfAtMost64Bytes)
             ASSERT_EQ(grid.cells.size(), 1u);
             EXPECT_EQ(std::memcmp(&grid.cells[0].z, &expected, sizeof expected), 0) << c.text;
         }
+    }
+}
+
+TEST(ASCGrid, GeneratedValuesReadAsFromChars)
+{
+    // Many values of every shape between assorted separators: 1 to 21
+    // digits, leading zeros, the mark anywhere or nowhere, signs, now and
+    // then an exponent; each cell to the bit what std::from_chars reads.
+    std::mt19937_64 random(5);
+    const char* const between[] = {" ", "\t", ";", "  ", " ;\t", "\r\n", "\n"};
+    std::vector<std::string> texts;
+    std::string file = "ncols 500\nnrows 400\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    for (int k = 0; k < 500 * 400; ++k) {
+        const std::uint64_t bits = random();
+        std::string text = (bits & 1) ? "-" : "";
+        const int digits = 1 + static_cast<int>((bits >> 1) % 21);
+        const int mark = static_cast<int>((bits >> 6) % static_cast<std::uint64_t>(digits + 2)) - 1;  // -1: none
+        text.append(static_cast<std::size_t>((bits >> 11) % 3), '0');
+        for (int d = 0; d < digits; ++d) {
+            if (d == mark)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (mark == digits)
+            text += '.';
+        if ((bits >> 13) % 8 == 0)
+            text += "e-" + std::to_string((bits >> 16) % 30);
+        file += text;
+        file += between[(bits >> 24) % std::size(between)];
+        texts.push_back(std::move(text));
+    }
+    ASCFile::Grid grid;
+    std::string error;
+    ASSERT_TRUE(ASCFile::ReadGrid(file, "r.asc", grid, error)) << error;
+    ASSERT_EQ(grid.cells.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        double expected = 0;
+        std::from_chars(texts[i].data(), texts[i].data() + texts[i].size(), expected);
+        ASSERT_EQ(std::memcmp(&grid.cells[i].z, &expected, sizeof expected), 0) << texts[i];
     }
 }
 
