@@ -106,6 +106,11 @@ public:
     // cursor stays. Rewind starts the order again.
     bool Next(const API_Guid& guid, API_Coord& begC, API_Coord& endC);
     void Rewind() { next_ = 0; }
+    // The lines Next has handed out since the last Rewind: the first
+    // Taken() held, in order, so a reader that met no other line may read
+    // them here instead of copying their ends.
+    std::size_t Taken() const { return next_; }
+    const Line& operator[](std::size_t k) const { return lines_[k]; }
 
 private:
     std::vector<Line, CreatingListAllocator<Line>> lines_;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 
@@ -47,6 +48,19 @@ void FreshFilled(std::vector<T>& v, std::size_t count, T value = T{})
     LargePages::Advise(v.data(), count * sizeof(T));
     v.assign(count, value);
 }
+
+// The first `count` lines the import holds, read in place as segments.
+struct HeldLines {
+    const OwnBreakLines& lines;
+    std::size_t count;
+    std::size_t size() const { return count; }
+    VF_Segment2D operator[](std::size_t k) const { return VF_Segment2D{lines[k].begC, lines[k].endC}; }
+};
+
+// ConstraintDetail::CrossingLosers of any list of segments by number (size()
+// and [k] giving a VF_Segment2D).
+template <class Segs>
+std::vector<std::size_t> Losers(const Segs& segs, bool indexed);
 
 // The break lines among the heads that the user may edit, read whole.
 void Candidates(VF_List<API_Elem_Head>& heads, std::vector<API_Element>& out, std::vector<long>& index)
@@ -351,20 +365,35 @@ void ConstraintNotifyCls::Intersects()
         s = VF_Segment2D{element.line.begC, element.line.endC};
         return true;
     };
+    // While every line read is one the add-on holds, in its order, the
+    // lines are those it holds: they are read in place, and a list of their
+    // own (32 bytes a line, fresh) is made only once another line comes.
     std::vector<VF_Segment2D> segs;
+    bool copying = false;
     {
         GS::Array<API_Guid> guids;
         EntityScanDetail::ListElements(API_ElemType_Line, 0, guids);
-        segs.reserve(guids.GetSize());
-        LargePages::Advise(segs.data(), guids.GetSize() * sizeof(VF_Segment2D));
         VF_Segment2D s;
-        for (GS::USize i = 0; i < guids.GetSize(); ++i)
-            if (read(guids[i], s))
+        for (GS::USize i = 0; i < guids.GetSize(); ++i) {
+            const std::size_t held = own.Taken();
+            if (!read(guids[i], s))
+                continue;
+            if (!copying && own.Taken() != held + 1) {
+                copying = true;
+                segs.reserve(guids.GetSize());
+                LargePages::Advise(segs.data(), guids.GetSize() * sizeof(VF_Segment2D));
+                for (std::size_t k = 0; k < held; ++k)
+                    segs.push_back(VF_Segment2D{own[k].begC, own[k].endC});
+            }
+            if (copying)
                 segs.push_back(s);
+        }
     }
-    if (segs.size() < 2)
+    const HeldLines held{own, own.Taken()};
+    if ((copying ? segs.size() : held.size()) < 2)
         return;
-    const std::vector<std::size_t> losers = ConstraintDetail::CrossingLosers(segs, true);
+    const std::vector<std::size_t> losers =
+        copying ? ConstraintDetail::CrossingLosers(segs, true) : Losers(held, true);
     if (losers.empty())
         return;
     // A line found at a loser's place must have its ends too: a read that
@@ -373,7 +402,7 @@ void ConstraintNotifyCls::Intersects()
     std::vector<VF_Segment2D> lost;
     lost.reserve(losers.size());
     for (std::size_t j : losers)
-        lost.push_back(segs[j]);
+        lost.push_back(copying ? segs[j] : held[j]);
     std::vector<VF_Segment2D>().swap(segs);
     std::vector<API_Guid> guids;
     guids.reserve(losers.size());
@@ -399,9 +428,10 @@ void ConstraintNotifyCls::Intersects()
     }
 }
 
-namespace ConstraintDetail {
+namespace {
 
-std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, bool indexed)
+template <class Segs>
+std::vector<std::size_t> Losers(const Segs& segs, bool indexed)
 {
     const std::size_t n = segs.size();
     std::vector<bool> gone(n, false);
@@ -418,7 +448,8 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
         // A uniform grid over the segments' extent: only segments that share
         // a cell can cross. Cells list the survivors met so far.
         double x0 = segs[0].start.x, y0 = segs[0].start.y, x1 = x0, y1 = y0, total = 0;
-        for (const VF_Segment2D& s : segs) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const VF_Segment2D& s = segs[k];
             x0 = std::min({x0, s.start.x, s.end.x});
             x1 = std::max({x1, s.start.x, s.end.x});
             y0 = std::min({y0, s.start.y, s.end.y});
@@ -464,7 +495,8 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
         // A cell is found by its number where the grid is not much larger
         // than its entries, else through a table of the cells in use.
         std::size_t entries = 0;
-        for (const VF_Segment2D& s : segs) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const VF_Segment2D& s = segs[k];
             const Span b = spanOf(s);
             if (b.cx1 >= b.cx0 && b.cy1 >= b.cy0)
                 entries += static_cast<std::size_t>((b.cx1 - b.cx0 + 1) * (b.cy1 - b.cy0 + 1));
@@ -473,7 +505,16 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
         // lines) would fill it beyond the memory at hand: the sweep finds the
         // pairs that meet in room that grows with the segments alone.
         if (entries > 32 * n + (std::size_t{1} << 25)) {
-            const std::vector<char> keep = VF_SegmentSweep::KeepFirstUncrossed(segs, [&](std::uint32_t i, std::uint32_t j) {
+            std::vector<VF_Segment2D> copied;
+            if constexpr (!std::is_same_v<Segs, std::vector<VF_Segment2D>>) {
+                copied.reserve(n);
+                for (std::size_t k = 0; k < n; ++k)
+                    copied.push_back(segs[k]);
+            }
+            const std::vector<VF_Segment2D>* all = &copied;
+            if constexpr (std::is_same_v<Segs, std::vector<VF_Segment2D>>)
+                all = &segs;
+            const std::vector<char> keep = VF_SegmentSweep::KeepFirstUncrossed(*all, [&](std::uint32_t i, std::uint32_t j) {
                 return crosses(i, j);
             });
             std::vector<std::size_t> out;
@@ -570,6 +611,15 @@ std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, b
         if (gone[j])
             out.push_back(j);
     return out;
+}
+
+}  // namespace
+
+namespace ConstraintDetail {
+
+std::vector<std::size_t> CrossingLosers(const std::vector<VF_Segment2D>& segs, bool indexed)
+{
+    return Losers(segs, indexed);
 }
 
 }  // namespace ConstraintDetail

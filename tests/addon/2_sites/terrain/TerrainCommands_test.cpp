@@ -243,6 +243,53 @@ TEST_F(TerrainCommandsTest, HeldEndsOfImportedLinesServeOnlyTheAddonsOwnBatch)
     }
 }
 
+// While every line listed is one the import holds, the check reads the held
+// ends in place; a line it must read from the host makes it copy the held
+// ones before it. Either way the later of two crossing lines goes, with the
+// ends each way gives it.
+TEST_F(TerrainCommandsTest, CrossingCheckTakesHeldEndsAloneOrBeforeTheHostsOwn)
+{
+    for (const auto& [px, py] : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {0, 5}, {10, 5}})
+        Point(px, py, 0);
+    struct Row {
+        const char* what;
+        std::vector<std::pair<API_Coord, API_Coord>> held;  // for the first lines, in order
+        bool secondGoes;
+    };
+    const std::vector<Row> rows = {
+        {"both held, the second held as crossing", {{{0, 0}, {10, 0}}, {{5, -5}, {5, 5}}}, true},
+        {"the first held as crossing the second's own ends", {{{5, 0}, {5, 10}}}, true},
+        {"the first held where it is", {{{0, 0}, {10, 0}}}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Line(0, 0, 10, 0);
+        Line(0, 5, 10, 5);
+        std::vector<API_Element> lines = Elements(EntConstraint, API_ElemType_Line);
+        ASSERT_EQ(lines.size(), 2u);
+        gOwnBreakLines.Start(row.held.size());
+        for (std::size_t k = 0; k < row.held.size(); ++k)
+            gOwnBreakLines.Add(lines[k].header.guid, row.held[k].first, row.held[k].second);
+        gIsCreating = true;
+        ACAPI_CallUndoableCommand("check", [] {
+            ConstraintNotifyCls().Intersects();
+            return NoError;
+        });
+        gIsCreating = false;
+        Host().EndAction();
+        const std::vector<API_Element> left = Elements(EntConstraint, API_ElemType_Line);
+        ASSERT_EQ(left.size(), row.secondGoes ? 1u : 2u);
+        EXPECT_EQ(left[0].header.guid, lines[0].header.guid);
+        // A clean project for the next row.
+        GS::Array<API_Guid> all;
+        for (const API_Element& e : left)
+            all.Push(e.header.guid);
+        ACAPI_CallUndoableCommand("clear", [&] { return ACAPI_Element_Delete(all); });
+        Host().EndAction();
+        ASSERT_TRUE(Elements(EntConstraint, API_ElemType_Line).empty());
+    }
+}
+
 TEST(BreakLineCrossings, IndexedRemovalAgreesWithThePlainRule)
 {
     // Layouts that take each way of finding the candidates: a compact survey
