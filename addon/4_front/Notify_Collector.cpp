@@ -215,12 +215,6 @@ bool Notify::Run(NotifySlot slot, API_ElementDBEventID event)
     return !handler || handler(event, heads, *this);
 }
 
-bool Notify::KnownOwn(const API_Elem_Head& head, Entities written)
-{
-    return (head.typeID == API_ElemType_Hotspot && written == EntPoint) ||
-           (head.typeID == API_ElemType_Line && written == EntConstraint);
-}
-
 // Steps of one group of the batch: the heads of one event kind, and `known`
 // more of it kept without being held.
 bool Notify::DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& groupHeads, long known,
