@@ -610,6 +610,19 @@ std::size_t AddEvent(const API_Guid& guid, API_ElementDBEventID kind, bool obser
 
 }  // namespace
 
+namespace {
+
+// A copy's event keeps the source as it is now: apart from the short path
+// of a new element.
+[[gnu::noinline]] void RecordCopy(const API_Guid& guid, const API_Guid& copySource)
+{
+    const std::size_t i = AddEvent(guid, APINotifyElement_Copy);
+    if (const ElementRec* src = TheProject().Find(copySource))
+        S().batch.SetParent(i, std::make_shared<const API_Element>(ElemOf(*src)));
+}
+
+}  // namespace
+
 void RecordNew(const API_Guid& guid, const API_Guid& copySource)
 {
     if (!Recording())
@@ -618,9 +631,7 @@ void RecordNew(const API_Guid& guid, const API_Guid& copySource)
         S().batch.PushNew(guid);
         return;
     }
-    const std::size_t i = AddEvent(guid, APINotifyElement_Copy);
-    if (const ElementRec* src = TheProject().Find(copySource))
-        S().batch.SetParent(i, std::make_shared<const API_Element>(ElemOf(*src)));
+    RecordCopy(guid, copySource);
 }
 
 void RecordChange(const API_Guid& guid, const API_Element& before, bool edit)
