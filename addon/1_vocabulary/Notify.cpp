@@ -90,26 +90,10 @@ void CreatingFlag::Index(const API_Guid& guid) const
     }
 }
 
-void CreatingFlag::Record(const API_Guid& guid)
-{
-    if (guid == APINULLGuid)
-        return;
-    made_.push_back(guid);
-    written_.push_back(EntGlobal);
-    if (!slots_.empty())
-        Index(guid);
-}
-
 void CreatingFlag::Expect(std::size_t more)
 {
     made_.reserve(made_.size() + more);
     written_.reserve(written_.size() + more);
-}
-
-void CreatingFlag::Wrote(const API_Guid& guid, Entities kind)
-{
-    if (!made_.empty() && made_.back() == guid && guid != APINULLGuid)
-        written_.back() = static_cast<std::uint8_t>(kind);
 }
 
 bool CreatingFlag::Recorded(const API_Guid& guid) const
@@ -118,16 +102,11 @@ bool CreatingFlag::Recorded(const API_Guid& guid) const
     return Recorded(guid, written);
 }
 
-bool CreatingFlag::Recorded(const API_Guid& guid, Entities& written) const
+bool CreatingFlag::RecordedElsewhere(const API_Guid& guid, Entities& written) const
 {
     written = EntGlobal;
     if (made_.empty() || guid == APINULLGuid)
         return false;
-    if (next_ < made_.size() && made_[next_] == guid) {
-        written = static_cast<Entities>(written_[next_]);
-        ++next_;
-        return true;
-    }
     if (slots_.empty())
         for (const API_Guid& g : made_)
             Index(g);

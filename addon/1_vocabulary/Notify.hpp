@@ -46,18 +46,41 @@ class CreatingFlag {
 public:
     CreatingFlag& operator=(bool on);
     operator bool() const { return on_; }
-    void Record(const API_Guid& guid);
+    void Record(const API_Guid& guid)
+    {
+        if (guid == APINULLGuid)
+            return;
+        made_.push_back(guid);
+        written_.push_back(EntGlobal);
+        if (!slots_.empty())
+            Index(guid);
+    }
     // Room for `more` records: an import says how many elements it is about
     // to make, so that its million records are not copied as the list grows.
     void Expect(std::size_t more);
     // Notes the kind of the record the add-on wrote on the element it made
     // last (`guid`); any other element is left as it was.
-    void Wrote(const API_Guid& guid, Entities kind);
+    void Wrote(const API_Guid& guid, Entities kind)
+    {
+        if (!made_.empty() && made_.back() == guid && guid != APINULLGuid)
+            written_.back() = static_cast<std::uint8_t>(kind);
+    }
     bool Recorded(const API_Guid& guid) const;
     // The same; `written` takes the kind Wrote noted for the element, or
     // EntGlobal when none was noted or the question came out of the order of
-    // making (the kinds are kept by position, not in the table).
-    bool Recorded(const API_Guid& guid, Entities& written) const;
+    // making (the kinds are kept by position, not in the table). Nearly every
+    // question is of the next element made (a batch of an import's new
+    // elements): that one is answered here.
+    bool Recorded(const API_Guid& guid, Entities& written) const
+    {
+        // The list holds no null GUID: a null one goes the long way.
+        if (next_ < made_.size() && made_[next_] == guid) {
+            written = static_cast<Entities>(written_[next_]);
+            ++next_;
+            return true;
+        }
+        return RecordedElsewhere(guid, written);
+    }
     void Clear();
 
 private:
@@ -67,6 +90,7 @@ private:
     // they were made: an import's million points are each answered by the
     // next GUID in the list, where a table lookup was a cache miss each.
     std::size_t Slot(const API_Guid& guid) const;
+    bool RecordedElsewhere(const API_Guid& guid, Entities& written) const;
     void Grow() const;
     void Index(const API_Guid& guid) const;
     bool on_ = false;
@@ -214,7 +238,11 @@ private:
     // Whether the add-on's own new element is one the handlers are known to
     // keep and never to read: a survey point or a break line carrying the
     // record the add-on wrote on it. Such heads are counted, not held.
-    static bool KnownOwn(const API_Elem_Head& head, Entities written);
+    static bool KnownOwn(const API_Elem_Head& head, Entities written)
+    {
+        return (head.typeID == API_ElemType_Hotspot && written == EntPoint) ||
+               (head.typeID == API_ElemType_Line && written == EntConstraint);
+    }
     bool DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& groupHeads, long known,
                        VF_List<API_Elem_Head>& walls, const std::unordered_set<API_Guid, GuidHash>& deleted);
     bool Run(NotifySlot slot, API_ElementDBEventID event);

@@ -215,12 +215,6 @@ bool Notify::Run(NotifySlot slot, API_ElementDBEventID event)
     return !handler || handler(event, heads, *this);
 }
 
-bool Notify::KnownOwn(const API_Elem_Head& head, Entities written)
-{
-    return (head.typeID == API_ElemType_Hotspot && written == EntPoint) ||
-           (head.typeID == API_ElemType_Line && written == EntConstraint);
-}
-
 // Steps of one group of the batch: the heads of one event kind, and `known`
 // more of it kept without being held.
 bool Notify::DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& groupHeads, long known,
@@ -369,34 +363,37 @@ void Notify::EndEvent()
 
 void Notify::Receive(const API_NotifyElementType& n)
 {
+    // The heads wait in arrivals_ alone: the end of the batch groups them
+    // into `heads` (a second list of an import's million heads cost as much
+    // again).
+    if (n.notifID == APINotifyElement_New) {
+        eventID = n.notifID;
+        // The add-on's own new elements (an import's millions) arrive in the
+        // order it made them, so each is told from the user's here, by the
+        // next one it recorded.
+        Entities written = EntGlobal;
+        const bool own = gIsCreating && gIsCreating.Recorded(n.elemHead.guid, written);
+        if (own && KnownOwn(n.elemHead, written)) {
+            // Counted only; the first takes its group's place in the order.
+            if (known_++ == 0)
+                arrivals_.push_back({n.notifID, true, true, {}});
+            return;
+        }
+        arrivals_.push_back({n.notifID, own, false, n.elemHead});
+        return;
+    }
     switch (n.notifID) {
-    case APINotifyElement_New:
     case APINotifyElement_Copy:
     case APINotifyElement_Change:
     case APINotifyElement_Edit:
-    case APINotifyElement_Delete: {
+    case APINotifyElement_Delete:
         eventID = n.notifID;
         if (n.notifID == APINotifyElement_Edit)
             TranParsStore();
         if (n.notifID == APINotifyElement_Change || n.notifID == APINotifyElement_Edit)
             ParentStore(n.elemHead);
-        // The add-on's own new elements arrive in the order it made them, so
-        // each is told from the user's here, by the next one it recorded.
-        Entities written = EntGlobal;
-        const bool own =
-            n.notifID == APINotifyElement_New && gIsCreating && gIsCreating.Recorded(n.elemHead.guid, written);
-        if (own && KnownOwn(n.elemHead, written)) {
-            // Counted only; the first takes its group's place in the order.
-            if (known_++ == 0)
-                arrivals_.push_back({n.notifID, true, true, {}});
-            break;
-        }
-        // The heads wait in arrivals_ alone: the end of the batch groups them
-        // into `heads` (a second list of an import's million heads cost as
-        // much again).
-        arrivals_.push_back({n.notifID, own, false, n.elemHead});
+        arrivals_.push_back({n.notifID, false, false, n.elemHead});
         break;
-    }
     case APINotifyElement_EndEvents:
         EndEvent();
         Reset();

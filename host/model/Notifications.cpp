@@ -61,11 +61,16 @@ public:
     void push_back(const API_Guid& guid)
     {
         static_assert(sizeof guid == 16);
-        if (!runs_.empty() && runs_.back().literal == kMade && std::memcmp(&guid, next_, 16) == 0) {
+        // The next GUID of the made run at the end: an import's every new element.
+        if (madeTail_ && std::memcmp(&guid, next_, 16) == 0) {
             ++size_;
             Follow();
             return;
         }
+        PushOther(guid);
+    }
+    [[gnu::noinline]] void PushOther(const API_Guid& guid)
+    {
         // A made run of one becomes a literal: runs are for long sequences.
         if (!runs_.empty() && runs_.back().literal == kMade && size_ - runs_.back().start == 1) {
             const API_Guid single = MadeAt(runs_.back().state);
@@ -79,9 +84,29 @@ public:
             runs_.push_back({size_, after - HostCalls::GuidStream::kStep, kMade});
             ++size_;
             Follow(false);
+            madeTail_ = true;
             return;
         }
         PushLiteral(guid);
+        madeTail_ = false;
+    }
+    // visit(i, guid) for every event in order, each made GUID made from the
+    // one before it: no run looked up for each.
+    template <class Visit>
+    void ForEach(Visit&& visit) const
+    {
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            const Run& run = runs_[r];
+            const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].start : size_;
+            if (run.literal != kMade) {
+                for (std::size_t i = run.start; i < end; ++i)
+                    visit(i, literals_[run.literal + (i - run.start)]);
+                continue;
+            }
+            std::uint64_t state = run.state;
+            for (std::size_t i = run.start; i < end; ++i, state += HostCalls::GuidStream::kStep)
+                visit(i, MadeAt(state));
+        }
     }
     // Sets the GUID of event i: a run it breaks is split around it.
     void set(std::size_t i, const API_Guid& guid)
@@ -105,10 +130,7 @@ public:
         runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(r));
         runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r), parts.begin(), parts.end());
         // The last run may now be a literal: the next made GUID starts anew.
-        if (!runs_.empty() && runs_.back().literal == kMade) {
-            nextState_ = runs_.back().state + (size_ - runs_.back().start) * HostCalls::GuidStream::kStep;
-            Follow(false);
-        }
+        TailChanged();
     }
     // Keeps the first n.
     void truncate(std::size_t n)
@@ -123,10 +145,7 @@ public:
             if (runs_[r].literal != kMade)
                 used = std::max(used, runs_[r].literal + ((r + 1 < runs_.size() ? runs_[r + 1].start : size_) - runs_[r].start));
         literals_.truncate(used);
-        if (!runs_.empty() && runs_.back().literal == kMade) {
-            nextState_ = runs_.back().state + (size_ - runs_.back().start) * HostCalls::GuidStream::kStep;
-            Follow(false);
-        }
+        TailChanged();
     }
 
 private:
@@ -170,7 +189,19 @@ private:
         HostCalls::GuidStream::Made(nextState_, next_);
     }
 
+    // After the runs changed at their end: whether the last one is made, and
+    // the GUID that would extend it.
+    void TailChanged()
+    {
+        madeTail_ = !runs_.empty() && runs_.back().literal == kMade;
+        if (madeTail_) {
+            nextState_ = runs_.back().state + (size_ - runs_.back().start) * HostCalls::GuidStream::kStep;
+            Follow(false);
+        }
+    }
+
     std::vector<Run> runs_;
+    bool madeTail_ = false;  // the last run is made: the next GUID may extend it
     GS::Chunked<API_Guid> literals_;
     std::size_t size_ = 0;
     std::uint64_t nextState_ = 0;  // before the GUID that would extend the last made run
@@ -197,6 +228,9 @@ struct Batch {
     static constexpr std::uint8_t kObserved = 0x80;
 
     std::size_t size() const { return kinds.size(); }
+    // Whether every event is a new element's, none dropped: an import's
+    // batch, which every catcher of new elements of any type gets whole.
+    bool AllNew() const { return others_ == 0; }
     API_Guid Guid(std::size_t i) const { return (*guids)[i]; }
     API_ElementDBEventID Kind(std::size_t i) const
     {
@@ -205,6 +239,7 @@ struct Batch {
     bool ObservedAtDelete(std::size_t i) const { return (kinds[i] & kObserved) != 0; }
     void SetKind(std::size_t i, API_ElementDBEventID k)
     {
+        Recount(kinds[i], Code(k));
         kinds[i] = static_cast<std::uint8_t>((kinds[i] & kObserved) | Code(k));
     }
     void SetObserved(std::size_t i, bool on)
@@ -223,6 +258,7 @@ struct Batch {
     {
         guids->push_back(e.guid);
         kinds.push_back(static_cast<std::uint8_t>(Code(e.Kind()) | (e.observedAtDelete ? kObserved : 0)));
+        others_ += Code(e.Kind()) != kNew;
         if (e.extra != 0)
             SetExtraNumber(size() - 1, e.extra);
     }
@@ -244,6 +280,7 @@ struct Batch {
     void Set(std::size_t i, const Event& e)
     {
         guids->set(i, e.guid);
+        Recount(kinds[i], Code(e.Kind()));
         kinds[i] = static_cast<std::uint8_t>(Code(e.Kind()) | (e.observedAtDelete ? kObserved : 0));
         SetExtraNumber(i, e.extra);
     }
@@ -251,6 +288,8 @@ struct Batch {
     // Keeps the first n events.
     void Truncate(std::size_t n)
     {
+        for (std::size_t i = n; i < size(); ++i)
+            Recount(kinds[i], kNew);
         guids->truncate(n);
         kinds.truncate(n);
         for (auto it = extraOf.begin(); it != extraOf.end();)
@@ -283,6 +322,14 @@ private:
     template <class T>
     static inline const std::shared_ptr<const T> kNone{};
     static std::uint8_t Code(API_ElementDBEventID k) { return static_cast<std::uint8_t>(k) & ~kObserved; }
+    static constexpr std::uint8_t kNew = APINotifyElement_New;
+    // An event's kind goes from `was` (its byte) to `code`.
+    void Recount(std::uint8_t was, std::uint8_t code)
+    {
+        others_ -= (was & ~kObserved) != kNew;
+        others_ += code != kNew;
+    }
+    std::size_t others_ = 0;  // events whose kind is not New (dropped ones included)
     void SetExtraNumber(std::size_t i, std::uint32_t n)
     {
         if (n != 0)
@@ -319,33 +366,45 @@ struct Savepoint {
 // The delivery log. A call of a handler costs a byte of kind and the event's
 // place in its batch (a byte or two): the GUIDs are the delivered batches'
 // own lists, which the log keeps. The handler is named once for the run of
-// calls it gets, the batch once for the calls it makes.
+// calls it gets, the batch once for the calls it makes. A run of events of
+// one kind at places one after the other (an import's million new
+// elements) is one record: a repeat byte and the run's length.
 class DeliveryRecord {
 public:
     // The GUIDs of the batch now being delivered; the events' calls name their
     // places in it.
     void Adopt(std::shared_ptr<const Guids> guids)
     {
+        Flush();
         sets_.emplace_back(calls_, std::move(guids));
         last_ = 0;
+        repeatKind_ = kNoRepeat;
     }
-    void Add(void* proc, API_ElementDBEventID kind) { Put(proc, kind); }
+    void Add(void* proc, API_ElementDBEventID kind)
+    {
+        Put(proc, kind);
+        repeatKind_ = kNoRepeat;
+    }
     void Add(void* proc, API_ElementDBEventID kind, std::size_t event)
     {
+        // The next event of the run the last call began or went on with.
+        if (repeatKind_ == kind && event == last_ + 1 && runs_.back().second == proc) {
+            ++repeat_;
+            ++calls_;
+            last_ = event;
+            return;
+        }
         Put(proc, kind);
         // Each handler gets its events in the batch's order: the step is
         // nearly always small and forward.
         const auto delta = static_cast<std::int64_t>(event) - static_cast<std::int64_t>(last_);
-        std::uint64_t v = (static_cast<std::uint64_t>(delta) << 1) ^ static_cast<std::uint64_t>(delta >> 63);
-        while (v >= 0x80) {
-            bytes_.push_back(static_cast<std::uint8_t>(v | 0x80));
-            v >>= 7;
-        }
-        bytes_.push_back(static_cast<std::uint8_t>(v));
+        PutNumber((static_cast<std::uint64_t>(delta) << 1) ^ static_cast<std::uint64_t>(delta >> 63));
         last_ = event;
+        repeatKind_ = kind;
     }
     const std::vector<Delivered>& View()
     {
+        Flush();
         // The calls logged since the last read are added to the view.
         for (; view_.size() < calls_; ++at_.call) {
             while (at_.run + 1 < runs_.size() && runs_[at_.run + 1].first <= at_.call)
@@ -356,18 +415,30 @@ public:
             }
             Delivered d;
             d.proc = runs_[at_.run].second;
-            d.kind = static_cast<API_ElementDBEventID>(static_cast<std::int8_t>(bytes_[at_.byte++]));
-            if (d.kind != APINotifyElement_BeginEvents && d.kind != APINotifyElement_EndEvents) {
-                std::uint64_t v = 0;
-                for (int shift = 0;; shift += 7) {
-                    const std::uint8_t byte = bytes_[at_.byte++];
-                    v |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-                    if ((byte & 0x80) == 0)
-                        break;
+            if (at_.repeat == 0) {
+                std::uint8_t code = bytes_[at_.byte++];
+                if (code == kRepeat) {
+                    at_.repeat = GetNumber();
+                    code = at_.kind;
+                } else {
+                    at_.kind = code;
                 }
-                const std::int64_t delta = static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
-                at_.last = static_cast<std::size_t>(static_cast<std::int64_t>(at_.last) + delta);
-                d.guid = (*sets_[at_.set - 1].second)[at_.last];
+                d.kind = static_cast<API_ElementDBEventID>(static_cast<std::int8_t>(code));
+                if (d.kind != APINotifyElement_BeginEvents && d.kind != APINotifyElement_EndEvents) {
+                    std::int64_t delta = 1;
+                    if (at_.repeat == 0) {
+                        const std::uint64_t v = GetNumber();
+                        delta = static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+                    } else {
+                        --at_.repeat;
+                    }
+                    at_.last = static_cast<std::size_t>(static_cast<std::int64_t>(at_.last) + delta);
+                    d.guid = (*sets_[at_.set - 1].second)[at_.last];
+                }
+            } else {
+                --at_.repeat;
+                d.kind = static_cast<API_ElementDBEventID>(static_cast<std::int8_t>(at_.kind));
+                d.guid = (*sets_[at_.set - 1].second)[++at_.last];
             }
             view_.push_back(d);
         }
@@ -380,17 +451,50 @@ public:
         runs_.clear();
         sets_.clear();
         last_ = 0;
+        repeat_ = 0;
+        repeatKind_ = kNoRepeat;
         view_.clear();
         at_ = {};
     }
 
 private:
+    // Not a kind: the calls that follow as the last event call did.
+    static constexpr std::uint8_t kRepeat = 0x40;
+    static constexpr int kNoRepeat = 0x100;  // no kind: the last call was no event's
     void Put(void* proc, API_ElementDBEventID kind)
     {
+        Flush();
         if (runs_.empty() || runs_.back().second != proc)
             runs_.emplace_back(calls_, proc);
         bytes_.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(kind)));
         ++calls_;
+    }
+    void PutNumber(std::uint64_t v)
+    {
+        while (v >= 0x80) {
+            bytes_.push_back(static_cast<std::uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        bytes_.push_back(static_cast<std::uint8_t>(v));
+    }
+    std::uint64_t GetNumber()
+    {
+        std::uint64_t v = 0;
+        for (int shift = 0;; shift += 7) {
+            const std::uint8_t byte = bytes_[at_.byte++];
+            v |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+            if ((byte & 0x80) == 0)
+                return v;
+        }
+    }
+    // Writes the repeat under way.
+    void Flush()
+    {
+        if (repeat_ == 0)
+            return;
+        bytes_.push_back(kRepeat);
+        PutNumber(repeat_);
+        repeat_ = 0;
     }
 
     std::size_t calls_ = 0;
@@ -398,9 +502,13 @@ private:
     std::vector<std::pair<std::size_t, void*>> runs_;  // the first call of each run and its handler
     std::vector<std::pair<std::size_t, std::shared_ptr<const Guids>>> sets_;  // the first call of each batch and its GUIDs
     std::size_t last_ = 0;  // the place of the last event logged
+    std::uint64_t repeat_ = 0;  // calls that repeat the last event call, not yet written
+    int repeatKind_ = kNoRepeat;  // the kind of the last call, when it was an event's
     std::vector<Delivered> view_;
     struct {
         std::size_t call = 0, byte = 0, run = 0, set = 0, last = 0;
+        std::uint64_t repeat = 0;  // calls of the repeat being read still to come
+        std::uint8_t kind = 0;     // of the last event call read
     } at_;  // where the view stopped reading
 };
 
@@ -502,6 +610,19 @@ std::size_t AddEvent(const API_Guid& guid, API_ElementDBEventID kind, bool obser
 
 }  // namespace
 
+namespace {
+
+// A copy's event keeps the source as it is now: apart from the short path
+// of a new element.
+[[gnu::noinline]] void RecordCopy(const API_Guid& guid, const API_Guid& copySource)
+{
+    const std::size_t i = AddEvent(guid, APINotifyElement_Copy);
+    if (const ElementRec* src = TheProject().Find(copySource))
+        S().batch.SetParent(i, std::make_shared<const API_Element>(ElemOf(*src)));
+}
+
+}  // namespace
+
 void RecordNew(const API_Guid& guid, const API_Guid& copySource)
 {
     if (!Recording())
@@ -510,9 +631,7 @@ void RecordNew(const API_Guid& guid, const API_Guid& copySource)
         S().batch.PushNew(guid);
         return;
     }
-    const std::size_t i = AddEvent(guid, APINotifyElement_Copy);
-    if (const ElementRec* src = TheProject().Find(copySource))
-        S().batch.SetParent(i, std::make_shared<const API_Element>(ElemOf(*src)));
+    RecordCopy(guid, copySource);
 }
 
 void RecordChange(const API_Guid& guid, const API_Element& before, bool edit)
@@ -633,6 +752,12 @@ public:
         last_ = at;
         ++count_;
     }
+    // Every one of the batch's `live` events.
+    void All(std::size_t live)
+    {
+        count_ = live;
+        last_ = live == 0 ? 0 : static_cast<std::uint32_t>(live - 1);
+    }
     // After the last event: a handler that missed the last live ones gets a list.
     void Close(const Batch& b, std::size_t live)
     {
@@ -640,12 +765,19 @@ public:
             Spell(b);
     }
     std::size_t size() const { return count_; }
+    // Whether, once closed, the handler gets every live event of the batch.
+    bool All() const { return all_; }
     template <class Visit>
     void ForEach(const Batch& b, Visit&& visit) const
     {
         if (!all_) {
             for (const std::uint32_t at : list_)
                 visit(at);
+            return;
+        }
+        if (b.AllNew()) {
+            for (std::size_t i = 0; i < b.size(); ++i)
+                visit(static_cast<std::uint32_t>(i));
             return;
         }
         for (std::size_t i = 0; i < b.size(); ++i)
@@ -698,7 +830,16 @@ void DeliverElements(Batch batch)
     // A new element's type matters only to a catcher of one type.
     const bool typedCatchers = std::any_of(s.newCatchers.begin(), s.newCatchers.end(),
                                            [](const auto& c) { return c.first != API_ElemType_None; });
-    for (std::size_t i = 0; i < batch.size(); ++i) {
+    // A batch of new elements alone goes whole to the one catcher of every
+    // type, when there is no other: nothing to decide per event.
+    const bool whole = batch.AllNew() && !typedCatchers && s.newCatchers.size() == 1 && s.newCatchers.front().second != nullptr;
+    if (whole && batch.size() != 0) {
+        live = batch.size();
+        APIElementEventHandlerProc* const p = s.newCatchers.front().second;
+        procs.push_back(p);
+        routed[p].All(live);
+    }
+    for (std::size_t i = 0; i < batch.size() && !whole; ++i) {
         if (Dropped(batch, i))
             continue;
         ++live;
@@ -778,22 +919,32 @@ void DeliverElements(Batch batch)
         n.notifID = APINotifyElement_BeginEvents;
         s.log.Add(reinterpret_cast<void*>(p), n.notifID);
         p(&n);
-        routed[p].ForEach(batch, [&](std::uint32_t at) {
-            const API_Guid guid = batch.Guid(at);
-            const API_ElementDBEventID kind = batch.Kind(at);
-            API_NotifyElementType ev{};
+        // One event made up for each call: the handler gets it to read only,
+        // and each call sets the kind and the whole header.
+        API_NotifyElementType ev{};
+        auto deliver = [&](std::uint32_t at, const API_Guid& guid, API_ElementDBEventID kind) {
             ev.notifID = kind;
             const ElementRec* rec = project.Find(guid);
             if (rec != nullptr && kind != APINotifyElement_Delete)
                 ev.elemHead = rec->elem.header;
-            else if (batch.LastHead(at))
-                ev.elemHead = *batch.LastHead(at);
+            else if (const auto& last = batch.LastHead(at))
+                ev.elemHead = *last;
+            else
+                ev.elemHead = API_Elem_Head{};
             ev.elemHead.guid = guid;
             s.current = at;
             s.log.Add(reinterpret_cast<void*>(p), kind, placeInLog(at));
             p(&ev);
             s.current = kNoEvent;
-        });
+        };
+        if (routed[p].All() && batch.AllNew()) {
+            // Every event of the batch, each a new element's, in order.
+            batch.guids->ForEach([&](std::size_t at, const API_Guid& guid) {
+                deliver(static_cast<std::uint32_t>(at), guid, APINotifyElement_New);
+            });
+        } else {
+            routed[p].ForEach(batch, [&](std::uint32_t at) { deliver(at, batch.Guid(at), batch.Kind(at)); });
+        }
         if (k + 1 == procs.size()) {
             // Every event has been handed out: the batch and its routes go
             // back before the last handler hears that the batch ended, which

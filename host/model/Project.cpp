@@ -345,6 +345,25 @@ void TypeIndex::Tidy() const
     }
 }
 
+namespace {
+
+// The database, the user data and the part of the element a read copies
+// out (the first `bytes` of the record), and the pointer to its memo (most
+// elements have none).
+inline void PrefetchRecord(const ElementRec* rec, std::size_t bytes)
+{
+    if (rec == nullptr)
+        return;
+    const char* p = reinterpret_cast<const char*>(rec);
+    const char* end = p + bytes;
+    for (; p < end; p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(end - 1);
+    __builtin_prefetch(&rec->memo);
+}
+
+}  // namespace
+
 ElementRec* TypeIndex::Follow(std::size_t& next, const API_Guid& guid) const
 {
     if (next >= items_.size())
@@ -354,7 +373,7 @@ ElementRec* TypeIndex::Follow(std::size_t& next, const API_Guid& guid) const
         return nullptr;
     ++next;
     if (next + kAhead < items_.size())
-        Prefetch(RecOf(items_[next + kAhead]), hot_);
+        PrefetchRecord(RecOf(items_[next + kAhead]), hot_);
     // The user data of a record two reads ahead (its record was asked for a
     // few reads ago), early enough for it to arrive.
     const std::size_t soon = next + kUserDataAhead;
@@ -378,26 +397,23 @@ bool TypeIndex::PositionAfter(std::uint64_t order, std::size_t& next) const
     return true;
 }
 
-void TypeIndex::Prefetch(const ElementRec* rec, std::size_t bytes)
-{
-    if (rec == nullptr)
-        return;
-    // The database, the user data and the part of the element a read
-    // copies out, and the pointer to its memo (most elements have none).
-    const char* p = reinterpret_cast<const char*>(rec);
-    const char* end = p + bytes;
-    for (; p < end; p += 64)
-        __builtin_prefetch(p);
-    __builtin_prefetch(end - 1);
-    __builtin_prefetch(&rec->memo);
-}
+void TypeIndex::Prefetch(const ElementRec* rec, std::size_t bytes) { PrefetchRecord(rec, bytes); }
 
 ElementRec* Project::FindAfresh(const API_Guid& guid)
 {
-    const ElementRec* before = lastFound_;
-    ElementRec* rec = scan_ != nullptr ? scan_->Follow(scanNext_, guid) : nullptr;
-    if (rec == nullptr) {
-        rec = byGuid.Find(ToGS(guid));
+    // Reading along a listing (a notification batch, a read of a site's
+    // points) finds nearly every record at the next place: that path keeps
+    // nothing else on its way.
+    if (scan_ != nullptr)
+        if (ElementRec* rec = scan_->Follow(scanNext_, guid)) {
+            lastGuid_ = guid;
+            lastFound_ = rec;
+            return rec;
+        }
+    // Any other record: the GUID table.
+    return [this, &guid]() __attribute__((noinline)) -> ElementRec* {
+        const ElementRec* before = lastFound_;
+        ElementRec* rec = byGuid.Find(ToGS(guid));
         if (rec == nullptr)
             return nullptr;
         // A listing read with gaps (a filter, a skipped element) picks up
@@ -417,10 +433,10 @@ ElementRec* Project::FindAfresh(const API_Guid& guid)
                 scanType_ = type;
             }
         }
-    }
-    lastGuid_ = guid;
-    lastFound_ = rec;
-    return lastFound_;
+        lastGuid_ = guid;
+        lastFound_ = rec;
+        return rec;
+    }();
 }
 
 void Project::ClearElements()

@@ -12,6 +12,9 @@ namespace HostModel::Undo {
 
 namespace Internal {
 bool gInStep = false;
+Journal* gOpenJournal = nullptr;
+std::uint64_t gOpenFirstOrder = 0;
+std::uint64_t gOpenGeneration = 0;
 }  // namespace Internal
 
 void Journal::AddCreatedOther(const API_Guid& guid, std::uint64_t order, std::uint64_t generation)
@@ -121,8 +124,11 @@ inline State& S() { return gState != nullptr ? *gState : MakeState(); }
 // Keeps InStep's answer after the levels changed.
 void LevelsChanged()
 {
-    const State& s = S();
+    State& s = S();
     Internal::gInStep = !s.levels.empty() && !s.levels.front().continuation;
+    Internal::gOpenJournal = s.levels.empty() ? nullptr : &s.levels.back().before;
+    Internal::gOpenFirstOrder = s.levels.empty() ? 0 : s.levels.back().firstOrder;
+    Internal::gOpenGeneration = s.levels.empty() ? 0 : s.levels.back().generation;
 }
 
 Level NewLevel()
@@ -339,7 +345,7 @@ void NoteElement(const API_Guid& guid)
         l.before.Add(guid, ShareStored(*rec));
 }
 
-void NoteElement(const ElementRec& rec)
+void NoteExisting(const ElementRec& rec)
 {
     State& s = S();
     if (s.levels.empty())
@@ -350,15 +356,6 @@ void NoteElement(const ElementRec& rec)
     const API_Guid& guid = rec.elem.header.guid;
     if (l.touched.insert(ToGS(guid)).second)
         l.before.Add(guid, ShareStored(rec));
-}
-
-void NoteCreation(const API_Guid& guid)
-{
-    State& s = S();
-    if (!s.levels.empty()) {
-        const Project& p = TheProject();
-        s.levels.back().before.AddCreated(guid, p.nextOrder, p.generation);
-    }
 }
 
 void NoteLinks()

@@ -190,6 +190,13 @@ namespace Internal {
 // Whether a step is open (not a continuation): every change of the element
 // database asks, several times per element of a large import.
 extern bool gInStep;
+// The journal of the innermost open level, or null: every element an import
+// makes is noted in it.
+extern Journal* gOpenJournal;
+// What that level was opened at: the elements of creation order from
+// gOpenFirstOrder on in project generation gOpenGeneration are its own.
+extern std::uint64_t gOpenFirstOrder;
+extern std::uint64_t gOpenGeneration;
 }  // namespace Internal
 inline bool InStep() { return Internal::gInStep; }
 int Depth();
@@ -210,11 +217,24 @@ void EndContinuation();
 void NoteElement(const API_Guid& guid);
 // The same for an element whose record is at hand (the project's own): an
 // element the open level made needs nothing, and nothing is looked up.
-void NoteElement(const ElementRec& rec);
+void NoteExisting(const ElementRec& rec);
+inline void NoteElement(const ElementRec& rec)
+{
+    if (Internal::gOpenJournal == nullptr ||
+        (rec.order >= Internal::gOpenFirstOrder && TheProject().generation == Internal::gOpenGeneration))
+        return;  // no level open, or its creation is noted: undo removes it
+    NoteExisting(rec);
+}
 // Record the creation of an element under a GUID made for it just now (no
 // element has had it), which is about to be put at the project's next
 // creation order: nothing to look up, undo removes it.
-void NoteCreation(const API_Guid& guid);
+inline void NoteCreation(const API_Guid& guid)
+{
+    if (Journal* j = Internal::gOpenJournal) {
+        const Project& p = TheProject();
+        j->AddCreated(guid, p.nextOrder, p.generation);
+    }
+}
 void NoteLinks();
 void NoteAttributes();
 

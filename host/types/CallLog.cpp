@@ -152,6 +152,10 @@ public:
         // A call of many numbers is made over and over with one format.
         if (format == formats_[lastFormat_])
             return lastFormat_;
+        return OtherFormat(format);
+    }
+    [[gnu::noinline]] std::uint32_t OtherFormat(const char* format)
+    {
         for (std::size_t i = 0; i < formats_.size(); ++i)
             if (formats_[i] == format)
                 return lastFormat_ = static_cast<std::uint32_t>(i);
@@ -204,11 +208,8 @@ public:
         else if (last.logged && last.kind == kGuid && std::memcmp(guid, last.guid, 16) == 0)
             coding = kSameDetail;
         const std::uint32_t slot = slotOf_[name];
-        if (coding == kAsGuid || !HeadFits(name, slot)) {
-            Entry e{name, kGuid};
-            std::memcpy(e.guid, guid, 16);
-            return AppendRecord(e, NoError, last, coding, slot);
-        }
+        if (coding == kAsGuid || !HeadFits(name, slot))
+            return AppendGuidRecord(name, guid, coding, slot);
         chunk_[used_++] = static_cast<unsigned char>(slot << kCodingBits | coding);
         if (coding == kNextMade) {
             made_.Advance();
@@ -238,7 +239,7 @@ public:
         }
         const std::uint32_t slot = slotOf_[name];
         if (coding == kAsNumeric || !HeadFits(name, slot))
-            return AppendRecord(Entry{name, kNumeric, false, format, a, b}, NoError, last, coding, slot);
+            return AppendNumbersRecord(name, format, a, b, coding, slot);
         chunk_[used_++] = static_cast<unsigned char>(slot << kCodingBits | coding);
         if (coding == kNextIndex)
             ++last.b;
@@ -247,6 +248,19 @@ public:
     std::size_t Size() const { return size_; }
 
 private:
+    // The records of AppendGuid and AppendNumbers that are more than a head
+    // byte: apart, so that the short path keeps no entry on its stack.
+    [[gnu::noinline]] void AppendGuidRecord(std::uint32_t name, const unsigned char* guid, Coding coding, std::uint32_t slot)
+    {
+        Entry e{name, kGuid};
+        std::memcpy(e.guid, guid, 16);
+        AppendRecord(e, NoError, lastEntry_[name], coding, slot);
+    }
+    [[gnu::noinline]] void AppendNumbersRecord(std::uint32_t name, std::uint32_t format, long long a, long long b,
+                                               Coding coding, std::uint32_t slot)
+    {
+        AppendRecord(Entry{name, kNumeric, false, format, a, b}, NoError, lastEntry_[name], coding, slot);
+    }
     // What the next record of the name is coded against.
     void Remember(const Entry& e, Entry& last, Coding coding)
     {
@@ -737,18 +751,37 @@ GSErrCode Enter(CallId name, std::string_view detail)
     return Logged(name, e);
 }
 
+namespace {
+
+// Whether an injection is set: the calls of a large import look at nothing else of it.
+inline bool Injecting() { return gInjections != nullptr && !gInjections->empty(); }
+
+[[gnu::noinline]] GSErrCode EnterInjecting(CallId name, std::uint32_t format, const NumberDetail& detail)
+{
+    Entry e;
+    e.format = format;
+    e.a = detail.a;
+    e.b = detail.b;
+    e.kind = kNumeric;
+    return Logged(name, e);
+}
+
+[[gnu::noinline]] GSErrCode EnterInjecting(CallId name, const GuidDetail& detail)
+{
+    Entry e;
+    std::memcpy(e.guid, detail.bytes, 16);
+    e.kind = kGuid;
+    return Logged(name, e);
+}
+
+}  // namespace
+
 GSErrCode Enter(CallId name, const NumberDetail& detail)
 {
     CallLog& log = TheLog();
     const std::uint32_t format = log.Format(detail.format);
-    if (!Injections().empty()) {
-        Entry e;
-        e.format = format;
-        e.a = detail.a;
-        e.b = detail.b;
-        e.kind = kNumeric;
-        return Logged(name, e);
-    }
+    if (Injecting())
+        return EnterInjecting(name, format, detail);
     log.AppendNumbers(name, format, detail.a, detail.b);
     return NoError;
 }
@@ -759,12 +792,8 @@ CallId Intern(std::string_view name) { return TheLog().Intern(name); }
 
 GSErrCode Enter(CallId name, const GuidDetail& detail)
 {
-    if (!Injections().empty()) {
-        Entry e;
-        std::memcpy(e.guid, detail.bytes, 16);
-        e.kind = kGuid;
-        return Logged(name, e);
-    }
+    if (Injecting())
+        return EnterInjecting(name, detail);
     TheLog().AppendGuid(name, detail.bytes);
     return NoError;
 }

@@ -820,6 +820,94 @@ TEST_F(HostDbTest, NewElementsAreHeardByTheirGuidsThroughRenewalsAndRollbacks)
         EXPECT_TRUE(ACAPI_Element_Filter(g, 0));
 }
 
+// A batch of new elements alone goes whole to the catcher of every type;
+// an element made and deleted, a change of another element or a rolled-back
+// level's events leave the catcher the new elements alone. The delivery log
+// gives back every call, read from inside a handler midway through a run too.
+std::size_t gReadAt = 0;
+GSErrCode HearNewAndReadMidway(const API_NotifyElementType* ev)
+{
+    Heard(reinterpret_cast<void*>(&HearNewAndReadMidway), ev);
+    if (gHeard.size() == gReadAt)
+        gLoggedInside = HostModel::Notify::DeliveryLog().size();
+    return NoError;
+}
+
+TEST_F(HostDbTest, ABatchOfNewElementsAloneGoesWholeToTheCatcherOfEveryType)
+{
+    ACAPI_Notify_CatchNewElement(nullptr, HearNewAndReadMidway);
+    HostModel::Notify::ClearDeliveryLog();
+    gHeard.clear();
+    const API_Guid other = host->AddHotspot(1, 0);  // nobody observes it
+    auto make = [](std::vector<API_Guid>& made, int n) {
+        for (int i = 0; i < n; ++i)
+            made.push_back(NewHotspot(i));
+    };
+    struct Case {
+        const char* what;
+        std::function<GSErrCode(std::vector<API_Guid>& made, std::vector<API_Guid>& heard)> body;
+    };
+    const Case cases[] = {
+        {"new elements only",
+         [&](auto& made, auto& heard) {
+             make(made, 100);
+             heard = made;
+             return NoError;
+         }},
+        {"one made and deleted",
+         [&](auto& made, auto& heard) {
+             make(made, 100);
+             heard = made;
+             heard.erase(heard.begin() + 50);
+             return Remove(made[50]);
+         }},
+        {"another element changed",
+         [&](auto& made, auto& heard) {
+             make(made, 100);
+             heard = made;
+             return Move(other, 2);
+         }},
+        {"a rolled-back level changed one and deleted another",
+         [&](auto& made, auto& heard) {
+             make(made, 50);
+             EXPECT_EQ(Step([&] {
+                           EXPECT_EQ(Move(other, 3), NoError);
+                           EXPECT_EQ(Remove(made[10]), NoError);
+                           return APIERR_GENERAL;
+                       }),
+                       APIERR_GENERAL);
+             make(made, 50);
+             heard = made;
+             return NoError;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t start = gHeard.size();
+        gReadAt = start + 40;
+        gLoggedInside = 0;
+        std::vector<API_Guid> made, expected;
+        ASSERT_EQ(Step([&] { return c.body(made, expected); }), NoError);
+        host->EndAction();
+        ASSERT_EQ(gHeard.size(), start + expected.size() + 2);
+        EXPECT_EQ(gHeard[start].kind, APINotifyElement_BeginEvents);
+        EXPECT_EQ(gHeard.back().kind, APINotifyElement_EndEvents);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(gHeard[start + 1 + i].kind, APINotifyElement_New) << i;
+            EXPECT_EQ(gHeard[start + 1 + i].guid, expected[i]) << i;
+        }
+        EXPECT_EQ(gLoggedInside, gReadAt) << "read inside the handler, every call so far";
+    }
+    const auto& log = HostModel::Notify::DeliveryLog();
+    ASSERT_EQ(log.size(), gHeard.size());
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].proc, gHeard[i].proc) << i;
+        EXPECT_EQ(log[i].kind, gHeard[i].kind) << i;
+        EXPECT_EQ(log[i].guid, gHeard[i].guid) << i;
+    }
+    ACAPI_Notify_CatchNewElement(nullptr, nullptr);
+}
+
 // The undo history shares a mesh's level points with the project instead of
 // copying them; whichever side changes first takes its own copy, so neither
 // change shows on the other side: not a change after the step, not one after
