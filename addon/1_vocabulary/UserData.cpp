@@ -761,16 +761,35 @@ void UserData::WritePointRecord(char* record, double level, std::string_view nam
     record[0] = kCodes[EntPoint];
     WriteNumber(record, kLevel, level);
     if (composeName) {
-        // The prefix's first 20 characters, then the number's first five.
-        char text[40];
+        // The prefix's first 20 characters, then the first five of the
+        // number's: at most 25, so the text fits the field as it is.
+        static_assert(20 + 5 < kName.size);
+        char* const text = record + kName.offset;
         const std::size_t prefix = std::min<std::size_t>(name.size(), 20);
         if (prefix > 0)
             std::memcpy(text, name.data(), prefix);
         const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(number)));
-        char digits[16];
-        const std::size_t n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, low).ptr - digits);
-        std::memcpy(text + prefix, digits, std::min<std::size_t>(n, 5));
-        WriteAscii(record, kName, std::string_view(text, prefix + std::min<std::size_t>(n, 5)));
+        char* const at = text + prefix;
+        if (low >= 0 && low < 100000) {
+            // An own numbering's numbers (below 100000) written whole: four
+            // digits in one word, the zeros in front of a shorter number
+            // shifted out of it (zeros land after it, in the zeroed field).
+            const auto n = static_cast<std::uint32_t>(low);
+            std::uint32_t four = 0;
+            if (n >= 10000) {
+                *at = static_cast<char>('0' + n / 10000);
+                four = FourDigits(n % 10000);
+                std::memcpy(at + 1, &four, sizeof four);
+            } else {
+                const unsigned digits = 1u + (n >= 10) + (n >= 100) + (n >= 1000);
+                four = FourDigits(n) >> (8 * (4 - digits));
+                std::memcpy(at, &four, sizeof four);
+            }
+        } else {
+            char digits[16];
+            const std::size_t n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, low).ptr - digits);
+            std::memcpy(at, digits, std::min<std::size_t>(n, 5));
+        }
     } else {
         WriteAscii(record, kName, name);
     }

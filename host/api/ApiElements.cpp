@@ -537,8 +537,9 @@ namespace {
 }
 
 // User data are read and written only while the element's own database is
-// current; never while the 3D database is current.
-GSErrCode UserDataTarget(const API_Elem_Head* head, ElementRec*& rec, const char* name)
+// current; never while the 3D database is current. Made part of each caller:
+// a writer of many records passes here for each of them.
+[[gnu::always_inline]] inline GSErrCode UserDataTarget(const API_Elem_Head* head, ElementRec*& rec, const char* name)
 {
     rec = nullptr;
     if (head == nullptr)

@@ -511,7 +511,8 @@ TEST_F(UserDataTest, PointRecordFromFileBytesIsTheRecordOfTheTextsReadIn)
                                  "\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96"
                                  "\xD0\x96\xD0\x96\xD0\x96",
                                  std::string("AB\0CD", 5)};         // a zero ends the text
-    const std::int64_t numbers[] = {0, 7, 99999, 123456, -5, (std::int64_t{1} << 40) + 7, INT64_MIN};
+    const std::int64_t numbers[] = {0,     7,     9,      10,     99, 100, 999, 1000, 9999, 10000, 10203, 99999, 100000,
+                                    123456, -5, (std::int64_t{1} << 40) + 7, INT64_MIN};
     const OS::TextEncoding encodings[] = {OS::TextEncoding::MacRoman, OS::TextEncoding::UTF8, OS::TextEncoding::CP1252,
                                           OS::TextEncoding::Latin1, OS::TextEncoding::ASCII, OS::TextEncoding::UTF7};
     const auto platform = [](const std::string& bytes) {
