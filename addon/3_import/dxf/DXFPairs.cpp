@@ -174,54 +174,16 @@ bool Fail(const std::string& message, Drawing& drawing, std::string& error)
 }
 
 // The coordinates of a drawing mostly read "[-]digits[.digits]", nothing
-// about them: read here inline, to the value ParseCoordinate gives (the same
-// integer of up to 19 digits within 2^53, divided by the same exact power of
-// ten). False for any other text, left to ParseCoordinate.
+// about them: read here inline, to the value ParseCoordinate gives. False
+// for any other text, left to ParseCoordinate.
 inline bool PlainCoordinate(std::string_view value, double& out)
 {
-    using namespace ImportNumbers::Detail;
-    const char* p = value.data();
-    const char* const last = p + value.size();
-    const bool negative = p != last && *p == '-';
-    p += negative;
-    const char* const start = p;
-    std::uint64_t mantissa = 0;
-    // Each run of digits from a mantissa of 0: eight at once where eight
-    // bytes are left, the rest one by one.
-    const auto digitsOn = [&] {
-        if (last - p >= 8) {
-            const std::uint64_t w = LittleEndianWord(p);
-            if (EightDigits(w)) {
-                mantissa = EightDigitsValue(w);
-                p += 8;
-            }
-        }
-        for (unsigned digit; p != last && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
-            mantissa = mantissa * 10 + digit;
-    };
-    digitsOn();
-    const long integerDigits = p - start;
-    long scale = 0;
-    std::uint64_t fraction = 0;
-    if (p != last && *p == '.') {
-        const char* const after = ++p;
-        const std::uint64_t whole = mantissa;
-        mantissa = 0;
-        digitsOn();
-        fraction = mantissa;
-        mantissa = whole;
-        scale = p - after;
-    }
-    // Up to 16 digits: no run wraps, and the power of ten is exact.
-    if (p != last || integerDigits + scale == 0 || integerDigits + scale > 16)
+    const char* const last = value.data() + value.size();
+    const char* end = nullptr;
+    double v = 0;
+    if (!ImportNumbers::ReadPlainDecimal(value.data(), last, v, end) || end != last || std::fabs(v) > kMaxCoordinate)
         return false;
-    mantissa = mantissa * static_cast<std::uint64_t>(kPow10[scale]) + fraction;
-    if (mantissa > (std::uint64_t{1} << 53))
-        return false;
-    const double v = scale > 0 ? static_cast<double>(mantissa) / kPow10[scale] : static_cast<double>(mantissa);
-    if (v > kMaxCoordinate)
-        return false;
-    out = negative ? -v : v;
+    out = v;
     return true;
 }
 
@@ -325,6 +287,15 @@ public:
         heightsFirst_ = out_.heights.size();
     }
     bool Active() const { return active_; }
+    // Reading a list of vertices (an LWPOLYLINE or a SPLINE).
+    bool InList() const { return active_ && list_; }
+    // The pairs 10 and 20 of a list's vertex, as Take takes them.
+    void Vertex(double x, double y)
+    {
+        out_.plan.push_back({x, y});
+        if (e_.kind == EntityKind::kSpline)
+            out_.heights.push_back(0);
+    }
 
     // False on a bad value.
     bool Take(const Pair& p, std::string& error)
@@ -484,7 +455,13 @@ bool ReadPairs(PairReader& reader, std::size_t sizeHint, const std::string& file
     Pair p;
     bool inSection = false, sectionNamed = false, inEntities = false, sawEntities = false;
     EntityBuilder entity(drawing, fileName);
-    while (reader.Next(p)) {
+    for (;;) {
+        // The vertices of a list, most of a drawing, in pairs of pairs.
+        if (inEntities && entity.InList())
+            for (double x, y; reader.QuickVertex(x, y);)
+                entity.Vertex(x, y);
+        if (!reader.Next(p))
+            break;
         if (p.code == 0) {
             entity.End();
             const std::string_view name = Trim(p.value);
