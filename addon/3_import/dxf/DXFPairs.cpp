@@ -49,22 +49,28 @@ bool PairReader::Fill()
         return false;
     // The bytes left lie in the buffer from pos_ on (growing it keeps them there).
     const std::size_t left = bytes_.size() - std::min(pos_, bytes_.size());
-    if (buffer_.size() < left + block_)
-        buffer_.resize(std::max(left + block_, 2 * buffer_.size()));
-    if (left > 0)
-        std::memmove(buffer_.data(), buffer_.data() + pos_, left);
+    if (bufferSize_ < left + block_) {
+        const std::size_t size = std::max(left + block_, 2 * bufferSize_);
+        auto grown = std::make_unique_for_overwrite<char[]>(size);
+        if (left > 0)
+            std::memcpy(grown.get(), bytes_.data() + pos_, left);
+        buffer_ = std::move(grown);
+        bufferSize_ = size;
+    } else if (left > 0) {
+        std::memmove(buffer_.get(), bytes_.data() + pos_, left);
+    }
     pos_ = 0;
     std::size_t got = 0;
     std::string reason;
-    if (!source_(buffer_.data() + left, buffer_.size() - left, got, reason)) {
+    if (!source_(buffer_.get() + left, bufferSize_ - left, got, reason)) {
         error_ = reason.empty() ? fileName_ + ": the file cannot be read" : reason;
         ended_ = true;
         bytes_ = {};
         return false;
     }
-    got = std::min(got, buffer_.size() - left);
+    got = std::min(got, bufferSize_ - left);
     ended_ = got == 0;
-    bytes_ = std::string_view(buffer_.data(), left + got);
+    bytes_ = std::string_view(buffer_.get(), left + got);
     return got > 0;
 }
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,7 +140,9 @@ private:
     long long line_ = 0;
     std::string error_;
     ByteSource source_;
-    std::vector<char> buffer_;
+    // Not cleared when made or grown: the source fills what is read.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t bufferSize_ = 0;
     std::size_t block_ = 0;
     bool ended_ = true;
 };
