@@ -293,14 +293,19 @@ public:
         heightsFirst_ = out_.heights.size();
     }
     bool Active() const { return active_; }
-    // Reading a list of vertices (an LWPOLYLINE or a SPLINE).
-    bool InList() const { return active_ && list_; }
-    // The pairs 10 and 20 of a list's vertex, as Take takes them.
+    // The pairs 10 and 20, as Take takes them: a list's next vertex, or
+    // any other entity's first point.
     void Vertex(double x, double y)
     {
-        out_.plan.push_back({x, y});
-        if (e_.kind == EntityKind::kSpline)
-            out_.heights.push_back(0);
+        if (list_) {
+            out_.plan.push_back({x, y});
+            if (e_.kind == EntityKind::kSpline)
+                out_.heights.push_back(0);
+        } else {
+            corner_[0][0] = x;
+            corner_[0][1] = y;
+            hasCorner_[0] = true;
+        }
     }
 
     // False on a bad value.
@@ -462,8 +467,8 @@ bool ReadPairs(PairReader& reader, std::size_t sizeHint, const std::string& file
     bool inSection = false, sectionNamed = false, inEntities = false, sawEntities = false;
     EntityBuilder entity(drawing, fileName);
     for (;;) {
-        // The vertices of a list, most of a drawing, in pairs of pairs.
-        if (inEntities && entity.InList())
+        // The points of the entities, most of a drawing, in pairs of pairs.
+        if (inEntities && entity.Active())
             for (double x, y; reader.QuickVertex(x, y);)
                 entity.Vertex(x, y);
         if (!reader.Next(p))

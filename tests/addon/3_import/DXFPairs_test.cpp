@@ -181,11 +181,12 @@ TEST(DXFPairs, DrawingCoordinatesReadAsParseCoordinate)
     }
 }
 
-// The vertices of LWPOLYLINEs and SPLINEs are read two pairs at once where
-// they come as most writers put them; every other form pair by pair. Each
-// drawing below reads as it does byte by byte (where no two pairs are ever
-// at hand at once): the same points, heights and lines, or the same fault.
-TEST(DXFPairs, ListVerticesReadAsPairByPair)
+// The points of the entities (a list's vertices, a POINT, a LINE's start,
+// a VERTEX) are read two pairs at once where they come as most writers put
+// them; every other form pair by pair. Each drawing below reads as it does
+// byte by byte (where no two pairs are ever at hand at once): the same
+// points, heights and lines, or the same fault.
+TEST(DXFPairs, VerticesReadAsPairByPair)
 {
     const std::string open = "0\nLWPOLYLINE\n8\nL\n90\n3\n38\n7.5\n";
     const std::string spline = "0\nSPLINE\n8\nS\n70\n8\n";
@@ -201,6 +202,11 @@ TEST(DXFPairs, ListVerticesReadAsPairByPair)
         open + "10\n1\n20\n2\r\r\n10\n3\n20\n4\n",                               // a value ending in two CRs
         open + "10\n1\n20\nx\n",                                                   // a fault in the second pair
         spline + "10\n1\n20\n2\n30\n3\n10\n4\n20\n5\n30\n6\n11\n7\n21\n8\n",
+        "0\nPOINT\n8\nP\n10\n1.25\n20\n-2\n30\n3\n0\nPOINT\n8\nP\n 10\r\n4\r\n 20\r\n5\r\n",  // no height: 0
+        "0\nLINE\n8\nL\n10\n1\n20\n2\n30\n3\n11\n4\n21\n5\n31\n6\n",
+        "0\n3DFACE\n8\nF\n10\n0\n20\n0\n30\n1\n11\n1\n21\n0\n31\n2\n12\n1\n22\n1\n32\n3\n",
+        "0\nPOLYLINE\n8\nC\n66\n1\n70\n8\n10\n0\n20\n0\n30\n0\n0\nVERTEX\n8\nC\n10\n1\n20\n2\n30\n3\n70\n32\n"
+        "0\nVERTEX\n8\nC\n10\n4\n20\n5\n10\n6\n20\n7\n30\n8\n70\n32\n0\nSEQEND\n",
         open + "10\n1\n20\n2\n10\n3\n20\n4",                                      // the last line without its end
     };
     const auto read = [](const std::string& bytes, std::size_t block, DXFFile::Drawing& d, std::string& error) {
