@@ -110,4 +110,54 @@ inline std::from_chars_result ReadDecimal(const char* first, const char* last, d
     return {p, std::errc()};
 }
 
+// The decimal "[-]digits[.digits]" of 1 to 16 digits at `first`, read as
+// ReadDecimal reads it (the same integer, divided by the same exact power of
+// ten), with `end` after its last digit or mark; false (nothing set) for a
+// text of another form or more digits. What follows it is not looked at.
+inline bool ReadPlainDecimal(const char* first, const char* last, double& value, const char*& end)
+{
+    using namespace Detail;
+    const char* p = first;
+    const bool negative = p != last && *p == '-';
+    p += negative;
+    const char* const start = p;
+    std::uint64_t run = 0;
+    // A run of digits from 0: eight at once where eight bytes are left, the
+    // rest one by one.
+    const auto digitsOn = [&] {
+        run = 0;
+        if (last - p >= 8) {
+            const std::uint64_t w = LittleEndianWord(p);
+            if (EightDigits(w)) {
+                run = EightDigitsValue(w);
+                p += 8;
+            }
+        }
+        for (unsigned digit; p != last && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+            run = run * 10 + digit;
+    };
+    digitsOn();
+    const std::uint64_t whole = run;
+    const long integerDigits = p - start;
+    long scale = 0;
+    std::uint64_t fraction = 0;
+    if (p != last && *p == '.') {
+        const char* const after = ++p;
+        digitsOn();
+        fraction = run;
+        scale = p - after;
+    }
+    // Up to 16 digits no run wraps and the power of ten is exact; the
+    // mantissa within 2^53 is exact in a double.
+    if (integerDigits + scale == 0 || integerDigits + scale > 16 || (p != last && (*p == 'e' || *p == 'E')))
+        return false;
+    const std::uint64_t mantissa = whole * static_cast<std::uint64_t>(kPow10[scale]) + fraction;
+    if (mantissa > (std::uint64_t{1} << 53))
+        return false;
+    const double v = scale > 0 ? static_cast<double>(mantissa) / kPow10[scale] : static_cast<double>(mantissa);
+    value = negative ? -v : v;
+    end = p;
+    return true;
+}
+
 }  // namespace ImportNumbers

@@ -112,6 +112,9 @@ struct DXFFileCls::Index {
     template <class F>
     bool AnyVertexIn(const Cells& c, F&& f) const
     {
+        // Mostly one cell: no loops to set up.
+        if (c.x0 == c.x1 && c.y0 == c.y1)
+            return vertices.Any(CellKey(c.x0, c.y0), f);
         for (std::int64_t gx = c.x0; gx <= c.x1; ++gx)
             for (std::int64_t gy = c.y0; gy <= c.y1; ++gy)
                 if (vertices.Any(CellKey(gx, gy), f))

@@ -49,22 +49,28 @@ bool PairReader::Fill()
         return false;
     // The bytes left lie in the buffer from pos_ on (growing it keeps them there).
     const std::size_t left = bytes_.size() - std::min(pos_, bytes_.size());
-    if (buffer_.size() < left + block_)
-        buffer_.resize(std::max(left + block_, 2 * buffer_.size()));
-    if (left > 0)
-        std::memmove(buffer_.data(), buffer_.data() + pos_, left);
+    if (bufferSize_ < left + block_) {
+        const std::size_t size = std::max(left + block_, 2 * bufferSize_);
+        auto grown = std::make_unique_for_overwrite<char[]>(size);
+        if (left > 0)
+            std::memcpy(grown.get(), bytes_.data() + pos_, left);
+        buffer_ = std::move(grown);
+        bufferSize_ = size;
+    } else if (left > 0) {
+        std::memmove(buffer_.get(), bytes_.data() + pos_, left);
+    }
     pos_ = 0;
     std::size_t got = 0;
     std::string reason;
-    if (!source_(buffer_.data() + left, buffer_.size() - left, got, reason)) {
+    if (!source_(buffer_.get() + left, bufferSize_ - left, got, reason)) {
         error_ = reason.empty() ? fileName_ + ": the file cannot be read" : reason;
         ended_ = true;
         bytes_ = {};
         return false;
     }
-    got = std::min(got, buffer_.size() - left);
+    got = std::min(got, bufferSize_ - left);
     ended_ = got == 0;
-    bytes_ = std::string_view(buffer_.data(), left + got);
+    bytes_ = std::string_view(buffer_.get(), left + got);
     return got > 0;
 }
 
@@ -174,54 +180,16 @@ bool Fail(const std::string& message, Drawing& drawing, std::string& error)
 }
 
 // The coordinates of a drawing mostly read "[-]digits[.digits]", nothing
-// about them: read here inline, to the value ParseCoordinate gives (the same
-// integer of up to 19 digits within 2^53, divided by the same exact power of
-// ten). False for any other text, left to ParseCoordinate.
+// about them: read here inline, to the value ParseCoordinate gives. False
+// for any other text, left to ParseCoordinate.
 inline bool PlainCoordinate(std::string_view value, double& out)
 {
-    using namespace ImportNumbers::Detail;
-    const char* p = value.data();
-    const char* const last = p + value.size();
-    const bool negative = p != last && *p == '-';
-    p += negative;
-    const char* const start = p;
-    std::uint64_t mantissa = 0;
-    // Each run of digits from a mantissa of 0: eight at once where eight
-    // bytes are left, the rest one by one.
-    const auto digitsOn = [&] {
-        if (last - p >= 8) {
-            const std::uint64_t w = LittleEndianWord(p);
-            if (EightDigits(w)) {
-                mantissa = EightDigitsValue(w);
-                p += 8;
-            }
-        }
-        for (unsigned digit; p != last && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
-            mantissa = mantissa * 10 + digit;
-    };
-    digitsOn();
-    const long integerDigits = p - start;
-    long scale = 0;
-    std::uint64_t fraction = 0;
-    if (p != last && *p == '.') {
-        const char* const after = ++p;
-        const std::uint64_t whole = mantissa;
-        mantissa = 0;
-        digitsOn();
-        fraction = mantissa;
-        mantissa = whole;
-        scale = p - after;
-    }
-    // Up to 16 digits: no run wraps, and the power of ten is exact.
-    if (p != last || integerDigits + scale == 0 || integerDigits + scale > 16)
+    const char* const last = value.data() + value.size();
+    const char* end = nullptr;
+    double v = 0;
+    if (!ImportNumbers::ReadPlainDecimal(value.data(), last, v, end) || end != last || std::fabs(v) > kMaxCoordinate)
         return false;
-    mantissa = mantissa * static_cast<std::uint64_t>(kPow10[scale]) + fraction;
-    if (mantissa > (std::uint64_t{1} << 53))
-        return false;
-    const double v = scale > 0 ? static_cast<double>(mantissa) / kPow10[scale] : static_cast<double>(mantissa);
-    if (v > kMaxCoordinate)
-        return false;
-    out = negative ? -v : v;
+    out = v;
     return true;
 }
 
@@ -325,6 +293,20 @@ public:
         heightsFirst_ = out_.heights.size();
     }
     bool Active() const { return active_; }
+    // The pairs 10 and 20, as Take takes them: a list's next vertex, or
+    // any other entity's first point.
+    void Vertex(double x, double y)
+    {
+        if (list_) {
+            out_.plan.push_back({x, y});
+            if (e_.kind == EntityKind::kSpline)
+                out_.heights.push_back(0);
+        } else {
+            corner_[0][0] = x;
+            corner_[0][1] = y;
+            hasCorner_[0] = true;
+        }
+    }
 
     // False on a bad value.
     bool Take(const Pair& p, std::string& error)
@@ -484,7 +466,13 @@ bool ReadPairs(PairReader& reader, std::size_t sizeHint, const std::string& file
     Pair p;
     bool inSection = false, sectionNamed = false, inEntities = false, sawEntities = false;
     EntityBuilder entity(drawing, fileName);
-    while (reader.Next(p)) {
+    for (;;) {
+        // The points of the entities, most of a drawing, in pairs of pairs.
+        if (inEntities && entity.Active())
+            for (double x, y; reader.QuickVertex(x, y);)
+                entity.Vertex(x, y);
+        if (!reader.Next(p))
+            break;
         if (p.code == 0) {
             entity.End();
             const std::string_view name = Trim(p.value);

@@ -3,13 +3,16 @@
 // lines; the DXF importer does.
 #pragma once
 
+#include "addon/3_import/base/Decimal.hpp"
 #include "addon/3_import/base/LargeVector.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +24,10 @@ struct Pair {
     std::string_view value;  // the value line without its line end; points into the file's bytes
     long long line = 0;      // line of the group code, from 1
 };
+
+// Coordinates beyond this, and values that are not finite, are refused where
+// they are read, so no later sum overflows.
+inline constexpr double kMaxCoordinate = 1e15;
 
 // The bytes of a file in blocks: up to `room` bytes into `into`, their
 // number in `got` (0 at the end); false on a read fault, with the reason in
@@ -38,6 +45,24 @@ public:
     // False at the end of the bytes or on a fault; Failed() tells which. A
     // pair's value stays valid until the next call.
     bool Next(Pair& pair) { return (pos_ < bytes_.size() && error_.empty() && Quick(pair)) || General(pair); }
+    // The next two pairs when they are a vertex of a list as most writers
+    // put it, whole in the bytes at hand: "10", a coordinate, "20", a
+    // coordinate, each code with blanks before it at most, each value a plain
+    // decimal ("[-]digits[.digits]", up to 16 digits) ending its line: read in
+    // one go, to the values and lines Next would give. False, with nothing
+    // read, for anything else.
+    bool QuickVertex(double& x, double& y)
+    {
+        if (pos_ >= bytes_.size() || !error_.empty())
+            return false;
+        const char* const stop = bytes_.data() + bytes_.size();
+        const char* c = bytes_.data() + pos_;
+        if (!CoordinatePair(c, stop, '1', x) || !CoordinatePair(c, stop, '2', y))
+            return false;
+        line_ += 4;
+        pos_ = static_cast<std::size_t>(c - bytes_.data());
+        return true;
+    }
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
     long long Line() const { return line_; }
@@ -81,6 +106,28 @@ private:
         pos_ = static_cast<std::size_t>(valueEnd + 1 - data);
         return true;
     }
+    // One pair "<tens>0" and a plain coordinate from `c` on, each line ended
+    // by LF or CR LF; `c` then after it.
+    static bool CoordinatePair(const char*& c, const char* stop, char tens, double& value)
+    {
+        const char* p = c;
+        while (p != stop && *p == ' ')
+            ++p;
+        if (stop - p < 3 || p[0] != tens || p[1] != '0')
+            return false;
+        p += 2;
+        p += *p == '\r';
+        if (p == stop || *p != '\n')
+            return false;
+        const char* end = nullptr;
+        if (!ImportNumbers::ReadPlainDecimal(p + 1, stop, value, end) || end == stop)
+            return false;
+        end += *end == '\r';
+        if (end == stop || *end != '\n' || std::fabs(value) > kMaxCoordinate)
+            return false;
+        c = end + 1;
+        return true;
+    }
     bool General(Pair& pair);
     bool NextLine(std::string_view& text);
     // Moves what is left of the buffer to its start and reads the next
@@ -93,7 +140,9 @@ private:
     long long line_ = 0;
     std::string error_;
     ByteSource source_;
-    std::vector<char> buffer_;
+    // Not cleared when made or grown: the source fills what is read.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t bufferSize_ = 0;
     std::size_t block_ = 0;
     bool ended_ = true;
 };
@@ -101,9 +150,6 @@ private:
 // A binary DXF starts with this sentinel; it is refused, not read.
 bool IsBinaryDXF(std::string_view bytes);
 
-// Coordinates beyond this, and values that are not finite, are refused where
-// they are read, so no later sum overflows.
-inline constexpr double kMaxCoordinate = 1e15;
 bool ParseCoordinate(std::string_view value, double& out);
 
 // The entities a terrain is made from.

@@ -181,6 +181,80 @@ TEST(DXFPairs, DrawingCoordinatesReadAsParseCoordinate)
     }
 }
 
+// The points of the entities (a list's vertices, a POINT, a LINE's start,
+// a VERTEX) are read two pairs at once where they come as most writers put
+// them; every other form pair by pair. Each drawing below reads as it does
+// byte by byte (where no two pairs are ever at hand at once): the same
+// points, heights and lines, or the same fault.
+TEST(DXFPairs, VerticesReadAsPairByPair)
+{
+    const std::string open = "0\nLWPOLYLINE\n8\nL\n90\n3\n38\n7.5\n";
+    const std::string spline = "0\nSPLINE\n8\nS\n70\n8\n";
+    const std::vector<std::string> bodies = {
+        open + "10\n1.5\n20\n-2.25\n10\n500020438.6\n20\n6000000764.3\n10\n-0\n20\n0.\n",
+        open + " 10\r\n1\r\n 20\r\n2\r\n  10\r\n.5\r\n  20\r\n-.5\r\n",   // blanks before codes, CR LF
+        open + "10\n1e3\n20\n2\n10\n+4\n20\n 5\n10\n6 \n20\n7\t\n",         // forms the quick reading leaves
+        open + "10\n1\n10\n2\n20\n3\n20\n4\n",                                  // x twice, y twice
+        open + "20\n1\n10\n2\n20\n3\n",                                           // y before the first x
+        open + "10\t\n1\n20\n2\n010\n3\n20\n4\n10 \n5\n20\n6\n",               // codes with tabs, zeros, blanks after
+        open + "10\n12345678901234567\n20\n1\n10\n1234567890123456\n20\n9007199254740993\n",
+        open + "10\n1000000000000000\n20\n1\n10\n1000000000000001\n20\n1\n",   // the largest coordinate and past it
+        open + "10\n1\n20\n2\r\r\n10\n3\n20\n4\n",                               // a value ending in two CRs
+        open + "10\n1\n20\nx\n",                                                   // a fault in the second pair
+        spline + "10\n1\n20\n2\n30\n3\n10\n4\n20\n5\n30\n6\n11\n7\n21\n8\n",
+        "0\nPOINT\n8\nP\n10\n1.25\n20\n-2\n30\n3\n0\nPOINT\n8\nP\n 10\r\n4\r\n 20\r\n5\r\n",  // no height: 0
+        "0\nLINE\n8\nL\n10\n1\n20\n2\n30\n3\n11\n4\n21\n5\n31\n6\n",
+        "0\n3DFACE\n8\nF\n10\n0\n20\n0\n30\n1\n11\n1\n21\n0\n31\n2\n12\n1\n22\n1\n32\n3\n",
+        "0\nPOLYLINE\n8\nC\n66\n1\n70\n8\n10\n0\n20\n0\n30\n0\n0\nVERTEX\n8\nC\n10\n1\n20\n2\n30\n3\n70\n32\n"
+        "0\nVERTEX\n8\nC\n10\n4\n20\n5\n10\n6\n20\n7\n30\n8\n70\n32\n0\nSEQEND\n",
+        open + "10\n1\n20\n2\n10\n3\n20\n4",                                      // the last line without its end
+    };
+    const auto read = [](const std::string& bytes, std::size_t block, DXFFile::Drawing& d, std::string& error) {
+        if (block == 0)
+            return DXFFile::ReadDrawing(bytes, "v.dxf", d, error);
+        std::size_t at = 0;
+        return DXFFile::ReadDrawing(
+            [&](char* into, std::size_t room, std::size_t& got, std::string&) {
+                got = std::min({room, block, bytes.size() - at});
+                std::copy_n(bytes.data() + at, got, into);
+                at += got;
+                return true;
+            },
+            bytes.size(), "v.dxf", d, error);
+    };
+    // A comment first: the reader's first look at the file (64 bytes) must
+    // not reach the vertices, or the bytewise reading would find them at hand.
+    const std::string comment = "999\n" + std::string(80, '-') + "\n";
+    for (const std::string& body : bodies) {
+        // The last body runs to the end of the file: no section end after it.
+        const std::string bytes = comment + (body.back() == '\n' ? Entities(body) : "0\nSECTION\n2\nENTITIES\n" + body);
+        DXFFile::Drawing whole, bytewise;
+        std::string wholeError, bytewiseError;
+        const bool wholeRead = read(bytes, 0, whole, wholeError);
+        ASSERT_EQ(wholeRead, read(bytes, 1, bytewise, bytewiseError)) << body;
+        EXPECT_EQ(wholeError, bytewiseError) << body;
+        ASSERT_EQ(whole.plan.size(), bytewise.plan.size()) << body;
+        for (std::size_t k = 0; k < whole.plan.size(); ++k)
+            for (int axis = 0; axis < 2; ++axis)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(whole.plan[k][axis]), std::bit_cast<std::uint64_t>(bytewise.plan[k][axis]))
+                    << body << " vertex " << k;
+        EXPECT_TRUE(std::equal(whole.heights.begin(), whole.heights.end(), bytewise.heights.begin(), bytewise.heights.end()))
+            << body;
+        ASSERT_EQ(whole.entities.size(), bytewise.entities.size()) << body;
+        for (std::size_t k = 0; k < whole.entities.size(); ++k)
+            EXPECT_EQ(whole.entities[k].count, bytewise.entities[k].count) << body;
+    }
+    // The plain form read as written, signs and zeros kept.
+    DXFFile::Drawing d;
+    std::string error;
+    ASSERT_TRUE(read(Entities(bodies[0]), 0, d, error)) << error;
+    ASSERT_EQ(d.plan.size(), 3u);
+    EXPECT_EQ(d.plan[1][0], 500020438.6);
+    EXPECT_EQ(d.plan[1][1], 6000000764.3);
+    EXPECT_TRUE(std::signbit(d.plan[2][0]));
+    EXPECT_EQ(d.Point(d.entities[0], 0)[2], 7.5);
+}
+
 // Group codes of up to four digits and longer or signed ones read alike.
 TEST(DXFPairs, GroupCodesReadWithLeadingZerosAndBlanks)
 {
