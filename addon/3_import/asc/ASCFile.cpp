@@ -95,32 +95,47 @@ PointRuns ASCFileCls::Runs() const
     if (levels_.empty())
         return PointFileCls::Runs();
     // The valid cells' bits in order, each placed as the reading placed it.
-    return [this, word = std::size_t{0}, bits = valid_[0], level = std::size_t{0}, rowStart = std::int64_t{0},
-            nextRow = std::int64_t{0}, rowY = 0.0](std::span<ImportPoint> room) mutable -> std::span<const ImportPoint> {
-        const Placing& at = placing_;
+    struct Walk {
+        std::size_t word = 0;
+        std::uint64_t bits = 0;
+        std::size_t level = 0;
+        std::int64_t rowStart = 0, nextRow = 0;
+        double rowY = 0;
+    };
+    return [this, walk = Walk{0, valid_[0]}](std::span<ImportPoint> room) mutable -> std::span<const ImportPoint> {
+        // In locals while the points are written, which could otherwise be
+        // taken to change them.
+        const Placing at = placing_;
+        Walk w = walk;
+        const std::uint64_t* const valid = valid_.data();
+        const std::size_t words = valid_.size();
+        const double* const levels = levels_.data();
         std::size_t k = 0;
-        while (k < room.size()) {
-            while (bits == 0) {
-                if (++word >= valid_.size())
+        for (; k < room.size(); ++k) {
+            while (w.bits == 0) {
+                if (++w.word >= words) {
+                    walk = w;
                     return room.first(k);
-                bits = valid_[word];
+                }
+                w.bits = valid[w.word];
             }
-            const std::int64_t n = static_cast<std::int64_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-            bits &= bits - 1;
-            if (n >= nextRow) {
+            const std::int64_t n = static_cast<std::int64_t>(w.word * 64 + static_cast<std::size_t>(std::countr_zero(w.bits)));
+            w.bits &= w.bits - 1;
+            if (n >= w.nextRow) {
                 const std::int64_t row = n / at.ncols;
-                rowStart = row * at.ncols;
-                nextRow = rowStart + at.ncols;
-                rowY = at.Y(row);
+                w.rowStart = row * at.ncols;
+                w.nextRow = w.rowStart + at.ncols;
+                w.rowY = at.Y(row);
             }
-            ImportPoint& p = room[k++];
-            p = ImportPoint();
-            p.x = at.X(n - rowStart);
-            p.y = rowY;
-            p.z = levels_[level++];
+            ImportPoint p;
+            p.x = at.X(n - w.rowStart);
+            p.y = w.rowY;
+            p.z = levels[w.level++];
             if (at.swap)
                 std::swap(p.x, p.y);
+            room[k] = p;
         }
+        walk = w;
         return room.first(k);
     };
 }
@@ -174,7 +189,6 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
     std::int64_t last = 0;                   // the last valid cell
     double rowY = 0;
     const bool ok = ReadGridValues(bytes, FileName(), grid, error, [&](std::span<const GridValue> values) {
-        const Placing& at = placing_;
         if (!started) {
             started = true;
             placing_ = {grid.nrows, grid.ncols, grid.xllCorner, grid.yllCorner, grid.cellSize, GetUdmUnitFactor(), swapXY};
@@ -184,26 +198,46 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
             levels_.reserve(most);
             valid_.reserve(most / 64 + 1);
         }
-        for (const GridValue& v : values) {
+        // The run's state in locals, written back once: the stores of the
+        // loop would otherwise make the compiler read it again each value.
+        const Placing at = placing_;
+        std::int64_t start = rowStart, next = nextRow;
+        double y0 = rowY;
+        double e0 = extent[0], e1 = extent[1], e2 = extent[2], e3 = extent[3];
+        const std::size_t had = levels_.size();
+        levels_.resize(had + values.size());
+        valid_.resize(std::max(valid_.size(), static_cast<std::size_t>(values.back().n >> 6) + 1));
+        double* const level = levels_.data() + had;
+        std::uint64_t* const bits = valid_.data();
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const GridValue v = values[k];
             // The values come in grid order: the row and its Y change only
             // where a row begins.
-            if (v.n >= nextRow) {
+            if (v.n >= next) {
                 const std::int64_t row = v.n / at.ncols;
-                rowStart = row * at.ncols;
-                nextRow = rowStart + at.ncols;
-                rowY = at.Y(row);
+                start = row * at.ncols;
+                next = start + at.ncols;
+                y0 = at.Y(row);
             }
-            const std::size_t word = static_cast<std::size_t>(v.n >> 6);
-            if (word >= valid_.size())
-                valid_.resize(word + 1);
-            valid_[word] |= std::uint64_t{1} << (v.n & 63);
-            levels_.push_back(v.z * at.f);
-            double x = at.X(v.n - rowStart);
-            double y = rowY;
+            bits[v.n >> 6] |= std::uint64_t{1} << (v.n & 63);
+            level[k] = v.z * at.f;
+            double x = at.X(v.n - start);
+            double y = y0;
             if (at.swap)
                 std::swap(x, y);
-            Widen(x, y);
+            // Widen, in its order.
+            if (x < e0) e0 = x;
+            if (y < e1) e1 = y;
+            if (x > e2) e2 = x;
+            if (y > e3) e3 = y;
         }
+        rowStart = start;
+        nextRow = next;
+        rowY = y0;
+        extent[0] = e0;
+        extent[1] = e1;
+        extent[2] = e2;
+        extent[3] = e3;
         last = values.back().n;
     }, [&](long long line) { return (line & 63) != 0 || ask(4, static_cast<long>(line), dataRows); });
     if (!ok) {
