@@ -205,7 +205,7 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
         double y0 = rowY;
         double e0 = extent[0], e1 = extent[1], e2 = extent[2], e3 = extent[3];
         const std::size_t had = levels_.size();
-        levels_.resize(had + values.size());
+        levels_.resize(had + values.size());  // each written below
         valid_.resize(std::max(valid_.size(), static_cast<std::size_t>(values.back().n >> 6) + 1));
         double* const level = levels_.data() + had;
         std::uint64_t* const bits = valid_.data();
@@ -273,7 +273,7 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
         for (std::span<const ImportPoint> run; !(run = runs(room)).empty();)
             points.insert(points.end(), run.begin(), run.end());
     }
-    LargeVector<double>().swap(levels_);
+    decltype(levels_)().swap(levels_);
     LargeVector<std::uint64_t>().swap(valid_);
     FilterPoints(chunkEnds, progress);
     return true;

@@ -96,16 +96,23 @@ inline bool PlainReal(const char*& p, const char* end, const char* limit, double
     std::uint64_t w;
     int whole;
     if (limit - q >= 16 && (std::memcpy(&w, q, 8), whole = LeadingDigits(w)) < 8) {
-        mantissa = whole == 0 ? 0 : FirstDigits(w, whole);
         q += whole;
-        if (*q == '.') {
+        if (*q != '.') {
+            mantissa = whole == 0 ? 0 : FirstDigits(w, whole);
+        } else {
             std::uint64_t f;
             std::memcpy(&f, q + 1, 8);
             const int after = LeadingDigits(f);
             if (after == 8)
                 return false;
-            if (after > 0)
-                mantissa = mantissa * kTens[after] + FirstDigits(f, after);
+            if (whole > 0 && after > 0 && whole + after <= 8) {
+                // Both runs of digits side by side in one word, read at once.
+                mantissa = EightDigits(((w << (8 * (8 - whole))) >> (8 * after)) | (f << (8 * (8 - after))));
+            } else {
+                mantissa = whole == 0 ? 0 : FirstDigits(w, whole);
+                if (after > 0)
+                    mantissa = mantissa * kTens[after] + FirstDigits(f, after);
+            }
             q += 1 + after;
             scale = after;
         }
