@@ -186,8 +186,35 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
     Grid grid;
     bool started = false;
     std::int64_t rowStart = 0, nextRow = 0;  // the current row's first value and the next row's
+    std::int64_t first = -1;                 // the current row's first valid cell, -1 before any
     std::int64_t last = 0;                   // the last valid cell
     double rowY = 0;
+    // The extent from a row's points, widened in their order as each point
+    // would widen it. X grows with the column, so only the row's first and
+    // last points can change it; where the last one's X is zero, a -0 of an
+    // earlier one might be the first of that value, and every point counts.
+    const auto widenRow = [&] {
+        if (first < 0)
+            return;
+        const Placing& at = placing_;
+        const auto widenAt = [&](std::int64_t n) {
+            double x = at.X(n - rowStart);
+            double y = rowY;
+            if (at.swap)
+                std::swap(x, y);
+            Widen(x, y);
+        };
+        widenAt(first);
+        if (last == first)
+            return;
+        if (at.X(last - rowStart) != 0.0) {
+            widenAt(last);
+            return;
+        }
+        for (std::int64_t n = first + 1; n <= last; ++n)
+            if ((valid_[static_cast<std::size_t>(n >> 6)] >> (n & 63)) & 1)
+                widenAt(n);
+    };
     const bool ok = ReadGridValues(bytes, FileName(), grid, error, [&](std::span<const GridValue> values) {
         if (!started) {
             started = true;
@@ -198,48 +225,34 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
             levels_.reserve(most);
             valid_.reserve(most / 64 + 1);
         }
-        // The run's state in locals, written back once: the stores of the
-        // loop would otherwise make the compiler read it again each value.
-        const Placing at = placing_;
-        std::int64_t start = rowStart, next = nextRow;
-        double y0 = rowY;
-        double e0 = extent[0], e1 = extent[1], e2 = extent[2], e3 = extent[3];
+        const double f = placing_.f;
         const std::size_t had = levels_.size();
         levels_.resize(had + values.size());  // each written below
         valid_.resize(std::max(valid_.size(), static_cast<std::size_t>(values.back().n >> 6) + 1));
         double* const level = levels_.data() + had;
         std::uint64_t* const bits = valid_.data();
+        std::int64_t next = nextRow;
+        std::int64_t lastHere = last;
         for (std::size_t k = 0; k < values.size(); ++k) {
             const GridValue v = values[k];
-            // The values come in grid order: the row and its Y change only
-            // where a row begins.
+            // The values come in grid order: the row changes only where a
+            // row begins.
             if (v.n >= next) {
-                const std::int64_t row = v.n / at.ncols;
-                start = row * at.ncols;
-                next = start + at.ncols;
-                y0 = at.Y(row);
+                last = lastHere;
+                widenRow();
+                const std::int64_t row = v.n / placing_.ncols;
+                rowStart = row * placing_.ncols;
+                next = nextRow = rowStart + placing_.ncols;
+                rowY = placing_.Y(row);
+                first = v.n;
             }
             bits[v.n >> 6] |= std::uint64_t{1} << (v.n & 63);
-            level[k] = v.z * at.f;
-            double x = at.X(v.n - start);
-            double y = y0;
-            if (at.swap)
-                std::swap(x, y);
-            // Widen, in its order.
-            if (x < e0) e0 = x;
-            if (y < e1) e1 = y;
-            if (x > e2) e2 = x;
-            if (y > e3) e3 = y;
+            level[k] = v.z * f;
+            lastHere = v.n;
         }
-        rowStart = start;
-        nextRow = next;
-        rowY = y0;
-        extent[0] = e0;
-        extent[1] = e1;
-        extent[2] = e2;
-        extent[3] = e3;
-        last = values.back().n;
+        last = lastHere;
     }, [&](long long line) { return (line & 63) != 0 || ask(4, static_cast<long>(line), dataRows); });
+    widenRow();
     if (!ok) {
         ClearCells();
         ResetExtent();
