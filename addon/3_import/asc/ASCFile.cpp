@@ -95,32 +95,47 @@ PointRuns ASCFileCls::Runs() const
     if (levels_.empty())
         return PointFileCls::Runs();
     // The valid cells' bits in order, each placed as the reading placed it.
-    return [this, word = std::size_t{0}, bits = valid_[0], level = std::size_t{0}, rowStart = std::int64_t{0},
-            nextRow = std::int64_t{0}, rowY = 0.0](std::span<ImportPoint> room) mutable -> std::span<const ImportPoint> {
-        const Placing& at = placing_;
+    struct Walk {
+        std::size_t word = 0;
+        std::uint64_t bits = 0;
+        std::size_t level = 0;
+        std::int64_t rowStart = 0, nextRow = 0;
+        double rowY = 0;
+    };
+    return [this, walk = Walk{0, valid_[0]}](std::span<ImportPoint> room) mutable -> std::span<const ImportPoint> {
+        // In locals while the points are written, which could otherwise be
+        // taken to change them.
+        const Placing at = placing_;
+        Walk w = walk;
+        const std::uint64_t* const valid = valid_.data();
+        const std::size_t words = valid_.size();
+        const double* const levels = levels_.data();
         std::size_t k = 0;
-        while (k < room.size()) {
-            while (bits == 0) {
-                if (++word >= valid_.size())
+        for (; k < room.size(); ++k) {
+            while (w.bits == 0) {
+                if (++w.word >= words) {
+                    walk = w;
                     return room.first(k);
-                bits = valid_[word];
+                }
+                w.bits = valid[w.word];
             }
-            const std::int64_t n = static_cast<std::int64_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-            bits &= bits - 1;
-            if (n >= nextRow) {
+            const std::int64_t n = static_cast<std::int64_t>(w.word * 64 + static_cast<std::size_t>(std::countr_zero(w.bits)));
+            w.bits &= w.bits - 1;
+            if (n >= w.nextRow) {
                 const std::int64_t row = n / at.ncols;
-                rowStart = row * at.ncols;
-                nextRow = rowStart + at.ncols;
-                rowY = at.Y(row);
+                w.rowStart = row * at.ncols;
+                w.nextRow = w.rowStart + at.ncols;
+                w.rowY = at.Y(row);
             }
-            ImportPoint& p = room[k++];
-            p = ImportPoint();
-            p.x = at.X(n - rowStart);
-            p.y = rowY;
-            p.z = levels_[level++];
+            ImportPoint p;
+            p.x = at.X(n - w.rowStart);
+            p.y = w.rowY;
+            p.z = levels[w.level++];
             if (at.swap)
                 std::swap(p.x, p.y);
+            room[k] = p;
         }
+        walk = w;
         return room.first(k);
     };
 }
@@ -171,10 +186,36 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
     Grid grid;
     bool started = false;
     std::int64_t rowStart = 0, nextRow = 0;  // the current row's first value and the next row's
+    std::int64_t first = -1;                 // the current row's first valid cell, -1 before any
     std::int64_t last = 0;                   // the last valid cell
     double rowY = 0;
-    const bool ok = ReadGridValues(bytes, FileName(), grid, error, [&](std::span<const GridValue> values) {
+    // The extent from a row's points, widened in their order as each point
+    // would widen it. X grows with the column, so only the row's first and
+    // last points can change it; where the last one's X is zero, a -0 of an
+    // earlier one might be the first of that value, and every point counts.
+    const auto widenRow = [&] {
+        if (first < 0)
+            return;
         const Placing& at = placing_;
+        const auto widenAt = [&](std::int64_t n) {
+            double x = at.X(n - rowStart);
+            double y = rowY;
+            if (at.swap)
+                std::swap(x, y);
+            Widen(x, y);
+        };
+        widenAt(first);
+        if (last == first)
+            return;
+        if (at.X(last - rowStart) != 0.0) {
+            widenAt(last);
+            return;
+        }
+        for (std::int64_t n = first + 1; n <= last; ++n)
+            if ((valid_[static_cast<std::size_t>(n >> 6)] >> (n & 63)) & 1)
+                widenAt(n);
+    };
+    const bool ok = ReadGridValues(bytes, FileName(), grid, error, [&](std::span<const GridValue> values) {
         if (!started) {
             started = true;
             placing_ = {grid.nrows, grid.ncols, grid.xllCorner, grid.yllCorner, grid.cellSize, GetUdmUnitFactor(), swapXY};
@@ -184,28 +225,34 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
             levels_.reserve(most);
             valid_.reserve(most / 64 + 1);
         }
-        for (const GridValue& v : values) {
-            // The values come in grid order: the row and its Y change only
-            // where a row begins.
-            if (v.n >= nextRow) {
-                const std::int64_t row = v.n / at.ncols;
-                rowStart = row * at.ncols;
-                nextRow = rowStart + at.ncols;
-                rowY = at.Y(row);
+        const double f = placing_.f;
+        const std::size_t had = levels_.size();
+        levels_.resize(had + values.size());  // each written below
+        valid_.resize(std::max(valid_.size(), static_cast<std::size_t>(values.back().n >> 6) + 1));
+        double* const level = levels_.data() + had;
+        std::uint64_t* const bits = valid_.data();
+        std::int64_t next = nextRow;
+        std::int64_t lastHere = last;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const GridValue v = values[k];
+            // The values come in grid order: the row changes only where a
+            // row begins.
+            if (v.n >= next) {
+                last = lastHere;
+                widenRow();
+                const std::int64_t row = v.n / placing_.ncols;
+                rowStart = row * placing_.ncols;
+                next = nextRow = rowStart + placing_.ncols;
+                rowY = placing_.Y(row);
+                first = v.n;
             }
-            const std::size_t word = static_cast<std::size_t>(v.n >> 6);
-            if (word >= valid_.size())
-                valid_.resize(word + 1);
-            valid_[word] |= std::uint64_t{1} << (v.n & 63);
-            levels_.push_back(v.z * at.f);
-            double x = at.X(v.n - rowStart);
-            double y = rowY;
-            if (at.swap)
-                std::swap(x, y);
-            Widen(x, y);
+            bits[v.n >> 6] |= std::uint64_t{1} << (v.n & 63);
+            level[k] = v.z * f;
+            lastHere = v.n;
         }
-        last = values.back().n;
+        last = lastHere;
     }, [&](long long line) { return (line & 63) != 0 || ask(4, static_cast<long>(line), dataRows); });
+    widenRow();
     if (!ok) {
         ClearCells();
         ResetExtent();
@@ -239,7 +286,7 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
         for (std::span<const ImportPoint> run; !(run = runs(room)).empty();)
             points.insert(points.end(), run.begin(), run.end());
     }
-    LargeVector<double>().swap(levels_);
+    decltype(levels_)().swap(levels_);
     LargeVector<std::uint64_t>().swap(valid_);
     FilterPoints(chunkEnds, progress);
     return true;

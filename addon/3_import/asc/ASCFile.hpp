@@ -8,9 +8,35 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ASCFile {
+
+// Large-page memory whose new entries are left as they are until written:
+// the grid's levels are written right after the list grows.
+template <class T>
+struct UnwrittenAllocator : ImportMemory::LargeAllocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template <class U>
+    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 class ASCFileCls : public PointFileCls {
 public:
@@ -70,7 +96,7 @@ private:
     // a bit for each cell read telling whether it holds one, and placed
     // only as they are handed out, a quarter of the memory of whole points.
     Placing placing_;
-    LargeVector<double> levels_;
+    std::vector<double, UnwrittenAllocator<double>> levels_;
     LargeVector<std::uint64_t> valid_;  // bit n % 64 of word n / 64: cell n
 };
 

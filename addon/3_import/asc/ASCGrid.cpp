@@ -6,7 +6,9 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace ASCFile {
 
@@ -52,31 +54,87 @@ bool QuickReal(const char*& p, const char* end, double& value)
     return true;
 }
 
+// How many of the eight bytes of `w` (in memory order) are digits before
+// the first one that is not (8: all are). A byte below '0' borrows from the
+// next one and a large one carries into it, which changes only bytes after
+// the first that is no digit.
+inline int LeadingDigits(std::uint64_t w)
+{
+    const std::uint64_t t = w - 0x3030303030303030ull;
+    const std::uint64_t other = ((t + 0x7676767676767676ull) | t) & 0x8080808080808080ull;
+    return other == 0 ? 8 : std::countr_zero(other) / 8;
+}
+
+// The number of eight digit bytes, the first the highest (zero bytes count
+// as leading zeros).
+inline std::uint64_t EightDigits(std::uint64_t w)
+{
+    w = ((w & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+    w = ((w & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    return static_cast<std::uint32_t>(((w & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
+}
+
+// The first `n` (1 to 7) digits of `w` as a number.
+inline std::uint64_t FirstDigits(std::uint64_t w, int n) { return EightDigits(w << (8 * (8 - n))); }
+
+inline constexpr std::uint64_t kTens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
 // The field at `p` (no separator) when it is what grids hold nearly always:
 // an optional '-', digits, an optional '.' and digits, ended by a separator
 // or the line's end, at most 19 digits of value up to 2^53 and at most 22
 // after the mark. Its value is ReadDecimal's, by the same one division;
 // `p` moves to its end. False leaves `p` for QuickReal to judge the field.
-inline bool PlainReal(const char*& p, const char* end, double& value)
+// Up to 7 digits before and after the mark are taken eight bytes at a time
+// where the file's bytes reach 16 bytes on (`limit` is where they end).
+inline bool PlainReal(const char*& p, const char* end, const char* limit, double& value)
 {
     const char* q = p;
     const bool negative = *q == '-';
     q += negative;
-    const char* const start = q;
     std::uint64_t mantissa = 0;
-    for (unsigned digit; q != end && (digit = static_cast<unsigned char>(*q - '0')) < 10; ++q)
-        mantissa = mantissa * 10 + digit;
-    long digits = q - start;
     long scale = 0;
-    if (q != end && *q == '.') {
-        const char* const after = ++q;
+    std::uint64_t w;
+    int whole;
+    if (limit - q >= 16 && (std::memcpy(&w, q, 8), whole = LeadingDigits(w)) < 8) {
+        q += whole;
+        if (*q != '.') {
+            mantissa = whole == 0 ? 0 : FirstDigits(w, whole);
+        } else {
+            std::uint64_t f;
+            std::memcpy(&f, q + 1, 8);
+            const int after = LeadingDigits(f);
+            if (after == 8)
+                return false;
+            if (whole > 0 && after > 0 && whole + after <= 8) {
+                // Both runs of digits side by side in one word, read at once.
+                mantissa = EightDigits(((w << (8 * (8 - whole))) >> (8 * after)) | (f << (8 * (8 - after))));
+            } else {
+                mantissa = whole == 0 ? 0 : FirstDigits(w, whole);
+                if (after > 0)
+                    mantissa = mantissa * kTens[after] + FirstDigits(f, after);
+            }
+            q += 1 + after;
+            scale = after;
+        }
+        // At most 14 digits: within 2^53 and the table of powers.
+        if (whole + scale == 0 || q > end || (q != end && !Separates(*q)))
+            return false;
+    } else {
+        const char* const start = q;
         for (unsigned digit; q != end && (digit = static_cast<unsigned char>(*q - '0')) < 10; ++q)
             mantissa = mantissa * 10 + digit;
-        scale = q - after;
-        digits += scale;
+        long digits = q - start;
+        if (q != end && *q == '.') {
+            const char* const after = ++q;
+            for (unsigned digit; q != end && (digit = static_cast<unsigned char>(*q - '0')) < 10; ++q)
+                mantissa = mantissa * 10 + digit;
+            scale = q - after;
+            digits += scale;
+        }
+        if (digits == 0 || digits > 19 || scale > 22 || mantissa > (std::uint64_t{1} << 53) ||
+            (q != end && !Separates(*q)))
+            return false;
     }
-    if (digits == 0 || digits > 19 || scale > 22 || mantissa > (std::uint64_t{1} << 53) || (q != end && !Separates(*q)))
-        return false;
     double v = static_cast<double>(mantissa);
     if (scale != 0)
         v /= ImportNumbers::Detail::kPow10[scale];
@@ -248,6 +306,7 @@ bool ReadGridValues(std::string_view bytes, const std::string& fileName, Grid& g
             cells(std::span<const GridValue>(run, held));
         held = 0;
     };
+    const char* const limit = bytes.data() + bytes.size();
     const std::int64_t expected = grid.ncols * grid.nrows;
     const bool hasNoData = grid.hasNoData;
     const double noData = grid.noData;
@@ -262,7 +321,7 @@ bool ReadGridValues(std::string_view bytes, const std::string& fileName, Grid& g
             if (p == end)
                 break;
             double z = 0.0;
-            if (!PlainReal(p, end, z) && !QuickReal(p, end, z)) {
+            if (!PlainReal(p, end, limit, z) && !QuickReal(p, end, z)) {
                 // Not a plain number up to a separator: the field as a whole
                 // decides.
                 const char* q = p;

@@ -468,15 +468,14 @@ bool CreateSurveyPoints(BaseFileCls& importer, std::size_t count, const PointRun
         ImportPoint room[256];
         std::span<const ImportPoint> run;
         std::size_t taken = 0;  // of `run`
-        // The next point; null when the runs end before `count` points.
-        const auto next = [&]() -> const ImportPoint* {
+        // Another run once this one is used up; false when the runs end
+        // before `count` points.
+        const auto more = [&] {
             if (taken == run.size()) {
                 run = runs(room);
                 taken = 0;
-                if (run.empty())
-                    return nullptr;
             }
-            return &run[taken++];
+            return !run.empty();
         };
         std::size_t index = 0;
         for (std::size_t p = 0; p < phases.size(); ++p) {
@@ -487,35 +486,51 @@ bool CreateSurveyPoints(BaseFileCls& importer, std::size_t count, const PointRun
             SetPrgPhase(name, steps);
             PrgStepper stepper(steps);
             const std::size_t end = index + static_cast<std::size_t>(steps);
-            for (long step = 1; index < end; ++index, ++step) {
-                stepper.Step(step);
-                const ImportPoint* const at = next();
-                if (at == nullptr) {
+            long step = 1;
+            bool failed = false;
+            while (index < end && !failed) {
+                if (!more()) {
                     ok = false;
                     return NoError;
                 }
-                const ImportPoint& pt = *at;
-                if (importer.Clipped(pt.x, pt.y))
-                    continue;
-                // The file's codes and comments go to the records as the file's bytes.
-                const std::string_view commentText = texts.Get(pt.comment);
-                const bool made =
-                    ownNumbering
-                        ? maker.Point(pt.x, pt.y, pt.z, settings.layer, settings.codePrefix, true, settings.codeNumber,
-                                      VF_String(commentText.data(), static_cast<unsigned>(commentText.size()),
-                                                VF_String::EncPlatform))
-                        : maker.Point(pt.x, pt.y, pt.z, settings.layer, texts.Get(pt.code), false, settings.codeNumber,
-                                      commentText);
-                if (!made) {
-                    // The rest of this phase is given up; the next phases still run.
-                    ok = false;
-                    for (++index; index < end; ++index)
-                        if (next() == nullptr)
-                            return NoError;
-                    break;
+                // The points of this run that belong to this phase.
+                const std::size_t here = std::min(run.size() - taken, end - index);
+                const ImportPoint* const first = run.data() + taken;
+                std::size_t k = 0;
+                for (; k < here; ++k, ++step) {
+                    stepper.Step(step);
+                    const ImportPoint& pt = first[k];
+                    if (importer.Clipped(pt.x, pt.y))
+                        continue;
+                    // The file's codes and comments go to the records as the file's bytes.
+                    const std::string_view commentText = texts.Get(pt.comment);
+                    const bool made =
+                        ownNumbering
+                            ? maker.Point(pt.x, pt.y, pt.z, settings.layer, settings.codePrefix, true, settings.codeNumber,
+                                          VF_String(commentText.data(), static_cast<unsigned>(commentText.size()),
+                                                    VF_String::EncPlatform))
+                            : maker.Point(pt.x, pt.y, pt.z, settings.layer, texts.Get(pt.code), false,
+                                          settings.codeNumber, commentText);
+                    if (!made) {
+                        // The rest of this phase is given up; the next phases still run.
+                        ok = false;
+                        failed = true;
+                        ++k;
+                        break;
+                    }
+                    if (ownNumbering)
+                        settings.codeNumber = (settings.codeNumber + 1) % 100000;
                 }
-                if (ownNumbering)
-                    settings.codeNumber = (settings.codeNumber + 1) % 100000;
+                taken += k;
+                index += k;
+            }
+            // What is left of a phase given up.
+            while (index < end) {
+                if (!more())
+                    return NoError;
+                const std::size_t skip = std::min(run.size() - taken, end - index);
+                taken += skip;
+                index += skip;
             }
         }
         return NoError;

@@ -108,6 +108,39 @@ TEST(ASCFile, KeptCellsGiveThePointsOfTheFilterAndSurviveARead)
     }
 }
 
+TEST(ASCFile, TheExtentIsWhatEveryPointWidensItTo)
+{
+    // The extent, to the bit, as every point made widens it in turn: with
+    // rows that start and end in no-data, swapped, in feet, and a row in
+    // centimetres whose X run from the least negative number through two
+    // -0 to +0, where the first -0 is the largest X.
+    std::string gaps = "ncols 5\nnrows 3\nxllcorner 10.5\nyllcorner -20.25\ncellsize 0.7\nnodata_value -1\n"
+                       "-1 1 2 3 -1\n-1 -1 4 -1 -1\n5 6 7 8 9\n";
+    const std::string zeros = "ncols 4\nnrows 1\nxllcorner -2.9644e-322\nyllcorner 0\ncellsize 1e-322\n1 2 3 4\n";
+    const struct {
+        const std::string& grid;
+        short unit;
+        bool swap;
+    } cases[] = {{gaps, 0, false}, {gaps, 3, true}, {zeros, 1, false}, {zeros, 1, true}};
+    for (const auto& c : cases) {
+        ASCFile::ASCFileCls a, each;
+        a.unit = c.unit;
+        a.swapXY = c.swap;
+        Read(a, c.grid);
+        each.ResetExtent();
+        for (const ImportPoint& p : Made(a))
+            each.Widen(p.x, p.y);
+        EXPECT_EQ(std::memcmp(a.extent, each.extent, sizeof a.extent), 0)
+            << c.unit << c.swap << ": " << a.extent[0] << " " << a.extent[1] << " " << a.extent[2] << " " << a.extent[3];
+    }
+    ASCFile::ASCFileCls z;
+    z.unit = 1;
+    Read(z, zeros);
+    ASSERT_EQ(Made(z).size(), 4u);
+    EXPECT_TRUE(std::signbit(Made(z)[1].x) && Made(z)[1].x == 0 && !std::signbit(Made(z)[3].x));
+    EXPECT_TRUE(std::signbit(z.extent[2]) && z.extent[2] == 0);
+}
+
 TEST(ASCFile, NoDataIsARealAndCentreHeadersLandLikeCornerOnes)
 {
     ASCFile::ASCFileCls a;
