@@ -466,6 +466,34 @@ TEST_F(DXFImportTest, ImportedLinesCrossingABreakLineAlreadyThereGo)
     }
 }
 
+// A line that the one before it ends on, at national-grid coordinates: the
+// import's own pass, asking from the later line, keeps both, and the check
+// after the step, asking from the earlier one in the offset frame, finds
+// them crossing and removes the later. The check cannot take the import's
+// lines as uncrossed among themselves.
+TEST_F(DXFImportTest, TheCheckStillSeparatesTwoLinesTheImportKept)
+{
+    const double earlier[4] = {500184.27923521667, 6000158.7245032685, 500363.14500000002, 6000238.0180000002};
+    const double later[4] = {500420.42700000003, 6000260.3820000002, 500305.86300000001, 6000215.6540000001};
+    std::ostringstream s;
+    s.precision(17);
+    for (const double* c : {earlier, later})
+        s << "0\nLINE\n8\nA\n10\n" << c[0] << "\n20\n" << c[1] << "\n30\n0\n11\n" << c[2] << "\n21\n" << c[3]
+          << "\n31\n0\n";
+    const std::string drawing = Dxf(s.str());
+    EXPECT_EQ(Reader(drawing).f.segments.size(), 2u);
+    Load();
+    gOffset = {500123.4, 6000456.7};
+    ExpectFiles({Scratch("junction.dxf", drawing)});
+    ExpectDialog(32570, {Act::Click(5), Act::Click(7), Act::Click(1)});
+    ExpectDialog(32569, {Act::Click(1)});
+    gMain.ImportDXF();
+    Host().EndAction();
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].x1, earlier[0] - gOffset.x);
+}
+
 TEST_F(DXFImportTest, BadDrawingsEndWithError8AndCreateNothing)
 {
     const struct {
