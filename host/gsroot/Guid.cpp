@@ -190,9 +190,11 @@ void Made(std::uint64_t state, unsigned char out[16])
     std::uint64_t a = Mix(state + kGamma), c = Mix(state + kStep);
     a = (a & ~(std::uint64_t{0xF0} << 48)) | std::uint64_t{0x40} << 48;  // version 4
     c = (c & ~std::uint64_t{0xC0}) | 0x80;                               // the variant
-    const auto high = static_cast<std::uint32_t>(a >> 32);
-    const std::uint64_t first = __builtin_bswap32(static_cast<std::uint32_t>(a)) |
-                                std::uint64_t{((high & 0x00FF00FFu) << 8) | ((high >> 8) & 0x00FF00FFu)} << 32;
+    // Reversed whole and its halves swapped, the first four bytes are right
+    // and the next four are the two pairs in the wrong order.
+    const std::uint64_t reversed = std::rotr(__builtin_bswap64(a), 32);
+    const std::uint32_t pairs = std::rotl(static_cast<std::uint32_t>(reversed >> 32), 16);
+    const std::uint64_t first = (reversed & 0xFFFFFFFFu) | std::uint64_t{pairs} << 32;
     std::memcpy(gLastMade.bytes, &first, 8);
     std::memcpy(gLastMade.bytes + 8, &c, 8);
     gLastMade.state = state;

@@ -54,6 +54,7 @@ bool Attributes::operator==(const Attributes& o) const { return tables == o.tabl
 
 void Attributes::Reset()
 {
+    last_.table = nullptr;
     tables.clear();
     for (int i = 1; i <= 255; ++i) {
         AttrRec r = Named(API_AttrType_Pen, i, "Pen " + std::to_string(i));
@@ -90,17 +91,14 @@ void Attributes::Reset()
         Add(API_AttrType_Font, Named(API_AttrType_Font, i + 1, fonts[i]));
 }
 
-AttrRec* Attributes::Get(API_AttrTypeID type, API_AttributeIndex index)
+std::vector<AttrRec>* Attributes::TableOf(API_AttrTypeID type)
 {
     auto it = tables.find(type);
-    if (it == tables.end() || index < 1 || index > static_cast<API_AttributeIndex>(it->second.size()))
+    if (it == tables.end())
         return nullptr;
-    return &it->second[static_cast<std::size_t>(index - 1)];
-}
-
-const AttrRec* Attributes::Get(API_AttrTypeID type, API_AttributeIndex index) const
-{
-    return const_cast<Attributes*>(this)->Get(type, index);
+    last_.type = type;
+    last_.table = &it->second;
+    return last_.table;
 }
 
 API_AttributeIndex Attributes::FindByName(API_AttrTypeID type, const std::u16string& name) const

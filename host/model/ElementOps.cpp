@@ -156,7 +156,7 @@ GSErrCode CheckPlacement(const API_Element& e, const DbKey& db, const char* call
 }
 
 // Also answers the element's layer (when there is no error), for the lock check after.
-GSErrCode CheckAttributes(API_Element& e, const Project& p, const AttrRec*& layer)
+[[gnu::always_inline]] inline GSErrCode CheckAttributes(API_Element& e, const Project& p, const AttrRec*& layer)
 {
     if (e.header.layer == 0)
         e.header.layer = 1;
@@ -395,7 +395,7 @@ GSErrCode Create(API_Element& e, MemoData* memo, const DbKey& db, const char* ca
     e.header.modiStamp = p.NextStamp();
     e.header.groupGuid = APINULLGuid;
     e.header.hasMemo = false;
-    const std::uint32_t unId = ++p.lastUnId[db];
+    const std::uint32_t unId = p.NextUnId(db);
     if (markerKind != API_WindowType_None)
         for (Database& d : p.databases)
             if (d.key.kind == markerKind && d.key.id == e.cutPlane.databaseId)

@@ -319,7 +319,10 @@ void DisposeMemo(API_ElementMemo& memo)
     memo.elemInfoString = nullptr;
 }
 
-GSErrCode CheckAndComplete(API_Element& e, MemoData& m)
+namespace {
+// Every type but the survey's points and lines, whose checks need none of
+// this frame.
+[[gnu::noinline]] GSErrCode CheckAndCompleteOthers(API_Element& e, MemoData& m)
 {
     const TypeInfo& info = InfoOf(e.header.typeID);
     if (info.polygon != Polygon::None) {
@@ -352,6 +355,21 @@ GSErrCode CheckAndComplete(API_Element& e, MemoData& m)
     case API_ElemType_Slab: return e.slab.thickness > 0 ? NoError : APIERR_BADPARS;
     case API_ElemType_SectElem: return e.sectElem.parentGuid == APINULLGuid ? APIERR_BADPARS : NoError;
     default: return NoError;
+    }
+}
+}  // namespace
+
+GSErrCode CheckAndComplete(API_Element& e, MemoData& m)
+{
+    // A survey's points and lines, made by the hundred thousand, have no
+    // polygon and are checked here (as below) without the others' frame.
+    switch (e.header.typeID) {
+    case API_ElemType_Hotspot: return Finite(e.hotspot.pos) ? NoError : APIERR_BADPARS;
+    case API_ElemType_Line:
+        if (!Finite(e.line.begC) || !Finite(e.line.endC))
+            return APIERR_BADPARS;
+        return Same(e.line.begC, e.line.endC) ? APIERR_BADPOLY : NoError;
+    default: return CheckAndCompleteOthers(e, m);
     }
 }
 

@@ -1038,7 +1038,7 @@ void UserDataRec::CopyNonZeroTo(char* out, const Head& head) const
 namespace {
 // Whether the bytes [from, end) are all zero: or-ed together 64 bytes at a
 // time, with one test at the end instead of one for every word.
-bool AllZero(const unsigned char* bytes, std::size_t from, std::size_t end)
+bool AllZeroNarrow(const unsigned char* bytes, std::size_t from, std::size_t end)
 {
     std::size_t i = from;
     std::uint64_t acc = 0;
@@ -1061,6 +1061,44 @@ bool AllZero(const unsigned char* bytes, std::size_t from, std::size_t end)
     for (; i < end; ++i)
         acc |= bytes[i];
     return acc == 0;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same 32 bytes a load: a new survey point's record is its part and
+// some 400 zeros, scanned once for every element made. The bytes after the
+// last whole 32 are read as the last 32 of the range, again in part, instead
+// of word by word.
+__attribute__((target("avx2"))) bool AllZeroWide(const unsigned char* bytes, std::size_t from, std::size_t end)
+{
+    if (end - from < 32)
+        return AllZeroNarrow(bytes, from, end);
+    std::size_t i = from;
+    __m256i a = _mm256_setzero_si256(), b = a, c = a, d = a;
+    for (; i + 128 <= end; i += 128) {
+        const auto* at = reinterpret_cast<const __m256i*>(bytes + i);
+        a = _mm256_or_si256(a, _mm256_loadu_si256(at));
+        b = _mm256_or_si256(b, _mm256_loadu_si256(at + 1));
+        c = _mm256_or_si256(c, _mm256_loadu_si256(at + 2));
+        d = _mm256_or_si256(d, _mm256_loadu_si256(at + 3));
+    }
+    for (; i + 32 <= end; i += 32)
+        a = _mm256_or_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)));
+    if (i < end)
+        b = _mm256_or_si256(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + end - 32)));
+    const __m256i all = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+    return _mm256_testz_si256(all, all) != 0;
+}
+// Asked once, while the program starts: a scan before then takes the narrow way.
+const bool gWideScan = __builtin_cpu_supports("avx2");
+#endif
+
+bool AllZero(const unsigned char* bytes, std::size_t from, std::size_t end)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (gWideScan)
+        return AllZeroWide(bytes, from, end);
+#endif
+    return AllZeroNarrow(bytes, from, end);
 }
 
 // Where the bytes before `end` stop being zero, `own` at the least: a new
@@ -1255,12 +1293,6 @@ void StoredRec::Free(ElementRec* rec)
 std::shared_ptr<const ElementRec> ShareStored(const ElementRec& rec)
 {
     return std::shared_ptr<const ElementRec>(StoredRec::Make(ElementRec(rec)), StoredRec::Deleter{});
-}
-
-std::uint64_t ElementList::OrderOf(Entry e)
-{
-    const ElementRec* rec = RecOf(e);
-    return rec != nullptr ? rec->order : static_cast<std::uint64_t>(e >> 1);
 }
 
 ElementList::ElementList(ElementList&& o) noexcept

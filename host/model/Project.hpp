@@ -367,7 +367,12 @@ class ElementList {
     using Entry = std::uintptr_t;  // a record it owns, or a gap: order * 2 + 1
     using Run = std::deque<Entry, RunAllocator<Entry>>;
     static ElementRec* RecOf(Entry e) { return (e & 1) != 0 ? nullptr : reinterpret_cast<ElementRec*>(e); }
-    static std::uint64_t OrderOf(Entry e);
+    // Asked of the last entry for every element made.
+    static std::uint64_t OrderOf(Entry e)
+    {
+        const ElementRec* rec = RecOf(e);
+        return rec != nullptr ? rec->order : static_cast<std::uint64_t>(e >> 1);
+    }
     static Entry GapOf(std::uint64_t order) { return static_cast<Entry>(order << 1 | 1); }
 
     template <class List, class Rec>
@@ -620,6 +625,8 @@ struct Project {
     // caches keyed by GUID and stamp can tell a later project from this one
     // even when its GUIDs and stamps repeat.
     std::uint64_t generation = NextGeneration();
+    // The last unique id given in each database. Its entries are never
+    // erased: NextUnId keeps a pointer to the one it counted last.
     std::map<DbKey, std::uint32_t> lastUnId;
     // windows and databases
     API_WindowInfo window{};
@@ -721,8 +728,32 @@ struct Project {
         return *lastIndex_.index;
     }
 
+    // ++lastUnId[db]: a command makes its elements in one database, whose
+    // counter is kept at hand rather than searched for by its 20-byte key.
+    std::uint32_t NextUnId(const DbKey& db)
+    {
+        if (lastUnId_.counter == nullptr || !(lastUnId_.db == db)) {
+            lastUnId_.counter = &lastUnId[db];
+            lastUnId_.db = db;
+        }
+        return ++*lastUnId_.counter;
+    }
+
 private:
     ElementRec* FindAfresh(const API_Guid& guid);
+    // What NextUnId counted last; a project moved in or out starts afresh.
+    struct LastUnId {
+        std::uint32_t* counter = nullptr;
+        DbKey db;
+        LastUnId() = default;
+        LastUnId(LastUnId&&) noexcept {}
+        LastUnId& operator=(LastUnId&&) noexcept
+        {
+            counter = nullptr;
+            return *this;
+        }
+    };
+    LastUnId lastUnId_;
     // What IndexOf answered last: the map's entries stay put until cleared
     // (ClearElements forgets it); a project moved in or out starts afresh.
     struct LastIndex {

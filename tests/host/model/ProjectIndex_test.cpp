@@ -371,6 +371,58 @@ TEST_F(HostDbTest, RecordsEndAtTheirLastByteThatIsNotZero)
     }
 }
 
+// The same for every type's part and every place of the last byte, on
+// records held whole (SetSpan) and stored (StoredRec::Make): the search for
+// it takes the range in long strides, whole words and a last piece that
+// overlaps them, and a fault at any of their edges shows at some place.
+TEST(StoredRecTest, SpanEndsAtTheLastByteThatIsNotZeroForEveryTypeAndPlace)
+{
+    for (int t = 0; t <= API_ElemType_Last; ++t) {
+        const auto type = static_cast<API_ElemTypeID>(t);
+        if (!HostModel::Supported(type))
+            continue;
+        const std::size_t own = HostModel::RecordBytesOf(type);
+        for (std::size_t at = own - 1; at <= sizeof(API_Element); ++at) {
+            // `at` past the end: no byte set beyond the part
+            ElementRec rec;
+            rec.elem.header.typeID = type;
+            if (at < sizeof(API_Element))
+                rec.elem.raw[at] = 0x01;
+            const std::size_t want = at < sizeof(API_Element) ? std::max(own, at + 1) : own;
+            HostModel::SetSpan(rec);
+            ASSERT_EQ(rec.span, want) << "type " << t << ", byte " << at;
+            const HostModel::RecPtr stored(HostModel::StoredRec::Make(rec.elem));
+            ASSERT_EQ(stored->span, want) << "type " << t << ", byte " << at;
+            EXPECT_EQ(std::memcmp(&stored->elem, &rec.elem, want), 0) << "type " << t << ", byte " << at;
+        }
+    }
+}
+
+// Unique ids count in each database on their own, however the databases of
+// the elements made alternate, and start again in a new project.
+TEST_F(HostDbTest, UniqueIdsCountInEachDatabaseAndStartAgainInANewProject)
+{
+    const API_WindowInfo sheet = host->AddWorksheet("Sheet", "W1");
+    const HostModel::DbKey sheetDb{API_WindowType_Worksheet, sheet.databaseUnId};
+    const HostModel::DbKey plan = HostModel::kFloorPlan;
+    auto make = [&](const HostModel::DbKey& db) {
+        API_Element h{};
+        h.header.typeID = API_ElemType_Hotspot;
+        const API_Guid g = host->AddElement(h, {}, db);
+        std::uint32_t unId = 0;
+        EXPECT_EQ(ACAPI_Element_GuidToUnId(g, &unId), NoError);
+        return unId;
+    };
+    std::vector<std::uint32_t> got;
+    for (const HostModel::DbKey& db : {plan, sheetDb, sheetDb, plan, sheetDb, plan})
+        got.push_back(make(db));
+    EXPECT_EQ(got, (std::vector<std::uint32_t>{1, 1, 2, 2, 3, 3}));
+    host->UserNewProject();
+    EXPECT_EQ(make(plan), 1u);
+    EXPECT_EQ(make(plan), 2u);
+}
+
+
 // User data give back every byte they were given, whatever the runs of
 // zeros (none, short ones kept inside a piece, long ones between pieces, at
 // either end, everything zero), and a mostly zero record is kept small.
