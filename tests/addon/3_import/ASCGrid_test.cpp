@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/addon/3_import/ImportOracle.hpp"
+#include "tests/addon/3_import/RandomDecimal.hpp"
 
 #include <algorithm>
 #include <array>
@@ -172,22 +173,10 @@ TEST(ASCGrid, GeneratedValuesReadAsFromChars)
     std::vector<std::string> texts;
     std::string file = "ncols 500\nnrows 400\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
     for (int k = 0; k < 500 * 400; ++k) {
-        const std::uint64_t bits = random();
-        std::string text = (bits & 1) ? "-" : "";
-        const int digits = 1 + static_cast<int>((bits >> 1) % 21);
-        const int mark = static_cast<int>((bits >> 6) % static_cast<std::uint64_t>(digits + 2)) - 1;  // -1: none
-        text.append(static_cast<std::size_t>((bits >> 11) % 3), '0');
-        for (int d = 0; d < digits; ++d) {
-            if (d == mark)
-                text += '.';
-            text += static_cast<char>('0' + random() % 10);
-        }
-        if (mark == digits)
-            text += '.';
-        if ((bits >> 13) % 8 == 0)
-            text += "e-" + std::to_string((bits >> 16) % 30);
+        std::string text;
+        ImportTests::RandomDecimal(random, text, 2, 8);
         file += text;
-        file += between[(bits >> 24) % std::size(between)];
+        file += between[random() % std::size(between)];
         texts.push_back(std::move(text));
     }
     ASCFile::Grid grid;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/addon/3_import/RandomDecimal.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -30,8 +32,9 @@ void ExpectSame(const std::string& text)
     const auto t = std::from_chars(b, e, theirs);
     EXPECT_EQ(o.ec, t.ec) << Shown(text);
     EXPECT_EQ(o.ptr - b, t.ptr - b) << Shown(text);
-    if (t.ec == std::errc())
+    if (t.ec == std::errc()) {
         EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << Shown(text) << ": " << ours << " vs " << theirs;
+    }
 }
 
 TEST(Decimal, AnswersAsFromChars)
@@ -73,31 +76,7 @@ TEST(Decimal, AnswersAsFromCharsOnGeneratedDecimals)
     std::mt19937_64 random(42);
     std::string text;
     for (int k = 0; k < 2000000; ++k) {
-        const std::uint64_t bits = random();
-        text.clear();
-        if (bits & 1)
-            text += '-';
-        const int digits = 1 + static_cast<int>((bits >> 1) % 21);
-        const int mark = static_cast<int>((bits >> 6) % static_cast<std::uint64_t>(digits + 2)) - 1;  // -1: none
-        const int zeros = static_cast<int>((bits >> 11) % 4);  // leading zeros
-        for (int z = 0; z < zeros; ++z)
-            text += '0';
-        for (int d = 0; d < digits; ++d) {
-            if (d == mark)
-                text += '.';
-            text += static_cast<char>('0' + random() % 10);
-        }
-        if (mark == digits)
-            text += '.';
-        if ((bits >> 13) % 3 == 0) {
-            text += (bits >> 15) & 1 ? 'e' : 'E';
-            const int sign = static_cast<int>((bits >> 16) % 3);
-            if (sign == 1)
-                text += '-';
-            else if (sign == 2)
-                text += '+';
-            text += std::to_string((bits >> 18) % 40);
-        }
+        ImportTests::RandomDecimal(random, text, 3, 3);
         ExpectSame(text);
         if (HasFailure())
             return;
