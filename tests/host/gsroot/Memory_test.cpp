@@ -270,7 +270,7 @@ TEST(LargeBlockTest, PagesTakenInARowAreFreshAndCountedOnce)
     const std::size_t page = HostMemory::LargeRoom(1);
     const std::ptrdiff_t before = gMapped;
     std::vector<unsigned char*> taken;
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 40; ++k) {
         auto* p = static_cast<unsigned char*>(HostMemory::MapLargeAhead());
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % page, 0u);
