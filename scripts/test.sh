@@ -12,6 +12,9 @@ cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600
+# A throwaway clone (.ci/run) gives the sanitized tree's disk back before the
+# fuzz tree is built: the two together take several GB.
+if [[ "${LANTOVA_DROP_TEST_TREE:-}" == 1 ]]; then rm -rf build/test; fi
 # The readers of outside input and their fuzz entry points, built with clang as
 # libFuzzer programs; each seed corpus is replayed once (scripts/fuzz.sh fuzzes).
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug "${debug_flags[@]}" -DCMAKE_C_COMPILER=clang-14 \
