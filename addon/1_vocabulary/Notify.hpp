@@ -129,16 +129,33 @@ public:
     // the next line held (the cursor then moves on), else false and the
     // cursor stays. Rewind starts the order again.
     bool Next(const API_Guid& guid, API_Coord& begC, API_Coord& endC);
-    void Rewind() { next_ = 0; }
+    void Rewind() { next_ = nextBegin_ = 0; }
     // The lines Next has handed out since the last Rewind: the first
     // Taken() held, in order, so a reader that met no other line may read
     // them here instead of copying their ends.
     std::size_t Taken() const { return next_; }
-    const Line& operator[](std::size_t k) const { return lines_[k]; }
+    Line operator[](std::size_t k) const { return {lines_[k].guid, BeginOf(k), lines_[k].endC}; }
 
 private:
-    std::vector<Line, CreatingListAllocator<Line>> lines_;
+    // Most lines an import makes go on from where the line before ended (the
+    // segments of a polyline, a contour): such a line keeps only its GUID and
+    // its end, two thirds of the room of both ends; the others keep their
+    // beginning apart, by number. The ends come back bit for bit.
+    struct Held {
+        API_Guid guid;
+        API_Coord endC;
+    };
+    struct Begin {
+        std::size_t line;
+        API_Coord begC;
+    };
+    API_Coord BeginOf(std::size_t k) const;
+
+    std::vector<Held, CreatingListAllocator<Held>> lines_;
+    std::vector<Begin> begins_;  // in the order of their lines
     std::size_t next_ = 0;
+    std::size_t nextBegin_ = 0;  // the begins of the lines before next_
+    mutable std::size_t hint_ = 0;  // the begins of the lines before the one last asked by number
 };
 
 extern OwnBreakLines gOwnBreakLines;
