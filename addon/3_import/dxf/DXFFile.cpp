@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <queue>
 #include <unordered_map>
 
@@ -129,6 +130,23 @@ struct DXFFileCls::Index {
     }
 };
 
+void DXFFileRuns::Start(std::size_t at, std::int32_t layer, std::int32_t group)
+{
+    runs_.push_back({static_cast<std::uint32_t>(at), layer, group});
+    lastLayer_ = layer;
+    lastGroup_ = group;
+    Forget();  // the run before, if held, ends here now
+}
+
+const DXFFileRuns::Run& DXFFileRuns::Find(std::size_t k) const
+{
+    const auto after = std::upper_bound(runs_.begin(), runs_.end(), k, [](std::size_t at, const Run& r) { return at < r.first; });
+    hint_ = static_cast<std::size_t>(after - runs_.begin()) - 1;
+    from_ = runs_[hint_].first;
+    until_ = after == runs_.end() ? std::numeric_limits<std::size_t>::max() : after->first;
+    return runs_[hint_];
+}
+
 DXFFileCls::DXFFileCls()
     : breakPen(0), breakLineType(0), breakLayer(0), vertexDistance(0.1), segmentsRead(0), segmentsRetained(0),
       scale(1000), metric(true), grouping(false), groupCounter(0)
@@ -212,7 +230,8 @@ void DXFFileCls::ClearRead()
     pointsRead = pointsRetained = segmentsRead = segmentsRetained = 0;
     points.clear();
     vertices.clear();
-    segments.links_.clear();
+    segments.ends_.clear();
+    segments.runs_.clear();
     groupCounter = 0;
     groupParent_.assign(1, 0);
     ResetExtent();
@@ -227,7 +246,7 @@ void DXFFileCls::ReadEntities()
     const std::size_t expected = drawing_.plan.size();
     // Room for every vertex and segment at once: growing copies them all.
     vertices.reserve(expected);
-    segments.links_.reserve(expected);
+    segments.ends_.reserve(expected);
     const double f = scale * (metric ? 0.001 : 0.0254);
     // The extent, the typical segment and the POINTs, for the grids. The
     // typical segment is the median: a few long lines (a frame, a line to
@@ -330,15 +349,15 @@ void DXFFileCls::KeepUncrossedSegments()
     // grid's cells as they come, unless more than a few are long.
     // The segments are read in place from their vertices: a copy of their
     // ends would be 32 bytes of fresh memory per segment.
-    const auto& links = segments.links_;
+    const auto& links = segments.ends_;
     struct Plan {
-        const LargeVector<DXFFileSegments::Link>& links;
-        const LargeVector<DXFFilePoint>& vertices;
+        const LargeVector<DXFFileSegments::Ends>& links;
+        const DXFFileVertices& vertices;
         std::size_t size() const { return links.size(); }
         VF_Segment2D operator[](std::size_t k) const
         {
-            const DXFFilePoint& a = vertices[links[k].a];
-            const DXFFilePoint& b = vertices[links[k].b];
+            const DXFFileVertices::Co& a = vertices.At(links[k].a);
+            const DXFFileVertices::Co& b = vertices.At(links[k].b);
             return {{a.x, a.y}, {b.x, b.y}};
         }
     };
@@ -356,11 +375,17 @@ void DXFFileCls::KeepUncrossedSegments()
             copied.push_back(plan[k]);
         keep = VF_SegmentSweep::KeepFirstUncrossed(copied, crosses);
     }
+    // The runs again over the segments kept.
+    DXFFileRuns runs;
     std::size_t out = 0;
     for (std::size_t k = 0; k < links.size(); ++k)
-        if (keep[k])
-            segments.links_[out++] = links[k];
-    segments.links_.resize(out);
+        if (keep[k]) {
+            const DXFFileRuns::Run& r = segments.runs_.Of(k);
+            runs.Note(out, r.layer, r.group);
+            segments.ends_[out++] = links[k];
+        }
+    segments.ends_.resize(out);
+    segments.runs_ = std::move(runs);
     segmentsRetained = static_cast<long>(out);
 }
 
@@ -529,7 +554,7 @@ std::uint32_t DXFFileCls::StoreConstraintCo(DXFFilePoint& v)
     Index::Cells cells{};
     if (plainStores) {
         for (std::size_t k = 0; k < vertices.size(); ++k)
-            if (std::fabs(vertices[k].x - v.x) < kMeet && std::fabs(vertices[k].y - v.y) < kMeet) {
+            if (std::fabs(vertices.At(k).x - v.x) < kMeet && std::fabs(vertices.At(k).y - v.y) < kMeet) {
                 found = static_cast<long>(k);
                 break;
             }
@@ -537,19 +562,19 @@ std::uint32_t DXFFileCls::StoreConstraintCo(DXFFilePoint& v)
         // The first stored of the vertices that meet it.
         cells = index_->Around(v.x, v.y);
         index_->AnyVertexIn(cells, [&](std::uint32_t k) {
-            if ((found < 0 || static_cast<long>(k) < found) && std::fabs(vertices[k].x - v.x) < kMeet &&
-                std::fabs(vertices[k].y - v.y) < kMeet)
+            if ((found < 0 || static_cast<long>(k) < found) && std::fabs(vertices.At(k).x - v.x) < kMeet &&
+                std::fabs(vertices.At(k).y - v.y) < kMeet)
                 found = static_cast<long>(k);
             return false;
         });
     }
     if (found >= 0) {
-        const DXFFilePoint& s = vertices[found];
+        const DXFFileVertices::Co& s = vertices.At(static_cast<std::size_t>(found));
         v.x = s.x;
         v.y = s.y;
         v.z = s.z;
         if (grouping && v.group > 0)
-            Join(s.group, v.group);
+            Join(vertices[static_cast<std::size_t>(found)].group, v.group);
         return static_cast<std::uint32_t>(found);
     }
     const auto id = static_cast<std::uint32_t>(vertices.size());
@@ -564,10 +589,12 @@ std::uint32_t DXFFileCls::StoreConstraintCo(DXFFilePoint& v)
 void DXFFileCls::StoreConstraint(std::uint32_t a, std::uint32_t b, std::int32_t layer, std::int32_t group)
 {
     const auto plan = [&](std::uint32_t k) {
-        const DXFFileSegments::Link& l = segments.links_[k];
-        return Plan2{vertices[l.a].x, vertices[l.a].y, vertices[l.b].x, vertices[l.b].y};
+        const DXFFileSegments::Ends& l = segments.ends_[k];
+        const DXFFileVertices::Co &p = vertices.At(l.a), &q = vertices.At(l.b);
+        return Plan2{p.x, p.y, q.x, q.y};
     };
-    const Plan2 s{vertices[a].x, vertices[a].y, vertices[b].x, vertices[b].y};
+    const DXFFileVertices::Co &p = vertices.At(a), &q = vertices.At(b);
+    const Plan2 s{p.x, p.y, q.x, q.y};
     // Both ends merged into one vertex: no segment is left (the host makes
     // no line of length 0).
     if (std::fabs(s.x1 - s.x2) < kMeet && std::fabs(s.y1 - s.y2) < kMeet)
@@ -580,7 +607,8 @@ void DXFFileCls::StoreConstraint(std::uint32_t a, std::uint32_t b, std::int32_t 
             if (Cross(s, plan(k)))
                 return;
     }
-    segments.links_.push_back({a, b, layer, group});
+    segments.runs_.Note(segments.ends_.size(), layer, group);
+    segments.ends_.push_back({a, b});
     ++segmentsRetained;
 }
 
@@ -589,14 +617,14 @@ void DXFFileCls::CutPointsOfConstraints()
     for (auto& p : points) {
         bool on = false;
         if (plainStores) {
-            for (const auto& v : vertices)
-                if (std::fabs(v.x - p.x) < kMeet && std::fabs(v.y - p.y) < kMeet) {
+            for (std::size_t k = 0; k < vertices.size(); ++k)
+                if (std::fabs(vertices.At(k).x - p.x) < kMeet && std::fabs(vertices.At(k).y - p.y) < kMeet) {
                     on = true;
                     break;
                 }
         } else {
             on = index_->AnyVertexNear(p.x, p.y, [&](std::uint32_t k) {
-                return std::fabs(vertices[k].x - p.x) < kMeet && std::fabs(vertices[k].y - p.y) < kMeet;
+                return std::fabs(vertices.At(k).x - p.x) < kMeet && std::fabs(vertices.At(k).y - p.y) < kMeet;
             });
         }
         if (on) {

@@ -39,39 +39,120 @@ struct DXFFileConstraint {
     std::int32_t group = 0;
 };
 
-// The segments stored. Both ends of a segment are stored vertices, so a
-// segment keeps only their numbers (a quarter of the room of its record);
-// it is read as a record with the vertices' coordinates.
-class DXFFileSegments {
+// The layer and group of the entries of a list, held once for each run of
+// entries alike: the vertices and segments of a polyline come one after
+// another with the same two, so a list of millions keeps a few runs instead
+// of eight bytes an entry.
+class DXFFileRuns {
 public:
-    struct Link {
-        std::uint32_t a = 0, b = 0;  // the vertices at its ends
+    struct Run {
+        std::uint32_t first = 0;  // its first entry
         std::int32_t layer = 0;
         std::int32_t group = 0;
     };
+    void clear()
+    {
+        runs_.clear();
+        Forget();
+    }
+    // The next entry of the list, number `at`, has this layer and group.
+    void Note(std::size_t at, std::int32_t layer, std::int32_t group)
+    {
+        if (runs_.empty() || layer != lastLayer_ || group != lastGroup_)
+            Start(at, layer, group);
+    }
+    // The run of entry `k` (one noted).
+    const Run& Of(std::size_t k) const
+    {
+        if (k - from_ < until_ - from_)
+            return runs_[hint_];
+        return Find(k);
+    }
+
+private:
+    const Run& Find(std::size_t k) const;
+    void Start(std::size_t at, std::int32_t layer, std::int32_t group);
+    void Forget() { hint_ = from_ = until_ = 0; }
+
+    std::vector<Run> runs_;
+    std::int32_t lastLayer_ = 0, lastGroup_ = 0;  // the last run's
+    // The run last asked and its entries from_ .. until_ - 1: lists are
+    // mostly read in order, so the next asked is mostly in it.
+    mutable std::size_t hint_ = 0, from_ = 0, until_ = 0;
+};
+
+// The vertices stored: their coordinates, with the layer and group in runs.
+// An entry reads as a point record.
+class DXFFileVertices {
+public:
+    struct Co {
+        double x = 0, y = 0, z = 0;
+    };
+    using Iterator = ImportMemory::IndexIterator<DXFFileVertices, DXFFilePoint>;
+
+    std::size_t size() const { return co_.size(); }
+    bool empty() const { return co_.empty(); }
+    void reserve(std::size_t n) { co_.reserve(n); }
+    void clear()
+    {
+        co_.clear();
+        runs_.clear();
+    }
+    void push_back(const DXFFilePoint& p)
+    {
+        runs_.Note(co_.size(), p.layer, p.group);
+        co_.push_back({p.x, p.y, p.z});
+    }
+    DXFFilePoint operator[](std::size_t k) const
+    {
+        const Co& c = co_[k];
+        const DXFFileRuns::Run& r = runs_.Of(k);
+        return {c.x, c.y, c.z, r.layer, r.group};
+    }
+    // The coordinates alone, without a look at the runs.
+    const Co& At(std::size_t k) const { return co_[k]; }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, co_.size()}; }
+
+private:
+    LargeVector<Co> co_;
+    DXFFileRuns runs_;
+};
+
+// The segments stored. Both ends of a segment are stored vertices, so a
+// segment keeps only their numbers (an eighth of the room of its record),
+// its layer and group in runs; it is read as a record with the vertices'
+// coordinates.
+class DXFFileSegments {
+public:
+    struct Ends {
+        std::uint32_t a = 0, b = 0;  // the vertices at its ends
+    };
     using Iterator = ImportMemory::IndexIterator<DXFFileSegments, DXFFileConstraint>;
 
-    explicit DXFFileSegments(const LargeVector<DXFFilePoint>& vertices) : vertices_(&vertices) {}
+    explicit DXFFileSegments(const DXFFileVertices& vertices) : vertices_(&vertices) {}
     DXFFileSegments(const DXFFileSegments&) = delete;
     DXFFileSegments& operator=(const DXFFileSegments&) = delete;
 
-    std::size_t size() const { return links_.size(); }
-    bool empty() const { return links_.empty(); }
+    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
     DXFFileConstraint operator[](std::size_t k) const
     {
-        const Link& l = links_[k];
-        const DXFFilePoint& a = (*vertices_)[l.a];
-        const DXFFilePoint& b = (*vertices_)[l.b];
-        return {a.x, a.y, a.z, b.x, b.y, b.z, l.layer, l.group};
+        const Ends& l = ends_[k];
+        const DXFFileVertices::Co& a = vertices_->At(l.a);
+        const DXFFileVertices::Co& b = vertices_->At(l.b);
+        const DXFFileRuns::Run& r = runs_.Of(k);
+        return {a.x, a.y, a.z, b.x, b.y, b.z, r.layer, r.group};
     }
-    const Link& LinkAt(std::size_t k) const { return links_[k]; }
+    const Ends& EndsAt(std::size_t k) const { return ends_[k]; }
     Iterator begin() const { return {this, 0}; }
-    Iterator end() const { return {this, links_.size()}; }
+    Iterator end() const { return {this, ends_.size()}; }
 
 private:
     friend class DXFFileCls;
-    const LargeVector<DXFFilePoint>* vertices_;
-    LargeVector<Link> links_;
+    const DXFFileVertices* vertices_;
+    LargeVector<Ends> ends_;
+    DXFFileRuns runs_;
 };
 
 class DXFFileCls : public BaseFileCls {
@@ -109,7 +190,7 @@ public:
     bool metric;
     std::vector<DXFFileLayer> layers;
     LargeVector<DXFFilePoint> points;
-    LargeVector<DXFFilePoint> vertices;
+    DXFFileVertices vertices;
     DXFFileSegments segments{vertices};
     bool grouping;
     long groupCounter;

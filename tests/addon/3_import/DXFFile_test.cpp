@@ -186,6 +186,82 @@ TEST(DXFFile, GroupsJoinWhereVerticesMeet)
         EXPECT_EQ(f.GroupOf(s.group), 3);
 }
 
+// Each vertex keeps the layer and group of the entity that stored it first,
+// and each segment those of its entity, when segments that cross are left
+// out anywhere in a run of alike ones (its start, its middle, all of it) and
+// when runs of one layer meet once those between them are gone.
+TEST(DXFFile, VerticesAndSegmentsKeepTheirEntitysLayerAndGroup)
+{
+    struct Poly {
+        const char* layer;
+        std::vector<std::pair<double, double>> at;
+    };
+    // Layer names in lower case are their own keys.
+    const std::vector<Poly> polys = {
+        {"a", {{0, 0}, {10, 0}, {20, 0}}},
+        {"c", {{12, -5}, {12, 5}}},                         // all of it crosses the first
+        {"a", {{20, 0}, {20, 10}, {30, 10}}},               // meets the first at 20,0
+        {"b", {{15, -5}, {15, 5}, {16, 20}, {16, 30}}},     // its first segment crosses the first
+        {"b", {{22, 12}, {24, 12}, {25, 5}, {40, -1}}},     // its middle one crosses the third
+        {"a", {{40, -1}, {50, -1}}},
+    };
+    // The segments kept, by entity and first vertex.
+    const std::set<std::pair<int, int>> kept = {{0, 0}, {0, 1}, {2, 0}, {2, 1}, {3, 1},
+                                                {3, 2}, {4, 0}, {4, 2}, {5, 0}};
+    std::string entities;
+    for (const Poly& p : polys) {
+        std::ostringstream s;
+        s << "0\nLWPOLYLINE\n8\n" << p.layer << "\n90\n" << p.at.size() << "\n70\n0\n";
+        for (auto [x, y] : p.at)
+            s << "10\n" << x << "\n20\n" << y << "\n";
+        entities += s.str();
+    }
+    for (bool grouping : {false, true}) {
+        SCOPED_TRACE(grouping ? "grouping" : "no groups");
+        DXFFileCls f;
+        std::string error;
+        ASSERT_TRUE(f.Parse(Dxf(entities), error));
+        for (auto& l : f.layers)
+            l.import = l.breakLines = true;
+        f.grouping = grouping;
+        f.ReadEntities();
+        const auto layerOf = [&](const char* name) {
+            for (std::size_t k = 0; k < f.layers.size(); ++k)
+                if (f.layers[k].key == name)
+                    return static_cast<std::int32_t>(k);
+            return std::int32_t{-1};
+        };
+        // Each vertex by its first entity; each segment in the order stored.
+        std::map<std::pair<double, double>, int> firstOf;
+        std::vector<std::pair<int, int>> segments;
+        for (int e = 0; e < int(polys.size()); ++e)
+            for (int k = 0; k < int(polys[e].at.size()); ++k) {
+                firstOf.emplace(polys[e].at[k], e);
+                if (k + 1 < int(polys[e].at.size()) && kept.count({e, k}))
+                    segments.push_back({e, k});
+            }
+        ASSERT_EQ(f.vertices.size(), firstOf.size());
+        for (const DXFFilePoint& v : f.vertices) {
+            const int e = firstOf.at({v.x, v.y});
+            EXPECT_EQ(v.layer, layerOf(polys[e].layer)) << v.x << "," << v.y;
+            EXPECT_EQ(v.group, grouping ? e + 1 : 0) << v.x << "," << v.y;
+        }
+        ASSERT_EQ(f.segments.size(), segments.size());
+        for (std::size_t k = 0; k < segments.size(); ++k) {
+            const auto [e, i] = segments[k];
+            const DXFFileConstraint s = f.segments[k];
+            EXPECT_TRUE(s.x1 == polys[e].at[i].first && s.y1 == polys[e].at[i].second &&
+                        s.x2 == polys[e].at[i + 1].first && s.y2 == polys[e].at[i + 1].second)
+                << k;
+            EXPECT_EQ(s.layer, layerOf(polys[e].layer)) << k;
+            EXPECT_EQ(s.group, grouping ? e + 1 : 0) << k;
+        }
+        // Asked out of order, the same.
+        for (std::size_t k = segments.size(); k-- > 0;)
+            EXPECT_EQ(f.segments[k].layer, layerOf(polys[segments[k].first].layer)) << k;
+    }
+}
+
 std::vector<std::string> SharedDrawings()
 {
     std::vector<std::string> files;
