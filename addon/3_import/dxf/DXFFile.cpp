@@ -332,15 +332,20 @@ void DXFFileCls::ReadEntities()
             break;
         }
     }
-    if (!plainStores)
-        KeepUncrossedSegments();
+    // The points on a vertex go first: the vertex grid is then let go before
+    // the segments are compared, and the segments' grid, over the same cells,
+    // can take the memory it had. The grids serve the stores alone: not held
+    // while the elements are made.
     CutPointsOfConstraints();
-    // The grids serve the stores alone: not held while the elements are made.
+    const double cell = index_->vertexCell;
+    const CellWindow window = index_->window;
     delete index_;
     index_ = nullptr;
+    if (!plainStores)
+        KeepUncrossedSegments(cell, window);
 }
 
-void DXFFileCls::KeepUncrossedSegments()
+void DXFFileCls::KeepUncrossedSegments(double cell, const CellWindow& window)
 {
     // Each segment, in the order stored, is left out when it crosses one
     // kept before it: the pairs to compare come from a sweep, so long or
@@ -367,7 +372,7 @@ void DXFFileCls::KeepUncrossedSegments()
         return plan[j].IntersectNoExt(plan[i], p) != 0;  // the later one asks, as when stored one by one
     };
     std::vector<char> keep;
-    if (index_ == nullptr || !UncrossedCells::KeepFirstUncrossed(plan, index_->vertexCell, index_->window, keep, crosses)) {
+    if (!UncrossedCells::KeepFirstUncrossed(plan, cell, window, keep, crosses)) {
         // The sweep takes the segments as a list of their own.
         std::vector<VF_Segment2D> copied;
         copied.reserve(links.size());

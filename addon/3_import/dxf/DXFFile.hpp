@@ -7,6 +7,7 @@
 
 #include "addon/1_vocabulary/Errors.hpp"
 #include "addon/3_import/base/BaseFile.hpp"
+#include "addon/3_import/base/CellIndex.hpp"
 #include "addon/3_import/base/LargeVector.hpp"
 #include "addon/3_import/dxf/DXFPairs.hpp"
 #include "framework/core/VF_String.hpp"
@@ -217,8 +218,9 @@ private:
     std::uint32_t StoreConstraintCo(DXFFilePoint& v);
     // A break-line segment between two stored vertices.
     void StoreConstraint(std::uint32_t a, std::uint32_t b, std::int32_t layer, std::int32_t group);
-    // Leaves out each stored segment that crosses one kept before it.
-    void KeepUncrossedSegments();
+    // Leaves out each stored segment that crosses one kept before it,
+    // compared in cells of `cell` whose `window` is held in a plain array.
+    void KeepUncrossedSegments(double cell, const CellWindow& window);
     void CutPointsOfConstraints();
     std::int32_t NewGroup();
     void Join(long from, long to);
