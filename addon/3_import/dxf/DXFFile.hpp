@@ -121,7 +121,7 @@ private:
 };
 
 // The segments stored. Both ends of a segment are stored vertices, so a
-// segment keeps only their numbers (an eighth of the room of its record),
+// segment keeps only their numbers (a seventh of the room of its record),
 // its layer and group in runs; it is read as a record with the vertices'
 // coordinates.
 class DXFFileSegments {
@@ -145,7 +145,6 @@ public:
         const DXFFileRuns::Run& r = runs_.Of(k);
         return {a.x, a.y, a.z, b.x, b.y, b.z, r.layer, r.group};
     }
-    const Ends& EndsAt(std::size_t k) const { return ends_[k]; }
     Iterator begin() const { return {this, 0}; }
     Iterator end() const { return {this, ends_.size()}; }
 
