@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -535,92 +536,55 @@ char* ReserveLarge(std::size_t room)
     return reinterpret_cast<char*>(first);
 }
 
-// Maps the fresh pages [from, from + bytes), whole large pages, in one request.
-void MapLargePages(char* from, std::size_t bytes)
+// Asks for large pages for [from, from + bytes), whole ones, mapping none.
+void HugeLarge(char* from, std::size_t bytes)
 {
 #if defined(MADV_HUGEPAGE)
     (void)madvise(from, bytes, MADV_HUGEPAGE);
+#else
+    (void)from;
+    (void)bytes;
 #endif
+}
+
+// Maps the pages [from, from + bytes) for writing: the system clears them now.
+void PopulateLarge(char* from, std::size_t bytes)
+{
 #if defined(MADV_POPULATE_WRITE)
     (void)madvise(from, bytes, MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)bytes;
 #endif
+}
+
+// Maps the fresh pages [from, from + bytes), whole large pages, in one request.
+void MapLargePages(char* from, std::size_t bytes)
+{
+    HugeLarge(from, bytes);
+    PopulateLarge(from, bytes);
 }
 
 }  // namespace
 
 std::size_t LargeRoom(std::size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
 
-void* MapLarge(std::size_t bytes)
-{
-    const std::size_t room = LargeRoom(bytes > 0 ? bytes : 1);
-    char* block = ReserveLarge(room);
-    if (block == nullptr)
-        return nullptr;
-    MapLargePages(block, room);
-    CountMapped(static_cast<std::ptrdiff_t>(room));
-    MarkEnd(block, bytes, room);
-    return block;
-}
-
-void* GrowLarge(void* block, std::size_t oldBytes, std::size_t bytes)
-{
-    const std::size_t old = LargeRoom(oldBytes > 0 ? oldBytes : 1);
-    const std::size_t room = LargeRoom(bytes > 0 ? bytes : 1);
-    char* at = static_cast<char*>(block);
-    if (room > old) {
-        void* grown = mremap(block, old, room, 0);
-        if (grown == MAP_FAILED) {
-            // Moved to a large-page boundary: the page tables move, the bytes stay put.
-            char* to = ReserveLarge(room);
-            if (to == nullptr)
-                return nullptr;
-            ClearMarks(at, old);
-            grown = mremap(block, old, room, MREMAP_MAYMOVE | MREMAP_FIXED, to);
-            if (grown == MAP_FAILED) {
-                munmap(to, room);
-                MarkEnd(at, oldBytes, old);
-                return nullptr;
-            }
-        }
-        at = static_cast<char*>(grown);
-        MapLargePages(at + old, room - old);
-        CountMapped(static_cast<std::ptrdiff_t>(room - old));
-    }
-    MarkEnd(at, bytes, std::max(room, old));
-    return at;
-}
-
 namespace {
 
-// The large pages made ready ahead for MapLargeAhead, and the thread that
-// maps and clears them. The thread starts with the first page asked for, so
-// a program that never makes a large project never has it.
+// The large pages made ready ahead for MapLargeAhead, the pages of blocks
+// mapped or grown for later (MapLargeLater, GrowLargeLater), and the thread
+// that maps and clears them. The thread starts with the first request, so a
+// program that never makes a large project never has it.
 class Ahead {
 public:
-    ~Ahead()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        if (worker_.joinable())
-            worker_.join();
-        // Pages never taken are left to the end of the process with the rest.
-    }
-
     char* Take()
     {
         // A child process (forked) has none of its parent's threads: it
         // maps its own pages.
-        const pid_t owner = owner_.load(std::memory_order_acquire);
-        if (owner != 0 && owner != getpid())
+        if (!Mine())
             return nullptr;
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!worker_.joinable()) {
-            owner_.store(getpid(), std::memory_order_release);
-            worker_ = std::thread([this] { Work(); });
-        }
+        Start();
         // A page the thread is clearing now is waited for: clearing another
         // here would take as long.
         ready_.wait(lock, [this] { return !pages_.empty() || owed_ == 0; });
@@ -645,6 +609,53 @@ public:
         return page;  // null: none was ready, the caller maps its own
     }
 
+    // Has the thread map the pages [from, to) of a block of its caller, a
+    // large page at a time; false when no thread can (a forked child).
+    bool Later(char* from, char* to)
+    {
+        if (!Mine())
+            return false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Start();
+            jobs_.push_back(Job{from, to, false});
+            open_.fetch_add(1, std::memory_order_relaxed);
+        }
+        wake_.notify_one();
+        return true;
+    }
+
+    // Before the block [from, to) is written, moved or given back: waits for
+    // the page the thread is mapping in it now, and takes back what it has
+    // not begun there, which is mapped here when `map` (its caller writes it
+    // next) and else left alone. The thread never touches the block after.
+    void Settle(char* from, char* to, bool map)
+    {
+        // Only the thread that asked for pages of a block settles it, and it
+        // sees its own requests: none open is the common case, and no lock.
+        if (open_.load(std::memory_order_acquire) == 0 || !Mine())
+            return;
+        const auto overlaps = [&](const Job& j) { return j.next < to && from < j.end; };
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [&] {
+            return std::none_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.busy && overlaps(j); });
+        });
+        std::vector<std::pair<char*, char*>> left;
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
+            if (!overlaps(*it)) {
+                ++it;
+                continue;
+            }
+            if (map)
+                left.emplace_back(it->next, it->end);
+            it = jobs_.erase(it);
+            open_.fetch_sub(1, std::memory_order_relaxed);
+        }
+        lock.unlock();
+        for (const auto& [a, b] : left)
+            PopulateLarge(a, static_cast<std::size_t>(b - a));
+    }
+
 private:
     // One page ahead: the caller fills a page in many times the time the
     // system takes to clear one, and each page held ready is memory a
@@ -655,52 +666,195 @@ private:
     // would be a tenth of its memory per point for a few milliseconds.
     static constexpr std::size_t kAfter = 32;
 
+    // Pages of a caller's block still to map: [next, end), whole large pages.
+    struct Job {
+        char* next = nullptr;
+        char* end = nullptr;
+        bool busy = false;  // the thread maps the page at `next` now
+    };
+
+    bool Mine() const
+    {
+        const pid_t owner = owner_.load(std::memory_order_acquire);
+        return owner == 0 || owner == getpid();
+    }
+    // Under the lock.
+    void Start()
+    {
+        if (!worker_.joinable()) {
+            owner_.store(getpid(), std::memory_order_release);
+            worker_ = std::thread([this] { Work(); });
+        }
+    }
+    std::list<Job>::iterator OpenJob()
+    {
+        return std::find_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return !j.busy; });
+    }
+
     void Work()
     {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stop_ || owed_ > busy_; });
-            if (stop_)
-                return;
-            ++busy_;
-            lock.unlock();
-            char* page = ReserveLarge(kLargePage);
-            if (page != nullptr)
-                MapLargePages(page, kLargePage);
-            lock.lock();
-            --busy_;
-            --owed_;
-            if (page != nullptr)
-                pages_.push_back(page);
-            else
-                ++refused_;
+            wake_.wait(lock, [this] { return owed_ > busy_ || OpenJob() != jobs_.end(); });
+            if (owed_ > busy_) {
+                // A page owed first: the caller takes it as soon as it has
+                // filled the last one, and a block's pages are asked for well
+                // before they are written.
+                ++busy_;
+                lock.unlock();
+                char* page = ReserveLarge(kLargePage);
+                if (page != nullptr)
+                    MapLargePages(page, kLargePage);
+                lock.lock();
+                --busy_;
+                --owed_;
+                if (page != nullptr)
+                    pages_.push_back(page);
+                else
+                    ++refused_;
+            } else {
+                const auto job = OpenJob();
+                char* from = job->next;
+                char* to = std::min(job->end, from + kLargePage);
+                job->busy = true;
+                lock.unlock();
+                PopulateLarge(from, static_cast<std::size_t>(to - from));
+                lock.lock();
+                job->busy = false;
+                job->next = to;
+                if (to == job->end) {
+                    jobs_.erase(job);
+                    open_.fetch_sub(1, std::memory_order_relaxed);
+                }
+            }
             ready_.notify_all();
         }
     }
 
     std::mutex mutex_;
-    std::condition_variable wake_;   // the thread: a page is owed, or stop
-    std::condition_variable ready_;  // the caller: a page is ready, or refused
+    std::condition_variable wake_;   // the thread: a page or a job is owed
+    std::condition_variable ready_;  // the callers: a page is ready or refused, a job moved on
     std::vector<char*> pages_;       // mapped and cleared, counted
+    std::list<Job> jobs_;            // callers' pages to map, in the order asked for
+    std::atomic<std::size_t> open_{0};  // jobs_.size(), read without the lock
     std::size_t owed_ = 0;           // asked for and counted, not yet ready
     std::size_t busy_ = 0;           // being made by the thread now
     std::size_t refused_ = 0;        // counted but refused by the system
     std::size_t taken_ = 0;          // pages asked for, ever
-    bool stop_ = false;
-    std::atomic<pid_t> owner_{0};  // the process whose thread it is
+    std::atomic<pid_t> owner_{0};    // the process whose thread it is
     std::thread worker_;
 };
 
+// Never destroyed, nor its thread stopped: blocks may be given back by the
+// destructors of other statics, and the thread waits for work at the exit.
+Ahead& TheAhead()
+{
+    static Ahead* ahead = new Ahead;
+    return *ahead;
+}
+
+// The block at `at`, of `old` bytes of room, given `room` (more), the added
+// pages not mapped yet: in place where the addresses after it are free, else
+// moved whole to a large-page boundary (the page tables move, the bytes stay
+// put). Null when refused, the block then as it was. Its marks for the
+// address checker are left to the caller.
+char* Extend(char* at, std::size_t old, std::size_t room)
+{
+    void* grown = mremap(at, old, room, 0);
+    if (grown != MAP_FAILED)
+        return static_cast<char*>(grown);
+    char* to = ReserveLarge(room);
+    if (to == nullptr)
+        return nullptr;
+    ClearMarks(at, old);
+    grown = mremap(at, old, room, MREMAP_MAYMOVE | MREMAP_FIXED, to);
+    if (grown == MAP_FAILED) {
+        munmap(to, room);
+        return nullptr;
+    }
+    return static_cast<char*>(grown);
+}
+
 }  // namespace
+
+void* MapLarge(std::size_t bytes)
+{
+    const std::size_t room = LargeRoom(bytes > 0 ? bytes : 1);
+    char* block = ReserveLarge(room);
+    if (block == nullptr)
+        return nullptr;
+    MapLargePages(block, room);
+    CountMapped(static_cast<std::ptrdiff_t>(room));
+    MarkEnd(block, bytes, room);
+    return block;
+}
+
+void* GrowLarge(void* block, std::size_t oldBytes, std::size_t bytes)
+{
+    const std::size_t old = LargeRoom(oldBytes > 0 ? oldBytes : 1);
+    const std::size_t room = LargeRoom(bytes > 0 ? bytes : 1);
+    char* at = static_cast<char*>(block);
+    // What the thread was to map for later is written now, or moved.
+    TheAhead().Settle(at, at + old, true);
+    if (room > old) {
+        char* grown = Extend(at, old, room);
+        if (grown == nullptr) {
+            MarkEnd(at, oldBytes, old);
+            return nullptr;
+        }
+        at = grown;
+        MapLargePages(at + old, room - old);
+        CountMapped(static_cast<std::ptrdiff_t>(room - old));
+    }
+    MarkEnd(at, bytes, std::max(room, old));
+    return at;
+}
 
 void* MapLargeAhead()
 {
-    static Ahead ahead;
-    char* page = ahead.Take();
+    char* page = TheAhead().Take();
     if (page == nullptr)
         return MapLarge(kLargePage);
     MarkEnd(page, kLargePage, kLargePage);
     return page;
+}
+
+void* MapLargeLater(std::size_t bytes)
+{
+    const std::size_t room = LargeRoom(bytes > 0 ? bytes : 1);
+    char* block = ReserveLarge(room);
+    if (block == nullptr)
+        return nullptr;
+    HugeLarge(block, room);
+    if (!TheAhead().Later(block, block + room))
+        PopulateLarge(block, room);
+    CountMapped(static_cast<std::ptrdiff_t>(room));
+    MarkEnd(block, bytes, room);
+    return block;
+}
+
+void* GrowLargeLater(void* block, std::size_t oldBytes, std::size_t bytes)
+{
+    const std::size_t old = LargeRoom(oldBytes > 0 ? oldBytes : 1);
+    const std::size_t room = LargeRoom(bytes > 0 ? bytes : 1);
+    char* at = static_cast<char*>(block);
+    if (room <= old)
+        return at;
+    // Pages still owed at its old addresses would not follow a move.
+    TheAhead().Settle(at, at + old, true);
+    char* grown = Extend(at, old, room);
+    if (grown == nullptr) {
+        MarkEnd(at, oldBytes, old);
+        return nullptr;
+    }
+    at = grown;
+    HugeLarge(at + old, room - old);
+    if (!TheAhead().Later(at + old, at + room))
+        PopulateLarge(at + old, room - old);
+    CountMapped(static_cast<std::ptrdiff_t>(room - old));
+    // The added bytes are not the caller's until it grows the block to them.
+    MarkEnd(at, std::min(oldBytes, old), room);
+    return at;
 }
 
 void UnmapLarge(void* block, std::size_t bytes) noexcept
@@ -708,7 +862,9 @@ void UnmapLarge(void* block, std::size_t bytes) noexcept
     if (block == nullptr)
         return;
     const std::size_t room = LargeRoom(bytes > 0 ? bytes : 1);
-    ClearMarks(static_cast<char*>(block), room);
+    char* at = static_cast<char*>(block);
+    TheAhead().Settle(at, at + room, false);
+    ClearMarks(at, room);
     munmap(block, room);
     CountMapped(-static_cast<std::ptrdiff_t>(room));
 }

@@ -36,7 +36,10 @@ public:
         : slots_(std::exchange(o.slots_, nullptr)),
           mask_(std::exchange(o.mask_, 0)),
           size_(std::exchange(o.size_, 0)),
-          mappedFrom_(o.mappedFrom_)
+          mappedFrom_(o.mappedFrom_),
+          mapped_(std::exchange(o.mapped_, 0)),
+          spare_(std::exchange(o.spare_, nullptr)),
+          aheadAt_(std::exchange(o.aheadAt_, kNever))
     {
     }
     GuidIndex& operator=(GuidIndex&& o) noexcept
@@ -47,6 +50,9 @@ public:
             mask_ = std::exchange(o.mask_, 0);
             size_ = std::exchange(o.size_, 0);
             mappedFrom_ = o.mappedFrom_;
+            mapped_ = std::exchange(o.mapped_, 0);
+            spare_ = std::exchange(o.spare_, nullptr);
+            aheadAt_ = std::exchange(o.aheadAt_, kNever);
         }
         return *this;
     }
@@ -86,6 +92,8 @@ public:
             return;
         if ((size_ + 1) * 4 > Capacity() * 3)
             Grow();
+        else if (size_ >= aheadAt_)
+            RoomAhead();
         const std::uint32_t h = HashOf(guid);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
@@ -114,6 +122,8 @@ public:
     {
         if ((size_ + 1) * 4 > Capacity() * 3)
             Grow();
+        else if (size_ >= aheadAt_)
+            RoomAhead();
         const std::uint32_t h = HashOf(guid);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
@@ -163,9 +173,14 @@ public:
     void clear()
     {
         FreeSlots(slots_, Capacity());
+        if (spare_ != nullptr)
+            HostMemory::UnmapLarge(spare_, 2 * Capacity() * sizeof(Slot));
         slots_ = nullptr;
+        spare_ = nullptr;
         mask_ = 0;
         size_ = 0;
+        mapped_ = 0;
+        aheadAt_ = kNever;
     }
 
 private:
@@ -205,28 +220,60 @@ private:
     void FreeSlots(Slot* s, std::size_t capacity) const noexcept
     {
         if (Mapped(capacity))
-            HostMemory::UnmapLarge(s, capacity * sizeof(Slot));
+            HostMemory::UnmapLarge(s, mapped_);
         else
             std::free(s);
+    }
+    static constexpr std::size_t kNever = ~std::size_t{0};
+    // A mapped table's next doubling is asked for once it is this full (of
+    // the three quarters that double it): its pages are then mapped and
+    // cleared on a thread of their own while the table fills, not at the
+    // doubling on the command's thread (a doubling to 48 MiB took tens of
+    // milliseconds there). They are the table's memory a little before it
+    // would have taken them anyway.
+    void PlanAhead()
+    {
+        const std::size_t capacity = Capacity();
+        aheadAt_ = Mapped(2 * capacity) ? capacity / 8 * 5 : kNever;
+    }
+    // Makes the room of the next doubling for later. What is refused is
+    // made when needed, as before.
+    void RoomAhead() noexcept
+    {
+        aheadAt_ = kNever;
+        const std::size_t bytes = Capacity() * sizeof(Slot);
+        if (Mapped(Capacity())) {
+            if (void* grown = HostMemory::GrowLargeLater(slots_, mapped_, 2 * bytes)) {
+                slots_ = static_cast<Slot*>(grown);
+                mapped_ = 2 * bytes;
+            }
+        } else if (spare_ == nullptr) {
+            spare_ = static_cast<Slot*>(HostMemory::MapLargeLater(2 * bytes));
+        }
     }
     // The old slots in the first half of a table twice their number, the
     // second half zero; the old table is gone. Throws when memory runs out,
     // the table then as it was.
-    Slot* Doubled(Slot* old, std::size_t oldCapacity) const
+    Slot* Doubled(Slot* old, std::size_t oldCapacity)
     {
         const std::size_t bytes = oldCapacity * sizeof(Slot);
         if (Mapped(oldCapacity)) {
-            void* grown = HostMemory::GrowLarge(old, bytes, 2 * bytes);
+            // Room made ahead is there already: only what the thread has not
+            // yet mapped is mapped here.
+            void* grown = HostMemory::GrowLarge(old, mapped_, 2 * bytes);
             if (grown == nullptr)
                 throw std::bad_alloc();
+            mapped_ = 2 * bytes;
             return static_cast<Slot*>(grown);
         }
         if (Mapped(2 * oldCapacity)) {
-            void* grown = HostMemory::MapLarge(2 * bytes);
+            void* grown = spare_ != nullptr ? HostMemory::GrowLarge(std::exchange(spare_, nullptr), 2 * bytes, 2 * bytes)
+                                            : HostMemory::MapLarge(2 * bytes);
             if (grown == nullptr)
                 throw std::bad_alloc();
             std::memcpy(grown, static_cast<const void*>(old), bytes);
             std::free(old);
+            mapped_ = 2 * bytes;
             return static_cast<Slot*>(grown);
         }
         void* grown = std::realloc(old, 2 * bytes);
@@ -262,11 +309,14 @@ private:
             if (slots_ == nullptr)
                 throw std::bad_alloc();
             mask_ = 63;
+            mapped_ = Mapped(64) ? 64 * sizeof(Slot) : 0;
+            PlanAhead();
             return;
         }
         const std::size_t capacity = oldCapacity * 2;
         slots_ = Doubled(slots_, oldCapacity);
         mask_ = capacity - 1;
+        PlanAhead();
         // Every GUID is taken out and put back from its new home, which is its
         // old one or that plus the old size. The run that wraps past the old
         // end is set aside first, so that the old slots are then visited
@@ -298,6 +348,9 @@ private:
     std::size_t mask_ = 0;
     std::size_t size_ = 0;
     std::size_t mappedFrom_ = kMappedSlots;
+    std::size_t mapped_ = 0;     // the bytes of a mapped table's block, its room made ahead included
+    Slot* spare_ = nullptr;      // a mapped block made ahead for the doubling of a smaller table
+    std::size_t aheadAt_ = kNever;  // the size at which the next doubling is asked for
 };
 
 }  // namespace HostModel

@@ -512,7 +512,7 @@ bool SOSIFileCls::CreatePrim(const SOSIData& rec)
     }
 }
 
-bool SOSIFileCls::CreateData(bool& created)
+bool SOSIFileCls::CreateData(bool& created, bool consume)
 {
     created = false;
     failedPrims = 0;
@@ -565,8 +565,11 @@ bool SOSIFileCls::CreateData(bool& created)
         for (long i = 0; i < count; ++i) {
             if (!stepper.Step(i + 1))
                 break;
-            if (!CreatePrim(reader.data[static_cast<std::size_t>(i)]))
+            SOSIData& rec = reader.data[static_cast<std::size_t>(i)];
+            if (!CreatePrim(rec))
                 ++failedPrims;
+            if (consume)
+                rec = SOSIData();
         }
         return NoError;
     });

@@ -93,8 +93,11 @@ public:
     void CreateLayers();
     // Makes every record in one undoable step; `created` tells whether any
     // element was made. False when a record could not be made: the records
-    // that failed are counted in `failedPrims` and reported.
-    bool CreateData(bool& created);
+    // that failed are counted in `failedPrims` and reported. With `consume`
+    // each record is emptied once it has been made, for a caller that makes
+    // them only once: a large file's points then go as their elements come
+    // rather than staying beside all of them.
+    bool CreateData(bool& created, bool consume = false);
 
     // --- worksheets and the coordinate locator ---
     // Finds the worksheet of that reference ID (renaming it when its name

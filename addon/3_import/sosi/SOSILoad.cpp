@@ -481,10 +481,11 @@ bool Begin(SOSIFileCls& sosi)
 void Create(SOSIFileCls& sosi)
 {
     // The records hold all that is made: the files' text, kept for the user
-    // going back to the choices, goes before the elements come.
+    // going back to the choices, goes before the elements come, and each
+    // record as its elements are made.
     std::vector<SOSIFileData>().swap(sosi.reader.files);
     bool created = false;
-    const bool ok = sosi.CreateData(created);
+    const bool ok = sosi.CreateData(created, true);
     // Nothing made at all was said by the creation (error 43).
     if (ok || created)
         ACAPI_Automate('ZOOM');

@@ -131,6 +131,8 @@ void SOSIWords(std::string_view row, std::vector<std::string_view>& out);
 bool SOSINumber(std::string_view word, double& value);
 
 class SOSIReader {
+    SOSIMemory::Tenant tenant_;  // first: it goes after the lists below
+
 public:
     // Settings of the import.
     int mode = -1;                // 0 terrain input, 1 library-part objects, 2 drawing

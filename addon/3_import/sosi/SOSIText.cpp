@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -589,6 +590,7 @@ struct Chunk {
 
 std::mutex gLock;
 Chunk* gCurrent = nullptr;  // where blocks are cut from now
+std::size_t gChunks = 0;    // held, the current one among them
 
 bool Pooled(std::size_t bytes)
 {
@@ -601,6 +603,14 @@ constexpr std::size_t kOwnPages = std::size_t{1} << 20;
 std::size_t Rounded(std::size_t bytes)
 {
     return (bytes + kChunk - 1) / kChunk * kChunk;
+}
+
+// Gives back a chunk none of whose blocks is in use (the lock held).
+void Drop(Chunk* c) noexcept
+{
+    Usable(c, kChunk);
+    ::operator delete(static_cast<void*>(c), std::align_val_t(kChunk));
+    --gChunks;
 }
 
 }  // namespace
@@ -629,6 +639,7 @@ void* Allocate(std::size_t bytes)
             madvise(p, kChunk, MADV_HUGEPAGE);  // a hint: refused, the chunk works as it is
 #endif
             gCurrent = new (p) Chunk();
+            ++gChunks;
             Unusable(static_cast<char*>(p) + kHead, kChunk - kHead);
         }
     }
@@ -658,10 +669,22 @@ void Free(void* p, std::size_t bytes) noexcept
         return;
     if (c == gCurrent)
         c->used = kHead;  // empty: cut from its start again
-    else {
-        Usable(c, kChunk);
-        ::operator delete(static_cast<void*>(c), std::align_val_t(kChunk));
-    }
+    else
+        Drop(c);
+}
+
+void LetGo() noexcept
+{
+    const std::lock_guard<std::mutex> hold(gLock);
+    Chunk* c = std::exchange(gCurrent, nullptr);
+    if (c != nullptr && c->live == 0)
+        Drop(c);
+}
+
+std::size_t ChunkBytes() noexcept
+{
+    const std::lock_guard<std::mutex> hold(gLock);
+    return gChunks * kChunk;
 }
 
 }  // namespace SOSIMemory

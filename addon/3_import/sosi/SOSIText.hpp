@@ -29,11 +29,26 @@ enum class SOSICharset {
 // Memory for the reader's long lists (points, row ends): a block of 4 KiB up
 // to 512 KiB is cut from a 2 MiB chunk that asks for large pages, so a file of
 // a million points costs a dozen first writes to fresh memory rather than
-// thousands; a chunk goes when its last block does. A block of 1 MiB or more
-// takes large pages of its own; the others come from the usual allocator.
+// thousands; a chunk goes when its last block does, the one cut from now
+// only once it is let go. A block of 1 MiB or more takes large pages of its
+// own; the others come from the usual allocator.
 namespace SOSIMemory {
 void* Allocate(std::size_t bytes);
 void Free(void* p, std::size_t bytes) noexcept;
+// Lets the chunk that blocks are cut from now go: at once when none of its
+// blocks is in use, else with its last block. The next block starts a chunk.
+void LetGo() noexcept;
+// The bytes of the chunks held now, with blocks in use or kept for the next.
+std::size_t ChunkBytes() noexcept;
+// A user of the pool: as one goes, it lets the chunk go, so that an import's
+// megabytes of lists are not held once its reader is gone. Declared first in
+// its owner, it goes after the owner's lists.
+struct Tenant {
+    Tenant() = default;
+    Tenant(const Tenant&) = default;
+    Tenant& operator=(const Tenant&) = default;
+    ~Tenant() { LetGo(); }
+};
 }  // namespace SOSIMemory
 
 template <class T>

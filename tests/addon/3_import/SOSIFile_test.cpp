@@ -9,8 +9,10 @@
 #include "host/types/Report.hpp"
 #include "tests/addon/3_import/ImportFixture.hpp"
 
+#include <algorithm>
 #include <map>
 #include <numbers>
+#include <sstream>
 
 namespace {
 
@@ -175,6 +177,62 @@ TEST_F(SOSIFileTest, ASurfaceWhoseOutlineLeavesTheClipWindowIsSkippedWhole)
     EXPECT_EQ(made[API_ElemType_Hatch][0]->elem.hatch.poly.nSubPolys, 2);
     EXPECT_EQ(made[API_ElemType_PolyLine].size(), 2u);  // curve 13 reaches out too
     EXPECT_EQ(sosi.failedPrims, 0);
+}
+
+// A command that empties each record once it is made makes the very elements
+// that making them and keeping the records does, in either mode, and leaves
+// no record holding points.
+TEST_F(SOSIFileTest, RecordsEmptiedAsTheyAreMadeMakeTheSameElements)
+{
+    const std::string text =
+        Sosi(kContours + ".PUNKT 3:\n..OBJTYPE Toppunkt\n..NØH\n50 50 4800\n"
+                         ".LINJE 4:\n..OBJTYPE Gjerde\n..NØ\n0 0\n0 500\n"
+                         ".SIRKEL 5:\n..OBJTYPE Kum\n..RADIUS 2\n..NØ\n500 500\n"
+                         ".TEKST 6:\n..OBJTYPE Navn\n..STRENG \"Valbjørg\"\n..NØ\n10 10\n"
+                         ".SVERM 7:\n..OBJTYPE Sverm\n..NØ\n1 1\n2 2\n"
+                         ".KURVE 10:\n..OBJTYPE Kant\n..NØ\n0 0\n0 1000\n1000 1000\n1000 0\n0 0\n"
+                         ".KURVE 11:\n..OBJTYPE Kant\n..NØ\n100 100\n100 200\n200 200\n100 100\n"
+                         ".FLATE 12:\n..OBJTYPE Vann\n..REF :10 (:11)\n..NØ\n50 50\n");
+    // Everything made, in the order made; GUIDs aside.
+    auto madeNow = [&] {
+        std::ostringstream out;
+        out.precision(17);
+        for (const MadePoint& p : Points())
+            out << "P " << p.x << ' ' << p.y << ' ' << p.z << ' ' << p.code << ' ' << p.comment << ' ' << p.layer
+                << ' ' << p.pen << '\n';
+        for (const MadeLine& l : Lines())
+            out << "L " << l.x1 << ' ' << l.y1 << ' ' << l.x2 << ' ' << l.y2 << ' ' << l.layer << ' ' << l.tagged
+                << '\n';
+        for (auto&& [order, rec] : Host().Project().elements) {
+            out << "E " << int(rec.elem.header.typeID) << ' ' << rec.elem.header.layer;
+            for (const API_Coord& c : rec.memo->coords)
+                out << ' ' << c.x << ',' << c.y;
+            out << ' ' << rec.memo->textContent << '\n';
+        }
+        return out.str();
+    };
+    for (short mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        std::string kept;
+        for (bool consume : {false, true}) {
+            SOSIFileCls sosi;
+            Load(sosi, text, mode, "Høydekurve");
+            bool created = false;
+            ASSERT_TRUE(sosi.CreateData(created, consume));
+            EXPECT_TRUE(created);
+            EXPECT_EQ(sosi.failedPrims, 0);
+            bool emptied = true;
+            for (const SOSIData& rec : sosi.reader.data)
+                emptied = emptied && rec.coords.empty() && rec.rings.empty();
+            EXPECT_EQ(emptied, consume);
+            if (!consume)
+                kept = madeNow();
+            else
+                EXPECT_EQ(madeNow(), kept);
+            EXPECT_EQ(Host().Undo(), NoError);
+        }
+        EXPECT_GE(std::count(kept.begin(), kept.end(), '\n'), 12);  // something of every kind was made
+    }
 }
 
 TEST_F(SOSIFileTest, UnreadableFileNamesItself)

@@ -570,6 +570,63 @@ TEST(SOSIRead, PointListsKeepTheirPointsInSharedChunks)
     EXPECT_TRUE(intact(again, 7.0));
 }
 
+// A reader gone holds no chunk of the pool: a list that outlives it keeps its
+// points and its chunk until it goes too, and a reader that goes while another
+// still reads leaves the other's lists whole.
+TEST(SOSIRead, ReadersGiveTheirChunksBack)
+{
+    // Three curves of 400 points, 10 m apart in a zigzag, so no filter thins them
+    // and each list is cut from a chunk.
+    std::string body;
+    for (int c = 1; c <= 3; ++c) {
+        body += ".KURVE " + std::to_string(c) + ":\n..OBJTYPE Linje\n..NØ\n";
+        for (int i = 0; i < 400; ++i)
+            body += std::to_string(100000 * c + 1000 * (i % 2)) + " " + std::to_string(1000 * i) + "\n";
+    }
+    const std::string text = Sosi(body);
+    auto read = [&] {
+        SOSIReader r = ReadText(text);
+        r.IncludeAll();
+        r.ImportData();
+        return r;
+    };
+    auto plain = [](const SOSICoords& c) {
+        std::vector<std::array<double, 3>> out;
+        for (const SOSIPoint3& p : c)
+            out.push_back({p.x, p.y, p.z});
+        return out;
+    };
+    SOSIMemory::LetGo();
+    const std::size_t before = SOSIMemory::ChunkBytes();
+
+    SOSICoords kept;
+    std::vector<std::array<double, 3>> keptPoints;
+    {
+        const SOSIReader r = read();
+        ASSERT_EQ(r.data.size(), 3u);
+        ASSERT_EQ(r.data[1].coords.size(), 400u);
+        EXPECT_GT(SOSIMemory::ChunkBytes(), before);
+        kept = r.data[1].coords;
+        keptPoints = plain(kept);
+    }
+    EXPECT_GT(SOSIMemory::ChunkBytes(), before);
+    EXPECT_EQ(plain(kept), keptPoints);
+    SOSICoords().swap(kept);
+    EXPECT_EQ(SOSIMemory::ChunkBytes(), before);
+
+    {
+        SOSIReader a = read();
+        const auto first = plain(a.data[0].coords);
+        read();  // a second reader comes and goes
+        EXPECT_EQ(plain(a.data[0].coords), first);
+        for (int i = 0; i < 2000; ++i)
+            a.data[2].coords.push_back({double(i), 1.0, 2.0});
+        EXPECT_EQ(plain(a.data[0].coords), first);
+        EXPECT_EQ(a.data[2].coords[2399].x, 1999.0);
+    }
+    EXPECT_EQ(SOSIMemory::ChunkBytes(), before);
+}
+
 TEST(SOSIRead, HeaderValuesFirstOccurrenceCounts)
 {
     SOSIReader r = ReadText(Sosi("", "...ORIGO-ØN 300 600\n...ENHET 0.01\n...ENHET 5\n...ENHET-H 0.001\n"

@@ -11,6 +11,8 @@
 #include <set>
 #include <vector>
 #include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The bytes the host maps past the C allocator, as a program measuring its
 // memory learns of them.
@@ -335,4 +337,96 @@ TEST(LargeBlockTest, StartOnALargePageAndKeepTheirBytesAsTheyGrow)
         if (blocker != MAP_FAILED)
             munmap(blocker, 4096);
     }
+}
+
+// Room made for later: counted at once, the old bytes kept through a move,
+// the room reading zeros once the block is grown to it (or past it), whatever
+// the thread has got to; given back while the thread is still at work on it,
+// it leaves nothing counted and nothing mapped behind.
+TEST(LargeBlockTest, RoomMadeForLaterIsCountedAtOnceAndReadsZerosWhenGrownTo)
+{
+    struct Case {
+        const char* what;
+        std::size_t first, later, grown;  // grown 0: given back right away
+        bool blocked;                     // the addresses just past the block's room are taken
+    };
+    const Case cases[] = {
+        {"in place, then grown to its room", 6 * kMiB, 12 * kMiB, 12 * kMiB, false},
+        {"moved, then grown to its room", 6 * kMiB, 12 * kMiB, 12 * kMiB, true},
+        {"from less than a page, then grown past its room", 100, 8 * kMiB, 20 * kMiB, false},
+        {"given back with its room not yet made", 4 * kMiB, 64 * kMiB, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::ptrdiff_t before = gMapped;
+        auto* block = static_cast<unsigned char*>(HostMemory::MapLarge(c.first));
+        ASSERT_NE(block, nullptr);
+        Fill(block, c.first, 5);
+        const std::size_t room = HostMemory::LargeRoom(c.first);
+        void* blocker = MAP_FAILED;
+        if (c.blocked)
+            blocker = mmap(block + room, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        auto* later = static_cast<unsigned char*>(HostMemory::GrowLargeLater(block, c.first, c.later));
+        ASSERT_NE(later, nullptr);
+        EXPECT_EQ(gMapped - before, static_cast<std::ptrdiff_t>(HostMemory::LargeRoom(c.later)));
+        if (blocker == block + room) {
+            EXPECT_NE(later, block) << "grown over a mapping in the way";
+        }
+        EXPECT_TRUE(Holds(later, c.first, 5));
+        if (c.grown == 0) {
+            HostMemory::UnmapLarge(later, c.later);
+        } else {
+            auto* grown = static_cast<unsigned char*>(HostMemory::GrowLarge(later, c.later, c.grown));
+            ASSERT_NE(grown, nullptr);
+            EXPECT_TRUE(Holds(grown, c.first, 5));
+            EXPECT_TRUE(Zeros(grown + c.first, c.grown - c.first));
+            EXPECT_EQ(gMapped - before, static_cast<std::ptrdiff_t>(HostMemory::LargeRoom(c.grown)));
+            Fill(grown, c.grown, 6);
+            EXPECT_TRUE(Holds(grown, c.grown, 6));
+            HostMemory::UnmapLarge(grown, c.grown);
+        }
+        EXPECT_EQ(gMapped, before);
+        if (blocker != MAP_FAILED)
+            munmap(blocker, 4096);
+    }
+}
+
+// A block made for later is the caller's at once; a forked child, which has
+// none of its parent's threads, maps what it asks for itself, and a block of
+// its parent's that the thread was still making is whole in it.
+TEST(LargeBlockTest, BlocksMadeForLaterAreWholeInTheMakerAndInAForkedChild)
+{
+    const std::ptrdiff_t before = gMapped;
+    auto* block = static_cast<unsigned char*>(HostMemory::MapLargeLater(10 * kMiB));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % (2 * kMiB), 0u);
+    EXPECT_EQ(gMapped - before, static_cast<std::ptrdiff_t>(HostMemory::LargeRoom(10 * kMiB)));
+    Fill(block, 10 * kMiB, 3);
+    auto* later = static_cast<unsigned char*>(HostMemory::GrowLargeLater(block, 10 * kMiB, 30 * kMiB));
+    ASSERT_NE(later, nullptr);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool ok = Holds(later, 10 * kMiB, 3);
+        auto* grown = static_cast<unsigned char*>(HostMemory::GrowLarge(later, 30 * kMiB, 30 * kMiB));
+        ok = ok && grown != nullptr && Zeros(grown + 10 * kMiB, 20 * kMiB) && Holds(grown, 10 * kMiB, 3);
+        auto* own = static_cast<unsigned char*>(HostMemory::MapLargeLater(6 * kMiB));
+        ok = ok && own != nullptr && Zeros(own, 6 * kMiB);
+        auto* ownLater = own != nullptr ? static_cast<unsigned char*>(HostMemory::GrowLargeLater(own, 6 * kMiB, 12 * kMiB))
+                                        : nullptr;
+        ok = ok && ownLater != nullptr && HostMemory::GrowLarge(ownLater, 12 * kMiB, 12 * kMiB) == ownLater &&
+             Zeros(ownLater, 12 * kMiB);
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's blocks were not whole";
+
+    auto* grown = static_cast<unsigned char*>(HostMemory::GrowLarge(later, 30 * kMiB, 30 * kMiB));
+    ASSERT_EQ(grown, later);
+    EXPECT_TRUE(Holds(grown, 10 * kMiB, 3));
+    EXPECT_TRUE(Zeros(grown + 10 * kMiB, 20 * kMiB));
+    HostMemory::UnmapLarge(grown, 30 * kMiB);
+    EXPECT_EQ(gMapped, before);
 }
