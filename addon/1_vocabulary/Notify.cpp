@@ -5,7 +5,6 @@
 #include "addon/1_vocabulary/LargePages.hpp"
 #include "framework/core/VF_Element.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -128,47 +127,41 @@ void OwnBreakLines::Start(std::size_t expected)
 {
     Clear();
     lines_.reserve(expected);
+    apart_.reserve(expected / 64 + 1);
+    before_.reserve(expected / 64 + 1);
 }
 
 void OwnBreakLines::Add(const API_Guid& guid, const API_Coord& begC, const API_Coord& endC)
 {
+    const std::size_t k = lines_.size();
+    if ((k & 63) == 0) {
+        apart_.push_back(0);
+        before_.push_back(begins_.size());
+    }
     // Compared as bytes: a beginning equal to the end before only in value
     // (0 and -0) is kept apart, so each end reads back as it was given.
-    if (lines_.empty() || std::memcmp(&lines_.back().endC, &begC, sizeof begC) != 0)
-        begins_.push_back({lines_.size(), begC});
+    if (k == 0 || std::memcmp(&lines_.back().endC, &begC, sizeof begC) != 0) {
+        apart_.back() |= std::uint64_t{1} << (k & 63);
+        begins_.push_back(begC);
+    }
     lines_.push_back({guid, endC});
-}
-
-API_Coord OwnBreakLines::BeginOf(std::size_t k) const
-{
-    // Lines are mostly asked in order: the begins before the one asked are
-    // then those before the last one, or one more.
-    std::size_t h = hint_;
-    const auto before = [&](std::size_t at) { return at < begins_.size() && begins_[at].line < k; };
-    const bool fits = h <= begins_.size() && (h == 0 || begins_[h - 1].line < k);
-    if (fits && before(h) && !before(h + 1))
-        ++h;
-    else if (!fits || before(h))
-        h = static_cast<std::size_t>(
-            std::lower_bound(begins_.begin(), begins_.end(), k, [](const Begin& b, std::size_t line) { return b.line < line; }) -
-            begins_.begin());
-    hint_ = h;
-    if (h < begins_.size() && begins_[h].line == k)
-        return begins_[h].begC;
-    return lines_[k - 1].endC;
 }
 
 void OwnBreakLines::Clear()
 {
     lines_ = {};
+    apart_ = {};
+    before_ = {};
     begins_ = {};
-    next_ = nextBegin_ = hint_ = 0;
+    next_ = 0;
 }
 
 OwnBreakLines OwnBreakLines::Take()
 {
     OwnBreakLines taken;
     taken.lines_.swap(lines_);
+    taken.apart_.swap(apart_);
+    taken.before_.swap(before_);
     taken.begins_.swap(begins_);
     Clear();
     return taken;
@@ -178,10 +171,7 @@ bool OwnBreakLines::Next(const API_Guid& guid, API_Coord& begC, API_Coord& endC)
 {
     if (next_ >= lines_.size() || lines_[next_].guid != guid)
         return false;
-    if (nextBegin_ < begins_.size() && begins_[nextBegin_].line == next_)
-        begC = begins_[nextBegin_++].begC;
-    else
-        begC = lines_[next_ - 1].endC;
+    begC = BeginOf(next_);
     endC = lines_[next_].endC;
     ++next_;
     return true;

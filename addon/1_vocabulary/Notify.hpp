@@ -19,6 +19,8 @@
 #include "host/types/ApiElements.hpp"
 #include "host/types/ApiNotify.hpp"
 
+#include <bit>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <unordered_map>
@@ -129,33 +131,38 @@ public:
     // the next line held (the cursor then moves on), else false and the
     // cursor stays. Rewind starts the order again.
     bool Next(const API_Guid& guid, API_Coord& begC, API_Coord& endC);
-    void Rewind() { next_ = nextBegin_ = 0; }
+    void Rewind() { next_ = 0; }
     // The lines Next has handed out since the last Rewind: the first
     // Taken() held, in order, so a reader that met no other line may read
     // them here instead of copying their ends.
     std::size_t Taken() const { return next_; }
+    // Asked often and in any order by the crossing check: a few instructions.
     Line operator[](std::size_t k) const { return {lines_[k].guid, BeginOf(k), lines_[k].endC}; }
 
 private:
     // Most lines an import makes go on from where the line before ended (the
     // segments of a polyline, a contour): such a line keeps only its GUID and
-    // its end, two thirds of the room of both ends; the others keep their
-    // beginning apart, by number. The ends come back bit for bit.
+    // its end, two thirds of the room of both ends. The others keep their
+    // beginning apart, found by a bit a line and a count a 64 lines. The
+    // ends come back bit for bit.
     struct Held {
         API_Guid guid;
         API_Coord endC;
     };
-    struct Begin {
-        std::size_t line;
-        API_Coord begC;
-    };
-    API_Coord BeginOf(std::size_t k) const;
+    API_Coord BeginOf(std::size_t k) const
+    {
+        const std::uint64_t word = apart_[k >> 6];
+        const unsigned bit = static_cast<unsigned>(k & 63);
+        if (((word >> bit) & 1) == 0)
+            return lines_[k - 1].endC;
+        return begins_[before_[k >> 6] + static_cast<std::size_t>(std::popcount(word & ((std::uint64_t{1} << bit) - 1)))];
+    }
 
     std::vector<Held, CreatingListAllocator<Held>> lines_;
-    std::vector<Begin> begins_;  // in the order of their lines
+    std::vector<std::uint64_t> apart_;  // bit k % 64 of word k / 64: line k starts apart
+    std::vector<std::size_t> before_;   // the lines starting apart before word k / 64's
+    std::vector<API_Coord> begins_;     // their beginnings, in order
     std::size_t next_ = 0;
-    std::size_t nextBegin_ = 0;  // the begins of the lines before next_
-    mutable std::size_t hint_ = 0;  // the begins of the lines before the one last asked by number
 };
 
 extern OwnBreakLines gOwnBreakLines;

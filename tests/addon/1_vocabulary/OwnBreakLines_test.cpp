@@ -108,8 +108,8 @@ TEST(OwnBreakLines, TakeLeavesAnEmptyListAndKeepsTheCursorApart)
     EXPECT_TRUE(Same(taken[0].begC, API_Coord{8, 8}));
 }
 
-// A long list of chains asked by number at random and in order: the quick
-// way through the begins and the search agree with what was given.
+// A long list of chains, starting apart anywhere in its words of 64 lines,
+// asked by number in order, backwards and at random.
 TEST(OwnBreakLines, LongChainsByNumber)
 {
     OwnBreakLines own;
