@@ -24,6 +24,14 @@ const bool kHookInstalled = [] {
     return true;
 }();
 
+// Empties a list and gives its memory back: `list = {}` assigns an empty
+// braced list, which keeps the room a million elements took until the next
+// batch.
+template <class List>
+void LetGo(List& list)
+{
+    List().swap(list);
+}
 
 }  // namespace
 
@@ -116,10 +124,10 @@ bool CreatingFlag::RecordedElsewhere(const API_Guid& guid, Entities& written) co
 void CreatingFlag::Clear()
 {
     on_ = false;
-    made_ = {};
-    written_ = {};
+    LetGo(made_);
+    LetGo(written_);
     next_ = 0;
-    slots_ = {};
+    LetGo(slots_);
     count_ = 0;
 }
 
@@ -149,10 +157,10 @@ void OwnBreakLines::Add(const API_Guid& guid, const API_Coord& begC, const API_C
 
 void OwnBreakLines::Clear()
 {
-    lines_ = {};
-    apart_ = {};
-    before_ = {};
-    begins_ = {};
+    LetGo(lines_);
+    LetGo(apart_);
+    LetGo(before_);
+    LetGo(begins_);
     next_ = 0;
 }
 

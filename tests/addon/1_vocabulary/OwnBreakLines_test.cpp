@@ -5,10 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -131,6 +139,55 @@ TEST(OwnBreakLines, LongChainsByNumber)
             const OwnBreakLines::Line l = own[k];
             ASSERT_TRUE(l.guid == given[k].guid && Same(l.begC, given[k].begC) && Same(l.endC, given[k].endC)) << k;
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes the process has allocated and not freed.
+std::size_t HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+// The lists of a batch of a million elements are emptied at its end: what
+// they held goes back rather than waiting for the next import.
+TEST(BatchLists, ClearedListsGiveTheirMemoryBack)
+{
+    constexpr unsigned kCount = 200000;
+    const struct {
+        const char* name;
+        std::function<void()> fill, clear;
+    } cases[] = {
+        {"elements made",
+         [] {
+             gIsCreating = true;
+             gIsCreating.Expect(kCount);
+             for (unsigned k = 0; k < kCount; ++k)
+                 gIsCreating.Record(GuidOf(k + 1));
+         },
+         [] { gIsCreating.Clear(); }},
+        {"break lines",
+         [] {
+             gOwnBreakLines.Start(kCount);
+             for (unsigned k = 0; k < kCount; ++k)
+                 gOwnBreakLines.Add(GuidOf(k + 1), {double(k), 0}, {double(k), 1});  // each apart
+         },
+         [] { gOwnBreakLines.Clear(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fill();
+        const std::size_t held = HeapInUse();
+        c.clear();
+        EXPECT_GE(held - std::min(held, HeapInUse()), std::size_t{kCount} * sizeof(API_Guid));
+    }
 }
 
 }  // namespace
