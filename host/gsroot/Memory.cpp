@@ -857,6 +857,38 @@ void* GrowLargeLater(void* block, std::size_t oldBytes, std::size_t bytes)
     return at;
 }
 
+void PrepareLater(void* block, std::size_t bytes)
+{
+#if defined(MADV_POPULATE_WRITE)
+    constexpr std::size_t kWorth = std::size_t{1} << 18;
+    if (bytes < kWorth)
+        return;
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    if (to <= from)
+        return;
+    // Large pages where whole ones fit, asked for here: the request changes
+    // the mapping, which the thread leaves alone.
+    const std::uintptr_t largeFrom = (from + kLargePage - 1) & ~std::uintptr_t{kLargePage - 1};
+    const std::uintptr_t largeTo = to & ~std::uintptr_t{kLargePage - 1};
+    if (largeTo > largeFrom)
+        HugeLarge(reinterpret_cast<char*>(largeFrom), largeTo - largeFrom);
+    if (!TheAhead().Later(reinterpret_cast<char*>(from), reinterpret_cast<char*>(to)))
+        PopulateLarge(reinterpret_cast<char*>(from), to - from);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+void SettleLater(void* block, std::size_t bytes) noexcept
+{
+    char* at = static_cast<char*>(block);
+    if (at != nullptr && bytes > 0)
+        TheAhead().Settle(at, at + bytes, false);
+}
+
 void UnmapLarge(void* block, std::size_t bytes) noexcept
 {
     if (block == nullptr)
