@@ -637,23 +637,23 @@ public:
             return;
         const auto overlaps = [&](const Job& j) { return j.next < to && from < j.end; };
         std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [&] {
-            return std::none_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.busy && overlaps(j); });
-        });
-        std::vector<std::pair<char*, char*>> left;
-        for (auto it = jobs_.begin(); it != jobs_.end();) {
-            if (!overlaps(*it)) {
-                ++it;
-                continue;
-            }
-            if (map)
-                left.emplace_back(it->next, it->end);
-            it = jobs_.erase(it);
+        for (;;) {
+            ready_.wait(lock, [&] {
+                return std::none_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.busy && overlaps(j); });
+            });
+            const auto it = std::find_if(jobs_.begin(), jobs_.end(), overlaps);
+            if (it == jobs_.end())
+                return;
+            char* const next = it->next;
+            char* const end = it->end;
+            jobs_.erase(it);
             open_.fetch_sub(1, std::memory_order_relaxed);
+            if (map) {
+                lock.unlock();
+                PopulateLarge(next, static_cast<std::size_t>(end - next));
+                lock.lock();
+            }
         }
-        lock.unlock();
-        for (const auto& [a, b] : left)
-            PopulateLarge(a, static_cast<std::size_t>(b - a));
     }
 
 private:
