@@ -637,23 +637,23 @@ public:
             return;
         const auto overlaps = [&](const Job& j) { return j.next < to && from < j.end; };
         std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [&] {
-            return std::none_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.busy && overlaps(j); });
-        });
-        std::vector<std::pair<char*, char*>> left;
-        for (auto it = jobs_.begin(); it != jobs_.end();) {
-            if (!overlaps(*it)) {
-                ++it;
-                continue;
-            }
-            if (map)
-                left.emplace_back(it->next, it->end);
-            it = jobs_.erase(it);
+        for (;;) {
+            ready_.wait(lock, [&] {
+                return std::none_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.busy && overlaps(j); });
+            });
+            const auto it = std::find_if(jobs_.begin(), jobs_.end(), overlaps);
+            if (it == jobs_.end())
+                return;
+            char* const next = it->next;
+            char* const end = it->end;
+            jobs_.erase(it);
             open_.fetch_sub(1, std::memory_order_relaxed);
+            if (map) {
+                lock.unlock();
+                PopulateLarge(next, static_cast<std::size_t>(end - next));
+                lock.lock();
+            }
         }
-        lock.unlock();
-        for (const auto& [a, b] : left)
-            PopulateLarge(a, static_cast<std::size_t>(b - a));
     }
 
 private:
@@ -855,6 +855,38 @@ void* GrowLargeLater(void* block, std::size_t oldBytes, std::size_t bytes)
     // The added bytes are not the caller's until it grows the block to them.
     MarkEnd(at, std::min(oldBytes, old), room);
     return at;
+}
+
+void PrepareLater(void* block, std::size_t bytes)
+{
+#if defined(MADV_POPULATE_WRITE)
+    constexpr std::size_t kWorth = std::size_t{1} << 18;
+    if (bytes < kWorth)
+        return;
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    if (to <= from)
+        return;
+    // Large pages where whole ones fit, asked for here: the request changes
+    // the mapping, which the thread leaves alone.
+    const std::uintptr_t largeFrom = (from + kLargePage - 1) & ~std::uintptr_t{kLargePage - 1};
+    const std::uintptr_t largeTo = to & ~std::uintptr_t{kLargePage - 1};
+    if (largeTo > largeFrom)
+        HugeLarge(reinterpret_cast<char*>(largeFrom), largeTo - largeFrom);
+    if (!TheAhead().Later(reinterpret_cast<char*>(from), reinterpret_cast<char*>(to)))
+        PopulateLarge(reinterpret_cast<char*>(from), to - from);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+void SettleLater(void* block, std::size_t bytes) noexcept
+{
+    char* at = static_cast<char*>(block);
+    if (at != nullptr && bytes > 0)
+        TheAhead().Settle(at, at + bytes, false);
 }
 
 void UnmapLarge(void* block, std::size_t bytes) noexcept

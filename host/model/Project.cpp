@@ -294,15 +294,23 @@ void TypeIndex::Add(std::uint64_t order, ElementRec* rec)
     lastOrder_ = order;
     if (items_.size() == items_.capacity()) {
         // Doubled as a vector does, with the pages of a large list mapped in
-        // one request before the items are moved in.
+        // one request before the items are moved in. The free half's pages
+        // are mapped on the thread that clears pages ahead while the items
+        // are moved and the next ones added: the command's own thread clears
+        // only what it copies.
         std::vector<std::uintptr_t> grown;
         grown.reserve(std::max<std::size_t>(1, 2 * items_.size()));
-        HostMemory::PrepareForWrite(grown.data(), grown.capacity() * sizeof(std::uintptr_t));
+        const std::size_t used = items_.size() * sizeof(std::uintptr_t);
+        HostMemory::PrepareForWrite(grown.data(), used);
+        HostMemory::PrepareLater(grown.data() + items_.size(), grown.capacity() * sizeof(std::uintptr_t) - used);
         grown.assign(items_.begin(), items_.end());
+        HostMemory::SettleLater(items_.data(), items_.capacity() * sizeof(std::uintptr_t));
         items_.swap(grown);
     }
     items_.push_back(reinterpret_cast<std::uintptr_t>(rec));
 }
+
+TypeIndex::~TypeIndex() { HostMemory::SettleLater(items_.data(), items_.capacity() * sizeof(std::uintptr_t)); }
 
 std::vector<std::uintptr_t>::iterator TypeIndex::Search(std::uint64_t order) const
 {

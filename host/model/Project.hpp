@@ -535,6 +535,12 @@ public:
         API_ElemVariationID variation{};
     };
 
+    TypeIndex() = default;
+    TypeIndex(const TypeIndex&) = delete;
+    TypeIndex& operator=(const TypeIndex&) = delete;
+    // Its list's pages may still be being mapped for its last growth.
+    ~TypeIndex();
+
     // Lists a record placed in the project.
     void Add(std::uint64_t order, ElementRec* rec);
     // The position of the listed record of this order (Size() when there is

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <random>
 #include <unordered_map>
 #include <utility>
@@ -237,6 +238,31 @@ TEST(TypeIndexTest, AgreesWithAPlainSetThroughAddsOutOfOrderAndRemovals)
                 want.push_back(rec);
             ASSERT_EQ(listed, want) << "step " << step;
         }
+    }
+}
+
+// A long list grows past the sizes whose free half is mapped on the page
+// thread: every item is still listed in order after each growth, and a list
+// dropped right after it grew (its pages perhaps still being mapped) goes
+// cleanly.
+TEST(TypeIndexTest, LongListsKeepEveryItemThroughGrowthAndCanBeDroppedAtOnce)
+{
+    ElementRec rec;
+    rec.elem.header.typeID = API_ElemType_Hotspot;
+    for (const std::size_t items : {std::size_t{(1 << 16) + 1}, std::size_t{(1 << 18) + 1}}) {
+        SCOPED_TRACE(items);
+        auto index = std::make_unique<HostModel::TypeIndex>();
+        for (std::size_t i = 0; i < items; ++i)
+            index->Add(i + 1, &rec);
+        std::size_t listed = 0;
+        index->ForEach([&](const ElementRec& r) { listed += &r == &rec; });
+        EXPECT_EQ(listed, items);
+        index.reset();
+        // Grown and dropped with no pause between.
+        index = std::make_unique<HostModel::TypeIndex>();
+        for (std::size_t i = 0; i < items; ++i)
+            index->Add(i + 1, &rec);
+        index.reset();
     }
 }
 
