@@ -775,26 +775,38 @@ char* Extend(char* at, std::size_t old, std::size_t room)
     return static_cast<char*>(grown);
 }
 
-}  // namespace
+// Maps the fresh pages [from, from + bytes), whole large pages: now, or when
+// `later`, by the page thread if it takes them.
+void MapFresh(char* from, std::size_t bytes, bool later)
+{
+    HugeLarge(from, bytes);
+    if (!later || !TheAhead().Later(from, from + bytes))
+        PopulateLarge(from, bytes);
+}
 
-void* MapLarge(std::size_t bytes)
+char* MapLargeBlock(std::size_t bytes, bool later)
 {
     const std::size_t room = LargeRoom(bytes > 0 ? bytes : 1);
     char* block = ReserveLarge(room);
     if (block == nullptr)
         return nullptr;
-    MapLargePages(block, room);
+    MapFresh(block, room, later);
     CountMapped(static_cast<std::ptrdiff_t>(room));
     MarkEnd(block, bytes, room);
     return block;
 }
 
-void* GrowLarge(void* block, std::size_t oldBytes, std::size_t bytes)
+// Grows a block to `bytes`; the room added for later is not the caller's
+// until it grows the block to it.
+char* GrowLargeBlock(void* block, std::size_t oldBytes, std::size_t bytes, bool later)
 {
     const std::size_t old = LargeRoom(oldBytes > 0 ? oldBytes : 1);
     const std::size_t room = LargeRoom(bytes > 0 ? bytes : 1);
     char* at = static_cast<char*>(block);
-    // What the thread was to map for later is written now, or moved.
+    if (later && room <= old)
+        return at;
+    // What the thread was to map for later is written now, or moved: pages
+    // still owed at the old addresses would not follow a move.
     TheAhead().Settle(at, at + old, true);
     if (room > old) {
         char* grown = Extend(at, old, room);
@@ -803,11 +815,20 @@ void* GrowLarge(void* block, std::size_t oldBytes, std::size_t bytes)
             return nullptr;
         }
         at = grown;
-        MapLargePages(at + old, room - old);
+        MapFresh(at + old, room - old, later);
         CountMapped(static_cast<std::ptrdiff_t>(room - old));
     }
-    MarkEnd(at, bytes, std::max(room, old));
+    MarkEnd(at, later ? std::min(oldBytes, old) : bytes, std::max(room, old));
     return at;
+}
+
+}  // namespace
+
+void* MapLarge(std::size_t bytes) { return MapLargeBlock(bytes, false); }
+
+void* GrowLarge(void* block, std::size_t oldBytes, std::size_t bytes)
+{
+    return GrowLargeBlock(block, oldBytes, bytes, false);
 }
 
 void* MapLargeAhead()
@@ -819,42 +840,11 @@ void* MapLargeAhead()
     return page;
 }
 
-void* MapLargeLater(std::size_t bytes)
-{
-    const std::size_t room = LargeRoom(bytes > 0 ? bytes : 1);
-    char* block = ReserveLarge(room);
-    if (block == nullptr)
-        return nullptr;
-    HugeLarge(block, room);
-    if (!TheAhead().Later(block, block + room))
-        PopulateLarge(block, room);
-    CountMapped(static_cast<std::ptrdiff_t>(room));
-    MarkEnd(block, bytes, room);
-    return block;
-}
+void* MapLargeLater(std::size_t bytes) { return MapLargeBlock(bytes, true); }
 
 void* GrowLargeLater(void* block, std::size_t oldBytes, std::size_t bytes)
 {
-    const std::size_t old = LargeRoom(oldBytes > 0 ? oldBytes : 1);
-    const std::size_t room = LargeRoom(bytes > 0 ? bytes : 1);
-    char* at = static_cast<char*>(block);
-    if (room <= old)
-        return at;
-    // Pages still owed at its old addresses would not follow a move.
-    TheAhead().Settle(at, at + old, true);
-    char* grown = Extend(at, old, room);
-    if (grown == nullptr) {
-        MarkEnd(at, oldBytes, old);
-        return nullptr;
-    }
-    at = grown;
-    HugeLarge(at + old, room - old);
-    if (!TheAhead().Later(at + old, at + room))
-        PopulateLarge(at + old, room - old);
-    CountMapped(static_cast<std::ptrdiff_t>(room - old));
-    // The added bytes are not the caller's until it grows the block to them.
-    MarkEnd(at, std::min(oldBytes, old), room);
-    return at;
+    return GrowLargeBlock(block, oldBytes, bytes, true);
 }
 
 void PrepareLater(void* block, std::size_t bytes)
