@@ -58,6 +58,7 @@ bool DitchCls::DlgHandleExit(bool following, bool editing)
     CDitchDlg dlg;
     if (!dlg.ShowDialog(&data, following, editing))
         return true;
+    static_assert(sizeof changes == sizeof dlg.changes.flag, "one flag for each field of the dialog");
     std::memcpy(changes, dlg.changes.flag, sizeof changes);
     return false;
 }

@@ -32,7 +32,7 @@ public:
     static int SideAwayFrom(const VF_List<VF_CoordLong>& line, const API_Coord& position, bool mirrored);
 
     DitchData data;
-    unsigned char changes[20] = {};
+    unsigned char changes[21] = {};  // the dialog's fields, the ID (20) last
 
     static long sLibIndex;
 };

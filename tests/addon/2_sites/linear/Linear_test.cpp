@@ -804,6 +804,25 @@ TEST_F(DitchDialogTest, PlacementIsTheRadioTheUserLeftChecked)
     }
 }
 
+// An element ID typed in the ditch's dialog is the last of its fields: an edit
+// that changes only it gives it to both of the ditch's parts.
+TEST_F(DitchDialogTest, AnEditedIdReachesBothParts)
+{
+    Terrain();
+    SelectOnly({Polyline({{10, 15}, {30, 15}})});
+    HostScript::ExpectDialog(32650, {Click(1)});
+    gMain.Ditch();
+    Host().EndAction();
+    const std::vector<API_Element> parts = Parts("ZR_DITCH");
+    ASSERT_EQ(parts.size(), 2u);
+    SelectOnly({parts[0].header.guid});
+    HostScript::ExpectDialog(32650, {HostScript::Act::Type(50, "DITCH-7"), Click(1)});
+    gMain.Ditch();
+    Host().EndAction();
+    for (const API_Element& p : Parts("ZR_DITCH"))
+        EXPECT_EQ(VF_Element::GetInfoString(p).ToCStr(VF_String::EncUTF8).Get(), std::string("DITCH-7"));
+}
+
 // A ditch whose arc resolution came from the road it follows keeps it through
 // an edit that leaves the resolution alone, and takes the typed one when the
 // resolution is changed.
