@@ -153,7 +153,10 @@ private:
         const std::size_t bytes = slabs * kSlab;
         auto r = std::make_unique<Region>(Region{nullptr, slabs, 0, 0});
         if (slabs >= kMappedRegion) {
-            r->base = bytes == HostMemory::LargeRoom(1) ? HostMemory::MapLargeAhead() : HostMemory::MapLarge(bytes);
+            // A region of several pages is cleared by the page thread from
+            // its start while slabs are cut from it: the command's thread
+            // meets a fresh page only when it catches up.
+            r->base = bytes == HostMemory::LargeRoom(1) ? HostMemory::MapLargeAhead() : HostMemory::MapLargeLater(bytes);
             if (r->base == nullptr)
                 throw std::bad_alloc();
         } else {
