@@ -17,8 +17,10 @@
 namespace LargePages {
 
 inline constexpr std::size_t kPage = std::size_t{2} << 20;
-// Blocks from this size up are worth a boundary of their own.
-inline constexpr std::size_t kBlock = std::size_t{4} << 20;
+// Blocks from this size up are worth large pages of their own: a small page
+// costs a trip to the hypervisor on its first write, and 128 of them cost
+// more than clearing one large page.
+inline constexpr std::size_t kBlock = std::size_t{512} << 10;
 
 // Asks for large pages on the whole large pages inside the block: the block
 // takes no byte more, and one smaller than two large pages asks nothing.

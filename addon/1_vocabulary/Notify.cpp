@@ -35,14 +35,9 @@ void LetGo(List& list)
 
 }  // namespace
 
-void* CreatingListBytes(std::size_t bytes)
-{
-    void* p = ::operator new(bytes);
-    LargePages::Advise(p, bytes);
-    return p;
-}
+void* CreatingListBytes(std::size_t bytes) { return LargePages::Allocate(bytes); }
 
-void CreatingListFree(void* p, std::size_t) noexcept { ::operator delete(p); }
+void CreatingListFree(void* p, std::size_t bytes) noexcept { LargePages::Free(p, bytes); }
 
 std::size_t GuidHash::operator()(const API_Guid& g) const
 {

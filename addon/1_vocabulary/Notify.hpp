@@ -31,10 +31,10 @@ struct GuidHash {
     std::size_t operator()(const API_Guid& g) const;
 };
 
-// The memory of the lists of an import's millions of GUIDs: the usual
-// allocator's, with the whole 2 MiB pages of a block of 4 MiB or more asking
-// for large pages, so that filling it costs a page fault per 2 MiB, not per
-// 4 KiB (on a virtual machine the faults cost more than the writes).
+// The memory of the lists of an import's millions of GUIDs: large pages for
+// a large list (LargePages::Allocate), so that filling it costs a page fault
+// per 2 MiB, not per 4 KiB (on a virtual machine the faults cost more than
+// the writes).
 void* CreatingListBytes(std::size_t bytes);
 void CreatingListFree(void* p, std::size_t bytes) noexcept;
 template <class T>

@@ -611,7 +611,7 @@ public:
         // Pages the system refused were counted when asked for.
         const std::size_t refused = refused_;
         refused_ = 0;
-        const bool ask = ++taken_ >= kAfter && pages_.size() + owed_ < kDepth;
+        const bool ask = pages_.size() + owed_ < kDepth;
         if (ask)
             ++owed_;
         lock.unlock();
@@ -672,14 +672,13 @@ public:
     }
 
 private:
-    // One page ahead: the caller fills a page in many times the time the
-    // system takes to clear one, and each page held ready is memory a
-    // project of a hundred thousand elements feels.
+    // One page ahead, from the first one taken: the caller fills a page in
+    // many times the time the system takes to clear one. On a virtual
+    // machine whose host has taken idle memory back, a fresh large page's
+    // first write costs milliseconds, several times over in a command of a
+    // hundred thousand elements; the page held ready is 2 MiB more of its
+    // memory.
     static constexpr std::size_t kDepth = 1;
-    // Nothing is cleared ahead for the first pages (64 MiB): a project of a
-    // hundred thousand survey points takes fewer, and the page held ready
-    // would be a tenth of its memory per point for a few milliseconds.
-    static constexpr std::size_t kAfter = 32;
 
     // Pages of a caller's block still to map: [next, end), whole large pages.
     struct Job {
@@ -755,7 +754,6 @@ private:
     std::size_t owed_ = 0;           // asked for and counted, not yet ready
     std::size_t busy_ = 0;           // being made by the thread now
     std::size_t refused_ = 0;        // counted but refused by the system
-    std::size_t taken_ = 0;          // pages asked for, ever
     std::atomic<pid_t> owner_{0};    // the process whose thread it is
     std::thread worker_;
 };

@@ -211,11 +211,12 @@ private:
     std::size_t Capacity() const { return slots_ != nullptr ? mask_ + 1 : 0; }
     // A table of this many slots or more is mapped on its own, on large
     // pages, and grows by adding pages to its end (HostMemory::GrowLarge): a
-    // million GUIDs take tens of megabytes, which the C allocator copied
-    // onto fresh small pages at each doubling, a page fault per 4 KiB. A
-    // smaller table is the C allocator's. 2^19 slots are 6 MiB, whole large
-    // pages, as is every doubling of it.
-    static constexpr std::size_t kMappedSlots = std::size_t{1} << 19;
+    // table of a hundred thousand GUIDs takes megabytes, which the C
+    // allocator copied onto fresh small pages at each doubling, and on a
+    // virtual machine the first write to each small page is a trip to the
+    // hypervisor. A smaller table is the C allocator's. 2^15 slots are 384
+    // KiB, within one large page.
+    static constexpr std::size_t kMappedSlots = std::size_t{1} << 15;
     bool Mapped(std::size_t capacity) const { return capacity >= mappedFrom_; }
     void FreeSlots(Slot* s, std::size_t capacity) const noexcept
     {

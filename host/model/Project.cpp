@@ -100,11 +100,12 @@ public:
 
 private:
     static constexpr std::size_t kSlab = std::size_t{1} << 16;
-    // A region is counted and mapped whole: the last one, part used, is what
-    // a project holds beyond its records, and a larger one held too much of a
-    // project of a hundred thousand points.
-    static constexpr std::uint32_t kLargestRegion = 32;  // slabs: 2 MiB, a large page
-    static constexpr std::uint32_t kMappedRegion = 32;
+    // A region is one large page, mapped whole: the last one, part used, is
+    // what a project holds beyond its records. Smaller first regions on small
+    // pages cost a project of a hundred thousand points more than they saved:
+    // on a virtual machine the first write to each small page is a trip to
+    // the hypervisor, and a large page is one trip for 512 of them.
+    static constexpr std::uint32_t kRegionSlabs = 32;  // 2 MiB
     struct Region {
         void* base = nullptr;
         std::uint32_t slabs = 0;
@@ -148,21 +149,13 @@ private:
     }
     void NewRegion()
     {
-        const std::uint32_t slabs = std::min(kLargestRegion, nextSlabs_);
-        nextSlabs_ = std::min(kLargestRegion, 2 * slabs);
-        const std::size_t bytes = slabs * kSlab;
-        auto r = std::make_unique<Region>(Region{nullptr, slabs, 0, 0});
-        if (slabs >= kMappedRegion) {
-            // A region of several pages is cleared by the page thread from
-            // its start while slabs are cut from it: the command's thread
-            // meets a fresh page only when it catches up.
-            r->base = bytes == HostMemory::LargeRoom(1) ? HostMemory::MapLargeAhead() : HostMemory::MapLargeLater(bytes);
-            if (r->base == nullptr)
-                throw std::bad_alloc();
-        } else {
-            r->base = ::operator new(bytes, std::align_val_t{kSlab});
-            HostMemory::PrepareForWrite(r->base, bytes);
-        }
+        auto r = std::make_unique<Region>(Region{nullptr, kRegionSlabs, 0, 0});
+        static_assert(kRegionSlabs * kSlab == std::size_t{2} << 20, "a region is a large page");
+        // In a large project the page thread clears the next region while
+        // slabs are cut from this one.
+        r->base = HostMemory::MapLargeAhead();
+        if (r->base == nullptr)
+            throw std::bad_alloc();
         region_ = r.release();
     }
     // An empty slab: kept for any size until its region is empty.
@@ -176,10 +169,7 @@ private:
             Unlink(unused_, reinterpret_cast<Slab*>(static_cast<char*>(r->base) + i * kSlab));
         if (r == region_)
             region_ = nullptr;
-        if (r->slabs >= kMappedRegion)
-            HostMemory::UnmapLarge(r->base, r->slabs * kSlab);
-        else
-            ::operator delete(r->base, std::align_val_t{kSlab});
+        HostMemory::UnmapLarge(r->base, r->slabs * kSlab);
         delete r;
     }
     static void Link(Slab*& head, Slab* s)
@@ -205,7 +195,6 @@ private:
     Size sizes_[kLargest / 8 + 1];
     Slab* unused_ = nullptr;     // empty slabs of regions still in use
     Region* region_ = nullptr;   // the region slabs are cut from
-    std::uint32_t nextSlabs_ = 1;
 };
 
 RecordPool& Pool()
@@ -296,26 +285,18 @@ void TypeIndex::Add(std::uint64_t order, ElementRec* rec)
         sorted_ = false;
     lastOrder_ = order;
     if (items_.size() == items_.capacity()) {
-        // Doubled as a vector does, with the pages of a large list mapped in
-        // one request before the items are moved in. The free half's pages
-        // are mapped on the thread that clears pages ahead while the items
-        // are moved and the next ones added: the command's own thread clears
-        // only what it copies.
-        std::vector<std::uintptr_t> grown;
+        // Doubled as a vector does; a large list's new block is mapped on
+        // large pages in one request before the items are moved in.
+        Items grown;
         grown.reserve(std::max<std::size_t>(1, 2 * items_.size()));
-        const std::size_t used = items_.size() * sizeof(std::uintptr_t);
-        HostMemory::PrepareForWrite(grown.data(), used);
-        HostMemory::PrepareLater(grown.data() + items_.size(), grown.capacity() * sizeof(std::uintptr_t) - used);
         grown.assign(items_.begin(), items_.end());
-        HostMemory::SettleLater(items_.data(), items_.capacity() * sizeof(std::uintptr_t));
         items_.swap(grown);
     }
     items_.push_back(reinterpret_cast<std::uintptr_t>(rec));
 }
 
-TypeIndex::~TypeIndex() { HostMemory::SettleLater(items_.data(), items_.capacity() * sizeof(std::uintptr_t)); }
 
-std::vector<std::uintptr_t>::iterator TypeIndex::Search(std::uint64_t order) const
+TypeIndex::Items::iterator TypeIndex::Search(std::uint64_t order) const
 {
     Tidy();
     return std::lower_bound(items_.begin(), items_.end(), order,

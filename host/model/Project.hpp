@@ -538,8 +538,7 @@ public:
     TypeIndex() = default;
     TypeIndex(const TypeIndex&) = delete;
     TypeIndex& operator=(const TypeIndex&) = delete;
-    // Its list's pages may still be being mapped for its last growth.
-    ~TypeIndex();
+    ~TypeIndex() = default;
 
     // Lists a record placed in the project.
     void Add(std::uint64_t order, ElementRec* rec);
@@ -604,9 +603,10 @@ private:
     static std::uint64_t OrderOf(std::uintptr_t item);
     static Item ItemOf(const ElementRec& rec);
     static void PrefetchHead(const ElementRec* rec);
-    std::vector<std::uintptr_t>::iterator Search(std::uint64_t order) const;
+    using Items = std::vector<std::uintptr_t, HostMemory::LargeListAllocator<std::uintptr_t>>;
+    Items::iterator Search(std::uint64_t order) const;
     void Tidy() const;
-    mutable std::vector<std::uintptr_t> items_;  // a record, or a gap: its order * 2 + 1
+    mutable Items items_;  // a record, or a gap: its order * 2 + 1
     // What a read of a listed record touches: the record's head and its
     // type's part of the element (known without reading the record, which
     // the prefetch has not brought in yet).
