@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstddef>
-#include <new>
 
 namespace HostMemory {
 
@@ -53,44 +52,5 @@ void* GrowLargeLater(void* block, std::size_t oldBytes, std::size_t bytes);
 // for ahead is counted (HostMemoryMapped) when asked for, on the caller's
 // thread. Given back with UnmapLarge; null when the system refuses.
 void* MapLargeAhead();
-
-// For the vectors of a project's lists of an entry per element: a list of
-// this many bytes or more is a block of MapLarge, a smaller one the C
-// allocator's. A list of a hundred thousand entries on small pages cost a
-// trip to the hypervisor per 4 KiB on its first writes.
-inline constexpr std::size_t kLargeListBytes = std::size_t{512} << 10;
-template <class T>
-struct LargeListAllocator {
-    using value_type = T;
-    LargeListAllocator() = default;
-    template <class U>
-    LargeListAllocator(const LargeListAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(std::size_t n)
-    {
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes < kLargeListBytes)
-            return static_cast<T*>(::operator new(bytes));
-        // A list that fits one large page takes the one cleared ahead.
-        void* block = bytes <= LargeRoom(1) ? MapLargeAhead() : MapLarge(bytes);
-        if (block == nullptr)
-            throw std::bad_alloc();
-        return static_cast<T*>(block);
-    }
-    void deallocate(T* p, std::size_t n) noexcept
-    {
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes < kLargeListBytes)
-            ::operator delete(p);
-        else
-            UnmapLarge(p, bytes);
-    }
-    template <class U>
-    bool operator==(const LargeListAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
 
 }  // namespace HostMemory

@@ -284,14 +284,6 @@ void TypeIndex::Add(std::uint64_t order, ElementRec* rec)
     if (!items_.empty() && lastOrder_ >= order)
         sorted_ = false;
     lastOrder_ = order;
-    if (items_.size() == items_.capacity()) {
-        // Doubled as a vector does; a large list's new block is mapped on
-        // large pages in one request before the items are moved in.
-        Items grown;
-        grown.reserve(std::max<std::size_t>(1, 2 * items_.size()));
-        grown.assign(items_.begin(), items_.end());
-        items_.swap(grown);
-    }
     items_.push_back(reinterpret_cast<std::uintptr_t>(rec));
 }
 

@@ -603,7 +603,10 @@ private:
     static std::uint64_t OrderOf(std::uintptr_t item);
     static Item ItemOf(const ElementRec& rec);
     static void PrefetchHead(const ElementRec* rec);
-    using Items = std::vector<std::uintptr_t, HostMemory::LargeListAllocator<std::uintptr_t>>;
+    // In pieces from the records' pool: a list of a hundred thousand entries
+    // grows without a copy and without fresh small pages of its own, whose
+    // first writes on a virtual machine are each a trip to the hypervisor.
+    using Items = std::deque<std::uintptr_t, RunAllocator<std::uintptr_t>>;
     Items::iterator Search(std::uint64_t order) const;
     void Tidy() const;
     mutable Items items_;  // a record, or a gap: its order * 2 + 1
