@@ -4,17 +4,12 @@
 // back (the C allocator's aligned blocks kept up to a large page more than
 // asked for, which a measurement counted).
 #include "addon/1_vocabulary/LargePages.hpp"
+#include "tests/addon/1_vocabulary/MappedBytes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-
-namespace {
-std::ptrdiff_t gMapped = 0;
-}  // namespace
-
-extern "C" void HostMemoryMapped(std::ptrdiff_t bytes) { gMapped += bytes; }
 
 namespace {
 
@@ -44,25 +39,25 @@ TEST(LargePagesTest, BlocksStartOnALargePageReadZerosAndAreCountedExactly)
     for (const std::size_t bytes : {LargePages::kBlock - 8, LargePages::kBlock, 800 * kKiB, 2 * kMiB + 400 * kKiB,
                                     3 * kMiB + 200 * kKiB}) {
         SCOPED_TRACE(bytes);
-        const std::ptrdiff_t before = gMapped;
+        const std::ptrdiff_t before = MappedBytes();
         auto* block = static_cast<unsigned char*>(LargePages::Allocate(bytes));
         ASSERT_NE(block, nullptr);
         const bool large = bytes >= LargePages::kBlock;
         if (large) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % LargePages::kPage, 0u);
-            EXPECT_EQ(gMapped - before, static_cast<std::ptrdiff_t>(LargePages::BlockBytes(bytes)));
+            EXPECT_EQ(MappedBytes() - before, static_cast<std::ptrdiff_t>(LargePages::BlockBytes(bytes)));
             bool zeros = true;
             for (std::size_t i = 0; i < bytes; i += 4096)
                 zeros = zeros && block[i] == 0;
             EXPECT_TRUE(zeros && block[bytes - 1] == 0);
         } else {
-            EXPECT_EQ(gMapped, before) << "a small block is the C allocator's";
+            EXPECT_EQ(MappedBytes(), before) << "a small block is the C allocator's";
         }
         std::memset(block, 0x5A, bytes);
         EXPECT_EQ(block[0], 0x5A);
         EXPECT_EQ(block[bytes - 1], 0x5A);
         LargePages::Free(block, bytes);
-        EXPECT_EQ(gMapped, before);
+        EXPECT_EQ(MappedBytes(), before);
     }
 }
 

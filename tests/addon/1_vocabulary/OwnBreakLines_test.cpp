@@ -2,6 +2,7 @@
 // bit, whether each line goes on from the one before or starts apart, in
 // order through Next and by number in any order.
 #include "addon/1_vocabulary/Notify.hpp"
+#include "tests/addon/1_vocabulary/MappedBytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -147,15 +148,17 @@ TEST(OwnBreakLines, LongChainsByNumber)
 
 namespace {
 
-// The bytes the process has allocated and not freed.
+// The bytes the process has allocated and not freed: the C allocator's and
+// the blocks mapped past it.
 std::size_t HeapInUse()
 {
 #if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
+    const std::size_t heap = __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
+    const std::size_t heap = m.uordblks + m.hblkhd;
 #endif
+    return heap + static_cast<std::size_t>(MappedBytes());
 }
 
 // The lists of a batch of a million elements are emptied at its end: what
