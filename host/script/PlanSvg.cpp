@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <system_error>
 #include <cstdio>
 #include <cmath>
 #include <filesystem>
@@ -61,6 +62,18 @@ std::string Num(double v)
     std::string s;
     Num(s, v);
     return s;
+}
+
+// A number a reader sees on the sheet (the scale, the bar's length): in
+// plain digits, as "1:200000" and "50000 m", where the shortest form of an
+// attribute's number would write "2e+05".
+std::string Label(double v)
+{
+    if (!std::isfinite(v) || v == 0)
+        v = 0;
+    char buf[512];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : Num(v);
 }
 
 void Escape(std::string& out, const std::string& s)
@@ -640,16 +653,14 @@ void ScaleBar(double scale, double x, double yTop, double drawingWidth, std::str
         out += "\" fill=\"#000000\" stroke=\"none\">" + text + "</text>\n";
     };
     label(x, "0", "middle");
-    label(x + length, Num(length) + " m", "middle");
+    label(x + length, Label(length) + " m", "middle");
     out += "<text x=\"";
     Num(out, x + length + 6 * k);
     out += "\" y=\"";
     Num(out, yTop + h);
     out += "\" font-size=\"";
     Num(out, textSize);
-    out += "\" fill=\"#000000\" stroke=\"none\">1:";
-    Num(out, scale);
-    out += "</text>\n</g>\n";
+    out += "\" fill=\"#000000\" stroke=\"none\">1:" + Label(scale) + "</text>\n</g>\n";
 }
 
 // A write of the drawing's file that did not go through.

@@ -316,6 +316,23 @@ TEST_F(PlanSvgTest, TextsStayOnThePage)
     EXPECT_GE(x + w, 10 + 20 * 0.5 * 2.5 * scale / 1000);
 }
 
+// A large site's sheet names its scale and the bar's length in plain digits:
+// the shortest form of the number wrote "1:2e+05" and "1e+05 m".
+TEST_F(PlanSvgTest, ALargeSiteNamesItsScaleInPlainDigits)
+{
+    host->AddLine({0, 0}, {60000, 0});  // 60 km: 150 m to a millimetre of A3, so 1:200000
+    const std::string svg = HostPlan::PlanSvg();
+    const std::size_t bar = svg.find("id=\"scale-bar\"");
+    ASSERT_NE(bar, std::string::npos);
+    const std::string texts = svg.substr(bar, svg.find("</g>", bar) - bar);
+    EXPECT_NE(texts.find(">1:200000</text>"), std::string::npos) << texts;
+    // What the sheet shows: every text's content (attributes may keep the short form).
+    for (std::size_t end = texts.find("</text>"); end != std::string::npos; end = texts.find("</text>", end + 1)) {
+        const std::string shown = texts.substr(texts.rfind('>', end) + 1, end - texts.rfind('>', end) - 1);
+        EXPECT_EQ(shown.find('e'), std::string::npos) << shown;
+    }
+}
+
 // The scale is the smallest of 1, 2 and 5 times a power of ten at which the
 // extent fits the A3 sheet's drawing area of 400 × 260 mm.
 TEST(PlanScale, SmallestRoundScaleThatFitsTheSheet)

@@ -48,7 +48,8 @@ def main():
             fail(f"page {attr} {mm} mm is not the viewBox's {extent} m at 1:{scale}")
     if not 0 < float(bar.get("data-length")) <= vb[2]:
         fail("the scale bar's length does not fit the page")
-    if bar.find(f"{SVG}text[last()]").text != f"1:{scale:g}":
+    # In plain digits, as a reader expects the scale written ("1:200000").
+    if bar.find(f"{SVG}text[last()]").text != f"1:{scale:.0f}":
         fail("the scale bar does not name the scale")
 
     def width_of(pen, share=1.0):
