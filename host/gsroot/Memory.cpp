@@ -860,33 +860,6 @@ void* GrowLargeLater(void* block, std::size_t oldBytes, std::size_t bytes)
     return GrowLargeBlock(block, oldBytes, bytes, true);
 }
 
-void PrepareLater(void* block, std::size_t bytes)
-{
-#if defined(MADV_POPULATE_WRITE)
-    std::uintptr_t from = 0, to = 0;
-    if (!PagesWorthMapping(block, bytes, from, to))
-        return;
-    // Large pages where whole ones fit, asked for here: the request changes
-    // the mapping, which the thread leaves alone.
-    const std::uintptr_t largeFrom = (from + kLargePage - 1) & ~std::uintptr_t{kLargePage - 1};
-    const std::uintptr_t largeTo = to & ~std::uintptr_t{kLargePage - 1};
-    if (largeTo > largeFrom)
-        HugeLarge(reinterpret_cast<char*>(largeFrom), largeTo - largeFrom);
-    if (!TheAhead().Later(reinterpret_cast<char*>(from), reinterpret_cast<char*>(to)))
-        PopulateLarge(reinterpret_cast<char*>(from), to - from);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
-
-void SettleLater(void* block, std::size_t bytes) noexcept
-{
-    char* at = static_cast<char*>(block);
-    if (at != nullptr && bytes > 0)
-        TheAhead().Settle(at, at + bytes, false);
-}
-
 void UnmapLarge(void* block, std::size_t bytes) noexcept
 {
     if (block == nullptr)

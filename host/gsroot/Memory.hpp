@@ -31,14 +31,6 @@ namespace HostMemory {
 // machine above all) than the copy that touches it. Small blocks and
 // systems without the request are left as they are.
 void PrepareForWrite(void* block, std::size_t bytes);
-// The same for pages to be written soon but not at once (the free end of a
-// list just grown): they are mapped by the thread that clears large pages
-// ahead (LargeBlock.hpp) while the caller goes on. The block must be
-// settled with SettleLater before it is freed.
-void PrepareLater(void* block, std::size_t bytes);
-// Waits for what the thread is mapping in the block now, and takes back what
-// it has not begun there: it never touches the block after.
-void SettleLater(void* block, std::size_t bytes) noexcept;
 // A new handle holding a copy of `size` bytes: what BMAllocateHandle and a
 // copy into it give, without clearing first what the copy overwrites at
 // once (a read of a large site's user data makes one per element).

@@ -287,7 +287,6 @@ void TypeIndex::Add(std::uint64_t order, ElementRec* rec)
     items_.push_back(reinterpret_cast<std::uintptr_t>(rec));
 }
 
-
 TypeIndex::Items::iterator TypeIndex::Search(std::uint64_t order) const
 {
     Tidy();

@@ -432,33 +432,3 @@ TEST(LargeBlockTest, BlocksMadeForLaterAreWholeInTheMakerAndInAForkedChild)
     EXPECT_EQ(gMapped, before);
 }
 
-// Pages of the C allocator's blocks mapped on the page thread keep every byte
-// (written before, while and after it maps them), whatever the block's
-// alignment and length, and a block settled is freed at once.
-TEST(LargeBlockTest, PagesPreparedLaterKeepEveryByte)
-{
-    struct Case {
-        const char* what;
-        std::size_t offset, bytes;  // the pages asked for, within a block of 12 MiB
-    };
-    const Case cases[] = {
-        {"too few to be worth it", 100, 4096},
-        {"from and to the middle of small pages", 1000, 5 * kMiB + 333},
-        {"the block's free end", 4 * kMiB, 8 * kMiB},
-        {"the whole block", 0, 12 * kMiB},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto* block = static_cast<unsigned char*>(std::malloc(12 * kMiB));
-        ASSERT_NE(block, nullptr);
-        Fill(block, 4 * kMiB, 11);
-        HostMemory::PrepareLater(block + c.offset, c.bytes);
-        Fill(block + 4 * kMiB, 8 * kMiB, 12);
-        EXPECT_TRUE(Holds(block, 4 * kMiB, 11));
-        EXPECT_TRUE(Holds(block + 4 * kMiB, 8 * kMiB, 12));
-        HostMemory::SettleLater(block + c.offset, c.bytes);
-        EXPECT_TRUE(Holds(block, 4 * kMiB, 11));
-        EXPECT_TRUE(Holds(block + 4 * kMiB, 8 * kMiB, 12));
-        std::free(block);
-    }
-}
