@@ -157,6 +157,7 @@ void OwnBreakLines::Clear()
     LetGo(before_);
     LetGo(begins_);
     next_ = 0;
+    noneCross_ = false;
 }
 
 OwnBreakLines OwnBreakLines::Take()
@@ -166,6 +167,7 @@ OwnBreakLines OwnBreakLines::Take()
     taken.apart_.swap(apart_);
     taken.before_.swap(before_);
     taken.begins_.swap(begins_);
+    taken.noneCross_ = noneCross_;
     Clear();
     return taken;
 }

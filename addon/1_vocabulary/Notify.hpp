@@ -120,6 +120,10 @@ public:
     };
     // Empties the list and makes room for `expected` lines.
     void Start(std::size_t expected);
+    // Tells that no two lines added cross, as the crossing check asks (the
+    // one made first asks, IntersectNoExt): its reader compared them so.
+    void NoneCross() { noneCross_ = true; }
+    bool NoneCrossed() const { return noneCross_; }
     void Add(const API_Guid& guid, const API_Coord& begC, const API_Coord& endC);
     void Clear();
     bool Empty() const { return lines_.empty(); }
@@ -163,6 +167,7 @@ private:
     std::vector<std::size_t> before_;   // the lines starting apart before word k / 64's
     std::vector<API_Coord> begins_;     // their beginnings, in order
     std::size_t next_ = 0;
+    bool noneCross_ = false;
 };
 
 extern OwnBreakLines gOwnBreakLines;

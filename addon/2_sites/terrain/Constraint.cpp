@@ -392,6 +392,10 @@ void ConstraintNotifyCls::Intersects()
     const HeldLines held{own, own.Taken()};
     if ((copying ? segs.size() : held.size()) < 2)
         return;
+    // Only lines the import holds, which its reader kept where none crosses
+    // another as asked here: the check would find nothing.
+    if (!copying && own.NoneCrossed())
+        return;
     const std::vector<std::size_t> losers =
         copying ? ConstraintDetail::CrossingLosers(segs, true) : Losers(held, true);
     if (losers.empty())

@@ -47,19 +47,6 @@ double Plan(double ax, double ay, double bx, double by)
 constexpr auto CellKey = CellIndex::Key;
 constexpr auto CellOf = CellIndex::CellOf;
 
-// A segment's ends in the plan.
-struct Plan2 {
-    double x1, y1, x2, y2;
-};
-
-bool Cross(const Plan2& a, const Plan2& b)
-{
-    VF_Segment2D s{{a.x1, a.y1}, {a.x2, a.y2}};
-    VF_Segment2D t{{b.x1, b.y1}, {b.x2, b.y2}};
-    API_Coord p;
-    return s.IntersectNoExt(t, p) != 0;
-}
-
 }  // namespace
 
 // The grids behind the stores: their cells about a segment's length, so a
@@ -242,6 +229,7 @@ void DXFFileCls::ClearRead()
 void DXFFileCls::ReadEntities()
 {
     ClearRead();
+    comparedAt_ = origin;
     using DXFFile::EntityKind;
     const std::size_t expected = drawing_.plan.size();
     // Room for every vertex and segment at once: growing copies them all.
@@ -367,10 +355,8 @@ void DXFFileCls::KeepUncrossedSegments(double cell, const CellWindow& window)
         }
     };
     const Plan plan{links, vertices};
-    const auto crosses = [&](std::uint32_t i, std::uint32_t j) {
-        API_Coord p;
-        return plan[j].IntersectNoExt(plan[i], p) != 0;  // the later one asks, as when stored one by one
-    };
+    // The cells are the file's; the test is the host's, in its coordinates.
+    const auto crosses = [&](std::uint32_t i, std::uint32_t j) { return Crosses(plan[i], plan[j]); };
     std::vector<char> keep;
     if (!UncrossedCells::KeepFirstUncrossed(plan, cell, window, keep, crosses)) {
         // The sweep takes the segments as a list of their own.
@@ -392,6 +378,19 @@ void DXFFileCls::KeepUncrossedSegments(double cell, const CellWindow& window)
     segments.ends_.resize(out);
     segments.runs_ = std::move(runs);
     segmentsRetained = static_cast<long>(out);
+}
+
+bool DXFFileCls::Crosses(const VF_Segment2D& a, const VF_Segment2D& b) const
+{
+    // Asked as the check after the import asks it (the one made first asks,
+    // in the host's coordinates), so that no pair kept here crosses there:
+    // that check then has nothing to find among these lines.
+    const auto moved = [&](const VF_Segment2D& s) {
+        return VF_Segment2D{{s.start.x - comparedAt_.x, s.start.y - comparedAt_.y},
+                            {s.end.x - comparedAt_.x, s.end.y - comparedAt_.y}};
+    };
+    API_Coord p;
+    return moved(a).IntersectNoExt(moved(b), p) != 0;
 }
 
 void DXFFileCls::ReadPoint(const V3& p, std::int32_t layer)
@@ -596,20 +595,20 @@ void DXFFileCls::StoreConstraint(std::uint32_t a, std::uint32_t b, std::int32_t 
     const auto plan = [&](std::uint32_t k) {
         const DXFFileSegments::Ends& l = segments.ends_[k];
         const DXFFileVertices::Co &p = vertices.At(l.a), &q = vertices.At(l.b);
-        return Plan2{p.x, p.y, q.x, q.y};
+        return VF_Segment2D{{p.x, p.y}, {q.x, q.y}};
     };
     const DXFFileVertices::Co &p = vertices.At(a), &q = vertices.At(b);
-    const Plan2 s{p.x, p.y, q.x, q.y};
+    const VF_Segment2D s{{p.x, p.y}, {q.x, q.y}};
     // Both ends merged into one vertex: no segment is left (the host makes
     // no line of length 0).
-    if (std::fabs(s.x1 - s.x2) < kMeet && std::fabs(s.y1 - s.y2) < kMeet)
+    if (std::fabs(s.start.x - s.end.x) < kMeet && std::fabs(s.start.y - s.end.y) < kMeet)
         return;
     ++segmentsRead;
     // Without the plain stores every segment is kept here and those crossing
     // one before them go once all are read (KeepUncrossedSegments).
     if (plainStores) {
         for (std::uint32_t k = 0; k < segments.size(); ++k)
-            if (Cross(s, plan(k)))
+            if (Crosses(plan(k), s))
                 return;
     }
     segments.runs_.Note(segments.ends_.size(), layer, group);
@@ -793,6 +792,10 @@ bool DXFFileCls::CreatePointsConstraints()
         return true;
     };
     gOwnBreakLines.Start(segments.size());
+    // Kept where none crosses another as the host has them, unless the
+    // origin moved since.
+    if (std::memcmp(&gOffset, &comparedAt_, sizeof gOffset) == 0)
+        gOwnBreakLines.NoneCross();
     ACAPI_CallUndoableCommand(VF_ToUniString(ImportUndoName()), [&]() -> GSErrCode {
         for (const auto& p : points)
             if (p.group != -1 && !makePoint(p, nullptr)) {

@@ -11,6 +11,7 @@
 #include "addon/3_import/base/LargeVector.hpp"
 #include "addon/3_import/dxf/DXFPairs.hpp"
 #include "framework/core/VF_String.hpp"
+#include "framework/geometry/VF_Segment2D.hpp"
 
 #include <array>
 #include <cstddef>
@@ -220,6 +221,9 @@ private:
     // Leaves out each stored segment that crosses one kept before it,
     // compared in cells of `cell` whose `window` is held in a plain array.
     void KeepUncrossedSegments(double cell, const CellWindow& window);
+    // Whether segments a and b (a stored first) cross, both as the host
+    // will have them: moved by the origin.
+    bool Crosses(const VF_Segment2D& a, const VF_Segment2D& b) const;
     void CutPointsOfConstraints();
     std::int32_t NewGroup();
     void Join(long from, long to);
@@ -230,4 +234,7 @@ private:
     std::vector<std::uint32_t> ids_;         // the vertex numbers of the polyline being stored
     std::vector<long> groupParent_;
     Index* index_ = nullptr;
+    // The origin the segments kept were compared at; their lines are known
+    // not to cross when made at the same one.
+    API_Coord comparedAt_ = {0.0, 0.0};
 };

@@ -99,10 +99,14 @@ TEST(OwnBreakLines, TakeLeavesAnEmptyListAndKeepsTheCursorApart)
     own.Add(GuidOf(1), {0, 0}, {1, 0});
     own.Add(GuidOf(2), {1, 0}, {2, 0});
     own.Add(GuidOf(3), {7, 7}, {8, 8});
+    own.NoneCross();
     API_Coord b{}, e{};
     ASSERT_TRUE(own.Next(GuidOf(1), b, e));
 
+    // The reader's word that none cross goes with the lines.
     OwnBreakLines taken = own.Take();
+    EXPECT_TRUE(taken.NoneCrossed());
+    EXPECT_FALSE(own.NoneCrossed());
     EXPECT_TRUE(own.Empty());
     EXPECT_EQ(own.Taken(), 0u);
     EXPECT_FALSE(own.Next(GuidOf(1), b, e));
@@ -113,8 +117,10 @@ TEST(OwnBreakLines, TakeLeavesAnEmptyListAndKeepsTheCursorApart)
         ASSERT_TRUE(taken.Next(GuidOf(k), b, e));
     EXPECT_TRUE(Same(b, API_Coord{7, 7}) && Same(e, API_Coord{8, 8}));
 
-    // Filled again after a Clear, the first line starts apart once more.
+    // Filled again after a Clear, the first line starts apart once more,
+    // and nothing is known of crossings until the reader tells again.
     taken.Clear();
+    EXPECT_FALSE(taken.NoneCrossed());
     taken.Add(GuidOf(4), {8, 8}, {9, 9});
     EXPECT_TRUE(Same(taken[0].begC, API_Coord{8, 8}));
 }

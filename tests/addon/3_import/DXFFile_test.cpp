@@ -543,21 +543,28 @@ TEST_F(DXFImportTest, ImportedLinesCrossingABreakLineAlreadyThereGo)
 }
 
 // A line that the one before it ends on, at national-grid coordinates: the
-// import's own pass, asking from the later line, keeps both, and the check
-// after the step, asking from the earlier one in the offset frame, finds
-// them crossing and removes the later. The check cannot take the import's
-// lines as uncrossed among themselves.
-TEST_F(DXFImportTest, TheCheckStillSeparatesTwoLinesTheImportKept)
+// two cross when the earlier one asks, not when the later one does. The
+// import asks as the check after the step asks (the earlier line, where the
+// host has them), so it keeps the earlier line alone: the check, which takes
+// the import's lines as they come without comparing them again, must find
+// nothing left to remove.
+TEST_F(DXFImportTest, TheImportAsksAsTheCheckAfterItDoes)
 {
     const double earlier[4] = {500184.27923521667, 6000158.7245032685, 500363.14500000002, 6000238.0180000002};
     const double later[4] = {500420.42700000003, 6000260.3820000002, 500305.86300000001, 6000215.6540000001};
+    API_Coord at;
+    const VF_Segment2D e{{earlier[0], earlier[1]}, {earlier[2], earlier[3]}};
+    const VF_Segment2D l{{later[0], later[1]}, {later[2], later[3]}};
+    ASSERT_NE(e.IntersectNoExt(l, at), 0);
+    ASSERT_EQ(l.IntersectNoExt(e, at), 0);
     std::ostringstream s;
     s.precision(17);
     for (const double* c : {earlier, later})
         s << "0\nLINE\n8\nA\n10\n" << c[0] << "\n20\n" << c[1] << "\n30\n0\n11\n" << c[2] << "\n21\n" << c[3]
           << "\n31\n0\n";
     const std::string drawing = Dxf(s.str());
-    EXPECT_EQ(Reader(drawing).f.segments.size(), 2u);
+    EXPECT_EQ(Reader(drawing).f.segments.size(), 1u);
+    EXPECT_EQ(Reader(drawing, true, true).f.segments.size(), 1u);
     Load();
     gOffset = {500123.4, 6000456.7};
     ExpectFiles({Scratch("junction.dxf", drawing)});
@@ -568,6 +575,40 @@ TEST_F(DXFImportTest, TheCheckStillSeparatesTwoLinesTheImportKept)
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].x1, earlier[0] - gOffset.x);
+}
+
+// Lines that cross many others at national-grid coordinates, imported at an
+// offset: every line the import keeps passes the whole check after it (each
+// line read back from the host, none taken as held), which removes none.
+TEST_F(DXFImportTest, NoLineTheImportKeepsFailsTheWholeCheck)
+{
+    std::string entities = Line(0, 0, 1, 1);
+    for (int k = 0; k < 60; ++k) {
+        const double x = 6.6e6 + k * 7.0, y = 1.2e6 + (k % 7) * 3.0;
+        entities += Line(x, y, x + 300, y + 290 - k);
+        entities += Line(x + 150, y - 20, x + 140 - k, y + 310);
+        entities += Line(x, y + 1, x + 2, y + 3);
+    }
+    const std::string drawing = Dxf(entities);
+    Load();
+    gOffset = {6.6e6 + 0.37, 1.2e6 + 0.71};
+    ExpectFiles({Scratch("crossing.dxf", drawing)});
+    ExpectDialog(32570, {Act::Click(5), Act::Click(7), Act::Click(1)});
+    ExpectDialog(32569, {Act::Click(1)});
+    gMain.ImportDXF();
+    Host().EndAction();
+    const std::size_t made = Lines().size();
+    ASSERT_GT(made, 40u);
+    ASSERT_LT(made, 181u);
+    ASSERT_TRUE(gOwnBreakLines.Empty());
+    gIsCreating = true;
+    ACAPI_CallUndoableCommand("check", [] {
+        ConstraintNotifyCls().Intersects();
+        return NoError;
+    });
+    gIsCreating = false;
+    Host().EndAction();
+    EXPECT_EQ(Lines().size(), made);
 }
 
 TEST_F(DXFImportTest, BadDrawingsEndWithError8AndCreateNothing)
