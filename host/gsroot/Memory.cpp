@@ -439,25 +439,6 @@ void MapForWrite(std::uintptr_t from, std::uintptr_t to)
     // one by one as before.
     (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 }
-
-std::uintptr_t SmallPage()
-{
-    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    return page;
-}
-
-// The whole small pages inside a block big enough to be worth a request of
-// their own: false for a smaller block or one within a page.
-bool PagesWorthMapping(void* block, std::size_t bytes, std::uintptr_t& from, std::uintptr_t& to)
-{
-    constexpr std::size_t kWorth = std::size_t{1} << 18;
-    if (bytes < kWorth)
-        return false;
-    const std::uintptr_t page = SmallPage();
-    from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
-    to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
-    return to > from;
-}
 #endif
 
 }  // namespace
@@ -465,10 +446,16 @@ bool PagesWorthMapping(void* block, std::size_t bytes, std::uintptr_t& from, std
 void PrepareForWrite(void* block, std::size_t bytes)
 {
 #if defined(MADV_POPULATE_WRITE)
-    std::uintptr_t from = 0, to = 0;
-    if (!PagesWorthMapping(block, bytes, from, to))
+    // Only a block big enough to be worth a request of its own, and its
+    // whole small pages.
+    constexpr std::size_t kWorth = std::size_t{1} << 18;
+    if (bytes < kWorth)
         return;
-    const std::uintptr_t page = SmallPage();
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    if (to <= from)
+        return;
     // Only the runs of pages not mapped yet are asked for: asking for mapped
     // ones costs a walk over each of them, and a block the C allocator takes
     // from the top of its heap is often mapped in part (its first pages held
