@@ -287,26 +287,40 @@ void TypeIndex::Add(std::uint64_t order, ElementRec* rec)
     items_.push_back(reinterpret_cast<std::uintptr_t>(rec));
 }
 
-TypeIndex::Items::iterator TypeIndex::Search(std::uint64_t order) const
+std::size_t TypeIndex::LowerBound(std::uint64_t order) const
+{
+    std::size_t lo = 0, n = items_.size();
+    while (n > 0) {
+        const std::size_t half = n / 2;
+        if (OrderOf(items_[lo + half]) < order) {
+            lo += half + 1;
+            n -= half + 1;
+        } else {
+            n = half;
+        }
+    }
+    return lo;
+}
+
+std::size_t TypeIndex::Search(std::uint64_t order) const
 {
     Tidy();
-    return std::lower_bound(items_.begin(), items_.end(), order,
-                            [](std::uintptr_t i, std::uint64_t o) { return OrderOf(i) < o; });
+    return LowerBound(order);
 }
 
 std::size_t TypeIndex::Locate(std::uint64_t order) const
 {
-    for (auto it = Search(order); it != items_.end() && OrderOf(*it) == order; ++it)
-        if (RecOf(*it) != nullptr)
-            return static_cast<std::size_t>(it - items_.begin());
+    for (std::size_t i = Search(order); i < items_.size() && OrderOf(items_[i]) == order; ++i)
+        if (RecOf(items_[i]) != nullptr)
+            return i;
     return items_.size();
 }
 
 void TypeIndex::Remove(std::uint64_t order)
 {
-    for (auto it = Search(order); it != items_.end() && OrderOf(*it) == order; ++it)
-        if (RecOf(*it) != nullptr) {
-            *it = static_cast<std::uintptr_t>(order << 1 | 1);
+    for (std::size_t i = Search(order); i < items_.size() && OrderOf(items_[i]) == order; ++i)
+        if (RecOf(items_[i]) != nullptr) {
+            items_[i] = static_cast<std::uintptr_t>(order << 1 | 1);
             ++gaps_;
             return;
         }
@@ -315,12 +329,23 @@ void TypeIndex::Remove(std::uint64_t order)
 void TypeIndex::Tidy() const
 {
     if (!sorted_ || 2 * gaps_ > items_.size()) {
-        std::erase_if(items_, [](std::uintptr_t i) { return RecOf(i) == nullptr; });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            if (RecOf(items_[i]) != nullptr)
+                items_[kept++] = items_[i];
+        items_.Truncate(kept);
         gaps_ = 0;
     }
     if (!sorted_) {
-        std::stable_sort(items_.begin(), items_.end(),
+        // Sorted in a list of their own: records put back out of order (an
+        // undo, a redo) are rare, and the pieces offer no iterators.
+        std::vector<std::uintptr_t> all(items_.size());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = items_[i];
+        std::stable_sort(all.begin(), all.end(),
                          [](std::uintptr_t a, std::uintptr_t b) { return OrderOf(a) < OrderOf(b); });
+        for (std::size_t i = 0; i < all.size(); ++i)
+            items_[i] = all[i];
         sorted_ = true;
         // The last add may have been an earlier order put back: the list's
         // last order now is what a later add must follow to keep it sorted.
@@ -372,11 +397,10 @@ bool TypeIndex::PositionAfter(std::uint64_t order, std::size_t& next) const
 {
     if (!sorted_)
         return false;
-    auto it = std::lower_bound(items_.begin(), items_.end(), order,
-                               [](std::uintptr_t i, std::uint64_t o) { return OrderOf(i) < o; });
-    if (it == items_.end() || OrderOf(*it) != order)
+    const std::size_t at = LowerBound(order);
+    if (at == items_.size() || OrderOf(items_[at]) != order)
         return false;
-    next = static_cast<std::size_t>(it - items_.begin()) + 1;
+    next = at + 1;
     return true;
 }
 

@@ -363,6 +363,52 @@ struct RunAllocator {
     }
 };
 
+// A list of words in pieces of 64 from the records' pool: it grows without
+// a copy and without fresh small pages of its own, and a word is found by a
+// shift and a mask (a deque's arithmetic took a third of each read along a
+// listing of a hundred thousand records).
+class WordPieces {
+public:
+    WordPieces() = default;
+    WordPieces(const WordPieces&) = delete;
+    WordPieces& operator=(const WordPieces&) = delete;
+    ~WordPieces() { Truncate(0); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::uintptr_t& operator[](std::size_t i) { return pieces_[i >> kShift][i & kMask]; }
+    std::uintptr_t operator[](std::size_t i) const { return pieces_[i >> kShift][i & kMask]; }
+    std::uintptr_t back() const { return (*this)[size_ - 1]; }
+    void push_back(std::uintptr_t word)
+    {
+        if ((size_ >> kShift) == pieces_.size()) {
+            pieces_.push_back(nullptr);
+            try {
+                pieces_.back() = RunAllocator<std::uintptr_t>().allocate(kPiece);
+            } catch (...) {
+                pieces_.pop_back();
+                throw;
+            }
+        }
+        (*this)[size_++] = word;
+    }
+    // Keeps the first n words (n <= size()); the pieces past them go back.
+    void Truncate(std::size_t n) noexcept
+    {
+        const std::size_t keep = (n + kMask) >> kShift;
+        for (; pieces_.size() > keep; pieces_.pop_back())
+            RunAllocator<std::uintptr_t>().deallocate(pieces_.back(), kPiece);
+        size_ = n;
+    }
+
+private:
+    static constexpr std::size_t kShift = 6;
+    static constexpr std::size_t kPiece = std::size_t{1} << kShift;  // 512 bytes, a pool piece
+    static constexpr std::size_t kMask = kPiece - 1;
+    std::vector<std::uintptr_t*> pieces_;
+    std::size_t size_ = 0;
+};
+
 class ElementList {
     using Entry = std::uintptr_t;  // a record it owns, or a gap: order * 2 + 1
     using Run = std::deque<Entry, RunAllocator<Entry>>;
@@ -606,8 +652,12 @@ private:
     // In pieces from the records' pool: a list of a hundred thousand entries
     // grows without a copy and without fresh small pages of its own, whose
     // first writes on a virtual machine are each a trip to the hypervisor.
-    using Items = std::deque<std::uintptr_t, RunAllocator<std::uintptr_t>>;
-    Items::iterator Search(std::uint64_t order) const;
+    using Items = WordPieces;
+    // The first position whose order is `order` or more (tidied first).
+    std::size_t Search(std::uint64_t order) const;
+    // The first position in [0, size) whose order is `order` or more, of a
+    // tidy list.
+    std::size_t LowerBound(std::uint64_t order) const;
     void Tidy() const;
     mutable Items items_;  // a record, or a gap: its order * 2 + 1
     // What a read of a listed record touches: the record's head and its

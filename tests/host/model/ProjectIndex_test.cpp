@@ -241,10 +241,8 @@ TEST(TypeIndexTest, AgreesWithAPlainSetThroughAddsOutOfOrderAndRemovals)
     }
 }
 
-// A long list grows past the sizes whose free half is mapped on the page
-// thread: every item is still listed in order after each growth, and a list
-// dropped right after it grew (its pages perhaps still being mapped) goes
-// cleanly.
+// A long list grows through thousands of pieces: every item is still listed
+// in order, and a list dropped right after it grew goes cleanly.
 TEST(TypeIndexTest, LongListsKeepEveryItemThroughGrowthAndCanBeDroppedAtOnce)
 {
     ElementRec rec;
