@@ -10,6 +10,8 @@
 #include <string>
 
 #include "addon/1_vocabulary/AddonState.hpp"
+#include "addon/1_vocabulary/Notify.hpp"
+#include "addon/2_sites/terrain/Constraint.hpp"
 #include "addon/4_front/Entry.hpp"
 #include "addon/4_front/PalettePictures.hpp"
 #include "addon/4_front/ToolsPlt.hpp"
@@ -18,6 +20,7 @@
 #include "host/answers/Answers.hpp"
 #include "host/api/ApiEnvironment.hpp"
 #include "host/api/ApiLibPart.hpp"
+#include "host/api/ApiUndo.hpp"
 #include "host/dg/DialogManager.hpp"
 #include "host/dg/Hooks.hpp"
 #include "host/dg/Resources.hpp"
@@ -72,6 +75,19 @@ protected:
         ASSERT_EQ(RegisterInterface(), NoError);
         ASSERT_EQ(Initialize(), NoError);
         HostCalls::ClearLog();
+    }
+    // Runs the break lines' crossing check in a step of its own, as in the
+    // batch of the add-on's own new elements when `creating`, and ends the
+    // action.
+    void CheckCrossings(bool creating)
+    {
+        gIsCreating = creating;
+        ACAPI_CallUndoableCommand("check", [] {
+            ConstraintNotifyCls().Intersects();
+            return NoError;
+        });
+        gIsCreating = false;
+        Host().EndAction();
     }
     // Menu item 1 of the interface language's menu opens the palette.
     void OpenPalette()

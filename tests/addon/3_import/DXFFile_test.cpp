@@ -601,13 +601,7 @@ TEST_F(DXFImportTest, NoLineTheImportKeepsFailsTheWholeCheck)
     ASSERT_GT(made, 40u);
     ASSERT_LT(made, 181u);
     ASSERT_TRUE(gOwnBreakLines.Empty());
-    gIsCreating = true;
-    ACAPI_CallUndoableCommand("check", [] {
-        ConstraintNotifyCls().Intersects();
-        return NoError;
-    });
-    gIsCreating = false;
-    Host().EndAction();
+    CheckCrossings(true);
     EXPECT_EQ(Lines().size(), made);
 }
 

@@ -231,13 +231,7 @@ TEST_F(TerrainCommandsTest, HeldEndsOfImportedLinesServeOnlyTheAddonsOwnBatch)
         gOwnBreakLines.Start(2);
         gOwnBreakLines.Add(lines[before].header.guid, lines[before].line.begC, lines[before].line.endC);
         gOwnBreakLines.Add(lines[before + 1].header.guid, {x + 5, -5}, {x + 5, 5});
-        gIsCreating = creating;
-        ACAPI_CallUndoableCommand("check", [] {
-            ConstraintNotifyCls().Intersects();
-            return NoError;
-        });
-        gIsCreating = false;
-        Host().EndAction();
+        CheckCrossings(creating);
         EXPECT_TRUE(gOwnBreakLines.Empty());
         EXPECT_EQ(Elements(EntConstraint, API_ElemType_Line).size(), before + (creating ? 1 : 2));
     }
@@ -270,13 +264,7 @@ TEST_F(TerrainCommandsTest, CrossingCheckTakesHeldEndsAloneOrBeforeTheHostsOwn)
         gOwnBreakLines.Start(row.held.size());
         for (std::size_t k = 0; k < row.held.size(); ++k)
             gOwnBreakLines.Add(lines[k].header.guid, row.held[k].first, row.held[k].second);
-        gIsCreating = true;
-        ACAPI_CallUndoableCommand("check", [] {
-            ConstraintNotifyCls().Intersects();
-            return NoError;
-        });
-        gIsCreating = false;
-        Host().EndAction();
+        CheckCrossings(true);
         const std::vector<API_Element> left = Elements(EntConstraint, API_ElemType_Line);
         ASSERT_EQ(left.size(), row.secondGoes ? 1u : 2u);
         EXPECT_EQ(left[0].header.guid, lines[0].header.guid);
