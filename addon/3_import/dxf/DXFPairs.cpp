@@ -50,8 +50,11 @@ bool PairReader::Fill()
     // The bytes left lie in the buffer from pos_ on (growing it keeps them there).
     const std::size_t left = bytes_.size() - std::min(pos_, bytes_.size());
     if (bufferSize_ < left + block_) {
-        const std::size_t size = std::max(left + block_, 2 * bufferSize_);
-        auto grown = std::make_unique_for_overwrite<char[]>(size);
+        // Room for a block behind the leftover of the one before, which is
+        // shorter than a block unless one line is: the buffer seldom grows.
+        const std::size_t size = std::max({left + block_, 2 * bufferSize_, 2 * block_});
+        std::unique_ptr<char[], BufferFree> grown(static_cast<char*>(ImportMemory::AllocateBytes(size)),
+                                                  BufferFree{size});
         if (left > 0)
             std::memcpy(grown.get(), bytes_.data() + pos_, left);
         buffer_ = std::move(grown);

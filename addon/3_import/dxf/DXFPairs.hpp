@@ -140,8 +140,14 @@ private:
     long long line_ = 0;
     std::string error_;
     ByteSource source_;
-    // Not cleared when made or grown: the source fills what is read.
-    std::unique_ptr<char[]> buffer_;
+    // Not cleared when made or grown: the source fills what is read. In
+    // large pages (a block and its leftover fit one): the first read into
+    // fresh small pages cost a fault each, most of reading a small drawing.
+    struct BufferFree {
+        std::size_t bytes;
+        void operator()(char* p) const noexcept { ImportMemory::FreeBytes(p, bytes); }
+    };
+    std::unique_ptr<char[], BufferFree> buffer_;
     std::size_t bufferSize_ = 0;
     std::size_t block_ = 0;
     bool ended_ = true;
