@@ -530,6 +530,12 @@ char* ReserveLarge(std::size_t room)
         return nullptr;
     const auto at = reinterpret_cast<std::uintptr_t>(p);
     const std::uintptr_t first = (at + kLargePage - 1) & ~std::uintptr_t{kLargePage - 1};
+    // One small page written in the part cut off below: the mapping's first
+    // write sets up what the system keeps for all of its pages, and it does
+    // so under the lock of the whole address space. Done here, on a small
+    // page, the slow writes of the large pages later take only the lock of
+    // their own mapping (TouchLarge).
+    *reinterpret_cast<volatile char*>(first > at ? at : first + room) = 0;
     if (first > at)
         munmap(p, first - at);
     const std::uintptr_t end = at + room + kLargePage;
@@ -560,11 +566,24 @@ void PopulateLarge(char* from, std::size_t bytes)
 #endif
 }
 
-// Maps the fresh pages [from, from + bytes), whole large pages, in one request.
-void MapLargePages(char* from, std::size_t bytes)
+// Maps the pages [from, from + bytes) for writing, as the page thread does:
+// by a write to each page, not by a request. A request holds the lock of the
+// process's whole address space while the system clears the pages, which on
+// a virtual machine takes milliseconds a large page, and the command's own
+// thread then waited in every call that changes its mappings (the C
+// allocator's heap growing, a block grown or given back), several times in a
+// command of a hundred thousand elements. A write fault takes only the lock
+// of its own mapping. The pages may be the caller's, written meanwhile: each
+// is touched by an exchange of its first byte with itself, atomic, which
+// never changes what is there. The bytes past a block's end are marked out
+// of bounds for the address checker; their pages are touched all the same.
+[[gnu::no_sanitize_address]] void TouchLarge(char* from, std::size_t bytes)
 {
-    HugeLarge(from, bytes);
-    PopulateLarge(from, bytes);
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    for (std::size_t at = 0; at < bytes; at += page) {
+        char expected = 0;
+        (void)__atomic_compare_exchange_n(from + at, &expected, char{0}, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+    }
 }
 
 }  // namespace
@@ -704,8 +723,10 @@ private:
                 ++busy_;
                 lock.unlock();
                 char* page = ReserveLarge(kLargePage);
-                if (page != nullptr)
-                    MapLargePages(page, kLargePage);
+                if (page != nullptr) {
+                    HugeLarge(page, kLargePage);
+                    TouchLarge(page, kLargePage);
+                }
                 lock.lock();
                 --busy_;
                 --owed_;
@@ -719,7 +740,7 @@ private:
                 char* to = std::min(job->end, from + kLargePage);
                 job->busy = true;
                 lock.unlock();
-                PopulateLarge(from, static_cast<std::size_t>(to - from));
+                TouchLarge(from, static_cast<std::size_t>(to - from));
                 lock.lock();
                 job->busy = false;
                 job->next = to;
