@@ -606,9 +606,12 @@ public:
             return nullptr;
         std::unique_lock<std::mutex> lock(mutex_);
         Start();
-        // A page the thread is clearing now is waited for: clearing another
-        // here would take as long.
-        ready_.wait(lock, [this] { return !pages_.empty() || owed_ == 0; });
+        // A page the thread is still clearing is not waited for: the caller
+        // clears one of its own meanwhile. On a virtual machine the time of
+        // clearing is the hypervisor's, and two threads clear twice as much
+        // in that time as one, so a command that fills pages faster than the
+        // thread can clear them is held up half as long. The thread's page
+        // is there for the next call.
         char* page = nullptr;
         if (!pages_.empty()) {
             page = pages_.back();
