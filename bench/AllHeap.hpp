@@ -8,6 +8,8 @@
 
 #include <malloc.h>
 
+#include "HeapCounter.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -22,19 +24,17 @@ void __libc_free(void*);
 }
 
 namespace AllHeap {
-inline std::size_t gCurrent = 0, gPeak = 0;
+inline HeapCounter gHeap;
 inline void* Counted(void* p)
 {
-    if (p != nullptr) {
-        gCurrent += malloc_usable_size(p);
-        gPeak = std::max(gPeak, gCurrent);
-    }
+    if (p != nullptr)
+        gHeap.Grew(malloc_usable_size(p));
     return p;
 }
 inline void Uncounted(void* p)
 {
     if (p != nullptr)
-        gCurrent -= malloc_usable_size(p);
+        gHeap.Shrank(malloc_usable_size(p));
 }
 
 struct Measured {
@@ -46,13 +46,12 @@ struct Measured {
 template <class Run>
 Measured Measure(Run&& run)
 {
-    const std::size_t base = gCurrent;
-    gPeak = base;
+    const std::size_t base = gHeap.StartPeak();
     const auto t0 = std::chrono::steady_clock::now();
     run();
     Measured m;
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    m.peakBytes = static_cast<double>(gPeak - base);
+    m.peakBytes = static_cast<double>(gHeap.Peak() - base);
     return m;
 }
 }  // namespace AllHeap
@@ -71,7 +70,7 @@ void* realloc(void* p, std::size_t n)
     void* q = __libc_realloc(p, n);
     if (q == nullptr)
         return q;
-    AllHeap::gCurrent -= before;
+    AllHeap::gHeap.Shrank(before);
     return AllHeap::Counted(q);
 }
 void* memalign(std::size_t align, std::size_t n) { return AllHeap::Counted(__libc_memalign(align, n)); }
@@ -87,7 +86,9 @@ int posix_memalign(void** out, std::size_t align, std::size_t n)
 // The host's blocks mapped on their own, past the C allocator (HostMemory::MapLarge).
 void HostMemoryMapped(std::ptrdiff_t bytes)
 {
-    AllHeap::gCurrent += static_cast<std::size_t>(bytes);
-    AllHeap::gPeak = std::max(AllHeap::gPeak, AllHeap::gCurrent);
+    if (bytes >= 0)
+        AllHeap::gHeap.Grew(static_cast<std::size_t>(bytes));
+    else
+        AllHeap::gHeap.Shrank(static_cast<std::size_t>(-bytes));
 }
 }

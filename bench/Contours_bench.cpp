@@ -36,10 +36,9 @@ namespace {
 template <typename Make>
 auto AllHeapPeak(double& mib, Make&& make)
 {
-    const std::size_t base = AllHeap::gCurrent;
-    AllHeap::gPeak = base;
+    const std::size_t base = AllHeap::gHeap.StartPeak();
     auto kept = make();
-    mib = std::max(mib, static_cast<double>(AllHeap::gPeak - base) / (1 << 20));
+    mib = std::max(mib, static_cast<double>(AllHeap::gHeap.Peak() - base) / (1 << 20));
     return kept;
 }
 

@@ -73,13 +73,12 @@ struct Measured {
 template <class Run>
 Measured Measure(Run&& run)
 {
-    const std::size_t base = AllHeap::gCurrent;
-    AllHeap::gPeak = base;
+    const std::size_t base = AllHeap::gHeap.StartPeak();
     const auto t0 = std::chrono::steady_clock::now();
     run();
     Measured m;
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    m.peakBytes = static_cast<double>(AllHeap::gPeak - base);
+    m.peakBytes = static_cast<double>(AllHeap::gHeap.Peak() - base);
     return m;
 }
 

@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include "HeapCounter.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -17,22 +19,18 @@
 
 namespace SideBySide {
 
-inline std::size_t gCurrent = 0;
-inline std::size_t gPeak = 0;
+inline HeapCounter gHeap;
 
 inline void Allocated(void* p)
 {
-    if (p == nullptr)
-        return;
-    gCurrent += malloc_usable_size(p);
-    if (gCurrent > gPeak)
-        gPeak = gCurrent;
+    if (p != nullptr)
+        gHeap.Grew(malloc_usable_size(p));
 }
 
 inline void Freed(void* p)
 {
     if (p != nullptr)
-        gCurrent -= malloc_usable_size(p);
+        gHeap.Shrank(malloc_usable_size(p));
 }
 
 struct Run {
@@ -45,15 +43,14 @@ struct Run {
 template <typename Make>
 Run Measure(Make&& make)
 {
-    const std::size_t base = gCurrent;
-    gPeak = gCurrent;
+    const std::size_t base = gHeap.StartPeak();
     const auto t0 = std::chrono::steady_clock::now();
     {
         auto kept = make();
         const auto t1 = std::chrono::steady_clock::now();
         Run r;
         r.seconds = std::chrono::duration<double>(t1 - t0).count();
-        r.peakBytes = static_cast<double>(gPeak - base);
+        r.peakBytes = static_cast<double>(gHeap.Peak() - base);
         benchmark::DoNotOptimize(kept);
         return r;
     }

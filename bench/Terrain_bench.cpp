@@ -46,10 +46,9 @@ namespace {
 template <typename Make>
 auto AllHeapPeak(double& mib, Make&& make)
 {
-    const std::size_t base = AllHeap::gCurrent;
-    AllHeap::gPeak = base;
+    const std::size_t base = AllHeap::gHeap.StartPeak();
     auto kept = make();
-    mib = static_cast<double>(AllHeap::gPeak - base) / (1 << 20);
+    mib = static_cast<double>(AllHeap::gHeap.Peak() - base) / (1 << 20);
     return kept;
 }
 
@@ -344,8 +343,8 @@ void BM_TerrainFromOutline(benchmark::State& state, Kind kind)
     SideBySide::Compare(
         state, "cgal",
         [&] { return AllHeapPeak(oursAll, [&] {
-            const std::size_t heapBefore = SideBySide::gCurrent;
-            const std::size_t allBefore = AllHeap::gCurrent;
+            const std::size_t heapBefore = SideBySide::gHeap.Current();
+            const std::size_t allBefore = AllHeap::gHeap.Current();
             const double cpu0 = ThreadCpuMs();
             const auto t0 = std::chrono::steady_clock::now();
             auto built = std::make_unique<Built>();
@@ -358,8 +357,8 @@ void BM_TerrainFromOutline(benchmark::State& state, Kind kind)
             const CodeErrs code = terrain.CreateFromOutline(hatch);
             commandMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             commandCpuMs = ThreadCpuMs() - cpu0;
-            commandMiB = static_cast<double>(SideBySide::gPeak - heapBefore) / (1 << 20);
-            commandAll = static_cast<double>(AllHeap::gPeak - allBefore) / (1 << 20);
+            commandMiB = static_cast<double>(SideBySide::gHeap.Peak() - heapBefore) / (1 << 20);
+            commandAll = static_cast<double>(AllHeap::gHeap.Peak() - allBefore) / (1 << 20);
             VF_List<API_Element> meshes;
             gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes);
             for (long i = 0; i < meshes.GetCount(); ++i)

@@ -140,7 +140,19 @@ DXFFileCls::DXFFileCls()
 {
 }
 
-DXFFileCls::~DXFFileCls() { delete index_; }
+DXFFileCls::~DXFFileCls()
+{
+    // The filter reads the stores this object holds.
+    if (uncrossed_.valid())
+        uncrossed_.wait();
+    delete index_;
+}
+
+void DXFFileCls::SettleSegments()
+{
+    if (uncrossed_.valid())
+        uncrossed_.get();
+}
 
 long DXFFileCls::GroupOf(long group) const
 {
@@ -214,6 +226,7 @@ bool DXFFileCls::ListLayers(std::string& error)
 
 void DXFFileCls::ClearRead()
 {
+    SettleSegments();
     pointsRead = pointsRetained = segmentsRead = segmentsRetained = 0;
     points.clear();
     vertices.clear();
@@ -226,7 +239,7 @@ void DXFFileCls::ClearRead()
     index_ = nullptr;
 }
 
-void DXFFileCls::ReadEntities()
+void DXFFileCls::ReadEntities(bool overlapped)
 {
     ClearRead();
     comparedAt_ = origin;
@@ -329,7 +342,15 @@ void DXFFileCls::ReadEntities()
     const CellWindow window = index_->window;
     delete index_;
     index_ = nullptr;
-    if (!plainStores)
+    segmentsStored_ = segments.size();
+    if (plainStores)
+        return;
+    // The filter reads the vertices and rewrites the segments alone: the
+    // points can be made meanwhile, the lines only once it is done. Its
+    // time, a fifth of a large drawing's reading, is then mostly hidden.
+    if (overlapped)
+        uncrossed_ = std::async(std::launch::async, [this, cell, window] { KeepUncrossedSegments(cell, window); });
+    else
         KeepUncrossedSegments(cell, window);
 }
 
@@ -715,7 +736,7 @@ bool DXFFileCls::ReadFile(bool& cancelled, CodeErrs& code)
         InitPrg(phases);
         steps = static_cast<int>(std::min<std::size_t>(drawing_.entities.size(), 0x7fffffff));
         SetPrgPhase(name, steps);
-        ReadEntities();
+        ReadEntities(true);
         SetPrgValue(steps);
         ClosePrg();
         for (int k = 0; k < 4; ++k)
@@ -741,6 +762,14 @@ bool DXFFileCls::CreatePointsConstraints()
     ImportElementMaker maker;
     if (!maker.Init(pointData.pen, pointData.layer, breakPen, breakLineType))
         return false;
+    // The groups take their segments from the start: the filter's result
+    // is waited for at once. Ungrouped, it is waited for once the points
+    // are made, and its time is mostly hidden behind theirs.
+    if (grouping)
+        SettleSegments();
+    // The count the progress and the lists are set up for: the segments
+    // stored, of which the filter may still leave some out.
+    const std::size_t segmentCount = uncrossed_.valid() ? segmentsStored_ : segments.size();
     bool suspended = false;
     if (grouping) {
         // Grouping needs the host's group suspension on while the groups form.
@@ -751,12 +780,12 @@ bool DXFFileCls::CreatePointsConstraints()
     short phases = 1;
     InitPrg(phases);
     VF_String name = DlgFrame::GetString(32540, 4);
-    int steps = static_cast<int>(std::min<std::size_t>(points.size() + vertices.size() + segments.size(), 0x7fffffff));
+    int steps = static_cast<int>(std::min<std::size_t>(points.size() + vertices.size() + segmentCount, 0x7fffffff));
     SetPrgPhase(name, steps);
     PrgStepper stepper(steps);
     long step = 0;
     gIsCreating = true;
-    gIsCreating.Expect(points.size() + vertices.size() + segments.size());
+    gIsCreating.Expect(points.size() + vertices.size() + segmentCount);
     bool ok = true;
     const std::string_view empty;
     const auto hostLayer = [&](long layer) { return static_cast<std::int32_t>(layers[layer].hostLayer); };
@@ -791,7 +820,13 @@ bool DXFFileCls::CreatePointsConstraints()
             group->Push(guid);
         return true;
     };
-    gOwnBreakLines.Start(segments.size());
+    // The segments the filter left out count as done, so that the progress
+    // ends full.
+    const auto settle = [&] {
+        SettleSegments();
+        step += static_cast<long>(segmentCount - segments.size());
+    };
+    gOwnBreakLines.Start(segmentCount);
     // Kept where none crosses another as the host has them, unless the
     // origin moved since.
     if (std::memcmp(&gOffset, &comparedAt_, sizeof gOffset) == 0)
@@ -808,6 +843,7 @@ bool DXFFileCls::CreatePointsConstraints()
                     ok = false;
                     return NoError;
                 }
+            settle();
             for (const auto& s : segments)
                 if (!makeLine(s, nullptr)) {
                     ok = false;
@@ -816,6 +852,7 @@ bool DXFFileCls::CreatePointsConstraints()
             return NoError;
         }
         // Group by group, from 0 up: its vertices, then its segments.
+        settle();
         std::vector<std::vector<std::size_t>> vertexOf(groupCounter + 1), segmentOf(groupCounter + 1);
         for (std::size_t k = 0; k < vertices.size(); ++k)
             vertexOf[std::clamp<long>(GroupOf(vertices[k].group), 0, groupCounter)].push_back(k);

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -172,7 +173,12 @@ public:
     // The same from a source of the file's blocks, `sizeHint` its length.
     bool Parse(const DXFFile::ByteSource& source, std::size_t sizeHint, std::string& error);
     // Stores the entities of the imported layers with the options held.
-    void ReadEntities();
+    // Overlapped, the segments that cross are left out on a thread of
+    // their own, and `segments` and `segmentsRetained` are final only
+    // after SettleSegments (the points and vertices are at once).
+    void ReadEntities(bool overlapped = false);
+    // Waits for the segments of an overlapped reading.
+    void SettleSegments();
     // Empties what ReadEntities stored (the counts and the extent too).
     void ClearRead();
 
@@ -237,4 +243,8 @@ private:
     // The origin the segments kept were compared at; their lines are known
     // not to cross when made at the same one.
     API_Coord comparedAt_ = {0.0, 0.0};
+    // The crossing filter of an overlapped reading while it runs, and the
+    // segments stored before it (the count the progress is set up for).
+    std::future<void> uncrossed_;
+    std::size_t segmentsStored_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "addon/2_sites/terrain/Constraint.hpp"
 #include "host/api/ApiUndo.hpp"
+#include "host/api/Progress.hpp"
 
 #include "host/model/Project.hpp"
 #include "tests/addon/3_import/ImportFixture.hpp"
@@ -580,6 +581,8 @@ TEST_F(DXFImportTest, TheImportAsksAsTheCheckAfterItDoes)
 // Lines that cross many others at national-grid coordinates, imported at an
 // offset: every line the import keeps passes the whole check after it (each
 // line read back from the host, none taken as held), which removes none.
+// The crossing filter runs while the points are made; the lines it left out
+// still count in the progress, which ends full.
 TEST_F(DXFImportTest, NoLineTheImportKeepsFailsTheWholeCheck)
 {
     std::string entities = Line(0, 0, 1, 1);
@@ -601,6 +604,10 @@ TEST_F(DXFImportTest, NoLineTheImportKeepsFailsTheWholeCheck)
     ASSERT_GT(made, 40u);
     ASSERT_LT(made, 181u);
     ASSERT_TRUE(gOwnBreakLines.Empty());
+    const HostProgress::Window& progress = HostProgress::Current();
+    ASSERT_FALSE(progress.phases.empty());
+    ASSERT_FALSE(progress.phases.back().values.empty());
+    EXPECT_EQ(progress.phases.back().values.back(), progress.phases.back().steps);
     CheckCrossings(true);
     EXPECT_EQ(Lines().size(), made);
 }

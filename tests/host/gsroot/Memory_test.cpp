@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +19,7 @@
 // The bytes the host maps past the C allocator, as a program measuring its
 // memory learns of them.
 namespace {
-std::ptrdiff_t gMapped = 0;
+std::atomic<std::ptrdiff_t> gMapped{0};
 }
 extern "C" void HostMemoryMapped(std::ptrdiff_t bytes) { gMapped += bytes; }
 
