@@ -762,13 +762,10 @@ bool DXFFileCls::CreatePointsConstraints()
     ImportElementMaker maker;
     if (!maker.Init(pointData.pen, pointData.layer, breakPen, breakLineType))
         return false;
-    // The groups take their segments from the start: the filter's result
-    // is waited for at once. Ungrouped, it is waited for once the points
-    // are made, and its time is mostly hidden behind theirs.
-    if (grouping)
-        SettleSegments();
     // The count the progress and the lists are set up for: the segments
-    // stored, of which the filter may still leave some out.
+    // stored, of which the filter may still leave some out. Its result is
+    // waited for once the points are made (settle), so its time is mostly
+    // hidden behind theirs.
     const std::size_t segmentCount = uncrossed_.valid() ? segmentsStored_ : segments.size();
     bool suspended = false;
     if (grouping) {
