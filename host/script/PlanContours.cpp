@@ -57,10 +57,11 @@ double RoundLength(double limit)
     return p;
 }
 
-double TraceContours(const Model3D::Body& body, double perRange, std::vector<TracedLevel>& levels,
-                     const PieceSink& piece)
+void TraceContours(const Model3D::Body& body, double perRange, std::vector<TracedLevel>& levels, double& interval,
+                   const PieceSink& piece)
 {
     levels.clear();
+    interval = 0;
     // A first pass finds the height range (and a body that names a missing
     // vertex, which draws nothing); the second traces the levels.
     bool any = false;
@@ -71,15 +72,16 @@ double TraceContours(const Model3D::Body& body, double perRange, std::vector<Tra
         any = true;
     });
     if (!whole || !any)
-        return 0;
-    const double interval = RoundLength((zMax - zMin) / perRange);
-    const double kFirst = std::ceil(zMin / interval), kLast = std::floor(zMax / interval);
+        return;
+    const double step = RoundLength((zMax - zMin) / perRange);
+    const double kFirst = std::ceil(zMin / step), kLast = std::floor(zMax / step);
     if (!(kLast >= kFirst) || kLast - kFirst > kMaxLevels)
-        return 0;
+        return;
+    interval = step;
     levels.resize(static_cast<std::size_t>(kLast - kFirst) + 1);
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const double k = kFirst + static_cast<double>(i);
-        levels[i].z = k * interval;
+        levels[i].z = k * step;
         levels[i].index = std::fmod(k, kIndexEvery) == 0;
     }
     const auto length = [](const API_Coord& a, const API_Coord& b) { return std::hypot(b.x - a.x, b.y - a.y); };
@@ -88,8 +90,8 @@ double TraceContours(const Model3D::Body& body, double perRange, std::vector<Tra
     ForEachUpward(body, [&](std::size_t face, const Upward& u) {
         // Along the level line in plan: across the face's slope.
         const double dx = -u.normal.y, dy = u.normal.x;
-        for (double k = std::max(kFirst, std::ceil(u.z0 / interval)); k <= kLast && k * interval <= u.z1; k += 1) {
-            const double c = k * interval;
+        for (double k = std::max(kFirst, std::ceil(u.z0 / step)); k <= kLast && k * step <= u.z1; k += 1) {
+            const double c = k * step;
             hits.clear();
             for (Model3D::ContourView con : body.faces[face].contours)
                 for (std::size_t i = 0; i < con.size(); ++i) {
@@ -113,7 +115,6 @@ double TraceContours(const Model3D::Body& body, double perRange, std::vector<Tra
             }
         }
     });
-    return interval;
 }
 
 ContourLines Contours(const Model3D::Body& body, double perRange)
@@ -121,7 +122,7 @@ ContourLines Contours(const Model3D::Body& body, double perRange)
     ContourLines out;
     std::vector<TracedLevel> traced;
     std::vector<ContourLevel> levels;
-    out.interval = TraceContours(body, perRange, traced, [&](std::size_t at, const API_Coord& a, const API_Coord& b) {
+    TraceContours(body, perRange, traced, out.interval, [&](std::size_t at, const API_Coord& a, const API_Coord& b) {
         levels.resize(traced.size());
         ContourLevel& level = levels[at];
         level.pieces.push_back({a, b});

@@ -44,10 +44,11 @@ struct TracedLevel {
 // kept: a large terrain's pieces are hundreds of megabytes. `level` indexes
 // `levels`, which holds every level from the lowest to the highest, those
 // without a piece too; a level's count and longest piece already count the
-// piece handed over. Answers the interval (0: no slope to draw).
+// piece handed over. Sets the interval (0: no slope to draw) before the
+// first piece, so that a writer of the pieces knows how its levels read.
 using PieceSink = std::function<void(std::size_t level, const API_Coord& a, const API_Coord& b)>;
-double TraceContours(const Model3D::Body& body, double perRange, std::vector<TracedLevel>& levels,
-                     const PieceSink& piece);
+void TraceContours(const Model3D::Body& body, double perRange, std::vector<TracedLevel>& levels, double& interval,
+                   const PieceSink& piece);
 
 // 1, 2 or 5 times a power of ten, at most `limit` (1 when the limit is not
 // a positive number).

@@ -671,6 +671,9 @@ struct WriteFailure {};
 constexpr std::size_t kChunk = 1u << 20;
 // What a long run of text (a contour level's path) is handed on in.
 constexpr std::size_t kPiece = 1u << 16;
+// The most path data one element holds, about: a parser with the usual
+// limits (libxml2's, and so librsvg's) refused a contour level of 8 MB.
+constexpr std::size_t kElementData = 1u << 16;
 
 // Where the drawing goes: a text that keeps all of it, or a file that is
 // handed the text in chunks as it grows, so that the drawing of a large
@@ -779,11 +782,13 @@ private:
     bool spilled_ = false;
 };
 
-// A terrain's contour lines, from its body after its solid links: one path
-// per level in the terrain's level pen, each labelled with its height once,
-// on its longest piece, reading left to right. The pieces are written as they
-// are traced, each level's into a spool of its own (a large terrain's lines
-// are many megabytes), and the levels handed on in order when all are done.
+// A terrain's contour lines, from its body after its solid links: paths in
+// the terrain's level pen, each level labelled with its height once, on its
+// longest piece, reading left to right. The pieces are written as they are
+// traced, each level's into a spool of its own (a large terrain's lines are
+// many megabytes), and the levels handed on in order when all are done. A
+// level's path ends and the next begins every kElementData bytes: common
+// readers of the format refuse an attribute of megabytes.
 void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, Output& output, Spool& spool)
 {
     std::int32_t first = 0, last = -1;
@@ -792,54 +797,68 @@ void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, Outp
     const Model3D::ComponentBody* view = Model3D::BodyAt(first);
     if (view == nullptr || !view->body)
         return;
+    const std::string thin = writer.PenStroke(pen, 0.5), full = writer.PenStroke(pen, 1.0);
     std::vector<TracedLevel> levels;
+    double interval = 0;
+    int decimals = 0;
+    // A level's height as its paths and label read it.
+    const auto height = [&](const TracedLevel& level) {
+        char z[64];
+        std::snprintf(z, sizeof z, "%.*f", decimals, level.z);
+        return std::string(z);
+    };
+    const auto head = [&](const TracedLevel& level) {
+        return "<path class=\"contour\" data-z=\"" + height(level) + "\" d=\"";
+    };
+    const auto tail = [&](const TracedLevel& level) { return '"' + (level.index ? full : thin) + "/>\n"; };
     std::vector<std::string> paths;             // by level: path data not yet spooled
+    std::vector<std::size_t> inPath;            // by level: the bytes of its last path's data so far
     std::vector<std::unique_ptr<Spool>> spools;  // by level, once it has a piece
-    const double interval = TraceContours(
-        *view->body, kContoursPerRange, levels, [&](std::size_t at, const API_Coord& a, const API_Coord& b) {
-            if (spools.empty()) {
-                paths.resize(levels.size());
-                spools.resize(levels.size());
-            }
-            if (!spools[at])
-                spools[at] = std::make_unique<Spool>(output);
-            std::string& path = paths[at];
-            path += levels[at].pieces == 1 ? "M" : " M";
-            Num(path, a.x);
-            path += ' ';
-            Num(path, a.y);
-            path += " L";
-            Num(path, b.x);
-            path += ' ';
-            Num(path, b.y);
-            if (path.size() >= kPiece)
-                spools[at]->Add(path);
-        });
+    TraceContours(*view->body, kContoursPerRange, levels, interval, [&](std::size_t at, const API_Coord& a, const API_Coord& b) {
+        if (spools.empty()) {
+            decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(interval) - 1e-9)));
+            paths.resize(levels.size());
+            inPath.resize(levels.size());
+            spools.resize(levels.size());
+        }
+        if (!spools[at])
+            spools[at] = std::make_unique<Spool>(output);
+        std::string& path = paths[at];
+        const std::size_t before = path.size();
+        if (inPath[at] >= kElementData) {
+            path += tail(levels[at]);
+            path += head(levels[at]);
+            inPath[at] = 0;
+        }
+        path += inPath[at] == 0 ? "M" : " M";
+        Num(path, a.x);
+        path += ' ';
+        Num(path, a.y);
+        path += " L";
+        Num(path, b.x);
+        path += ' ';
+        Num(path, b.y);
+        inPath[at] += path.size() - before;
+        if (path.size() >= kPiece)
+            spools[at]->Add(path);
+    });
     if (spools.empty())
         return;
     std::string out = "<g class=\"contours\" data-interval=\"";
     Num(out, interval);
     out += "\">\n";
-    const std::string thin = writer.PenStroke(pen, 0.5), full = writer.PenStroke(pen, 1.0);
-    const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(interval) - 1e-9)));
     const std::string colour = writer.PenColour(pen);
     const double size = kContourTextMm * writer.MetresPerMm();
     for (std::size_t at = 0; at < levels.size(); ++at) {
         const TracedLevel& level = levels[at];
         if (level.pieces == 0)
             continue;
-        char z[64];
-        std::snprintf(z, sizeof z, "%.*f", decimals, level.z);
-        out += "<path class=\"contour\" data-z=\"";
-        out += z;
-        out += "\" d=\"";
+        out += head(level);
         spool.Add(out);
         spools[at]->Add(paths[at]);
         spools[at]->MoveTo(spool);
         spools[at].reset();
-        out += '"';
-        out += level.index ? full : thin;
-        out += "/>\n";
+        out += tail(level);
         const auto& [a, b] = level.longest;
         if (std::hypot(b.x - a.x, b.y - a.y) < 4 * size)
             continue;  // no room for a label
@@ -857,7 +876,7 @@ void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, Outp
         out += ")\" font-size=\"";
         Num(out, size);
         out += "\" text-anchor=\"middle\" dy=\"-0.2em\" fill=\"" + colour + "\" stroke=\"none\">";
-        out += z;
+        out += height(level);
         out += "</text>\n";
     }
     out += "</g>\n";

@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <numbers>
+#include <set>
 #include <string>
 
 #include "host/library/Library.hpp"
 #include "host/library/StandIn.hpp"
+#include "host/model3d/ElementBodies.hpp"
+#include "host/script/PlanContours.hpp"
 #include "tests/host/library/LibraryFixture.hpp"
 #include "tests/host/model/HostDbFixture.hpp"
 
@@ -227,6 +231,36 @@ TEST_F(PlanSvgTest, TheFileWrittenAsDrawnIsTheDrawing)
     EXPECT_EQ(drawn.find("id=\"layer-" + std::to_string(empty) + "\""), std::string::npos);
     EXPECT_TRUE(ReadAll(svg) == drawn);
     EXPECT_FALSE(fs::exists(svg.string() + ".writing"));
+
+    // The contour levels run to megabytes: each is written in paths of a
+    // bounded length (a parser with the usual limits refused one of 8 MB),
+    // and together they hold every piece of the level, in its pen.
+    std::int32_t first = 0, last = -1;
+    ASSERT_TRUE(Model3D::BodyRange(mesh, first, last));
+    const HostPlan::ContourLines lines = HostPlan::Contours(*Model3D::BodyAt(first)->body, 8.0);
+    ASSERT_GT(lines.interval, 0);
+    // A level by its number of intervals: its height is written rounded.
+    const auto number = [&](double z) { return std::llround(z / lines.interval); };
+    std::map<long long, std::size_t> pieces, paths;
+    std::map<long long, std::set<std::string>> strokes;
+    const std::string head = "<path class=\"contour\" data-z=\"";
+    for (std::size_t at = drawn.find(head); at != std::string::npos; at = drawn.find(head, at + 1)) {
+        const std::size_t z = at + head.size(), d = drawn.find("\" d=\"", z) + 5, end = drawn.find('"', d);
+        const long long level = number(std::stod(drawn.substr(z, d - 5 - z)));
+        const std::string data = drawn.substr(d, end - d);
+        EXPECT_LE(data.size(), std::size_t{1} << 17);
+        ++paths[level];
+        for (std::size_t m = data.find('M'); m != std::string::npos; m = data.find('M', m + 1))
+            ++pieces[level];
+        strokes[level].insert(drawn.substr(end + 1, drawn.find("/>", end) - end - 1));
+    }
+    ASSERT_EQ(pieces.size(), lines.levels.size());
+    for (const HostPlan::ContourLevel& level : lines.levels) {
+        EXPECT_EQ(pieces[number(level.z)], level.pieces.size()) << level.z;
+        EXPECT_EQ(strokes[number(level.z)].size(), 1u) << level.z;
+    }
+    const auto most = [](const auto& a, const auto& b) { return a.second < b.second; };
+    EXPECT_GT(std::max_element(paths.begin(), paths.end(), most)->second, 4u);
 }
 
 // A write that does not go through says so, and leaves no temporary file.
