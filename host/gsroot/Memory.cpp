@@ -617,18 +617,19 @@ public:
             page = pages_.back();
             pages_.pop_back();
         }
+        ++taken_;
         // Pages the system refused were counted when asked for.
         const std::size_t refused = refused_;
         refused_ = 0;
-        const bool ask = pages_.size() + owed_ < kDepth;
-        if (ask)
-            ++owed_;
+        const std::size_t have = pages_.size() + owed_;
+        const std::size_t ask = have < Depth() ? Depth() - have : 0;
+        owed_ += ask;
         lock.unlock();
         if (ask)
             wake_.notify_one();
         for (std::size_t i = 0; i < refused; ++i)
             CountMapped(-static_cast<std::ptrdiff_t>(kLargePage));
-        if (ask)
+        for (std::size_t i = 0; i < ask; ++i)
             CountMapped(static_cast<std::ptrdiff_t>(kLargePage));
         return page;  // null: none was ready, the caller maps its own
     }
@@ -681,13 +682,19 @@ public:
     }
 
 private:
-    // One page ahead, from the first one taken: the caller fills a page in
-    // many times the time the system takes to clear one. On a virtual
-    // machine whose host has taken idle memory back, a fresh large page's
-    // first write costs milliseconds, several times over in a command of a
-    // hundred thousand elements; the page held ready is 2 MiB more of its
-    // memory.
-    static constexpr std::size_t kDepth = 1;
+    // The pages held ready or being cleared for Take: one at first, and for
+    // a caller that goes on taking them one for every eight it has taken, at
+    // most kMostAhead. On a virtual machine whose host has taken idle memory
+    // back, a fresh large page's first write costs milliseconds. With one
+    // page ahead the thread sat idle while the caller filled it, and once the
+    // caller outran it the caller cleared its next page itself: in a command
+    // that made a million records, a third of their pages and a fifth of its
+    // time, while the other core had time to spare. Pages made ready ahead
+    // are memory held until the caller takes more; an eighth keeps them to a
+    // small part of what it holds already, and a project of a few pages to
+    // one.
+    static constexpr std::size_t kMostAhead = 32;  // 64 MiB
+    std::size_t Depth() const { return std::clamp<std::size_t>(taken_ / 8, 1, kMostAhead); }
 
     // Pages of a caller's block still to map: [next, end), whole large pages.
     struct Job {
@@ -763,6 +770,7 @@ private:
     std::list<Job> jobs_;            // callers' pages to map, in the order asked for
     std::atomic<std::size_t> open_{0};  // jobs_.size(), read without the lock
     std::size_t owed_ = 0;           // asked for and counted, not yet ready
+    std::size_t taken_ = 0;          // pages Take was asked for
     std::size_t busy_ = 0;           // being made by the thread now
     std::size_t refused_ = 0;        // counted but refused by the system
     std::atomic<pid_t> owner_{0};    // the process whose thread it is

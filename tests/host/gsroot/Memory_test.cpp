@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -266,15 +267,20 @@ void Fill(unsigned char* at, std::size_t bytes, unsigned seed)
 // zeros, and keep their bytes as they grow: within their room, in place, and
 // moved when the addresses after them are taken (then the pages move, not a
 // copy of them). The bytes mapped are reported as they come and go.
-// Pages taken one after another, each the next one cleared while the last is
-// filled: every one is whole, zeros, its own, and counted once, the one made
-// ready ahead included.
+// Pages taken one after another, the next ones cleared while the last is
+// filled: every one is whole, zeros, its own, and counted once, the ones made
+// ready ahead included. A caller that goes on taking pages has more made
+// ready ahead, one for every eight it took, and they are all it holds beyond
+// its own once it has given those back. (The counts assume that nothing took
+// pages before in the process, as when the test runs alone in it.)
 TEST(LargeBlockTest, PagesTakenInARowAreFreshAndCountedOnce)
 {
     const std::size_t page = HostMemory::LargeRoom(1);
     const std::ptrdiff_t before = gMapped;
+    constexpr int kTaken = 40;
+    const auto ahead = [](int taken) { return std::max(1, taken / 8); };
     std::vector<unsigned char*> taken;
-    for (int k = 0; k < 40; ++k) {
+    for (int k = 0; k < kTaken; ++k) {
         auto* p = static_cast<unsigned char*>(HostMemory::MapLargeAhead());
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % page, 0u);
@@ -283,18 +289,25 @@ TEST(LargeBlockTest, PagesTakenInARowAreFreshAndCountedOnce)
             EXPECT_TRUE(p + page <= q || q + page <= p) << "pages " << k << " overlap";
         Fill(p, page, static_cast<unsigned char>(k + 1));
         taken.push_back(p);
-        // This page and the ones before, and at most one ready ahead (one may
-        // have been ready before the test).
+        // This page, the ones before, and those asked for ahead.
         const std::ptrdiff_t counted = gMapped - before;
-        EXPECT_GE(counted, static_cast<std::ptrdiff_t>(k * page));
-        EXPECT_LE(counted, static_cast<std::ptrdiff_t>((k + 2) * page));
+        EXPECT_GE(counted, static_cast<std::ptrdiff_t>((k + 1) * page));
+        EXPECT_LE(counted, static_cast<std::ptrdiff_t>((k + 1 + ahead(k + 1)) * page)) << "page " << k;
     }
+    // Counted when asked for, whether the thread has cleared them yet or not.
+    EXPECT_EQ(gMapped - before, static_cast<std::ptrdiff_t>((kTaken + ahead(kTaken)) * page));
     for (std::size_t k = 0; k < taken.size(); ++k)
         EXPECT_TRUE(Holds(taken[k], page, static_cast<unsigned char>(k + 1)));
     for (unsigned char* p : taken)
         HostMemory::UnmapLarge(p, page);
-    EXPECT_LE(gMapped - before, static_cast<std::ptrdiff_t>(page));
-    EXPECT_GE(gMapped - before, -static_cast<std::ptrdiff_t>(page));
+    EXPECT_EQ(gMapped - before, static_cast<std::ptrdiff_t>(ahead(kTaken) * page));
+    // The ones ready ahead are handed out next, each still zeros.
+    for (int k = 0; k < ahead(kTaken); ++k) {
+        auto* p = static_cast<unsigned char*>(HostMemory::MapLargeAhead());
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(Zeros(p, page)) << "page ahead " << k;
+        HostMemory::UnmapLarge(p, page);
+    }
 }
 
 TEST(LargeBlockTest, StartOnALargePageAndKeepTheirBytesAsTheyGrow)
