@@ -57,6 +57,14 @@ void Num(std::string& out, double v)
     out.append(buf, r.ptr);
 }
 
+// Two numbers with a blank between: a point of path data, a dash and its gap.
+void Num(std::string& out, double x, double y)
+{
+    Num(out, x);
+    out += ' ';
+    Num(out, y);
+}
+
 std::string Num(double v)
 {
     std::string s;
@@ -218,9 +226,7 @@ public:
             for (const API_DashItems& d : rec->dashItems) {
                 if (!(d.dash >= 0) || !(d.gap >= 0) || !std::isfinite(d.dash + d.gap))
                     continue;
-                Num(dash, d.dash * 1000 * k_);
-                dash += ' ';
-                Num(dash, d.gap * 1000 * k_);
+                Num(dash, d.dash * 1000 * k_, d.gap * 1000 * k_);
                 dash += ' ';
                 any = any || d.dash + d.gap > 0;
             }
@@ -355,9 +361,7 @@ private:
             if (from < 1 || from > to)
                 continue;
             out += c > 1 ? " M" : "M";
-            Num(out, p.coords[from].x);
-            out += ' ';
-            Num(out, p.coords[from].y);
+            Num(out, p.coords[from].x, p.coords[from].y);
             for (std::int32_t i = from + 1; i <= to; ++i) {
                 const API_Coord& a = p.coords[i - 1];
                 const API_Coord& b = p.coords[i];
@@ -372,17 +376,13 @@ private:
                 if (arc != nullptr && std::isfinite(sweep) && std::fabs(sweep) > 1e-9 && chord > 0) {
                     const double r = chord / (2.0 * std::fabs(std::sin(sweep / 2.0)));
                     out += " A";
-                    Num(out, r);
-                    out += ' ';
-                    Num(out, r);
+                    Num(out, r, r);
                     out += std::fabs(sweep) > kPi ? " 0 1 " : " 0 0 ";
                     out += sweep > 0 ? "1 " : "0 ";
                 } else {
                     out += " L";
                 }
-                Num(out, b.x);
-                out += ' ';
-                Num(out, b.y);
+                Num(out, b.x, b.y);
             }
             out += " Z";
         }
@@ -396,15 +396,11 @@ private:
             // A small cross, its arms a millimetre long on paper.
             const double a = kHotspotArmMm * k_;
             out += "<path class=\"hotspot\" d=\"M";
-            Num(out, e.point.loc.x - a);
-            out += ' ';
-            Num(out, e.point.loc.y);
+            Num(out, e.point.loc.x - a, e.point.loc.y);
             out += " h";
             Num(out, 2 * a);
             out += " M";
-            Num(out, e.point.loc.x);
-            out += ' ';
-            Num(out, e.point.loc.y - a);
+            Num(out, e.point.loc.x, e.point.loc.y - a);
             out += " v";
             Num(out, 2 * a);
             out += '"';
@@ -491,27 +487,19 @@ private:
                 out += " transform=\"rotate(";
                 Num(out, a.angle * 180 / kPi);
                 out += ' ';
-                Num(out, a.origC.x);
-                out += ' ';
-                Num(out, a.origC.y);
+                Num(out, a.origC.x, a.origC.y);
                 out += ")\"";
             }
         } else {
             const API_Coord p0 = ArcPoint(a, beg), p1 = ArcPoint(a, beg + sweep);
             out += "<path d=\"M";
-            Num(out, p0.x);
-            out += ' ';
-            Num(out, p0.y);
+            Num(out, p0.x, p0.y);
             out += " A";
-            Num(out, a.r);
-            out += ' ';
-            Num(out, a.r * a.ratio);
+            Num(out, a.r, a.r * a.ratio);
             out += ' ';
             Num(out, a.angle * 180 / kPi);
             out += sweep > kPi ? " 1 1 " : " 0 1 ";
-            Num(out, p1.x);
-            out += ' ';
-            Num(out, p1.y);
+            Num(out, p1.x, p1.y);
             out += '"';
         }
         Stroke(e.header, a.lineWidth, out);
@@ -525,9 +513,7 @@ private:
         const API_PrimText& t = p.elem.text;
         const double size = (t.size > 0 && std::isfinite(t.size) ? t.size : 2.5) * k_;
         out += "<text transform=\"translate(";
-        Num(out, t.loc.x);
-        out += ' ';
-        Num(out, t.loc.y);
+        Num(out, t.loc.x, t.loc.y);
         out += ") scale(1 -1)";
         if (t.angle != 0) {
             out += " rotate(";
@@ -831,13 +817,9 @@ void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, Outp
             inPath[at] = 0;
         }
         path += inPath[at] == 0 ? "M" : " M";
-        Num(path, a.x);
-        path += ' ';
-        Num(path, a.y);
+        Num(path, a.x, a.y);
         path += " L";
-        Num(path, b.x);
-        path += ' ';
-        Num(path, b.y);
+        Num(path, b.x, b.y);
         inPath[at] += path.size() - before;
         if (path.size() >= kPiece)
             spools[at]->Add(path);
@@ -868,9 +850,7 @@ void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, Outp
         else if (angle <= -90)
             angle += 180;
         out += "<text class=\"contour-label\" transform=\"translate(";
-        Num(out, (a.x + b.x) / 2);
-        out += ' ';
-        Num(out, (a.y + b.y) / 2);
+        Num(out, (a.x + b.x) / 2, (a.y + b.y) / 2);
         out += ") scale(1 -1) rotate(";
         Num(out, -angle);
         out += ")\" font-size=\"";
@@ -1130,13 +1110,9 @@ void Draw(Output& out)
     text += "mm\" height=\"";
     Num(text, h / k);
     text += "mm\" viewBox=\"";
-    Num(text, x);
+    Num(text, x, y);
     text += ' ';
-    Num(text, y);
-    text += ' ';
-    Num(text, w);
-    text += ' ';
-    Num(text, h);
+    Num(text, w, h);
     text += "\" font-family=\"sans-serif\">\n<rect class=\"page\" x=\"";
     Num(text, x);
     text += "\" y=\"";
