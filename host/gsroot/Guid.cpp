@@ -204,6 +204,11 @@ void Made(std::uint64_t state, unsigned char out[16])
 
 bool StateAfter(const unsigned char* raw, std::uint64_t& state)
 {
+    // Most often asked of the GUID just made (a new element filed under it).
+    if (gLastMade.known && std::memcmp(raw, gLastMade.bytes, 16) == 0) {
+        state = gLastMade.state + HostGuid::kStep;
+        return true;
+    }
     GS::Guid g;
     std::memcpy(static_cast<void*>(&g), raw, 16);
     unsigned char b[16];

@@ -185,9 +185,7 @@ namespace {
 API_Guid Renew(const API_Guid& old)
 {
     Project& p = TheProject();
-    GS::Guid fresh;
-    fresh.Generate();
-    const API_Guid g = ToAPI(fresh);
+    const API_Guid g = ToAPI(NewElementGuid(p));
     NoteElementChange(old);
     NoteElementChange(g);
     ElementRec rec = *p.Find(old);

@@ -185,6 +185,12 @@ public:
     // of the one the stream makes next.
     void Ask(const GuidIndex& index, const GS::Guid& made)
     {
+        // The stream's GUIDs are filed in order, where no slot is missed;
+        // nor is one in a table that is empty.
+        if (index.Hashed() == 0) {
+            known_ = false;
+            return;
+        }
         const auto* raw = reinterpret_cast<const unsigned char*>(&made);
         static_assert(sizeof made == sizeof next_);
         if (!known_ || std::memcmp(raw, next_, sizeof next_) != 0) {
@@ -386,8 +392,7 @@ GSErrCode Create(API_Element& e, MemoData* memo, const DbKey& db, const char* ca
             p.databases.push_back(Database{{markerKind, e.cutPlane.databaseId}, u"", u"", APINULLGuid});
     }
 
-    GS::Guid g;
-    g.Generate();
+    const GS::Guid g = NewElementGuid(p);
     gNextGuidSlot.Ask(p.byGuid, g);
     // The element is completed where it is and stored from there: the caller
     // gets it back as stored.

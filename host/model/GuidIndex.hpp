@@ -1,9 +1,15 @@
-// The project's element records by GUID: an open-addressing table of a
-// 32-bit hash of the GUID and the record, so that finding an element reads
-// one slot in the common case, and a slot costs 12 bytes: an add-on reads
-// every survey point of a terrain by GUID, and a table of linked nodes cost a
-// chain of cache misses for each of them. A slot whose hash matches is
-// confirmed against the record's own GUID, which the caller reads next.
+// The project's element records by GUID. Nearly every element's GUID comes
+// from the host's own stream, and the GUIDs of elements made one after
+// another follow one another in it: those are filed in a run of entries by
+// their place in the stream, so that a command's million new elements, and a
+// reader that goes through them in their order, touch memory one entry after
+// the next. Every other GUID goes to an open-addressing table of a 32-bit
+// hash of the GUID and the record, so that finding an element reads one slot
+// in the common case, and a slot costs 12 bytes: an add-on reads every survey
+// point of a terrain by GUID, and a table of linked nodes cost a chain of
+// cache misses for each of them. A slot whose hash matches, and an entry of
+// the run, is confirmed against the record's own GUID, which the caller
+// reads next.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +23,7 @@
 #include "host/gsroot/Guid.hpp"
 #include "host/gsroot/LargeBlock.hpp"
 #include "host/gsroot/Memory.hpp"
+#include "host/model/RunPieces.hpp"
 
 namespace HostModel {
 
@@ -24,15 +31,17 @@ struct ElementRec;
 // The GUID a record is filed under (its element's), as 16 bytes.
 const void* GuidBytesOf(const ElementRec* rec);
 
-class GuidIndex {
+namespace GuidIndexDetail {
+
+class GuidTable {
 public:
-    GuidIndex() = default;
+    GuidTable() = default;
     // A table of `mappedFrom` slots or more (a power of two) is mapped on
     // its own; the default suits a project.
-    explicit GuidIndex(std::size_t mappedFrom) : mappedFrom_(mappedFrom) {}
-    GuidIndex(const GuidIndex&) = delete;
-    GuidIndex& operator=(const GuidIndex&) = delete;
-    GuidIndex(GuidIndex&& o) noexcept
+    explicit GuidTable(std::size_t mappedFrom) : mappedFrom_(mappedFrom) {}
+    GuidTable(const GuidTable&) = delete;
+    GuidTable& operator=(const GuidTable&) = delete;
+    GuidTable(GuidTable&& o) noexcept
         : slots_(std::exchange(o.slots_, nullptr)),
           mask_(std::exchange(o.mask_, 0)),
           size_(std::exchange(o.size_, 0)),
@@ -42,7 +51,7 @@ public:
           aheadAt_(std::exchange(o.aheadAt_, kNever))
     {
     }
-    GuidIndex& operator=(GuidIndex&& o) noexcept
+    GuidTable& operator=(GuidTable&& o) noexcept
     {
         if (this != &o) {
             clear();
@@ -56,7 +65,7 @@ public:
         }
         return *this;
     }
-    ~GuidIndex() { clear(); }
+    ~GuidTable() { clear(); }
 
     ElementRec* Find(const GS::Guid& guid) const
     {
@@ -352,6 +361,231 @@ private:
     std::size_t mapped_ = 0;     // the bytes of a mapped table's block, its room made ahead included
     Slot* spare_ = nullptr;      // a mapped block made ahead for the doubling of a smaller table
     std::size_t aheadAt_ = kNever;  // the size at which the next doubling is asked for
+};
+
+}  // namespace GuidIndexDetail
+
+class GuidIndex {
+public:
+    GuidIndex() = default;
+    // A table of `mappedFrom` slots or more (a power of two) is mapped on
+    // its own; the default suits a project.
+    explicit GuidIndex(std::size_t mappedFrom) : table_(mappedFrom) {}
+    GuidIndex(const GuidIndex&) = delete;
+    GuidIndex& operator=(const GuidIndex&) = delete;
+    GuidIndex(GuidIndex&& o) noexcept
+        : table_(std::move(o.table_)),
+          run_(std::move(o.run_)),
+          runStart_(std::exchange(o.runStart_, 0)),
+          runFilled_(std::exchange(o.runFilled_, 0)),
+          streamInTable_(std::exchange(o.streamInTable_, false))
+    {
+    }
+    GuidIndex& operator=(GuidIndex&& o) noexcept
+    {
+        if (this != &o) {
+            table_ = std::move(o.table_);
+            run_ = std::move(o.run_);
+            runStart_ = std::exchange(o.runStart_, 0);
+            runFilled_ = std::exchange(o.runFilled_, 0);
+            streamInTable_ = std::exchange(o.streamInTable_, false);
+        }
+        return *this;
+    }
+
+    ElementRec* Find(const GS::Guid& guid) const
+    {
+        std::uint64_t at = 0;
+        if (RunHolds(guid, at)) {
+            if (ElementRec* rec = RecAt(at); rec != nullptr && Same(rec, guid))
+                return rec;
+            if (!streamInTable_)
+                return nullptr;
+        }
+        return table_.Find(guid);
+    }
+    std::size_t count(const GS::Guid& guid) const { return Find(guid) != nullptr ? 1 : 0; }
+    std::size_t size() const { return table_.size() + runFilled_; }
+    // The GUIDs filed in the hash table rather than the run.
+    std::size_t Hashed() const { return table_.size(); }
+
+    // Asks for the table's slot where the GUID's search starts (see
+    // GuidTable::Prefetch); the run needs none, and an empty table none.
+    void Prefetch(const GS::Guid& guid) const
+    {
+        if (table_.size() != 0)
+            table_.Prefetch(guid);
+    }
+
+    // Adds the record, or replaces the one the GUID had. The record must be
+    // filed under this GUID (GuidBytesOf).
+    void Put(const GS::Guid& guid, ElementRec* rec)
+    {
+        if (rec == nullptr)
+            return;
+        std::uint64_t at = 0;
+        bool stream = false;
+        if (RunTakes(guid, at, stream)) {
+            ElementRec* held = RecAt(at);
+            if (held != nullptr && Same(held, guid)) {
+                run_[at] = reinterpret_cast<std::uintptr_t>(rec);
+                return;
+            }
+            if (held == nullptr && (!streamInTable_ || table_.Find(guid) == nullptr)) {
+                run_[at] = reinterpret_cast<std::uintptr_t>(rec);
+                ++runFilled_;
+                return;
+            }
+        }
+        streamInTable_ = streamInTable_ || stream;
+        table_.Put(guid, rec);
+    }
+
+    // Where a GUID is filed: its record, or (none) the free place it would
+    // take. Room is made first, so that the place stays good for Fill until
+    // the index changes otherwise: a new element is looked up and filed with
+    // one search, where Find and Put searched twice.
+    struct Spot {
+        ElementRec* rec = nullptr;
+        std::size_t at = 0;
+        std::uint32_t hash = 0;
+        bool inRun = false;
+    };
+    Spot Reserve(const GS::Guid& guid)
+    {
+        std::uint64_t at = 0;
+        bool stream = false;
+        if (RunTakes(guid, at, stream)) {
+            ElementRec* held = RecAt(at);
+            if (held != nullptr && Same(held, guid))
+                return {held, static_cast<std::size_t>(at), 0, true};
+            if (held == nullptr) {
+                if (streamInTable_)
+                    if (ElementRec* rec = table_.Find(guid))
+                        return {rec, 0, 0, false};
+                return {nullptr, static_cast<std::size_t>(at), 0, true};
+            }
+        }
+        streamInTable_ = streamInTable_ || stream;
+        const GuidIndexDetail::GuidTable::Spot spot = table_.Reserve(guid);
+        return {spot.rec, spot.at, spot.hash, false};
+    }
+    // Files the record in the free place Reserve answered, the index
+    // unchanged since.
+    void Fill(const Spot& spot, ElementRec* rec)
+    {
+        if (spot.inRun) {
+            run_[spot.at] = reinterpret_cast<std::uintptr_t>(rec);
+            ++runFilled_;
+            return;
+        }
+        table_.Fill({spot.rec, spot.at, spot.hash}, rec);
+    }
+
+    // Removes the GUID; false when it was not there.
+    bool Erase(const GS::Guid& guid)
+    {
+        std::uint64_t at = 0;
+        if (RunHolds(guid, at))
+            if (ElementRec* rec = RecAt(at); rec != nullptr && Same(rec, guid)) {
+                run_[at] = 0;
+                --runFilled_;
+                return true;
+            }
+        return table_.Erase(guid);
+    }
+
+    void clear()
+    {
+        table_.clear();
+        run_.Truncate(0);
+        runStart_ = 0;
+        runFilled_ = 0;
+        streamInTable_ = false;
+    }
+
+private:
+    // A GUID's place in the host's stream. The stream's state moves by
+    // HostGuid::kStep, twice an odd number g, for each GUID: half the state
+    // moves by g (modulo 2^63), and that times g's inverse by one. So the
+    // GUIDs the stream makes one after another have places one after
+    // another, whatever the seed; two seeds may share places, so a place
+    // is always checked against the GUID filed there.
+    static constexpr std::uint64_t kPlaces = ~std::uint64_t{0} >> 1;
+    static constexpr std::uint64_t kHalfStep = HostGuid::kStep / 2;
+    static constexpr std::uint64_t kUnstep = 0xF1DE83E19937733Dull;
+    static_assert(HostGuid::kStep == 2 * kHalfStep && ((kHalfStep * kUnstep) & kPlaces) == 1);
+    static bool PlaceOf(const GS::Guid& guid, std::uint64_t& place)
+    {
+        std::uint64_t state = 0;
+        if (!HostGuid::StateAfter(reinterpret_cast<const unsigned char*>(&guid), state))
+            return false;
+        place = ((state >> 1) * kUnstep) & kPlaces;
+        return true;
+    }
+    static bool Same(const ElementRec* rec, const GS::Guid& guid)
+    {
+        return std::memcmp(GuidBytesOf(rec), &guid, sizeof guid) == 0;
+    }
+    ElementRec* RecAt(std::uint64_t at) const
+    {
+        return reinterpret_cast<ElementRec*>(run_[static_cast<std::size_t>(at)]);
+    }
+    // Whether the GUID is the stream's and its place lies in the run (at:
+    // its entry there).
+    bool RunHolds(const GS::Guid& guid, std::uint64_t& at) const
+    {
+        if (run_.empty())
+            return false;
+        std::uint64_t place = 0;
+        if (!PlaceOf(guid, place))
+            return false;
+        at = (place - runStart_) & kPlaces;
+        return at < run_.size();
+    }
+    // The same, the run made longer to take the GUID's place when it lies a
+    // little past its end (the GUIDs the stream made meanwhile for other
+    // things leave empty entries), or begun there when the run holds none.
+    // `stream` tells whether the GUID is the stream's at all.
+    bool RunTakes(const GS::Guid& guid, std::uint64_t& at, bool& stream)
+    {
+        std::uint64_t place = 0;
+        stream = PlaceOf(guid, place);
+        if (!stream)
+            return false;
+        if (run_.empty())
+            runStart_ = place;
+        at = (place - runStart_) & kPlaces;
+        const std::size_t size = run_.size();
+        if (at < size)
+            return true;
+        if (at - size > kMostSkipped + size / 8) {
+            if (runFilled_ != 0)
+                return false;
+            run_.Truncate(0);
+            runStart_ = place;
+            at = 0;
+        }
+        while (run_.size() <= at)
+            run_.push_back(0);
+        return true;
+    }
+    // The empty entries a run takes on at most to reach a place past its
+    // end, besides an eighth of its length.
+    static constexpr std::uint64_t kMostSkipped = 256;
+
+    GuidIndexDetail::GuidTable table_;
+    // The records of the stream's GUIDs from place runStart_ on, one entry
+    // (a record or none) per place: a command's new elements are filed one
+    // after another, where the table's slots of random hashes were a cache
+    // miss each.
+    WordPieces run_;
+    std::uint64_t runStart_ = 0;
+    std::size_t runFilled_ = 0;
+    // Whether the table may hold a GUID of the stream (one that did not fit
+    // the run when filed): until then a place in the run is all there is to
+    // look at for one.
+    bool streamInTable_ = false;
 };
 
 }  // namespace HostModel

@@ -1478,6 +1478,9 @@ void PutElement(ElementRec&& rec)
         listed = old->order == rec.order && old->elem.header.typeID == type;
         if (!listed)
             p.IndexOf(old->elem.header.typeID).Remove(old->order);
+        // Out of the GUID index while the old record is still there to
+        // compare with: the list frees it below, or when it is replaced.
+        p.byGuid.Erase(g);
         if (old->order != rec.order)
             p.elements.erase(old->order);
     }
@@ -1561,6 +1564,15 @@ namespace {
 }  // namespace
 
 void ExtendByKeyPoints(API_Box& box, bool& any, const ElementRec& rec) { ExtendByKeyPointsOf(box, any, rec); }
+
+GS::Guid NewElementGuid(const Project& p)
+{
+    GS::Guid g;
+    do
+        g.Generate();
+    while (p.byGuid.Find(g) != nullptr || (!p.deletedGuids.empty() && p.deletedGuids.count(g) != 0));
+    return g;
+}
 
 void PutNewElement(Project& p, const API_Element& e, const DbKey& db, std::uint32_t unId, MemoData* memo)
 {

@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,16 +35,56 @@ GS::Guid GuidOf(std::uint64_t a, std::uint64_t b)
     return g;
 }
 
-// Puts and erases in random order, on keys that differ only in a few bits
-// (long probe runs, runs wrapping past the table's end), always agreeing
-// with a plain map. Each key has two records filed under it, put in turn;
-// some puts go through Reserve and Fill, as a new element's do.
-TEST(GuidIndexTest, AgreesWithAPlainMapThroughPutsAndErases)
+// The GUID the host's stream makes at step `k` from `seed`.
+GS::Guid StreamGuid(std::uint64_t seed, std::uint64_t k)
+{
+    GS::Guid g;
+    HostGuid::Made(seed + k * HostGuid::kStep, reinterpret_cast<unsigned char*>(&g));
+    return g;
+}
+
+// Keys that differ only in a few bits (long probe runs, runs wrapping past
+// the table's end) and random ones; or the host stream's GUIDs, filed by
+// their place in it, mixed with others: runs of one seed with gaps small and
+// large, another seed's run at the same places (seeds 0 and 1 share them),
+// a far seed's, and GUIDs that are not the stream's.
+std::vector<GS::Guid> IndexKeys(bool stream)
 {
     std::mt19937_64 rng(11);
     std::vector<GS::Guid> keys;
-    for (std::uint64_t i = 0; i < 300; ++i)
-        keys.push_back(i % 3 == 0 ? GuidOf(i, 0) : GuidOf(rng(), rng()));
+    if (!stream) {
+        for (std::uint64_t i = 0; i < 300; ++i)
+            keys.push_back(i % 3 == 0 ? GuidOf(i, 0) : GuidOf(rng(), rng()));
+        return keys;
+    }
+    for (std::uint64_t k = 0; k < 120; ++k)
+        keys.push_back(StreamGuid(1, k));
+    for (std::uint64_t k = 121; k < 400; k += 3)
+        keys.push_back(StreamGuid(1, k));
+    for (std::uint64_t k = 5000; k < 5040; ++k)
+        keys.push_back(StreamGuid(1, k));
+    for (std::uint64_t k = 0; k < 60; ++k)
+        keys.push_back(StreamGuid(0, k));
+    for (std::uint64_t k = 0; k < 30; ++k)
+        keys.push_back(StreamGuid(0x123456789ull, k));
+    for (int i = 0; i < 40; ++i)
+        keys.push_back(GuidOf(rng(), rng()));
+    std::shuffle(keys.begin(), keys.end(), rng);
+    return keys;
+}
+
+// Puts and erases in random order, always agreeing with a plain map. Each
+// key has two records filed under it, put in turn; some puts go through
+// Reserve and Fill, as a new element's do.
+class GuidIndexAgreesTest : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Keys, GuidIndexAgreesTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "StreamGuids" : "OtherGuids"; });
+
+TEST_P(GuidIndexAgreesTest, ThroughPutsAndErases)
+{
+    std::mt19937_64 rng(11);
+    const std::vector<GS::Guid> keys = IndexKeys(GetParam());
     std::vector<ElementRec> recs(2 * keys.size());
     for (std::size_t i = 0; i < recs.size(); ++i)
         recs[i].elem.header.guid = HostModel::ToAPI(keys[i / 2]);
@@ -80,6 +122,49 @@ TEST(GuidIndexTest, AgreesWithAPlainMapThroughPutsAndErases)
     EXPECT_EQ(index.size(), 0u);
     EXPECT_EQ(index.Find(keys[0]), nullptr);
     EXPECT_FALSE(index.Erase(keys[0]));
+}
+
+// A command's new elements, filed in the order the stream made their GUIDs
+// (with now and then a GUID made for something else between), take the run
+// and leave the hash table empty; taken out and put back (undo, redo) they
+// go back there. A run emptied starts again wherever the next GUID lies.
+TEST(GuidIndexTest, StreamGuidsMadeInOrderStayOutOfTheTable)
+{
+    constexpr std::uint64_t kSeed = 77;
+    std::vector<GS::Guid> keys;
+    for (std::uint64_t k = 0; keys.size() < 5000; ++k)
+        if (k % 13 != 5)
+            keys.push_back(StreamGuid(kSeed, k));
+    std::vector<ElementRec> recs(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        recs[i].elem.header.guid = HostModel::ToAPI(keys[i]);
+    GuidIndex index;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const GuidIndex::Spot spot = index.Reserve(keys[i]);
+        ASSERT_EQ(spot.rec, nullptr);
+        index.Fill(spot, &recs[i]);
+    }
+    EXPECT_EQ(index.size(), keys.size());
+    EXPECT_EQ(index.Hashed(), 0u);
+    for (std::size_t i = keys.size(); i-- > 0;)
+        ASSERT_TRUE(index.Erase(keys[i]));
+    EXPECT_EQ(index.size(), 0u);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        index.Put(keys[i], &recs[i]);
+    EXPECT_EQ(index.Hashed(), 0u);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        ASSERT_EQ(index.Find(keys[i]), &recs[i]);
+    EXPECT_EQ(index.Find(StreamGuid(kSeed, 5)), nullptr);  // made, never filed
+    for (const GS::Guid& k : keys)
+        index.Erase(k);
+    // Far past the emptied run: begun again there, not filed in the table.
+    const GS::Guid far = StreamGuid(kSeed, 1u << 20);
+    ElementRec farRec;
+    farRec.elem.header.guid = HostModel::ToAPI(far);
+    index.Put(far, &farRec);
+    EXPECT_EQ(index.Hashed(), 0u);
+    EXPECT_EQ(index.Find(far), &farRec);
+    EXPECT_EQ(index.Find(keys[0]), nullptr);
 }
 
 // A table doubled many times where it is, with GUIDs taken out between the
@@ -444,6 +529,31 @@ TEST_F(HostDbTest, UniqueIdsCountInEachDatabaseAndStartAgainInANewProject)
     host->UserNewProject();
     EXPECT_EQ(make(plan), 1u);
     EXPECT_EQ(make(plan), 2u);
+}
+
+
+// A project opened from a file whose elements the stream made from the seed
+// it has now: a new element takes a GUID none of them has, where it took
+// the first one's and put itself in that element's place.
+TEST_F(HostDbTest, NewElementsOfAnOpenedProjectTakeGuidsItDoesNotHave)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "lantova_reopened_guids.json").string();
+    HostGuid::SetSeed(1);
+    std::vector<API_Guid> opened;
+    for (int i = 0; i < 3; ++i)
+        opened.push_back(host->AddHotspot(i, 0));
+    std::string error;
+    ASSERT_TRUE(host->UserSaveProjectAs(path, error)) << error;
+    HostGuid::SetSeed(1);
+    ASSERT_TRUE(host->UserOpenProject(path, error)) << error;
+    std::filesystem::remove(path);
+    const API_Guid added = host->AddHotspot(9, 9);
+    ASSERT_NE(added, APINULLGuid);
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), added), 0);
+    EXPECT_EQ(host->Project().elements.size(), 4u);
+    for (std::size_t i = 0; i < opened.size(); ++i)
+        EXPECT_EQ(Read(opened[i]).hotspot.pos.x, static_cast<double>(i));
+    EXPECT_EQ(Read(added).hotspot.pos.x, 9.0);
 }
 
 
