@@ -692,8 +692,10 @@ private:
     // time, while the other core had time to spare. Pages made ready ahead
     // are memory held until the caller takes more; an eighth keeps them to a
     // small part of what it holds already, and a project of a few pages to
-    // one.
-    static constexpr std::size_t kMostAhead = 32;  // 64 MiB
+    // one. Eight pages keep ahead of a command making a million records as
+    // well as 32 did; with 32 it ended holding 22 ready (44 MiB), cleared for
+    // nothing and near a tenth of its memory.
+    static constexpr std::size_t kMostAhead = 8;  // 16 MiB
     std::size_t Depth() const { return std::clamp<std::size_t>(taken_ / 8, 1, kMostAhead); }
 
     // Pages of a caller's block still to map: [next, end), whole large pages.
