@@ -55,6 +55,9 @@ struct LastMade {
     unsigned char bytes[16] = {};
 };
 LastMade gLastMade;
+// The one made before it: a new element's GUID is looked up again after the
+// call log has made the GUID that follows it, to know the next call's.
+LastMade gMadeBefore;
 
 void ToBytes(const GS::Guid& g, unsigned char out[16])
 {
@@ -195,6 +198,7 @@ void Made(std::uint64_t state, unsigned char out[16])
     const std::uint64_t reversed = std::rotr(__builtin_bswap64(a), 32);
     const std::uint32_t pairs = std::rotl(static_cast<std::uint32_t>(reversed >> 32), 16);
     const std::uint64_t first = (reversed & 0xFFFFFFFFu) | std::uint64_t{pairs} << 32;
+    gMadeBefore = gLastMade;
     std::memcpy(gLastMade.bytes, &first, 8);
     std::memcpy(gLastMade.bytes + 8, &c, 8);
     gLastMade.state = state;
@@ -205,10 +209,11 @@ void Made(std::uint64_t state, unsigned char out[16])
 bool StateAfter(const unsigned char* raw, std::uint64_t& state)
 {
     // Most often asked of the GUID just made (a new element filed under it).
-    if (gLastMade.known && std::memcmp(raw, gLastMade.bytes, 16) == 0) {
-        state = gLastMade.state + HostGuid::kStep;
-        return true;
-    }
+    for (const LastMade* m : {&gLastMade, &gMadeBefore})
+        if (m->known && std::memcmp(raw, m->bytes, 16) == 0) {
+            state = m->state + HostGuid::kStep;
+            return true;
+        }
     GS::Guid g;
     std::memcpy(static_cast<void*>(&g), raw, 16);
     unsigned char b[16];
