@@ -423,22 +423,13 @@ public:
     {
         if (rec == nullptr)
             return;
-        std::uint64_t at = 0;
-        bool stream = false;
-        if (RunTakes(guid, at, stream)) {
-            ElementRec* held = RecAt(at);
-            if (held != nullptr && Same(held, guid)) {
-                run_[at] = reinterpret_cast<std::uintptr_t>(rec);
-                return;
-            }
-            if (held == nullptr && (!streamInTable_ || table_.Find(guid) == nullptr)) {
-                run_[at] = reinterpret_cast<std::uintptr_t>(rec);
-                ++runFilled_;
-                return;
-            }
-        }
-        streamInTable_ = streamInTable_ || stream;
-        table_.Put(guid, rec);
+        const Spot spot = Reserve(guid);
+        if (spot.rec == nullptr)
+            Fill(spot, rec);
+        else if (spot.inRun)
+            run_[spot.at] = reinterpret_cast<std::uintptr_t>(rec);
+        else
+            table_.Put(guid, rec);
     }
 
     // Where a GUID is filed: its record, or (none) the free place it would
