@@ -103,7 +103,6 @@ struct API_Elem_Head {
     std::int16_t floorInd;    // story index
     bool hasMemo;             // set by the host on reading, ignored on input
     std::uint8_t reserved0;
-    std::int32_t reserved[4];
 };
 static_assert(offsetof(API_Elem_Head, variationID) == 4);
 static_assert(offsetof(API_Elem_Head, modiStamp) == 24, "the stamp follows the guid");
