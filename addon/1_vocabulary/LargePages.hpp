@@ -74,6 +74,20 @@ inline void Advise(const void* block, std::size_t bytes)
 #endif
 }
 
+// A block from Allocate whose every byte the caller is about to write, from
+// its start onwards (a file read whole, a list reserved at the size it will
+// have): its pages are mapped on a thread of their own meanwhile, from the
+// block's end back towards its start. On a virtual machine clearing a fresh
+// page costs more than the writes that fill it, and the command's own thread
+// then shares that work with a core that would wait. Where the two meet, the
+// writer finds its pages ready. A block of fewer than kFillMin bytes, or one
+// not from Allocate's mapping, is left as it is. Free waits for the thread to
+// leave the block.
+inline constexpr std::size_t kFillMin = 2 * kPage;
+void FillFromEnd(void* block, std::size_t bytes);
+// Takes a block off the thread's list, waiting while the thread is in it.
+void ForgetFill(void* block) noexcept;
+
 // A block of kBlock or more starts on a large-page boundary and takes
 // BlockBytes, its whole large pages asked for; smaller blocks come from the
 // usual allocator. Free with the same size.
@@ -119,6 +133,8 @@ inline void Free(void* p, std::size_t bytes) noexcept
     }
 #if LANTOVA_LARGE_PAGES_MAPPED
     const std::size_t size = BlockBytes(bytes);
+    if (bytes >= kFillMin)
+        ForgetFill(p);
 #if defined(LANTOVA_LARGE_PAGES_CHECKED)
     __asan_unpoison_memory_region(p, size);
 #endif

@@ -53,50 +53,46 @@ CreatingFlag& CreatingFlag::operator=(bool on)
     return *this;
 }
 
-// The slot of a GUID, or the free slot where it would go (the table is
-// never full: it grows at seven tenths).
-std::size_t CreatingFlag::Slot(const API_Guid& guid) const
+// The slot of a key, or the free slot where it would go (the table is never
+// full: it grows at seven tenths). The keys are mixed already.
+std::size_t CreatingFlag::Slot(std::uint64_t key) const
 {
     const std::size_t mask = slots_.size() - 1;
-    // Both halves mixed down to every bit before the low ones are taken: a
-    // GUID whose halves differ only in a few bits still spreads over the
-    // whole table.
-    std::uint64_t w[2];
-    static_assert(sizeof w == sizeof guid);
-    std::memcpy(w, &guid, sizeof w);
-    std::uint64_t h = w[0] ^ (w[1] * 0x9E3779B97F4A7C15ull);
-    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
-    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
-    std::size_t i = static_cast<std::size_t>(h ^ (h >> 31)) & mask;
-    while (slots_[i] != APINULLGuid && slots_[i] != guid)
+    std::size_t i = static_cast<std::size_t>(key) & mask;
+    while (slots_[i] != 0 && slots_[i] != key)
         i = (i + 1) & mask;
     return i;
 }
 
 void CreatingFlag::Grow() const
 {
-    std::vector<API_Guid> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, APINULLGuid);
-    for (const API_Guid& g : old)
-        if (g != APINULLGuid)
-            slots_[Slot(g)] = g;
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
+    for (const std::uint64_t k : old)
+        if (k != 0)
+            slots_[Slot(k)] = k;
 }
 
-void CreatingFlag::Index(const API_Guid& guid) const
+void CreatingFlag::Index(std::uint64_t key) const
 {
     if ((count_ + 1) * 10 > slots_.size() * 7)
         Grow();
-    API_Guid& slot = slots_[Slot(guid)];
-    if (slot == APINULLGuid) {
-        slot = guid;
+    std::uint64_t& slot = slots_[Slot(key)];
+    if (slot == 0) {
+        slot = key;
         ++count_;
     }
 }
 
 void CreatingFlag::Expect(std::size_t more)
 {
+    const bool fresh = made_.capacity() == 0;
     made_.reserve(made_.size() + more);
     written_.reserve(written_.size() + more);
+    // A fresh list is about to be filled to the size expected, one key per
+    // element made: its pages are mapped on the side meanwhile.
+    if (fresh)
+        LargePages::FillFromEnd(made_.data(), more * sizeof(std::uint64_t));
 }
 
 bool CreatingFlag::Recorded(const API_Guid& guid) const
@@ -111,9 +107,10 @@ bool CreatingFlag::RecordedElsewhere(const API_Guid& guid, Entities& written) co
     if (made_.empty() || guid == APINULLGuid)
         return false;
     if (slots_.empty())
-        for (const API_Guid& g : made_)
-            Index(g);
-    return slots_[Slot(guid)] == guid;
+        for (const std::uint64_t k : made_)
+            Index(k);
+    const std::uint64_t key = GuidKey(guid);
+    return slots_[Slot(key)] == key;
 }
 
 void CreatingFlag::Clear()
@@ -130,6 +127,7 @@ void OwnBreakLines::Start(std::size_t expected)
 {
     Clear();
     lines_.reserve(expected);
+    LargePages::FillFromEnd(lines_.data(), expected * sizeof(Held));
     apart_.reserve(expected / 64 + 1);
     before_.reserve(expected / 64 + 1);
 }
@@ -147,7 +145,7 @@ void OwnBreakLines::Add(const API_Guid& guid, const API_Coord& begC, const API_C
         apart_.back() |= std::uint64_t{1} << (k & 63);
         begins_.push_back(begC);
     }
-    lines_.push_back({guid, endC});
+    lines_.push_back({GuidKey(guid), endC});
 }
 
 void OwnBreakLines::Clear()
@@ -174,7 +172,7 @@ OwnBreakLines OwnBreakLines::Take()
 
 bool OwnBreakLines::Next(const API_Guid& guid, API_Coord& begC, API_Coord& endC)
 {
-    if (next_ >= lines_.size() || lines_[next_].guid != guid)
+    if (next_ >= lines_.size() || guid == APINULLGuid || lines_[next_].key != GuidKey(guid))
         return false;
     begC = BeginOf(next_);
     endC = lines_[next_].endC;

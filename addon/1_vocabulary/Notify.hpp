@@ -21,6 +21,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <unordered_map>
@@ -30,6 +31,22 @@
 struct GuidHash {
     std::size_t operator()(const API_Guid& g) const;
 };
+
+// A GUID in 8 bytes, for the lists an import keeps of its millions of own
+// elements: both halves mixed, so every bit of the GUID counts. Two GUIDs
+// share a key once in 2^64, where a whole GUID doubled those lists. Never
+// zero: zero marks a free slot.
+inline std::uint64_t GuidKey(const API_Guid& g)
+{
+    std::uint64_t w[2];
+    static_assert(sizeof w == sizeof g);
+    std::memcpy(w, &g, sizeof w);
+    std::uint64_t h = w[0] ^ (w[1] * 0x9E3779B97F4A7C15ull);
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    h ^= h >> 31;
+    return h != 0 ? h : 1;
+}
 
 // The memory of the lists of an import's millions of GUIDs: large pages for
 // a large list (LargePages::Allocate), so that filling it costs a page fault
@@ -52,10 +69,11 @@ public:
     {
         if (guid == APINULLGuid)
             return;
-        made_.push_back(guid);
+        const std::uint64_t key = GuidKey(guid);
+        made_.push_back(key);
         written_.push_back(EntGlobal);
         if (!slots_.empty())
-            Index(guid);
+            Index(key);
     }
     // Room for `more` records: an import says how many elements it is about
     // to make, so that its million records are not copied as the list grows.
@@ -64,7 +82,7 @@ public:
     // last (`guid`); any other element is left as it was.
     void Wrote(const API_Guid& guid, Entities kind)
     {
-        if (!made_.empty() && made_.back() == guid && guid != APINULLGuid)
+        if (!made_.empty() && guid != APINULLGuid && made_.back() == GuidKey(guid))
             written_.back() = static_cast<std::uint8_t>(kind);
     }
     bool Recorded(const API_Guid& guid) const;
@@ -76,7 +94,7 @@ public:
     bool Recorded(const API_Guid& guid, Entities& written) const
     {
         // The list holds no null GUID: a null one goes the long way.
-        if (next_ < made_.size() && made_[next_] == guid) {
+        if (next_ < made_.size() && guid != APINULLGuid && made_[next_] == GuidKey(guid)) {
             written = static_cast<Entities>(written_[next_]);
             ++next_;
             return true;
@@ -86,20 +104,20 @@ public:
     void Clear();
 
 private:
-    // The GUIDs in the order they were recorded, and an open-addressed table
-    // of them (the null GUID marks a free slot) built only when a question
+    // The GUIDs' keys in the order they were recorded, and an open-addressed
+    // table of them (zero marks a free slot) built only when a question
     // comes out of that order. The batch's new elements arrive in the order
     // they were made: an import's million points are each answered by the
-    // next GUID in the list, where a table lookup was a cache miss each.
-    std::size_t Slot(const API_Guid& guid) const;
+    // next key in the list, where a table lookup was a cache miss each.
+    std::size_t Slot(std::uint64_t key) const;
     bool RecordedElsewhere(const API_Guid& guid, Entities& written) const;
     void Grow() const;
-    void Index(const API_Guid& guid) const;
+    void Index(std::uint64_t key) const;
     bool on_ = false;
-    std::vector<API_Guid, CreatingListAllocator<API_Guid>> made_;
+    std::vector<std::uint64_t, CreatingListAllocator<std::uint64_t>> made_;
     std::vector<std::uint8_t, CreatingListAllocator<std::uint8_t>> written_;  // beside made_: the kinds Wrote noted, EntGlobal for none
     mutable std::size_t next_ = 0;  // the position in made_ expected to be asked next
-    mutable std::vector<API_Guid> slots_;  // empty until a question out of order
+    mutable std::vector<std::uint64_t> slots_;  // empty until a question out of order
     mutable std::size_t count_ = 0;
 };
 
@@ -114,8 +132,7 @@ extern CreatingFlag gIsCreating;
 // action may have moved it.
 class OwnBreakLines {
 public:
-    struct Line {
-        API_Guid guid;
+    struct Ends {
         API_Coord begC, endC;
     };
     // Empties the list and makes room for `expected` lines.
@@ -141,16 +158,16 @@ public:
     // them here instead of copying their ends.
     std::size_t Taken() const { return next_; }
     // Asked often and in any order by the crossing check: a few instructions.
-    Line operator[](std::size_t k) const { return {lines_[k].guid, BeginOf(k), lines_[k].endC}; }
+    Ends operator[](std::size_t k) const { return {BeginOf(k), lines_[k].endC}; }
 
 private:
     // Most lines an import makes go on from where the line before ended (the
     // segments of a polyline, a contour): such a line keeps only its GUID and
     // its end, two thirds of the room of both ends. The others keep their
     // beginning apart, found by a bit a line and a count a 64 lines. The
-    // ends come back bit for bit.
+    // ends come back bit for bit. A line is known by its GUID's key.
     struct Held {
-        API_Guid guid;
+        std::uint64_t key;
         API_Coord endC;
     };
     API_Coord BeginOf(std::size_t k) const

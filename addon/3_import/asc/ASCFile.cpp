@@ -224,6 +224,9 @@ bool ASCFileCls::ReadBytes(std::string_view bytes, const Progress& progress, std
                 std::min<std::int64_t>(grid.nrows * grid.ncols, static_cast<std::int64_t>(bytes.size() / 2 + 1)));
             levels_.reserve(most);
             valid_.reserve(most / 64 + 1);
+            // A level for each cell the header names, written in order: the
+            // pages are mapped from the end meanwhile.
+            LargePages::FillFromEnd(levels_.data(), most * sizeof(double));
         }
         const double f = placing_.f;
         const std::size_t had = levels_.size();

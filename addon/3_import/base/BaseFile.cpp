@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 double UnitFactor(short code)
 {
@@ -185,6 +186,12 @@ bool BaseFileCls::ReadInto(Bytes& out, int parts, const std::function<bool(int)>
     const std::uint64_t part = parts > 0 ? (length + parts - 1) / parts : length;
     // A part larger than one read can carry is read in several.
     constexpr std::uint64_t kMaxRead = std::uint64_t{1} << 30;
+    if constexpr (std::is_same_v<Bytes, LargeBytes>) {
+        // Every byte is written at once: the pages are mapped from the end
+        // meanwhile.
+        out.reserve(length);
+        LargePages::FillFromEnd(out.data(), length);
+    }
     out.resize(length);
     std::uint64_t done = 0;
     for (int k = 0; k < std::max(parts, 1); ++k) {

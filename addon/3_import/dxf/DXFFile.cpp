@@ -246,8 +246,11 @@ void DXFFileCls::ReadEntities(bool overlapped)
     using DXFFile::EntityKind;
     const std::size_t expected = drawing_.plan.size();
     // Room for every vertex and segment at once: growing copies them all.
+    // Nearly all of it is written, in order: the pages are mapped from the
+    // end meanwhile.
     vertices.reserve(expected);
     segments.ends_.reserve(expected);
+    LargePages::FillFromEnd(segments.ends_.data(), expected * sizeof(DXFFileSegments::Ends));
     const double f = scale * (metric ? 0.001 : 0.0254);
     // The extent, the typical segment and the POINTs, for the grids. The
     // typical segment is the median: a few long lines (a frame, a line to

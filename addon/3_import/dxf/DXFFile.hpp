@@ -95,7 +95,13 @@ public:
 
     std::size_t size() const { return co_.size(); }
     bool empty() const { return co_.empty(); }
-    void reserve(std::size_t n) { co_.reserve(n); }
+    // Room for n vertices, its pages mapped from the end on another thread
+    // (LargePages::FillFromEnd): a reader reserves what it is about to write.
+    void reserve(std::size_t n)
+    {
+        co_.reserve(n);
+        LargePages::FillFromEnd(co_.data(), n * sizeof(Co));
+    }
     void clear()
     {
         co_.clear();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -33,12 +34,18 @@ API_Guid GuidOf(unsigned k)
 
 bool Same(const API_Coord& a, const API_Coord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// A line as the import gives it.
+struct Given {
+    API_Guid guid;
+    API_Coord begC, endC;
+};
+
 // Chains of lines, lines apart, and beginnings equal to the end before only
 // in value (0 and -0, NaN), which must come back as given.
-std::vector<OwnBreakLines::Line> Mixed()
+std::vector<Given> Mixed()
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    std::vector<OwnBreakLines::Line> lines;
+    std::vector<Given> lines;
     unsigned n = 0;
     const auto add = [&](API_Coord a, API_Coord b) { lines.push_back({GuidOf(n++), a, b}); };
     add({0, 0}, {1, 0});
@@ -57,7 +64,7 @@ std::vector<OwnBreakLines::Line> Mixed()
 
 TEST(OwnBreakLines, EndsComeBackBitForBitInOrderAndByNumber)
 {
-    const std::vector<OwnBreakLines::Line> given = Mixed();
+    const std::vector<Given> given = Mixed();
     OwnBreakLines own;
     own.Start(given.size());
     for (const auto& l : given)
@@ -87,8 +94,8 @@ TEST(OwnBreakLines, EndsComeBackBitForBitInOrderAndByNumber)
     for (std::size_t k : {3, 9, 0, 10, 5, 6, 4, 4, 7, 1})
         order.push_back(k);
     for (std::size_t k : order) {
-        const OwnBreakLines::Line l = own[k];
-        EXPECT_TRUE(l.guid == given[k].guid && Same(l.begC, given[k].begC) && Same(l.endC, given[k].endC)) << k;
+        const OwnBreakLines::Ends l = own[k];
+        EXPECT_TRUE(Same(l.begC, given[k].begC) && Same(l.endC, given[k].endC)) << k;
     }
 }
 
@@ -130,7 +137,7 @@ TEST(OwnBreakLines, TakeLeavesAnEmptyListAndKeepsTheCursorApart)
 TEST(OwnBreakLines, LongChainsByNumber)
 {
     OwnBreakLines own;
-    std::vector<OwnBreakLines::Line> given;
+    std::vector<Given> given;
     unsigned seed = 7;
     const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
     API_Coord at{0, 0};
@@ -145,8 +152,8 @@ TEST(OwnBreakLines, LongChainsByNumber)
     for (int round = 0; round < 3; ++round)
         for (std::size_t i = 0; i < given.size(); ++i) {
             const std::size_t k = round == 0 ? i : round == 1 ? given.size() - 1 - i : next() % given.size();
-            const OwnBreakLines::Line l = own[k];
-            ASSERT_TRUE(l.guid == given[k].guid && Same(l.begC, given[k].begC) && Same(l.endC, given[k].endC)) << k;
+            const OwnBreakLines::Ends l = own[k];
+            ASSERT_TRUE(Same(l.begC, given[k].begC) && Same(l.endC, given[k].endC)) << k;
         }
 }
 
@@ -197,7 +204,8 @@ TEST(BatchLists, ClearedListsGiveTheirMemoryBack)
         c.fill();
         const std::size_t held = HeapInUse();
         c.clear();
-        EXPECT_GE(held - std::min(held, HeapInUse()), std::size_t{kCount} * sizeof(API_Guid));
+        // At least the 8-byte key each element is known by.
+        EXPECT_GE(held - std::min(held, HeapInUse()), std::size_t{kCount} * sizeof(std::uint64_t));
     }
 }
 
