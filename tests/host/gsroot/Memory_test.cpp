@@ -270,7 +270,7 @@ void Fill(unsigned char* at, std::size_t bytes, unsigned seed)
 // Pages taken one after another, the next ones cleared while the last is
 // filled: every one is whole, zeros, its own, and counted once, the ones made
 // ready ahead included. A caller that goes on taking pages has more made
-// ready ahead, one for every eight it took, and they are all it holds beyond
+// ready ahead, two for each it took up to eight, and they are all it holds beyond
 // its own once it has given those back. (The counts assume that nothing took
 // pages before in the process, as when the test runs alone in it.)
 TEST(LargeBlockTest, PagesTakenInARowAreFreshAndCountedOnce)
@@ -278,7 +278,7 @@ TEST(LargeBlockTest, PagesTakenInARowAreFreshAndCountedOnce)
     const std::size_t page = HostMemory::LargeRoom(1);
     const std::ptrdiff_t before = gMapped;
     constexpr int kTaken = 40;
-    const auto ahead = [](int taken) { return std::max(1, taken / 8); };
+    const auto ahead = [](int taken) { return std::clamp(taken * 2, 1, 8); };
     std::vector<unsigned char*> taken;
     for (int k = 0; k < kTaken; ++k) {
         auto* p = static_cast<unsigned char*>(HostMemory::MapLargeAhead());
