@@ -211,7 +211,7 @@ const fs::path& PointShapefile(long count)
         std::memcpy(dbf.data() + 32, "ID", 2);
         dbf[32 + 11] = 'N', dbf[32 + 16] = 10;
         dbf[64] = 0x0d;
-        char buf[16];
+        char buf[32];
         for (long i = 0; i < count; ++i) {
             std::snprintf(buf, sizeof buf, " %10ld", i + 1);
             std::memcpy(dbf.data() + 65 + 11 * static_cast<std::size_t>(i), buf, 11);

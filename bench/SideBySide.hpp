@@ -120,7 +120,9 @@ void* operator new(std::size_t n, std::align_val_t a)
     return p;
 }
 void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept
+// Kept a call of its own: inlined into the sized forms, the compiler would
+// take the free of a block its own new took from malloc for a mismatch.
+[[gnu::noinline]] void operator delete(void* p) noexcept
 {
     SideBySide::Freed(p);
     std::free(p);
