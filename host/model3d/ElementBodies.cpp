@@ -807,15 +807,15 @@ struct ProjectSignature {
     // Whether the project still matches `last`; when not, `last` becomes
     // the project's signature now. Read in place: nothing is built while the
     // project stays the same, as on all but the first of a body's reads.
-    static bool Refresh(ProjectSignature& last)
+    static bool Refresh(ProjectSignature& last, const State& state)
     {
         const HostModel::Project& p = HostModel::TheProject();
         const std::uint64_t stamps = p.stampCounter;
         const std::size_t elements = p.elements.size(), deleted = p.deletedGuids.size();
-        const std::uint64_t links = p.links.Version(), scripted = S().scriptedVersion;
+        const std::uint64_t links = p.links.Version(), scripted = state.scriptedVersion;
         const std::uint64_t standIns = HostStandIn::Version(), library = HostLibrary::Generation();
         const ScriptBodySource source = GetScriptBodySource();
-        const bool natural = S().naturalOrder;
+        const bool natural = state.naturalOrder;
         bool same = stamps == last.stamps && elements == last.elements && deleted == last.deleted &&
                     links == last.links && scripted == last.scripted && standIns == last.standIns &&
                     library == last.library && source == last.source && natural == last.naturalOrder &&
@@ -844,12 +844,14 @@ ProjectSignature& CurrentSignature()
 
 const ComponentBody* CurrentBodyView()
 {
-    if (S().current < 1)
+    // Asked once for every component read: a terrain's heights read millions.
+    State& s = S();
+    if (s.current < 1)
         return nullptr;
-    const bool same = ProjectSignature::Refresh(CurrentSignature());
-    if (S().currentView == nullptr || !same)
-        S().currentView = BodyAt(S().current);
-    return S().currentView;
+    const bool same = ProjectSignature::Refresh(CurrentSignature(), s);
+    if (s.currentView == nullptr || !same)
+        s.currentView = BodyAt(s.current);
+    return s.currentView;
 }
 
 std::int32_t CurrentBody()

@@ -1,6 +1,7 @@
 #include "host/model3d/TopPatch.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -44,20 +45,30 @@ TopIndex::TopIndex(const Body& body, std::size_t topFaces)
     nx_ = std::clamp<std::size_t>(static_cast<std::size_t>(w / cell_) + 1, 1, 4096);
     ny_ = std::clamp<std::size_t>(static_cast<std::size_t>(h / cell_) + 1, 1, 4096);
     starts_.assign(nx_ * ny_ + 1, 0);
-    auto forCells = [&](const PlanBox& b, auto&& visit) {
-        const std::size_t i0 = CellX(b.xMin), i1 = CellX(b.xMax), j0 = CellY(b.yMin), j1 = CellY(b.yMax);
-        for (std::size_t j = j0; j <= j1; ++j)
-            for (std::size_t i = i0; i <= i1; ++i)
-                visit(j * nx_ + i);
-    };
-    for (std::size_t f = 0; f < topFaces_; ++f)
-        forCells(BoxOf(f), [&](std::size_t c) { ++starts_[c + 1]; });
+    // Each face's cells (columns and rows, below 4096 each) found once, then
+    // counted and filled from the list: a terrain's index is made whenever
+    // its body is read, and its triangles' corners lie all over memory.
+    std::vector<std::array<std::uint16_t, 4>> cells(topFaces_);
+    for (std::size_t f = 0; f < topFaces_; ++f) {
+        const PlanBox b = BoxOf(f);
+        const std::array<std::uint16_t, 4> r{
+            static_cast<std::uint16_t>(CellX(b.xMin)), static_cast<std::uint16_t>(CellX(b.xMax)),
+            static_cast<std::uint16_t>(CellY(b.yMin)), static_cast<std::uint16_t>(CellY(b.yMax))};
+        cells[f] = r;
+        for (std::size_t j = r[2]; j <= r[3]; ++j)
+            for (std::size_t i = r[0]; i <= r[1]; ++i)
+                ++starts_[j * nx_ + i + 1];
+    }
     for (std::size_t c = 1; c < starts_.size(); ++c)
         starts_[c] += starts_[c - 1];
     items_.resize(starts_.back());
     std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
-    for (std::size_t f = 0; f < topFaces_; ++f)
-        forCells(BoxOf(f), [&](std::size_t c) { items_[fill[c]++] = static_cast<std::uint32_t>(f); });
+    for (std::size_t f = 0; f < topFaces_; ++f) {
+        const std::array<std::uint16_t, 4>& r = cells[f];
+        for (std::size_t j = r[2]; j <= r[3]; ++j)
+            for (std::size_t i = r[0]; i <= r[1]; ++i)
+                items_[fill[j * nx_ + i]++] = static_cast<std::uint32_t>(f);
+    }
 }
 
 std::size_t TopIndex::CellX(double x) const

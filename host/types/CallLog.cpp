@@ -259,7 +259,36 @@ private:
     [[gnu::noinline]] void AppendNumbersRecord(std::uint32_t name, std::uint32_t format, long long a, long long b,
                                                Coding coding, std::uint32_t slot)
     {
+        // A body's parts are read kind after kind (a polygon, its vector, its
+        // edges): most of those calls write their numbers out, by a name in
+        // its slot. The record AppendRecord would write, without its cases.
+        if (coding == kAsNumeric && slots_[slot] == name && capacity_ - used_ >= kMaxRecord) {
+            unsigned char* at = chunk_ + used_;
+            *at++ = static_cast<unsigned char>(slot << kCodingBits | kAsNumeric);
+            at = PutVarint(at, format);
+            at = PutVarint(at, ZigZag(a));
+            at = PutVarint(at, ZigZag(b));
+            used_ = static_cast<std::size_t>(at - chunk_);
+            lastEntry_[name] = Entry{name, kNumeric, true, format, a, b};
+            lastOf_[name] = size_;
+            Keep(name, false);
+            ++size_;
+            return;
+        }
         AppendRecord(Entry{name, kNumeric, false, format, a, b}, NoError, lastEntry_[name], coding, slot);
+    }
+    static unsigned char* PutVarint(unsigned char* at, std::uint64_t v)
+    {
+        while (v >= 0x80) {
+            *at++ = static_cast<unsigned char>(v | 0x80);
+            v >>= 7;
+        }
+        *at++ = static_cast<unsigned char>(v);
+        return at;
+    }
+    static std::uint64_t ZigZag(long long v)
+    {
+        return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
     }
     // What the next record of the name is coded against.
     void Remember(const Entry& e, Entry& last, Coding coding)
@@ -283,16 +312,8 @@ private:
             NewChunk();
         unsigned char* const start = chunk_ + used_;
         unsigned char* at = start;
-        auto put = [&](std::uint64_t v) {
-            while (v >= 0x80) {
-                *at++ = static_cast<unsigned char>(v | 0x80);
-                v >>= 7;
-            }
-            *at++ = static_cast<unsigned char>(v);
-        };
-        auto zigzag = [](long long v) {
-            return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
-        };
+        auto put = [&](std::uint64_t v) { at = PutVarint(at, v); };
+        auto zigzag = [](long long v) { return ZigZag(v); };
         if (slots_[slot] == e.name) {
             *at++ = static_cast<unsigned char>(slot << kCodingBits | coding);
         } else {
