@@ -313,7 +313,6 @@ private:
         unsigned char* const start = chunk_ + used_;
         unsigned char* at = start;
         auto put = [&](std::uint64_t v) { at = PutVarint(at, v); };
-        auto zigzag = [](long long v) { return ZigZag(v); };
         if (slots_[slot] == e.name) {
             *at++ = static_cast<unsigned char>(slot << kCodingBits | coding);
         } else {
@@ -335,8 +334,8 @@ private:
             break;
         case kAsNumeric:
             put(e.format);
-            put(zigzag(e.a));
-            put(zigzag(e.b));
+            put(ZigZag(e.a));
+            put(ZigZag(e.b));
             break;
         case kAsGuid:
             std::memcpy(at, e.guid, 16);
