@@ -14,7 +14,6 @@
 #include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 #include <string_view>
 #include <type_traits>
 #include <optional>
@@ -1864,9 +1863,26 @@ bool ReadProjectFile(const std::string& path, Project& out, std::string& error, 
         error = path + ": cannot be opened";
         return false;
     }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (!ReadProjectText(buf.str(), out, error, info)) {
+    // The text read once into a string of the file's size: a large project's
+    // text is held once, not grown in a stream and then copied out of it.
+    std::string text;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(fs::path(path), ec);
+    if (!ec && size < text.max_size()) {
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    // Whatever the size did not tell (a file that grew meanwhile, or one
+    // whose size is unknown), read to its end.
+    char chunk[4096];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    if (!ReadProjectText(text, out, error, info)) {
         error = path + ": " + error;
         return false;
     }
