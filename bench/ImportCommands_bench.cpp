@@ -9,8 +9,9 @@
 // contour curves, each at about 100k and 1M points. Counters: ours_ms,
 // gdal_ms, ratio_vs_gdal, points and lines created, and the heap peak of the
 // command per point created with the file's bytes taken off
-// (bytes_per_point; every allocation, malloc's included). One run each:
-// pass --benchmark_repetitions=3 for medians.
+// (bytes_per_point; every allocation, malloc's included), and the figures of
+// the untimed first runs (cold_*, see Whole). One timed run each: pass
+// --benchmark_repetitions=3 for medians.
 #include "SideBySide.hpp"
 
 #include "ImportCommandHarness.hpp"
@@ -202,8 +203,9 @@ const fs::path& PointShapefile(long count)
             PutLE(*b, 68, box[4]), PutLE(*b, 76, box[5]);
         }
         // The table: one numeric field ID of 10 digits.
-        std::vector<char> dbf(32 + 32 + 1 + 11 * static_cast<std::size_t>(count) + 1, ' ');
-        std::fill(dbf.begin(), dbf.begin() + 65, '\0');
+        // Its header of 65 bytes zeros, its records blanks.
+        std::vector<char> dbf(32 + 32 + 1, '\0');
+        dbf.resize(dbf.size() + 11 * static_cast<std::size_t>(count) + 1, ' ');
         dbf[0] = 3, dbf[1] = 124, dbf[2] = 1, dbf[3] = 1;
         PutLE<std::int32_t>(dbf, 4, static_cast<std::int32_t>(count));
         PutLE<std::int16_t>(dbf, 8, 65);
@@ -275,51 +277,100 @@ struct Command {
     std::function<void(const std::string&)> script;  // the file chosen and the dialogs answered
     std::function<void()> run;
     std::function<std::size_t(const fs::path&)> gdal;
+    // Forgets what the reference kept of an earlier read of the file, so
+    // that each of its reads is a first one as ours is.
+    std::function<void(const fs::path&)> forget = [](const fs::path&) {};
 };
 
+// GDAL's SOSI reader keeps an index of the file in a folder beside it, named
+// after it, and a later read of the file reads the index instead: ten times
+// faster.
+void ForgetSosiIndex(const fs::path& f)
+{
+    std::error_code ec;
+    fs::remove_all(f.parent_path() / f.stem(), ec);
+}
+
+// One run of our command on a fresh host: its time, its heap peak, and what
+// it made.
+struct OursRun {
+    AllHeap::Measured measured;
+    std::size_t points = 0, lines = 0;
+};
+
+OursRun RunOurs(const Command& c, const fs::path& f, long size)
+{
+    OursRun run;
+    std::unique_ptr<SimHost> host = ImportCommandHarness::FreshHost();
+    // The file where a user keeps it, with its side files: in the host's home.
+    const fs::path dir = fs::path(host->Home()) / "survey";
+    fs::create_directories(dir);
+    for (const char* ext : {"", ".shx", ".dbf"}) {
+        const fs::path from = *ext != '\0' ? fs::path(f).replace_extension(ext) : f;
+        if (fs::exists(from))
+            fs::copy_file(from, dir / from.filename(), fs::copy_options::overwrite_existing);
+    }
+    c.script((dir / f.filename()).string());
+    run.measured = AllHeap::Measure([&] {
+        c.run();
+        HostModel::Notify::Deliver();
+    });
+    for (const auto& [order, rec] : HostModel::TheProject().elements) {
+        run.points += rec.elem.header.typeID == API_ElemType_Hotspot;
+        run.lines += rec.elem.header.typeID == API_ElemType_Line;
+    }
+    // A dialog answered wrongly would leave little made and a fast figure.
+    if (run.points < static_cast<std::size_t>(size) / 4) {
+        std::fprintf(stderr, "only %zu points made\n", run.points);
+        std::abort();
+    }
+    for (const auto& v : HostLog::TakeViolations())
+        std::fprintf(stderr, "violation: %s: %s\n", v.call.c_str(), v.reason.c_str());
+    ImportCommandHarness::Teardown(host);
+    return run;
+}
+
+// Both sides run once untimed and then once timed, the first of them
+// alternating from one repetition to the next. On a virtual machine whose
+// host has taken its idle memory back, the first write to each fresh page
+// costs the hypervisor's time: here 2.3 ms per MB, thirty times a write to a
+// page given back a moment ago. A side run first in a new process pays it
+// for all it allocates, and a side run after the other reuses the other's
+// freed pages. The first runs give both sides the same memory; their
+// figures are kept as cold_ours_ms, cold_gdal_ms and cold_ratio_vs_gdal
+// (ours first, on fresh memory: the figure of the first import in a new
+// session of such a machine).
 void Whole(benchmark::State& state, const Command& c)
 {
+    static int turn = 0;
     const long size = state.range(0);
     const fs::path f = c.input(size);
     GDALAllRegister();
-    double oursSeconds = 0, gdalSeconds = 0, oursPeak = 0;
+    double oursSeconds = 0, gdalSeconds = 0, oursPeak = 0, coldOurs = 0, coldGdal = 0;
     std::size_t points = 0, lines = 0, read = 0;
-    for (auto _ : state) {
-        std::unique_ptr<SimHost> host = ImportCommandHarness::FreshHost();
-        // The file where a user keeps it, with its side files: in the host's home.
-        const fs::path dir = fs::path(host->Home()) / "survey";
-        fs::create_directories(dir);
-        for (const char* ext : {"", ".shx", ".dbf"}) {
-            const fs::path from = *ext != '\0' ? fs::path(f).replace_extension(ext) : f;
-            if (fs::exists(from))
-                fs::copy_file(from, dir / from.filename(), fs::copy_options::overwrite_existing);
-        }
-        c.script((dir / f.filename()).string());
-        const AllHeap::Measured o = AllHeap::Measure([&] {
-            c.run();
-            HostModel::Notify::Deliver();
-        });
-        points = lines = 0;
-        for (const auto& [order, rec] : HostModel::TheProject().elements) {
-            points += rec.elem.header.typeID == API_ElemType_Hotspot;
-            lines += rec.elem.header.typeID == API_ElemType_Line;
-        }
-        // A dialog answered wrongly would leave little made and a fast figure.
-        if (points < static_cast<std::size_t>(size) / 4) {
-            std::fprintf(stderr, "only %zu points made\n", points);
-            std::abort();
-        }
-        for (const auto& v : HostLog::TakeViolations())
-            std::fprintf(stderr, "violation: %s: %s\n", v.call.c_str(), v.reason.c_str());
-        ImportCommandHarness::Teardown(host);
-
+    const auto gdal = [&] {
+        c.forget(f);
         const AllHeap::Measured g = AllHeap::Measure([&] { read = c.gdal(f); });
         if (read == 0)
             std::abort();
-        state.SetIterationTime(o.seconds);
-        oursSeconds += o.seconds;
-        gdalSeconds += g.seconds;
-        oursPeak = std::max(oursPeak, o.peakBytes);
+        return g.seconds;
+    };
+    for (auto _ : state) {
+        coldOurs += RunOurs(c, f, size).measured.seconds;
+        coldGdal += gdal();
+        double gdalTimed = 0;
+        const bool gdalFirst = turn++ % 2 == 1;
+        if (gdalFirst)
+            gdalTimed = gdal();
+        const OursRun o = RunOurs(c, f, size);
+        if (!gdalFirst)
+            gdalTimed = gdal();
+        points = o.points;
+        lines = o.lines;
+        state.SetIterationTime(o.measured.seconds);
+        oursSeconds += o.measured.seconds;
+        gdalSeconds += gdalTimed;
+        oursPeak = std::max(oursPeak, o.measured.peakBytes);
     }
     const double n = static_cast<double>(state.iterations());
     if (n == 0 || points == 0)
@@ -327,6 +378,9 @@ void Whole(benchmark::State& state, const Command& c)
     state.counters["ours_ms"] = oursSeconds / n * 1e3;
     state.counters["gdal_ms"] = gdalSeconds / n * 1e3;
     state.counters["ratio_vs_gdal"] = oursSeconds / gdalSeconds;
+    state.counters["cold_ours_ms"] = coldOurs / n * 1e3;
+    state.counters["cold_gdal_ms"] = coldGdal / n * 1e3;
+    state.counters["cold_ratio_vs_gdal"] = coldOurs / coldGdal;
     state.counters["points"] = static_cast<double>(points);
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["gdal_vertices"] = static_cast<double>(read);
@@ -379,7 +433,7 @@ void SosiTerrainCommand(benchmark::State& state)
                                            Act::TypeReal(22, 0.0), Act::Click(1)});
                       ExpectDialog(32544, {Act::Click(1)});
                   },
-                  [] { gMain.ImportSOSI(); }, GdalVectorReadAll});
+                  [] { gMain.ImportSOSI(); }, GdalVectorReadAll, ForgetSosiIndex});
 }
 
 #define IMPORT_BENCH(name) \
