@@ -102,10 +102,19 @@ bool Guid::IsNull() const { return *this == Guid(); }
 
 void Guid::ConvertToString(char* out37) const
 {
+    // Written by hand, not by a formatted print: saving a project writes
+    // a few for every element, and the print took two fifths of the save.
+    static constexpr char kHex[] = "0123456789ABCDEF";
     unsigned char b[16];
     ToBytes(*this, b);
-    std::snprintf(out37, 37, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0], b[1],
-                  b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    char* o = out37;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *o++ = '-';
+        *o++ = kHex[b[i] >> 4];
+        *o++ = kHex[b[i] & 0xF];
+    }
+    *o = '\0';
 }
 
 UniString Guid::ToUniString() const

@@ -358,6 +358,14 @@ std::string GuidText(const API_Guid& g)
     return buf;
 }
 
+// A GUID as a string value, its text made on the stack.
+void GuidOut(JsonOut& o, const API_Guid& g)
+{
+    char buf[37];
+    ToGS(g).ConvertToString(buf);
+    o.String(std::string_view(buf, 36));
+}
+
 API_Guid GuidFrom(const JsonValue& j, const Where& where)
 {
     const std::string_view s = StringFrom(j, where);
@@ -489,7 +497,7 @@ bool FieldOut(JsonOut& o, const char* p, const Field& f, std::string& scratch)
         o.Number(v);
         return true;
     }
-    case Kind::Guid: o.Key(f.name); o.String(GuidText(Load<API_Guid>(p))); return true;
+    case Kind::Guid: o.Key(f.name); GuidOut(o, Load<API_Guid>(p)); return true;
     case Kind::Coord: {
         const auto c = Load<API_Coord>(p);
         if (!std::isfinite(c.x) || !std::isfinite(c.y))
@@ -1125,7 +1133,7 @@ void DbOut(JsonOut& o, const DbKey& k)
     o.Key("kind");
     o.Int(static_cast<int>(k.kind));
     o.Key("id");
-    o.String(GuidText(k.id));
+    GuidOut(o, k.id);
     o.EndObject();
 }
 
@@ -1252,9 +1260,9 @@ void LinksOut(JsonOut& o, const Project& p)
             deadOperators.insert(ToGS(l.op));
         o.BeginObject();
         o.Key("target");
-        o.String(GuidText(l.target));
+        GuidOut(o, l.target);
         o.Key("operator");
-        o.String(GuidText(l.op));
+        GuidOut(o, l.op);
         o.Key("operation");
         o.Int(static_cast<std::int32_t>(l.operation));
         o.Key("flags");
@@ -1271,7 +1279,7 @@ void LinksOut(JsonOut& o, const Project& p)
     o.Key("deadOperators");
     o.BeginArray();
     for (const GS::Guid& g : deadOperators)
-        o.String(GuidText(ToAPI(g)));
+        GuidOut(o, ToAPI(g));
     o.EndArray();
 }
 
@@ -1319,7 +1327,7 @@ void ProjectOut(JsonOut& o, const Project& p)
         o.Key("ref");
         U16Out(o, d.ref);
         o.Key("marker");
-        o.String(GuidText(d.marker));
+        GuidOut(o, d.marker);
         o.EndObject();
     }
     o.EndArray();

@@ -374,6 +374,24 @@ TEST_F(CallLogTest, ANameOfGuidsAndNumbersInTurnReadsBackAsEntered)
     }
 }
 
+// A GUID's text is upper-case hex grouped 8-4-4-4-12, ended by a zero, and
+// reads back as the same GUID: with bytes at both ends of their range too.
+TEST(GuidText, IsTheBytesInUpperHexAndReadsBack)
+{
+    for (const std::string text : {"00000000-0000-0000-0000-000000000000", "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF",
+                                   "01234567-89AB-CDEF-FEDC-BA9876543210"}) {
+        GS::Guid g;
+        ASSERT_TRUE(g.ConvertFromString(text.c_str())) << text;
+        char out[37];
+        std::memset(out, '#', sizeof out);
+        g.ConvertToString(out);
+        EXPECT_EQ(std::string(out), text);
+        GS::Guid back;
+        ASSERT_TRUE(back.ConvertFromString(out));
+        EXPECT_TRUE(back == g) << text;
+    }
+}
+
 // The GUIDs the host makes are splitmix64's numbers from the seed, two per
 // GUID, with the version and variant bits set, read in the order of their
 // bytes; GUIDs looked at ahead of time, or for other states, change none.
