@@ -1,8 +1,10 @@
 // The project file's JSON writer and checking reader (see the header).
 #include "host/model/ProjectFileJson.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -141,9 +143,27 @@ void JsonOut::Bool(bool v)
     m_text += v ? "true" : "false";
 }
 
+namespace {
+constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The two characters of every 12 bits: an element's user data are most of a
+// large project's file, and a table lookup a pair of characters writes them
+// in half the steps of one a character.
+struct Base64Pairs {
+    char pair[4096][2];
+    constexpr Base64Pairs() : pair()
+    {
+        for (unsigned v = 0; v < 4096; ++v) {
+            pair[v][0] = kB64[v >> 6];
+            pair[v][1] = kB64[v & 63];
+        }
+    }
+};
+constexpr Base64Pairs kBase64Pairs;
+}  // namespace
+
 void JsonOut::Base64(const void* data, std::size_t n)
 {
-    static const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     Separate();
     const auto* p = static_cast<const unsigned char*>(data);
     const std::size_t start = m_text.size();
@@ -151,12 +171,28 @@ void JsonOut::Base64(const void* data, std::size_t n)
     char* o = m_text.data() + start;
     *o++ = '"';
     std::size_t i = 0;
+    // Six bytes at a time, read as one word (eight read, the first six
+    // used): its 48 bits are four pairs of characters, written as one word.
+    const auto pair = [](unsigned v) {
+        std::uint16_t two;
+        std::memcpy(&two, kBase64Pairs.pair[v], 2);
+        return std::uint64_t{two};
+    };
+    for (; i + 8 <= n; i += 6) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        static_assert(std::endian::native == std::endian::little);
+        w = __builtin_bswap64(w) >> 16;  // the six bytes, the first one highest
+        const std::uint64_t chars = pair(static_cast<unsigned>(w >> 36)) | pair(static_cast<unsigned>(w >> 24) & 0xFFF) << 16 |
+                                    pair(static_cast<unsigned>(w >> 12) & 0xFFF) << 32 | pair(static_cast<unsigned>(w) & 0xFFF) << 48;
+        std::memcpy(o, &chars, 8);
+        o += 8;
+    }
     for (; i + 3 <= n; i += 3) {
         const unsigned v = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
-        *o++ = kB64[(v >> 18) & 63];
-        *o++ = kB64[(v >> 12) & 63];
-        *o++ = kB64[(v >> 6) & 63];
-        *o++ = kB64[v & 63];
+        std::memcpy(o, kBase64Pairs.pair[v >> 12], 2);
+        std::memcpy(o + 2, kBase64Pairs.pair[v & 0xFFF], 2);
+        o += 4;
     }
     if (i < n) {
         const unsigned v = (p[i] << 16) | (i + 1 < n ? p[i + 1] << 8 : 0);

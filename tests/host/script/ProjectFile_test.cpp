@@ -12,8 +12,10 @@
 #include "host/library/Library.hpp"
 #include "host/model/Notifications.hpp"
 #include "host/model/ProjectFile.hpp"
+#include "host/model/ProjectFileJson.hpp"
 #include "host/model/ProjectStore.hpp"
 #include "tests/host/model/HostDbFixture.hpp"
+#include "tests/support/PartFiles.hpp"
 
 namespace {
 
@@ -105,6 +107,28 @@ TEST_F(ProjectFileTest, TheWrittenTextIsTheJsonLibrarysOwnDump)
     std::string error;
     ASSERT_TRUE(HostModel::ReadProjectText(text, back, error)) << error;
     EXPECT_EQ(HostModel::WriteProjectText(back), text);
+}
+
+// User data are written as standard padded base64 at every length: the
+// writer takes several bytes at a time and the rest one group at a time, so
+// the lengths around its steps and a record's 750 bytes are the ones that
+// matter. The oracle is a plain encoder of the test support.
+TEST(ProjectFileJson, BytesOfEveryLengthAreStandardBase64)
+{
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 40; ++n)
+        lengths.push_back(n);
+    for (std::size_t n : {749, 750, 751, 4096})
+        lengths.push_back(n);
+    for (const std::size_t n : lengths) {
+        std::string bytes(n, '\0');
+        for (std::size_t i = 0; i < n; ++i)
+            bytes[i] = static_cast<char>((i * 151 + n * 7 + 13) & 0xFF);
+        std::string text;
+        HostModel::JsonOut out(text);
+        out.Base64(bytes.data(), bytes.size());
+        EXPECT_EQ(text, '"' + PartFiles::Base64(bytes) + '"') << n;
+    }
 }
 
 TEST_F(ProjectFileTest, SaveOpenSendsTheEventsAndSavingAgainGivesTheSameFile)
