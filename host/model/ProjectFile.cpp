@@ -462,7 +462,15 @@ T Load(const char* p)
 
 bool AllZero(const char* p, std::size_t n)
 {
-    for (std::size_t i = 0; i < n; ++i)
+    // Eight bytes a test: every element's whole record is tested on a save.
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w != 0)
+            return false;
+    }
+    for (; i < n; ++i)
         if (p[i] != 0)
             return false;
     return true;
