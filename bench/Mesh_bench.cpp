@@ -112,21 +112,28 @@ void BM_MeshHeightsOfNodes(benchmark::State& state)
             Mesh::ProjectChanged();
         }
     };
-    SideBySide::Compare(
-        state, "cgal",
-        [&] {
-            auto forget = std::make_unique<Forget>();
-            Mesh m;
-            const bool ok = m.HeightsPoly2(terrainElem, nodes, lo, hi);
-            missed = m.missedNodes.GetCount();
-            HostCalls::ClearLog();
-            return std::make_pair(ok, std::move(forget));
-        },
-        [&] {
-            reference = ReferenceHeights(terrain, plan);
-            return reference.size();
-        },
-        false);
+    const auto ours = [&] {
+        auto forget = std::make_unique<Forget>();
+        Mesh m;
+        const bool ok = m.HeightsPoly2(terrainElem, nodes, lo, hi);
+        missed = m.missedNodes.GetCount();
+        HostCalls::ClearLog();
+        return std::make_pair(ok, std::move(forget));
+    };
+    const auto theirs = [&] {
+        reference = ReferenceHeights(terrain, plan);
+        return reference.size();
+    };
+    // Both sides once untimed first, so that the measured runs find the same
+    // memory: on a virtual machine whose host has taken its idle memory
+    // back, the first write to a fresh page costs milliseconds a megabyte,
+    // and the side that ran first in a new process paid it alone. Their
+    // figures are kept as cold_ours_ms and cold_cgal_ms.
+    const SideBySide::Run coldOurs = SideBySide::Measure(ours);
+    const SideBySide::Run coldTheirs = SideBySide::Measure(theirs);
+    SideBySide::Compare(state, "cgal", ours, theirs, false);
+    state.counters["cold_ours_ms"] = coldOurs.seconds * 1e3;
+    state.counters["cold_cgal_ms"] = coldTheirs.seconds * 1e3;
     // Of the query's time, what finding the faces again in a built body takes.
     {
         Mesh m;
