@@ -356,7 +356,12 @@ void Whole(benchmark::State& state, const Command& c)
         return g.seconds;
     };
     for (auto _ : state) {
-        coldOurs += RunOurs(c, f, size).measured.seconds;
+        const OursRun cold = RunOurs(c, f, size);
+        coldOurs += cold.measured.seconds;
+        // The memory of both runs: the first also takes what the host keeps
+        // ready for later (its large pages mapped ahead), which the second
+        // then finds there.
+        oursPeak = std::max(oursPeak, cold.measured.peakBytes);
         coldGdal += gdal();
         double gdalTimed = 0;
         const bool gdalFirst = turn++ % 2 == 1;
