@@ -124,16 +124,7 @@ void BM_MeshHeightsOfNodes(benchmark::State& state)
         reference = ReferenceHeights(terrain, plan);
         return reference.size();
     };
-    // Both sides once untimed first, so that the measured runs find the same
-    // memory: on a virtual machine whose host has taken its idle memory
-    // back, the first write to a fresh page costs milliseconds a megabyte,
-    // and the side that ran first in a new process paid it alone. Their
-    // figures are kept as cold_ours_ms and cold_cgal_ms.
-    const SideBySide::Run coldOurs = SideBySide::Measure(ours);
-    const SideBySide::Run coldTheirs = SideBySide::Measure(theirs);
-    SideBySide::Compare(state, "cgal", ours, theirs, false);
-    state.counters["cold_ours_ms"] = coldOurs.seconds * 1e3;
-    state.counters["cold_cgal_ms"] = coldTheirs.seconds * 1e3;
+    SideBySide::CompareWarm(state, "cgal", ours, theirs, false);
     // Of the query's time, what finding the faces again in a built body takes.
     {
         Mesh m;

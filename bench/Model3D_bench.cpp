@@ -357,7 +357,7 @@ void TerrainVolume(benchmark::State& state, Shapes shapes)
         ops.push_back({k % 2 == 0 ? Operation::SubtractUp : Operation::Add, &bodies[static_cast<std::size_t>(k)]});
     double volume = 0, bare = 0;
     std::size_t resultTriangles = 0;
-    SideBySide::Compare(
+    SideBySide::CompareWarm(
         state, "cgal",
         [&] {
             auto r = std::make_unique<SolidResult>(ApplySolidOperations(terrain.body, ops, nullptr, terrain.topTriangles));

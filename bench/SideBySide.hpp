@@ -92,6 +92,21 @@ void Compare(benchmark::State& state, const std::string& ref, Ours&& ours, Ref&&
     }
 }
 
+// Compare, after both sides have run once untimed, so that the measured runs
+// find the same memory: on a virtual machine whose host has taken its idle
+// memory back, the first write to a fresh page costs milliseconds a
+// megabyte, and the side that ran first in a new process paid it alone.
+// The untimed runs' times are kept as cold_ours_ms and cold_<ref>_ms.
+template <typename Ours, typename Ref>
+void CompareWarm(benchmark::State& state, const std::string& ref, Ours&& ours, Ref&& reference, bool memory)
+{
+    const Run coldOurs = Measure(ours);
+    const Run coldRef = Measure(reference);
+    Compare(state, ref, ours, reference, memory);
+    state.counters["cold_ours_ms"] = coldOurs.seconds * 1e3;
+    state.counters["cold_" + ref + "_ms"] = coldRef.seconds * 1e3;
+}
+
 }  // namespace SideBySide
 
 void* operator new(std::size_t n)
