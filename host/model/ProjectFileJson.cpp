@@ -173,6 +173,7 @@ void JsonOut::Base64(const void* data, std::size_t n)
     std::size_t i = 0;
     // Six bytes at a time, read as one word (eight read, the first six
     // used): its 48 bits are four pairs of characters, written as one word.
+    static_assert(std::endian::native == std::endian::little);
     const auto pair = [](unsigned v) {
         std::uint16_t two;
         std::memcpy(&two, kBase64Pairs.pair[v], 2);
@@ -181,10 +182,9 @@ void JsonOut::Base64(const void* data, std::size_t n)
     for (; i + 8 <= n; i += 6) {
         std::uint64_t w;
         std::memcpy(&w, p + i, 8);
-        static_assert(std::endian::native == std::endian::little);
         w = __builtin_bswap64(w) >> 16;  // the six bytes, the first one highest
-        const std::uint64_t chars = pair(static_cast<unsigned>(w >> 36)) | pair(static_cast<unsigned>(w >> 24) & 0xFFF) << 16 |
-                                    pair(static_cast<unsigned>(w >> 12) & 0xFFF) << 32 | pair(static_cast<unsigned>(w) & 0xFFF) << 48;
+        const auto at = [w](int shift) { return static_cast<unsigned>(w >> shift) & 0xFFF; };
+        const std::uint64_t chars = pair(at(36)) | pair(at(24)) << 16 | pair(at(12)) << 32 | pair(at(0)) << 48;
         std::memcpy(o, &chars, 8);
         o += 8;
     }
