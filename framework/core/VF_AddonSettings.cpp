@@ -348,7 +348,7 @@ bool VF_AddonSettings_SetLong(VF_AddonSettings_Type type, VF_String key, long va
 
 bool VF_AddonSettings_SetDouble(VF_AddonSettings_Type type, VF_String key, double value, bool add)
 {
-    return VF_AddonSettings_Set(type, key, VF_String::DoubleToString(value, 0u, 0u), add);
+    return VF_AddonSettings_Set(type, key, VF_String::ExactDecimal(value), add);
 }
 
 bool VF_AddonSettings_LoadSetSave(VF_AddonSettings_Type type, VF_String key, VF_String value, bool add)

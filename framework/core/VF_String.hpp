@@ -178,8 +178,13 @@ public:
     static int IsNumber(char const* text);
     static int IsNumber(VF_String const& text);
     static VF_String LongToString(long const& value, unsigned int width);
+    // Without decimals (0, or below 0 in the second form) the general form of
+    // six significant digits, as "%g" writes it: for a reader, not for a
+    // text that must read back as the same value.
     static VF_String DoubleToString(double value, unsigned int width, unsigned int decimals);
     static VF_String DoubleToString(double value, int decimals);
+    // The text ShortestDecimal writes, as a string: what files and records keep.
+    static VF_String ExactDecimal(double value);
     // The shortest text that reads back as exactly `value`, into `out` of
     // `size` bytes with its terminator: plain digits ("100", "6543217.5") when
     // they fit, else the shortest exponent form ("1e+300"); false (and an

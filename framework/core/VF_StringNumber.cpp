@@ -285,20 +285,18 @@ bool VF_String::ShortestDecimal(double value, char* out, std::size_t size)
     return true;
 }
 
-namespace {
-
-// A number written without chosen decimals must read back as itself: "%g"
-// keeps six digits (a survey easting of 6543217.5 would come back as
-// 6543220) and writes 100 as "1e+02".
-VF_String Shortest(double value, int width)
+VF_String VF_String::ExactDecimal(double value)
 {
+    // Every double's shortest text fits: at most 24 characters ("-2.2250738585072014e-308").
     char text[32];
-    VF_String::ShortestDecimal(value, text, sizeof text);
-    return width == 0 ? Printed("%s", text) : Printed("%*s", width, text);
+    ShortestDecimal(value, text, sizeof text);
+    return Printed("%s", text);
 }
 
-}  // namespace
-
+// Without chosen decimals a number is shown in its general form, six
+// significant digits ("%g"): what a dialog or a report shows a reader.
+// Texts that must read back as the same value (records, settings) are
+// written with ShortestDecimal instead.
 VF_String VF_String::DoubleToString(double value, unsigned int width, unsigned int decimals)
 {
     if (width > INT_MAX || decimals > INT_MAX)
@@ -306,14 +304,14 @@ VF_String VF_String::DoubleToString(double value, unsigned int width, unsigned i
     const int w = static_cast<int>(width);
     const int d = static_cast<int>(decimals);
     if (decimals == 0)
-        return Shortest(value, w);
+        return width == 0 ? Printed("%g", value) : Printed("%*g", w, value);
     return width == 0 ? Printed("%.*f", d, value) : Printed("%*.*f", w, d, value);
 }
 
 VF_String VF_String::DoubleToString(double value, int decimals)
 {
     if (decimals < 0)
-        return Shortest(value, 0);
+        return Printed("%g", value);
     return Printed("%.*f", decimals, value);
 }
 

@@ -207,6 +207,12 @@ TEST_F(SettingsTest, AccessByKeyAndIndex)
     EXPECT_EQ(n, -12);
     EXPECT_TRUE(VF_AddonSettings_GetDouble(1, S("d"), &d, false));
     EXPECT_DOUBLE_EQ(d, 2.5);
+    // A stored number reads back as the same double, not as its six digits.
+    for (const double v : {85.85786437626905, 6543217.5, -0.1, 1e-7}) {
+        VF_AddonSettings_SetDouble(1, S("d"), v, true);
+        EXPECT_TRUE(VF_AddonSettings_GetDouble(1, S("d"), &d, false));
+        EXPECT_EQ(d, v);
+    }
     EXPECT_EQ(VF_AddonSettings_GetLong(1, S("none"), false), 0);
     EXPECT_FALSE(VF_AddonSettings_Get(1, S("key"), nullptr, false));  // keys are case-sensitive
     EXPECT_FALSE(VF_AddonSettings_Get(1, -1, nullptr, nullptr));

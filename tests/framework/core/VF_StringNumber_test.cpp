@@ -4,6 +4,8 @@
 #include "tests/framework/core/StringTestSupport.hpp"
 
 #include <cfloat>
+#include <charconv>
+#include <cstring>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -103,26 +105,38 @@ TEST_F(NumberTest, Formatting)
     EXPECT_EQ(Text(VF_String::Format("%s=%d", "n", 3)), u"n=3");
 }
 
-// Without chosen decimals a number is written as the shortest text that reads
-// back exactly, plain digits where they are not absurdly long: "%g" would write
-// 1234567 as "1.23457e+06" and 100 as "100" but 6543217.5 as "6.54322e+06".
-TEST_F(NumberTest, NumbersWithoutDecimalsReadBackExactly)
+// Without chosen decimals a number is shown as "%g" shows it (six
+// significant digits: a level of 85.85786437626905 reads 85.8579 in a
+// dialog); the exact text, for files and records, is the shortest one that
+// reads back as the same double, which std::to_chars also writes.
+TEST_F(NumberTest, GeneralFormForReadersExactFormForFiles)
 {
-    struct Case {
-        double value;
-        const char16_t* text;
-    } const cases[] = {
-        {1234567.0, u"1234567"}, {100, u"100"}, {6543217.5, u"6543217.5"}, {0.1, u"0.1"},
-        {0.30000000000000004, u"0.30000000000000004"}, {-0.0, u"-0"}, {1e300, u"1e+300"}, {-1e-300, u"-1e-300"},
-    };
-    for (const Case& c : cases) {
-        const VF_String text = VF_String::DoubleToString(c.value, 0, 0);
-        EXPECT_EQ(Text(text), c.text) << c.value;
-        EXPECT_EQ(Text(VF_String::DoubleToString(c.value, -1)), c.text) << c.value;
-        const VF_CString bytes = text.ToCStr(VF_String::EncASCII);
-        EXPECT_EQ(VF_String::ToDouble(bytes.Get()), c.value) << c.value;
+    const double values[] = {85.85786437626905, 1234567.0, 100, 6543217.5, 0.1, 0.30000000000000004, -0.0,
+                             1e300, -1e-300, 2.5, 123456.5, 1e-5, -42, 5e-324, DBL_MAX};
+    for (const double v : values) {
+        char general[64], padded[64];
+        std::snprintf(general, sizeof general, "%g", v);
+        std::snprintf(padded, sizeof padded, "%14g", v);
+        EXPECT_EQ(Text(VF_String::DoubleToString(v, 0u, 0u)), U(general)) << v;
+        EXPECT_EQ(Text(VF_String::DoubleToString(v, -1)), U(general)) << v;
+        EXPECT_EQ(Text(VF_String::DoubleToString(v, 14u, 0u)), U(padded)) << v;
+
+        const VF_String exact = VF_String::ExactDecimal(v);
+        const VF_CString bytes = exact.ToCStr(VF_String::EncASCII);
+        double back = 0;
+        const std::string text = bytes.Get();
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_TRUE(ec == std::errc() && end == text.data() + text.size()) << text;
+        EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << text;  // the sign of zero too
+        // No shorter text reads back: as long as the shortest of to_chars' forms.
+        char fixed[400], shortest[64];
+        const std::size_t f = static_cast<std::size_t>(std::to_chars(fixed, fixed + sizeof fixed, v, std::chars_format::fixed).ptr - fixed);
+        const std::size_t g = static_cast<std::size_t>(std::to_chars(shortest, shortest + sizeof shortest, v).ptr - shortest);
+        EXPECT_EQ(text.size(), f < 32 ? f : g) << text;
     }
-    EXPECT_EQ(Text(VF_String::DoubleToString(2.5, 6, 0)), u"   2.5");
+    EXPECT_EQ(Text(VF_String::ExactDecimal(85.85786437626905)), u"85.85786437626905");
+    EXPECT_EQ(Text(VF_String::ExactDecimal(100)), u"100");
+    EXPECT_EQ(Text(VF_String::ExactDecimal(1e300)), u"1e+300");
     // Too small a buffer for any exact text: false and empty, never cut short.
     char out[4] = "xyz";
     EXPECT_FALSE(VF_String::ShortestDecimal(1234.5, out, sizeof out));
