@@ -17,6 +17,7 @@
 #include "framework/geometry/VF_Poly.hpp"
 #include "framework/ui/VF_GraphicInput.hpp"
 #include "host/api/Selectors.hpp"
+#include "host/types/Report.hpp"
 
 namespace Basin {
 
@@ -356,18 +357,32 @@ CodeErrs BasinCls::Update(API_Element& basin)
     for (long i = 0; i < old.GetCount(); ++i)
         old[i].c = AreaTools::ToPlan(basin, old[i].c);
     CodeErrs code = kErrOperation;
+    bool deleted = false;
     AreaTools::Undoable([&]() -> GSErrCode {
         if (!CreateLP(EntBasin, false, -1, 0, nullptr, nullptr))
             return kRollBack;
         VF_Explode explode;
         CreateTmpExplode(explode);
         CreateTmpCutTrames(explode);
-        // The area that still meets the old outline, however many the level
-        // leaves: a single area elsewhere on the terrain is not this basin's.
+        const long areas = explode.polys.GetCount();
+        // No water left at the level: the basin goes, with its builder. One
+        // area: the basin takes it wherever it lies. Several: the one that
+        // still meets the old outline.
         VF_List<VF_CoordLong> found = old;
-        const bool ok = explode.polys.GetCount() > 0 && UpdateGetPolygon(explode, found);
+        bool ok = true;
+        if (areas == 1)
+            UpdateGetPolygonSingle(explode, found);
+        else if (areas > 1)
+            ok = UpdateGetPolygon(explode, found);
         CreateTmpDelete();
-        if (!ok)
+        if (areas == 0) {
+            if (!AreaTools::Delete(basin.header.guid))
+                return kRollBack;
+            deleted = true;
+            code = kErrNone;
+            return NoError;
+        }
+        if (!ok || found.GetCount() == 0)
             return kRollBack;  // the basin stays as it was; the caller reports it
         if (!AreaTools::RemoveTerrainLink(basin, mesh))
             return kRollBack;
@@ -388,6 +403,14 @@ CodeErrs BasinCls::Update(API_Element& basin)
         code = kErrNone;
         return NoError;
     });
+    if (deleted) {
+        // No object disappears unexplained.
+        const VF_CString id = VF_Element::GetInfoString(basin).ToCStr(VF_String::EncUTF8);
+        const VF_CString guid = GuidText(basin.header.guid).ToCStr(VF_String::EncASCII);
+        ACAPI_WriteReport("The basin \"%s\" (%s) was deleted: the changed terrain holds no water at its level of %.3f m.",
+                          false, id.Get() != nullptr ? id.Get() : "", guid.Get() != nullptr ? guid.Get() : "",
+                          data.level);
+    }
     return code;
 }
 

@@ -7,6 +7,7 @@
 #include "addon/2_sites/area/BuildingCls.hpp"
 #include "addon/2_sites/area/PaintCls.hpp"
 #include "host/api/Api3D.hpp"
+#include "host/types/Report.hpp"
 #include "standins/TerrainAreaStandIns.hpp"
 
 #include "tests/addon/2_sites/base/SiteFixture.hpp"
@@ -174,40 +175,52 @@ TEST_F(AreaObjectsTest, FailedOutlineSearchLeavesNothing)
 
 // After the terrain moves, the update keeps the basin's level: a terrain that
 // sank widens the area around the old outline, one that rose shrinks it; a
-// terrain risen above the level leaves no area, and the basin stays as it
-// was while the update reports the failure.
-TEST_F(AreaObjectsTest, UpdateFollowsTheTerrainAndKeepsABasinWithoutArea)
+// terrain moved aside leaves one area away from the old outline, which the
+// basin takes; a terrain risen above the level leaves no water, and the
+// basin is deleted with a line in the report naming it.
+TEST_F(AreaObjectsTest, UpdateFollowsTheTerrainAndDeletesABasinWithoutWater)
 {
     API_Element terrain = BowlTerrain();
     ASSERT_EQ(CreateBasin(terrain, 0, 5), kErrNone);
     const API_Guid basin = Basins().at(0);
-    auto radius = [&] {
-        double sum = 0.0;
+    // The outline's mean centre and mean distance from it.
+    auto circle = [&] {
         const std::vector<API_Coord> o = Outline(basin);
+        const double n = double(o.size() - 1);
+        API_Coord c{0, 0};
         for (std::size_t i = 0; i + 1 < o.size(); ++i)
-            sum += std::hypot(o[i].x, o[i].y);
-        return sum / double(o.size() - 1);
+            c = {c.x + o[i].x / n, c.y + o[i].y / n};
+        double r = 0.0;
+        for (std::size_t i = 0; i + 1 < o.size(); ++i)
+            r += std::hypot(o[i].x - c.x, o[i].y - c.y) / n;
+        return std::pair{c, r};
     };
     struct Step {
-        double dz;
-        double radius;  // expected, on the true bowl; 0: no area
+        double dx, dz;
+        double x, radius;  // the expected centre's x and radius on the true bowl
     };
-    for (const Step s : {Step{-1.1, std::sqrt(10 * 3.6)}, Step{2.0, std::sqrt(10 * 1.6)}, Step{3.0, 0.0}}) {
-        ShiftTerrain(terrain, s.dz);
-        const std::vector<API_Coord> was = Outline(basin);
-        const CodeErrs code = UpdateBasin(basin);
-        if (s.radius == 0.0) {
-            EXPECT_NE(code, kErrNone);
-            ASSERT_EQ(Basins().size(), 1u) << "the basin is kept";
-            const std::vector<API_Coord> now = Outline(basin);
-            ASSERT_EQ(now.size(), was.size());
-            for (std::size_t i = 0; i < now.size(); ++i)
-                EXPECT_EQ(now[i].x, was[i].x);
-            continue;
-        }
-        ASSERT_EQ(code, kErrNone) << s.dz;
-        EXPECT_NEAR(radius(), s.radius, 0.1) << s.dz;
+    for (const Step s : {Step{0, -1.1, 0, std::sqrt(10 * 3.6)}, Step{0, 2.0, 0, std::sqrt(10 * 1.6)},
+                         Step{15, 0, 15, std::sqrt(10 * 1.6)}}) {
+        host.UserSelect({terrain.header.guid});
+        EXPECT_EQ(host.UserDragSelection(s.dx, 0, s.dz), NoError);
+        host.UserDeselectAll();
+        ASSERT_EQ(UpdateBasin(basin), kErrNone) << s.dx << " " << s.dz;
+        const auto [centre, r] = circle();
+        EXPECT_NEAR(centre.x, s.x, 0.1) << s.dx << " " << s.dz;
+        EXPECT_NEAR(centre.y, 0, 0.1) << s.dx << " " << s.dz;
+        EXPECT_NEAR(r, s.radius, 0.1) << s.dx << " " << s.dz;
     }
+    const std::size_t before = host.ElementCount();
+    ShiftTerrain(terrain, 3.0);
+    HostReport::Clear();
+    EXPECT_EQ(UpdateBasin(basin), kErrNone);
+    EXPECT_TRUE(Basins().empty());
+    EXPECT_EQ(host.ElementCount(), before - 1) << "the builder is gone too";
+    const std::string guid = GuidText(basin).ToCStr(VF_String::EncASCII).Get();
+    int lines = 0;
+    for (const HostReport::Line& l : HostReport::Lines())
+        lines += l.text.find(guid) != std::string::npos && l.text.find("deleted") != std::string::npos;
+    EXPECT_EQ(lines, 1);
 }
 
 // The basin's body, less the terrain it is attached to, is the water in the
