@@ -111,6 +111,8 @@ public:
     // temporary part and its rewritten scripts, the final part, and the
     // placement of the kind's objects with it in one undo step.
     void CreateLPName(VF_String& name);
+    // The generated part's name for a terrain identifier without its separator.
+    static VF_String LPName(VF_String id);
     bool CreateLPTmp(VF_String& name, VF_Location& location);
     bool CreateLPTmp2DSect();
     bool CreateLPTmp3DSect(VF_String& name);

@@ -166,14 +166,15 @@ bool BaseCls::RemoveLinks(API_Element& element)
     return true;
 }
 
-void BaseCls::CreateLPName(VF_String& name)
+void BaseCls::CreateLPName(VF_String& name) { name = LPName(terrainUData.GetTerrainIDNoSep()); }
+
+VF_String BaseCls::LPName(VF_String id)
 {
-    VF_String id = terrainUData.GetTerrainIDNoSep();
     const unsigned int room = kNameLength - 2;
     // An identifier longer than the room keeps its end, which tells terrains apart.
     if (id.GetLength() > room)
         id = id.Substring(id.GetLength() - room);
-    name = VF_String("CL", VF_String::EncASCII) +
+    return VF_String("CL", VF_String::EncASCII) +
            VF_String::RepeatedSequence(VF_String("0", VF_String::EncASCII), static_cast<long>(room - id.GetLength())) +
            id;
 }

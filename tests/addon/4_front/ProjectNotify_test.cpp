@@ -6,13 +6,20 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/ProjectOffset.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/base/BaseCls.hpp"
 #include "addon/3_import/shape/ShapeTerrain.hpp"
+#include "framework/core/VF_Database.hpp"
+#include "framework/core/VF_General.hpp"
+#include "framework/core/VF_LibPart.hpp"
+#include "framework/core/VF_Params.hpp"
+#include "host/library/Library.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/model/Undo.hpp"
 #include "host/types/Report.hpp"
 #include "framework/geometry/Mesh.hpp"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -230,6 +237,153 @@ TEST_F(ConvertUnIdTest, AFailedConversionLeavesTheProjectAsItWasAndSaysSo)
     const std::vector<HostModel::UserDataRec> again = Records();
     Notify_Project_Proc(APINotify_ConvertUnId, 0);
     EXPECT_TRUE(Records() == again);
+}
+
+
+// The site objects of an old project named their parts, terrain and road by
+// the elements' unique identifiers in parameters; converted, their records
+// name them by GUID, in the same undo step as the terrain.
+class ConvertObjectsTest : public ConvertUnIdTest {
+protected:
+    std::uint32_t UnId(const API_Guid& g) { return Host().Project().Find(g)->unId; }
+    API_Guid Part(const char* name, std::initializer_list<std::pair<const char*, long>> ids,
+                  HostModel::DbKey db = HostModel::kFloorPlan)
+    {
+        API_Element e{};
+        e.header.typeID = API_ElemType_Object;
+        e.header.layer = 1;
+        e.object.libInd = static_cast<std::int32_t>(VF_LibPart::Index(name, API_LibTypeObject));
+        EXPECT_GT(e.object.libInd, 0) << name;
+        const API_Guid g = Host().AddElement(e, {}, db);
+        for (const auto& [param, value] : ids)
+            SetParam(g, param, static_cast<double>(value));
+        return g;
+    }
+    void SetParam(const API_Guid& g, const char* name, double value)
+    {
+        HostModel::ElementRec* rec = Host().Project().Find(g);
+        ASSERT_NE(rec, nullptr);
+        bool found = false;
+        for (HostModel::StoredParam& p : rec->memo->params)
+            if (std::strcmp(p.rec.name, name) == 0) {
+                p.rec.value.real = value;
+                found = true;
+            }
+        EXPECT_TRUE(found) << name;
+    }
+    void OldRecord(const API_Guid& g, Entities kind, const std::string& id = "")
+    {
+        UserData ud;
+        ud.Reset();
+        ud.contourLineID = VF_String(id.c_str(), VF_String::EncASCII);
+        std::vector<char> bytes(UserData::kOldSize, 0);
+        ud.WriteOldRecord(kind, bytes.data());
+        Host().SetUserData(g, bytes, UserData::kOldVersion);
+    }
+    UserData Current(const API_Guid& g, Entities kind)
+    {
+        UserData ud;
+        EXPECT_EQ(Record(g).Version(), UserData::kVersion);
+        EXPECT_TRUE(ud.IsEntity(kind, Read(g).header, true));
+        return ud;
+    }
+    static std::string Str(const VF_String& s)
+    {
+        const VF_CString c = s.ToCStr(VF_String::EncASCII);
+        return c.Get() != nullptr ? c.Get() : "";
+    }
+    static std::string Id(const API_Guid& g) { return Str(GuidText(g)); }
+};
+
+TEST_F(ConvertObjectsTest, SiteObjectsNameTheirPartsTerrainAndRoadByGuid)
+{
+    OldProject();
+    ASSERT_EQ(HostLibrary::AddActiveFolder(LANTOVA_SOURCE_DIR "/TRB_Library"), NoError);
+    const long terrain = static_cast<long>(UnId(mesh));
+
+    // A contour object of a terrain that was not converted keeps its old
+    // record (one of the converted terrain is drawn again, which the
+    // example's runner check follows).
+    const API_Guid stray = Part("ZR_CONTOURLINES", {{"IDterrain", terrain}});
+    OldRecord(stray, EntContourLine, "999999_7");
+
+    const API_Guid cut = Part("ZR_ROAD", {}), fill = Part("ZR_ROAD", {}), result = Part("ZR_ROAD", {});
+    for (const API_Guid& g : {cut, fill, result}) {
+        for (const auto& [param, of] : {std::pair{"IDterrain", mesh}, std::pair{"IDresult", result},
+                                        std::pair{"IDfill", fill}, std::pair{"IDcut", cut},
+                                        std::pair{"IDoriginal", result}})
+            SetParam(g, param, UnId(of));
+        OldRecord(g, EntRoad);
+    }
+    // Cross-sections had no record: one in the plan, one in a section view.
+    const API_Guid section = Part("ZR_ROAD", {{"sezione", 1}, {"IDoriginal", UnId(result)}});
+    const API_WindowInfo view = Host().AddSectionDatabase();
+    const API_Guid viewSection = Part("ZR_ROAD", {{"sezione", 1}, {"IDoriginal", UnId(result)}},
+                                      HostModel::DbKey{API_WindowType_Section, view.databaseUnId});
+    // A cross-section in the current form keeps its record: its parameter
+    // is a flag, no unique identifier.
+    const API_Guid currentSection = Part("ZR_ROAD", {{"sezione", 1}, {"IDoriginal", 0}});
+    {
+        UserData ud;
+        ud.objectID = GuidText(result);
+        std::vector<char> bytes(UserData::kSize, 0);
+        ud.WriteRecord(EntSection, bytes.data());
+        Host().SetUserData(currentSection, bytes, UserData::kVersion);
+    }
+    const HostModel::UserDataRec currentBefore = Record(currentSection);
+    // A plateau without a fill part (-1): its fill is the null GUID.
+    const API_Guid plateau = Part("ZR_PLATEAU", {{"IDterrain", terrain}, {"IDresult", -1}, {"IDfill", -1}});
+    SetParam(plateau, "IDresult", UnId(plateau));
+    SetParam(plateau, "IDcut", UnId(plateau));
+    OldRecord(plateau, EntDigging);
+    const API_Guid basin = Part("ZR_BASIN", {{"IDterrain", terrain}});
+    OldRecord(basin, EntBasin);
+    const API_Guid marker = Part("ZR_LEVEL_MARKER", {});
+    OldRecord(marker, EntLevelMarker);
+
+    const std::size_t steps = HostModel::Undo::History().size();
+    const HostModel::UserDataRec roadBefore = Record(cut), plateauBefore = Record(plateau);
+    Notify_Project_Proc(APINotify_ConvertUnId, 0);
+
+    for (const API_Guid& g : {cut, fill, result}) {
+        const UserData ud = Current(g, EntRoad);
+        EXPECT_EQ(Str(ud.resultID), Id(result));
+        EXPECT_EQ(Str(ud.fillID), Id(fill));
+        EXPECT_EQ(Str(ud.cutID), Id(cut));
+        EXPECT_EQ(Str(ud.attachTerrainID), Id(mesh));
+        EXPECT_EQ(Str(ud.objectID), Id(result));
+    }
+    EXPECT_EQ(Str(Current(section, EntSection).objectID), Id(result));
+    API_WindowInfo plan{};
+    plan.typeID = API_WindowType_FloorPlan;
+    ASSERT_EQ(VF_Database::Restore(view), NoError);
+    EXPECT_EQ(Str(Current(viewSection, EntSection).objectID), Id(result));
+    ASSERT_EQ(VF_Database::Restore(plan), NoError);
+    EXPECT_TRUE(Record(currentSection) == currentBefore);
+    const UserData p = Current(plateau, EntDigging);
+    EXPECT_EQ(Str(p.resultID), Id(plateau));
+    EXPECT_EQ(Str(p.fillID), Id(APINULLGuid));
+    EXPECT_EQ(Str(p.attachTerrainID), Id(mesh));
+    EXPECT_EQ(Str(Current(basin, EntBasin).attachTerrainID), Id(mesh));
+    EXPECT_TRUE(Str(Current(marker, EntLevelMarker).attachTerrainID).empty());
+
+    // The stray object's generated part is renamed after the terrain all the
+    // same, with its own stamp; its record stays old.
+    EXPECT_EQ(Record(stray).Version(), UserData::kOldVersion);
+    API_ElementMemo memo{};
+    ASSERT_EQ(ACAPI_Element_GetMemo(stray, &memo, APIMemoMask_AddPars), NoError);
+    VF_Params params(memo.params);
+    VF_String name;
+    EXPECT_TRUE(params.GetSetStringParam(name, VF_String("macro_name", VF_String::EncASCII), 0));
+    ACAPI_DisposeElemMemoHdls(&memo);
+    EXPECT_EQ(Str(name), Str(BaseCls::LPName(GuidText(mesh) + VF_String("7", VF_String::EncASCII))));
+    EXPECT_EQ(Str(name).size(), 45u);
+
+    // The conversion was one step: one undo brings every old record back.
+    EXPECT_EQ(HostModel::Undo::History().size(), steps + 1);
+    ASSERT_EQ(Host().Undo(), NoError);
+    EXPECT_TRUE(Record(cut) == roadBefore);
+    EXPECT_TRUE(Record(plateau) == plateauBefore);
 }
 
 }  // namespace
