@@ -249,15 +249,22 @@ def check_point_edits_session(out, home):
 
 
 def check_old_project_session(out, home, folder):
-    """The old records become current in one undo step: converted, undone, redone."""
+    """The old records become current in one undo step: converted, undone,
+    redone. The site objects name their parts, terrain and road by the GUIDs
+    of the unique ids their parameters held, the contour object the
+    converted terrain; then the update and the calculation work on them."""
     old = json.loads(read(os.path.join(folder, "data", "old_site.json")))
     converted = json.loads(read(os.path.join(home, "projects", "Converted", "Converted.json")))
     undone = json.loads(read(os.path.join(home, "projects", "Undone", "Undone.json")))
     final = json.loads(read(os.path.join(out, "project.json")))
     before = {e["record"]["header.guid"]: (e, base64.b64decode(e["userData"]["data"]))
               for e in old["elements"] if e.get("userData")}
-    assert len(before) == 11 and all(e["userData"]["version"] == 1 for e, _ in before.values())
+    assert len(before) == 18 and all(e["userData"]["version"] == 1 for e, _ in before.values())
+    guid_of = {e["unId"]: e["record"]["header.guid"] for e in old["elements"]}
+    params = lambda e: {p["name"]: p.get("value.real") for p in e.get("memo", {}).get("params", [])}
+    named = lambda e, name: guid_of.get(int(params(e)[name]), "00000000-0000-0000-0000-000000000000")
     for project, what in ((converted, "converted"), (final, "redone")):
+        terrain_id = None
         for e in project["elements"]:
             guid, ud = e["record"]["header.guid"], e.get("userData")
             if guid not in before:
@@ -270,13 +277,58 @@ def check_old_project_session(out, home, folder):
             if data[:1] == b"1" and (float(field(data, 1, 26)), field(data, 27, 26)) != (
                     float(field(was, 2, 26)), field(was, 28, 26)):
                 sys.exit(f"FAIL: {what}: survey point {guid} lost its level or name")
-            if data[:1] == b"5" and field(data, 53, 50) != guid + "_" + field(was, 28, 26).split("_")[1]:
-                sys.exit(f"FAIL: {what}: the terrain identifier is {field(data, 53, 50)}")
+            if data[:1] == b"5":
+                terrain_id, terrain = field(data, 53, 50), guid
+                if terrain_id != guid + "_" + field(was, 28, 26).split("_")[1]:
+                    sys.exit(f"FAIL: {what}: the terrain identifier is {terrain_id}")
+        # The road's and the plateau's parts, and the cross-section.
+        road = plateau = sections = 0
+        for e in project["elements"]:
+            if e["record"]["header.guid"] not in before and params(e).get("sezione", 0) == 0:
+                continue
+            data = base64.b64decode(e["userData"]["data"]) if e.get("userData") else b""
+            want = {}
+            if data[:1] in (b"C", b"D"):
+                want = {203: named(e, "IDresult"), 253: named(e, "IDfill"), 303: named(e, "IDcut"),
+                        353: named(e, "IDterrain")}
+                if data[:1] == b"C":
+                    want[403] = named(e, "IDoriginal")
+                    road += 1
+                else:
+                    plateau += 1
+            elif params(e).get("sezione", 0) != 0:
+                if data[:1] != b"H":
+                    sys.exit(f"FAIL: {what}: the cross-section has no current record")
+                want = {403: named(e, "IDoriginal")}
+                sections += 1
+            for at, g in want.items():
+                if field(data, at, 50) != g or g.startswith("00000000"):
+                    sys.exit(f"FAIL: {what}: {field(data, 0, 1)} names {field(data, at, 50)} at {at}, expected {g}")
+        if (road, plateau, sections) != (3, 3, 1):
+            sys.exit(f"FAIL: {what}: {road} road parts, {plateau} plateau parts, {sections} sections converted")
+        # The contour object drawn again for the converted terrain names it.
+        contours = [base64.b64decode(e["userData"]["data"]) for e in project["elements"]
+                    if e.get("userData") and base64.b64decode(e["userData"]["data"])[:1] == b"4"]
+        if [(field(d, 103, 50), field(d, 353, 50)) for d in contours] != [(terrain_id, terrain)]:
+            sys.exit(f"FAIL: {what}: the contour objects name {[field(d, 103, 50) for d in contours]}")
     for e in undone["elements"]:
         guid = e["record"]["header.guid"]
-        if guid in before and e["userData"] != before[guid][0]["userData"]:
-            sys.exit(f"FAIL: one undo left the record of {guid} converted")
+        if guid in before and e.get("userData") != before[guid][0]["userData"]:
+            sys.exit(f"FAIL: two undos left the record of {guid} converted")
+        if params(e).get("sezione", 0) != 0 and e.get("userData"):
+            sys.exit("FAIL: two undos left the cross-section's record")
     check_lines_on_points(final, "the converted project")
+    # The calculation's volumes in the contour object: a cut and a fill for
+    # the road and for the plateau.
+    volumes = None
+    for e in final["elements"]:
+        for p in e.get("memo", {}).get("params", []):
+            if p["name"] == "quantita" and e.get("userData"):
+                raw = base64.b64decode(p["array"])
+                volumes = [struct.unpack_from("<d", raw, 8 * i)[0] for i in range(len(raw) // 8)]
+    if volumes is None or len(volumes) != 4 or not all(v == v for v in volumes) or \
+            not any(v < 0 for v in volumes) or not any(v > 0 for v in volumes):
+        sys.exit(f"FAIL: the converted project's volumes {volumes}")
 
 
 def check_readout(report):
