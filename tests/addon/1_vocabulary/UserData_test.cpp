@@ -761,4 +761,40 @@ TEST_F(UserDataTest, ReadersStayInsideRecordsOfAnyLength)
     });
 }
 
+// Level markers, slope maps and curbs written before their records named
+// their terrain (the code alone, or a curb's own link alone) are still
+// theirs: recognised as their kind, with no terrain link and nothing else
+// made up.
+TEST_F(UserDataTest, MarkerSlopeMapAndCurbRecordsWithoutTheirTerrainStillRead)
+{
+    InStep([&] {
+        struct Case {
+            Entities kind;
+            std::vector<std::pair<std::size_t, std::string>> bytes;
+            const char* ownLink;  // a curb's own link, read back into curbID
+        } const cases[] = {
+            {EntLevelMarker, {{0, "E"}}, nullptr},
+            {EntSlopeRange, {{0, "I"}}, nullptr},
+            {EntCurb, {{0, "R"}}, nullptr},
+            {EntCurb, {{0, "R"}, {203, "K-curb"}}, "K-curb"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.kind);
+            const API_Guid g = Object();
+            std::vector<char> bytes(UserData::kSize, 0);
+            for (const auto& [at, text] : c.bytes)
+                std::memcpy(bytes.data() + at, text.data(), text.size());
+            host.SetUserData(g, bytes);
+            API_Element e = Element(g);
+            UserData r = Linked();
+            ASSERT_TRUE(r.IsEntity(c.kind, e.header, false));
+            EXPECT_TRUE(r.attachTerrainID.IsEmpty());
+            EXPECT_EQ(Utf8(r.curbID), c.ownLink != nullptr ? c.ownLink : "");
+            UserData f = Linked();
+            ASSERT_TRUE(f.FromEntity(c.kind, e.header, false));
+            EXPECT_TRUE(f.attachTerrainID.IsEmpty());
+        }
+    });
+}
+
 }  // namespace
