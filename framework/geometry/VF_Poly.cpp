@@ -1,8 +1,10 @@
 #include "framework/geometry/VF_Poly.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "framework/geometry/VF_PolyElement.hpp"
 #include "framework/geometry/VF_Segment2D.hpp"
@@ -882,6 +884,58 @@ int VF_Poly::RemoveIrregularities(double const& tol)
     return changedEver ? 1 : 0;
 }
 
+namespace {
+
+// The plane tests of a ring's edges with a distance tolerance `t`: a cross
+// product is an area, so it is measured against `t` times a length, never
+// against `t` squared (near-collinear edges far apart would then count as
+// crossing).
+struct RingEdges {
+    const VF_Poly& p;
+    long n;
+    double t;
+
+    API_Coord At(long v) const { return p.vertices[v % n]; }
+
+    // The signed distance of q from the line through a and b (length len > 0).
+    static double Side(const API_Coord& a, const API_Coord& b, double len, const API_Coord& q)
+    {
+        return ((b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x)) / len;
+    }
+    // q lies within t of the segment a–b.
+    bool Near(const API_Coord& a, const API_Coord& b, const API_Coord& q) const
+    {
+        const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        double u = len2 > 0.0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / len2 : 0.0;
+        u = std::clamp(u, 0.0, 1.0);
+        return std::hypot(q.x - a.x - u * dx, q.y - a.y - u * dy) <= t;
+    }
+    // Edges e and f, not neighbours, cross or touch.
+    bool Meet(long e, long f) const
+    {
+        const API_Coord p0 = At(e), p1 = At(e + 1), q0 = At(f), q1 = At(f + 1);
+        if (Near(p0, p1, q0) || Near(p0, p1, q1) || Near(q0, q1, p0) || Near(q0, q1, p1))
+            return true;
+        const double lp = std::hypot(p1.x - p0.x, p1.y - p0.y), lq = std::hypot(q1.x - q0.x, q1.y - q0.y);
+        if (lp <= t || lq <= t)
+            return false;
+        const double a0 = Side(p0, p1, lp, q0), a1 = Side(p0, p1, lp, q1);
+        const double b0 = Side(q0, q1, lq, p0), b1 = Side(q0, q1, lq, p1);
+        return ((a0 > t && a1 < -t) || (a0 < -t && a1 > t)) && ((b0 > t && b1 < -t) || (b0 < -t && b1 > t));
+    }
+    // The ring folds back at vertex v: the edges leaving it run the same way.
+    bool Folds(const API_Coord& v, const API_Coord& u1, const API_Coord& u2) const
+    {
+        const double x1 = u1.x - v.x, y1 = u1.y - v.y, x2 = u2.x - v.x, y2 = u2.y - v.y;
+        const double l1 = std::hypot(x1, y1), l2 = std::hypot(x2, y2);
+        if (l1 <= t || l2 <= t)
+            return false;
+        return std::fabs(x1 * y2 - y1 * x2) <= t * std::fmax(l1, l2) && x1 * x2 + y1 * y2 > 0.0;
+    }
+};
+
+}  // namespace
+
 bool VF_Poly::SelfIntersect() const
 {
     VF_Poly chords;
@@ -893,24 +947,54 @@ bool VF_Poly::SelfIntersect() const
     const long n = p->vertices.GetCount(), m = p->edges.GetCount();
     if (n < 2)
         return false;
-    auto seg = [&](long e) { return VF_Segment2D{p->vertices[e], p->vertices[(e + 1) % n]}; };
-    for (long a = 0; a < m; ++a)
-        for (long b = a + 1; b < m; ++b) {
-            const bool neighbours = (b == a + 1) || (a == 0 && b == m - 1);
-            if (neighbours) {
-                // The two directions leaving the shared vertex.
-                const long shared = (b == a + 1) ? b : 0;
-                const API_Coord v = p->vertices[shared % n];
-                const API_Coord u1 = (b == a + 1) ? p->vertices[a] : p->vertices[(a + 1) % n];
-                const API_Coord u2 = (b == a + 1) ? p->vertices[(b + 1) % n] : p->vertices[b];
-                const VF_Vector2D d1 = {u1.x - v.x, u1.y - v.y}, d2 = {u2.x - v.x, u2.y - v.y};
-                double ratio = 0.0;
-                if (d1.IsParallelTo(d2, &ratio, 1e-7) && ratio > 0.0)
-                    return true;
-            } else if (seg(a).Intersect_ChkTouch(seg(b), 1e-7) != 0) {
+    // The tolerance grows with the coordinates' magnitude, so that their
+    // rounding never decides.
+    double magnitude = 1.0;
+    for (long v = 0; v < n; ++v)
+        magnitude = std::fmax(magnitude, std::fmax(std::fabs(p->vertices[v].x), std::fabs(p->vertices[v].y)));
+    const RingEdges ring{*p, n, 1e-7 * std::fmax(1.0, magnitude * 1e-3)};
+    const double t = ring.t;
+    for (long a = 0; a + 1 < m; ++a)
+        if (ring.Folds(ring.At(a + 1), ring.At(a), ring.At(a + 2)))
+            return true;
+    if (m > 2 && ring.Folds(ring.At(0), ring.At(1), ring.At(m - 1)))
+        return true;
+    // A sweep along the longer side of the box: the edges in the order their
+    // extents start, each tested against those whose extents still reach it.
+    struct Extent {
+        double lo, hi, lo2, hi2;
+        long e;
+    };
+    const VF_Box box = p->Get2DBox();
+    const bool alongX = box.xMax - box.xMin >= box.yMax - box.yMin;
+    std::vector<Extent> ext;
+    ext.reserve(static_cast<std::size_t>(m));
+    for (long e = 0; e < m; ++e) {
+        const API_Coord u = ring.At(e), w = ring.At(e + 1);
+        const double ux = alongX ? u.x : u.y, uy = alongX ? u.y : u.x, wx = alongX ? w.x : w.y,
+                     wy = alongX ? w.y : w.x;
+        ext.push_back({std::fmin(ux, wx) - t, std::fmax(ux, wx) + t, std::fmin(uy, wy) - t, std::fmax(uy, wy) + t, e});
+    }
+    std::sort(ext.begin(), ext.end(), [](const Extent& a, const Extent& b) { return a.lo < b.lo; });
+    auto neighbours = [m](long a, long b) {
+        const long lo = std::min(a, b), hi = std::max(a, b);
+        return hi == lo + 1 || (lo == 0 && hi == m - 1);
+    };
+    std::vector<const Extent*> active;
+    for (const Extent& s : ext) {
+        std::size_t kept = 0;
+        for (const Extent* o : active) {
+            if (o->hi < s.lo)
+                continue;  // ended before this one starts: gone for good
+            active[kept++] = o;
+            if (o->hi2 < s.lo2 || s.hi2 < o->lo2 || neighbours(o->e, s.e))
+                continue;
+            if (ring.Meet(o->e, s.e))
                 return true;
-            }
         }
+        active.resize(kept);
+        active.push_back(&s);
+    }
     return false;
 }
 

@@ -3,13 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <numbers>
 #include <vector>
 
 #include "host/script/SimHost.hpp"
+#include "tests/support/Oracles.hpp"
 
 namespace {
 
+// What a command prints.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, pipe) != nullptr)
+            out += buf;
+        pclose(pipe);
+    }
+    return out;
+}
 
 VF_Poly FromPoints(const std::vector<API_Coord>& pts, bool close = true)
 {
@@ -327,6 +343,60 @@ TEST(VF_Poly, SelfIntersection)
     EXPECT_TRUE(FromPoints({{0, 0}, {10, 0}, {5, 0}, {5, 5}}).SelfIntersect());  // folds back
     EXPECT_TRUE(FromPoints({{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}).SelfIntersect());  // touches
     EXPECT_FALSE(SquareWithArc().SelfIntersect());
+}
+
+// The outline of a band 6 m wide along a gentle wave (radius 125 m at least),
+// a node every 12.5 cm, with GEOS's verdict beside ours: a long, finely drawn
+// band is as valid to us as to GEOS, and a fault in it is found.
+TEST(VF_Poly, SelfIntersectionOfALongFineBandAsGEOSJudgesIt)
+{
+    if (!Oracles::PythonHas("osgeo.ogr"))
+        ORACLE_MISSING("GDAL's python bindings", "python3-gdal");
+    const int nodes = 2000;
+    auto band = [&](double along) {
+        std::vector<API_Coord> left, right;
+        const double k = 2 * std::numbers::pi / 250.0;
+        for (int i = 0; i < nodes; ++i) {
+            const double x = along + 250.0 * i / (nodes - 1), y = 10 * std::sin(k * x), dy = 10 * k * std::cos(k * x);
+            const double l = std::hypot(1.0, dy), nx = -dy / l, ny = 1 / l;
+            left.push_back({x + 3 * nx, y + 3 * ny});
+            right.push_back({x - 3 * nx, y - 3 * ny});
+        }
+        left.insert(left.end(), right.rbegin(), right.rend());
+        return left;
+    };
+    struct Case {
+        const char* what;
+        std::vector<API_Coord> ring;
+    };
+    std::vector<Case> cases = {{"the band", band(0)}, {"far from the origin", band(6.5e5)}};
+    cases.push_back({"one right node pulled across the left edge", band(0)});
+    cases.back().ring[2 * nodes - 1 - nodes / 3].y += 7.0;
+    cases.push_back({"one left node on the next one's line, doubling back", band(0)});
+    cases.back().ring[nodes / 2] = cases.back().ring[nodes / 2 - 2];
+    // One line of WKT a case, one call of GEOS for them all.
+    const std::string file = ::testing::TempDir() + "bands.wkt";
+    {
+        std::ofstream wkt(file);
+        wkt.precision(17);
+        for (const Case& c : cases) {
+            wkt << "LINESTRING(";
+            for (const API_Coord& q : c.ring)
+                wkt << q.x << " " << q.y << ",";
+            wkt << c.ring[0].x << " " << c.ring[0].y << ")\n";
+        }
+    }
+    const std::string verdicts = Output(Oracles::kPython +
+                                        " -c 'import sys; from osgeo import ogr; "
+                                        "print(\"\".join(str(int(ogr.CreateGeometryFromWkt(l).IsSimple())) "
+                                        "for l in open(sys.argv[1])))' " +
+                                        file);
+    ASSERT_EQ(verdicts.size(), cases.size() + 1) << verdicts;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ASSERT_TRUE(verdicts[i] == '0' || verdicts[i] == '1') << verdicts;
+        EXPECT_EQ(FromPoints(cases[i].ring).SelfIntersect(), verdicts[i] == '0');
+    }
 }
 
 TEST(VF_Poly, TriangulationThroughTheHost)
