@@ -60,7 +60,8 @@ public:
     {
         return (static_cast<std::uint64_t>(ix) << 32) | (static_cast<std::uint64_t>(iy) & 0xFFFFFFFFull);
     }
-    // The cell of a coordinate; far-out coordinates share the edge cell.
+    // The cell of a coordinate; far-out coordinates share the edge cell, a
+    // NaN the cell at zero.
     static std::int64_t CellOf(double v, double size)
     {
         const double t = v / size;
@@ -71,6 +72,8 @@ public:
             const auto i = static_cast<std::int64_t>(t);
             return t < static_cast<double>(i) ? i - 1 : i;
         }
+        if (std::isnan(t))
+            return 0;
         return static_cast<std::int64_t>(std::clamp(std::floor(t), -4e18, 4e18));
     }
 

@@ -7,6 +7,7 @@
 #include "addon/1_vocabulary/DlgBase.hpp"
 #include "addon/1_vocabulary/Errors.hpp"
 #include "addon/1_vocabulary/Main.hpp"
+#include "addon/3_import/base/CellIndex.hpp"
 #include "addon/3_import/sosi/SOSIDlg.hpp"
 #include "addon/3_import/sosi/SOSIFile.hpp"
 #include "framework/core/VF_Element.hpp"
@@ -337,9 +338,10 @@ std::vector<SOSINode> SOSIFileCls::ObjectNodes(const SOSICoords& coords, API_Coo
         kept.push_back(n[i]);
     }
     // Snapping to the earliest node within 0.01, looked up in a grid of
-    // 0.01 cells so that long objects stay linear.
+    // 0.01 cells so that long objects stay linear. Far-out and non-finite
+    // coordinates share the edge cells (every find is checked by distance).
     std::map<std::tuple<long long, long long, long long>, std::vector<std::size_t>> grid;
-    auto cell = [](double v) { return static_cast<long long>(std::floor(v / 0.01)); };
+    auto cell = [](double v) { return static_cast<long long>(CellIndex::CellOf(v, 0.01)); };
     for (std::size_t j = 0; j < kept.size(); ++j) {
         SOSINode& q = kept[j];
         const long long cx = cell(q.x), cy = cell(q.y), cz = cell(q.z);

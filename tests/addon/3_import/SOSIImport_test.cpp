@@ -20,7 +20,9 @@
 #include "tests/addon/3_import/ImportFixture.hpp"
 #include "tests/addon/3_import/ImportOracle.hpp"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <fstream>
 #include <map>
 #include <set>
@@ -436,6 +438,16 @@ TEST(SOSIObjectNodes, ClosingDoublesSnappingAndStatus)
             EXPECT_EQ(nodes[i].status, c.out[i][3]) << i;
         }
     }
+    // Far-out and non-finite coordinates find their cells without overflow:
+    // the nodes stay as they are, only near ones snap.
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const auto far = SOSIFileCls::ObjectNodes({{7.1e17, 0, 1}, {7.1e17, 0.005, 1}, {-inf, 1, 2}, {nan, 2, inf}, {0, 3, 4}},
+                                              {0, 0});
+    ASSERT_EQ(far.size(), 4u);
+    EXPECT_EQ(far[0].x, 7.1e17);
+    EXPECT_EQ(far[1].x, -inf);
+    EXPECT_TRUE(std::isnan(far[2].x));
+    EXPECT_EQ(far[3].y, 3.0);
     // The offset moves the plan position only.
     const auto moved = SOSIFileCls::ObjectNodes({{100, 200, 3}, {110, 200, 3}}, {100, 200});
     EXPECT_DOUBLE_EQ(moved[1].x, 10.0);
