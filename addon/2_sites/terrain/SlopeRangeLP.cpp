@@ -2,6 +2,10 @@
 
 #include "addon/2_sites/base/FontName.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
 namespace {
 
 const char* const kNames[] = {
@@ -26,15 +30,29 @@ const char* SlopeRangeLP::ParamName(long index)
 
 void SlopeRangeLP::PgonsToDouble(VF_List<VF_Poly3D>& polygons, long const& rows, VF_List<double>& out)
 {
-    for (long i = 0; i < rows; ++i)
-        for (long k = 0; k < polygons.GetCount(); ++k) {
-            API_Coord3D c{0.0, 0.0, 0.0};
-            if (i < polygons[k].GetCount())
-                c = polygons[k][i];
-            out.AddData(c.x, -1);
-            out.AddData(c.y, -1);
-            out.AddData(c.z, -1);
+    // Grown once to its size, zeros where a polygon has no vertex; each
+    // polygon then writes its own vertices only, so the cost is the matrix's
+    // size and the vertices', never an append per value.
+    const long n = polygons.GetCount(), base = out.GetCount();
+    if (rows <= 0 || n <= 0)
+        return;
+    const long long size = static_cast<long long>(base) + 3LL * rows * n;
+    if (size > std::numeric_limits<long>::max())
+        return;
+    out.SetSize(static_cast<long>(size), true);
+    if (out.GetCount() != static_cast<long>(size))
+        return;
+    double* v = out.GetData() + base;
+    for (long k = 0; k < n; ++k) {
+        const long count = std::min(polygons[k].GetCount(), rows);
+        for (long i = 0; i < count; ++i) {
+            const API_Coord3D c = polygons[k][i];
+            double* at = v + 3 * (static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(k));
+            at[0] = c.x;
+            at[1] = c.y;
+            at[2] = c.z;
         }
+    }
 }
 
 bool SlopeRangeLP::XYZmask(VF_List<VF_Poly3D>& polygons)

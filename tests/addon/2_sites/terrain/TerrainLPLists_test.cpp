@@ -208,6 +208,14 @@ TEST_F(TerrainLPListsTest, SlopeMaskPadsShortPolygons)
             EXPECT_EQ(v[static_cast<std::size_t>(row * 6 + col)], 0) << row << " " << col;
     EXPECT_EQ(v[6 * 4 + 3], 14);
     EXPECT_EQ(v[6 * 2 + 0], 3);
+    // The rows asked for follow what the list held; longer polygons are cut.
+    VF_List<double> out;
+    out.AddData(7.0, -1);
+    SlopeRangeLP::PgonsToDouble(polys, 2, out);
+    std::vector<double> two;
+    for (long i = 0; i < out.GetCount(); ++i)
+        two.push_back(out[i]);
+    EXPECT_EQ(two, (std::vector<double>{7, 1, 2, 3, 10, 20, 30, 2, 2, 3, 11, 20, 30}));
 
     VF_List<long> indices;
     indices.AddData(4, -1);
