@@ -1,0 +1,84 @@
+// The plane-geometry shapes every band object and slope map goes through, at
+// n and 10n, so that their growth shows: the self-intersection test of a
+// band's outline (a band 6 m wide along a gentle wave, n nodes per edge)
+// beside GEOS's simplicity test of the same ring, and the slope map's
+// polygon matrix for n polygons of a few vertices and one of n.
+#include <geos_c.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "SideBySide.hpp"
+#include "addon/2_sites/terrain/SlopeRangeLP.hpp"
+#include "framework/geometry/VF_Poly.hpp"
+
+namespace {
+
+std::vector<API_Coord> WaveBand(int nodes)
+{
+    std::vector<API_Coord> left, right;
+    const double length = 0.125 * nodes, k = 2 * std::numbers::pi / 250.0;
+    for (int i = 0; i < nodes; ++i) {
+        const double x = length * i / (nodes - 1), y = 10 * std::sin(k * x), dy = 10 * k * std::cos(k * x);
+        const double l = std::hypot(1.0, dy), nx = -dy / l, ny = 1 / l;
+        left.push_back({x + 3 * nx, y + 3 * ny});
+        right.push_back({x - 3 * nx, y - 3 * ny});
+    }
+    left.insert(left.end(), right.rbegin(), right.rend());
+    return left;
+}
+
+void BM_BandSelfIntersect(benchmark::State& state)
+{
+    VF_List<API_Coord> list;
+    for (const API_Coord& p : WaveBand(static_cast<int>(state.range(0))))
+        list.AddData(p, -1);
+    VF_Poly poly;
+    poly.Set(list, true);
+    for (auto _ : state)
+        if (poly.SelfIntersect())
+            state.SkipWithError("a valid band judged self-intersecting");
+}
+
+void BM_BandGeosIsSimple(benchmark::State& state)
+{
+    const std::vector<API_Coord> ring = WaveBand(static_cast<int>(state.range(0)));
+    GEOSContextHandle_t h = GEOS_init_r();
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(ring.size() + 1), 2);
+    for (std::size_t i = 0; i <= ring.size(); ++i) {
+        const API_Coord& p = ring[i % ring.size()];
+        GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), p.x, p.y);
+    }
+    GEOSGeometry* line = GEOSGeom_createLineString_r(h, seq);
+    for (auto _ : state)
+        if (GEOSisSimple_r(h, line) != 1)
+            state.SkipWithError("GEOS finds the band not simple");
+    GEOSGeom_destroy_r(h, line);
+    GEOS_finish_r(h);
+}
+
+void BM_SlopeMaskMatrix(benchmark::State& state)
+{
+    const long n = static_cast<long>(state.range(0));
+    VF_List<VF_Poly3D> polygons;
+    VF_Poly3D small, large;
+    for (int i = 0; i < 4; ++i)
+        small.AddData(API_Coord3D{double(i), double(i % 2), 1.0}, -1);
+    for (long i = 0; i < n; ++i)
+        large.AddData(API_Coord3D{double(i), 0.0, 2.0}, -1);
+    for (long k = 0; k < n; ++k)
+        polygons.AddData(small, -1);
+    polygons.AddData(large, -1);
+    for (auto _ : state) {
+        VF_List<double> out;
+        SlopeRangeLP::PgonsToDouble(polygons, n, out);
+        benchmark::DoNotOptimize(out.GetData());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_BandSelfIntersect)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandGeosIsSimple)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlopeMaskMatrix)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
