@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 
 namespace ContourTrace {
 
@@ -373,39 +372,58 @@ std::vector<Line> Trace(const Surface& surface, const Levels& levels)
 
 void Weld(Surface& surface)
 {
-    struct Bits {
-        std::uint64_t x, y, z;
-        bool operator==(const Bits& o) const { return x == o.x && y == o.y && z == o.z; }
-    };
-    struct Hash {
-        std::size_t operator()(const Bits& b) const
-        {
-            return static_cast<std::size_t>((b.x * 0x9E3779B97F4A7C15ull) ^ (b.y * 0xC2B2AE3D27D4EB4Full) ^ b.z);
-        }
-    };
+    // Coordinates compare by their bits, -0 and +0 as one.
     auto bits = [](double v) {
         if (v == 0.0)
-            v = 0.0;  // -0 and +0 are one place
+            v = 0.0;
         std::uint64_t u;
         std::memcpy(&u, &v, sizeof u);
         return u;
     };
-    std::unordered_map<Bits, std::uint32_t, Hash> seen;
-    seen.reserve(surface.vertices.size());
-    std::vector<API_Coord3D> kept;
-    std::vector<std::uint32_t> remap(surface.vertices.size());
-    for (std::size_t i = 0; i < surface.vertices.size(); ++i) {
-        const API_Coord3D& p = surface.vertices[i];
-        const auto [it, added] =
-            seen.emplace(Bits{bits(p.x), bits(p.y), bits(p.z)}, static_cast<std::uint32_t>(kept.size()));
-        if (added)
-            kept.push_back(p);
-        remap[i] = it->second;
+    auto hash = [](std::uint64_t x, std::uint64_t y, std::uint64_t z) {
+        std::uint64_t h = (x ^ (y >> 7) ^ (z << 9)) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ (h >> 29) ^ y) * 0xC2B2AE3D27D4EB4Full;
+        h = (h ^ (h >> 32) ^ z) * 0x165667B19E3779F9ull;
+        return h ^ (h >> 31);
+    };
+    std::vector<API_Coord3D>& vs = surface.vertices;
+    const std::size_t n = vs.size();
+    // One open-addressed table of indices into the kept vertices, at most
+    // half full: each vertex is one probe sequence, so the whole is linear in
+    // the vertices, with no node made per vertex. The kept vertices move to
+    // the front in place, each to an index no greater than its own.
+    std::size_t size = 16;
+    while (size < 2 * n)
+        size *= 2;
+    const std::size_t mask = size - 1;
+    constexpr std::uint32_t kFree = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> slots(size, kFree);
+    std::vector<std::uint32_t> remap(n);
+    std::uint32_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const API_Coord3D p = vs[i];
+        const std::uint64_t x = bits(p.x), y = bits(p.y), z = bits(p.z);
+        std::size_t h = static_cast<std::size_t>(hash(x, y, z)) & mask;
+        for (;;) {
+            const std::uint32_t k = slots[h];
+            if (k == kFree) {
+                slots[h] = kept;
+                remap[i] = kept;
+                vs[kept++] = p;
+                break;
+            }
+            const API_Coord3D& q = vs[k];
+            if (bits(q.x) == x && bits(q.y) == y && bits(q.z) == z) {
+                remap[i] = k;
+                break;
+            }
+            h = (h + 1) & mask;
+        }
     }
     for (std::uint32_t& t : surface.triangles)
         if (t < remap.size())
             t = remap[t];
-    surface.vertices.swap(kept);
+    vs.resize(kept);
 }
 
 }  // namespace ContourTrace

@@ -113,6 +113,55 @@ TEST(ContourTrace, ASurfaceGivenTwiceDrawsEachLineTwiceNotOneLineRunningIntoAnot
     }
 }
 
+TEST(ContourTrace, ATriangleSoupWeldedTracesAsTheSharedSurface)
+{
+    // An egg-crate of peaks and pits on a lattice: closed rings round each
+    // top, and at the level 0 lines that meet at the saddles' vertices. Given
+    // as a soup (every triangle with its own corners, every third one turned
+    // the other way, a corner on x = 0 written -0), the weld must give back
+    // one vertex per lattice node and the very lines of the shared surface.
+    const int n = 60;
+    const Surface shared = Grid(n, 60, [](double x, double y) { return 10 * std::sin(x / 4) * std::cos(y / 4); });
+    Surface soup;
+    for (std::size_t t = 0; 3 * t < shared.triangles.size(); ++t) {
+        std::uint32_t c[3] = {shared.triangles[3 * t], shared.triangles[3 * t + 1], shared.triangles[3 * t + 2]};
+        if (t % 3 == 2)
+            std::swap(c[1], c[2]);
+        for (std::uint32_t v : c) {
+            API_Coord3D p = shared.vertices[v];
+            if (t % 2 == 1 && p.x == 0)
+                p.x = -0.0;
+            soup.triangles.push_back(static_cast<std::uint32_t>(soup.vertices.size()));
+            soup.vertices.push_back(p);
+        }
+    }
+    const std::size_t corners = soup.triangles.size();
+    Surface welded = soup;
+    ContourTrace::Weld(welded);
+    ASSERT_EQ(welded.vertices.size(), shared.vertices.size());
+    ASSERT_EQ(welded.triangles.size(), corners);
+    for (std::size_t i = 0; i < corners; ++i) {
+        const API_Coord3D &a = welded.vertices[welded.triangles[i]], &b = soup.vertices[soup.triangles[i]];
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "corner " << i;
+    }
+    Levels levels;
+    ASSERT_EQ(MakeLevels(-10, 10, 2.5, levels), LevelsResult::Ok);
+    const auto ours = Trace(welded, levels), theirs = Trace(shared, levels);
+    ASSERT_EQ(ours.size(), theirs.size());
+    std::size_t rings = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        EXPECT_EQ(ours[i].levelIndex, theirs[i].levelIndex);
+        EXPECT_EQ(ours[i].closed, theirs[i].closed);
+        rings += ours[i].closed;
+        ASSERT_EQ(ours[i].points.size(), theirs[i].points.size());
+        for (std::size_t j = 0; j < ours[i].points.size(); ++j) {
+            EXPECT_NEAR(ours[i].points[j].x, theirs[i].points[j].x, 1e-12);
+            EXPECT_NEAR(ours[i].points[j].y, theirs[i].points[j].y, 1e-12);
+        }
+    }
+    EXPECT_GT(rings, 10u);
+}
+
 TEST(ContourTrace, AnUnknownOrHugeHeightGivesNoPointOffTheMap)
 {
     // One vertex amid a plane: its triangles are left out when its height is
