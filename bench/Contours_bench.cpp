@@ -8,13 +8,21 @@
 // GDALContourGenerateEx into an in-memory layer; both outputs stay alive
 // until the time is taken. Memory: every heap byte at the peak (malloc and
 // operator new), GDAL's block cache and features included.
+//
+// The whole contour object too: the same kind of landscape imported as a grid
+// into a fresh host, a terrain built on it, and then, timed, the contour
+// command placing its object and the object's drawing made (the terrain's
+// part read back, its faces welded, the lines traced and drawn), beside
+// GDAL opening the grid file and contouring it, at about 50 levels.
 #include <gdal.h>
 #include <gdal_alg.h>
 #include <ogr_api.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -24,9 +32,15 @@
 #include <random>
 #include <string>
 
+#include "ImportCommandHarness.hpp"
 #include "SideBySide.hpp"
 #include "addon/3_import/asc/ASCGrid.hpp"
+#include "host/api/ApiUndo.hpp"
+#include "host/types/ApiElements.hpp"
+#include "host/types/ApiShapePrims.hpp"
+#include "host/gsroot/Violations.hpp"
 #include "standins/ContourTrace.hpp"
+#include "standins/TerrainStandIns.hpp"
 
 #include "AllHeap.hpp"
 
@@ -50,8 +64,8 @@ struct Terrain {
 };
 
 // A landscape of a side of `side` cells: broad hills and valleys, a ridge,
-// and centimetre noise, written as a grid file and read back.
-Terrain Make(int side)
+// and centimetre noise, as the text of a grid file.
+std::string GridText(int side)
 {
     std::mt19937_64 rng(11);
     std::uniform_real_distribution<double> u(0, 1);
@@ -77,6 +91,13 @@ Terrain Make(int side)
         }
         text += '\n';
     }
+    return text;
+}
+
+// The landscape written as a grid file and read back.
+Terrain Make(int side)
+{
+    const std::string text = GridText(side);
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "contours_bench.asc";
     std::ofstream(file, std::ios::binary) << text;
     std::ifstream in(file, std::ios::binary);
@@ -215,7 +236,155 @@ void BM_Contours(benchmark::State& state)
     state.counters["ours_bytes_per_point"] = oursPoints > 0 ? oursMiB * (1 << 20) / static_cast<double>(oursPoints) : 0;
 }
 
+// What the contour object draws: its primitives, counted.
+std::size_t gPrims = 0;
+GSErrCode CountPrim(const API_PrimElement*, const void*, const void*, const void*)
+{
+    ++gPrims;
+    return NoError;
+}
+
+// A contour object placed and drawn in one measurement, removed (to keep
+// the project for the next one) after the clock stops.
+struct Placed {
+    GS::Array<API_Guid> objects;
+    ~Placed()
+    {
+        if (objects.GetSize() > 0)
+            ACAPI_CallUndoableCommand("clean", [&] { return ACAPI_Element_Delete(objects); });
+    }
+};
+
+std::vector<API_Guid> Objects()
+{
+    GS::Array<API_Guid> guids;
+    ACAPI_Element_GetElemList(API_ElemType_Object, &guids);
+    return std::vector<API_Guid>(guids.begin(), guids.end());
+}
+
+// The whole contour object on the terrain of a grid of side × side nodes:
+// the grid imported, the outline on its corner nodes and the terrain built
+// once, untimed; then the contour command and the object's drawing, beside
+// GDAL reading the grid file and contouring it into a memory layer.
+void BM_ContourObject(benchmark::State& state)
+{
+    using HostScript::Act::Click;
+    using HostScript::Act::TypeReal;
+    GDALAllRegister();
+    const int side = static_cast<int>(state.range(0));
+    std::unique_ptr<SimHost> host = ImportCommandHarness::FreshHost();
+    if (SimHost::AddActiveLibrary(LANTOVA_SOURCE_DIR "/TRB_Library") != NoError) {
+        state.SkipWithError("the part library cannot be loaded");
+        return;
+    }
+    RegisterTerrainStandIns();
+    gOffset = {0.0, 0.0};
+    gMain.terrainData.Default();
+    gMain.outlineData.layer = 1;
+    gMain.constraintData.layer = 1;
+    const std::filesystem::path dir = std::filesystem::path(host->Home()) / "survey";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "contours.asc";
+    double low = INFINITY, high = -INFINITY;
+    {
+        const std::string text = GridText(side);
+        std::ofstream(file, std::ios::binary) << text;
+        ASCFile::Grid grid;
+        std::string error;
+        if (!ASCFile::ReadGrid(text, file.string(), grid, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        for (const ASCFile::GridCell& c : grid.cells)
+            low = std::min(low, c.z), high = std::max(high, c.z);
+    }
+    HostScript::ExpectFiles({file.string()});
+    HostScript::ExpectDialog(32577, {TypeReal(19, 0), Click(1)});
+    HostScript::ExpectDialog(32569, {TypeReal(21, 0), TypeReal(23, 0), Click(1)});
+    gMain.ImportASC();
+    host->EndAction();
+    HostScript::ExpectDialog(32546, {HostScript::Act::Choose(9), Click(1)});
+    HostScript::ExpectPoint(0, 0);
+    HostScript::ExpectPolygon({{false, {side - 1.0, side - 1.0, 0}}});
+    gMain.Outline();
+    host->EndAction();
+    HostScript::ExpectDialog(32547, {Click(1)});
+    HostScript::ExpectAlert(1, -3);
+    gMain.Terrain();
+    host->EndAction();
+    for (const auto& v : HostLog::TakeViolations())
+        std::fprintf(stderr, "violation: %s: %s\n", v.call.c_str(), v.reason.c_str());
+
+    // About 50 levels, at a step of whole decimetres.
+    const double step = std::ceil((high - low) / 50 * 10) / 10;
+    const std::string interval = "LEVEL_INTERVAL=" + std::to_string(step);
+    const char* options[] = {interval.c_str(), "ELEV_FIELD=0", nullptr};
+    OGRSFDriverH memVector = OGRGetDriverByName("Memory");
+    std::size_t prims = 0, gdalLines = 0;
+    bool placed = true;
+    // Our side's two shares, for the record: the command placing the object
+    // (its part of the terrain's surface written) and the object's drawing.
+    double commandMs = 0, drawingMs = 0;
+    int runs = 0;
+    SideBySide::CompareWarm(
+        state, "gdal_contour",
+        [&] {
+            auto made = std::make_unique<Placed>();
+            const std::vector<API_Guid> before = Objects();
+            gMain.contourLineData.layer = 1;
+            gMain.contourLineData.show2D = 1;  // shown in plan, as the drawing is what is measured
+            HostScript::ExpectDialog(32549, {TypeReal(15, step), Click(1)});
+            const auto t0 = std::chrono::steady_clock::now();
+            gMain.ContourLines();
+            host->EndAction();
+            const auto t1 = std::chrono::steady_clock::now();
+            gPrims = 0;
+            for (const API_Guid& g : Objects())
+                if (std::find(before.begin(), before.end(), g) == before.end()) {
+                    made->objects.Push(g);
+                    API_Elem_Head head{};
+                    head.guid = g;
+                    ACAPI_Element_ShapePrims(head, CountPrim);
+                }
+            prims = gPrims;
+            commandMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            drawingMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+            ++runs;
+            placed = placed && made->objects.GetSize() == 1;
+            return made;
+        },
+        [&] {
+            auto out = std::make_unique<GdalOutput>();
+            GDALDatasetH raster = GDALOpen(file.c_str(), GA_ReadOnly);
+            out->source = OGR_Dr_CreateDataSource(memVector, "contours", nullptr);
+            OGRLayerH layer = OGR_DS_CreateLayer(out->source, "contours", nullptr, wkbLineString, nullptr);
+            OGRFieldDefnH field = OGR_Fld_Create("elev", OFTReal);
+            OGR_L_CreateField(layer, field, FALSE);
+            OGR_Fld_Destroy(field);
+            if (raster != nullptr) {
+                GDALContourGenerateEx(GDALGetRasterBand(raster, 1), layer, const_cast<char**>(options), nullptr,
+                                      nullptr);
+                GDALClose(raster);
+            }
+            gdalLines = static_cast<std::size_t>(OGR_L_GetFeatureCount(layer, TRUE));
+            return out;
+        },
+        false);
+    if (!placed)
+        state.SkipWithError("the contour command placed no single object");
+    state.counters["cells"] = static_cast<double>(side) * side;
+    state.counters["levels"] = std::floor(high / step) - std::ceil(low / step) + 1;
+    state.counters["ours_prims"] = static_cast<double>(prims);
+    state.counters["command_ms"] = runs > 0 ? commandMs / runs : 0;
+    state.counters["drawing_ms"] = runs > 0 ? drawingMs / runs : 0;
+    state.counters["gdal_lines"] = static_cast<double>(gdalLines);
+    ImportCommandHarness::Teardown(host);
+}
+
 }  // namespace
 
 // 500² = 250,000 cells and 1000² = 1,000,000 cells.
 BENCHMARK(BM_Contours)->Arg(500)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// The whole object at a side of 1000 nodes, as the goal names it, and a
+// small one that shows the fixed costs.
+BENCHMARK(BM_ContourObject)->Arg(300)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
