@@ -167,42 +167,55 @@ bool VF_LibPart::Params(long const& index, API_AddParType*** params, double* a, 
     return ok;
 }
 
+namespace {
+
+// One section of the part as a VF_LibPartSection: a parameter section from
+// the part's parameters (a and b set from it), any other from its text
+// where it has one, else its bytes; a and b are those of the parameter
+// section read before it. False when the section cannot be read.
+bool ReadSection(long index, API_LibPartSection header, double& a, double& b, VF_String* password,
+                 VF_List<VF_LibPartSection>& into)
+{
+    const std::int32_t libInd = static_cast<std::int32_t>(index);
+    if (header.sectType == 'PARD') {
+        API_AddParType** params = nullptr;
+        if (!VF_LibPart::Params(index, &params, &a, &b, nullptr)) {
+            ACAPI_DisposeAddParHdl(&params);
+            return false;
+        }
+        into.AddData(VF_LibPartSection(header, reinterpret_cast<char**>(params), nullptr, a, b), -1);
+        ACAPI_DisposeAddParHdl(&params);
+        return true;
+    }
+    GS::UniString pass = password ? VF_ToUniString(*password) : GS::UniString();
+    GSHandle data = nullptr;
+    GS::UniString text;
+    bool withText = ACAPI_LibPart_GetSection(libInd, &header, &data, &text, password ? &pass : nullptr) == NoError;
+    if (!withText) {
+        BMKillHandle(data);
+        data = nullptr;
+        if (ACAPI_LibPart_GetSection(libInd, &header, &data, nullptr, password ? &pass : nullptr) != NoError) {
+            BMKillHandle(data);
+            return false;
+        }
+    }
+    into.AddData(VF_LibPartSection(header, data, withText ? &text : nullptr, a, b), -1);
+    BMKillHandle(data);
+    return true;
+}
+
+}  // namespace
+
 bool VF_LibPart::Sections(long index, VF_List<VF_LibPartSection>& sections, VF_String* password)
 {
     sections.Reset();
-    const std::int32_t libInd = static_cast<std::int32_t>(index);
     std::int32_t n = 0;
     API_LibPartSection** headers = nullptr;
-    if (ACAPI_LibPart_GetSectionList(libInd, &n, &headers) != NoError)
+    if (ACAPI_LibPart_GetSectionList(static_cast<std::int32_t>(index), &n, &headers) != NoError)
         return false;
-    GS::UniString pass = password ? VF_ToUniString(*password) : GS::UniString();
     double a = 0, b = 0;
-    for (std::int32_t i = 0; i < n; ++i) {
-        API_LibPartSection header = (*headers)[i];
-        if (header.sectType == 'PARD') {
-            API_AddParType** params = nullptr;
-            if (!Params(index, &params, &a, &b, nullptr)) {
-                ACAPI_DisposeAddParHdl(&params);
-                continue;
-            }
-            sections.AddData(VF_LibPartSection(header, reinterpret_cast<char**>(params), nullptr, a, b), -1);
-            ACAPI_DisposeAddParHdl(&params);
-            continue;
-        }
-        GSHandle data = nullptr;
-        GS::UniString text;
-        bool withText = ACAPI_LibPart_GetSection(libInd, &header, &data, &text, password ? &pass : nullptr) == NoError;
-        if (!withText) {
-            BMKillHandle(data);
-            data = nullptr;
-            if (ACAPI_LibPart_GetSection(libInd, &header, &data, nullptr, password ? &pass : nullptr) != NoError) {
-                BMKillHandle(data);
-                continue;
-            }
-        }
-        sections.AddData(VF_LibPartSection(header, data, withText ? &text : nullptr, a, b), -1);
-        BMKillHandle(data);
-    }
+    for (std::int32_t i = 0; i < n; ++i)
+        ReadSection(index, (*headers)[i], a, b, password, sections);
     BMKillHandle(reinterpret_cast<GSHandle>(headers));
     return true;
 }
@@ -211,16 +224,31 @@ bool VF_LibPart::Section(long index, unsigned int type, VF_LibPartSection& secti
 {
     if (error)
         *error = 0;
-    VF_List<VF_LibPartSection> all;
-    if (Sections(index, all, password))
-        for (long i = 0; i < all.GetCount(); ++i)
-            if (all[i].header.sectType == type) {
-                section = all[i];
-                return true;
+    // Only the section asked for is read (a part's body may be large), with
+    // the a and b of a parameter section before it, as in the whole list.
+    std::int32_t n = 0;
+    API_LibPartSection** headers = nullptr;
+    bool found = false;
+    if (ACAPI_LibPart_GetSectionList(static_cast<std::int32_t>(index), &n, &headers) == NoError) {
+        double a = 0, b = 0;
+        bool sawParams = false;
+        for (std::int32_t i = 0; i < n && !found; ++i) {
+            const API_LibPartSection header = (*headers)[i];
+            if (header.sectType != type && (header.sectType != 'PARD' || sawParams))
+                continue;
+            VF_List<VF_LibPartSection> one;
+            const bool read = ReadSection(index, header, a, b, password, one);
+            sawParams = sawParams || (header.sectType == 'PARD' && read);
+            if (read && header.sectType == type) {
+                section = one[0];
+                found = true;
             }
-    if (error)
+        }
+        BMKillHandle(reinterpret_cast<GSHandle>(headers));
+    }
+    if (!found && error)
         *error = kVF_GeneralFailure;
-    return false;
+    return found;
 }
 
 void VF_LibPart::SectionRemove(VF_List<VF_LibPartSection>& sections, unsigned int type)

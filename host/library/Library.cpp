@@ -101,6 +101,28 @@ void Note(const std::string& line)
     HostReport::Write(line, false);
 }
 
+// Parses an object part's text read from the file with that stamp and size;
+// a part that does not parse counts as missing, and says why.
+CachedFile Parsed(const fs::path& file, fs::file_time_type stamp, std::uintmax_t size, const std::string* text)
+{
+    CachedFile c;
+    c.stamp = stamp;
+    c.size = size;
+    c.revision = ++GenerationCounter();
+    std::string error;
+    if (text == nullptr)
+        error = "cannot read the file";
+    else if (size > kMaxPartFileBytes)
+        error = "file larger than the library-part limit";
+    else
+        c.ok = ParsePartFile(*text, c.data, error);
+    if (!c.ok) {
+        c.data = PartFile();
+        Note("library part " + file.string() + ": " + error);
+    }
+    return c;
+}
+
 // Reads and parses an object part, from the cache while the file is unchanged.
 const CachedFile& LoadObject(const fs::path& file)
 {
@@ -112,28 +134,14 @@ const CachedFile& LoadObject(const fs::path& file)
     auto it = s.cache.find(key);
     if (it != s.cache.end() && it->second.stamp == stamp && it->second.size == size)
         return it->second;
-    CachedFile c;
-    c.stamp = stamp;
-    c.size = size;
-    c.revision = ++GenerationCounter();
-    std::string error;
-    if (ec) {
-        error = "cannot read the file";
-    } else if (size > kMaxPartFileBytes) {
-        error = "file larger than the library-part limit";
-    } else {
+    std::string text;
+    bool read = !ec;
+    if (read && size <= kMaxPartFileBytes) {
         std::ifstream in(file, std::ios::binary);
-        std::string text(static_cast<std::size_t>(size), '\0');
-        if (!in || !in.read(text.data(), static_cast<std::streamsize>(size)))
-            error = "cannot read the file";
-        else
-            c.ok = ParsePartFile(text, c.data, error);
+        text.assign(static_cast<std::size_t>(size), '\0');
+        read = in && in.read(text.data(), static_cast<std::streamsize>(size));
     }
-    if (!c.ok) {
-        c.data = PartFile();
-        Note("library part " + file.string() + ": " + error);
-    }
-    return s.cache[key] = std::move(c);
+    return s.cache[key] = Parsed(file, stamp, size, read ? &text : nullptr);
 }
 
 void AddFile(const fs::path& file, Origin origin)
@@ -204,6 +212,127 @@ bool Inside(const fs::path& path, const fs::path& folder)
     for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi)
         if (pi == p.end() || *pi != *fi)
             return false;
+    return true;
+}
+
+// Takes the parts' indices and revisions as the libraries' state: the
+// generation moves on only when they changed.
+void Sign()
+{
+    State& s = S();
+    std::vector<std::uint64_t> signature;
+    signature.reserve(2 * s.parts.size());
+    for (const Part& p : s.parts)
+        signature.insert(signature.end(), {std::uint64_t(p.index), p.revision});
+    if (signature != s.signature || !s.scanned) {
+        s.signature = std::move(signature);
+        s.scanned = true;
+        ++GenerationCounter();
+    }
+}
+
+// Whether a scan of `root` reaches `file`, and the file's path below it: no
+// linked folder on the way and no deeper than a scan goes.
+bool ScanReaches(const fs::path& root, const fs::path& file, fs::path& below)
+{
+    if (root.empty() || !Inside(file, root))
+        return false;
+    below = file.lexically_relative(root);
+    if (below.empty() || below == ".")
+        return false;
+    int depth = 0;
+    fs::path folder = root;
+    for (auto it = below.begin(); std::next(it) != below.end(); ++it) {
+        folder /= *it;
+        std::error_code ec;
+        if (++depth > kMaxFolderDepth || fs::is_symlink(folder, ec) || ec)
+            return false;
+    }
+    return true;
+}
+
+// A scan's order of two paths below the same folder: name by name, each
+// folder's entries in code-point order of their names.
+bool ScanOrder(const fs::path& a, const fs::path& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](const fs::path& x, const fs::path& y) { return x.string() < y.string(); });
+}
+
+// The object part just written to `file` from `text`, taken into the parts
+// as a scan of the libraries would find it, without reading them again: a
+// write costs what the part's size does, not what the libraries' does. False
+// where only a scan can tell (a file outside exactly one library folder, or
+// not an object part).
+bool Register(const fs::path& file, const std::string& text)
+{
+    State& s = S();
+    if (!s.scanned || LowerAscii(file.extension().string()) != ".gsm")
+        return false;
+    const fs::path normal = Normal(file);
+    struct Root {
+        const fs::path* folder;
+        Origin origin;
+    };
+    std::vector<Root> roots;
+    if (IsFolder(s.embedded))
+        roots.push_back({&s.embedded, Origin::Embedded});
+    for (const fs::path& f : s.active)
+        roots.push_back({&f, Origin::Active});
+    if (IsFolder(s.builtIn))
+        roots.push_back({&s.builtIn, Origin::BuiltIn});
+    // A folder inside another is scanned twice: its parts are not one run.
+    for (const Root& a : roots)
+        for (const Root& b : roots)
+            if (&a != &b && Inside(*a.folder, *b.folder))
+                return false;
+    const Root* home = nullptr;
+    fs::path below;
+    for (const Root& r : roots) {
+        fs::path b;
+        if (!ScanReaches(*r.folder, normal, b))
+            continue;
+        if (home != nullptr)
+            return false;  // listed once for every folder that holds it
+        home = &r;
+        below = b;
+    }
+    if (home == nullptr)
+        return false;
+    std::error_code ec;
+    const auto stamp = fs::last_write_time(normal, ec);
+    const std::uintmax_t size = fs::file_size(normal, ec);
+    if (ec)
+        return false;
+    const std::string key = Key(normal);
+    CachedFile& c = s.cache[key] = Parsed(normal, stamp, size, &text);
+
+    // Where a scan lists it: in place of its older self, or among its
+    // folder's parts by name.
+    auto at = s.parts.end();
+    const auto known = s.indexOfPath.find(key);
+    if (known != s.indexOfPath.end())
+        at = std::find_if(s.parts.begin(), s.parts.end(), [&](const Part& p) { return p.index == known->second; });
+    if (at == s.parts.end()) {
+        at = s.parts.begin();
+        const fs::path& root = *home->folder;
+        // The folder's parts follow those of the folders before it.
+        while (at != s.parts.end() && !Inside(at->file, root))
+            ++at;
+        while (at != s.parts.end() && Inside(at->file, root) && ScanOrder(at->file.lexically_relative(root), below))
+            ++at;
+        Part p;
+        p.file = root / below;
+        p.origin = home->origin;
+        p.type = kTypeObject;
+        p.name = PathToUni(normal.stem());
+        p.index = IndexOf(normal);
+        at = s.parts.insert(at, std::move(p));
+    }
+    at->missing = !c.ok;
+    at->revision = c.revision;
+    at->data = c.ok ? c.data : PartFile();
+    Sign();
     return true;
 }
 
@@ -286,15 +415,7 @@ void Rescan()
         ScanFolder(f, Origin::Active, 0);
     if (IsFolder(s.builtIn))
         ScanFolder(s.builtIn, Origin::BuiltIn, 0);
-    std::vector<std::uint64_t> signature;
-    signature.reserve(2 * s.parts.size());
-    for (const Part& p : s.parts)
-        signature.insert(signature.end(), {std::uint64_t(p.index), p.revision});
-    if (signature != s.signature || !s.scanned) {
-        s.signature = std::move(signature);
-        s.scanned = true;
-        ++GenerationCounter();
-    }
+    Sign();
     LoadModules(s.modules);
 }
 
@@ -402,7 +523,8 @@ GSErrCode WritePartFile(const fs::path& file, const PartFile& part, std::string&
     // A rewrite of the same size within the file system's time step keeps the
     // file's stamp: the cached parse must not outlive the host's own write.
     s.cache.erase(Key(file));
-    Rescan();
+    if (!Register(file, text))
+        Rescan();
     return NoError;
 }
 

@@ -351,6 +351,47 @@ TEST_F(LibPartCreate, AFailedSectionMeansNothingIsWritten)
         EXPECT_EQ(e.path().extension(), e.is_directory() ? "" : ".gsm") << e.path();
 }
 
+// A part the host writes is taken into the parts where a scan of the
+// libraries finds it, without one: new parts between their neighbours by
+// name, in deeper folders, before and after the others of their library, a
+// rewritten part in its own place; a file the scan would not list as it is
+// (a linked folder on the way) is found by a scan.
+TEST_F(LibPartCreate, WrittenPartsStandWhereAScanListsThem)
+{
+    auto listing = [] {
+        std::vector<std::string> out;
+        for (const HostLibrary::Part& p : HostLibrary::Parts())
+            out.push_back(std::to_string(p.index) + " " + p.file.string() + " " + p.name.ToCStr(GS::CC_UTF8) + " " +
+                          std::to_string(static_cast<int>(p.origin)) + (p.missing ? " missing " : " ") +
+                          p.data.ownId + " " + std::to_string(p.data.sections.size()));
+        return out;
+    };
+    WritePart(embedded_ / "M.gsm", Id(3), kRootId);
+    fs::create_directories(lib_ / "sub" / "deeper");
+    fs::create_directory_symlink(lib_ / "sub", lib_ / "linked");
+    HostLibrary::Rescan();
+    ASSERT_EQ(ACAPI_Environment('OWLP', (void*)1), NoError);
+    const struct {
+        fs::path folder;
+        const char* name;
+    } cases[] = {
+        {embedded_, "A"},          {embedded_, "Z"},   {lib_, "0first"},       {lib_, "Middle"},
+        {lib_ / "sub", "Road"},    {lib_, "zz_last"},  {lib_ / "sub" / "deeper", "Deep"},
+        {lib_ / "sub", "rest"},      {lib_, "sub"},  {lib_ / "linked", "ViaLink"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Start(c.folder, c.name, kRootId), NoError) << c.name;
+        ASSERT_EQ(AddText('2DSC', std::string("LINE2 0,0,1,") + c.name + "\n"), NoError);
+        API_LibPart lp;
+        ASSERT_EQ(Save(&lp), NoError) << c.name;
+        EXPECT_EQ(IndexOf(c.name), lp.index) << c.name;
+        const std::vector<std::string> written = listing();
+        HostLibrary::Rescan();
+        EXPECT_EQ(written, listing()) << "after " << c.name;
+    }
+    ASSERT_EQ(ACAPI_Environment('OWLP', (void*)0), NoError);
+}
+
 TEST_F(LibPartCreate, ParameterDefinitionIsBuiltFromRecordsWithDetails)
 {
     API_AddParType** params = nullptr;
