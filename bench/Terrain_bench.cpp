@@ -23,6 +23,7 @@
 
 #include "HostBody.hpp"
 #include "SideBySide.hpp"
+#include "SiteRecords.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
 #include "addon/2_sites/terrain/Constraint.hpp"
@@ -235,16 +236,6 @@ Site MakeSite(std::size_t n, Kind kind = Kind::Uniform)
     return MakeUniform(n, false);
 }
 
-std::vector<char> Record(Entities kind, double level)
-{
-    UserData ud;
-    ud.Reset();
-    ud.level = level;
-    std::vector<char> bytes(UserData::kSize, 0);
-    ud.WriteRecord(kind, bytes.data());
-    return bytes;
-}
-
 // The project of the site: tagged hotspots and lines, and the outline hatch.
 API_Guid Populate(SimHost& host, const Site& s)
 {
@@ -260,13 +251,6 @@ API_Guid Populate(SimHost& host, const Site& s)
         host.AddPolygonElement(API_ElemType_Hatch, {{0, 0}, {0, s.size}, {s.size, s.size}, {s.size, 0}, {0, 0}});
     host.SetUserData(hatch, Record(EntOutline, 0));
     return hatch;
-}
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
