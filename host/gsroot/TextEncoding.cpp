@@ -1,5 +1,6 @@
 #include "host/gsroot/TextEncoding.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -111,6 +112,13 @@ bool DecodeText(TextEncoding encoding, const void* bytes, std::size_t length, st
     }
     if (length % UnitBytes(encoding) != 0)
         return false;
+    // Plain ASCII decodes byte for unit in UTF-8: long texts (a library
+    // part's body) need no converter.
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    if (encoding == TextEncoding::UTF8 && std::all_of(b, b + length, [](unsigned char c) { return c < 0x80; })) {
+        out.assign(b, b + length);
+        return true;
+    }
     Converter conv("UTF-16LE", IconvName(encoding));
     if (!conv.ok())
         return false;
@@ -225,6 +233,11 @@ bool DecodeText(TextEncoding encoding, const std::string& bytes, std::u16string&
 
 bool EncodeText(TextEncoding encoding, const std::u16string& text, std::string& out, int lossByte)
 {
+    // Plain ASCII encodes unit for byte in UTF-8.
+    if (encoding == TextEncoding::UTF8 && std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+        out.assign(text.begin(), text.end());
+        return true;
+    }
     const EncodeResult measure = EncodeText(encoding, text.data(), text.size(), nullptr, 0, lossByte);
     if (!measure.ok || measure.unitsConverted != text.size())
         return false;

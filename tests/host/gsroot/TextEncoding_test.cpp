@@ -55,3 +55,30 @@ TEST(TextEncoding, MeasuringAgreesWithWritingAndUtf7RoundTrips)
 }
 
 }  // namespace
+
+// Plain ASCII in UTF-8 (every byte, NUL too) decodes and encodes as the
+// converter does for Latin-1, where it means the same; one byte beyond
+// ASCII anywhere still goes through the converter, and a broken sequence
+// still fails.
+TEST(TextEncoding, AsciiInUtf8ReadsAsTheConverterReadsIt)
+{
+    std::string ascii;
+    for (int c = 0; c < 0x80; ++c)
+        ascii.push_back(static_cast<char>(c));
+    const std::string cases[] = {ascii, ascii + "\xC3\xA9", "\xC3\xA9" + ascii, std::string(1, '\0')};
+    for (const std::string& bytes : cases) {
+        std::u16string viaUtf8, viaLatin1;
+        ASSERT_TRUE(OS::DecodeText(TextEncoding::UTF8, bytes, viaUtf8));
+        std::string back;
+        ASSERT_TRUE(OS::EncodeText(TextEncoding::UTF8, viaUtf8, back));
+        EXPECT_EQ(back, bytes);
+        if (bytes.size() > 1 && static_cast<unsigned char>(bytes.back()) < 0x80 &&
+            static_cast<unsigned char>(bytes.front()) < 0x80) {
+            ASSERT_TRUE(OS::DecodeText(TextEncoding::Latin1, bytes, viaLatin1));
+            EXPECT_EQ(viaUtf8, viaLatin1);
+        }
+    }
+    std::u16string kept = u"kept";
+    EXPECT_FALSE(OS::DecodeText(TextEncoding::UTF8, ascii + "\xC3", kept));
+    EXPECT_EQ(kept, u"kept");
+}
