@@ -1,6 +1,7 @@
 // The Update button on a terrain with no object to change, beside the
-// terrain command that builds the same terrain from scratch, in the same
-// run: processor time of each side (the machine may be shared). Inputs: the
+// terrain command that builds the same terrain from scratch (up to the
+// host's body of its mesh), in the same run: processor time of each side
+// (the machine may be shared). Inputs: the
 // real rows of examples/data/topo0.txt tiled side by side (every other tile
 // mirrored, as scripts/large_survey.py lays them out) and a square lattice.
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "HostBody.hpp"
 #include "SiteRecords.hpp"
 #include "addon/1_vocabulary/AddonState.hpp"
 #include "addon/1_vocabulary/Main.hpp"
@@ -105,11 +107,19 @@ enum class Kind { Real, Lattice };
 void BM_UpdateNothingToChange(benchmark::State& state, Kind kind)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const Survey survey = kind == Kind::Real ? RealTiled(n) : Lattice(n);
+    Survey survey = kind == Kind::Real ? RealTiled(n) : Lattice(n);
     if (survey.points.empty()) {
         state.SkipWithError("the survey file cannot be read");
         return;
     }
+    // The outline stands on survey points: one at each corner, at the
+    // survey's mean height.
+    double mean = 0;
+    for (const API_Coord3D& p : survey.points)
+        mean += p.z / static_cast<double>(survey.points.size());
+    const std::vector<API_Coord> corners = {{0, 0}, {0, survey.depth}, {survey.width, survey.depth}, {survey.width, 0}};
+    for (const API_Coord& c : corners)
+        survey.points.push_back({c.x, c.y, mean});
     SimHost host;
     Model3D::ClearCache();
     HostResources::LoadFolder(LANTOVA_SOURCE_DIR "/resources");
@@ -120,14 +130,15 @@ void BM_UpdateNothingToChange(benchmark::State& state, Kind kind)
     gMain.InitDefaults();
     for (const API_Coord3D& p : survey.points)
         host.SetUserData(host.AddHotspot(p.x, p.y), Record(EntPoint, p.z));
-    const API_Guid hatch = host.AddPolygonElement(
-        API_ElemType_Hatch,
-        {{0, 0}, {0, survey.depth}, {survey.width, survey.depth}, {survey.width, 0}, {0, 0}});
+    std::vector<API_Coord> ring = corners;
+    ring.push_back(corners.front());
+    const API_Guid hatch = host.AddPolygonElement(API_ElemType_Hatch, ring);
     host.SetUserData(hatch, Record(EntOutline, 0));
 
     double terrainMs = 0, updateMs = 0;
+    std::int32_t faces = 0;
     int runs = 0;
-    bool failed = false;
+    std::string failed;
     for (auto _ : state) {
         Clear();
         host.EndAction();
@@ -138,25 +149,34 @@ void BM_UpdateNothingToChange(benchmark::State& state, Kind kind)
         HostScript::ExpectAlert(1);
         double t0 = ThreadCpuMs();
         TerrainCls terrain;
-        failed = failed || terrain.CreateFromOutline(outline) != kErrNone;
-        const double built = ThreadCpuMs() - t0;
+        const CodeErrs built = terrain.CreateFromOutline(outline);
+        if (built != kErrNone && failed.empty())
+            failed = "the terrain command failed with code " + std::to_string(built);
+        // The command's terrain as the user sees it: with the host's body
+        // of its mesh, which the update would otherwise build.
+        VF_List<API_Element> meshes;
+        gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes);
+        faces = meshes.GetCount() == 1 ? HostBodyPolygons(meshes[0].header) : 0;
+        const double terrainTime = ThreadCpuMs() - t0;
         host.EndAction();
         t0 = ThreadCpuMs();
         gMain.Update();
         const double updated = ThreadCpuMs() - t0;
         host.EndAction();
-        failed = failed || gCodeErr != kErrNone;
+        if (gCodeErr != kErrNone && failed.empty())
+            failed = "the update failed with code " + std::to_string(gCodeErr);
         state.SetIterationTime(updated / 1e3);
-        terrainMs += built;
+        terrainMs += terrainTime;
         updateMs += updated;
         ++runs;
     }
     Clear();
-    if (failed) {
-        state.SkipWithError("the terrain command or the update failed");
+    if (!failed.empty()) {
+        state.SkipWithError(failed.c_str());
         return;
     }
     state.counters["points"] = static_cast<double>(survey.points.size());
+    state.counters["faces"] = faces;
     state.counters["ours_cpu_ms"] = updateMs / runs;
     state.counters["terrain_cpu_ms"] = terrainMs / runs;
     state.counters["ratio_vs_terrain"] = terrainMs > 0 ? updateMs / terrainMs : 0;
