@@ -8,6 +8,7 @@
 #include "addon/2_sites/area/Digging.hpp"
 #include "addon/2_sites/area/Obstacle.hpp"
 #include "addon/2_sites/area/Wall.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "framework/core/VF_Selection.hpp"
 
 void Main::Plateaus()
@@ -23,10 +24,14 @@ void Main::Plateaus()
     VF_List<API_Element> terrains;
     bool failed = false;
     if (!AreaCommands::FirstTerrain(*this, terrains, failed)) {
-        if (failed)
+        if (failed) {
             Errors(kErrNoTerrain);
-        else
-            builder.Default();
+            return;
+        }
+        VF_List<API_Element> picked;
+        if (VF_Selection::GetSelected(picked, true, API_ElemType_Hatch, true, false, -1) && picked.GetCount() > 0)
+            SiteSteps::ReportWhy(SiteSteps::kNoTerrainPlateau);
+        builder.Default();
         return;
     }
     VF_List<API_Element> hatches;

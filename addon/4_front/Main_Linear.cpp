@@ -5,6 +5,7 @@
 #include "addon/1_vocabulary/Errors.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "addon/2_sites/linear/Bridge.hpp"
 #include "addon/2_sites/linear/Curb.hpp"
 #include "addon/2_sites/linear/Ditch.hpp"
@@ -71,8 +72,23 @@ bool EditSelected(Tool& tool, Entities kind, bool whole, const VF_List<API_Eleme
 
 // A new band from the one selected hatch or the one selected polyline on the
 // first terrain; with no terrain or another selection, the settings only.
+// The tool's defaults dialog; when a hatch or polyline was selected while
+// the project holds no terrain, the report window says why nothing was made.
 template <class Tool>
-void CreateFromHatchOrPolyline(Tool& tool)
+void DefaultsSayingWhy(Tool& tool, const Inputs& in, long why)
+{
+    if (in.terrains.IsEmpty() && why != 0) {
+        VF_List<API_Element> hatches, polylines;
+        if (VF_Selection::GetSelected(hatches, true, API_ElemType_Hatch, true, false, -1) &&
+            VF_Selection::GetSelected(polylines, true, API_ElemType_PolyLine, true, false, -1) &&
+            hatches.GetCount() + polylines.GetCount() > 0)
+            SiteSteps::ReportWhy(why);
+    }
+    tool.Default();
+}
+
+template <class Tool>
+void CreateFromHatchOrPolyline(Tool& tool, long noTerrainWhy = 0)
 {
     Inputs in = Gather(true);
     if (!in.ok) {
@@ -84,7 +100,7 @@ void CreateFromHatchOrPolyline(Tool& tool)
     else if (in.terrains.GetCount() > 0 && in.hatches.GetCount() == 0 && in.polylines.GetCount() == 1)
         Errors(tool.CreateFromPolyline(in.polylines[0], in.terrains[0]));
     else
-        tool.Default();
+        DefaultsSayingWhy(tool, in, noTerrainWhy);
 }
 
 }  // namespace
@@ -97,7 +113,7 @@ void Main::SideWalks()
         return;
     SideWalkCls tool;
     if (!EditSelected(tool, EntSideWalk, true, parts))
-        CreateFromHatchOrPolyline(tool);
+        CreateFromHatchOrPolyline(tool, SiteSteps::kNoTerrainSidewalk);
 }
 
 void Main::Curb()

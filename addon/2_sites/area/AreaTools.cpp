@@ -32,15 +32,6 @@ double StoryLevel(std::int16_t floor)
     return level;
 }
 
-bool GoToStory(std::int16_t floor)
-{
-    API_StoryCmdType story;
-    std::memset(&story, 0, sizeof story);
-    story.action = API_StoryGoTo;
-    story.index = floor;
-    return ACAPI_Environment('CSTO', &story) == NoError;
-}
-
 API_Coord ToPlan(const API_Element& part, API_Coord c)
 {
     if (part.object.reflected)

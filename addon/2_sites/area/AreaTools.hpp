@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "addon/1_vocabulary/Entities.hpp"
 #include "addon/1_vocabulary/Errors.hpp"
 #include "framework/core/VF_CoordLong.hpp"
@@ -23,8 +24,7 @@ namespace AreaTools {
 // then, as a part placed at a made-up level would stand nowhere near the
 // terrain.)
 double StoryLevel(std::int16_t floor);
-// Makes a story current; false when the host refuses.
-bool GoToStory(std::int16_t floor);
+using SiteSteps::GoToStory;
 
 // A node in a part's own frame brought to the plan (mirrored, turned, moved)
 // and back.

@@ -40,12 +40,6 @@ void Rubber(API_Coord a, API_Coord b)
 
 }  // namespace
 
-bool StoryLevel(short floor, double& level)
-{
-    level = kNoStoryLevel;
-    return VF_Database::StoryLevel(floor, level);
-}
-
 double PlacingStoryLevel(short floor)
 {
     double level = 0.0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "framework/core/VF_CoordLong.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
@@ -17,12 +18,8 @@
 
 namespace Linear {
 
-// Stands for the level of a story the host's list does not hold.
-constexpr double kNoStoryLevel = 1.79769313486231e308;
-
-// The level of the story with that index; false (and kNoStoryLevel) when the
-// list cannot be read or holds no such story.
-bool StoryLevel(short floor, double& level);
+using SiteSteps::kNoStoryLevel;
+using SiteSteps::StoryLevel;
 // The story's level where a placed part's own level is set from it: a story
 // that cannot be found counts as level 0, so that the part stays where it is
 // drawn instead of being thrown to the end of the number range.

@@ -33,11 +33,6 @@ GSErrCode Undoable(const std::function<GSErrCode()>& body)
                                      body);
 }
 
-bool StoryLevel(short story, double& level)
-{
-    return VF_Database::StoryLevel(story, level);
-}
-
 bool RoadPartIndex(long& index)
 {
     return VF_General::GetLPIdxFullLib(VF_String("ZR_ROAD", VF_String::EncASCII), index, true, VF_String(),

@@ -6,6 +6,7 @@
 // the update after terrain changes.
 #pragma once
 
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "addon/1_vocabulary/DlgBase.hpp"
 #include "addon/1_vocabulary/Errors.hpp"
 #include "addon/1_vocabulary/records/RoadData.hpp"
@@ -19,8 +20,7 @@
 namespace RoadTool {
 // Undoable step of the site tools, named from the resource list.
 GSErrCode Undoable(const std::function<GSErrCode()>& body);
-// The level of the story with that index; false when the story list has none.
-bool StoryLevel(short story, double& level);
+using SiteSteps::StoryLevel;
 // The library index of the road part (looked for in the library folders and
 // asked for when missing); false when it stays missing.
 bool RoadPartIndex(long& index);

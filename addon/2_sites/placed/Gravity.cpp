@@ -2,7 +2,7 @@
 
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/Readout.hpp"
-#include "addon/2_sites/placed/PlacedCommon.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_Params.hpp"
@@ -22,8 +22,16 @@ constexpr CodeErrs kErrInput = static_cast<CodeErrs>(12);
 API_Coord Position(const API_Element& e) { return e.object.pos; }
 
 // The level an element stands at when its story is `story` and the terrain
-// is at `height`: elevations are kept above the element's story.
-double LevelOnStory(double height, std::int16_t story) { return height - PlacedCommon::StoryLevel(story); }
+// is at `height`: elevations are kept above the element's story. False when
+// the story's level cannot be read.
+bool LevelOnStory(double height, std::int16_t story, double& level)
+{
+    double storyLevel = 0;
+    if (!SiteSteps::StoryLevel(story, storyLevel))
+        return false;
+    level = height - storyLevel;
+    return true;
+}
 
 }  // namespace
 
@@ -41,7 +49,7 @@ CodeErrs GravityCls::Create(API_Element* ground)
     if (!gMain.SwitchToPlan(true))
         return kErrPlan;
     if (ground != nullptr) {
-        if (!PlacedCommon::GoToStory(ground->header.floorInd))
+        if (!SiteSteps::GoToStory(ground->header.floorInd))
             return kErrPlan;
         VF_Poly outline;
         if (!FillTerrainData(*ground, true) || !outline.Set(ground->header, VF_Poly_Orientation_Keep))
@@ -101,7 +109,8 @@ CodeErrs GravityCls::Create(API_Element* ground)
                 return APIERR_GENERAL;
             if (ground != nullptr) {
                 e.header.floorInd = ground->header.floorInd;
-                e.object.level = LevelOnStory(z, ground->header.floorInd);
+                if (!LevelOnStory(z, ground->header.floorInd, e.object.level))
+                    return APIERR_GENERAL;
             }
             e.object.pos = {point.x - offset.x, point.y - offset.y};
             API_ElementMemo copy;
@@ -179,7 +188,9 @@ CodeErrs GravityCls::Edit(VF_List<API_Element>& elements)
             API_Element e = elements[i];
             // The elevation is kept above the element's story, as creation
             // keeps it: the same object stands at the same height either way.
-            e.object.level = LevelOnStory(heights[i], e.header.floorInd);
+            ok = LevelOnStory(heights[i], e.header.floorInd, e.object.level);
+            if (!ok)
+                break;
             API_Element mask;
             API_ELEM_MASK_CLEAR(mask);
             API_ELEM_MASK_SET(mask, object, level);

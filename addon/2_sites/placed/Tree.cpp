@@ -4,7 +4,7 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/Readout.hpp"
 #include "addon/2_sites/base/BaseCls.hpp"
-#include "addon/2_sites/placed/PlacedCommon.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "addon/2_sites/placed/TreeBranches.hpp"
 #include "addon/2_sites/placed/TreeDlg.hpp"
 #include "framework/core/VF_Attribute.hpp"
@@ -89,7 +89,7 @@ CodeErrs Tree(API_Element* terrain)
         return kErrNone;
     TreeTerrain ground;
     if (terrain != nullptr) {
-        if (!PlacedCommon::GoToStory(terrain->header.floorInd))
+        if (!SiteSteps::GoToStory(terrain->header.floorInd))
             return kErrPlan;
         if (!ground.base.FillTerrainData(*terrain, true) ||
             !ground.outline.Set(terrain->header, VF_Poly_Orientation_Keep))
@@ -163,8 +163,13 @@ CodeErrs Tree(API_Element* terrain)
                 code = kErrOperation;
                 break;
             }
+            double story = 0;
+            if (!SiteSteps::StoryLevel(terrain->header.floorInd, story)) {
+                code = kErrOperation;
+                break;
+            }
             tree.header.floorInd = terrain->header.floorInd;
-            tree.object.level = z - PlacedCommon::StoryLevel(terrain->header.floorInd);
+            tree.object.level = z - story;
         } else {
             tree.header.floorInd = currentStory;
             tree.object.level = defaultLevel;

@@ -68,15 +68,6 @@ bool CurrentStory(std::int16_t& story)
     return true;
 }
 
-bool GoToStory(std::int16_t story)
-{
-    API_StoryCmdType cmd;
-    std::memset(&cmd, 0, sizeof cmd);
-    cmd.action = API_StoryGoTo;
-    cmd.index = story;
-    return ACAPI_Environment('CSTO', &cmd) == NoError;
-}
-
 bool Slope(const API_Coord3D& a, const API_Coord3D& b, std::int16_t unit, double& slope)
 {
     const double dx = b.x - a.x, dy = b.y - a.y;

@@ -3,6 +3,7 @@
 // parameters, and the slope between two terrain points.
 #pragma once
 
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "framework/core/VF_String.hpp"
 #include "host/types/ApiElements.hpp"
 
@@ -20,8 +21,7 @@ bool Index(const char* name, long& cache);
 bool NewObject(long libIndex, API_Element& element, API_ElementMemo& memo);
 // The current story index; false when the host cannot say.
 bool CurrentStory(std::int16_t& story);
-// Makes `story` the current story; false when the host refuses.
-bool GoToStory(std::int16_t story);
+using SiteSteps::GoToStory;
 
 // The slope from a to b: degrees (unit 0) or percent (otherwise). False, and
 // `slope` untouched, when the two points share a plan position or a level is

@@ -227,6 +227,37 @@ TEST_F(LinearTest, CurbFollowsTheLineOnTheClickedSide)
 
 // An edit whose switch from the 3D window to the floor plan fails is the
 // command's failure (42), with no dialog shown and the part unchanged.
+// A sidewalk or a plateau asked for from a selection while the project holds
+// no terrain makes nothing, with no error; the report window says why.
+TEST_F(LinearTest, WithoutATerrainTheReportSaysWhyNothingWasMade)
+{
+    struct Row {
+        const char* what;
+        API_ElemTypeID type;
+        short dialog;
+        void (Main::*command)();
+        const char* said;
+    };
+    const Row rows[] = {
+        {"sidewalk", API_ElemType_PolyLine, 32552, &Main::SideWalks, "no sidewalk was made from the selection"},
+        {"plateau", API_ElemType_Hatch, 32553, &Main::Plateaus, "no plateau was made from the selection"},
+    };
+    for (const Row& r : rows) {
+        SimHost::ClearReport();
+        SelectOnly({Host().AddPolygonElement(r.type, {{10, 10}, {20, 10}, {20, 16}, {10, 10}})});
+        HostScript::ExpectDialogCancel(r.dialog);
+        (gMain.*r.command)();
+        Host().EndAction();
+        std::string report;
+        for (const SimHost::ReportLine& l : SimHost::ReportLines())
+            report += l.text + "\n";
+        EXPECT_NE(report.find(r.said), std::string::npos) << r.what << ": " << report;
+        EXPECT_TRUE(HostScript::Alerts().empty()) << r.what;
+    }
+    EXPECT_TRUE(Parts("ZR_SIDEWALK").empty());
+    EXPECT_TRUE(Parts("ZR_PLATEAU").empty());
+}
+
 TEST_F(LinearTest, AnEditThatCannotReachTheFloorPlanFails)
 {
     Terrain();

@@ -273,6 +273,31 @@ TEST_F(GravityTest, LampsAreReLevelledAndWhatStandsOutsideKeepsItsElevation)
     EXPECT_TRUE(HostScript::Alerts().empty());
 }
 
+// A terrain whose story cannot be listed: neither a placed nor a re-levelled
+// object takes a level from it, and each command says it failed.
+TEST_F(GravityTest, AStoryThatCannotBeReadLevelsNothing)
+{
+    PlaneTerrain();
+    const long part = PartIndex("ZR_WALL");
+    const API_Guid placed = Host().AddObject(static_cast<std::int32_t>(part), 12, 6);
+    SimHost::Project().Find(placed)->elem.object.level = 1.25;
+    HostCalls::InjectFailure("ACAPI_Environment 'GSTO'", APIERR_GENERAL, 0, -1);
+    Host().Select({placed});
+    HostScript::ExpectAlert(1);
+    gMain.Gravity();
+    Host().EndAction();
+    EXPECT_EQ(Element(placed).object.level, 1.25);
+    Host().Select({});
+    HostScript::ExpectObjectSettings(part);
+    HostScript::ExpectPoint(10, 10);
+    HostScript::ExpectAlert(1);
+    gMain.Gravity();
+    Host().EndAction();
+    HostCalls::ClearInjections();
+    EXPECT_EQ(OfType(API_ElemType_Object).size(), 1u);
+    EXPECT_EQ(HostScript::Alerts().size(), 2u);
+}
+
 TEST_F(GravityTest, PlacingWithoutATerrainCancelsCleanlyAtEveryStep)
 {
     HostScript::ExpectSettingsCancel();

@@ -471,6 +471,22 @@ TEST_F(TreeCommandTest, TreesStandOnTheTerrainInsideItAndOnTheCurrentStoryOutsid
     EXPECT_NE(Numbers(trees[0].header.guid, "alfa", e1, e2), Numbers(trees[1].header.guid, "alfa", e1, e2));
 }
 
+// A terrain whose story the host cannot list: the tree would stand at the
+// far end of the number range, so the command fails and places nothing.
+TEST_F(TreeCommandTest, AStoryThatCannotBeReadPlacesNoTreeAndFails)
+{
+    PlaneTerrain();
+    HostScript::ExpectDialog(32564, {Click(1)});
+    HostScript::ExpectPoint(10, 10);
+    HostScript::ExpectAlert(1);
+    HostCalls::InjectFailure("ACAPI_Environment 'GSTO'", APIERR_GENERAL, 0, -1);
+    gMain.Trees();
+    HostCalls::ClearInjections();
+    Host().EndAction();
+    EXPECT_TRUE(Trees().empty());
+    EXPECT_EQ(HostScript::Alerts().size(), 1u);
+}
+
 TEST_F(TreeCommandTest, ABadCountFromAPlacedTreeIsRefusedBeforeAnyBranchIsGenerated)
 {
     HostScript::ExpectDialog(32564, {Click(1)});
