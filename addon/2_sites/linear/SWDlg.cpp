@@ -1,5 +1,6 @@
 #include "addon/2_sites/linear/SWDlg.hpp"
 
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/dg/DG.hpp"
@@ -9,6 +10,9 @@ namespace {
 
 constexpr short kWidthItem = 9, kThick = 11, kResol = 13, kSurface = 17, kEmbank = 19, kFollow = 20;
 constexpr short kPen2DEdit = 24, kPen2D = 25, kPen3DEdit = 27, kPen3D = 28, kLayer = 31, kIdLabel = 32, kId = 33;
+// A band of no width or thickness cannot be built.
+constexpr DlgFrame::ItemRange kRanges[] = {DlgFrame::Above(kWidthItem, kWidthItem - 1),
+                                           DlgFrame::Above(kThick, kThick - 1)};
 
 }  // namespace
 
@@ -78,7 +82,7 @@ void CSWDlg::GetItems()
     SetIntIfChg(changes, 0, data->layer, work.layer);
 }
 
-short CSWDlg::MsgClick(short item) { return DlgFrame::SettingsClick(base, item, kLayer, 0, [] {}); }
+short CSWDlg::MsgClick(short item) { return DlgFrame::SettingsClick(base, item, kRanges, kLayer, 0, [] {}); }
 
 void CSWDlg::MsgChange(short item)
 {

@@ -1,5 +1,6 @@
 #include "addon/2_sites/terrain/CLDlg.hpp"
 
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "host/dg/DG.hpp"
@@ -12,6 +13,9 @@ enum : short {
     kRange = 7, kLowest = 11, kHighest = 13, kStep = 15, kLineType = 16, kPenEdit = 18, kPen = 19, kShow2D = 21,
     kShow3D = 23, kMainStep = 27, kMainPenEdit = 30, kMainPen = 31, kMains = 33, kLayer = 36, kExtra = 38
 };
+// A step of nothing draws no line; main lines come every n-th level, n at
+// least 1 (the field is off while main lines are).
+constexpr DlgFrame::ItemRange kRanges[] = {DlgFrame::Above(kStep, kStep - 1), DlgFrame::Count(kMainStep, 26, 1)};
 
 VF_String Number(double v)
 {
@@ -130,7 +134,7 @@ void CCLDlg::GetItems()
 
 short CCLDlg::MsgClick(short item)
 {
-    return DlgFrame::SettingsClick(base, item, kLayer, kExtra, [&] { ReadInto(work); });
+    return DlgFrame::SettingsClick(base, item, kRanges, kLayer, kExtra, [&] { ReadInto(work); });
 }
 
 void CCLDlg::MsgChange(short item)
