@@ -327,6 +327,7 @@ void Notify::EndEvent()
     }
     VF_List<API_Elem_Head> walls;
     const bool wasCreating = gIsCreating;
+    bool failed = false;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (g + 1 < groups.size()) {
             heads.SetSize(groups[g].count, false);
@@ -344,8 +345,13 @@ void Notify::EndEvent()
         }
         // Handlers read the flag: set only while the add-on's own new elements go round.
         gIsCreating = groups[g].event == APINotifyElement_New ? groups[g].own : wasCreating;
-        if (!DispatchGroup(groups[g].event, heads, groups[g].known, walls, deleted))
+        if (!DispatchGroup(groups[g].event, heads, groups[g].known, walls, deleted)) {
+            // A handler that could not make the site follow (a terrain's
+            // objects, a survey point's break lines) is said, never left
+            // in silence.
+            failed = true;
             break;
+        }
     }
     if (gNotifyServices.hideOperators != nullptr)
         gNotifyServices.hideOperators();
@@ -355,6 +361,9 @@ void Notify::EndEvent()
     if (error) {
         if (gNotifyServices.showError != nullptr)
             gNotifyServices.showError(30);
+    } else if (failed) {
+        if (gNotifyServices.showError != nullptr)
+            gNotifyServices.showError(kErrOperation);
     } else if (!walls.IsEmpty()) {
         if (gNotifyServices.showError != nullptr)
             gNotifyServices.showError(53);

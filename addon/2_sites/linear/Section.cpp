@@ -277,57 +277,62 @@ CodeErrs SectionCls::Edit(VF_List<API_Element>& sections)
 CodeErrs SectionCls::Update(API_Element& section)
 {
     CodeErrs code = kErrOperation;
+    // Every way out but success fails the step, so that the host takes back
+    // whatever it changed before the failure (the road, the section).
     RoadTool::Undoable([&]() -> GSErrCode {
-        PlanSwitch plan;
-        if (!plan.Ok())
-            return NoError;
-        API_Element sect;
-        if (!ReadElement(section.header.guid, sect))
-            return NoError;
-        Memo sm(sect.header.guid);
-        if (!sm.ok)
-            return NoError;
-        UserData ud;
-        // Only a section whose record names a road that is gone is removed;
-        // an unreadable record is a failure, not a lost link.
-        if (!ud.IsEntity(EntSection, sect.header, false))
-            return NoError;
-        const API_Guid roadGuid = VF_General::StringToGuid(ud.objectID);
-        API_Element road;
-        if (roadGuid == APINULLGuid || !ReadElement(roadGuid, road)) {
-            GS::Array<API_Guid> guids;
-            guids.Push(sect.header.guid);
-            if (ACAPI_Element_Delete(guids) == NoError)
-                code = kErrNone;
-            return NoError;
-        }
-        Memo rm(road.header.guid);
-        if (!rm.ok)
-            return NoError;
-        RoadLP slp(sm.memo.params), rlp(rm.memo.params);
-        VF_List<VF_Coord3DLong> sl, sr, rl, rr;
-        if (!slp.perimetrobaseSX(sl, 0) || !slp.perimetrobaseDX(sr, 0) || !rlp.perimetrobaseSX(rl, 0) ||
-            !rlp.perimetrobaseDX(rr, 0))
-            return NoError;
-        for (long i = 0; i < sl.GetCount() && i < rl.GetCount(); ++i)
-            rl[i].c.z = sl[i].c.z;
-        for (long i = 0; i < sr.GetCount() && i < rr.GetCount(); ++i)
-            rr[i].c.z = sr[i].c.z;
-        short unchanged = 0;
-        double language = RoadTool::LanguageValue();
-        if (!rlp.perimetrobaseSX(rl, 1) || !rlp.perimetrobaseDX(rr, 1) || !rlp.ShrtPar(unchanged, kFlagChanged, 1) ||
-            !rlp.DblPar(language, RoadLP::kLanguage, 1) || !slp.ShrtPar(unchanged, kFlagChanged, 1))
-            return NoError;
-        rm.memo.params = rlp.params.GetHandle();
-        sm.memo.params = slp.params.GetHandle();
-        if (!Change(road, rm.memo, nullptr) || !Change(sect, sm.memo, nullptr))
-            return NoError;
-        if (!CopyData(road.header, EntRoad, false))
-            return NoError;
-        RoadCls roadTool;
-        roadTool.lpIndex = lpIndex > 0 ? lpIndex : road.object.libInd;
-        code = roadTool.Update(road);
-        return NoError;
+        const auto step = [&] {
+            PlanSwitch plan;
+            if (!plan.Ok())
+                return;
+            API_Element sect;
+            if (!ReadElement(section.header.guid, sect))
+                return;
+            Memo sm(sect.header.guid);
+            if (!sm.ok)
+                return;
+            UserData ud;
+            // Only a section whose record names a road that is gone is removed;
+            // an unreadable record is a failure, not a lost link.
+            if (!ud.IsEntity(EntSection, sect.header, false))
+                return;
+            const API_Guid roadGuid = VF_General::StringToGuid(ud.objectID);
+            API_Element road;
+            if (roadGuid == APINULLGuid || !ReadElement(roadGuid, road)) {
+                GS::Array<API_Guid> guids;
+                guids.Push(sect.header.guid);
+                if (ACAPI_Element_Delete(guids) == NoError)
+                    code = kErrNone;
+                return;
+            }
+            Memo rm(road.header.guid);
+            if (!rm.ok)
+                return;
+            RoadLP slp(sm.memo.params), rlp(rm.memo.params);
+            VF_List<VF_Coord3DLong> sl, sr, rl, rr;
+            if (!slp.perimetrobaseSX(sl, 0) || !slp.perimetrobaseDX(sr, 0) || !rlp.perimetrobaseSX(rl, 0) ||
+                !rlp.perimetrobaseDX(rr, 0))
+                return;
+            for (long i = 0; i < sl.GetCount() && i < rl.GetCount(); ++i)
+                rl[i].c.z = sl[i].c.z;
+            for (long i = 0; i < sr.GetCount() && i < rr.GetCount(); ++i)
+                rr[i].c.z = sr[i].c.z;
+            short unchanged = 0;
+            double language = RoadTool::LanguageValue();
+            if (!rlp.perimetrobaseSX(rl, 1) || !rlp.perimetrobaseDX(rr, 1) || !rlp.ShrtPar(unchanged, kFlagChanged, 1) ||
+                !rlp.DblPar(language, RoadLP::kLanguage, 1) || !slp.ShrtPar(unchanged, kFlagChanged, 1))
+                return;
+            rm.memo.params = rlp.params.GetHandle();
+            sm.memo.params = slp.params.GetHandle();
+            if (!Change(road, rm.memo, nullptr) || !Change(sect, sm.memo, nullptr))
+                return;
+            if (!CopyData(road.header, EntRoad, false))
+                return;
+            RoadCls roadTool;
+            roadTool.lpIndex = lpIndex > 0 ? lpIndex : road.object.libInd;
+            code = roadTool.Update(road);
+        };
+        step();
+        return code == kErrNone ? NoError : APIERR_GENERAL;
     });
     return code;
 }

@@ -233,9 +233,11 @@ CodeErrs CalculationCls::Compute(API_Element& mesh)
             made.Push(terrainCopy.header.guid);
         if (cutter)
             made.Push(outside.header.guid);
-        if (!made.IsEmpty())
-            ACAPI_Element_Delete(made);
-        return NoError;
+        if (!made.IsEmpty() && ACAPI_Element_Delete(made) != NoError)
+            failed = true;
+        // A failure takes the whole step back: the terrain's operators that
+        // were taken off for the measuring go back on.
+        return failed ? APIERR_GENERAL : NoError;
     });
     if (failed)
         return static_cast<CodeErrs>(41);

@@ -280,7 +280,7 @@ CodeErrs GradientCls::Edit(VF_List<API_Element>& arrows, API_Element& mesh)
     API_WindowTypeID window = API_WindowType_FloorPlan;
     const bool from3D = VF_Database::WindowType(window) == NoError && window == API_WindowType_3D;
     if (from3D && VF_Database::SwitchTo(API_WindowType_FloorPlan) != NoError)
-        return kErrNone;
+        return static_cast<CodeErrs>(42);
     ACAPI_Element_DeselectAll();
     auto back = [from3D](bool rebuild) {
         if (from3D && VF_Database::SwitchTo(API_WindowType_3D) == NoError && rebuild) {
@@ -385,12 +385,16 @@ bool GradientNotifyCls::ChangeCmd(VF_List<API_Elem_Head>& heads, const API_EditP
         else if (heads[i].typeID == API_ElemType_Mesh && ud.IsEntity(EntTerrain, heads[i], true))
             terrains.AddData(heads[i], -1);
     }
+    // Markers that could not follow their terrain are taken back with their
+    // step, and the edit fails so that the user hears of it.
+    bool followed = true;
     for (long i = 0; i < terrains.GetCount(); ++i) {
         API_Element mesh;
         std::memset(&mesh, 0, sizeof mesh);
         mesh.header.guid = terrains[i].guid;
-        if (ACAPI_Element_Get(&mesh) == NoError)
-            Undoable([&] { return MarkersFollowTerrain(mesh) ? NoError : APIERR_GENERAL; });
+        if (ACAPI_Element_Get(&mesh) == NoError &&
+            Undoable([&] { return MarkersFollowTerrain(mesh) ? NoError : APIERR_GENERAL; }) != NoError)
+            followed = false;
     }
     const long edited = arrows.GetCount();
     if (!terrains.IsEmpty()) {
@@ -440,7 +444,7 @@ bool GradientNotifyCls::ChangeCmd(VF_List<API_Elem_Head>& heads, const API_EditP
         if (g.EditGetSettings(one) && g.ForceUpdate())
             Undoable([&] { return g.EditUpdSettings(one, mesh) ? NoError : APIERR_GENERAL; });
     }
-    return true;
+    return followed;
 }
 
 void InstallGradientNotify()

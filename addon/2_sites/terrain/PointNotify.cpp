@@ -81,11 +81,13 @@ bool In3DWindow()
     return VF_Database::WindowType(kind) == NoError && kind == API_WindowType_3D;
 }
 
-void DeleteOne(const API_Guid& guid)
+// False when the host refuses: a copy left on its place or a line left
+// dangling is a failure, said by the caller.
+bool DeleteOne(const API_Guid& guid)
 {
     GS::Array<API_Guid> one;
     one.Push(guid);
-    ACAPI_Element_Delete(one);
+    return ACAPI_Element_Delete(one) == NoError;
 }
 
 // The survey points of the project with an index over their positions and
@@ -271,7 +273,8 @@ bool PointNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
         // One survey point per position. A copy deleted here no longer holds
         // its place: of two copies on one free place the first stays.
         if (points.OtherAt(e.hotspot.pos, head.guid)) {
-            DeleteOne(head.guid);
+            if (!DeleteOne(head.guid))
+                return false;
             points.Forget(head.guid);
             continue;
         }
@@ -304,10 +307,11 @@ bool PointNotifyCls::DeleteCmd()
         return true;
     Points points;
     points.Read();
+    bool ok = true;
     for (const BreakLine& l : lines)
-        if (!points.AnyAt(l.beg) || !points.AnyAt(l.end))
-            DeleteOne(l.guid);
-    return true;
+        if ((!points.AnyAt(l.beg) || !points.AnyAt(l.end)) && !DeleteOne(l.guid))
+            ok = false;
+    return ok;
 }
 
 void InstallPointNotify()

@@ -439,13 +439,15 @@ bool TerrainNotifyCls::DeleteCmd()
         return true;
     LayersOpen layers(objects);
 
+    // One object whose link cannot be read fails the deletion, but does not
+    // keep the others of the deleted terrain from going with it.
     bool ok = true;
     GS::Array<API_Guid> doomed;
     for (long i = 0; i < objects.GetCount(); ++i) {
         API_Guid terrain{};
         if (!TerrainOf(objects[i], terrain)) {
             ok = false;
-            break;
+            continue;
         }
         // A copy made stand-alone names no terrain: it belongs to none and
         // no terrain's deletion can take it.
@@ -457,8 +459,8 @@ bool TerrainNotifyCls::DeleteCmd()
         if (!standing)
             doomed.Push(objects[i].element.header.guid);
     }
-    if (doomed.GetSize() > 0)
-        ACAPI_Element_Delete(doomed);
+    if (doomed.GetSize() > 0 && ACAPI_Element_Delete(doomed) != NoError)
+        ok = false;
     return ok;
 }
 

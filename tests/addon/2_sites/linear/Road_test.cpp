@@ -645,6 +645,78 @@ TEST_F(RoadTest, UpdateAfterASurveyEditEqualsAFreshRoad)
     EXPECT_NEAR(skirt, Number(fresh.header.guid, "mesh_skirt"), 1e-9);
 }
 
+// A section update that fails after it changed the road answers an error
+// from its step, so that the host takes the road's change back with it.
+TEST_F(RoadTest, ASectionUpdateThatFailsLeavesTheRoadAsItWas)
+{
+    const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
+    std::vector<double> heights;
+    for (std::size_t i = 0; i + 1 < outline.size(); ++i)
+        heights.push_back(Plane(outline[i].x, outline[i].y));
+    const API_Guid g = host.AddMesh(outline, heights, {{20, 15, Plane(20, 15)}}, 3.0);
+    API_Element terrain = Element(g);
+    InStep([&] {
+        UserData ud;
+        ud.terrainGuid = g;
+        EXPECT_TRUE(ud.LinkEntity(EntTerrain, terrain.header));
+    });
+    const std::vector<API_Element> parts = MakeRoad(Polygon(API_ElemType_PolyLine, {{{5, 15}, {20, 15}, {30, 20}}}));
+    ASSERT_EQ(parts.size(), 3u);
+    const API_Element result = Role(parts, "result");
+    struct SectionNotify {
+        NotifyServices saved = gNotifyServices;
+        SectionNotify()
+        {
+            gNotifyServices = NotifyServices{nullptr, nullptr, nullptr};
+            EXPECT_TRUE(InstallNotifyHandlers());
+            InstallSectionNotify();
+        }
+        ~SectionNotify()
+        {
+            for (NotifyHandler& h : gNotifyHandlers)
+                h = nullptr;
+            gNotifyServices = saved;
+        }
+    } notify;
+    {
+        SectionCls section;
+        API_Element part = result;
+        HostScript::ExpectDialog(32556, {Click(1)});
+        ASSERT_EQ(section.Create(part), kErrNone);
+        host.EndAction();
+        ASSERT_NE(host.UserPlaceObject({10, -20}), APINULLGuid);
+        host.EndAction();
+    }
+    API_Guid sectionGuid = APINULLGuid;
+    GS::Array<API_Guid> objects;
+    VF_Elements::GetElemsOfType(objects, API_ElemType_Object, nullptr);
+    for (GS::USize i = 0; i < objects.GetSize(); ++i)
+        if (Number(objects[i], "sezione") != 0)
+            sectionGuid = objects[i];
+    ASSERT_NE(sectionGuid, APINULLGuid);
+    // The user raised the section's left edge: the update takes it to the road.
+    WithParams(sectionGuid, true, [](VF_Params& p) {
+        RoadLP lp(p.GetHandle());
+        VF_List<VF_Coord3DLong> left;
+        ASSERT_TRUE(lp.perimetrobaseSX(left, 0));
+        for (long i = 0; i < left.GetCount(); ++i)
+            left[i].c.z += 1.5;
+        ASSERT_TRUE(lp.perimetrobaseSX(left, 1));
+    });
+    host.EndAction();
+    const VF_List<VF_Coord3DLong> before = Nodes(result.header.guid, true);
+    // The road's parameters are written, then the section's are refused.
+    HostCalls::InjectFailure("ACAPI_Element_ChangeParameters", APIERR_GENERAL, 1, 1);
+    API_Element sect = Element(sectionGuid);
+    EXPECT_NE(SectionCls().Update(sect), kErrNone);
+    HostCalls::ClearInjections();
+    host.EndAction();
+    const VF_List<VF_Coord3DLong> after = Nodes(result.header.guid, true);
+    ASSERT_EQ(after.GetCount(), before.GetCount());
+    for (long i = 0; i < after.GetCount(); ++i)
+        EXPECT_EQ(after[i].c.z, before[i].c.z) << i;
+}
+
 // The copy the update measures on carries the terrain's links older than the
 // road, in their order, and none made after it.
 TEST_F(RoadTest, TheTerrainCopyKeepsOnlyTheLinksOlderThanTheRoad)

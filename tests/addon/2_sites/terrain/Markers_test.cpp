@@ -135,6 +135,23 @@ TEST_F(MarkersTest, AStoredDirectionOfNoLengthIsRefusedWithoutWritingNaN)
     EXPECT_EQ(Num(a.header.guid, "zr_slope"), before);
 }
 
+// An edit started from the 3D window that cannot reach the floor plan fails
+// as the markers' edit does, and leaves the arrow as it was.
+TEST_F(MarkersTest, AnArrowEditThatCannotReachTheFloorPlanFails)
+{
+    PlaceArrow(5, 5, 15, 5);
+    const API_Element a = Arrows().at(0);
+    const double before = Num(a.header.guid, "zr_slope");
+    VF_List<API_Element> list;
+    list.AddData(a, -1);
+    Host().SetWindow(API_WindowType_3D);
+    HostCalls::InjectFailure("ACAPI_Database 'CDAT'", APIERR_GENERAL);
+    EXPECT_EQ(GradientCls().Edit(list, terrain), static_cast<CodeErrs>(42));
+    HostCalls::ClearInjections();
+    Host().EndAction();
+    EXPECT_EQ(Num(a.header.guid, "zr_slope"), before);
+}
+
 TEST_F(MarkersTest, SingleLevelMarkersCarryTheExactHeightAndOutsidePicksAreAskedAgain)
 {
     Host().Select({terrain.header.guid});

@@ -157,6 +157,35 @@ TEST_F(TerrainNotifyTest, ADeletedTerrainTakesEveryKindAlong)
         EXPECT_FALSE(Exists(e.header.guid));
 }
 
+// One object whose terrain link cannot be read fails the deletion but keeps
+// no other object of the terrain from going with it: whichever read of a
+// memo the host refuses, at most one object stays.
+TEST_F(TerrainNotifyTest, AnUnreadableLinkLeavesNoOtherObjectOrphaned)
+{
+    bool oneStayed = false;
+    for (int k = 0;; ++k) {
+        API_Element terrain = Terrain();
+        ASSERT_EQ(ACAPI_Element_AttachObserver(terrain.header.guid, 0), NoError);
+        Triple road = PlaceTriple(EntRoad, "ZR_ROAD", terrain, 10 + 40 * k, 10);
+        const std::vector<API_Element> objects = {road.cut, road.fill, road.result,
+                                                  PlaceSingle(EntContourLine, "ZR_CONTOURLINES", terrain, 12 + 40 * k)};
+        SelectOnly({terrain.header.guid});
+        SimHost::ClearCallLog();
+        HostCalls::InjectFailure("ACAPI_Element_GetMemo", APIERR_GENERAL, k, 1);
+        host.UserDeleteSelection();
+        HostCalls::ClearInjections();
+        const std::size_t reads = SimHost::CallsNamed("ACAPI_Element_GetMemo").size();
+        std::size_t left = 0;
+        for (const API_Element& e : objects)
+            left += Exists(e.header.guid) ? 1 : 0;
+        EXPECT_LE(left, 1u) << "memo read " << k;
+        oneStayed = oneStayed || left == 1;
+        if (static_cast<std::size_t>(k) + 1 >= reads)
+            break;
+    }
+    EXPECT_TRUE(oneStayed) << "no refused read met an object's link";
+}
+
 TEST_F(TerrainNotifyTest, AStandAloneCopyOutlivesUnrelatedDeletionsAndItsTerrain)
 {
     API_Element terrain = Terrain();
