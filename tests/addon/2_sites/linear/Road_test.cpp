@@ -310,6 +310,42 @@ protected:
         });
         return n;
     }
+    // The section's notification handler installed for as long as it lives.
+    struct SectionNotify {
+        NotifyServices saved = gNotifyServices;
+        SectionNotify()
+        {
+            gNotifyServices = NotifyServices{nullptr, nullptr, nullptr};
+            EXPECT_TRUE(InstallNotifyHandlers());
+            InstallSectionNotify();
+        }
+        ~SectionNotify()
+        {
+            for (NotifyHandler& h : gNotifyHandlers)
+                h = nullptr;
+            gNotifyServices = saved;
+        }
+    };
+    // A cross-section of the road, placed with the object tool the section
+    // command arms (its notification ties it to the road); null when none
+    // was placed.
+    API_Guid PlaceSection(const API_Element& result)
+    {
+        SectionCls section;
+        API_Element part = result;
+        HostScript::ExpectDialog(32556, {Click(1)});
+        EXPECT_EQ(section.Create(part), kErrNone);
+        host.EndAction();
+        EXPECT_NE(host.UserPlaceObject({10, -20}), APINULLGuid);
+        host.EndAction();
+        API_Guid found = APINULLGuid;
+        GS::Array<API_Guid> objects;
+        VF_Elements::GetElemsOfType(objects, API_ElemType_Object, nullptr);
+        for (GS::USize i = 0; i < objects.GetSize(); ++i)
+            if (Number(objects[i], "sezione") != 0)
+                found = objects[i];
+        return found;
+    }
     VF_List<API_Coord3D> Profile(const API_Guid& g, bool left)
     {
         VF_List<API_Coord3D> n;
@@ -545,38 +581,8 @@ TEST_F(RoadTest, UpdateAfterASurveyEditEqualsAFreshRoad)
     ASSERT_EQ(first.size(), 3u);
     const API_Element result = Role(first, "result");
     const VF_List<API_Coord3D> flat = Profile(result.header.guid, true);
-    // A cross-section of the road, placed with the object tool the section
-    // command arms; its notification ties it to the road.
-    struct SectionNotify {
-        NotifyServices saved = gNotifyServices;
-        SectionNotify()
-        {
-            gNotifyServices = NotifyServices{nullptr, nullptr, nullptr};
-            EXPECT_TRUE(InstallNotifyHandlers());
-            InstallSectionNotify();
-        }
-        ~SectionNotify()
-        {
-            for (NotifyHandler& h : gNotifyHandlers)
-                h = nullptr;
-            gNotifyServices = saved;
-        }
-    } notify;
-    {
-        SectionCls section;
-        API_Element part = result;
-        HostScript::ExpectDialog(32556, {Click(1)});
-        ASSERT_EQ(section.Create(part), kErrNone);
-        host.EndAction();
-        ASSERT_NE(host.UserPlaceObject({10, -20}), APINULLGuid);
-        host.EndAction();
-    }
-    API_Guid sectionGuid = APINULLGuid;
-    GS::Array<API_Guid> objects;
-    VF_Elements::GetElemsOfType(objects, API_ElemType_Object, nullptr);
-    for (GS::USize i = 0; i < objects.GetSize(); ++i)
-        if (Number(objects[i], "sezione") != 0)
-            sectionGuid = objects[i];
+    SectionNotify notify;
+    const API_Guid sectionGuid = PlaceSection(result);
     ASSERT_NE(sectionGuid, APINULLGuid);
 
     host.Select({g});
@@ -663,36 +669,8 @@ TEST_F(RoadTest, ASectionUpdateThatFailsLeavesTheRoadAsItWas)
     const std::vector<API_Element> parts = MakeRoad(Polygon(API_ElemType_PolyLine, {{{5, 15}, {20, 15}, {30, 20}}}));
     ASSERT_EQ(parts.size(), 3u);
     const API_Element result = Role(parts, "result");
-    struct SectionNotify {
-        NotifyServices saved = gNotifyServices;
-        SectionNotify()
-        {
-            gNotifyServices = NotifyServices{nullptr, nullptr, nullptr};
-            EXPECT_TRUE(InstallNotifyHandlers());
-            InstallSectionNotify();
-        }
-        ~SectionNotify()
-        {
-            for (NotifyHandler& h : gNotifyHandlers)
-                h = nullptr;
-            gNotifyServices = saved;
-        }
-    } notify;
-    {
-        SectionCls section;
-        API_Element part = result;
-        HostScript::ExpectDialog(32556, {Click(1)});
-        ASSERT_EQ(section.Create(part), kErrNone);
-        host.EndAction();
-        ASSERT_NE(host.UserPlaceObject({10, -20}), APINULLGuid);
-        host.EndAction();
-    }
-    API_Guid sectionGuid = APINULLGuid;
-    GS::Array<API_Guid> objects;
-    VF_Elements::GetElemsOfType(objects, API_ElemType_Object, nullptr);
-    for (GS::USize i = 0; i < objects.GetSize(); ++i)
-        if (Number(objects[i], "sezione") != 0)
-            sectionGuid = objects[i];
+    SectionNotify notify;
+    const API_Guid sectionGuid = PlaceSection(result);
     ASSERT_NE(sectionGuid, APINULLGuid);
     // The user raised the section's left edge: the update takes it to the road.
     WithParams(sectionGuid, true, [](VF_Params& p) {
