@@ -15,9 +15,11 @@
 namespace {
 
 // Asks for the file until one of the kind's extension is chosen; false when
-// the user cancelled.
+// the user cancelled. The refusal says which extension the import takes.
 bool ChooseFile(BaseFileCls& importer, CodeErrs wrongExtension)
 {
+    constexpr short kAlerts = 32520;
+    constexpr long kTitle = 54, kTakes = 77;
     bool cancelled = false;
     for (;;) {
         const bool ok = importer.AskForFile(cancelled);
@@ -25,7 +27,11 @@ bool ChooseFile(BaseFileCls& importer, CodeErrs wrongExtension)
             return false;
         if (ok)
             return true;
-        Errors(wrongExtension);
+        const VF_String extension =
+            VF_String(".", VF_String::EncASCII) + VF_String(importer.KindExtension(), VF_String::EncASCII).ToLowerCase();
+        VF_Dialog::ShowAlert(-1, DlgFrame::GetString(kAlerts, kTitle), DlgFrame::GetString(kAlerts, wrongExtension),
+                             DlgFrame::GetString(kAlerts, kTakes).Replace(VF_String("^1", VF_String::EncASCII),
+                                                                          extension));
     }
 }
 

@@ -94,16 +94,27 @@ bool BaseFileCls::HasExtension(const VF_String& path, const char* extension)
     return true;
 }
 
+const char* BaseFileCls::KindExtension() const
+{
+    switch (fileKind) {
+    case kFileText: return "TXT";
+    case kFileGrid: return "ASC";
+    case kFileDXF: return "DXF";
+    case kFileSOSI: return "SOS";
+    default: return "";
+    }
+}
+
 bool BaseFileCls::AskForFile(bool& cancelled)
 {
     cancelled = false;
     const char* filter = "";
-    const char* extension = "";
+    const char* extension = KindExtension();
     switch (fileKind) {
-    case kFileText: filter = "Text Files (*.txt)"; extension = "TXT"; break;
-    case kFileGrid: filter = "ASC Files (*.asc)"; extension = "ASC"; break;
-    case kFileDXF: filter = "DXF Files (*.dxf)"; extension = "DXF"; break;
-    case kFileSOSI: filter = "SOSI Files (*.sos)"; extension = "SOS"; break;
+    case kFileText: filter = "Text Files (*.txt)"; break;
+    case kFileGrid: filter = "ASC Files (*.asc)"; break;
+    case kFileDXF: filter = "DXF Files (*.dxf)"; break;
+    case kFileSOSI: filter = "SOSI Files (*.sos)"; break;
     default: break;
     }
     VF_Location chosen;
@@ -256,10 +267,12 @@ bool BaseFileCls::ReadBlock(char* into, std::size_t room, std::size_t& got, std:
 
 void BaseFileCls::ReportSkipped() const
 {
-    if (rowsSkipped <= 0)
-        return;
-    ACAPI_WriteReport("%s: %ld rows without a number where a coordinate belongs were skipped (the first in line %ld)",
-                      false, FileName().c_str(), rowsSkipped, firstSkippedLine);
+    if (rowsSkipped > 0)
+        ACAPI_WriteReport("%s: %ld rows without a number where a coordinate belongs were skipped (the first in line %ld)",
+                          false, FileName().c_str(), rowsSkipped, firstSkippedLine);
+    if (rowsShort > 0)
+        ACAPI_WriteReport("%s: %ld rows with fewer fields than the layout takes were skipped (the first in line %ld)",
+                          false, FileName().c_str(), rowsShort, firstShortLine);
 }
 
 // ---------------------------------------------------------------------------

@@ -102,6 +102,8 @@ public:
     // true. Otherwise true exactly when the chosen name ends in the kind's
     // extension (ignoring case; a "." in a folder name does not count).
     bool AskForFile(bool& cancelled);
+    // The extension the file kind's import takes ("TXT"; "" for none).
+    const char* KindExtension() const;
     void SetPointData(PointData& data);
 
     // The chosen file's extension test, apart from the dialog.
@@ -162,6 +164,10 @@ public:
     // counted, and reported once the reading ends.
     long rowsSkipped;
     long firstSkippedLine;
+    // Rows with text but too few fields for the layout: skipped and reported
+    // the same way, on a line of their own.
+    long rowsShort = 0;
+    long firstShortLine = 0;
 
 protected:
     void ReportSkipped() const;

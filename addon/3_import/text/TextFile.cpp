@@ -181,6 +181,8 @@ void TextFileCls::ReadBytes(std::string_view bytes, const Progress& progress)
     pointsRetained = 0;
     rowsSkipped = 0;
     firstSkippedLine = 0;
+    rowsShort = 0;
+    firstShortLine = 0;
     ResetExtent();
     unitFactor = UnitFactor(unit);
     const TextLayoutColumns columns = TextLayout(layout, swapXY);
@@ -212,12 +214,22 @@ void TextFileCls::ReadBytes(std::string_view bytes, const Progress& progress)
             row.remove_prefix(1);
         return TextFile::SplitRow(row, rule, fields, need) >= need;
     };
+    // A row with text but too few fields for the layout is counted (and
+    // reported) as a row whose number cannot be read is: neither says
+    // nothing when it is dropped. Blank rows are no rows.
+    const auto blank = [](std::string_view row) {
+        return row.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    };
     long total = 0;
     ask(3, 0, rows);
     for (long row = 1; reader.Next(line); ++row) {
         if ((row & 1023) == 0 && !ask(3, row, rows))
             break;
-        total += dataRow(line);
+        const std::string_view whole = line;
+        if (dataRow(line))
+            ++total;
+        else if (!blank(whole) && rowsShort++ == 0)
+            firstShortLine = static_cast<long>(reader.Line());
     }
     const std::size_t dataEnd = reader.Pos();
 

@@ -185,6 +185,21 @@ TEST(TextFile, FieldsWithoutNumbersAreSkippedAndCountedNotReadAsHuge)
     EXPECT_EQ(u.rowsSkipped, 0);
 }
 
+// A row of text with too few fields and a row whose height is no number are
+// both dropped, and both are counted where the report can say so; blank
+// rows are no rows.
+TEST(TextFile, RowsOfTooFewFieldsAreCountedApartFromRowsWithoutANumber)
+{
+    TextFileCls t;
+    Reader(t, 3, 4, ',');
+    t.ReadBytes("Survey of the site\n1,2,3\n\n  \n4,5,abc\n6,7,8\nend\n", {});
+    EXPECT_EQ(t.points.size(), 2u);
+    EXPECT_EQ(t.rowsSkipped, 1);
+    EXPECT_EQ(t.firstSkippedLine, 5);
+    EXPECT_EQ(t.rowsShort, 2);
+    EXPECT_EQ(t.firstShortLine, 1);
+}
+
 // The reading reports its phases in order, each started with its own count:
 // rows (20 parts), the rows less the header, the data rows, the filter's steps.
 TEST(TextFile, PhasesReportRowsFieldsInterpretationAndFilterInOrder)

@@ -153,6 +153,7 @@ TEST_F(TextImportTest, WrongExtensionAsksAgainAndAReadFailureEndsWithError8)
     HostIO::ResetHooks();
     ASSERT_EQ(Alerts().size(), 2u);
     EXPECT_EQ(Alerts()[0].large, "The chosen file is not a text or ASC grid file the import can read.");
+    EXPECT_EQ(Alerts()[0].small, "This import takes files whose name ends in .txt.");
     EXPECT_EQ(Alerts()[1].large, "The import file could not be read.");
     EXPECT_TRUE(Points().empty());
     EXPECT_DOUBLE_EQ(gOffset.x, 5);
