@@ -343,10 +343,19 @@ void CheckDrained(const std::string& context)
     Queue().clear();
 }
 
+namespace {
+std::vector<std::string>& ScriptErrorLog()
+{
+    static std::vector<std::string> errors;
+    return errors;
+}
+}  // namespace
+
 void Reset()
 {
     Queue().clear();
     AlertLog().clear();
+    ScriptErrorLog().clear();
 }
 
 namespace {
@@ -362,5 +371,25 @@ const std::function<void(const API_Coord3D&)>& CursorWatch() { return Watch(); }
 
 const std::vector<AlertRecord>& Alerts() { return AlertLog(); }
 std::vector<AlertRecord>& MutableAlerts() { return AlertLog(); }
+
+namespace {
+const DialogAction*& Current()
+{
+    static const DialogAction* current = nullptr;
+    return current;
+}
+}  // namespace
+
+void SetCurrentAction(const DialogAction* action) { Current() = action; }
+const DialogAction* CurrentAction() { return Current(); }
+
+void RecordScriptError(const std::string& what) { ScriptErrorLog().push_back(what); }
+
+std::vector<std::string> TakeScriptErrors()
+{
+    std::vector<std::string> out;
+    out.swap(ScriptErrorLog());
+    return out;
+}
 
 }  // namespace HostScript

@@ -50,6 +50,12 @@ struct DialogAction {
     short dx = 0;
     short dy = 0;
     std::function<void(short dialId)> run;
+    // Where a session script wrote it: its line number and text. 0 and empty
+    // for an action test code queued. A scripted action that cannot be done
+    // is a mistake of the script, said with its line; one of test code is a
+    // violation.
+    long line = 0;
+    std::string written;
 };
 
 namespace Act {
@@ -197,5 +203,14 @@ struct AlertRecord {
 const std::vector<AlertRecord>& Alerts();
 // The host's side of the alert record.
 std::vector<AlertRecord>& MutableAlerts();
+
+// The dialog action being done, while it is (nullptr otherwise).
+void SetCurrentAction(const DialogAction* action);
+const DialogAction* CurrentAction();
+// The mistakes of a session script found while its answers are played (an
+// item the dialog lacks, ...), each with its line: the session takes them
+// into its script errors.
+void RecordScriptError(const std::string& what);
+std::vector<std::string> TakeScriptErrors();
 
 }  // namespace HostScript

@@ -15,6 +15,12 @@ namespace {
 void PerformAction(short dialId, const HostScript::DialogAction& a)
 {
     using Kind = HostScript::DialogAction::Kind;
+    // A dialog the action opens does its own actions in between.
+    struct Doing {
+        const HostScript::DialogAction* outer = HostScript::CurrentAction();
+        explicit Doing(const HostScript::DialogAction& a) { HostScript::SetCurrentAction(&a); }
+        ~Doing() { HostScript::SetCurrentAction(outer); }
+    } doing(a);
     switch (a.kind) {
     case Kind::Click: HostDialogs::Click(dialId, a.item); break;
     case Kind::HostClick: HostDialogs::HostClick(dialId, a.item); break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "host/answers/Answers.hpp"
 #include "host/dg/NewDisplay.hpp"
 #include "host/dg/UserControls.hpp"
 #include "host/gsroot/Violations.hpp"
@@ -45,9 +46,20 @@ std::string Where(short dialId, short item)
     return "dialog " + std::to_string(dialId) + " item " + std::to_string(item);
 }
 
-void ScriptError(const std::string& action, const std::string& reason)
+// An action a session script wrote is the script's mistake, said with its
+// line, what it wrote and the items the dialog has; one of test code is a
+// violation.
+void ScriptError(const std::string& action, const std::string& reason, short dialId = 0)
 {
-    HostLog::RecordViolation("script " + action, reason);
+    const HostScript::DialogAction* a = HostScript::CurrentAction();
+    if (a == nullptr || a->line <= 0) {
+        HostLog::RecordViolation("script " + action, reason);
+        return;
+    }
+    std::string what = "line " + std::to_string(a->line) + ": \"" + a->written + "\": " + reason;
+    if (dialId != 0)
+        what += " (its items: " + ItemNumbers(dialId) + ")";
+    HostScript::RecordScriptError(what);
 }
 
 // The item a user action addresses; a missing, disabled or hidden item, or one
@@ -62,15 +74,15 @@ Item* Target(const char* action, short dialId, short item, std::initializer_list
     }
     Item* it = d->FindItem(item);
     if (it == nullptr) {
-        ScriptError(action, Where(dialId, item) + " does not exist");
+        ScriptError(action, Where(dialId, item) + " does not exist", dialId);
         return nullptr;
     }
     if (kinds.size() != 0 && std::find(kinds.begin(), kinds.end(), it->kind) == kinds.end()) {
-        ScriptError(action, Where(dialId, item) + " is a " + DGItemKindName(it->kind));
+        ScriptError(action, Where(dialId, item) + " is a " + DGItemKindName(it->kind), dialId);
         return nullptr;
     }
     if (!allowHidden && (!it->enabled || !d->enabled || !it->visible)) {
-        ScriptError(action, Where(dialId, item) + (it->visible ? " is disabled" : " is hidden"));
+        ScriptError(action, Where(dialId, item) + (it->visible ? " is disabled" : " is hidden"), dialId);
         return nullptr;
     }
     return it;
@@ -98,6 +110,25 @@ Item* Dialog::FindItem(short number)
 }
 
 const Dialog* Find(short dialId) { return FindMutable(dialId); }
+
+std::string ItemNumbers(short dialId)
+{
+    std::vector<short> numbers;
+    if (const Dialog* d = Find(dialId))
+        for (const Item& i : d->items)
+            numbers.push_back(i.number);
+    std::sort(numbers.begin(), numbers.end());
+    std::string out;
+    for (std::size_t k = 0; k < numbers.size();) {
+        std::size_t e = k;
+        while (e + 1 < numbers.size() && numbers[e + 1] == numbers[e] + 1)
+            ++e;
+        out += (out.empty() ? "" : ", ") + std::to_string(numbers[k]) +
+               (e > k ? "-" + std::to_string(numbers[e]) : std::string());
+        k = e + 1;
+    }
+    return out.empty() ? "none" : out;
+}
 bool IsOpen(short dialId) { return FindOpen(dialId) != nullptr; }
 
 const Item* FindItem(short dialId, short item)

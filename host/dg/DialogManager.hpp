@@ -128,6 +128,8 @@ struct SentMessage {
 
 // ---- observation -----------------------------------------------------------
 const Dialog* Find(short dialId);
+// "1-12, 15": the item numbers of a dialog, runs joined ("none" without).
+std::string ItemNumbers(short dialId);
 bool IsOpen(short dialId);
 const Item* FindItem(short dialId, short item);
 // Ids of the open dialogs, in opening order.

@@ -277,25 +277,6 @@ bool ParseMenu(const Args& a, Step& step, std::string& reason)
     return true;
 }
 
-// "1-12, 15": the item numbers of a dialog, runs joined.
-std::string ItemRuns(const HostDialogs::Dialog& d)
-{
-    std::vector<short> numbers;
-    for (const HostDialogs::Item& i : d.items)
-        numbers.push_back(i.number);
-    std::sort(numbers.begin(), numbers.end());
-    std::string out;
-    for (std::size_t k = 0; k < numbers.size();) {
-        std::size_t e = k;
-        while (e + 1 < numbers.size() && numbers[e + 1] == numbers[e] + 1)
-            ++e;
-        out += (out.empty() ? "" : ", ") + std::to_string(numbers[k]) +
-               (e > k ? "-" + std::to_string(numbers[e]) : std::string());
-        k = e + 1;
-    }
-    return out.empty() ? "none" : out;
-}
-
 // Why a palette action found nothing to act on, and what there is instead. A
 // palette that is not open may be one of another host edition: the runner's
 // option that gives the edition is named.
@@ -314,7 +295,7 @@ std::string PaletteMiss(short d, short item, const std::string& action)
     }
     const HostDialogs::Item* it = HostDialogs::FindItem(d, item);
     if (it == nullptr)
-        return what + ": the palette has no such item (its items: " + ItemRuns(*dialog) + ")";
+        return what + ": the palette has no such item (its items: " + HostDialogs::ItemNumbers(d) + ")";
     if (!it->visible)
         return what + ": the item is hidden";
     if (!it->enabled || !dialog->enabled)
@@ -813,9 +794,9 @@ bool Session::Parse(const std::string& text, std::vector<std::string>& errors)
             inDialog = true;
         else if (w[0] == "end" && w.size() == 1)
             inDialog = false;
-        steps_.push_back({n, [raw](Session& s) {
+        steps_.push_back({n, [raw, n](Session& s) {
                               std::string error;
-                              if (!s.answers_.Line(raw, &error))
+                              if (!s.answers_.Line(raw, &error, static_cast<long>(n)))
                                   s.ScriptError(error);
                           }});
     }
@@ -868,6 +849,10 @@ void Session::Run()
         // step scheduled (a download's events, its time-out) is delivered
         // before the next one.
         HostRunLoop::RunUntilIdle();
+        // What the host found wrong with the step's dialog answers, each
+        // with the line that wrote it.
+        for (std::string& error : HostScript::TakeScriptErrors())
+            errors_.push_back(std::move(error));
     }
     std::string reason;
     if (!answers_.Finish(&reason))

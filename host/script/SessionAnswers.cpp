@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -214,6 +215,16 @@ std::string Nearest(const std::string& word, const std::vector<std::string>& kno
     return best;
 }
 
+namespace {
+std::string JoinSpaced(const std::vector<std::string>& words)
+{
+    std::string out;
+    for (const std::string& w : words)
+        out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+}  // namespace
+
 std::string JoinWords(const std::vector<std::string>& words)
 {
     std::string out;
@@ -222,7 +233,7 @@ std::string JoinWords(const std::vector<std::string>& words)
     return out;
 }
 
-bool AnswerParser::Line(const std::string& line, std::string* error)
+bool AnswerParser::Line(const std::string& line, std::string* error, long number)
 {
     const std::vector<std::string> w = Words(line);
     if (w.empty())
@@ -238,11 +249,16 @@ bool AnswerParser::Line(const std::string& line, std::string* error)
         std::string reason;
         if (!Action(w, a, reason))
             return Fail(error, line, reason);
+        a.line = number;
+        a.written = JoinSpaced(w);
         actions_.push_back(std::move(a));
         return true;
     }
     const std::string& verb = w[0];
     if (verb == "dialog") {
+        long number = 0;
+        if (w.size() >= 2 && ToLong(w[1], LONG_MIN, LONG_MAX, number) && (number < 1 || number > 32767))
+            return Fail(error, line, "no dialog has the number " + w[1] + ": dialog numbers run from 1 to 32767");
         if (w.size() < 2 || w.size() > 3 || !ToShort(w[1], resource_) || (w.size() == 3 && w[2] != "autocancel"))
             return Fail(error, line, "dialog takes a resource number and optionally autocancel");
         autoCancel_ = w.size() == 3;

@@ -54,8 +54,10 @@ AnswerRow ParseDialogAnswer(const std::vector<std::string>& words, std::string& 
 class AnswerParser {
 public:
     // Takes one line; false with a reason when it is malformed. A complete
-    // answer is queued as soon as it is read.
-    bool Line(const std::string& line, std::string* error);
+    // answer is queued as soon as it is read. A dialog's actions carry the
+    // line's number and text, so that one the dialog cannot take is told
+    // with them.
+    bool Line(const std::string& line, std::string* error, long number = 0);
     // False when a dialog block is still open.
     bool Finish(std::string* error);
 
