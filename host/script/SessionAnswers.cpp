@@ -256,8 +256,8 @@ bool AnswerParser::Line(const std::string& line, std::string* error, long number
     }
     const std::string& verb = w[0];
     if (verb == "dialog") {
-        long number = 0;
-        if (w.size() >= 2 && ToLong(w[1], LONG_MIN, LONG_MAX, number) && (number < 1 || number > 32767))
+        long dialNumber = 0;
+        if (w.size() >= 2 && ToLong(w[1], LONG_MIN, LONG_MAX, dialNumber) && (dialNumber < 1 || dialNumber > 32767))
             return Fail(error, line, "no dialog has the number " + w[1] + ": dialog numbers run from 1 to 32767");
         if (w.size() < 2 || w.size() > 3 || !ToShort(w[1], resource_) || (w.size() == 3 && w[2] != "autocancel"))
             return Fail(error, line, "dialog takes a resource number and optionally autocancel");
