@@ -78,6 +78,7 @@ public:
     short MsgClick(short item, long long msgData);
     void MsgChange(short item);
     void MsgTrack(short item);
+    void MsgUpdate(short item, long long msgData);
 
     void FillAttrs();
     void FillList();

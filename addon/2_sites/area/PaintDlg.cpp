@@ -5,7 +5,9 @@
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/2_sites/area/PaintCls.hpp"
 #include "framework/core/VF_UniString.hpp"
+#include "framework/core/VF_Attribute.hpp"
 #include "framework/ui/VF_Dialog.hpp"
+#include "framework/ui/VF_DialogDraw.hpp"
 #include "host/dg/DG.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/dg/UserControls.hpp"
@@ -50,6 +52,14 @@ GS::UniString MaterialName(std::int16_t index)
     if (ACAPI_Attribute_Get(&a) != NoError)
         return GS::UniString();
     return name;
+}
+
+bool ReadAttr(API_AttrTypeID type, std::int32_t index, API_Attribute& attr)
+{
+    std::memset(&attr, 0, sizeof attr);
+    attr.header.typeID = type;
+    attr.header.index = index;
+    return ACAPI_Attribute_Get(&attr) == NoError;
 }
 
 }  // namespace
@@ -311,6 +321,56 @@ void CPaintDlg::MsgTrack(short item)
         row.bkgPen = v;
     UpdRow(r);
     DGListRedrawItem(d, kList, r);
+}
+
+void CPaintDlg::MsgUpdate(short item, long long msgData)
+{
+    const auto* data = reinterpret_cast<const DGUpdateData*>(msgData);
+    if (item != kList || data == nullptr || data->separator || data->row < 1 || data->row > rows.GetCount())
+        return;
+    const PaintAttrs& a = rows[data->row - 1];
+    const DG::ListBoxUpdateEventArg arg(base.dialId, item, *data);
+    const short w = static_cast<short>(data->rect.right - data->rect.left);
+    const short h = static_cast<short>(data->rect.bottom - data->rect.top);
+    // The shapes are centred on the cell.
+    const auto centred = [&](short width, short height) {
+        return VF_Rect{static_cast<short>(h / 2 - height / 2), static_cast<short>(w / 2 - width / 2),
+                       static_cast<short>(h / 2 + height / 2), static_cast<short>(w / 2 + width / 2)};
+    };
+    const VF_Rect square = centred(16, 16);
+    API_Attribute attr;
+    switch (data->tabField) {
+    case 2: {
+        // A material the host does not give shows black.
+        API_RGBColor colour{0, 0, 0};
+        if (ReadAttr(API_AttrType_Material, a.material, attr))
+            colour = attr.material.surfaceRGB;
+        VF_Attribute::DlgPenPreview(arg, colour, &square);
+        return;
+    }
+    case 5: {
+        const VF_Rect rect = centred(40, 16);
+        if (ReadAttr(API_AttrType_Filltype, a.fill, attr))
+            VF_Attribute::DlgFillTypePreview(arg, attr.filltype, &rect);
+        return;
+    }
+    case 7:
+    case 10:
+        if (ReadAttr(API_AttrType_Pen, data->tabField == 7 ? a.pen : a.fillPen, attr))
+            VF_Attribute::DlgPenPreview(arg, attr.pen.rgb, &square);
+        return;
+    case 13:
+        // No background pen: an empty black frame.
+        if (a.bkgPen == 0) {
+            const VF_Dialog_Draw target(&arg, VF_Rect{0, 0, static_cast<short>(h - 1), static_cast<short>(w - 1)},
+                                        VF_Dialog_ListBox);
+            target.Rect(square.left, square.top, square.right, square.bottom, gVF_Black_Color, 1);
+        } else if (ReadAttr(API_AttrType_Pen, a.bkgPen, attr)) {
+            VF_Attribute::DlgPenPreview(arg, attr.pen.rgb, &square);
+        }
+        return;
+    default: return;
+    }
 }
 
 short CPaintDlg_CallBack(short message, short dialId, short item, long long userData, long long msgData)

@@ -128,6 +128,23 @@ protected:
         EXPECT_EQ(host.UserDragSelection(0, 0, dz), NoError);
         host.UserDeselectAll();
     }
+    // A square and a triangle hatch on the plane painted as one object by the
+    // tool's OK; the painted objects there are afterwards.
+    VF_List<API_Element> PaintSquareAndTriangle()
+    {
+        API_Element terrain = Terrain();
+        VF_List<API_Element> hatches;
+        hatches.AddData(Element(Polygon(API_ElemType_Hatch, {{{5, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 5}}})), -1);
+        hatches.AddData(Element(Polygon(API_ElemType_Hatch, {{{22, 4}, {34, 6}, {28, 20}, {22, 4}}})), -1);
+        HostScript::ExpectDialog(32562, {HostScript::Act::Click(1)});
+        PaintCls tool;
+        tool.lpIndex = PartIndex("ZR_PAINTER");
+        EXPECT_EQ(tool.CreateFromHatches(hatches, terrain), kErrNone);
+        host.EndAction();
+        VF_List<API_Element> paints;
+        EXPECT_TRUE(gMain.GetEntities(EntPaint, API_ElemType_Object, false, paints));
+        return paints;
+    }
 };
 
 // A click on the bowl's side at the height h fills it up to h: the outline is
@@ -465,17 +482,7 @@ std::vector<API_Coord3D> BodyVertices(const API_Element& e)
 // (x, y). Marked for deletion in the list, the square goes.
 TEST_F(AreaObjectsTest, PaintedAreasLieOnTheTerrainAndGoWhenMarked)
 {
-    API_Element terrain = Terrain();
-    VF_List<API_Element> hatches;
-    hatches.AddData(Element(Polygon(API_ElemType_Hatch, {{{5, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 5}}})), -1);
-    hatches.AddData(Element(Polygon(API_ElemType_Hatch, {{{22, 4}, {34, 6}, {28, 20}, {22, 4}}})), -1);
-    HostScript::ExpectDialog(32562, {HostScript::Act::Click(1)});
-    PaintCls tool;
-    tool.lpIndex = PartIndex("ZR_PAINTER");
-    ASSERT_EQ(tool.CreateFromHatches(hatches, terrain), kErrNone);
-    host.EndAction();
-    VF_List<API_Element> paints;
-    ASSERT_TRUE(gMain.GetEntities(EntPaint, API_ElemType_Object, false, paints));
+    VF_List<API_Element> paints = PaintSquareAndTriangle();
     ASSERT_EQ(paints.GetCount(), 1);
     const API_Guid p = paints[0].header.guid;
     const double offset = Number(p, "offset_Z");
@@ -502,6 +509,67 @@ TEST_F(AreaObjectsTest, PaintedAreasLieOnTheTerrainAndGoWhenMarked)
             counts.push_back(n[i]);
     });
     EXPECT_EQ(counts, std::vector<double>{4.0}) << "the triangle is left, its first node repeated last";
+}
+
+// The list draws each row's material colour, fill and three pen swatches
+// centred in their cells, a missing background pen as an empty black frame,
+// and nothing in the cells under the editors.
+TEST_F(AreaObjectsTest, PaintedAreaListDrawsItsSwatches)
+{
+    VF_List<API_Element> paints = PaintSquareAndTriangle();
+    ASSERT_EQ(paints.GetCount(), 1);
+
+    const auto colour = [](API_AttrTypeID type, std::int32_t index, API_RGBColor rgb) {
+        API_Attribute a{};
+        a.header.typeID = type;
+        a.header.index = index;
+        ASSERT_EQ(ACAPI_Attribute_Get(&a), NoError);
+        (type == API_AttrType_Pen ? a.pen.rgb : a.material.surfaceRGB) = rgb;
+        ASSERT_EQ(ACAPI_Attribute_Modify(&a, nullptr), NoError);
+    };
+    colour(API_AttrType_Material, 3, {0, 1, 0});
+    colour(API_AttrType_Pen, 5, {1, 0, 0});
+    colour(API_AttrType_Pen, 7, {0, 0, 1});
+    using Op = SimHost::DrawOp;
+    const auto fills = [](short id, short row, short field) {
+        std::vector<Op> out;
+        for (const Op& op : SimHost::DisplayList(id, 36, row, field))
+            if (op.kind == Op::Kind::FillRect)
+                out.push_back(op);
+        return out;
+    };
+    using namespace HostScript::Act;
+    HostScript::ExpectDialog(
+        32562, {ListSelect(36, 1), Pick(27, 3), Pick(28, 65), TypeLong(29, 5), TypeLong(33, 0), ListSelect(36, 2),
+                TypeLong(33, 7), Redraw(36), HostScript::Act::Run([&](short id) {
+                    // A 22-pixel cell's 16 x 16 square starts 3 pixels in.
+                    const std::vector<double> square = {3, 3, 19, 19};
+                    ASSERT_EQ(fills(id, 1, 2).size(), 1u);
+                    EXPECT_EQ(fills(id, 1, 2)[0].fore, Gfx::Color(0, 255, 0));
+                    EXPECT_EQ(fills(id, 1, 2)[0].v, square);
+                    ASSERT_EQ(fills(id, 1, 7).size(), 1u);
+                    EXPECT_EQ(fills(id, 1, 7)[0].fore, Gfx::Color(255, 0, 0));
+                    EXPECT_TRUE(fills(id, 1, 13).empty());
+                    const std::vector<Op>& frame = SimHost::DisplayList(id, 36, 1, 13);
+                    ASSERT_EQ(frame.size(), 1u);
+                    EXPECT_EQ(frame[0].kind, Op::Kind::FrameRect);
+                    EXPECT_EQ(frame[0].fore, Gfx::Color(0, 0, 0));
+                    ASSERT_EQ(fills(id, 2, 13).size(), 1u);
+                    EXPECT_EQ(fills(id, 2, 13)[0].fore, Gfx::Color(0, 0, 255));
+                    // The fill's preview: its pattern over 40 x 16 in a 46-pixel cell.
+                    const std::vector<Op>& fill = SimHost::DisplayList(id, 36, 1, 5);
+                    ASSERT_FALSE(fill.empty());
+                    EXPECT_EQ(fill[0].kind, Op::Kind::FillPolygon);
+                    EXPECT_TRUE(fill[0].patterned);
+                    EXPECT_EQ(fill[0].v, (std::vector<double>{3, 3, 43, 3, 43, 19, 3, 19, 3, 3}));
+                    for (short field : {1, 3, 4, 6, 8, 9, 12, 15, 16})
+                        EXPECT_TRUE(SimHost::DisplayList(id, 36, 1, field).empty()) << field;
+                }),
+                Click(2)});
+    PaintCls edit;
+    edit.lpIndex = PartIndex("ZR_PAINTER");
+    EXPECT_EQ(edit.Edit(paints), kErrNone);
+    host.EndAction();
 }
 
 // A terrain whose story the host does not list: no building or painted area
