@@ -122,6 +122,30 @@ protected:
         ACAPI_DisposeElemMemoHdls(&memo);
         return v;
     }
+    // Writes numbers into a part's parameters in one step, each as a real or,
+    // where the parameter is a short, as that.
+    void SetNumbers(const API_Guid& g, const std::vector<std::pair<const char*, double>>& values)
+    {
+        ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+            API_ElementMemo memo{};
+            EXPECT_EQ(ACAPI_Element_GetMemo(g, &memo, APIMemoMask_AddPars), NoError);
+            VF_Params p(memo.params);
+            for (const auto& [name, value] : values) {
+                double v = value;
+                short s = static_cast<short>(value);
+                EXPECT_TRUE(p.GetSetDoubleParam(v, VF_String(name, VF_String::EncASCII), 1) ||
+                            p.GetSetShortParam(s, VF_String(name, VF_String::EncASCII), 1))
+                    << name;
+            }
+            API_Element e = Get(g), mask{};
+            GS::Array<API_Guid> guids;
+            guids.Push(g);
+            EXPECT_EQ(ACAPI_Element_ChangeParameters(guids, &e, &memo, &mask), NoError);
+            ACAPI_DisposeElemMemoHdls(&memo);
+            return NoError;
+        });
+        Host().EndAction();
+    }
     // Only these elements selected.
     void SelectOnly(const std::vector<API_Guid>& guids)
     {

@@ -13,6 +13,7 @@
 #include "addon/2_sites/linear/RailwayLP.hpp"
 #include "addon/2_sites/linear/SWDlg.hpp"
 #include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_Language.hpp"
 #include "host/types/ApiShapePrims.hpp"
 
 #include <cmath>
@@ -494,6 +495,32 @@ TEST_F(RailwayTest, GaugeAndTieSpacingStayTheRecordsThroughDialogAndEdit)
         EXPECT_NEAR(Number(p.header.guid, "kv_GaugeTrack"), 1.0, kExact);
         EXPECT_NEAR(Number(p.header.guid, "kv_DistTie"), 0.75, kExact);
     }
+}
+
+// The project upkeep moves a railway of the old slope model to the new one:
+// the depths take the old increments and the language is the interface's;
+// its tracks and gauge stay as the railway had them.
+TEST_F(RailwayTest, UpkeepTurnsOldSlopeRailwaysIntoDepthSlopesKeepingTheTracks)
+{
+    Terrain();
+    gMain.railwayData.doubleTrack = 1;
+    gMain.railwayData.gauge = 1.0;
+    SelectOnly({Polyline({{10, 15}, {30, 15}})});
+    HostScript::ExpectDialog(32580, {Click(1)});
+    gMain.Railways();
+    Host().EndAction();
+    const std::vector<API_Element> parts = Parts("ZR_RAILWAY");
+    ASSERT_EQ(parts.size(), 3u);
+    const API_Guid old = parts[0].header.guid;
+    SetNumbers(old, {{"use_new_slope", 0}, {"slope_inc_fill", 1.5}, {"slope_inc_cut", 2.5}, {"language", 0}});
+    gMain.UpdateToNewRailway();
+    Host().EndAction();
+    EXPECT_EQ(Number(old, "use_new_slope"), 1);
+    EXPECT_EQ(Number(old, "slope_depth_fill"), 1.5);
+    EXPECT_EQ(Number(old, "slope_depth_cut"), 2.5);
+    EXPECT_EQ(Number(old, "language"), gVF_Language + 1);
+    EXPECT_EQ(Number(old, "kv_num_track"), 2);
+    EXPECT_NEAR(Number(old, "kv_GaugeTrack"), 1.0, kExact);
 }
 
 // The slope extensions are read from their own parameters, not from the old
