@@ -6,6 +6,7 @@
 #include "addon/2_sites/placed/Tree.hpp"
 #include "addon/2_sites/placed/TreeBranches.hpp"
 #include "addon/2_sites/placed/TreeDlg.hpp"
+#include "framework/ui/VF_Fonts.hpp"
 #include "standins/TreeStandIns.hpp"
 #include "host/model3d/PartBodies.hpp"
 #include "host/model3d/SolidOps.hpp"
@@ -573,6 +574,57 @@ TEST_F(TreeCommandTest, TheDialogKeepsCountsWithinTheirLimits)
     gMain.Trees();
     Host().EndAction();
     EXPECT_TRUE(Trees().empty());
+}
+
+// The plan-symbol dialog edits the tree dialog's working copy: a pen typed
+// into its edit moves the control beside it; OK writes the changed fields and
+// their flags and the tree dialog then shows the new symbol; Cancel, and OK
+// without edits, leave copy and flags as they were.
+TEST_F(TreeCommandTest, ThePlanSymbolDialogChangesTheTreeDialogsCopyOnlyByItsEdits)
+{
+    TreeData record;
+    record.symbolType = 3;
+    for (int i = 0; i < 4; ++i)
+        record.pens[i] = record.pens2[i] = i + 1;
+    record.textPen = record.textPen2 = 5;
+    record.font = VF_String("Sans", VF_String::EncASCII);
+    record.name = VF_String("Oak", VF_String::EncASCII);
+    // The fonts the add-on reads when it starts, the host's texts in the first.
+    SimHost::Project().defaults[{API_ElemType_Text, 0}].elem.text.font = 1;
+    ASSERT_TRUE(VF_Fonts::Load());
+    CTreeDlg dlg;
+    const auto flagged = [&] {
+        std::vector<int> out;
+        for (int k = 0; k < kTreeFields; ++k)
+            if (dlg.changes.flag[k] != 0)
+                out.push_back(k);
+        return out;
+    };
+    const auto shows = [&](std::int64_t type, std::int64_t crown, std::int64_t crownEdit, std::int64_t border) {
+        return HostScript::Act::Run([&, type, crown, crownEdit, border](short id) {
+            EXPECT_EQ(DGGetItemPicture(id, 49), 32660 + type);
+            EXPECT_EQ(dlg.work.symbolType, type);
+            EXPECT_EQ(dlg.work.pens[0], crown);
+            EXPECT_EQ(dlg.work.pens2[0], crownEdit);
+            EXPECT_EQ(dlg.work.pens2[1], border);
+            EXPECT_EQ(flagged(), (std::vector<int>{8, 9, 13}));
+        });
+    };
+    using namespace HostScript::Act;
+    HostScript::ExpectDialog(32564, {Click(50), shows(5, 7, 7, 2), Click(50), shows(5, 7, 7, 2), Click(50),
+                                     shows(5, 7, 7, 2), Click(2)});
+    HostScript::ExpectDialog(32565, {HostScript::Act::Run([](short id) {
+                                         EXPECT_EQ(DGGetItemValLong(id, 5), 1);
+                                         EXPECT_EQ(DGGetItemValLong(id, 13), 1);
+                                     }),
+                                     TypeLong(12, 7), HostScript::Act::Run([](short id) { EXPECT_EQ(DGGetItemValLong(id, 13), 7); }),
+                                     Choose(7), Click(1)});
+    HostScript::ExpectDialog(32565, {TypeLong(15, 9), Choose(3), Click(2)});
+    HostScript::ExpectDialog(32565, {Click(1)});
+    EXPECT_FALSE(dlg.ShowDialog(&record));
+    EXPECT_EQ(record.symbolType, 3) << "the tree dialog's Cancel keeps the record";
+    VF_Fonts::fFonts.Reset();
+    VF_Fonts::fDefFontIdx = -1;
 }
 
 // Trees saved as library parts of their own: a writable library beside a copy
