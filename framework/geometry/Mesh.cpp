@@ -1007,6 +1007,8 @@ std::span<const API_Coord3D> SurfaceFaceOutline(std::size_t face)
 bool ZNearMesh(API_Coord point, double& z)
 {
     gSurface.Settle();
+    if (gIndex.built != gStore.Size())
+        gIndex.Build();
     double best = DBL_MAX;
     bool found = false;
     auto ring = [&](Ring r) {
@@ -1024,9 +1026,53 @@ bool ZNearMesh(API_Coord point, double& z)
             }
         }
     };
-    for (std::size_t f = 0; f < gStore.Size(); ++f)
+    auto face = [&](std::size_t f) {
         for (std::size_t r = 0; r < gStore.RingCount(f); ++r)
             ring(gStore.RingOf(f, r));
+    };
+    if (gIndex.CellCount() == 0) {
+        for (std::size_t f = 0; f < gStore.Size(); ++f)
+            face(f);
+        return found;
+    }
+    // The cells of the face index in square rings round the point's cell
+    // (the nearest cell of the grid for a point outside it): every point of
+    // a cell r rings out lies at least (r - 1) cells away, so once that is
+    // beyond the nearest edge found (and its ties) no farther cell can hold
+    // a nearer one. A face is met once, in the first cell that lists it.
+    const long nx = gIndex.nx, ny = gIndex.ny;
+    const auto clampTo = [](double v, long n) {
+        return v != v ? 0L : FaceIndex::Clamp(static_cast<long>(std::clamp(v, -1.0, static_cast<double>(n))), n);
+    };
+    const long ci = clampTo(std::floor((point.x - gIndex.x0) / gIndex.cell), nx);
+    const long cj = clampTo(std::floor((point.y - gIndex.y0) / gIndex.cell), ny);
+    // Faces are marked with the call's number rather than cleared each call:
+    // the marks of one node must not cost a pass over every face.
+    static std::vector<std::uint32_t> seen;
+    static std::uint32_t call = 0;
+    if (seen.size() != gStore.Size() || ++call == 0) {
+        seen.assign(gStore.Size(), 0);
+        call = 1;
+    }
+    const long rings = std::max(nx, ny);
+    for (long r = 0; r <= rings; ++r) {
+        if (found && static_cast<double>(r - 1) * gIndex.cell > best + kEps)
+            break;
+        for (long j = cj - r; j <= cj + r; ++j) {
+            if (j < 0 || j >= ny)
+                continue;
+            const bool edgeRow = j == cj - r || j == cj + r;
+            for (long i = ci - r; i <= ci + r; i += (edgeRow || r == 0) ? 1 : 2 * r) {
+                if (i < 0 || i >= nx)
+                    continue;
+                for (std::uint32_t f : gIndex.CellFaces(static_cast<std::size_t>(j * nx + i)))
+                    if (seen[f] != call) {
+                        seen[f] = call;
+                        face(f);
+                    }
+            }
+        }
+    }
     return found;
 }
 

@@ -362,6 +362,26 @@ TEST_F(MeshTest, HeightsOfACutTerrainMatchTheHighestFaceByBruteForce)
         EXPECT_NEAR(z, Plane(x, y), 1e-9) << "the surface left is the plane's";
     }
     EXPECT_GT(inside, 1000);
+    // A missed node takes the height of the nearest point of any face's
+    // edge (the highest where edges tie), found here over every face.
+    for (long k = 0; k < m.missedNodes.GetCount(); ++k) {
+        const API_Coord p = pts[static_cast<std::size_t>(m.missedNodes[k])];
+        double best = 1e300, z = 0;
+        for (std::size_t f = 0; f < SurfaceFaceCount(); ++f) {
+            const auto ring = SurfaceFaceOutline(f);
+            for (std::size_t i = 0; i < ring.size(); ++i) {
+                const API_Coord3D &a = ring[i], &b = ring[(i + 1) % ring.size()];
+                const double dx = b.x - a.x, dy = b.y - a.y, len = dx * dx + dy * dy;
+                const double t = len > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len, 0.0, 1.0) : 0.0;
+                const double d = std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y), zt = a.z + t * (b.z - a.z);
+                if (d < best - 1e-7)
+                    best = d, z = zt;
+                else if (d <= best + 1e-7)
+                    best = std::min(best, d), z = std::max(z, zt);
+            }
+        }
+        EXPECT_NEAR(nodes[m.missedNodes[k]].c.z, z, 1e-9) << p.x << " " << p.y;
+    }
 }
 
 // Which faces make the surface is settled for a face when a query first
