@@ -339,6 +339,9 @@ TEST_F(MeshTest, HeightsOfACutTerrainMatchTheHighestFaceByBruteForce)
     for (double x = -1; x <= 11; x += 0.25)
         for (double y = -1; y <= 11; y += 0.25)
             pts.push_back({x, y});
+    // Nodes far off the terrain, whose nearest edge lies many index cells away.
+    for (const API_Coord far : {API_Coord{-6, 4.3}, API_Coord{23, 17}, API_Coord{5.2, -30}, API_Coord{-40, -25}})
+        pts.push_back(far);
     VF_List<VF_Coord3DLong> nodes = Nodes(pts);
     double lowest = 0, highest = 0;
     Mesh m;
