@@ -236,7 +236,9 @@ Failure RunUpdate(VF_List<API_Element>& terrains, VF_List<API_Element>& objects,
             return APIERR_GENERAL;
         }
         // The slope maps and the contour objects' volume tables read the
-        // objects as they are now.
+        // objects as they are now. The terrain update has just regenerated
+        // the contour object; it is regenerated again only when objects were
+        // updated after it (its regeneration is most of an update's cost).
         if (wholeTerrains)
             for (long t = 0; t < terrains.GetCount(); ++t) {
                 API_Element mesh = terrains[t];
@@ -244,7 +246,8 @@ Failure RunUpdate(VF_List<API_Element>& terrains, VF_List<API_Element>& objects,
                     failure.code = kErrOperation;
                     return APIERR_GENERAL;
                 }
-                gMain.MakeUpdPreview(mesh, nullptr);
+                if (!objects.IsEmpty())
+                    gMain.MakeUpdPreview(mesh, nullptr);
             }
         return NoError;
     });

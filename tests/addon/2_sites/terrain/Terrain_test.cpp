@@ -9,7 +9,11 @@
 #include "addon/2_sites/terrain/Terrain.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "host/api/Progress.hpp"
+#include "host/library/Library.hpp"
+#include "host/library/StandIn.hpp"
+#include "host/model3d/Hooks.hpp"
 #include "host/model/ProjectStore.hpp"
+#include "standins/TerrainStandIns.hpp"
 
 #include <cmath>
 #include <iomanip>
@@ -305,6 +309,27 @@ TEST_F(TerrainTest, EditingTheTerrainWritesOnlyWhatChanged)
     EXPECT_EQ(after.mesh.skirtLevel, before.mesh.skirtLevel);
     // Editing leaves the last-used settings for new terrains alone.
     EXPECT_NE(gMain.terrainData.id.ToCStr(VF_String::EncUTF8).Get(), std::string("SITE"));
+}
+
+// The Update button on a terrain with nothing standing on it regenerates the
+// contour object once: one 3D view saved as its part, and the object still
+// there afterwards.
+TEST_F(TerrainTest, UpdateWithNoObjectRegeneratesTheContourObjectOnce)
+{
+    Model3D::ClearCache();
+    ASSERT_EQ(HostLibrary::AddActiveFolder(LANTOVA_SOURCE_DIR "/TRB_Library"), NoError);
+    RegisterTerrainStandIns();
+    Grid([](double x, double y) { return 100 + x / 100 + y / 200; }, {0, 50, 100});
+    RectOutline(-2, -2, 102, 62);
+    BuildTerrain();
+    gShowForceDlg = false;
+    HostCalls::ClearLog();
+    gMain.Update();
+    Host().EndAction();
+    EXPECT_EQ(gCodeErr, kErrNone);
+    EXPECT_EQ(HostCalls::CallsNamed("ACAPI_Automate 'SS3D'").size(), 1u);
+    EXPECT_EQ(Elements(EntContourLine, API_ElemType_Object).size(), 1u);
+    HostStandIn::Clear();
 }
 
 TEST(OutlineAngleTest, TheAngularWindowWrapsAroundNorth)
