@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -135,15 +136,38 @@ API_Coord ArcPoint(const API_PrimArc& a, double t)
     return {a.origC.x + x * c - y * s, a.origC.y + x * s + y * c};
 }
 
-// A text's box about its anchor: its lines 1.2 heights apart below the
-// first baseline, each character taken 0.6 heights wide (a sans-serif
-// average), turned by the text's angle.
-void ExtendText(const HostShapePrims::Prim& p, double metresPerMm, Bounds& b)
+// A text's box on the sheet: its centre, the unit vector along its
+// baseline and its half extents (metres of model), each character taken 0.6
+// heights wide as ExtendText measures it.
+struct Box {
+    API_Coord c{0, 0};
+    double ux = 1, uy = 0, hw = 0, hh = 0;
+};
+
+// The box of a text `lines` lines of `longest` characters anchored at `at`
+// (its first baseline's start, or its middle when `centred`), `h` metres
+// high, turned by `angle`; `lift` raises the baseline by that many heights.
+Box TextBox(API_Coord at, double angle, double h, std::size_t longest, std::size_t lines, bool centred,
+            double lift = 0)
 {
-    const API_PrimText& t = p.elem.text;
-    const double h = (t.size > 0 && std::isfinite(t.size) ? t.size : 2.5) * metresPerMm;
+    const double w = 0.6 * h * static_cast<double>(longest);
+    const double below = 1.2 * h * static_cast<double>(lines - 1) + 0.25 * h;
+    const double x0 = centred ? -w / 2 : 0, y0 = lift * h - below, y1 = lift * h + h;
+    Box b;
+    b.ux = std::isfinite(angle) ? std::cos(angle) : 1.0;
+    b.uy = std::isfinite(angle) ? std::sin(angle) : 0.0;
+    const double mx = x0 + w / 2, my = (y0 + y1) / 2;
+    b.c = {at.x + mx * b.ux - my * b.uy, at.y + mx * b.uy + my * b.ux};
+    b.hw = w / 2;
+    b.hh = (y1 - y0) / 2;
+    return b;
+}
+
+// The lines and the longest line's characters of a text.
+std::pair<std::size_t, std::size_t> TextShape(const std::u16string& text)
+{
     std::size_t lines = 1, longest = 0, run = 0;
-    for (const char16_t c : p.text) {
+    for (const char16_t c : text) {
         if (c == u'\n') {
             ++lines;
             run = 0;
@@ -151,6 +175,87 @@ void ExtendText(const HostShapePrims::Prim& p, double metresPerMm, Bounds& b)
             longest = std::max(longest, ++run);
         }
     }
+    return {lines, longest};
+}
+
+// Two turned boxes overlap unless one of their four axes separates them.
+bool Overlap(const Box& a, const Box& b)
+{
+    const double dx = b.c.x - a.c.x, dy = b.c.y - a.c.y;
+    for (const Box* s : {&a, &b})
+        for (const auto& [ax, ay] : {std::pair{s->ux, s->uy}, std::pair{-s->uy, s->ux}}) {
+            const double reachA = a.hw * std::fabs(a.ux * ax + a.uy * ay) + a.hh * std::fabs(-a.uy * ax + a.ux * ay);
+            const double reachB = b.hw * std::fabs(b.ux * ax + b.uy * ay) + b.hh * std::fabs(-b.uy * ax + b.ux * ay);
+            if (std::fabs(dx * ax + dy * ay) >= reachA + reachB)
+                return false;
+        }
+    return true;
+}
+
+// The texts written so far, in square cells of the sheet for a quick look-up:
+// a label that would cover one of them is left out, as a map is lettered.
+class Labels {
+public:
+    explicit Labels(double cell) : cell_(cell > 0 && std::isfinite(cell) ? cell : 1.0) {}
+
+    bool Free(const Box& b) const
+    {
+        bool free = true;
+        Cells(b, [&](std::int64_t key) {
+            const auto it = cells_.find(key);
+            if (it != cells_.end())
+                for (const std::size_t i : it->second)
+                    if (free && Overlap(boxes_[i], b))
+                        free = false;
+        });
+        return free;
+    }
+
+    void Take(const Box& b)
+    {
+        const std::size_t i = boxes_.size();
+        boxes_.push_back(b);
+        Cells(b, [&](std::int64_t key) { cells_[key].push_back(i); });
+    }
+
+    // Takes the box when it is free; false when it is not.
+    bool TakeIfFree(const Box& b)
+    {
+        if (!Free(b))
+            return false;
+        Take(b);
+        return true;
+    }
+
+private:
+    template <typename F>
+    void Cells(const Box& b, F&& f) const
+    {
+        const double r = std::hypot(b.hw, b.hh);
+        if (!std::isfinite(r) || !std::isfinite(b.c.x) || !std::isfinite(b.c.y))
+            return;
+        const auto cell = [this](double v) {
+            return static_cast<std::int64_t>(std::floor(std::clamp(v / cell_, -1e9, 1e9)));
+        };
+        const std::int64_t x0 = cell(b.c.x - r), x1 = cell(b.c.x + r), y0 = cell(b.c.y - r), y1 = cell(b.c.y + r);
+        for (std::int64_t x = x0; x <= x1 && x - x0 < 64; ++x)
+            for (std::int64_t y = y0; y <= y1 && y - y0 < 64; ++y)
+                f(x * 4000000007LL + y);
+    }
+
+    double cell_;
+    std::vector<Box> boxes_;
+    std::map<std::int64_t, std::vector<std::size_t>> cells_;
+};
+
+// A text's box about its anchor: its lines 1.2 heights apart below the
+// first baseline, each character taken 0.6 heights wide (a sans-serif
+// average), turned by the text's angle.
+void ExtendText(const HostShapePrims::Prim& p, double metresPerMm, Bounds& b)
+{
+    const API_PrimText& t = p.elem.text;
+    const double h = (t.size > 0 && std::isfinite(t.size) ? t.size : 2.5) * metresPerMm;
+    const auto [lines, longest] = TextShape(p.text);
     const double w = 0.6 * h * static_cast<double>(longest);
     const double below = 1.2 * h * static_cast<double>(lines - 1) + 0.25 * h;
     const double c = std::isfinite(t.angle) ? std::cos(t.angle) : 1.0, s = std::isfinite(t.angle) ? std::sin(t.angle) : 0.0;
@@ -199,7 +304,7 @@ struct Out {
 // Turns primitives into SVG shapes at one plot scale.
 class Writer {
 public:
-    explicit Writer(double scale) : k_(scale / 1000.0)
+    Writer(double scale, Labels& labels) : k_(scale / 1000.0), labels_(labels)
     {
         const HostModel::Attributes& attrs = HostModel::TheProject().attributes;
         for (std::size_t i = 0; i < pens_.size(); ++i) {
@@ -247,11 +352,19 @@ public:
         return " stroke=\"" + p.colour + "\" stroke-width=\"" + Num(p.width * share * k_) + "\"";
     }
 
-    void Element(const HostShapePrims::PrimList& prims, Out& out) const
+    // The places of a kept element's texts, in their order: labels the
+    // user placed one by one are moved off the texts before them, never
+    // left out.
+    using Places = std::vector<std::optional<API_Coord>>;
+
+    // `kept` places the element's texts it holds a place for; any other
+    // text that would cover one already written is left out.
+    void Element(const HostShapePrims::PrimList& prims, Out& out, const Places* kept = nullptr) const
     {
         const API_PrimHatchBorder* border = nullptr;
-        bool inBorder = false, inLines = false;
+        bool inBorder = false, inLines = false, patterned = false;
         std::string pendingBorder;  // drawn after the fill lines, over them
+        std::size_t text = 0;
         for (const HostShapePrims::Prim& p : prims) {
             switch (p.elem.header.typeID) {
             case API_PrimCtrl_HatchBorderBeginID:
@@ -264,24 +377,81 @@ public:
                 out.hatch += pendingBorder;
                 pendingBorder.clear();
                 border = nullptr;
-                inLines = false;
+                inLines = patterned = false;
                 break;
             case API_PrimPolyID:
                 if (inBorder) {
-                    Area(p, border, out.fills);
+                    patterned = Area(p, border, out.fills);
                     if (border == nullptr || border->contourDrawn)
                         Shape(p, pendingBorder);
                 } else {
                     Shape(p, inLines ? out.hatch : out.strokes);
                 }
                 break;
-            case API_PrimPointID:
-            case API_PrimTextID: Shape(p, out.marks); break;
-            default: Shape(p, inLines ? out.hatch : out.strokes); break;
+            case API_PrimPointID: Shape(p, out.marks); break;
+            case API_PrimTextID:
+                if (kept != nullptr && text < kept->size() && (*kept)[text].has_value()) {
+                    HostShapePrims::Prim moved = p;
+                    moved.elem.text.loc = *(*kept)[text++];
+                    Text(moved, out.marks);
+                } else {
+                    ++text;
+                    if (labels_.TakeIfFree(BoxOf(p)))
+                        Text(p, out.marks);
+                }
+                break;
+            default:
+                // A line fill's lines are its area's pattern.
+                if (!(inLines && patterned))
+                    Shape(p, inLines ? out.hatch : out.strokes);
+                break;
             }
         }
         out.hatch += pendingBorder;
     }
+
+    // A text primitive's box on the sheet.
+    Box BoxOf(const HostShapePrims::Prim& p) const
+    {
+        const API_PrimText& t = p.elem.text;
+        const double h = (t.size > 0 && std::isfinite(t.size) ? t.size : 2.5) * k_;
+        const auto [lines, longest] = TextShape(p.text);
+        return TextBox(t.loc, t.angle, h, longest, lines, false);
+    }
+
+    // Where a kept text goes: its own place when that is free, else the
+    // nearest free one of a few steps above, below and beside it (its own
+    // place when none is).
+    API_Coord Place(const HostShapePrims::Prim& p) const
+    {
+        const Box at = BoxOf(p);
+        const double up = 2 * at.hh + 0.2 * at.hh, side = 2 * at.hw + at.hh;
+        for (int ring = 0; ring <= 6; ++ring)
+            for (const auto& [along, across] : {std::pair{0, ring}, std::pair{0, -ring}, std::pair{ring, 0},
+                                                std::pair{-ring, 0}, std::pair{ring, ring}, std::pair{-ring, -ring}}) {
+                const double dx = along * side * at.ux - across * up * at.uy;
+                const double dy = along * side * at.uy + across * up * at.ux;
+                Box b = at;
+                b.c = {at.c.x + dx, at.c.y + dy};
+                if (labels_.TakeIfFree(b))
+                    return {p.elem.text.loc.x + dx, p.elem.text.loc.y + dy};
+                if (ring == 0)
+                    break;
+            }
+        labels_.Take(at);
+        return p.elem.text.loc;
+    }
+
+    // The patterns the areas used, as SVG definitions.
+    std::string Patterns() const
+    {
+        std::string out;
+        for (const auto& [id, def] : patterns_)
+            out += def;
+        return out.empty() ? out : "<defs>\n" + out + "</defs>\n";
+    }
+
+    Labels& LabelIndex() const { return labels_; }
 
 private:
     struct PenStyle {
@@ -329,26 +499,70 @@ private:
     }
 
     // The area of a hatch: solid fills in the fill pen's colour; a background
-    // pen colours the area of the other fills; a line fill without one shows
-    // only its lines; any other pattern is drawn as a tint of the fill pen.
-    void Area(const HostShapePrims::Prim& p, const API_PrimHatchBorder* border, std::string& out) const
+    // pen colours the area of the other fills; a line fill's lines are a
+    // pattern of thin lines in its fill pen laid over it (one area, not a
+    // line for each stroke); any other pattern is a tint of the fill pen.
+    // True when the area carries the line fill's pattern.
+    bool Area(const HostShapePrims::Prim& p, const API_PrimHatchBorder* border, std::string& out) const
     {
         if (border == nullptr)
-            return;
+            return false;
         API_FilltypeType fill{};
         const bool known = FillOf(border->fillInd, fill);
+        const bool lines = known && fill.kind == kLineFillKind;
         std::int32_t pen = 0;
         if (known && fill.kind == kSolidFillKind)
             pen = border->fillPen;
         else if (border->fillBGPen > 0)
             pen = border->fillBGPen;
-        else if (!(known && fill.kind == kLineFillKind))
+        else if (!lines)
             pen = border->fillPen;
-        if (pen <= 0)
-            return;
-        out += "<path fill-rule=\"evenodd\" fill=\"" + Pen(pen).colour + "\" d=\"";
+        if (pen > 0) {
+            out += "<path fill-rule=\"evenodd\" fill=\"" + Pen(pen).colour + "\" d=\"";
+            PathData(p, out);
+            out += "\"/>\n";
+        }
+        if (!lines || border->fillPen <= 0)
+            return false;
+        out += "<path class=\"line-fill\" fill-rule=\"evenodd\" fill=\"url(#" + Pattern(fill, border->fillPen) + ")\" d=\"";
         PathData(p, out);
         out += "\"/>\n";
+        return true;
+    }
+
+    // The pattern of a line fill in a pen: its lines at the fill's spacing
+    // (metres of model; never closer than a millimetre on paper, where they
+    // would merge into a blot) and angle, drawn a fifth of a millimetre wide.
+    std::string Pattern(const API_FilltypeType& fill, std::int32_t pen) const
+    {
+        double spacing = fill.hatchSpacing > 0 && std::isfinite(fill.hatchSpacing) ? fill.hatchSpacing
+                                                                                   : HostShapePrims::kDefaultFillSpacing;
+        spacing = std::max(spacing, k_);
+        const double angle = std::isfinite(fill.hatchAngle) ? fill.hatchAngle * 180 / kPi : 0.0;
+        std::string id = "hatch-" + std::to_string(pen) + "-" +
+                         Num(spacing) + "-" + Num(angle);
+        for (char& c : id)
+            if (c == '.' || c == '+')
+                c = '_';
+        if (patterns_.count(id) == 0) {
+            std::string d = "<pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" width=\"";
+            Num(d, spacing);
+            d += "\" height=\"";
+            Num(d, spacing);
+            d += "\" patternTransform=\"rotate(";
+            Num(d, angle);
+            d += ")\"><line x1=\"0\" y1=\"";
+            Num(d, spacing / 2);
+            d += "\" x2=\"";
+            Num(d, spacing);
+            d += "\" y2=\"";
+            Num(d, spacing / 2);
+            d += "\" stroke=\"" + Pen(pen).colour + "\" stroke-width=\"";
+            Num(d, 0.2 * k_);
+            d += "\"/></pattern>\n";
+            patterns_[id] = d;
+        }
+        return id;
     }
 
     // Contours as path data: each contour repeats its first vertex at its
@@ -547,6 +761,8 @@ private:
     }
 
     double k_;  // metres of model per millimetre of paper
+    Labels& labels_;
+    mutable std::map<std::string, std::string> patterns_;  // by id
     std::array<PenStyle, 256> pens_;
     std::map<std::int32_t, std::string> dashes_;
 };
@@ -849,6 +1065,10 @@ void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, Outp
             angle -= 180;
         else if (angle <= -90)
             angle += 180;
+        const std::string z = height(level);
+        const API_Coord mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        if (!writer.LabelIndex().TakeIfFree(TextBox(mid, angle * kPi / 180, size, z.size(), 1, true, 0.2)))
+            continue;  // it would cover another text
         out += "<text class=\"contour-label\" transform=\"translate(";
         Num(out, (a.x + b.x) / 2, (a.y + b.y) / 2);
         out += ") scale(1 -1) rotate(";
@@ -856,7 +1076,7 @@ void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, Outp
         out += ")\" font-size=\"";
         Num(out, size);
         out += "\" text-anchor=\"middle\" dy=\"-0.2em\" fill=\"" + colour + "\" stroke=\"none\">";
-        out += height(level);
+        out += z;
         out += "</text>\n";
     }
     out += "</g>\n";
@@ -1002,13 +1222,89 @@ Layout Measure(HostModel::Project& p)
     return l;
 }
 
+// What the drawing settles before any element is drawn: the places of the
+// texts the user placed one by one (level and slope markers, the heights of
+// basins and buildings, the volume table of a contour object), so that the
+// labels written after them give way and not they; and where contour
+// objects draw their own level lines, so that a terrain under one does not
+// draw its own as well (a height written twice in two colours).
+struct Kept {
+    std::map<const HostModel::ElementRec*, Writer::Places> places;
+    std::vector<Bounds> contourObjects;
+
+    bool Covered(const HostShapePrims::PrimList& prims, const Writer& writer) const
+    {
+        Bounds b;
+        for (const HostShapePrims::Prim& prim : prims)
+            Extend(prim, writer.MetresPerMm(), b);
+        for (const Bounds& c : contourObjects)
+            if (!b.Empty() && b.x0 < c.x1 && c.x0 < b.x1 && b.y0 < c.y1 && c.y0 < b.y1)
+                return true;
+        return false;
+    }
+};
+
+// The parts whose texts are kept, and which of their texts: a contour
+// object keeps its volume table (written larger than its level labels).
+constexpr double kContourLabelMm = 2.0;
+
+bool KeptText(const std::string& part, const API_PrimText& t)
+{
+    static const std::set<std::string> whole = {"ZR_LEVEL_MARKER", "ZR_slope_marker", "ZR_BASIN", "ZR_BUILDING"};
+    if (whole.count(part) != 0)
+        return true;
+    return part == "ZR_CONTOURLINES" && t.size > kContourLabelMm;
+}
+
+std::string PartName(const HostModel::ElementRec& rec)
+{
+    const HostLibrary::Part* part = IsPart(rec.elem.header.typeID) ? HostLibrary::Get(rec.elem.object.libInd) : nullptr;
+    return part != nullptr ? std::string(part->name.ToCStr(GS::CC_UTF8)) : std::string();
+}
+
+Kept Settle(HostModel::Project& p, const std::set<std::int32_t>& shown, double gatherScale, const Writer& writer)
+{
+    Kept kept;
+    for (auto&& [order, rec] : p.elements) {
+        if (!(rec.db == HostModel::kFloorPlan) || shown.count(rec.elem.header.layer) == 0 ||
+            !IsPart(rec.elem.header.typeID))
+            continue;
+        const std::string name = PartName(rec);
+        if (name != "ZR_CONTOURLINES" && !KeptText(name, API_PrimText{}))
+            continue;
+        const HostShapePrims::PrimList prims = Prims(p, rec, gatherScale);
+        Writer::Places places;
+        Bounds lines;
+        bool inFill = false;  // a fill's own lines are no level lines
+        for (const HostShapePrims::Prim& prim : prims) {
+            if (prim.elem.header.typeID == API_PrimCtrl_HatchLinesBeginID)
+                inFill = true;
+            else if (prim.elem.header.typeID == API_PrimCtrl_HatchLinesEndID)
+                inFill = false;
+            else if (prim.elem.header.typeID == API_PrimLineID && !inFill)
+                Extend(prim, writer.MetresPerMm(), lines);
+            if (prim.elem.header.typeID != API_PrimTextID)
+                continue;
+            if (KeptText(name, prim.elem.text))
+                places.push_back(writer.Place(prim));
+            else
+                places.emplace_back();
+        }
+        if (name == "ZR_CONTOURLINES" && !lines.Empty())
+            kept.contourObjects.push_back(lines);
+        if (!places.empty())
+            kept.places[&rec] = std::move(places);
+    }
+    return kept;
+}
+
 // Draws a layer's elements into its group. Inside it the fills of every
 // element come first with their hatch lines, then every line and text, so
 // that no part's fill covers another's lines. The layer's elements are found
 // in the project again rather than listed while measuring: a list of a large
 // survey's points would be tens of megabytes, and drawings have few layers.
 void DrawLayer(HostModel::Project& p, std::int32_t layer, const std::vector<API_CameraType>* cameras,
-               double gatherScale, const Writer& writer, Output& out)
+               double gatherScale, const Writer& writer, const Kept& kept, Output& out)
 {
     const HostModel::AttrRec* attr = p.attributes.Get(API_AttrType_Layer, layer);
     out.text += "<g id=\"layer-" + std::to_string(layer) + "\" class=\"layer\" data-name=\"";
@@ -1029,11 +1325,10 @@ void DrawLayer(HostModel::Project& p, std::int32_t layer, const std::vector<API_
             continue;
         const API_ElemTypeID type = rec->elem.header.typeID;
         Out o;
-        writer.Element(prims, o);
+        const auto places = kept.places.find(rec);
+        writer.Element(prims, o, places != kept.places.end() ? &places->second : nullptr);
         if (IsPart(type)) {
-            std::string name;
-            if (const HostLibrary::Part* part = HostLibrary::Get(rec->elem.object.libInd))
-                name = part->name.ToCStr(GS::CC_UTF8);
+            const std::string name = PartName(*rec);
             if (!o.fills.empty() || !o.hatch.empty()) {
                 scratch += "<g class=\"part-fills\" data-name=\"";
                 Escape(scratch, name);
@@ -1050,7 +1345,7 @@ void DrawLayer(HostModel::Project& p, std::int32_t layer, const std::vector<API_
         } else if (IsModelElement(type)) {
             modelFills.Add(o.fills);
             modelHatch.Add(o.hatch);
-            if (type == API_ElemType_Mesh && rec->elem.header.guid != APINULLGuid)
+            if (type == API_ElemType_Mesh && rec->elem.header.guid != APINULLGuid && !kept.Covered(prims, writer))
                 Contours(rec->elem.header.guid, rec->elem.mesh.levelPen, writer, out, model);
             model.Add(o.strokes);
             marks.Add(o.marks);
@@ -1101,7 +1396,11 @@ void Draw(Output& out)
     const double margin = kMarginMm * k;
     const double x = b.x0 - margin, w = b.x1 - b.x0 + 2 * margin;
     const double y = -(b.y1 + margin), h = b.y1 - b.y0 + 2 * margin + kScaleBarRoomMm * k;
-    const Writer writer(scale);
+    // Labels are looked up in cells of a centimetre on paper.
+    Labels labels(10 * k);
+    const Writer writer(scale, labels);
+    const std::set<std::int32_t> shown = l.Shown();
+    const Kept kept = Settle(p, shown, gatherScale, writer);
 
     std::string& text = out.text;
     text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -1123,11 +1422,12 @@ void Draw(Output& out)
     Num(text, h);
     text += "\" fill=\"#ffffff\"/>\n";
     text += "<g id=\"plan\" transform=\"scale(1 -1)\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
-    for (const std::int32_t layer : l.Shown()) {
+    for (const std::int32_t layer : shown) {
         const auto cameras = l.cameras.find(layer);
-        DrawLayer(p, layer, cameras != l.cameras.end() ? &cameras->second : nullptr, gatherScale, writer, out);
+        DrawLayer(p, layer, cameras != l.cameras.end() ? &cameras->second : nullptr, gatherScale, writer, kept, out);
     }
     out.text += "</g>\n";
+    out.text += writer.Patterns();
     ScaleBar(scale, b.x0, -b.y0 + margin / 2, b.x1 - b.x0, out.text);
     out.text += "</svg>\n";
     out.Pass(true);

@@ -159,7 +159,7 @@ TEST_F(PlanSvgTest, PensFillsTextsAndPartsReadAsDrawn)
     const std::string want = std::string("{\"pens\": {") + pens_ +
                              "}, \"line\": [0, 0, 10, 5, 5],"
                              " \"solid_hatch\": {\"fillPen\": 7, \"contPen\": 5, \"box\": [20, 0, 30, 10]},"
-                             " \"line_hatch\": {\"fillPen\": 9, \"box\": [40, 0, 50, 10]},"
+                             " \"line_hatch\": {\"fillPen\": 9, \"spacing\": 2.0, \"box\": [40, 0, 50, 10]},"
                              " \"text\": {\"content\": \"Plan\", \"pen\": 9, \"size\": 3, \"x\": 0, \"y\": 20, \"angle\": 30},"
                              " \"hotspot\": {\"x\": 5, \"y\": 15, \"pen\": 5},"
                              " \"arc\": {\"radius\": " + radius + "},"
@@ -322,6 +322,97 @@ TEST_F(PlanSvgTest, PartsAreDrawnForThePlotsScale)
         HostModel::EraseElement(object);
     }
     HostStandIn::Unregister(LibFixture::U("Paper"));
+}
+
+void LevelSymbol(const HostStandIn::Context&, HostStandIn::Sink2D& sink)
+{
+    sink.Text({0, 0}, GS::UniString("+1.00"), 2.5);
+}
+
+void ContourObjectSymbol(const HostStandIn::Context&, HostStandIn::Sink2D& sink)
+{
+    sink.Line({0, 0}, {40, 30}, 3);
+}
+
+// The texts of plan.svg by content, each with the places it is written at.
+std::map<std::string, std::vector<std::pair<double, double>>> TextsOf(const std::string& svg)
+{
+    std::map<std::string, std::vector<std::pair<double, double>>> texts;
+    for (std::size_t at = svg.find("<text transform=\"translate("); at != std::string::npos;
+         at = svg.find("<text transform=\"translate(", at + 1)) {
+        double x = 0, y = 0;
+        if (std::sscanf(svg.c_str() + at, "<text transform=\"translate(%lf %lf", &x, &y) != 2)
+            continue;
+        const std::size_t open = svg.find('>', at), close = svg.find("</text>", at);
+        texts[svg.substr(open + 1, close - open - 1)].push_back({x, y});
+    }
+    return texts;
+}
+
+// Labels as a map is lettered: a text that would cover one already written
+// is left out; the labels the user placed one by one (a level marker's) are
+// settled first and moved off each other, never left out.
+TEST_F(PlanSvgTest, LabelsNeverCoverEachOther)
+{
+    host->AddLine({0, 0}, {1000, 0});  // 1:5000: a 2.5 mm text is 12.5 m high
+    auto addText = [&](const char* content, double x) {
+        API_Element text{};
+        text.header.typeID = API_ElemType_Text;
+        text.header.layer = 1;
+        text.text.size = 2.5;
+        text.text.loc = {x, 0};
+        HostModel::MemoData memo;
+        memo.textContent = content;
+        memo.hasText = true;
+        ASSERT_NE(host->AddElement(text, memo), APINULLGuid);
+    };
+    addText("First", 2);     // under the level markers' label, drawn before them
+    addText("Third", 500);   // clear of everything
+    addText("Second", 500);  // on Third
+    const fs::path lib = fs::path(host->Home()) / "labellib";
+    LibFixture::WritePart(lib / "ZR_LEVEL_MARKER.gsm", LibFixture::Id(3), LibFixture::kRootId);
+    ASSERT_EQ(HostLibrary::AddActiveFolder(lib), NoError);
+    const HostLibrary::Part* marker = HostLibrary::FindByName(LibFixture::U("ZR_LEVEL_MARKER"), HostLibrary::kTypeObject);
+    ASSERT_NE(marker, nullptr);
+    HostStandIn::Register(LibFixture::U("ZR_LEVEL_MARKER"), LevelSymbol, nullptr);
+    ASSERT_NE(host->AddObject(marker->index, 0, 0), APINULLGuid);
+    ASSERT_NE(host->AddObject(marker->index, 1, 0), APINULLGuid);
+    const std::string svg = HostPlan::PlanSvg();
+    HostStandIn::Unregister(LibFixture::U("ZR_LEVEL_MARKER"));
+
+    const auto texts = TextsOf(svg);
+    EXPECT_EQ(texts.count("First"), 0u) << svg;
+    EXPECT_EQ(texts.count("Second"), 0u);
+    ASSERT_EQ(texts.count("Third"), 1u);
+    ASSERT_EQ(texts.count("+1.00"), 1u);
+    const auto& levels = texts.at("+1.00");
+    ASSERT_EQ(levels.size(), 2u);
+    // Moved a line's height or a text's width apart: 12.5 m tall, 5 × 7.5 m wide.
+    const double dx = std::fabs(levels[0].first - levels[1].first), dy = std::fabs(levels[0].second - levels[1].second);
+    EXPECT_TRUE(dx >= 37.5 - 1 - 1e-9 || dy >= 12.5 * 1.25 - 1e-9) << dx << " " << dy;
+}
+
+// A terrain under a contour object that draws its own level lines draws
+// none of its own: a height is not written twice in two colours.
+TEST_F(PlanSvgTest, ATerrainUnderAContourObjectLeavesTheLevelLinesToIt)
+{
+    const std::vector<API_Coord> outline{{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
+    std::vector<double> heights;
+    for (std::size_t i = 0; i + 1 < outline.size(); ++i)
+        heights.push_back(100 + 0.1 * outline[i].x + 0.05 * outline[i].y);
+    host->AddMesh(outline, heights, {});
+    EXPECT_NE(HostPlan::PlanSvg().find("class=\"contour\""), std::string::npos);
+
+    const fs::path lib = fs::path(host->Home()) / "contourlib";
+    LibFixture::WritePart(lib / "ZR_CONTOURLINES.gsm", LibFixture::Id(4), LibFixture::kRootId);
+    ASSERT_EQ(HostLibrary::AddActiveFolder(lib), NoError);
+    const HostLibrary::Part* part = HostLibrary::FindByName(LibFixture::U("ZR_CONTOURLINES"), HostLibrary::kTypeObject);
+    ASSERT_NE(part, nullptr);
+    HostStandIn::Register(LibFixture::U("ZR_CONTOURLINES"), ContourObjectSymbol, nullptr);
+    ASSERT_NE(host->AddObject(part->index, 0, 0), APINULLGuid);
+    const std::string svg = HostPlan::PlanSvg();
+    HostStandIn::Unregister(LibFixture::U("ZR_CONTOURLINES"));
+    EXPECT_EQ(svg.find("class=\"contour\""), std::string::npos);
 }
 
 // A text reaching past everything else stays on the page: a line of 20

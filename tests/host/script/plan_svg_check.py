@@ -83,14 +83,31 @@ def main():
     if len(borders) != 1 or borders[0].get("stroke") != colour(solid["contPen"]):
         fail("the solid hatch's border is missing or not in its contour pen")
 
-    # The line fill: no area of its own, its lines in the fill pen's colour.
+    # The line fill: no tint of its own, its area filled with a pattern of
+    # lines in the fill pen's colour at the fill's spacing (one area, not a
+    # line element per stroke).
     lf = want["line_hatch"]
+    patterns = {p.get("id"): p for p in root.iter(SVG + "pattern")}
+
+    def pattern_of(area):
+        m = re.fullmatch(r"url\(#([^)]+)\)", area.get("fill") or "")
+        return patterns.get(m.group(1)) if m else None
+
+    hatched = [p for p in fills if pattern_of(p) is not None
+               and min(numbers(p.get("d"))[0::2]) == lf["box"][0] and max(numbers(p.get("d"))[0::2]) == lf["box"][2]]
+    if len(hatched) != 1:
+        fail(f"the line fill's area is not filled with a pattern: {[p.attrib for p in fills]}")
+    pattern = pattern_of(hatched[0])
+    strokes = pattern.findall(f"{SVG}line")
+    if len(strokes) != 1 or strokes[0].get("stroke") != colour(lf["fillPen"]) \
+            or not near(float(pattern.get("height")), max(lf["spacing"], k)):
+        fail(f"the line fill's pattern is not its lines in the fill pen: {pattern.attrib}")
     inside = [l for l in layer.findall(f"{SVG}line")
               if lf["box"][0] <= float(l.get("x1")) <= lf["box"][2] and lf["box"][0] <= float(l.get("x2")) <= lf["box"][2]]
-    if not inside or any(l.get("stroke") != colour(lf["fillPen"]) for l in inside):
-        fail("the line fill's lines are missing or not in the fill pen's colour")
+    if inside:
+        fail("the line fill's lines are written one by one besides its pattern")
     if any(p.get("fill") == colour(lf["fillPen"]) for p in fills):
-        fail("a line fill without a background got an area")
+        fail("a line fill without a background got a tint")
 
     # A text at its size (millimetres on paper) and angle, in its pen's colour.
     t = want["text"]
@@ -153,7 +170,7 @@ def main():
     held = [g for g in layer.findall(f"{SVG}g[@class='part-fills']") if g.get("data-name") == pad["name"]]
     if len(held) != 1:
         fail(f"expected one fill group of {pad['name']}: {[g.attrib for g in layer]}")
-    hatch = [l for l in held[0].findall(f"{SVG}line") if l.get("stroke") == colour(pad["fillPen"])]
+    hatch = [p for p in held[0].iter(SVG + "path") if (p.get("fill") or "").startswith("url(")]
     border = [p for p in held[0].findall(f"{SVG}path") if p.get("stroke") == colour(pad["contPen"])]
     if not hatch or len(border) != 1:
         fail(f"the pad's fill lines or border are not in its fill group: {[e.attrib for e in held[0]]}")
