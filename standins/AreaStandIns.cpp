@@ -27,6 +27,8 @@
 
 #include "addon/2_sites/base/BandBody.hpp"
 #include "standins/BodyClip.hpp"
+#include "standins/PlanMarks.hpp"
+#include "standins/TerrainAreaStandIns.hpp"
 
 namespace {
 
@@ -170,18 +172,62 @@ void Plateau3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
         sink.Body(body.vertices, body.faces);
 }
 
+// The platform's slopes in plan: where its cut and fill slopes meet the
+// terrain (the line a designer stakes out) and ticks from the platform's edge
+// down to it. Each edge is followed every few metres, each point going out
+// square to its edge; a plateau that names no terrain draws none.
+void Slopes2D(const HostStandIn::Context& ctx, const std::vector<API_Coord3D>& ring, std::int32_t pen,
+              HostStandIn::Sink2D& sink)
+{
+    std::vector<std::vector<API_Coord3D>> faces;
+    const GS::UniString terrain = ctx.Text("macro_name");
+    if (ring.size() < 3 || terrain.IsEmpty() || !HostStandIn::PartFaces(terrain, ctx, faces))
+        return;
+    constexpr double kStep = 2.0;
+    std::vector<API_Coord3D> edge;
+    std::vector<API_Coord> outward;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const API_Coord3D& a = ring[i];
+        const API_Coord3D& b = ring[(i + 1) % ring.size()];
+        const double l = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(l > 0))
+            continue;
+        const int n = static_cast<int>(std::clamp(std::ceil(l / kStep), 1.0, 500.0));
+        for (int k = 0; k <= n; ++k) {
+            const double t = static_cast<double>(k) / n;
+            edge.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t});
+            outward.push_back({(b.y - a.y) / l, -(b.x - a.x) / l});
+        }
+    }
+    const auto ground = [&faces](double x, double y, double& z) { return SurfaceHeight(faces, x, y, z); };
+    const std::vector<API_Coord> toe = PlanMarks::Toe(edge, outward, ctx.Number("slope_angle_fill", kHalfPi / 2),
+                                                      ctx.Number("slope_angle_cut", kHalfPi / 2), 60.0, ground);
+    std::vector<API_Coord> top;
+    for (const API_Coord3D& p : edge)
+        top.push_back({p.x, p.y});
+    PlanMarks::Polyline(sink, toe, pen, true);
+    PlanMarks::SlopeTicks(sink, top, toe, 1.5 * ctx.DrawingScale() / 1000.0, pen);
+}
+
 void Plateau2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
 {
     if (Role(ctx) != "result")
         return;
     const std::vector<API_Coord3D> ring = Platform(ctx);
     const auto pen = static_cast<std::int32_t>(ctx.Number("penna_2D", 1));
-    if (ctx.Number("show_2d", 1) != 0)
+    if (ctx.Number("show_2d", 1) != 0) {
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const API_Coord3D& p = ring[i];
             const API_Coord3D& q = ring[(i + 1) % ring.size()];
             sink.Line({p.x, p.y}, {q.x, q.y}, pen);
         }
+        Slopes2D(ctx, ring, pen, sink);
+        // The platform's level, written at its centre.
+        std::vector<API_Coord> plan;
+        for (const API_Coord3D& p : ring)
+            plan.push_back({p.x, p.y});
+        PlanMarks::LevelAtCentre(sink, plan, ctx.Number("livello", 0.0), 2.5, pen);
+    }
     // The retaining walls registered on the plateau, node by node: their
     // nodes are the points a user picks to remove one.
     const std::vector<double> counts = ctx.Numbers("nodi_ostacoli");
@@ -262,9 +308,19 @@ void Retaining3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
              ctx.Number("ZZYZX", 0.5), sink);
 }
 
+// A retaining wall: its two faces and the wall between them crossed every
+// millimetre on paper, so that it is not read as a free wall.
 void Retaining2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
 {
-    Outline2D(Rows4(ctx, "perimetro_base_SX"), Rows4(ctx, "perimetro_base_DX"), ctx, sink);
+    const std::vector<API_Coord3D> left = Rows4(ctx, "perimetro_base_SX"), right = Rows4(ctx, "perimetro_base_DX");
+    Outline2D(left, right, ctx, sink);
+    std::vector<API_Coord> l, r;
+    for (const API_Coord3D& p : left)
+        l.push_back({p.x, p.y});
+    for (const API_Coord3D& p : right)
+        r.push_back({p.x, p.y});
+    PlanMarks::SlopeTicks(sink, l, r, ctx.DrawingScale() / 1000.0,
+                          static_cast<std::int32_t>(ctx.Number("penna_2D", 1)));
 }
 
 // The base line moved sideways by `d` (positive: to the left), each inner

@@ -23,6 +23,7 @@
 #include "addon/2_sites/base/BandBody.hpp"
 #include "host/library/StandIn.hpp"
 #include "standins/BodyClip.hpp"
+#include "standins/PlanMarks.hpp"
 
 namespace LinearBody {
 
@@ -170,11 +171,7 @@ void Hotspots(Sink2D& sink, const std::vector<API_Coord3D>& path)
         sink.Hotspot({p.x, p.y});
 }
 
-void Polyline(Sink2D& sink, const std::vector<API_Coord>& p, std::int32_t pen)
-{
-    for (std::size_t i = 0; i + 1 < p.size(); ++i)
-        sink.Line(p[i], p[i + 1], pen);
-}
+using PlanMarks::Polyline;
 
 // ---- curb ----
 
@@ -260,6 +257,12 @@ void Ditch2D(const Context& ctx, Sink2D& sink)
     if (l.size() >= 2 && r.size() == l.size()) {
         sink.Line(l.front(), r.front(), pen);
         sink.Line(l.back(), r.back(), pen);
+        // The banks fall from the top edges to the bottom's: ticks a
+        // millimetre and a half apart on paper, so a ditch is not read as
+        // a kerb's two lines.
+        const double spacing = 1.5 * ctx.DrawingScale() / 1000.0;
+        PlanMarks::SlopeTicks(sink, l, Offset(path, c.bottom / 2), spacing, pen);
+        PlanMarks::SlopeTicks(sink, r, Offset(path, -c.bottom / 2), spacing, pen);
     }
     Hotspots(sink, path);
 }
@@ -309,6 +312,28 @@ void Bridge3D(const Context& ctx, Sink3D& sink)
     }
 }
 
+// The abutments at the deck's ends: a wall across each end reaching a
+// quarter of the deck's width past its edges, with wings turned back along
+// the banks, so that a bridge is not read as a road.
+void Abutments(Sink2D& sink, const std::vector<API_Coord>& l, const std::vector<API_Coord>& r, std::int32_t pen)
+{
+    for (const bool start : {true, false}) {
+        const API_Coord a = start ? l.front() : l.back(), b = start ? r.front() : r.back();
+        const API_Coord inA = start ? l[1] : l[l.size() - 2];
+        const double wx = b.x - a.x, wy = b.y - a.y, w = std::hypot(wx, wy);
+        const double ix = inA.x - a.x, iy = inA.y - a.y, il = std::hypot(ix, iy);
+        if (!(w > 0) || !(il > 0))
+            continue;
+        const double ux = wx / w, uy = wy / w, over = w / 4;
+        // Away from the deck: the abutment's wings point outwards.
+        const double ox = -ix / il * over, oy = -iy / il * over;
+        const API_Coord a1{a.x - ux * over, a.y - uy * over}, b1{b.x + ux * over, b.y + uy * over};
+        sink.Line(a1, b1, pen);
+        sink.Line(a1, {a1.x + ox, a1.y + oy}, pen);
+        sink.Line(b1, {b1.x + ox, b1.y + oy}, pen);
+    }
+}
+
 void Bridge2D(const Context& ctx, Sink2D& sink)
 {
     const std::vector<API_Coord3D> path = Nodes(ctx, "perimetro_base");
@@ -330,6 +355,7 @@ void Bridge2D(const Context& ctx, Sink2D& sink)
         Polyline(sink, Offset(path, d.road / 2), pen);
     if (d.walkRight)
         Polyline(sink, Offset(path, -d.road / 2), pen);
+    Abutments(sink, l, r, pen);
     Hotspots(sink, path);
 }
 
@@ -458,8 +484,30 @@ void SideWalk3D(const Context& ctx, Sink3D& sink)
 void SideWalk2D(const Context& ctx, Sink2D& sink)
 {
     std::vector<API_Coord3D> left, right;
-    if (BandEdges(ctx, left, right) && ctx.Number("show_2d", 1) != 0)
-        Band2DInto(ctx, sink, left, right);
+    if (!BandEdges(ctx, left, right) || ctx.Number("show_2d", 1) == 0)
+        return;
+    Band2DInto(ctx, sink, left, right);
+    if (ctx.Text("operatore").ToCStr(GS::CC_UTF8) != std::string("result"))
+        return;
+    // The paving: the band hatched in the fill pen, its border left to
+    // the edges above; the kerb along the left edge, a second line just
+    // inside it.
+    HostStandIn::Contours area(1);
+    for (const API_Coord3D& p : left)
+        area[0].push_back({p.x, p.y});
+    for (auto it = right.rbegin(); it != right.rend(); ++it)
+        area[0].push_back({it->x, it->y});
+    HostStandIn::FillAttributes paving;
+    const double fill = ctx.Number("retino", 1);
+    paving.fillIndex = fill >= 1 && fill <= 32767 ? static_cast<std::int32_t>(fill) : 1;
+    paving.fillPen = Pen(ctx, "penna_fill");
+    paving.backgroundPen = static_cast<std::int32_t>(ctx.Number("penna_bkg_fill", 0));
+    sink.Polygon(area, paving);
+    const std::vector<API_Coord3D> axis = Axis(left, right);
+    double width = 0;
+    for (std::size_t i = 0; i < left.size() && i < axis.size(); ++i)
+        width = std::max(width, std::hypot(left[i].x - axis[i].x, left[i].y - axis[i].y));
+    Polyline(sink, Offset(axis, width * 0.8), Pen(ctx, "penna_2D"));
 }
 
 // ---- railway ----

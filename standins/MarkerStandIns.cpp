@@ -1,5 +1,6 @@
 #include "standins/MarkerStandIns.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -82,13 +83,30 @@ void Label(HostStandIn::Sink2D& sink, const Style& st, API_Coord p, const std::s
         sink.Text({p.x + st.size * 0.6, p.y + st.size * 0.6}, Utf8(text), st.textSize, st.angle, st.textPen);
 }
 
+// A level mark at p: a solid triangle standing on its tip at the point
+// under a bar, at least 3 mm tall on paper, so that a level the user set
+// stands out from the survey's point marks around it.
+void LevelMark(HostStandIn::Sink2D& sink, API_Coord p, double s, std::int32_t pen)
+{
+    const double h = s / 2;
+    HostStandIn::FillAttributes solid;
+    solid.fillIndex = 1;
+    solid.fillPen = pen;
+    solid.backgroundPen = pen;
+    solid.contourPen = pen;
+    sink.Polygon({{{p.x, p.y}, {p.x + h, p.y + s}, {p.x - h, p.y + s}}}, solid);
+    sink.Line({p.x - s, p.y + s}, {p.x + s, p.y + s}, pen);
+    sink.Hotspot(p);
+}
+
 // A single marker at the origin with its level, or a net of them: every grid
 // point that has a height, the grid laid from the origin by the two steps.
 void Level2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
 {
-    const Style st = StyleOf(ctx);
+    Style st = StyleOf(ctx);
+    st.size = std::max(st.size, 3.0 * ctx.DrawingScale() / 1000.0);
     if (ctx.Number("matrice", 0) == 0) {
-        Mark(sink, {0, 0}, st.size, st.markerPen);
+        LevelMark(sink, {0, 0}, st.size, st.markerPen);
         Label(sink, st, {0, 0}, Fixed(ctx.Number("livello_singolo", 0.0), 3));
         return;
     }
@@ -104,7 +122,7 @@ void Level2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
             if (z == kNoLevel)
                 continue;
             const API_Coord p{c * sx, r * sy};
-            Mark(sink, p, st.size, st.markerPen);
+            LevelMark(sink, p, st.size, st.markerPen);
             Label(sink, st, p, Fixed(z, 3));
         }
 }

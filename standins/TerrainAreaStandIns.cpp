@@ -9,11 +9,13 @@
 // - the painted areas are thin layers laid on the terrain, following its
 //   height at every vertex.
 #include "standins/TerrainAreaStandIns.hpp"
+#include "standins/PlanMarks.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <tuple>
@@ -28,6 +30,8 @@ using Faces = std::vector<std::vector<API_Coord3D>>;
 constexpr double kFlat = 1e-12;
 // Regions smaller than this are slivers of rounding, not areas.
 constexpr double kSliver = 1e-10;
+// Levels written on a basin or a building, millimetres high on paper.
+constexpr double kLevelTextMm = 2.5;
 
 double PlanArea2(const std::vector<API_Coord3D>& f)
 {
@@ -317,16 +321,30 @@ void Builder2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
 
 // ---- basin ----
 
+// A level written inside an outline, at its centroid: the water level of a
+// basin, the top of a building.
+void LevelLabel(const std::vector<API_Coord>& outline, double level, std::int32_t pen, HostStandIn::Sink2D& sink)
+{
+    PlanMarks::LevelAtCentre(sink, outline, level, kLevelTextMm, pen);
+}
+
 void Basin2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
 {
     const Contours c = NodeContours(ctx, "perimetro_base", nullptr);
     if (c.empty())
         return;
-    if (ctx.Number("show_fill", 1) != 0)
-        sink.Polygon(c, Fill(ctx, "retino", "penna_fill", "penna_bkg_fill", "penna_2D"));
-    else
+    if (ctx.Number("show_fill", 1) != 0) {
+        // Water reads as a tint under its fill's lines: the fill pen's
+        // colour laid under them when the record gives no background.
+        HostStandIn::FillAttributes water = Fill(ctx, "retino", "penna_fill", "penna_bkg_fill", "penna_2D");
+        if (water.backgroundPen <= 0)
+            water.backgroundPen = water.fillPen;
+        sink.Polygon(c, water);
+    } else {
         Outline(c, static_cast<std::int32_t>(ctx.Number("penna_2D", 1)), sink);
+    }
     sink.Hotspot(c[0][0]);
+    LevelLabel(c[0], Split(ctx), static_cast<std::int32_t>(ctx.Number("penna_2D", 1)), sink);
 }
 
 void Basin3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
@@ -351,6 +369,7 @@ void Building2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
         return;
     sink.Polygon(c, Fill(ctx, "retino", "penna_fill", "penna_bkg_fill", "penna_2D"));
     sink.Hotspot(c[0][0]);
+    LevelLabel(c[0], Split(ctx), static_cast<std::int32_t>(ctx.Number("penna_2D", 1)), sink);
 }
 
 // A hipped roof over an outline that its centroid sees whole: a face from

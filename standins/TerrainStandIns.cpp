@@ -98,6 +98,18 @@ double FaceSlope(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& 
     return std::atan2(std::hypot(nx, ny), std::fabs(nz));
 }
 
+// A map's face or band in a class's pen: the pen's colour under its fill's
+// lines, and no border, so that the faces of a class read as one area and
+// what lies under them shows through.
+FillAttributes Tint(std::int32_t pen)
+{
+    FillAttributes fill;
+    fill.fillIndex = 1;
+    fill.fillPen = pen;
+    fill.backgroundPen = pen;
+    return fill;
+}
+
 void Label(HostStandIn::Sink2D& sink, const ContourTrace::Line& line, double level, std::int32_t pen)
 {
     const std::size_t n = line.points.size();
@@ -123,10 +135,11 @@ std::size_t Characters(const std::string& text)
     return n;
 }
 
-// The works' volumes as a table above the map: a header row, then one row
+// The works' volumes as a table beside the map: a header row, then one row
 // per work (name, cut, fill, net). Texts are millimetres high on paper, so
 // rows and columns are spaced for the drawing's scale: rows 1.5 text heights
 // apart, each column as wide as its widest text plus a gap.
+// `x` is the map's right edge, `y` its top.
 void VolumeTable(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink, double x, double y, std::int32_t pen)
 {
     if (ctx.Dim2("quantita") != 2)
@@ -164,16 +177,17 @@ void VolumeTable(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink, dou
         }
         table.push_back(std::move(row));
     }
-    double columnX[4] = {x, 0, 0, 0};
+    double columnX[4] = {x + 2.0 * gap, 0, 0, 0};
     for (std::size_t c = 1; c < 4; ++c) {
         std::size_t widest = 0;
         for (const auto& row : table)
             widest = std::max(widest, Characters(row[c - 1]));
         columnX[c] = columnX[c - 1] + static_cast<double>(widest) * charWidth + gap;
     }
-    // The header on top, the last work's row one line above the map.
+    // Beside the map, right of it: the header level with its top, the
+    // works' rows below it.
     for (std::size_t r = 0; r < table.size(); ++r) {
-        const double rowY = y + static_cast<double>(table.size() - r) * line;
+        const double rowY = y - height - static_cast<double>(r) * line;
         for (std::size_t c = 0; c < 4; ++c)
             sink.Text({columnX[c], rowY}, GS::UniString(table[r][c].c_str(), GS::CC_UTF8), kTextMm, 0.0, pen);
     }
@@ -253,9 +267,10 @@ void DrawContours(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
     const std::vector<double> box = ctx.Numbers("BB_coor");
     const double dx = box.size() >= 4 && std::isfinite(box[0]) ? box[0] : 0.0;
     const double dy = box.size() >= 4 && std::isfinite(box[1]) ? box[1] : 0.0;
+    const double right = box.size() >= 4 && std::isfinite(box[2]) ? box[2] : dx + ctx.A();
     const double top = box.size() >= 4 && std::isfinite(box[3]) ? box[3] : ctx.B();
     const std::int32_t pen = Pen(ctx, "penna_2", 1);
-    VolumeTable(ctx, sink, dx, top, pen);
+    VolumeTable(ctx, sink, right, top, pen);
 
     std::vector<HostLibrary::ScriptBody> bodies;
     std::string error;
@@ -290,10 +305,7 @@ void DrawSurface(const HostStandIn::Context& ctx, const ContourTrace::Surface& s
             const double lo = bounds[k], hi = bounds[k + 1];
             if (!std::isfinite(lo) || !std::isfinite(hi) || lo >= hi)
                 continue;
-            FillAttributes fill;
-            fill.fillIndex = 1;
-            fill.fillPen = Pen(ctx, pens[k], static_cast<std::int32_t>(k) + 2);
-            fill.contourPen = fill.fillPen;
+            const FillAttributes fill = Tint(Pen(ctx, pens[k], static_cast<std::int32_t>(k) + 2));
             for (std::size_t t = 0; t < nt; ++t) {
                 API_Coord3D tri[3];
                 triangle(t, tri);
@@ -311,10 +323,7 @@ void DrawSurface(const HostStandIn::Context& ctx, const ContourTrace::Surface& s
             API_Coord3D tri[3];
             triangle(t, tri);
             const int k = std::min(SlopeClass(FaceSlope(tri[0], tri[1], tri[2]), limits), 3);
-            FillAttributes fill;
-            fill.fillIndex = 1;
-            fill.fillPen = Pen(ctx, pens[k], k + 2);
-            fill.contourPen = fill.fillPen;
+            const FillAttributes fill = Tint(Pen(ctx, pens[k], k + 2));
             sink.Polygon(Contours{{{tri[0].x, tri[0].y}, {tri[1].x, tri[1].y}, {tri[2].x, tri[2].y}}}, fill);
         }
     }
@@ -382,11 +391,7 @@ void DrawSlopeRange(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
             }
             if (poly.size() < 3 || !std::isfinite(slopes[k]))
                 continue;
-            FillAttributes fill;
-            fill.fillIndex = 1;
-            fill.fillPen = pens[SlopeClass(slopes[k], limits)];
-            fill.contourPen = fill.fillPen;
-            sink.Polygon(Contours{poly}, fill);
+            sink.Polygon(Contours{poly}, Tint(pens[SlopeClass(slopes[k], limits)]));
         }
     }
     if (x0 > x1)
@@ -404,9 +409,8 @@ void DrawSlopeRange(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
         y -= step;
     }
     for (int k = 0; k < 7; ++k) {
-        FillAttributes fill;
-        fill.fillIndex = 1;
-        fill.fillPen = pens[k];
+        // The swatch framed, as its class's faces are not.
+        FillAttributes fill = Tint(pens[k]);
         fill.contourPen = pens[k];
         sink.Polygon(Contours{{{x, y}, {x + step, y}, {x + step, y + step * 0.8}, {x, y + step * 0.8}}}, fill);
         std::string range = k == 0   ? "< " + std::to_string(limits[0]) + " %"
