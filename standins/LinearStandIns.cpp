@@ -1,11 +1,12 @@
 // The plan symbols and bodies of the curb, ditch, bridge and railway parts,
 // drawn from the parameters the site tools write:
 // - a curb is its section (a trapezoid of its height, top width and two face
-//   angles) swept along `kv_curb_node`, on the left of the nodes' direction,
-//   standing on the node heights;
+//   angles, or the profile attribute it names) swept along `kv_curb_node`,
+//   on the left of the nodes' direction, standing on the node heights;
 // - a ditch is a channel whose bottom runs along `kv_curb_node`: its cut
 //   part is the void the terrain loses (the trapezoid of its top width,
-//   bottom width and depth, reaching above the ground), its result part the
+//   bottom width and depth, or the profile it names, reaching above the
+//   ground), its result part the
 //   channel's lining of `wallThicness` (nothing in 3D when it exists only in
 //   plan);
 // - a bridge is its deck along `perimetro_base`, its top at the node heights,
@@ -22,6 +23,7 @@
 
 #include "addon/2_sites/base/BandBody.hpp"
 #include "host/library/StandIn.hpp"
+#include "host/types/ApiProfileImage.hpp"
 #include "standins/BodyClip.hpp"
 #include "standins/PlanMarks.hpp"
 
@@ -191,14 +193,59 @@ std::vector<API_Coord> CurbSection(const Context& ctx)
     return {{0.0, 0.0}, {r + top + l, 0.0}, {r + top, h}, {r, h}};
 }
 
-void Curb3D(const Context& ctx, Sink3D& sink) { SweepInto(sink, Nodes(ctx, "kv_curb_node"), CurbSection(ctx)); }
+// A section from a profile attribute: each hatch's outline (its holes are
+// not drawn), turned into the sweep's frame by `place`; none when the part
+// draws no profile or the profile has no hatch.
+template <typename Place>
+std::vector<std::vector<API_Coord>> ProfileSections(const Context& ctx, bool useProfile, API_Box& box, Place place)
+{
+    std::vector<std::vector<API_Coord>> out;
+    std::vector<API_ProfileHatch> hatches;
+    if (!useProfile || !ctx.Profile("myProfileIdx", hatches))
+        return out;
+    for (std::size_t i = 0; i < hatches.size(); ++i) {
+        const API_Box& b = hatches[i].box;
+        box = i == 0 ? b : API_Box{std::min(box.xMin, b.xMin), std::min(box.yMin, b.yMin), std::max(box.xMax, b.xMax),
+                                   std::max(box.yMax, b.yMax)};
+    }
+    for (const API_ProfileHatch& h : hatches) {
+        if (h.contours.empty() || h.contours.front().size() < 3)
+            continue;
+        std::vector<API_Coord> s;
+        for (const API_Coord& c : h.contours.front())
+            s.push_back(place(c, box));
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+// A curb drawn from a profile stands on the ground at the profile's lowest
+// point and starts on the line at its leftmost one, the kerb on the left.
+std::vector<std::vector<API_Coord>> CurbProfile(const Context& ctx, API_Box& box)
+{
+    return ProfileSections(ctx, ctx.Number("bUIProfile", 0) != 0, box, [](const API_Coord& c, const API_Box& b) {
+        return API_Coord{c.x - b.xMin, c.y - b.yMin};
+    });
+}
+
+void Curb3D(const Context& ctx, Sink3D& sink)
+{
+    const std::vector<API_Coord3D> path = Nodes(ctx, "kv_curb_node");
+    API_Box box{};
+    const std::vector<std::vector<API_Coord>> profile = CurbProfile(ctx, box);
+    if (profile.empty())
+        SweepInto(sink, path, CurbSection(ctx));
+    for (const std::vector<API_Coord>& s : profile)
+        SweepInto(sink, path, s);
+}
 
 void Curb2D(const Context& ctx, Sink2D& sink)
 {
     const std::vector<API_Coord3D> path = Nodes(ctx, "kv_curb_node");
-    const std::vector<API_Coord> s = CurbSection(ctx);
+    API_Box box{};
+    const double width = CurbProfile(ctx, box).empty() ? CurbSection(ctx)[1].x : box.xMax - box.xMin;
     const std::int32_t pen = Pen(ctx, "pen_curb");
-    const std::vector<API_Coord> inner = Offset(path, 0.0), outer = Offset(path, s[1].x);
+    const std::vector<API_Coord> inner = Offset(path, 0.0), outer = Offset(path, width);
     if (inner.size() < 2 || outer.size() != inner.size())
         return;
     Polyline(sink, inner, pen);
@@ -224,10 +271,59 @@ Channel ChannelOf(const Context& ctx)
     return c;
 }
 
+// A ditch drawn from a profile hangs from the ground (the channel's bottom
+// plus its depth) by the profile's highest point; the profile's negative x
+// lies on the left of the axis, where the tool measured the left bank.
+std::vector<std::vector<API_Coord>> DitchProfile(const Context& ctx, API_Box& box)
+{
+    const double depth = ChannelOf(ctx).depth;
+    return ProfileSections(ctx, ctx.Number("bUIProfile", 1) == 0, box, [depth](const API_Coord& c, const API_Box& b) {
+        return API_Coord{-c.x, depth + c.y - b.yMax};
+    });
+}
+
+// The lining of a profile channel: a slab of the wall thickness outside
+// every edge of each outline below the profile's top.
+void ProfileLining(Sink3D& sink, const std::vector<API_Coord3D>& path, const std::vector<API_Coord>& s, double top,
+                   double w)
+{
+    double twice = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        twice += s[i].x * s[(i + 1) % s.size()].y - s[(i + 1) % s.size()].x * s[i].y;
+    const double turn = twice > 0 ? 1.0 : -1.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const API_Coord a = s[i], b = s[(i + 1) % s.size()];
+        const double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+        constexpr double same = 1e-9;
+        if (l < same || (std::fabs(a.y - top) < same && std::fabs(b.y - top) < same))
+            continue;
+        const API_Coord n{turn * dy / l * w, -turn * dx / l * w};
+        SweepInto(sink, path, {a, b, {b.x + n.x, b.y + n.y}, {a.x + n.x, a.y + n.y}});
+    }
+}
+
 void Ditch3D(const Context& ctx, Sink3D& sink)
 {
     const std::vector<API_Coord3D> path = Nodes(ctx, "kv_curb_node");
     const Channel c = ChannelOf(ctx);
+    API_Box box{};
+    const std::vector<std::vector<API_Coord>> profile = DitchProfile(ctx, box);
+    if (!profile.empty()) {
+        const bool cut = ctx.Number("onlyCut", 0) != 0;
+        if (!cut && ctx.Number("onlyFloorPlan", 0) != 0)
+            return;
+        for (const std::vector<API_Coord>& s : profile)
+            if (cut)
+                SweepInto(sink, path, s);
+            else
+                ProfileLining(sink, path, s, c.depth, c.wall);
+        // The cut reaches on above the ground over the profile's width.
+        if (cut)
+            SweepInto(sink, path,
+                      {{-box.xMax, c.depth}, {-box.xMin, c.depth}, {-box.xMin, c.depth + kCutReach},
+                       {-box.xMax, c.depth + kCutReach}});
+        return;
+    }
     const double t = c.top / 2, b = c.bottom / 2;
     if (ctx.Number("onlyCut", 0) != 0) {
         // The void: the trapezoid, walls rising on above the ground.
@@ -251,9 +347,15 @@ void Ditch2D(const Context& ctx, Sink2D& sink)
     const std::vector<API_Coord3D> path = Nodes(ctx, "kv_curb_node");
     const Channel c = ChannelOf(ctx);
     const std::int32_t pen = Pen(ctx, "pen_curb");
-    for (double d : {c.top / 2, -c.top / 2, c.bottom / 2, -c.bottom / 2})
+    API_Box box{};
+    const bool profile = !DitchProfile(ctx, box).empty();
+    const double left = profile ? -box.xMin : c.top / 2, right = profile ? -box.xMax : -c.top / 2;
+    for (double d : {left, right})
         Polyline(sink, Offset(path, d), pen);
-    const std::vector<API_Coord> l = Offset(path, c.top / 2), r = Offset(path, -c.top / 2);
+    if (!profile)
+        for (double d : {c.bottom / 2, -c.bottom / 2})
+            Polyline(sink, Offset(path, d), pen);
+    const std::vector<API_Coord> l = Offset(path, left), r = Offset(path, right);
     if (l.size() >= 2 && r.size() == l.size()) {
         sink.Line(l.front(), r.front(), pen);
         sink.Line(l.back(), r.back(), pen);

@@ -6,6 +6,7 @@
 
 #include "host/types/ApiEnter.hpp"
 #include "host/gsroot/Violations.hpp"
+#include "host/library/StandIn.hpp"
 #include "host/model/ElementOps.hpp"
 #include "host/model/Project.hpp"
 #include "host/model/Undo.hpp"
@@ -19,6 +20,18 @@ bool gRefuseLayerFlagChanges = false;
 }  // namespace HostModel
 
 namespace {
+
+// Parts read the profiles their parameters name from the project's table.
+bool ProfileExtension(std::int32_t index, std::vector<char>& extension)
+{
+    const AttrRec* rec = TheProject().attributes.Get(API_AttrType_Profile, index);
+    if (rec == nullptr || rec->deleted || !rec->hasProfileExtension)
+        return false;
+    extension = rec->profileExtension;
+    return true;
+}
+
+[[maybe_unused]] const bool kProfileSourceSet = (HostStandIn::SetProfileSource(ProfileExtension), true);
 
 bool KnownType(API_AttrTypeID t)
 {

@@ -1,4 +1,5 @@
 #include "host/library/StandIn.hpp"
+#include "host/types/ApiProfileImage.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,23 @@ std::int32_t RecordCount(API_AddParType** params)
 Context::Context(API_AddParType** params, double a, double b, double zzyzx, std::int32_t libIndex)
     : params_(params), a_(a), b_(b), zzyzx_(zzyzx), libIndex_(libIndex)
 {
+}
+
+namespace {
+ProfileSource gProfileSource = nullptr;
+}  // namespace
+
+void SetProfileSource(ProfileSource source) { gProfileSource = source; }
+
+bool Context::Profile(const char* name, std::vector<API_ProfileHatch>& hatches) const
+{
+    hatches.clear();
+    const double index = Number(name, 0.0);
+    std::vector<char> bytes;
+    if (gProfileSource == nullptr || !std::isfinite(index) || index < 1 || index > 1e9 ||
+        !gProfileSource(static_cast<std::int32_t>(index), bytes))
+        return false;
+    return ACAPI_ProfileImage_Read(bytes.data(), bytes.size(), hatches);
 }
 
 void Context::SetDrawingScale(double denominator)

@@ -13,6 +13,8 @@
 #include "host/types/ApiParams.hpp"
 #include "host/gsroot/UniString.hpp"
 
+struct API_ProfileHatch;
+
 namespace HostStandIn {
 
 // What a stand-in sees of the part being drawn: its parameters by name, its
@@ -43,6 +45,10 @@ public:
     std::vector<double> Numbers(const char* name) const;
     // Every value of a text array, row by row (a scalar text gives one value).
     std::vector<GS::UniString> Texts(const char* name) const;
+    // The hatch items of the project's profile attribute whose index the
+    // parameter holds, as a script reads a profile parameter; false, with
+    // none, when there is no such profile or its image is missing or unreadable.
+    bool Profile(const char* name, std::vector<API_ProfileHatch>& hatches) const;
     std::int32_t Dim1(const char* name) const;
     std::int32_t Dim2(const char* name) const;
 
@@ -123,6 +129,11 @@ bool PartFaces(const GS::UniString& partName, const Context& context, std::vecto
 // its scripts give no body; parts with stand-ins of their own give none here.
 bool NamedPartBodies(const GS::UniString& partName, std::vector<HostLibrary::ScriptBody>& bodies, std::string& error);
 
+// Where the profiles come from: the project's attribute table gives the
+// extension bytes of a profile index (false when it has none). The host sets
+// it once; without it no profile is found.
+using ProfileSource = bool (*)(std::int32_t index, std::vector<char>& extension);
+void SetProfileSource(ProfileSource source);
 using Draw2D = void (*)(const Context&, Sink2D&);
 using Draw3D = void (*)(const Context&, Sink3D&);
 

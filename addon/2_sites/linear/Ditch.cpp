@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "addon/1_vocabulary/DlgBase.hpp"
 #include "addon/1_vocabulary/Main.hpp"
@@ -17,6 +18,8 @@
 #include "framework/core/VF_General.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/geometry/Mesh.hpp"
+#include "host/types/ApiAttributes.hpp"
+#include "host/types/ApiProfileImage.hpp"
 #include "host/types/ApiSolidLink.hpp"
 
 long DitchCls::sLibIndex = -1;
@@ -71,12 +74,36 @@ void DitchCls::Default()
         gMain.SetDitchData(data);
 }
 
-bool DitchCls::GetProfileGeom(short, double& left, double& right, double& bottom)
+bool DitchCls::GetProfileGeom(short profile, double& left, double& right, double& bottom)
 {
-    // This host keeps no profile attributes: there is no image to measure,
-    // and the section keeps the extents it has.
     left = right = bottom = 0.0;
-    return false;
+    API_Attribute attr;
+    std::memset(&attr, 0, sizeof attr);
+    attr.header.typeID = API_AttrType_Profile;
+    attr.header.index = profile;
+    if (ACAPI_Attribute_Get(&attr) != NoError)
+        return false;
+    API_AttributeDef defs;
+    std::memset(&defs, 0, sizeof defs);
+    const GSErrCode err = ACAPI_Attribute_GetDef(API_AttrType_Profile, profile, &defs);
+    // A profile without an image is an empty one.
+    if (err != NoError && err != APIERR_BADID)
+        return false;
+    std::vector<API_ProfileHatch> hatches;
+    bool ok = true;
+    if (err == NoError && defs.profile_extension != nullptr)
+        ok = ACAPI_ProfileImage_Read(*defs.profile_extension,
+                                     static_cast<std::size_t>(BMGetHandleSize(defs.profile_extension)), hatches);
+    ACAPI_DisposeAttrDefsHdls(&defs);
+    if (!ok)
+        return false;
+    for (std::size_t i = 0; i < hatches.size(); ++i) {
+        const API_Box& b = hatches[i].box;
+        left = std::min(left, b.xMin);
+        right = std::max(right, b.xMax);
+        bottom = i == 0 ? b.yMin : std::min(bottom, b.yMin);
+    }
+    return true;
 }
 
 bool DitchCls::HeightsNew()
