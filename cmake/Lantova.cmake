@@ -66,8 +66,28 @@ function(lantova_tests name dir libs)
       include(${l})
     endforeach()
   endforeach()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  if(LANTOVA_TEST_EACH)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    return()
+  endif()
+  # A sanitized test program spends a second or more of processor time only
+  # to start and end (the sanitizers' tables of its checks, the leak scan of
+  # its data): one process per test took most of a test run. Each program
+  # runs in shards of about forty tests, a process each, side by side.
+  set(count 0)
+  foreach(f ${srcs})
+    file(STRINGS ${f} cases REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    list(LENGTH cases n)
+    math(EXPR count "${count} + ${n}")
+  endforeach()
+  math(EXPR shards "${count} / 40 + 1")
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}.shard${i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name}.shard${i} PROPERTIES
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 # Fuzz entry points: every tests/fuzz/<name>_fuzz.cpp defines LLVMFuzzerTestOneInput

@@ -5,9 +5,11 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libcgal-dev libgmp-dev libmpfr-dev libgeos-dev nlohmann-json3-dev libpng-dev zlib1g-dev
-      gdal-bin python3 binutils libcurl4-openssl-dev clang-14 libclang-rt-14-dev
+      gdal-bin python3 binutils libcurl4-openssl-dev
       python3-gdal python3-numpy python3-ezdxf libgdal-dev
       shapelib python3-pyshp libfyba-dev libc-bin)
+# Fuzzing (bash scripts/deps.sh fuzz) builds with clang and its libFuzzer runtime.
+if [ "${1:-}" = fuzz ]; then pkgs+=(clang-14 libclang-rt-14-dev); fi
 # sosijs (an npm package) is an oracle of the SOSI tests: node and npm from
 # Debian unless some node or npm is there already (a node from elsewhere may
 # bring its own npm, or none).

@@ -5,7 +5,7 @@
 # A crash leaves its input in build/fuzz/ (crash-*) and stops the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh fuzz
 seconds=${1:-60}
 shift || true
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \

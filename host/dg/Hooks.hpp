@@ -13,6 +13,9 @@ namespace HostResources {
 // are skipped with a note; false when the folder has no "int" block.
 bool LoadFolder(const std::string& folder);
 void Clear();  // an empty registry that counts as loaded
+// Forgets every resource and the language, as in a new process: the next
+// lookup loads the default folder again.
+void Unload();
 // Loader notes: skipped files, unknown item kinds, missing images asked for.
 const std::vector<std::string>& Notes();
 

@@ -532,6 +532,8 @@ void Clear()
     R().loaded = true;
 }
 
+void Unload() { R() = Registry{}; }
+
 const std::vector<std::string>& Notes() { return R().notes; }
 
 void SetLanguage(int language)

@@ -881,12 +881,16 @@ def check_terrain_analysis(out):
         sys.exit("FAIL: terrain analysis: the slope map is not drawn in its classes' colours")
 
 
-def examples(runner, package, folder, work):
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    found = sorted(n for n in os.listdir(folder) if n.endswith(".session"))
-    assert found, "no examples"
+def examples(runner, package, only, folder, work):
+    """Plays the example `only` (a session's name without .session), or every
+    example when `only` is empty. Each example writes below its own folders
+    of `work`, so several of these run side by side."""
+    os.makedirs(work, exist_ok=True)
+    found = sorted(n for n in os.listdir(folder) if n.endswith(".session") and (not only or n == only + ".session"))
+    assert found, f"no example {only}" if only else "no examples"
     for name in found:
+        for d in (name[:-8], name[:-8] + "-again", "home-" + name[:-8], "again-" + name[:-8]):
+            shutil.rmtree(os.path.join(work, d), ignore_errors=True)
         out = os.path.join(work, name[:-8])
         # A session may name the runner options it needs on a line
         # "# runner: <options>" (a host edition, say), as its user would.
@@ -1106,7 +1110,7 @@ def main():
     if mode == "fake":
         fake(runner, sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6])
     elif mode == "examples":
-        examples(runner, sys.argv[3], sys.argv[5], sys.argv[6])
+        examples(runner, sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6])
     elif mode == "large":
         large(runner, sys.argv[3], sys.argv[6])
     elif mode == "nohost":

@@ -1,12 +1,15 @@
 // One GoogleTest listener for every test program: each test must leave no
 // host handle or pointer alive that it made, and no violation in the log
 // (a test that expects a violation takes it with HostLog::TakeViolations).
+// Many tests run in one process: each starts with the host's process-wide
+// state as a new process has it.
 // Linked into every test program by the build, registered before main.
 #include <cstddef>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "host/dg/Hooks.hpp"
 #include "host/gsroot/Hooks.hpp"
 #include "host/gsroot/Memory.hpp"
 #include "host/gsroot/Violations.hpp"
@@ -16,6 +19,7 @@ namespace {
 class HostChecks : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
+        HostResources::Unload();
         HostMemory::ResetHooks();
         HostLog::ClearViolations();
         handles_ = HostMemory::LiveHandles();
