@@ -173,9 +173,12 @@ void CDitchDlg::GetItems()
     SetIntIfChg(changes, 15, data->pen3D, work.pen3D);
     SetIntIfChg(changes, 16, data->surfaceMat, work.surfaceMat);
     SetIntIfChg(changes, 17, data->cutMat, work.cutMat);
+    // A new resolution, like an edited bottom width, ends the one a followed
+    // road gave; the marker has no change flag of its own.
     if (work.resolution != data->resolution)
-        data->resolutionFromRoad = 0;
+        work.resolutionFromRoad = 0;
     SetIntIfChg(changes, 18, data->resolution, work.resolution);
+    data->resolutionFromRoad = work.resolutionFromRoad;
     SetIntIfChg(changes, 19, data->layer, work.layer);
     ::SetStrIfChg(changes, 20, data->id, work.id);
 }
@@ -193,6 +196,7 @@ void CDitchDlg::MsgChange(short item)
     case kPlanRadio: ThicknessRule(); break;
     case kEdgePenEdit: DlgFrame::CopyValue(base.dialId, kEdgePenEdit, kEdgePen); break;
     case kPen3DEdit: DlgFrame::CopyValue(base.dialId, kPen3DEdit, kPen3D); break;
+    case kBottom: work.resolutionFromRoad = 0; break;
     default: break;
     }
 }

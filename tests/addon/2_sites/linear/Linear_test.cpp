@@ -15,8 +15,10 @@
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "host/types/ApiShapePrims.hpp"
+#include "host/types/ApiProfileImage.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -342,6 +344,91 @@ TEST_F(LinearTest, DitchCutsItsTrapezoidOutOfTheTerrain)
     const DitchData& d = gMain.ditchData;
     const double area = (d.topWidth + d.bottomWidth) / 2 * d.depth;
     EXPECT_NEAR(TerrainVolume(flat.header.guid) - before, -area * 30.0, 1e-6);
+}
+
+// A profile attribute of the project whose image holds one hatch per outline.
+API_AttributeIndex AddProfile(const std::vector<std::vector<API_Coord>>& outlines)
+{
+    std::vector<API_ProfileHatch> hatches;
+    for (const std::vector<API_Coord>& o : outlines)
+        hatches.push_back({{}, {o}});
+    const std::vector<char> bytes = ACAPI_ProfileImage_Write(hatches);
+    API_Attribute attr{};
+    attr.header.typeID = API_AttrType_Profile;
+    static int made = 0;
+    const std::string name = "channel " + std::to_string(++made);
+    std::strncpy(attr.header.name, name.c_str(), sizeof attr.header.name - 1);
+    API_AttributeDef defs{};
+    defs.profile_extension = BMAllocateHandle(static_cast<GSSize>(bytes.size()), ALLCLEAR, 0);
+    std::memcpy(*defs.profile_extension, bytes.data(), bytes.size());
+    EXPECT_EQ(ACAPI_Attribute_Create(&attr, &defs), NoError);
+    ACAPI_DisposeAttrDefsHdls(&defs);
+    return attr.header.index;
+}
+
+double Area(const std::vector<API_Coord>& p)
+{
+    double twice = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        twice += p[i].x * p[(i + 1) % p.size()].y - p[(i + 1) % p.size()].x * p[i].y;
+    return std::fabs(twice) / 2;
+}
+
+// A ditch set to a profile takes its section from the profile's image: the
+// terrain loses the profile's area along the ditch's length, and the banks
+// are measured at the profile's own extents (the left one never right of
+// the axis), whatever the record's trapezoid says.
+TEST_F(LinearTest, DitchOfAProfileCutsTheProfilesSection)
+{
+    // A U: walls 0.4 deep, then a round bottom of radius 1.
+    std::vector<API_Coord> u = {{1.0, 0.0}, {-1.0, 0.0}};
+    for (int k = 0; k <= 6; ++k) {
+        const double a = 3.14159265358979323846 * (1.0 + k / 6.0);
+        u.push_back({std::cos(a), -0.4 + std::sin(a)});
+    }
+    const struct {
+        const char* name;
+        std::vector<API_Coord> outline;
+        double left, right;
+    } cases[] = {
+        {"a V leaning left", {{-2.0, 0.0}, {1.0, 0.0}, {-0.5, -1.2}}, -2.0, 1.0},
+        {"a U", u, -1.0, 1.0},
+        {"right of its axis", {{0.5, 0.0}, {2.5, 0.0}, {2.5, -0.6}, {1.0, -0.6}}, 0.0, 2.5},
+    };
+    API_Element flat = Terrain(false, 10.0);
+    double y = 5.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before = TerrainVolume(flat.header.guid);
+        DitchCls tool;
+        tool.data.Default();
+        tool.data.simpleSection = 0;
+        tool.data.profileIndex = static_cast<short>(AddProfile({c.outline}));
+        tool.data.topWidth = 5.0;  // not the profile's
+        gMain.ditchData = tool.data;
+        API_Element line = Get(Polyline({{5, y}, {35, y}}));
+        y += 8.0;
+        API_Element none{};
+        HostScript::ExpectDialog(32650, {Click(1)});
+        ASSERT_EQ(tool.CreateFromPolyline(line, flat, none, false), kErrNone);
+        Host().EndAction();
+        EXPECT_NEAR(tool.data.sectionLeft, c.left, kExact);
+        EXPECT_NEAR(tool.data.sectionRight, c.right, kExact);
+        EXPECT_NEAR(TerrainVolume(flat.header.guid) - before, -Area(c.outline) * 30.0, 1e-6);
+    }
+
+    // A profile whose image cannot be read gives no extents: the record's stay.
+    API_Attribute attr{};
+    attr.header.typeID = API_AttrType_Profile;
+    std::strncpy(attr.header.name, "broken", sizeof attr.header.name - 1);
+    API_AttributeDef defs{};
+    defs.profile_extension = BMAllocateHandle(6, ALLCLEAR, 0);
+    std::memcpy(*defs.profile_extension, "PVI1\x05", 6);
+    ASSERT_EQ(ACAPI_Attribute_Create(&attr, &defs), NoError);
+    ACAPI_DisposeAttrDefsHdls(&defs);
+    double l = 1, rt = 1, b = 1;
+    EXPECT_FALSE(DitchCls().GetProfileGeom(static_cast<short>(attr.header.index), l, rt, b));
+    EXPECT_FALSE(DitchCls().GetProfileGeom(static_cast<short>(attr.header.index + 1), l, rt, b));
 }
 
 // Beside a followed road part at the line's last node, the ditch lies on the
@@ -879,6 +966,26 @@ TEST_F(DitchDialogTest, AnEditedIdReachesBothParts)
     Host().EndAction();
     for (const API_Element& p : Parts("ZR_DITCH"))
         EXPECT_EQ(VF_Element::GetInfoString(p).ToCStr(VF_String::EncUTF8).Get(), std::string("DITCH-7"));
+}
+
+// The marker of a resolution taken from a followed road ends when the user
+// edits the bottom width or the resolution, and only then.
+TEST_F(DitchDialogTest, BottomWidthOrResolutionEditEndsTheRoadsResolution)
+{
+    struct Row {
+        HostScript::DialogAction edit;
+        short marker;
+    };
+    for (const Row& r : {Row{TypeReal(18, 0.7), 0}, Row{HostScript::Act::TypeLong(45, 9), 0},
+                         Row{TypeReal(19, 0.8), 1}, Row{TypeReal(17, 2.5), 1}}) {
+        DitchData record;
+        record.Default();
+        record.resolutionFromRoad = 1;
+        CDitchDlg dlg;
+        HostScript::ExpectDialog(32650, {r.edit, Click(1)});
+        ASSERT_TRUE(dlg.ShowDialog(&record, false, false));
+        EXPECT_EQ(record.resolutionFromRoad, r.marker) << r.edit.item;
+    }
 }
 
 // A ditch whose arc resolution came from the road it follows keeps it through
