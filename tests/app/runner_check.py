@@ -4,6 +4,7 @@ Python's json module) and plan.svg (read with xml.etree), and that the same
 session gives the same bytes twice and after a reopen."""
 import base64
 import json
+import math
 import os
 import re
 import shutil
@@ -679,6 +680,23 @@ def check_main_session(out):
             drawn = True
     if not drawn:
         sys.exit("FAIL: plan.svg does not draw the terrain's outline")
+    # Drawn around the survey, the outline holds every survey point.
+    ring = [tuple(c[:2]) for c in memo["coords"][1:]]
+
+    def inside(x, y):
+        crossings = 0
+        for (ax, ay), (bx, by) in zip(ring, ring[1:] + ring[:1]):
+            # On the outline (its vertices are survey points) is inside.
+            t = max(0.0, min(1.0, ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / max((bx - ax) ** 2 + (by - ay) ** 2, 1e-300)))
+            if math.hypot(ax + t * (bx - ax) - x, ay + t * (by - ay) - y) < 1e-3:
+                return True
+            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+                crossings += 1
+        return crossings % 2 == 1
+
+    outside = [pos for pos in survey_points(project) if not inside(*pos[:2])]
+    if outside:
+        sys.exit(f"FAIL: {len(outside)} survey points lie outside the terrain, {outside[:3]} among them")
 
 
 def check_placed_objects(out, home):
@@ -881,6 +899,123 @@ def check_terrain_analysis(out):
         sys.exit("FAIL: terrain analysis: the slope map is not drawn in its classes' colours")
 
 
+def text_boxes(root):
+    """The boxes of the plan's texts as a reader's eye takes them (model
+    metres, y up): each character 0.6 heights wide, lines 1.2 heights apart,
+    turned with the text; a little smaller than the writer reckons them, so
+    that only a true overlap counts."""
+    plan = root.find(f".//{SVG}g[@id='plan']")
+    boxes = []
+    for t in plan.iter(SVG + "text"):
+        m = re.match(r"translate\(([^ ]+) ([^)]+)\) scale\(1 -1\)(?: rotate\(([^)]+)\))?", t.get("transform") or "")
+        if not m:
+            continue
+        x, y = float(m.group(1)), float(m.group(2))
+        angle = -math.radians(float(m.group(3) or 0))
+        h = float(t.get("font-size"))
+        spans = list(t.iter(SVG + "tspan"))
+        rows = [s.text or "" for s in spans] if spans else [t.text or ""]
+        w = 0.6 * h * max(len(r) for r in rows)
+        lift = 0.2 if t.get("dy") == "-0.2em" else 0.0
+        x0 = -w / 2 if t.get("text-anchor") == "middle" else 0.0
+        y0, y1 = lift * h - 1.2 * h * (len(rows) - 1) - 0.25 * h, lift * h + h
+        ux, uy = math.cos(angle), math.sin(angle)
+        mx, my = x0 + w / 2, (y0 + y1) / 2
+        shrink = 0.9
+        boxes.append(((x + mx * ux - my * uy, y + mx * uy + my * ux), (ux, uy), w / 2 * shrink,
+                      (y1 - y0) / 2 * shrink, "".join(rows)))
+    return boxes
+
+
+def boxes_overlap(a, b):
+    (ca, (ax, ay), aw, ah, _), (cb, (bx, by), bw, bh, _) = a, b
+    dx, dy = cb[0] - ca[0], cb[1] - ca[1]
+    for ux, uy in ((ax, ay), (-ay, ax), (bx, by), (-by, bx)):
+        ra = aw * abs(ax * ux + ay * uy) + ah * abs(-ay * ux + ax * uy)
+        rb = bw * abs(bx * ux + by * uy) + bh * abs(-by * ux + bx * uy)
+        if abs(dx * ux + dy * uy) >= ra + rb:
+            return False
+    return True
+
+
+def kind_marks(group, k):
+    """What sets a part's drawing apart at a glance: its pens' colours, its
+    fills (tints and line patterns), its texts, its arcs, and whether it
+    carries short strokes (under 5 mm on paper): a slope's ticks, long and
+    short in turn, or the rungs of a ladder (a track's sleepers), all alike."""
+    marks, short = set(), []
+    for e in group.iter():
+        tag = e.tag.removeprefix(SVG)
+        if e.get("stroke") not in (None, "none") and tag != "text":
+            marks.add("stroke " + e.get("stroke"))
+        if e.get("fill") not in (None, "none") and tag != "text":
+            marks.add(("pattern " if e.get("fill").startswith("url(") else "tint ") + e.get("fill"))
+        if tag == "text":
+            marks.add("text")
+        if tag in ("ellipse", "circle") or (tag == "path" and " A" in (e.get("d") or "")):
+            marks.add("arc")
+        if tag == "line":
+            length = math.hypot(float(e.get("x2")) - float(e.get("x1")), float(e.get("y2")) - float(e.get("y1")))
+            if length < 5 * k:
+                short.append(round(length / k, 1))
+    if len(short) >= 6:
+        most = max(short.count(v) for v in set(short))
+        marks.add("ladder" if most > 0.8 * len(short) else "ticks")
+    return frozenset(marks)
+
+
+def check_plan_reads(name, out):
+    """What a reader of any example's plan needs: no label over another, each
+    kind of part told apart from the others, fills that let what lies under
+    them show, and a file that grows with what it draws, not by megabytes of
+    fill lines."""
+    path = os.path.join(out, "plan.svg")
+    root = ET.parse(path).getroot()
+    # A few hundred bytes an element (a long contour path holds more), a
+    # few megabytes at most.
+    size, elements = os.path.getsize(path), sum(1 for _ in root.iter())
+    if size > 100_000 + 600 * elements or size > 5_000_000:
+        sys.exit(f"FAIL: {name}: plan.svg is {size} bytes for {elements} elements")
+    scale = float(root.find(f".//{SVG}g[@id='scale-bar']").get("data-scale"))
+    k = scale / 1000
+    # Labels: a grid of cells a centimetre on paper wide.
+    boxes, cells = text_boxes(root), {}
+    cell = 10 * k
+    for i, b in enumerate(boxes):
+        r = math.hypot(b[2], b[3])
+        for cx in range(math.floor((b[0][0] - r) / cell), math.floor((b[0][0] + r) / cell) + 1):
+            for cy in range(math.floor((b[0][1] - r) / cell), math.floor((b[0][1] + r) / cell) + 1):
+                for j in cells.get((cx, cy), []):
+                    if j != i and boxes_overlap(boxes[j], b):
+                        sys.exit(f"FAIL: {name}: the labels {boxes[j][4]!r} and {b[4]!r} overlap")
+                cells.setdefault((cx, cy), []).append(i)
+    # Fills: every area filled inside the plan lies in a tinted group.
+    plan = root.find(f".//{SVG}g[@id='plan']")
+    parents = {c: p for p in plan.iter() for c in p}
+    for e in plan.iter():
+        if e.tag in (SVG + "text", SVG + "tspan", SVG + "g") or e.get("fill") in (None, "none"):
+            continue
+        p, opacity = e, 1.0
+        while p is not None:
+            opacity *= float(p.get("fill-opacity", 1)) * float(p.get("opacity", 1))
+            p = parents.get(p)
+        if opacity >= 0.75:
+            sys.exit(f"FAIL: {name}: an area filled {e.get('fill')} at opacity {opacity} hides what lies under it")
+    # Kinds: the parts' groups (lines and fills) by name, each set apart.
+    kinds = {}
+    for g in plan.iter(SVG + "g"):
+        if g.get("class") in ("part", "part-fills") and g.get("data-name"):
+            kinds.setdefault(g.get("data-name"), set()).update(kind_marks(g, k))
+    seen = {}
+    for kind, marks in sorted(kinds.items()):
+        if not marks:
+            continue
+        key = frozenset(marks)
+        if key in seen:
+            sys.exit(f"FAIL: {name}: {seen[key]} and {kind} are drawn alike: {sorted(marks)}")
+        seen[key] = kind
+
+
 def examples(runner, package, only, folder, work):
     """Plays the example `only` (a session's name without .session), or every
     example when `only` is empty. Each example writes below its own folders
@@ -916,6 +1051,7 @@ def examples(runner, package, only, folder, work):
         for done, steps in re.findall(r'^phase "[^"]*": (\d+) of (\d+)$', p.stdout, re.M):
             if done != steps:
                 sys.exit(f"FAIL: example {name}: a progress phase stops at {done} of {steps}\n{p.stdout}")
+        check_plan_reads(name, out)
         if name == "site_from_survey.session":
             check_main_session(out)
         if name == "palettes.session":
