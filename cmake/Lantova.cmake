@@ -83,10 +83,19 @@ function(lantova_tests name dir libs)
   endforeach()
   math(EXPR shards "${count} / 40 + 1")
   math(EXPR last "${shards} - 1")
+  # Tests named in LANTOVA_TESTS_ALONE run in a process of their own.
+  set(alone "")
+  foreach(t ${LANTOVA_TESTS_ALONE})
+    if(t MATCHES "^${name}:(.*)$")
+      add_test(NAME ${CMAKE_MATCH_1} COMMAND ${name} --gtest_filter=${CMAKE_MATCH_1}
+               WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      string(APPEND alone ":${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
   foreach(i RANGE ${last})
     add_test(NAME ${name}.shard${i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name}.shard${i} PROPERTIES
-                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i};GTEST_FILTER=*-${alone}")
   endforeach()
 endfunction()
 
