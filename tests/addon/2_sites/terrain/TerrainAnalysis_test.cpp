@@ -662,6 +662,9 @@ TEST_F(TerrainAnalysisTest, TheContourDialogWithoutATerrainKeepsTheStoredRange)
     data.lowest = 100;
     data.highest = 250;
     data.layer = 1;
+    // A step and main-line count the dialog takes: it refuses 0 for either.
+    data.step = 5;
+    data.mainStep = 5;
     double lo = 0, hi = 0;
     CCLDlg dlg;
     HostScript::ExpectDialog(32549, {Click(1)});
