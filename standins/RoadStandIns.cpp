@@ -4,14 +4,15 @@
 // edge meets the terrain profile under that edge. Its body follows its role:
 // the cut part is the excavation above the road surface and its cut slopes,
 // the fill part the embankment under it and its fill slopes, the result part
-// the road's slab. A cross-section instance ("sezione" not 0) is a drawing:
-// the terrain and the road along each edge, height against distance, above
-// its bottom level, and no body.
+// the road's slab. A cross-section instance ("sezione" not 0) is a drawing,
+// the profile along each edge, and no body.
 #include "standins/RoadStandIns.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addon/2_sites/base/BandBody.hpp"
@@ -32,6 +33,18 @@ std::vector<API_Coord3D> Rows(const HostStandIn::Context& ctx, const char* name,
     const std::vector<double> v = ctx.Numbers(name);
     for (std::size_t i = 0; i + width - 1 < v.size(); i += static_cast<std::size_t>(width))
         out.push_back({v[i], v[i + 1], v[i + static_cast<std::size_t>(zAt)]});
+    return out;
+}
+
+// One column of every row of a table parameter (a node list's statuses).
+std::vector<double> Column(const HostStandIn::Context& ctx, const char* name, int width, int at)
+{
+    std::vector<double> out;
+    if (ctx.Dim2(name) != width)
+        return out;
+    const std::vector<double> v = ctx.Numbers(name);
+    for (std::size_t i = 0; i + width - 1 < v.size(); i += static_cast<std::size_t>(width))
+        out.push_back(v[i + static_cast<std::size_t>(at)]);
     return out;
 }
 
@@ -94,51 +107,175 @@ void Slopes2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink, const 
         sink.Line(feet[i], feet[i + 1], pen);
 }
 
+// Distance along a plan polyline to the point of it nearest to `p`.
+double StationOf(const std::vector<API_Coord3D>& edge, const std::vector<double>& along, const API_Coord3D& p)
+{
+    double best = 1e300, station = 0.0;
+    for (std::size_t i = 0; i + 1 < edge.size(); ++i) {
+        const double dx = edge[i + 1].x - edge[i].x, dy = edge[i + 1].y - edge[i].y;
+        const double len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((p.x - edge[i].x) * dx + (p.y - edge[i].y) * dy) / len2, 0.0, 1.0) : 0.0;
+        const double d = std::hypot(edge[i].x + t * dx - p.x, edge[i].y + t * dy - p.y);
+        if (d < best) {
+            best = d;
+            station = along[i] + t * (along[i + 1] - along[i]);
+        }
+    }
+    return station;
+}
+
+// The height of a profile (station, height; stations rising) at a station.
+double HeightAt(const std::vector<API_Coord>& line, double s)
+{
+    if (line.empty())
+        return 0.0;
+    if (s <= line.front().x)
+        return line.front().y;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i)
+        if (s <= line[i + 1].x) {
+            const double span = line[i + 1].x - line[i].x;
+            return span > 0 ? line[i].y + (line[i + 1].y - line[i].y) * (s - line[i].x) / span : line[i].y;
+        }
+    return line.back().y;
+}
+
+std::string Fixed(double v, int decimals)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+// "0+012.50": kilometres, then metres.
+std::string StationText(double s)
+{
+    const double m = std::max(0.0, std::round(s * 100.0) / 100.0);
+    const auto km = static_cast<long long>(m / 1000.0);
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld+%06.2f", km, m - 1000.0 * static_cast<double>(km));
+    return text;
+}
+
+// A section is the profile along each edge of the road as a designer draws
+// it: the ground line under the edge and the road's line on it, height
+// against station at the plan's own scale, above a datum just below the
+// lowest point (or the bottom level, when that lies higher); a leading line
+// from the datum up at each node of the edge; under the datum a table of the
+// ground's and the road's levels and the stations. The views hang one below
+// the other from the section's origin, so a section placed below the site
+// stays off it.
 void Section2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink, const std::vector<API_Coord3D>& left,
                const std::vector<API_Coord3D>& right)
 {
     const double bottom = ctx.Number("livello_minimo", 0.0);
     const auto terrainPen = static_cast<std::int32_t>(ctx.Number("penna_terreno", 1));
-    const auto roadPen = static_cast<std::int32_t>(ctx.Number("penna_rette", 1));
+    const auto straightPen = static_cast<std::int32_t>(ctx.Number("penna_rette", 1));
+    const auto curvePen = static_cast<std::int32_t>(ctx.Number("penna_curve", straightPen));
+    const auto leadPen = static_cast<std::int32_t>(ctx.Number("penna_divisori", 1));
     const auto gridPen = static_cast<std::int32_t>(ctx.Number("penna_linee", 1));
     const auto textPen = static_cast<std::int32_t>(ctx.Number("font_pen", 1));
-    const double size = ctx.Number("size", 2.0);
+    const double sizeMm = std::clamp(ctx.Number("size", 2.0), 0.5, 20.0);
+    const double h = sizeMm * ctx.DrawingScale() / 1000.0;  // a text's height in the plan
+    const std::vector<double> statuses[2] = {Column(ctx, "perimetro_base_SX", 4, 2),
+                                             Column(ctx, "perimetro_base_DX", 4, 2)};
     struct View {
         const char* show;
         const char* flip;
         const char* profile;
         const std::vector<API_Coord3D>* edge;
         const char* name;
-    } views[] = {{"left_section", "flip_left", "road_SX", &left, "L"}, {"right_section", "flip_right", "road_DX", &right, "R"}};
-    double y0 = 0.0;
-    for (const View& v : views) {
-        if (ctx.Number(v.show, 1) == 0)
+    } views[] = {{"left_section", "flip_left", "road_SX", &left, "Left edge"},
+                 {"right_section", "flip_right", "road_DX", &right, "Right edge"}};
+    double top = 0.0;  // where the next view starts, going down
+    for (std::size_t v = 0; v < 2; ++v) {
+        const View& view = views[v];
+        if (ctx.Number(view.show, 1) == 0)
             continue;
-        const bool flip = ctx.Number(v.flip, 0) != 0;
-        const std::vector<API_Coord3D> profile = Rows(ctx, v.profile, 3, 2);
-        if (profile.size() < 2)
+        const std::vector<API_Coord3D>& edge = *view.edge;
+        const std::vector<API_Coord3D> profile = Rows(ctx, view.profile, 3, 2);
+        if (edge.size() < 2)
             continue;
-        // Height against distance along the profile, each view below the last.
-        auto draw = [&](const std::vector<API_Coord3D>& pts, std::int32_t pen) {
-            double s = 0.0;
-            std::vector<API_Coord> out;
-            for (std::size_t i = 0; i < pts.size(); ++i) {
-                if (i > 0)
-                    s += std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
-                out.push_back({flip ? -s : s, y0 + pts[i].z - bottom});
-            }
-            for (std::size_t i = 0; i + 1 < out.size(); ++i)
-                sink.Line(out[i], out[i + 1], pen);
-            return s;
-        };
-        const double length = draw(profile, terrainPen);
-        draw(*v.edge, roadPen);
-        sink.Line({0.0, y0}, {flip ? -length : length, y0}, gridPen);
-        sink.Text({0.0, y0 - 1.0}, GS::UniString(v.name), size, 0.0, textPen);
-        double top = 0.0;
+        std::vector<double> along(edge.size(), 0.0);
+        for (std::size_t i = 1; i < edge.size(); ++i)
+            along[i] = along[i - 1] + std::hypot(edge[i].x - edge[i - 1].x, edge[i].y - edge[i - 1].y);
+        const double length = along.back();
+        if (!(length > 0) || !std::isfinite(length))
+            continue;
+        // The ground by station: the profile may run either way along the edge.
+        std::vector<API_Coord> ground;
         for (const API_Coord3D& p : profile)
-            top = std::max(top, p.z - bottom);
-        y0 -= top + 5.0;
+            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+                ground.push_back({StationOf(edge, along, p), p.z});
+        std::stable_sort(ground.begin(), ground.end(), [](const API_Coord& a, const API_Coord& b) { return a.x < b.x; });
+        double low = 1e300, high = -1e300;
+        for (const API_Coord3D& p : edge) {
+            low = std::min(low, p.z);
+            high = std::max(high, p.z);
+        }
+        for (const API_Coord& g : ground) {
+            low = std::min(low, g.y);
+            high = std::max(high, g.y);
+        }
+        if (!std::isfinite(low) || !std::isfinite(high) || high - low > 1e4)
+            continue;
+        // A datum far below the profile would leave a sheet of empty height.
+        const double datum = std::isfinite(bottom) ? std::max(bottom, std::floor(low) - 1.0) : std::floor(low) - 1.0;
+        const bool flip = ctx.Number(view.flip, 0) != 0;
+        const double titleRow = 2.0 * h;
+        const double y0 = top - titleRow - std::max(0.0, high - datum) - h;  // the datum line
+        auto at = [&](double s, double z) { return API_Coord{flip ? length - s : s, y0 + z - datum}; };
+        sink.Text({0.0, top - 1.5 * h}, GS::UniString((std::string(view.name) + "   datum " + Fixed(datum, 2)).c_str()),
+                  sizeMm, 0.0, textPen);
+        // The ground, then the road over it, straight and curved parts in their pens.
+        for (std::size_t i = 0; i + 1 < ground.size(); ++i)
+            sink.Line(at(ground[i].x, ground[i].y), at(ground[i + 1].x, ground[i + 1].y), terrainPen);
+        const std::vector<double>& status = statuses[v];
+        auto arcMiddle = [&](std::size_t i) { return i < status.size() && status[i] == 2.0; };
+        for (std::size_t i = 0; i + 1 < edge.size(); ++i)
+            sink.Line(at(along[i], edge[i].z), at(along[i + 1], edge[i + 1].z),
+                      arcMiddle(i) || arcMiddle(i + 1) ? curvePen : straightPen);
+        // The table under the datum: rows of ground level, road level and
+        // station, each as tall as its upright texts are long.
+        const double rowTop[] = {0.0, 4.2 * h, 8.4 * h, 13.8 * h};
+        const char* rows[] = {"Ground", "Road", "Station"};
+        sink.Line(at(0, datum), at(length, datum), gridPen);
+        for (int r = 1; r <= 3; ++r)
+            sink.Line({0.0, y0 - rowTop[r]}, {length, y0 - rowTop[r]}, gridPen);
+        for (int r = 0; r < 3; ++r)
+            sink.Text({-0.5 * h - 0.6 * h * 7, y0 - (rowTop[r] + rowTop[r + 1]) / 2 - 0.5 * h}, GS::UniString(rows[r]),
+                      sizeMm, 0.0, textPen);
+        // A column at each node of the edge, with its leading line, and at
+        // each ground point that leaves room for its texts beside the others.
+        const double room = 1.6 * h;
+        std::vector<std::pair<double, bool>> columns;
+        for (const double s : along)
+            columns.push_back({s, true});
+        for (const API_Coord& g : ground) {
+            const bool free = std::none_of(columns.begin(), columns.end(),
+                                           [&](const std::pair<double, bool>& c) { return std::fabs(c.first - g.x) < room; });
+            if (free)
+                columns.push_back({g.x, false});
+        }
+        std::vector<API_Coord> road;
+        for (std::size_t i = 0; i < edge.size(); ++i)
+            road.push_back({along[i], edge[i].z});
+        double last = -1e300;
+        std::sort(columns.begin(), columns.end());
+        for (const auto& [s, node] : columns) {
+            if (s - last < room && !node)
+                continue;
+            last = s;
+            const double zg = HeightAt(ground, s), zr = HeightAt(road, s);
+            if (node)
+                sink.Line(at(s, datum), at(s, std::max(zr, ground.empty() ? zr : zg)), leadPen);
+            const double x = at(s, datum).x + 0.5 * h;
+            const std::string texts[] = {ground.empty() ? std::string() : Fixed(zg, 2), Fixed(zr, 2), StationText(s)};
+            for (int r = 0; r < 3; ++r)
+                if (!texts[r].empty())
+                    sink.Text({x, y0 - rowTop[r + 1] + 0.4 * h}, GS::UniString(texts[r].c_str()), sizeMm, M_PI / 2,
+                              textPen);
+        }
+        top = y0 - rowTop[3] - 2.0 * h;
     }
 }
 

@@ -487,6 +487,39 @@ def check_road_sections(runner, package, folder, name, out, work):
     drawn = [g for g in root.iter(SVG + "g") if g.get("data-name") == "ZR_ROAD"]
     if len(drawn) < 3:
         sys.exit(f"FAIL: road sections: plan.svg draws {len(drawn)} road parts, not the road and its sections")
+    # Each section a profile a reader takes in: its title and datum, the
+    # levels and stations of its table, off the site and off the other
+    # section, on a sheet of a few times the site's size (66 x 46 m).
+    def extent(g):
+        xs, ys = [], []
+        for ln in g.iter(SVG + "line"):
+            xs += [float(ln.get("x1")), float(ln.get("x2"))]
+            ys += [float(ln.get("y1")), float(ln.get("y2"))]
+        return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+    def texts(g):
+        return [t.text or "" for t in g.iter(SVG + "text")]
+
+    profiles = [g for g in drawn if any(re.match(r"(Left|Right) edge +datum \d+\.\d\d$", t) for t in texts(g))]
+    if len(profiles) != 2:
+        sys.exit(f"FAIL: road sections: {len(profiles)} sections drawn as profiles, not 2")
+    boxes = []
+    for g in profiles:
+        stations = [t for t in texts(g) if re.match(r"\d+\+\d{3}\.\d\d$", t)]
+        levels = [t for t in texts(g) if re.match(r"1\d\d\.\d\d$", t)]
+        if len(stations) < 5 or len(levels) < 2 * len(stations) or stations[0] != "0+000.00":
+            sys.exit(f"FAIL: road sections: a section writes stations {stations} and {len(levels)} levels")
+        boxes.append(extent(g))
+    site = (-3, -3, 63, 43)
+
+    def apart(a, b):
+        return a[2] <= b[0] or b[2] <= a[0] or a[3] <= b[1] or b[3] <= a[1]
+
+    if not apart(boxes[0], boxes[1]) or not all(apart(b, site) for b in boxes):
+        sys.exit(f"FAIL: road sections: the sections {boxes} overlap each other or the site")
+    view = [float(v) for v in root.get("viewBox").split()]
+    if view[2] * view[3] > 4 * 66 * 46:
+        sys.exit(f"FAIL: road sections: the sheet is {view[2]:.0f} x {view[3]:.0f} m for a 66 x 46 m site")
 
     # The same session without the survey edit: the road's profiles before it.
     with open(os.path.join(folder, name), encoding="utf-8") as f:
