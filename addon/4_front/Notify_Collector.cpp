@@ -157,6 +157,11 @@ void Notify::ElemsFromHeads()
         bool keep = false;
         switch (h.typeID) {
         case API_ElemType_Object: {
+            // An object of another database (a cross-section the road update
+            // rewrote in its section window) is nothing the handlers follow,
+            // and its record can only be read there.
+            if (!ACAPI_Element_Filter(h.guid, 0))
+                break;
             // The record first (read once for all the kinds): the cross-section
             // test may look for a library part.
             API_UserData record;
@@ -190,7 +195,8 @@ void Notify::ObstaclesFromHeads(VF_List<API_Elem_Head>& walls)
         return;
     UserData ud;
     for (long i = 0; i < heads.GetCount(); ++i)
-        if (heads[i].typeID == API_ElemType_Object && ud.IsEntity(EntObstacle, heads[i], true))
+        if (heads[i].typeID == API_ElemType_Object && ACAPI_Element_Filter(heads[i].guid, 0) &&
+            ud.IsEntity(EntObstacle, heads[i], true))
             walls.AddData(heads[i], -1);
 }
 

@@ -11,8 +11,10 @@
 #include "addon/2_sites/linear/RoadLP.hpp"
 #include "addon/2_sites/linear/RoadProfile.hpp"
 #include "addon/2_sites/linear/Section.hpp"
+#include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
+#include "host/api/Selectors.hpp"
 
 namespace {
 
@@ -175,11 +177,41 @@ bool RoadCls::UpdatePlanSections(API_Element& part)
     return true;
 }
 
-bool RoadCls::UpdateSectSections(API_Element& /*part*/)
+bool RoadCls::UpdateSectSections(API_Element& part)
 {
-    // Cross-sections are placed in the floor plan only. The host's section
-    // windows show plan objects through section elements that follow their
-    // parent, so the plan update above already reaches them: there is no
-    // second copy of a cross-section to write in another database.
-    return true;
+    // A cross-section placed in a section window lives in that window's own
+    // database, apart from the plan: each one is written there.
+    GS::Array<API_Guid> markers;
+    if (ACAPI_Element_GetElemList(API_ElemType_CutPlane, &markers, static_cast<API_ElemVariationID>(0), 0) !=
+            NoError ||
+        markers.IsEmpty())
+        return true;
+    bool ok = true;
+    for (GS::USize i = 0; i < markers.GetSize() && ok; ++i) {
+        API_Element marker;
+        ok = ReadElement(markers[i], marker);
+        if (!ok)
+            break;
+        API_WindowInfo db;
+        std::memset(&db, 0, sizeof db);
+        db.typeID = API_WindowType_Section;
+        db.databaseUnId = marker.cutPlane.databaseId;
+        ok = VF_Database::Restore(db) == NoError;
+        if (!ok)
+            break;
+        ACAPI_Element_DeselectAll();
+        VF_List<API_Element> sections;
+        ok = SectionCls::OfRoad(part.header.guid, lpIndex, sections);
+        for (long k = 0; k < sections.GetCount() && ok; ++k)
+            ok = WriteSection(sections[k].header.guid, part);
+        if (ok && !sections.IsEmpty()) {
+            bool regenerate = true;
+            ACAPI_Automate('RBLD', &regenerate, nullptr);
+        }
+        // The markers are the plan's: the next one is read from there.
+        if (VF_Database::SwitchTo(API_WindowType_FloorPlan) != NoError)
+            ok = false;
+    }
+    VF_Database::SwitchTo(API_WindowType_FloorPlan);
+    return ok;
 }

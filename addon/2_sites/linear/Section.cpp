@@ -10,9 +10,11 @@
 #include "addon/2_sites/linear/Road.hpp"
 #include "addon/2_sites/linear/RoadLP.hpp"
 #include "addon/2_sites/linear/SectDlg.hpp"
+#include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
 #include "framework/core/VF_LibPart.hpp"
+#include "host/api/Selectors.hpp"
 
 
 
@@ -284,6 +286,27 @@ CodeErrs SectionCls::Update(API_Element& section)
             PlanSwitch plan;
             if (!plan.Ok())
                 return;
+            // A section placed in a section window lives in that window's
+            // database: it is read, changed and deleted there, while its road
+            // lives in the plan. The road's update shows the plan, so the
+            // window the user worked in is shown again at the end.
+            API_WindowInfo where, shown;
+            std::memset(&shown, 0, sizeof shown);
+            if (VF_Database::Current(where) != NoError || ACAPI_Database('GWIN', &shown) != NoError)
+                return;
+            const bool inPlan = where.typeID == API_WindowType_FloorPlan;
+            struct Back {
+                const API_WindowInfo& where;
+                API_WindowInfo shown;
+                bool away = false;
+                ~Back()
+                {
+                    if (shown.typeID != API_WindowType_FloorPlan)
+                        ACAPI_Automate('CHWD', &shown);
+                    else if (away)
+                        VF_Database::Restore(where);
+                }
+            } back{where, shown};
             API_Element sect;
             if (!ReadElement(section.header.guid, sect))
                 return;
@@ -295,19 +318,41 @@ CodeErrs SectionCls::Update(API_Element& section)
             // an unreadable record is a failure, not a lost link.
             if (!ud.IsEntity(EntSection, sect.header, false))
                 return;
-            const API_Guid roadGuid = VF_General::StringToGuid(ud.objectID);
-            API_Element road;
-            if (roadGuid == APINULLGuid || !ReadElement(roadGuid, road)) {
+            RoadLP slp(sm.memo.params);
+            short unchanged = 0;
+            if (!slp.ShrtPar(unchanged, kFlagChanged, 1))
+                return;
+            sm.memo.params = slp.params.GetHandle();
+            if (!inPlan && !Change(sect, sm.memo, nullptr))
+                return;
+            const auto removeSection = [&] {
                 GS::Array<API_Guid> guids;
                 guids.Push(sect.header.guid);
                 if (ACAPI_Element_Delete(guids) == NoError)
                     code = kErrNone;
+            };
+            const API_Guid roadGuid = VF_General::StringToGuid(ud.objectID);
+            if (roadGuid == APINULLGuid) {
+                removeSection();
+                return;
+            }
+            if (!inPlan) {
+                if (VF_Database::SwitchTo(API_WindowType_FloorPlan) != NoError)
+                    return;
+                back.away = true;
+            }
+            API_Element road;
+            if (!ReadElement(roadGuid, road)) {
+                if (back.away && VF_Database::Restore(where) != NoError)
+                    return;
+                back.away = false;
+                removeSection();
                 return;
             }
             Memo rm(road.header.guid);
             if (!rm.ok)
                 return;
-            RoadLP slp(sm.memo.params), rlp(rm.memo.params);
+            RoadLP rlp(rm.memo.params);
             VF_List<VF_Coord3DLong> sl, sr, rl, rr;
             if (!slp.perimetrobaseSX(sl, 0) || !slp.perimetrobaseDX(sr, 0) || !rlp.perimetrobaseSX(rl, 0) ||
                 !rlp.perimetrobaseDX(rr, 0))
@@ -316,14 +361,12 @@ CodeErrs SectionCls::Update(API_Element& section)
                 rl[i].c.z = sl[i].c.z;
             for (long i = 0; i < sr.GetCount() && i < rr.GetCount(); ++i)
                 rr[i].c.z = sr[i].c.z;
-            short unchanged = 0;
             double language = RoadTool::LanguageValue();
             if (!rlp.perimetrobaseSX(rl, 1) || !rlp.perimetrobaseDX(rr, 1) || !rlp.ShrtPar(unchanged, kFlagChanged, 1) ||
-                !rlp.DblPar(language, RoadLP::kLanguage, 1) || !slp.ShrtPar(unchanged, kFlagChanged, 1))
+                !rlp.DblPar(language, RoadLP::kLanguage, 1))
                 return;
             rm.memo.params = rlp.params.GetHandle();
-            sm.memo.params = slp.params.GetHandle();
-            if (!Change(road, rm.memo, nullptr) || !Change(sect, sm.memo, nullptr))
+            if (!Change(road, rm.memo, nullptr) || (inPlan && !Change(sect, sm.memo, nullptr)))
                 return;
             if (!CopyData(road.header, EntRoad, false))
                 return;

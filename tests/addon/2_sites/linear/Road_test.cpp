@@ -9,6 +9,7 @@
 #include "addon/2_sites/linear/RoadOpers.hpp"
 #include "addon/2_sites/linear/RoadProfile.hpp"
 #include "addon/2_sites/linear/Section.hpp"
+#include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_Selection.hpp"
 #include "host/api/Api3D.hpp"
@@ -310,6 +311,26 @@ protected:
         });
         return n;
     }
+    // A tagged terrain over (0, 0) - (40, 30) on the plane, with level points
+    // the user can raise.
+    API_Guid PlaneWithPoints(const std::vector<API_Coord>& points)
+    {
+        const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
+        std::vector<double> heights;
+        for (std::size_t i = 0; i + 1 < outline.size(); ++i)
+            heights.push_back(Plane(outline[i].x, outline[i].y));
+        std::vector<API_Coord3D> levels;
+        for (const API_Coord& p : points)
+            levels.push_back({p.x, p.y, Plane(p.x, p.y)});
+        const API_Guid g = host.AddMesh(outline, heights, levels, 3.0);
+        API_Element terrain = Element(g);
+        InStep([&] {
+            UserData ud;
+            ud.terrainGuid = g;
+            EXPECT_TRUE(ud.LinkEntity(EntTerrain, terrain.header));
+        });
+        return g;
+    }
     // The section's notification handler installed for as long as it lives.
     struct SectionNotify {
         NotifyServices saved = gNotifyServices;
@@ -327,15 +348,17 @@ protected:
         }
     };
     // A cross-section of the road, placed with the object tool the section
-    // command arms (its notification ties it to the road); null when none
-    // was placed.
-    API_Guid PlaceSection(const API_Element& result)
+    // command arms (its notification ties it to the road), in the window `db`
+    // (the plan when null); null when none was placed.
+    API_Guid PlaceSection(const API_Element& result, const API_WindowInfo* db = nullptr)
     {
         SectionCls section;
         API_Element part = result;
         HostScript::ExpectDialog(32556, {Click(1)});
         EXPECT_EQ(section.Create(part), kErrNone);
         host.EndAction();
+        if (db != nullptr)
+            EXPECT_EQ(host.UserSwitchWindow(db->typeID, db->databaseUnId), NoError);
         EXPECT_NE(host.UserPlaceObject({10, -20}), APINULLGuid);
         host.EndAction();
         API_Guid found = APINULLGuid;
@@ -564,18 +587,7 @@ TEST_F(RoadTest, UpdateOnAChangedTerrainEqualsAFreshRoad)
 // equals a road made fresh along the same axis on the changed terrain.
 TEST_F(RoadTest, UpdateAfterASurveyEditEqualsAFreshRoad)
 {
-    const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
-    std::vector<double> heights;
-    for (std::size_t i = 0; i + 1 < outline.size(); ++i)
-        heights.push_back(Plane(outline[i].x, outline[i].y));
-    const API_Guid g =
-        host.AddMesh(outline, heights, {{20, 15, Plane(20, 15)}, {12, 8, Plane(12, 8)}}, 3.0);
-    API_Element terrain = Element(g);
-    InStep([&] {
-        UserData ud;
-        ud.terrainGuid = g;
-        EXPECT_TRUE(ud.LinkEntity(EntTerrain, terrain.header));
-    });
+    const API_Guid g = PlaneWithPoints({{20, 15}, {12, 8}});
     const std::vector<API_Coord> axis = {{5, 15}, {20, 15}, {30, 20}};
     const std::vector<API_Element> first = MakeRoad(Polygon(API_ElemType_PolyLine, {axis}));
     ASSERT_EQ(first.size(), 3u);
@@ -655,17 +667,7 @@ TEST_F(RoadTest, UpdateAfterASurveyEditEqualsAFreshRoad)
 // from its step, so that the host takes the road's change back with it.
 TEST_F(RoadTest, ASectionUpdateThatFailsLeavesTheRoadAsItWas)
 {
-    const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
-    std::vector<double> heights;
-    for (std::size_t i = 0; i + 1 < outline.size(); ++i)
-        heights.push_back(Plane(outline[i].x, outline[i].y));
-    const API_Guid g = host.AddMesh(outline, heights, {{20, 15, Plane(20, 15)}}, 3.0);
-    API_Element terrain = Element(g);
-    InStep([&] {
-        UserData ud;
-        ud.terrainGuid = g;
-        EXPECT_TRUE(ud.LinkEntity(EntTerrain, terrain.header));
-    });
+    const API_Guid g = PlaneWithPoints({{20, 15}});
     const std::vector<API_Element> parts = MakeRoad(Polygon(API_ElemType_PolyLine, {{{5, 15}, {20, 15}, {30, 20}}}));
     ASSERT_EQ(parts.size(), 3u);
     const API_Element result = Role(parts, "result");
@@ -693,6 +695,83 @@ TEST_F(RoadTest, ASectionUpdateThatFailsLeavesTheRoadAsItWas)
     ASSERT_EQ(after.GetCount(), before.GetCount());
     for (long i = 0; i < after.GetCount(); ++i)
         EXPECT_EQ(after[i].c.z, before[i].c.z) << i;
+}
+
+// A cross-section placed in a section window lives in that window's
+// database: the road's update reaches it there, and its own update from that
+// window keeps it and runs the road's.
+TEST_F(RoadTest, ASectionInASectionWindowFollowsItsRoad)
+{
+    const API_Guid g = PlaneWithPoints({{20, 15}});
+    const std::vector<API_Element> parts = MakeRoad(Polygon(API_ElemType_PolyLine, {{{5, 15}, {20, 15}, {30, 20}}}));
+    ASSERT_EQ(parts.size(), 3u);
+    const API_Element result = Role(parts, "result");
+    const API_WindowInfo db = host.AddSectionDatabase();
+    SectionNotify notify;
+    const API_Guid sectionGuid = PlaceSection(result, &db);
+    ASSERT_NE(sectionGuid, APINULLGuid);
+    const VF_List<API_Coord3D> before = Profile(sectionGuid, true);
+    ASSERT_EQ(host.UserSwitchWindow(API_WindowType_FloorPlan), NoError);
+
+    host.Select({g});
+    ASSERT_EQ(host.UserRaiseMeshPoint({20, 15}, 1.5), NoError);
+    host.UserDeselectAll();
+    API_Element road = result;
+    RoadCls tool;
+    ASSERT_EQ(tool.Update(road), kErrNone);
+    host.EndAction();
+    const VF_List<API_Coord3D> roadLeft = Profile(result.header.guid, true);
+    const VF_List<API_Coord3D> roadRight = Profile(result.header.guid, false);
+    API_WindowInfo current{};
+    ASSERT_EQ(VF_Database::Current(current), NoError);
+    EXPECT_EQ(current.typeID, API_WindowType_FloorPlan);
+
+    ASSERT_EQ(host.UserSwitchWindow(db.typeID, db.databaseUnId), NoError);
+    bool risen = false;
+    for (bool left : {true, false}) {
+        const VF_List<API_Coord3D> want = left ? roadLeft : roadRight, got = Profile(sectionGuid, left);
+        ASSERT_EQ(got.GetCount(), want.GetCount());
+        for (long i = 0; i < got.GetCount(); ++i) {
+            EXPECT_NEAR(got[i].z, want[i].z, 1e-9) << (left ? "left " : "right ") << i;
+            if (left && i < before.GetCount() && std::fabs(got[i].z - before[i].z) > 0.1)
+                risen = true;
+        }
+    }
+    EXPECT_TRUE(risen) << "the section kept the old terrain";
+
+    // Its own update, from the section window: the road is found in the
+    // plan, the section stays, and the window's database is current again.
+    API_Element sect = Element(sectionGuid);
+    SectionCls section;
+    EXPECT_EQ(section.Update(sect), kErrNone);
+    host.EndAction();
+    ASSERT_EQ(VF_Database::Current(current), NoError);
+    EXPECT_EQ(current.databaseUnId, db.databaseUnId);
+    EXPECT_TRUE(Exists(sectionGuid));
+}
+
+// A section whose record cannot be read is not a section that lost its road:
+// the update fails and keeps it, whether the host refuses the read or the
+// record is another kind's.
+TEST_F(RoadTest, ASectionWithAnUnreadableRecordIsKept)
+{
+    Terrain();
+    const std::vector<API_Element> parts = MakeRoad(Polygon(API_ElemType_PolyLine, {{{5, 15}, {20, 15}}}));
+    ASSERT_EQ(parts.size(), 3u);
+    SectionNotify notify;
+    const API_Guid sectionGuid = PlaceSection(Role(parts, "result"));
+    ASSERT_NE(sectionGuid, APINULLGuid);
+    for (const bool refused : {true, false}) {
+        if (refused)
+            HostCalls::InjectFailure("ACAPI_Element_GetUserData", APIERR_GENERAL, 0, -1);
+        else
+            host.SetUserData(sectionGuid, std::vector<char>(512, 'G'));
+        API_Element sect = Element(sectionGuid);
+        EXPECT_EQ(SectionCls().Update(sect), kErrOperation) << refused;
+        HostCalls::ClearInjections();
+        host.EndAction();
+        EXPECT_TRUE(Exists(sectionGuid)) << refused;
+    }
 }
 
 // The copy the update measures on carries the terrain's links older than the
