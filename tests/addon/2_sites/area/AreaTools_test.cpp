@@ -11,6 +11,8 @@
 #include "addon/2_sites/area/PlateauDlg.hpp"
 #include "addon/2_sites/area/ObstacleLP.hpp"
 #include "addon/2_sites/area/Wall.hpp"
+#include "addon/2_sites/base/BaseIDLP.hpp"
+#include "framework/core/VF_Selection.hpp"
 #include "addon/2_sites/area/WallDlg.hpp"
 #include "addon/2_sites/area/WallLP.hpp"
 #include "host/api/Api3D.hpp"
@@ -19,6 +21,7 @@
 #include "host/types/ApiSolidLink.hpp"
 #include "standins/AreaStandIns.hpp"
 #include "standins/BodyClip.hpp"
+#include "standins/RoadStandIns.hpp"
 
 #include "tests/addon/2_sites/base/SiteFixture.hpp"
 
@@ -57,7 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* part : {"ZR_PLATEAU", "ZR_SLOPED_PLATEAU", "ZR_RETAINING_WALL", "ZR_WALL"})
+        for (const char* part : {"ZR_PLATEAU", "ZR_SLOPED_PLATEAU", "ZR_RETAINING_WALL", "ZR_WALL", "ZR_ROAD"})
             HostStandIn::Unregister(GS::UniString(part));
         SiteFixture::TearDown();
     }
@@ -256,6 +259,145 @@ TEST_F(AreaToolsTest, RetainingWallUpdateEqualsAFreshPlacement)
             EXPECT_NEAR(a[i].y + wall.object.pos.y, b[i].y + fresh.object.pos.y, 1e-9) << face << " " << i;
             EXPECT_NEAR(a[i].z, b[i].z, 1e-9) << face << " " << i;
         }
+    }
+}
+
+// A retaining wall drawn along a plateau or a road registers its line, as
+// drawn and relative to the part, on all three of the part's parts, after the
+// lines there before (the shorter ones padded with zeros); detaching removes
+// the line whose node the user picks on the part, after a pick elsewhere is
+// refused, and leaves everything as it was when the pick is cancelled.
+TEST_F(AreaToolsTest, RetainingWallLinesAttachToAndDetachFromPlateausAndRoads)
+{
+    RegisterRoadStandIns();
+    gMain.roadData.Default();
+    gMain.SetDbl(EntGlobal, 5, 4.0);
+    gMain.SetShrt(EntGlobal, 14, 2);
+    const std::vector<API_Coord> five = {{10, 22}, {15, 21}, {20, 22}, {25, 21}, {30, 22}};
+    const std::vector<API_Coord> three = {{9, 11}, {8, 15}, {9, 19}};
+    for (const Entities kind : {EntDigging, EntRoad}) {
+        SCOPED_TRACE(kind == EntDigging ? "plateau" : "road");
+        API_Element terrain = Terrain();
+        // The plateau from a hatch, the road along a polyline, each by its
+        // command's dialog and OK.
+        if (kind == EntDigging) {
+            API_Element hatch = Element(Polygon(API_ElemType_Hatch, {{{12, 12}, {28, 12}, {28, 20}, {12, 20}, {12, 12}}}));
+            HostScript::ExpectDialog(32553, {HostScript::Act::Click(1)});
+            EXPECT_EQ(DiggingCls().CreateFromHatch(hatch, terrain), kErrNone);
+        } else {
+            API_Element axis = Element(Polygon(API_ElemType_PolyLine, {{{5, 15}, {35, 15}}}));
+            VF_Selection::SelectPriv(axis.header, true);
+            HostScript::ExpectDialog(32554, {HostScript::Act::Click(1)});
+            gMain.Roads();
+        }
+        host.EndAction();
+        VF_List<API_Element> parts;
+        ASSERT_TRUE(gMain.GetEntities(kind, API_ElemType_Object, false, parts));
+        ASSERT_EQ(parts.GetCount(), 3);
+        API_Element part = parts[0];
+        ASSERT_EQ(part.object.angle, 0.0);
+        const auto lines = [&](const API_Guid& g) {
+            std::pair<std::vector<long>, std::vector<API_Coord>> out;
+            WithParams(g, false, [&](VF_Params& p) {
+                BaseIDLP lp(p.GetHandle(), kind);
+                VF_List<long> counts;
+                VF_List<VF_CoordLong> nodes;
+                EXPECT_TRUE(lp.ostacolo(counts, nodes, 0));
+                lp.params.SetHandle(nullptr);
+                for (long i = 0; i < counts.GetCount(); ++i)
+                    out.first.push_back(counts[i]);
+                for (long i = 0; i < nodes.GetCount(); ++i)
+                    out.second.push_back(nodes[i].c);
+            });
+            return out;
+        };
+        // Every part holds the lines, as drawn, less the part's position.
+        const auto holds = [&](const std::vector<std::vector<API_Coord>>& want) {
+            std::vector<long> counts;
+            std::vector<API_Coord> nodes;
+            for (const auto& l : want) {
+                counts.push_back(static_cast<long>(l.size()));
+                for (const API_Coord& c : l)
+                    nodes.push_back({c.x - part.object.pos.x, c.y - part.object.pos.y});
+            }
+            for (long k = 0; k < parts.GetCount(); ++k) {
+                const auto got = lines(parts[k].header.guid);
+                EXPECT_EQ(got.first, counts) << k;
+                ASSERT_EQ(got.second.size(), nodes.size()) << k;
+                for (std::size_t i = 0; i < nodes.size(); ++i) {
+                    EXPECT_NEAR(got.second[i].x, nodes[i].x, 1e-9) << k << " " << i;
+                    EXPECT_NEAR(got.second[i].y, nodes[i].y, 1e-9) << k << " " << i;
+                }
+                EXPECT_EQ(Number(parts[k].header.guid, "cancella_obs"), 0.0) << k;
+            }
+        };
+        const auto attach = [&](const std::vector<API_Coord>& line, API_Coord side) {
+            API_Element polyline = Element(Polygon(API_ElemType_PolyLine, {line}));
+            HostScript::ExpectDialog(32560, {HostScript::Act::Click(1)});
+            HostScript::ExpectPoint(side.x, side.y);
+            ObstacleCls wall;
+            EXPECT_EQ(wall.CreateAttachObstacle(polyline, terrain, part, kind), kErrNone);
+            host.EndAction();
+        };
+        attach(five, {20, 25});
+        holds({five});
+        attach(three, {5, 15});
+        holds({five, three});
+        // The shorter line's rows below its end hold zeros.
+        WithParams(part.header.guid, false, [&](VF_Params& p) {
+            VF_List<double> v;
+            long rows = 0, cols = 0;
+            ASSERT_TRUE(p.GetSetMatrixDoubleParam(v, rows, cols, VF_String("ostacolo", VF_String::EncASCII), 0));
+            ASSERT_EQ(rows, 5);
+            ASSERT_EQ(cols, 6);
+            for (long r = 3; r < 5; ++r)
+                for (long c = 3; c < 6; ++c)
+                    EXPECT_EQ(v[r * cols + c], 0.0) << r << " " << c;
+        });
+        VF_List<API_Element> walls;
+        ASSERT_TRUE(gMain.GetEntities(EntObstacle, API_ElemType_Object, false, walls));
+        EXPECT_EQ(walls.GetCount(), 2);
+
+        const auto detach = [&] {
+            ObstacleCls wall;
+            const CodeErrs code = wall.DetachObstacle(part, kind);
+            host.EndAction();
+            return code;
+        };
+        API_Neig on{};
+        on.guid = part.header.guid;
+        HostScript::ExpectCancel();
+        EXPECT_EQ(detach(), kErrNone);
+        holds({five, three});
+        // A pick on the terrain is refused (the alert), then node 6, the
+        // second line's first, removes the second line; node 5 the first.
+        API_Neig elsewhere{};
+        elsewhere.guid = terrain.header.guid;
+        HostScript::ExpectPointOn(20, 5, elsewhere);
+        HostScript::ExpectAlert(1);
+        on.inIndex = 6;
+        HostScript::ExpectPointOn(9, 11, on);
+        EXPECT_EQ(detach(), kErrNone);
+        holds({five});
+        on.inIndex = 5;
+        HostScript::ExpectPointOn(30, 22, on);
+        EXPECT_EQ(detach(), kErrNone);
+        holds({});
+        EXPECT_EQ(detach(), static_cast<CodeErrs>(37));
+        // The walls' own parts stay.
+        walls.Reset();
+        ASSERT_TRUE(gMain.GetEntities(EntObstacle, API_ElemType_Object, false, walls));
+        EXPECT_EQ(walls.GetCount(), 2);
+        InStep([&] {
+            GS::Array<API_Guid> all;
+            for (long i = 0; i < parts.GetCount(); ++i)
+                all.Push(parts[i].header.guid);
+            for (long i = 0; i < walls.GetCount(); ++i)
+                all.Push(walls[i].header.guid);
+            all.Push(terrain.header.guid);
+            EXPECT_EQ(ACAPI_Element_Delete(all), NoError);
+        });
+        host.EndAction();
     }
 }
 

@@ -27,14 +27,18 @@ protected:
         StoreFixture::TearDown();
     }
 
-    // The terrain mesh over (0, 0) - (40, 30), tagged as a terrain.
-    API_Element Terrain(double skirt = 3.0)
+    // The terrain mesh over (0, 0) - (40, 30), tagged as a terrain, with level
+    // points on the plane where asked (the user can raise them).
+    API_Element Terrain(double skirt = 3.0, const std::vector<API_Coord>& levelPoints = {})
     {
         const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
         std::vector<double> heights;
         for (std::size_t i = 0; i + 1 < outline.size(); ++i)
             heights.push_back(Plane(outline[i].x, outline[i].y));
-        const API_Guid g = host.AddMesh(outline, heights, {}, skirt);
+        std::vector<API_Coord3D> levels;
+        for (const API_Coord& p : levelPoints)
+            levels.push_back({p.x, p.y, Plane(p.x, p.y)});
+        const API_Guid g = host.AddMesh(outline, heights, levels, skirt);
         API_Element e = Element(g);
         InStep([&] {
             UserData ud;

@@ -311,26 +311,6 @@ protected:
         });
         return n;
     }
-    // A tagged terrain over (0, 0) - (40, 30) on the plane, with level points
-    // the user can raise.
-    API_Guid PlaneWithPoints(const std::vector<API_Coord>& points)
-    {
-        const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
-        std::vector<double> heights;
-        for (std::size_t i = 0; i + 1 < outline.size(); ++i)
-            heights.push_back(Plane(outline[i].x, outline[i].y));
-        std::vector<API_Coord3D> levels;
-        for (const API_Coord& p : points)
-            levels.push_back({p.x, p.y, Plane(p.x, p.y)});
-        const API_Guid g = host.AddMesh(outline, heights, levels, 3.0);
-        API_Element terrain = Element(g);
-        InStep([&] {
-            UserData ud;
-            ud.terrainGuid = g;
-            EXPECT_TRUE(ud.LinkEntity(EntTerrain, terrain.header));
-        });
-        return g;
-    }
     // The section's notification handler installed for as long as it lives.
     struct SectionNotify {
         NotifyServices saved = gNotifyServices;
@@ -587,7 +567,7 @@ TEST_F(RoadTest, UpdateOnAChangedTerrainEqualsAFreshRoad)
 // equals a road made fresh along the same axis on the changed terrain.
 TEST_F(RoadTest, UpdateAfterASurveyEditEqualsAFreshRoad)
 {
-    const API_Guid g = PlaneWithPoints({{20, 15}, {12, 8}});
+    const API_Guid g = Terrain(3.0, {{20, 15}, {12, 8}}).header.guid;
     const std::vector<API_Coord> axis = {{5, 15}, {20, 15}, {30, 20}};
     const std::vector<API_Element> first = MakeRoad(Polygon(API_ElemType_PolyLine, {axis}));
     ASSERT_EQ(first.size(), 3u);
@@ -667,7 +647,7 @@ TEST_F(RoadTest, UpdateAfterASurveyEditEqualsAFreshRoad)
 // from its step, so that the host takes the road's change back with it.
 TEST_F(RoadTest, ASectionUpdateThatFailsLeavesTheRoadAsItWas)
 {
-    const API_Guid g = PlaneWithPoints({{20, 15}});
+    const API_Guid g = Terrain(3.0, {{20, 15}}).header.guid;
     const std::vector<API_Element> parts = MakeRoad(Polygon(API_ElemType_PolyLine, {{{5, 15}, {20, 15}, {30, 20}}}));
     ASSERT_EQ(parts.size(), 3u);
     const API_Element result = Role(parts, "result");
@@ -702,7 +682,7 @@ TEST_F(RoadTest, ASectionUpdateThatFailsLeavesTheRoadAsItWas)
 // window keeps it and runs the road's.
 TEST_F(RoadTest, ASectionInASectionWindowFollowsItsRoad)
 {
-    const API_Guid g = PlaneWithPoints({{20, 15}});
+    const API_Guid g = Terrain(3.0, {{20, 15}}).header.guid;
     const std::vector<API_Element> parts = MakeRoad(Polygon(API_ElemType_PolyLine, {{{5, 15}, {20, 15}, {30, 20}}}));
     ASSERT_EQ(parts.size(), 3u);
     const API_Element result = Role(parts, "result");
