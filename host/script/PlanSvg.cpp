@@ -984,6 +984,94 @@ private:
     bool spilled_ = false;
 };
 
+// A terrain's outline in plan (its contours, arcs by their chords), to keep
+// its contour lines on it: the body a terrain's solid links give it may reach
+// past its outline (a fill part that carries no outline of the terrain, or
+// one moved since), and what lies there is no ground of the terrain.
+class PlanOutline {
+public:
+    explicit PlanOutline(const HostShapePrims::PrimList& prims)
+    {
+        for (const HostShapePrims::Prim& p : prims) {
+            if (p.elem.header.typeID != API_PrimPolyID)
+                continue;
+            const std::int32_t n = static_cast<std::int32_t>(p.coords.size());
+            for (std::size_t c = 1; c < p.ends.size(); ++c) {
+                const std::int32_t from = p.ends[c - 1] + 1, to = std::min(p.ends[c], n - 1);
+                for (std::int32_t i = from; i >= 1 && i < to; ++i)
+                    Add(p.coords[static_cast<std::size_t>(i)], p.coords[static_cast<std::size_t>(i) + 1]);
+                // A contour not closed by repeating its first vertex is closed here.
+                if (from >= 1 && from < to && (p.coords[from].x != p.coords[to].x || p.coords[from].y != p.coords[to].y))
+                    Add(p.coords[to], p.coords[from]);
+            }
+            break;  // the element's own polygon comes first
+        }
+    }
+
+    bool Empty() const { return edges_.size() < 3; }
+
+    // The parts of a segment inside the outline (even-odd, holes left out),
+    // each handed to `keep(a, b)`; the whole segment when there is no outline.
+    template <typename Keep>
+    void Clip(const API_Coord& a, const API_Coord& b, Keep&& keep) const
+    {
+        if (Empty()) {
+            keep(a, b);
+            return;
+        }
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        cuts_.assign({0.0, 1.0});
+        for (const auto& [p, q] : edges_) {
+            if (std::max(p.x, q.x) < std::min(a.x, b.x) || std::min(p.x, q.x) > std::max(a.x, b.x) ||
+                std::max(p.y, q.y) < std::min(a.y, b.y) || std::min(p.y, q.y) > std::max(a.y, b.y))
+                continue;
+            const double ex = q.x - p.x, ey = q.y - p.y;
+            const double den = dx * ey - dy * ex;
+            if (den == 0)
+                continue;
+            const double t = ((p.x - a.x) * ey - (p.y - a.y) * ex) / den;
+            const double u = ((p.x - a.x) * dy - (p.y - a.y) * dx) / den;
+            if (t > 0 && t < 1 && u >= 0 && u <= 1)
+                cuts_.push_back(t);
+        }
+        std::sort(cuts_.begin(), cuts_.end());
+        for (std::size_t i = 0; i + 1 < cuts_.size(); ++i) {
+            const double t0 = cuts_[i], t1 = cuts_[i + 1];
+            if (t1 - t0 < 1e-12)
+                continue;
+            const double tm = (t0 + t1) / 2;
+            if (Inside({a.x + tm * dx, a.y + tm * dy}))
+                keep(API_Coord{a.x + t0 * dx, a.y + t0 * dy}, API_Coord{a.x + t1 * dx, a.y + t1 * dy});
+        }
+    }
+
+private:
+    void Add(const API_Coord& p, const API_Coord& q)
+    {
+        if (p.x != q.x || p.y != q.y)
+            edges_.push_back({p, q});
+    }
+
+    // Even-odd, a point on an edge counting as inside.
+    bool Inside(const API_Coord& c) const
+    {
+        bool in = false;
+        for (const auto& [p, q] : edges_) {
+            const double ex = q.x - p.x, ey = q.y - p.y;
+            const double len2 = ex * ex + ey * ey;
+            const double t = std::clamp(((c.x - p.x) * ex + (c.y - p.y) * ey) / len2, 0.0, 1.0);
+            if (std::hypot(p.x + t * ex - c.x, p.y + t * ey - c.y) < 1e-9)
+                return true;
+            if ((p.y > c.y) != (q.y > c.y) && c.x < p.x + (c.y - p.y) * ex / ey)
+                in = !in;
+        }
+        return in;
+    }
+
+    std::vector<std::pair<API_Coord, API_Coord>> edges_;
+    mutable std::vector<double> cuts_;
+};
+
 // A terrain's contour lines, from its body after its solid links: paths in
 // the terrain's level pen, each level labelled with its height once, on its
 // longest piece, reading left to right. The pieces are written as they are
@@ -991,7 +1079,8 @@ private:
 // many megabytes), and the levels handed on in order when all are done. A
 // level's path ends and the next begins every kElementData bytes: common
 // readers of the format refuse an attribute of megabytes.
-void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, Output& output, Spool& spool)
+void Contours(const API_Guid& mesh, const PlanOutline& outline, std::int32_t pen, const Writer& writer, Output& output,
+              Spool& spool)
 {
     std::int32_t first = 0, last = -1;
     if (!Model3D::BodyRange(mesh, first, last) || first > last)
@@ -1016,15 +1105,22 @@ void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, Outp
     std::vector<std::string> paths;             // by level: path data not yet spooled
     std::vector<std::size_t> inPath;            // by level: the bytes of its last path's data so far
     std::vector<std::unique_ptr<Spool>> spools;  // by level, once it has a piece
-    TraceContours(*view->body, kContoursPerRange, levels, interval, [&](std::size_t at, const API_Coord& a, const API_Coord& b) {
+    std::vector<std::pair<API_Coord, API_Coord>> longest;  // by level: the longest piece kept
+    const auto length = [](const std::pair<API_Coord, API_Coord>& l) {
+        return std::hypot(l.second.x - l.first.x, l.second.y - l.first.y);
+    };
+    const auto kept = [&](std::size_t at, const API_Coord& a, const API_Coord& b) {
         if (spools.empty()) {
             decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(interval) - 1e-9)));
             paths.resize(levels.size());
             inPath.resize(levels.size());
             spools.resize(levels.size());
+            longest.assign(levels.size(), {});
         }
         if (!spools[at])
             spools[at] = std::make_unique<Spool>(output);
+        if (length({a, b}) > length(longest[at]))
+            longest[at] = {a, b};
         std::string& path = paths[at];
         const std::size_t before = path.size();
         if (inPath[at] >= kElementData) {
@@ -1039,6 +1135,9 @@ void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, Outp
         inPath[at] += path.size() - before;
         if (path.size() >= kPiece)
             spools[at]->Add(path);
+    };
+    TraceContours(*view->body, kContoursPerRange, levels, interval, [&](std::size_t at, const API_Coord& a, const API_Coord& b) {
+        outline.Clip(a, b, [&](const API_Coord& p, const API_Coord& q) { kept(at, p, q); });
     });
     if (spools.empty())
         return;
@@ -1049,15 +1148,15 @@ void Contours(const API_Guid& mesh, std::int32_t pen, const Writer& writer, Outp
     const double size = kContourTextMm * writer.MetresPerMm();
     for (std::size_t at = 0; at < levels.size(); ++at) {
         const TracedLevel& level = levels[at];
-        if (level.pieces == 0)
-            continue;
+        if (!spools[at])
+            continue;  // none of its pieces on the terrain
         out += head(level);
         spool.Add(out);
         spools[at]->Add(paths[at]);
         spools[at]->MoveTo(spool);
         spools[at].reset();
         out += tail(level);
-        const auto& [a, b] = level.longest;
+        const auto& [a, b] = longest[at];
         if (std::hypot(b.x - a.x, b.y - a.y) < 4 * size)
             continue;  // no room for a label
         double angle = std::atan2(b.y - a.y, b.x - a.x) * 180 / kPi;
@@ -1346,7 +1445,7 @@ void DrawLayer(HostModel::Project& p, std::int32_t layer, const std::vector<API_
             modelFills.Add(o.fills);
             modelHatch.Add(o.hatch);
             if (type == API_ElemType_Mesh && rec->elem.header.guid != APINULLGuid && !kept.Covered(prims, writer))
-                Contours(rec->elem.header.guid, rec->elem.mesh.levelPen, writer, out, model);
+                Contours(rec->elem.header.guid, PlanOutline(prims), rec->elem.mesh.levelPen, writer, out, model);
             model.Add(o.strokes);
             marks.Add(o.marks);
         } else {

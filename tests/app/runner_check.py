@@ -1034,6 +1034,23 @@ def check_plan_reads(name, out):
             p = parents.get(p)
         if opacity >= 0.75:
             sys.exit(f"FAIL: {name}: an area filled {e.get('fill')} at opacity {opacity} hides what lies under it")
+    # A terrain's contour lines stay on it: no point of them outside every
+    # terrain's box (the bodies its works add may reach past it).
+    project = json.loads(read(os.path.join(out, "project.json")))
+    terrains = []
+    for e in elements_of(project, 10):
+        corners = [c[:2] for c in e["memo"]["coords"][1:]]
+        if corners:
+            terrains.append((min(c[0] for c in corners), min(c[1] for c in corners),
+                             max(c[0] for c in corners), max(c[1] for c in corners)))
+    for g in plan.iter(SVG + "g"):
+        if g.get("class") != "contours":
+            continue
+        for path in g.iter(SVG + "path"):
+            v = [float(n) for n in re.findall(r"-?[\d.]+(?:e-?\d+)?", path.get("d"))]
+            for x, y in zip(v[::2], v[1::2]):
+                if not any(t[0] - 1e-6 <= x <= t[2] + 1e-6 and t[1] - 1e-6 <= y <= t[3] + 1e-6 for t in terrains):
+                    sys.exit(f"FAIL: {name}: the contour {path.get('data-z')} runs off the terrain at ({x}, {y})")
     # Kinds: the parts' groups (lines and fills) by name, each set apart.
     kinds = {}
     for g in plan.iter(SVG + "g"):
