@@ -17,6 +17,9 @@ using HostStandIn::FillAttributes;
 // this many text heights wide (a sans-serif digit's advance, a little over).
 constexpr double kRowSpacing = 1.5;
 constexpr double kCharWidth = 0.65;
+// Contour lines' weights on paper when main lines are drawn.
+constexpr double kMainLineMm = 0.35;
+constexpr double kLineMm = 0.13;
 
 std::int32_t Pen(const HostStandIn::Context& ctx, const char* name, std::int32_t fallback)
 {
@@ -338,15 +341,24 @@ void DrawSurface(const HostStandIn::Context& ctx, const ContourTrace::Surface& s
     const double every = ctx.Number("passo_main", 0);
     const std::int64_t mainEvery = std::isfinite(every) && every >= 1 && every <= 1e6 ? static_cast<std::int64_t>(every) : 0;
     const std::int32_t mainPen = Pen(ctx, "penna_1", pen);
+    // With main lines, the lines weigh what a reader looks for: the main
+    // ones heavy, the others thin, whatever the widths of the pens that
+    // give them their colours.
+    auto draw = [&](API_Coord a, API_Coord b, std::int32_t p, bool main) {
+        if (mains)
+            sink.WeightedLine(a, b, p, main ? kMainLineMm : kLineMm);
+        else
+            sink.Line(a, b, p);
+    };
     for (const ContourTrace::Line& line : ContourTrace::Trace(surface, levels)) {
         const std::int64_t multiple = levels.first + line.levelIndex;
         const bool main = mains && mainEvery > 0 && multiple % mainEvery == 0;
         const std::int32_t p = main ? mainPen : pen;
         const std::size_t n = line.points.size();
         for (std::size_t i = 0; i + 1 < n; ++i)
-            sink.Line(line.points[i], line.points[i + 1], p);
+            draw(line.points[i], line.points[i + 1], p, main);
         if (line.closed && n > 2)
-            sink.Line(line.points[n - 1], line.points[0], p);
+            draw(line.points[n - 1], line.points[0], p, main);
         if (main || !mains)
             Label(sink, line, levels.Level(line.levelIndex), p);
     }

@@ -79,6 +79,15 @@ class Sink2D {
 public:
     virtual ~Sink2D() = default;
     virtual void Line(API_Coord from, API_Coord to, std::int32_t pen) = 0;
+    // A line `widthMm` millimetres wide on paper rather than its pen's own
+    // width: a symbol that weighs its lines itself (a contour map's main
+    // lines heavier than the others, whatever pens they take their colours
+    // from). A sink that draws no widths draws it as a line of the pen.
+    virtual void WeightedLine(API_Coord from, API_Coord to, std::int32_t pen, double widthMm)
+    {
+        (void)widthMm;
+        Line(from, to, pen);
+    }
     // A circular arc counter-clockwise from begAngle to endAngle (radians);
     // a sweep of 2π or more is the whole circle.
     virtual void Arc(API_Coord centre, double radius, double begAngle, double endAngle, std::int32_t pen) = 0;

@@ -280,6 +280,9 @@ void SlabOrMesh(const API_Element& e, const API_ElementMemo& memo, PrimList& out
 
 // --- placed library parts: the stand-in's symbol in plan coordinates ---
 
+// A line of a symbol is at most this wide on paper, whatever its stand-in asks.
+constexpr double kWidestLineMm = 5.0;
+
 class PlacedSink : public HostStandIn::Sink2D {
 public:
     PlacedSink(const API_ObjectType& o, std::int32_t layer, FillLookup fillOf, PrimList& out)
@@ -293,6 +296,13 @@ public:
         p.elem.line.c1 = Place(from);
         p.elem.line.c2 = Place(to);
         out_.push_back(std::move(p));
+    }
+
+    void WeightedLine(API_Coord from, API_Coord to, std::int32_t pen, double widthMm) override
+    {
+        Line(from, to, pen);
+        if (widthMm > 0 && std::isfinite(widthMm))
+            out_.back().elem.line.lineWidth = std::min(widthMm, kWidestLineMm);
     }
 
     void Arc(API_Coord centre, double radius, double begAngle, double endAngle, std::int32_t pen) override

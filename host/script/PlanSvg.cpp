@@ -501,7 +501,8 @@ private:
     // The area of a hatch: solid fills in the fill pen's colour; a background
     // pen colours the area of the other fills; a line fill's lines are a
     // pattern of thin lines in its fill pen laid over it (one area, not a
-    // line for each stroke); any other pattern is a tint of the fill pen.
+    // line for each stroke), none when they take the background's pen; any
+    // other pattern is a tint of the fill pen.
     // True when the area carries the line fill's pattern.
     bool Area(const HostShapePrims::Prim& p, const API_PrimHatchBorder* border, std::string& out) const
     {
@@ -524,6 +525,10 @@ private:
         }
         if (!lines || border->fillPen <= 0)
             return false;
+        // Lines in the colour of their background read as that colour alone,
+        // as a plan window shows them: a tint, not stripes over it.
+        if (border->fillPen == border->fillBGPen)
+            return true;
         out += "<path class=\"line-fill\" fill-rule=\"evenodd\" fill=\"url(#" + Pattern(fill, border->fillPen) + ")\" d=\"";
         PathData(p, out);
         out += "\"/>\n";

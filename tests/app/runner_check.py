@@ -924,6 +924,12 @@ def check_terrain_analysis(out):
     others = sum(n for c, n in lines.items() if c != main_colour)
     if lines.get(main_colour, 0) < 10 or others < 100 or len(lines) != 2:
         sys.exit(f"FAIL: terrain analysis: contour lines by colour {lines}, main lines in {main_colour}")
+    # The main lines heavier than the others, whatever their pens' widths.
+    widths = {}
+    for line in group.iter(SVG + "line"):
+        widths.setdefault(line.get("stroke") == main_colour, set()).add(float(line.get("stroke-width")))
+    if min(widths.get(True, {0})) <= max(widths.get(False, {1e9})):
+        sys.exit(f"FAIL: terrain analysis: main lines {widths.get(True)} wide, the others {widths.get(False)}")
     if len(bands) != 1 or len(paths) < 50:
         sys.exit(f"FAIL: terrain analysis: no height band in plan.svg ({bands})")
     colours = {e.get("stroke") for g in (groups.get("ZR_SLOPE_RANGE"), hatches.get("ZR_SLOPE_RANGE"))

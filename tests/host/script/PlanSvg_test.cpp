@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <numbers>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/library/Library.hpp"
+#include "host/types/ApiSolidLink.hpp"
 #include "host/library/StandIn.hpp"
 #include "host/model3d/ElementBodies.hpp"
 #include "host/script/PlanContours.hpp"
@@ -413,6 +416,110 @@ TEST_F(PlanSvgTest, ATerrainUnderAContourObjectLeavesTheLevelLinesToIt)
     const std::string svg = HostPlan::PlanSvg();
     HostStandIn::Unregister(LibFixture::U("ZR_CONTOURLINES"));
     EXPECT_EQ(svg.find("class=\"contour\""), std::string::npos);
+}
+
+// A ramp standing half off a terrain, added to it: its sloping top reaches
+// 10 m past the terrain's east edge.
+void RampBody(const HostStandIn::Context&, HostStandIn::Sink3D& sink)
+{
+    sink.Body({{30, 5, 95}, {50, 5, 95}, {50, 25, 95}, {30, 25, 95}, {30, 5, 103}, {50, 5, 113}, {50, 25, 113},
+               {30, 25, 103}},
+              {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
+}
+
+// The x of every point of the terrain's contour lines.
+std::vector<double> ContourXs(const std::string& svg)
+{
+    std::vector<double> xs;
+    for (std::size_t at = svg.find("class=\"contour\""); at != std::string::npos;
+         at = svg.find("class=\"contour\"", at + 1)) {
+        const std::size_t d = svg.find(" d=\"", at) + 4, end = svg.find('"', d);
+        const std::string path = svg.substr(d, end - d);
+        for (std::size_t i = 0; i < path.size();) {
+            if (path[i] == 'M' || path[i] == 'L') {
+                double x = 0, y = 0;
+                if (std::sscanf(path.c_str() + i + 1, "%lf %lf", &x, &y) == 2)
+                    xs.push_back(x);
+            }
+            ++i;
+        }
+    }
+    return xs;
+}
+
+TEST_F(PlanSvgTest, ATerrainsContourLinesEndAtItsOutline)
+{
+    const std::vector<API_Coord> outline{{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
+    std::vector<double> heights;
+    for (std::size_t i = 0; i + 1 < outline.size(); ++i)
+        heights.push_back(100 + 0.1 * outline[i].x + 0.05 * outline[i].y);
+    const API_Guid mesh = host->AddMesh(outline, heights, {});
+    const fs::path lib = fs::path(host->Home()) / "ramplib";
+    LibFixture::WritePart(lib / "Ramp.gsm", LibFixture::Id(5), LibFixture::kRootId);
+    ASSERT_EQ(HostLibrary::AddActiveFolder(lib), NoError);
+    const HostLibrary::Part* part = HostLibrary::FindByName(LibFixture::U("Ramp"), HostLibrary::kTypeObject);
+    ASSERT_NE(part, nullptr);
+    HostStandIn::Register(LibFixture::U("Ramp"), nullptr, RampBody);
+    const API_Guid ramp = host->AddObject(part->index, 0, 0);
+    ASSERT_NE(ramp, APINULLGuid);
+    ASSERT_EQ(Step([&] { return ACAPI_Element_SolidLink_Create(mesh, ramp, APISolid_Add, 0); }), NoError);
+    const std::string svg = HostPlan::PlanSvg();
+    HostStandIn::Unregister(LibFixture::U("Ramp"));
+    const std::vector<double> xs = ContourXs(svg);
+    ASSERT_FALSE(xs.empty());
+    // The ramp's own levels are drawn up to the edge, none beyond it.
+    EXPECT_GT(*std::max_element(xs.begin(), xs.end()), 39.0);
+    EXPECT_LE(*std::max_element(xs.begin(), xs.end()), 40.0 + 1e-9);
+}
+
+// A symbol's weighted line keeps its width whatever its pen's; an area in a
+// line fill whose lines take its background's pen reads as a tint, with no
+// pattern of lines over it, while lines in a pen of their own do.
+void WeightsAndTintsSymbol(const HostStandIn::Context&, HostStandIn::Sink2D& sink)
+{
+    sink.WeightedLine({0, 0}, {10, 0}, 5, 0.7);
+    HostStandIn::FillAttributes tint;
+    tint.fillIndex = 1;
+    tint.fillPen = 9;
+    tint.backgroundPen = 9;
+    sink.Polygon({{{0, 2}, {4, 2}, {4, 6}, {0, 6}}}, tint);
+    HostStandIn::FillAttributes lines = tint;
+    lines.backgroundPen = 7;
+    sink.Polygon({{{6, 2}, {10, 2}, {10, 6}, {6, 6}}}, lines);
+}
+
+TEST_F(PlanSvgTest, WeightedLinesAndTintsOfASymbol)
+{
+    SetPen(5, 0.2, 0.4, 0.6, 0.1);
+    SetPen(7, 1.0, 0.5, 0.0, 0.2);
+    SetPen(9, 0.0, 0.5, 0.0, 0.3);
+    HostModel::AttrRec* lineFill = host->Project().attributes.Get(API_AttrType_Filltype, 1);
+    lineFill->attr.filltype.kind = SimHost::kLineFillKind;
+    lineFill->attr.filltype.hatchSpacing = 0.5;
+    const fs::path lib = fs::path(host->Home()) / "weightlib";
+    LibFixture::WritePart(lib / "Weights.gsm", LibFixture::Id(6), LibFixture::kRootId);
+    ASSERT_EQ(HostLibrary::AddActiveFolder(lib), NoError);
+    const HostLibrary::Part* part = HostLibrary::FindByName(LibFixture::U("Weights"), HostLibrary::kTypeObject);
+    ASSERT_NE(part, nullptr);
+    HostStandIn::Register(LibFixture::U("Weights"), WeightsAndTintsSymbol, nullptr);
+    ASSERT_NE(host->AddObject(part->index, 0, 0), APINULLGuid);
+    const std::string svg = HostPlan::PlanSvg();
+    HostStandIn::Unregister(LibFixture::U("Weights"));
+    double scale = 0;
+    const std::size_t at = svg.find("data-scale=\"");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(svg.c_str() + at, "data-scale=\"%lf", &scale), 1);
+    const std::size_t line = svg.find("<line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\"");
+    ASSERT_NE(line, std::string::npos);
+    const std::size_t w = svg.find("stroke-width=\"", line);
+    ASSERT_LT(w, svg.find('>', line));
+    EXPECT_NEAR(std::atof(svg.c_str() + w + 14), 0.7 * scale / 1000, 1e-12) << svg.substr(line, 200);
+    // One pattern, of the fill's lines in their own pen over the second area.
+    std::size_t patterns = 0;
+    for (std::size_t p = svg.find("fill=\"url(#"); p != std::string::npos; p = svg.find("fill=\"url(#", p + 1))
+        ++patterns;
+    EXPECT_EQ(patterns, 1u);
+    EXPECT_NE(svg.find("<pattern id=\"hatch-9-"), std::string::npos);
 }
 
 // A text reaching past everything else stays on the page: a line of 20
