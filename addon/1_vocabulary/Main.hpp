@@ -123,8 +123,10 @@ public:
     // every folder of that name among the project's libraries.
     void ReloadLibrary();
     // Places or replaces the contour object of a terrain, with the volumes
-    // to show (none: it keeps those it shows).
-    void MakeUpdPreview(API_Element& mesh, VF_List<CalculationVolume>* volumes);
+    // to show (none: it keeps those it shows). False when the terrain, the
+    // object's settings or the new part cannot be read or made; a failed
+    // placement is taken back whole.
+    bool MakeUpdPreview(API_Element& mesh, VF_List<CalculationVolume>* volumes);
     // Whether a contour object of the terrain exists.
     bool TerrainHasPreview(API_Element& mesh);
     // Moves railways of the old slope model (their slope extensions kept in

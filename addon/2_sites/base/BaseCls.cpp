@@ -235,7 +235,7 @@ BaseCls::~BaseCls()
 
 bool BaseCls::CreateWithMacro(VF_String&, short, short, VF_List<CalculationVolume>*, API_Element*) { return true; }
 
-void BaseCls::DeleteOld(bool, bool) {}
+bool BaseCls::DeleteOld(bool, bool) { return true; }
 
 bool BaseCls::TerrainBounds(const API_Element& mesh, API_Box3D& box)
 {

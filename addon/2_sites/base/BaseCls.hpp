@@ -52,7 +52,7 @@ public:
     virtual bool CreateWithMacro(VF_String& name, short a, short b, VF_List<CalculationVolume>* volumes,
                                  API_Element* element);
     // Removes what a new placement replaces; the base removes nothing.
-    virtual void DeleteOld(bool a, bool b);
+    virtual bool DeleteOld(bool a, bool b);
 
     // The terrain: bounds, user-data record, cut polygons, skirt and levels.
     bool FillTerrainData(API_Element& mesh, bool fromPlan);

@@ -337,12 +337,11 @@ bool BaseCls::CreateLP(short /*kind*/, bool flag, short a, short b, VF_List<Calc
         if (ok) {
             bool failed = false;
             const VF_String undo = VF_Resource_GetString(kUndoStrings, 2);
+            // A part half made, or made beside an old one it was to replace,
+            // is taken back whole with the step.
             ACAPI_CallUndoableCommand(VF_ToUniString(undo), [&]() -> GSErrCode {
-                if (!CreateWithMacro(name, a, b, volumes, element))
-                    failed = true;
-                else
-                    DeleteOld(flag, volumes != nullptr);
-                return NoError;
+                failed = !CreateWithMacro(name, a, b, volumes, element) || !DeleteOld(flag, volumes != nullptr);
+                return failed ? APIERR_GENERAL : NoError;
             });
             ok = !failed;
         }

@@ -241,6 +241,9 @@ CodeErrs CalculationCls::Compute(API_Element& mesh)
     });
     if (failed)
         return static_cast<CodeErrs>(41);
-    gMain.MakeUpdPreview(terrain, &volumes);
+    // Volumes that never reach the contour object are a failed calculation:
+    // the user would get neither a table nor a word.
+    if (!gMain.MakeUpdPreview(terrain, &volumes))
+        return static_cast<CodeErrs>(41);
     return kErrNone;
 }

@@ -278,30 +278,33 @@ bool ContourLineCls::CreateWithMacro(VF_String& name, short displayKind, short v
     return ud.LinkEntity(EntContourLine, e.header);
 }
 
-void ContourLineCls::DeleteOld(bool replace, bool haveVolumes)
+bool ContourLineCls::DeleteOld(bool replace, bool haveVolumes)
 {
     if (!replace || terrainCLs.IsEmpty())
-        return;
+        return true;
+    // The old object's values the new one was not given move over; an old
+    // object that cannot be read or deleted fails the step, which takes the
+    // new object back rather than leave two, or one with its values lost.
     ParamsMemo old(terrainCLs[0].header.guid), made(newObjectId);
-    if (old.ok && made.ok) {
-        ContourLineLP from(old.memo.params), to(made.memo.params);
-        if (from.DataNotSet(to, haveVolumes)) {
-            made.memo.params = to.params.GetHandle();
-            GS::Array<API_Guid> one;
-            one.Push(newObjectId);
-            API_Element mask;
-            std::memset(&mask, 0, sizeof mask);
-            API_Element e;
-            std::memset(&e, 0, sizeof e);
-            e.header.guid = newObjectId;
-            if (ACAPI_Element_Get(&e) == NoError)
-                ACAPI_Element_ChangeParameters(one, &e, &made.memo, &mask);
-        }
+    if (!old.ok || !made.ok)
+        return false;
+    ContourLineLP from(old.memo.params), to(made.memo.params);
+    if (from.DataNotSet(to, haveVolumes)) {
+        made.memo.params = to.params.GetHandle();
+        GS::Array<API_Guid> one;
+        one.Push(newObjectId);
+        API_Element mask;
+        std::memset(&mask, 0, sizeof mask);
+        API_Element e;
+        std::memset(&e, 0, sizeof e);
+        e.header.guid = newObjectId;
+        if (ACAPI_Element_Get(&e) != NoError || ACAPI_Element_ChangeParameters(one, &e, &made.memo, &mask) != NoError)
+            return false;
     }
     GS::Array<API_Guid> doomed;
     for (long i = 0; i < terrainCLs.GetCount(); ++i)
         doomed.Push(terrainCLs[i].header.guid);
-    ACAPI_Element_Delete(doomed);
+    return ACAPI_Element_Delete(doomed) == NoError;
 }
 
 GSErrCode ContourLineCls::UpdateLanguage()
@@ -443,11 +446,11 @@ void InstallContourLineNotify()
 
 // ---- The contour object's upkeep, for every command that changes a terrain ----
 
-void Main::MakeUpdPreview(API_Element& mesh, VF_List<CalculationVolume>* volumes)
+bool Main::MakeUpdPreview(API_Element& mesh, VF_List<CalculationVolume>* volumes)
 {
     ContourLineCls cl;
     if (!cl.FindPart() || !cl.FillTerrainData(mesh, true))
-        return;
+        return false;
     bool found = false;
     cl.GetTerrainCLs(&found);
     bool isC = false;
@@ -457,12 +460,14 @@ void Main::MakeUpdPreview(API_Element& mesh, VF_List<CalculationVolume>* volumes
     // lost while the calculation reported success.
     if (!cl.GetSettings(isC, false, depth)) {
         if (!cl.unusableSettings)
-            return;
+            return false;
         cl.RepairRange();
     }
     API_Element* templ = found ? &cl.terrainCLs[0] : nullptr;
-    if (cl.CreateLP(EntContourLine, found, 2, 0, volumes, templ))
-        cl.UpdateLanguage();
+    if (!cl.CreateLP(EntContourLine, found, 2, 0, volumes, templ))
+        return false;
+    cl.UpdateLanguage();
+    return true;
 }
 
 bool Main::TerrainHasPreview(API_Element& mesh)

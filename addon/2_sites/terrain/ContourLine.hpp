@@ -45,7 +45,7 @@ public:
 
     bool CreateWithMacro(VF_String& name, short displayKind, short value, VF_List<CalculationVolume>* volumes,
                          API_Element* templ) override;
-    void DeleteOld(bool replace, bool haveVolumes) override;
+    bool DeleteOld(bool replace, bool haveVolumes) override;
 
     void Default();
     bool DlgHandleExit(bool flag);

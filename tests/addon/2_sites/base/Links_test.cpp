@@ -39,7 +39,11 @@ public:
         ++created;
         return succeed;
     }
-    void DeleteOld(bool, bool) override { ++deleted; }
+    bool DeleteOld(bool, bool) override
+    {
+        ++deleted;
+        return true;
+    }
     VF_String placed;
     int created = 0, deleted = 0;
     bool succeed = true;

@@ -640,6 +640,87 @@ TEST_F(TerrainAnalysisTest, AFailedVolumeQueryFailsTheCalculationAndWritesNothin
     }
 }
 
+// The volumes must reach the contour object, or the calculation fails: each
+// call of these kinds that it makes fails once in turn (those of the contour
+// object's upkeep after the measuring among them). Either it answers success
+// and the object shows the volumes, or it answers an error and the object
+// stays as it was. The command shows the error's alert.
+TEST_F(TerrainAnalysisTest, VolumesThatNeverReachTheContourObjectFailTheCalculation)
+{
+    API_Element flat = Terrain(false, 10.0);
+    Ditch(flat, {5, 5}, {35, 5});
+    flat = Get(flat.header.guid);
+    // An object that shows no volumes yet.
+    auto fresh = [&] {
+        std::vector<API_Element> objects = ContourObjects();
+        ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+            GS::Array<API_Guid> doomed;
+            for (const API_Element& o : objects)
+                doomed.Push(o.header.guid);
+            return doomed.IsEmpty() ? NoError : ACAPI_Element_Delete(doomed);
+        });
+        EXPECT_TRUE(gMain.MakeUpdPreview(flat, nullptr));
+        Host().EndAction();
+        objects = ContourObjects();
+        EXPECT_EQ(objects.size(), 1u);
+        return objects.empty() ? API_Guid{} : objects[0].header.guid;
+    };
+    API_Guid shown = fresh();
+    const std::vector<double> empty = Numbers(shown, "quantita");
+    ASSERT_FALSE(empty.empty());
+    ASSERT_TRUE(std::all_of(empty.begin(), empty.end(), [](double v) { return v == 0; }));
+
+    std::map<std::string, int> failures;
+    for (const char* call : {"ACAPI_Element_GetMemo", "ACAPI_Element_Create", "ACAPI_Element_Delete",
+                             "ACAPI_Element_ChangeParameters", "ACAPI_LibPart_Create"}) {
+        for (int skip = 0;; ++skip) {
+            SCOPED_TRACE(std::string(call) + " #" + std::to_string(skip));
+            SimHost::ClearCallLog();
+            SimHost::InjectCallFailure(call, APIERR_GENERAL, skip);
+            // A failure may reach the notification handlers too: their
+            // alerts are not this test's.
+            HostScript::ExpectAlert(1);
+            CalculationCls calc;
+            const CodeErrs code = calc.Compute(flat);
+            Host().EndAction();
+            const bool fired = SimHost::CallsNamed(call).size() > static_cast<std::size_t>(skip);
+            SimHost::ClearCallFailures();
+            SimHost::ClearAnswers();
+            const std::vector<API_Element> objects = ContourObjects();
+            ASSERT_EQ(objects.size(), 1u);
+            const std::vector<double> q = Numbers(objects[0].header.guid, "quantita");
+            if (code != kErrNone) {
+                EXPECT_EQ(code, static_cast<CodeErrs>(41));
+                ++failures[call];
+                EXPECT_EQ(objects[0].header.guid, shown);
+                EXPECT_EQ(q, empty);
+            } else {
+                ASSERT_GE(q.size(), 2u);
+                EXPECT_LT(q[0] + q[1], -1.0);
+                shown = fresh();
+            }
+            if (!fired)
+                break;
+        }
+    }
+    // The part's creation and the object's settings are among the failures.
+    EXPECT_GT(failures["ACAPI_LibPart_Create"], 0);
+    EXPECT_GT(failures["ACAPI_Element_Create"], 2);
+
+    // Through the command, the failure is the user's to read.
+    SimHost::InjectCallFailure("ACAPI_LibPart_Create", APIERR_GENERAL);
+    HostScript::ExpectAlert(1);
+    const std::size_t alerts = HostScript::Alerts().size();
+    gMain.Calculation();
+    Host().EndAction();
+    SimHost::ClearCallFailures();
+    ASSERT_EQ(HostScript::Alerts().size(), alerts + 1);
+    EXPECT_NE(HostScript::Alerts().back().large.find("volume calculation"), std::string::npos)
+        << HostScript::Alerts().back().large;
+    EXPECT_EQ(ContourObjects().size(), 1u);
+    EXPECT_EQ(Numbers(ContourObjects()[0].header.guid, "quantita"), empty);
+}
+
 // A floor plan that cannot be made current ends the edits with 42.
 TEST_F(TerrainAnalysisTest, AFailedSwitchToTheFloorPlanIsReportedNotPassedOver)
 {
