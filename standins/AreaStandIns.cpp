@@ -37,6 +37,7 @@ constexpr double kMargin = 1.0;  // how far the cut's top lies above the terrain
 constexpr double kBottom = 0.01; // how far the fill's bottom lies above the terrain's bottom
 constexpr double kSlab = 0.2;
 constexpr double kBelow = 1.0;   // how far a wall reaches below its base
+constexpr double kWallFaceMm = 0.5;  // a wall's face on paper: heavier than the ground's lines
 
 std::vector<API_Coord3D> Rows4(const HostStandIn::Context& ctx, const char* name)
 {
@@ -308,19 +309,25 @@ void Retaining3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
              ctx.Number("ZZYZX", 0.5), sink);
 }
 
-// A retaining wall: its two faces and the wall between them crossed every
-// millimetre on paper, so that it is not read as a free wall.
+// A retaining wall: its two faces, the left one (the visible face) heavy,
+// and ticks from it across the wall and beyond, towards the earth it holds,
+// two millimetres apart and a millimetre and a half long on paper: at a
+// site's scale the wall is thinner than its lines, and the ticks tell it
+// from a free wall.
 void Retaining2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
 {
     const std::vector<API_Coord3D> left = Rows4(ctx, "perimetro_base_SX"), right = Rows4(ctx, "perimetro_base_DX");
     Outline2D(left, right, ctx, sink);
-    std::vector<API_Coord> l, r;
+    if (left.size() < 2 || right.empty())
+        return;
+    std::vector<API_Coord> l;
     for (const API_Coord3D& p : left)
         l.push_back({p.x, p.y});
-    for (const API_Coord3D& p : right)
-        r.push_back({p.x, p.y});
-    PlanMarks::SlopeTicks(sink, l, r, ctx.DrawingScale() / 1000.0,
-                          static_cast<std::int32_t>(ctx.Number("penna_2D", 1)));
+    const auto pen = static_cast<std::int32_t>(ctx.Number("penna_2D", 1));
+    for (std::size_t i = 0; i + 1 < l.size(); ++i)
+        sink.WeightedLine(l[i], l[i + 1], pen, kWallFaceMm);
+    const double mm = ctx.DrawingScale() / 1000.0;
+    PlanMarks::CrossTicks(sink, l, {right.front().x, right.front().y}, 2.0 * mm, 1.5 * mm, pen);
 }
 
 // The base line moved sideways by `d` (positive: to the left), each inner
@@ -365,11 +372,23 @@ void Wall3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
     WallBody(Local(left, ctx), Local(right, ctx), ctx.Number("ZZYZX", 3.0), sink);
 }
 
+// A free wall: both faces and its ends, all heavy, with no ticks: a solid
+// band at any scale.
 void Wall2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
 {
     std::vector<API_Coord3D> left, right;
     WallFaces(ctx, left, right);
     Outline2D(left, right, ctx, sink);
+    if (left.size() < 2 || right.size() < 2)
+        return;
+    const auto pen = static_cast<std::int32_t>(ctx.Number("penna_2D", 1));
+    std::vector<API_Coord> ring;
+    for (const API_Coord3D& p : left)
+        ring.push_back({p.x, p.y});
+    for (auto it = right.rbegin(); it != right.rend(); ++it)
+        ring.push_back({it->x, it->y});
+    for (std::size_t i = 0; i < ring.size(); ++i)
+        sink.WeightedLine(ring[i], ring[(i + 1) % ring.size()], pen, kWallFaceMm);
 }
 
 }  // namespace

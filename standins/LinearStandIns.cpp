@@ -604,6 +604,10 @@ void SideWalk2D(const Context& ctx, Sink2D& sink)
     paving.fillIndex = fill >= 1 && fill <= 32767 ? static_cast<std::int32_t>(fill) : 1;
     paving.fillPen = Pen(ctx, "penna_fill");
     paving.backgroundPen = static_cast<std::int32_t>(ctx.Number("penna_bkg_fill", 0));
+    // Paving is a surface: tinted in its fill pen when the record gives no
+    // background, so that it is not read as a ditch's or a track's lines.
+    if (paving.backgroundPen <= 0)
+        paving.backgroundPen = paving.fillPen;
     sink.Polygon(area, paving);
     const std::vector<API_Coord3D> axis = Axis(left, right);
     double width = 0;

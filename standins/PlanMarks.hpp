@@ -20,6 +20,26 @@ void Polyline(HostStandIn::Sink2D& sink, const std::vector<API_Coord>& line, std
 void LevelAtCentre(HostStandIn::Sink2D& sink, const std::vector<API_Coord>& outline, double level, double size,
                    std::int32_t pen);
 
+// A polyline drawn in dashes `dash` metres long with `gap` metres between
+// them (a road's centre line, a painted area's border); at most a few
+// thousand dashes, longer ones on a very long line. Nothing for lengths that
+// are no positive numbers.
+void Dashed(HostStandIn::Sink2D& sink, const std::vector<API_Coord>& line, double dash, double gap, std::int32_t pen,
+            bool closed = false);
+
+// Water drawn as a designer draws it: level dashes across the area (its
+// outline first, then its holes), rows `spacing` metres apart, each row's
+// dashes `dash` long and as far apart, set off by half a dash from the row
+// below. At most a few hundred rows.
+void WaterLines(HostStandIn::Sink2D& sink, const HostStandIn::Contours& area, double spacing, double dash,
+                std::int32_t pen);
+
+// Ticks across a wall from its face `line`, every `spacing` metres, each
+// `length` long, on the side `towards` lies (its first point), all alike: a
+// retaining wall's earth side.
+void CrossTicks(HostStandIn::Sink2D& sink, const std::vector<API_Coord>& line, API_Coord towards, double spacing,
+                double length, std::int32_t pen);
+
 // Slope ticks from the top edge down to the foot, every `spacing` metres
 // along the top: long and short in turn, as a slope is drawn in plan, each
 // towards the nearest point of the foot. Nothing for an empty line or a

@@ -18,6 +18,7 @@
 #include "addon/2_sites/base/BandBody.hpp"
 #include "host/library/StandIn.hpp"
 #include "standins/BodyClip.hpp"
+#include "standins/PlanMarks.hpp"
 
 namespace {
 
@@ -242,7 +243,7 @@ void Section2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink, const
         for (int r = 1; r <= 3; ++r)
             sink.Line({0.0, y0 - rowTop[r]}, {length, y0 - rowTop[r]}, gridPen);
         for (int r = 0; r < 3; ++r)
-            sink.Text({-0.5 * h - 0.6 * h * 7, y0 - (rowTop[r] + rowTop[r + 1]) / 2 - 0.5 * h}, GS::UniString(rows[r]),
+            sink.Text({-1.5 * h - 0.6 * h * 7, y0 - (rowTop[r] + rowTop[r + 1]) / 2 - 0.5 * h}, GS::UniString(rows[r]),
                       sizeMm, 0.0, textPen);
         // A column at each node of the edge, with its leading line, and at
         // each ground point that leaves room for its texts beside the others.
@@ -302,6 +303,15 @@ void Road2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
             sink.Line({(*side)[i].x, (*side)[i].y}, {(*side)[i + 1].x, (*side)[i + 1].y}, pen);
     sink.Line({left.front().x, left.front().y}, {right.front().x, right.front().y}, pen);
     sink.Line({left.back().x, left.back().y}, {right.back().x, right.back().y}, pen);
+    // The centre line in dashes, as a road's is marked: so that a road is
+    // not read as a bridge's deck or a band of paving.
+    if (left.size() == right.size()) {
+        std::vector<API_Coord> centre;
+        for (std::size_t i = 0; i < left.size(); ++i)
+            centre.push_back({(left[i].x + right[i].x) / 2, (left[i].y + right[i].y) / 2});
+        const double mm = ctx.DrawingScale() / 1000.0;
+        PlanMarks::Dashed(sink, centre, 6.0 * mm, 3.0 * mm, pen);
+    }
     Slopes2D(ctx, sink, left, Rows(ctx, "road_SX", 3, 2), true, pen);
     Slopes2D(ctx, sink, right, Rows(ctx, "road_DX", 3, 2), false, pen);
 }

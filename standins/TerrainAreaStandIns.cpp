@@ -340,6 +340,10 @@ void Basin2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
         if (water.backgroundPen <= 0)
             water.backgroundPen = water.fillPen;
         sink.Polygon(c, water);
+        // And the water's level dashes over it, so that it is not read as
+        // a painted area.
+        const double mm = ctx.DrawingScale() / 1000.0;
+        PlanMarks::WaterLines(sink, c, 2.0 * mm, 2.5 * mm, water.fillPen > 0 ? water.fillPen : water.contourPen);
     } else {
         Outline(c, static_cast<std::int32_t>(ctx.Number("penna_2D", 1)), sink);
     }
@@ -481,7 +485,13 @@ void Painter2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
         f.contourPen = static_cast<std::int32_t>(Entry(pens, a, 1));
         f.fillPen = static_cast<std::int32_t>(Entry(fillPens, a, 1));
         f.backgroundPen = static_cast<std::int32_t>(Entry(bkgs, a, 0));
+        // The border in dashes: a painted area lies on the ground, it is no
+        // body of its own with an edge (and no water).
+        const std::int32_t border = f.contourPen > 0 ? f.contourPen : f.fillPen;
+        f.contourPen = 0;
         sink.Polygon({areas[a]}, f);
+        const double mm = ctx.DrawingScale() / 1000.0;
+        PlanMarks::Dashed(sink, areas[a], 2.0 * mm, 1.0 * mm, border, true);
         sink.Hotspot(areas[a][0]);
     }
 }

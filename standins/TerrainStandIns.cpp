@@ -17,7 +17,7 @@ using HostStandIn::FillAttributes;
 // this many text heights wide (a sans-serif digit's advance, a little over).
 constexpr double kRowSpacing = 1.5;
 constexpr double kCharWidth = 0.65;
-// Contour lines' weights on paper when main lines are drawn.
+// Contour lines' weights on paper.
 constexpr double kMainLineMm = 0.35;
 constexpr double kLineMm = 0.13;
 
@@ -341,14 +341,11 @@ void DrawSurface(const HostStandIn::Context& ctx, const ContourTrace::Surface& s
     const double every = ctx.Number("passo_main", 0);
     const std::int64_t mainEvery = std::isfinite(every) && every >= 1 && every <= 1e6 ? static_cast<std::int64_t>(every) : 0;
     const std::int32_t mainPen = Pen(ctx, "penna_1", pen);
-    // With main lines, the lines weigh what a reader looks for: the main
-    // ones heavy, the others thin, whatever the widths of the pens that
-    // give them their colours.
+    // The lines weigh what a reader looks for, whatever the widths of the
+    // pens that give them their colours: thin, so that the works drawn on
+    // the terrain stay readable, the main ones heavy.
     auto draw = [&](API_Coord a, API_Coord b, std::int32_t p, bool main) {
-        if (mains)
-            sink.WeightedLine(a, b, p, main ? kMainLineMm : kLineMm);
-        else
-            sink.Line(a, b, p);
+        sink.WeightedLine(a, b, p, main ? kMainLineMm : kLineMm);
     };
     for (const ContourTrace::Line& line : ContourTrace::Trace(surface, levels)) {
         const std::int64_t multiple = levels.first + line.levelIndex;

@@ -1003,6 +1003,49 @@ def kind_marks(group, k):
     return frozenset(marks)
 
 
+def check_kind_shapes(name, plan, k):
+    """Kinds a reader tells apart by their shapes, not by their pens: paving
+    tinted, a road's centre line in dashes, water in level dashes, a painted
+    area's border in dashes, a retaining wall's ticks and a free wall's
+    heavy faces without them."""
+    def parts(kind, cls="part"):
+        return [g for g in plan.iter(SVG + "g") if g.get("class") == cls and g.get("data-name") == kind]
+
+    def lines(kind):
+        out = []
+        for g in parts(kind):
+            for ln in g.iter(SVG + "line"):
+                a, b = (float(ln.get("x1")), float(ln.get("y1"))), (float(ln.get("x2")), float(ln.get("y2")))
+                out.append((a, b, math.hypot(b[0] - a[0], b[1] - a[1]) / k, float(ln.get("stroke-width")) / k))
+        return out
+
+    def near(v, want):
+        return abs(v - want) < 0.05
+
+    def tinted(kind):
+        return any(p.get("fill", "").startswith("#") for g in parts(kind, "part-fills") for p in g.iter(SVG + "path"))
+
+    rules = {
+        "linear_works.session": [
+            ("ZR_SIDEWALK", "its paving tinted", lambda: tinted("ZR_SIDEWALK")),
+            ("ZR_ROAD", "its centre line in 6 mm dashes",
+             lambda: sum(near(l, 6) for _, _, l, _ in lines("ZR_ROAD")) >= 3)],
+        "area_objects.session": [
+            ("ZR_BASIN", "its water in level dashes 2.5 mm long",
+             lambda: sum(near(l, 2.5) and a[1] == b[1] for a, b, l, _ in lines("ZR_BASIN")) >= 10),
+            ("ZR_PAINTER", "its border in 2 mm dashes", lambda: sum(near(l, 2) for _, _, l, _ in lines("ZR_PAINTER")) >= 5)],
+        "plateau_walls.session": [
+            ("ZR_RETAINING_WALL", "its face heavy, with ticks 1.5 mm long",
+             lambda: any(w >= 0.5 for *_, w in lines("ZR_RETAINING_WALL")) and
+             sum(near(l, 1.5) for _, _, l, _ in lines("ZR_RETAINING_WALL")) >= 2),
+            ("ZR_WALL", "its faces heavy, with no ticks",
+             lambda: lines("ZR_WALL") and all(w >= 0.5 and not near(l, 1.5) for *_, l, w in lines("ZR_WALL")))],
+    }
+    for kind, what, holds in rules.get(name, []):
+        if not holds():
+            sys.exit(f"FAIL: {name}: {kind} is not drawn with {what}")
+
+
 def check_plan_reads(name, out):
     """What a reader of any example's plan needs: no label over another, each
     kind of part told apart from the others, fills that let what lies under
@@ -1057,6 +1100,7 @@ def check_plan_reads(name, out):
             for x, y in zip(v[::2], v[1::2]):
                 if not any(t[0] - 1e-6 <= x <= t[2] + 1e-6 and t[1] - 1e-6 <= y <= t[3] + 1e-6 for t in terrains):
                     sys.exit(f"FAIL: {name}: the contour {path.get('data-z')} runs off the terrain at ({x}, {y})")
+    check_kind_shapes(name, plan, k)
     # Kinds: the parts' groups (lines and fills) by name, each set apart.
     kinds = {}
     for g in plan.iter(SVG + "g"):

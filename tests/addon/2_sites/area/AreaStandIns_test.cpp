@@ -6,7 +6,10 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
+#include "standins/PlanMarks.hpp"
 #include "standins/TerrainAreaStandIns.hpp"
 
 namespace {
@@ -111,6 +114,86 @@ TEST(AreaStandIns, HeightUnderAVertexIsThePlanesOwn)
     }
     double z = 0.0;
     EXPECT_FALSE(SurfaceHeight(faces, -1.0, 5.0, z)) << "off the terrain";
+}
+
+
+
+// ---- plan marks: dashes, water lines and a retaining wall's ticks ----
+
+struct Lines : HostStandIn::Sink2D {
+    std::vector<std::pair<API_Coord, API_Coord>> lines;
+    void Line(API_Coord a, API_Coord b, std::int32_t) override { lines.push_back({a, b}); }
+    void Arc(API_Coord, double, double, double, std::int32_t) override {}
+    void Polygon(const HostStandIn::Contours&, const HostStandIn::FillAttributes&) override {}
+    void Hotspot(API_Coord) override {}
+    void Text(API_Coord, const GS::UniString&, double, double, std::int32_t) override {}
+    double Length(std::size_t i) const
+    {
+        return std::hypot(lines[i].second.x - lines[i].first.x, lines[i].second.y - lines[i].first.y);
+    }
+};
+
+TEST(PlanMarks, DashesKeepTheirLengthRoundCornersAndStayFewOnLongLines)
+{
+    struct Case {
+        std::vector<API_Coord> line;
+        bool closed;
+        double dash, gap, drawn;  // drawn: the length the dashes cover
+    } cases[] = {
+        {{{0, 0}, {10, 0}}, false, 2, 1, 2 + 2 + 2 + 1},          // 2 on, 1 off: 0-2, 3-5, 6-8, 9-10
+        {{{0, 0}, {4, 0}, {4, 4}}, false, 3, 1, 3 + 3},            // a dash turns the corner: 0-3, 4-7
+        {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true, 3, 1, 3 + 3 + 3 + 3},  // closed: 16 m round
+    };
+    for (const Case& c : cases) {
+        Lines sink;
+        PlanMarks::Dashed(sink, c.line, c.dash, c.gap, 1, c.closed);
+        double drawn = 0;
+        for (std::size_t i = 0; i < sink.lines.size(); ++i) {
+            EXPECT_LE(sink.Length(i), c.dash + 1e-9);
+            drawn += sink.Length(i);
+        }
+        EXPECT_NEAR(drawn, c.drawn, 1e-9);
+    }
+    Lines sink;
+    PlanMarks::Dashed(sink, {{0, 0}, {1e7, 0}}, 1, 1, 1);
+    EXPECT_LE(sink.lines.size(), 4001u);
+    for (const auto& [dash, gap] : {std::pair{0.0, 1.0}, std::pair{1.0, -1.0}, std::pair{double(NAN), 1.0}}) {
+        Lines none;
+        PlanMarks::Dashed(none, {{0, 0}, {10, 0}}, dash, gap, 1);
+        EXPECT_TRUE(none.lines.empty());
+    }
+}
+
+TEST(PlanMarks, WaterLinesLieInTheAreaAndOutOfItsHoles)
+{
+    // A 20 m square with a 6 m square hole in its middle.
+    const HostStandIn::Contours area{{{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {{7, 7}, {13, 7}, {13, 13}, {7, 13}}};
+    Lines sink;
+    PlanMarks::WaterLines(sink, area, 1.0, 0.8, 1);
+    ASSERT_GT(sink.lines.size(), 50u);
+    for (const auto& [a, b] : sink.lines) {
+        EXPECT_EQ(a.y, b.y);  // level
+        EXPECT_NEAR(b.x - a.x, 0.8, 1e-9);
+        for (const API_Coord& p : {a, b}) {
+            EXPECT_TRUE(p.x > 0 && p.x < 20 && p.y > 0 && p.y < 20) << p.x << " " << p.y;
+            EXPECT_FALSE(p.x > 7 && p.x < 13 && p.y > 7 && p.y < 13) << p.x << " " << p.y;
+        }
+    }
+}
+
+TEST(PlanMarks, CrossTicksStandOnTheSideAsked)
+{
+    const std::vector<API_Coord> face{{0, 0}, {10, 0}};
+    for (const double side : {1.0, -1.0}) {
+        Lines sink;
+        PlanMarks::CrossTicks(sink, face, {5, 0.3 * side}, 2.0, 1.5, 1);
+        ASSERT_EQ(sink.lines.size(), 5u);  // at 1, 3, 5, 7 and 9 m
+        for (const auto& [a, b] : sink.lines) {
+            EXPECT_NEAR(a.y, 0, 1e-12);
+            EXPECT_NEAR(b.y, 1.5 * side, 1e-9);
+            EXPECT_NEAR(b.x, a.x, 1e-9);
+        }
+    }
 }
 
 }  // namespace
