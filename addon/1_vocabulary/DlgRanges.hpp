@@ -15,6 +15,7 @@ struct ItemRange {
         Above,    // above `low` (a width, a step, a count: above 0)
         AtLeast,  // `low` or more
         Between,  // from `low` to `high`, both taken
+        Within,   // above `low`, up to `high` taken (a slope angle: above 0, up to 90)
         Below     // below the value of item `other` (limits in order)
     };
     short item;   // the edit item
@@ -25,6 +26,8 @@ struct ItemRange {
     short other = 0;       // Below: the item this one stays under
     short otherLabel = 0;  // and the static text that names it
     bool whole = false;    // an integer edit (read as such)
+    long name = 0;         // a field without a label of its own: its name, string `name` of the labels list
+    long otherName = 0;    // and that of item `other`
 };
 
 constexpr ItemRange Above(short item, short label, double low = 0) { return {item, label, ItemRange::Kind::Above, low}; }
@@ -40,15 +43,28 @@ constexpr ItemRange Count(short item, short label, long low)
     r.whole = true;
     return r;
 }
+constexpr ItemRange Within(short item, short label, double low, double high)
+{
+    return {item, label, ItemRange::Kind::Within, low, high};
+}
 constexpr ItemRange Below(short item, short label, short other, short otherLabel)
 {
     return {item, label, ItemRange::Kind::Below, 0, 0, other, otherLabel};
+}
+// The row for a field the dialog shows without a label of its own: the alert
+// names it by string `name` of the labels list (and `other` by `otherName`).
+constexpr ItemRange Named(ItemRange r, long name, long otherName = 0)
+{
+    r.name = name;
+    r.otherName = otherName;
+    return r;
 }
 
 // True when every enabled field holds a value its row takes. Otherwise shows
 // the alert for the first field that does not, puts the focus on it and
 // answers false: the dialog stays open with the value to mend. A disabled
-// field is not checked: its value is not taken.
+// field is not checked: its value is not taken; nor is a field kept below a
+// disabled one.
 bool CheckRanges(short dialId, std::span<const ItemRange> ranges);
 
 // SettingsClick with the table checked first on OK.

@@ -1,6 +1,7 @@
 // The settings dialog of buildings. The height is shown above the lowest
 // terrain point under the outline, and the top is kept at least 1 mm above
 // the highest one.
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "addon/2_sites/area/AreaDlg.hpp"
 #include "addon/2_sites/area/BuildingCls.hpp"
 #include "framework/core/VF_UniString.hpp"
@@ -16,6 +17,10 @@ constexpr short kHeightItem = 9, kResol = 11, kMaterial = 13, kRoofShown = 17, k
                 kId = 36, kExtra = 37;
 constexpr AreaDlg::PenItems kPens{kPen3D, kPen3DCtl, kPen2D, kPen2DCtl, kFill};
 constexpr double kAbove = 0.001;
+
+// An arc has a segment.
+constexpr DlgFrame::ItemRange kRanges[] = {
+    DlgFrame::Count(kResol, 10, 1)};
 
 }  // namespace
 
@@ -148,7 +153,7 @@ void CBuildDlg::GetItems()
 
 short CBuildDlg::MsgClick(short item)
 {
-    return DlgFrame::SettingsClick(base, item, kLayer, kExtra, [&] { ReadControls(); });
+    return DlgFrame::SettingsClick(base, item, kRanges, kLayer, kExtra, [&] { ReadControls(); });
 }
 
 void CBuildDlg::MsgChange(short item)

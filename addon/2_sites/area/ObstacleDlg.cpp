@@ -1,5 +1,6 @@
 #include "addon/2_sites/area/ObstacleDlg.hpp"
 
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/2_sites/area/AreaDlg.hpp"
 #include "addon/2_sites/area/FillColour.hpp"
@@ -21,6 +22,15 @@ void Label(short d, short item, short list, long index)
 {
     DGSetItemText(d, item, VF_ToUniString(DlgFrame::GetString(list, index)));
 }
+
+// A retaining wall has a height and a thickness; its faces lean at most
+// upright (these fields have no labels of their own); an arc has a segment.
+constexpr DlgFrame::ItemRange kRanges[] = {
+    DlgFrame::Named(DlgFrame::Above(kHeightItem, 0), 113),
+    DlgFrame::Named(DlgFrame::Above(kThick, 0), 251),
+    DlgFrame::Named(DlgFrame::Within(kLeft, 0, 0, 90), 257),
+    DlgFrame::Named(DlgFrame::Within(kRight, 0, 0, 90), 257),
+    DlgFrame::Named(DlgFrame::Count(kResol, 0, 1), 63)};
 
 }  // namespace
 
@@ -107,7 +117,7 @@ void CObstacleDlg::GetItems()
 
 short CObstacleDlg::MsgClick(short item)
 {
-    return DlgFrame::SettingsClick(base, item, kLayer, kExtra, [&] {
+    return DlgFrame::SettingsClick(base, item, kRanges, kLayer, kExtra, [&] {
         thickness = DGGetItemValDouble(base.dialId, kThick);
         Read();
     });

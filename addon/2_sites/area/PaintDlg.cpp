@@ -1,6 +1,7 @@
 // The painted-area dialog: the paint object's settings and, when its opener
 // asks, the list of its areas, one row each, with a delete mark per existing
 // area and editors placed over the selected row.
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "addon/2_sites/area/AreaDlg.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/2_sites/area/PaintCls.hpp"
@@ -61,6 +62,10 @@ bool ReadAttr(API_AttrTypeID type, std::int32_t index, API_Attribute& attr)
     attr.header.index = index;
     return ACAPI_Attribute_Get(&attr) == NoError;
 }
+
+// An arc has a segment.
+constexpr DlgFrame::ItemRange kRanges[] = {
+    DlgFrame::Count(kResol, 11, 1)};
 
 }  // namespace
 
@@ -241,7 +246,7 @@ short CPaintDlg::MsgClick(short item, long long msgData)
         DGListRedrawItem(base.dialId, kList, click->row);
         return 0;
     }
-    return DlgFrame::SettingsClick(base, item, kLayer, kExtra, [&] { ReadRecord(); });
+    return DlgFrame::SettingsClick(base, item, kRanges, kLayer, kExtra, [&] { ReadRecord(); });
 }
 
 void CPaintDlg::MsgChange(short item)

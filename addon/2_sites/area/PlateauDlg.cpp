@@ -1,5 +1,6 @@
 #include "addon/2_sites/area/PlateauDlg.hpp"
 
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "addon/1_vocabulary/AddonState.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_Dialog.hpp"
@@ -25,6 +26,15 @@ void Label(short d, short item, short list, long index)
 }
 
 void Picture(short d, short id) { DGSetItemPicture(d, kPicture, ACAPI_GetOwnResModule(), id); }
+
+// A plateau's slopes rise above the level and stand at most upright and
+// reach out no distance or more; an arc has a segment.
+constexpr DlgFrame::ItemRange kRanges[] = {
+    DlgFrame::Count(kResol, 16, 1),
+    DlgFrame::Within(kCutAngle, 22, 0, 90),
+    DlgFrame::Within(kFillAngle, 22, 0, 90),
+    DlgFrame::Named(DlgFrame::AtLeast(kCutExt, 0, 0), 255),
+    DlgFrame::Named(DlgFrame::AtLeast(kFillExt, 0, 0), 256)};
 
 }  // namespace
 
@@ -134,7 +144,7 @@ void CPlateauDlg::GetItems()
 
 short CPlateauDlg::MsgClick(short item)
 {
-    return DlgFrame::SettingsClick(base, item, kLayer, kExtra, [&] {
+    return DlgFrame::SettingsClick(base, item, kRanges, kLayer, kExtra, [&] {
         Read();
         work.slope = DGGetItemValDouble(base.dialId, kSlope) * DlgFrame::kDegToRad;
         work.pen2D = static_cast<std::int16_t>(DGGetItemValLong(base.dialId, kPenEdit));

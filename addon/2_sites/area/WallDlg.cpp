@@ -1,5 +1,6 @@
 #include "addon/2_sites/area/WallDlg.hpp"
 
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "addon/2_sites/area/AreaDlg.hpp"
 #include "addon/2_sites/area/FillColour.hpp"
 #include "framework/core/VF_UniString.hpp"
@@ -23,6 +24,13 @@ void Label(short d, short item, short list, long index)
 }
 
 VF_String Ascii(const char* s) { return VF_String(s, VF_String::EncASCII); }
+
+// A wall has a height and a thickness (shown without labels of their own);
+// an arc has a segment.
+constexpr DlgFrame::ItemRange kRanges[] = {
+    DlgFrame::Named(DlgFrame::Above(kHeightItem, 0), 113),
+    DlgFrame::Named(DlgFrame::Above(kThick, 0), 251),
+    DlgFrame::Named(DlgFrame::Count(kResol, 0, 1), 63)};
 
 }  // namespace
 
@@ -110,7 +118,7 @@ void CWallDlg::GetItems()
 
 short CWallDlg::MsgClick(short item)
 {
-    return DlgFrame::SettingsClick(base, item, kLayer, kExtra, [&] { Read(); });
+    return DlgFrame::SettingsClick(base, item, kRanges, kLayer, kExtra, [&] { Read(); });
 }
 
 void CWallDlg::MsgChange(short item)

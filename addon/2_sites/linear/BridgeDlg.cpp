@@ -1,5 +1,6 @@
 #include "addon/2_sites/linear/BridgeDlg.hpp"
 
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/dg/DG.hpp"
@@ -14,6 +15,18 @@ constexpr short kPen2DEdit = 48, kPen2D = 49, kFill = 51, kRailway = 55, kDouble
 constexpr short kLayer = 64, kIdLabel = 65, kId = 66;
 
 void Enable(short d, short item, bool on) { on ? DGEnableItem(d, item) : DGDisableItem(d, item); }
+
+// A bridge, its walkways (when it has them) and its track have their
+// sizes; a walkway that is off is not checked.
+constexpr DlgFrame::ItemRange kRanges[] = {
+    DlgFrame::Above(kThick, 9),
+    DlgFrame::Above(kWidthItem, 11),
+    DlgFrame::Above(kWalkLThick, 20),
+    DlgFrame::Above(kWalkLWidth, 22),
+    DlgFrame::Above(kWalkRThick, 29),
+    DlgFrame::Above(kWalkRWidth, 31),
+    DlgFrame::Above(kGauge, 58),
+    DlgFrame::Above(kTie, 60)};
 
 }  // namespace
 
@@ -125,7 +138,7 @@ void CBridgeDlg::GetItems()
     }
 }
 
-short CBridgeDlg::MsgClick(short item) { return DlgFrame::SettingsClick(base, item, kLayer, 0, [] {}); }
+short CBridgeDlg::MsgClick(short item) { return DlgFrame::SettingsClick(base, item, kRanges, kLayer, 0, [] {}); }
 
 void CBridgeDlg::MsgChange(short item)
 {

@@ -1,5 +1,6 @@
 #include "addon/2_sites/linear/CurbDlg.hpp"
 
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/dg/DG.hpp"
@@ -10,6 +11,15 @@ namespace {
 constexpr short kSimple = 8, kHeightItem = 10, kTop = 12, kLeft = 14, kRight = 16, kProfileRadio = 18;
 constexpr short kProfile = 19, kMaterial = 23, kPenEdit = 25, kPen = 26, kPen3DEdit = 28, kPen3D = 29;
 constexpr short kResol = 32, kLayer = 35, kIdLabel = 36, kId = 37;
+
+// A curb has a height and a top; its faces lean at most upright. The
+// dialog shows these fields without labels of their own.
+constexpr DlgFrame::ItemRange kRanges[] = {
+    DlgFrame::Named(DlgFrame::Above(kHeightItem, 0), 113),
+    DlgFrame::Named(DlgFrame::Above(kTop, 0), 252),
+    DlgFrame::Named(DlgFrame::Within(kLeft, 0, 0, 90), 253),
+    DlgFrame::Named(DlgFrame::Within(kRight, 0, 0, 90), 254),
+    DlgFrame::Named(DlgFrame::Count(kResol, 0, 1), 116)};
 
 }  // namespace
 
@@ -91,7 +101,7 @@ void CCurbDlg::GetItems()
     SetDblIfChg(changes, 5, data->rightAngle, DGGetItemValDouble(d, kRight), true);
 }
 
-short CCurbDlg::MsgClick(short item) { return DlgFrame::SettingsClick(base, item, kLayer, 0, [] {}); }
+short CCurbDlg::MsgClick(short item) { return DlgFrame::SettingsClick(base, item, kRanges, kLayer, 0, [] {}); }
 
 void CCurbDlg::MsgChange(short item)
 {

@@ -1,5 +1,6 @@
 #include "addon/2_sites/linear/DitchDlg.hpp"
 
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/dg/DG.hpp"
@@ -20,6 +21,17 @@ void Radio(short d, short on, short off)
     DGSetItemValLong(d, on, 1);
     DGSetItemValLong(d, off, 0);
 }
+
+// A ditch has a top and a depth, a bottom of no width or more, banks that
+// lean at most upright and a wall of no thickness or more.
+constexpr DlgFrame::ItemRange kRanges[] = {
+    DlgFrame::Above(kTop, 13),
+    DlgFrame::AtLeast(kBottom, 15, 0),
+    DlgFrame::Above(kDepth, 25),
+    DlgFrame::Within(kRightAngle, 33, 0, 90),
+    DlgFrame::Within(kLeftAngle, 34, 0, 90),
+    DlgFrame::AtLeast(kWall, 24, 0),
+    DlgFrame::Count(kResol, 44, 1)};
 
 }  // namespace
 
@@ -183,7 +195,7 @@ void CDitchDlg::GetItems()
     ::SetStrIfChg(changes, 20, data->id, work.id);
 }
 
-short CDitchDlg::MsgClick(short item) { return DlgFrame::SettingsClick(base, item, kLayer, 0, [] {}); }
+short CDitchDlg::MsgClick(short item) { return DlgFrame::SettingsClick(base, item, kRanges, kLayer, 0, [] {}); }
 
 void CDitchDlg::MsgChange(short item)
 {

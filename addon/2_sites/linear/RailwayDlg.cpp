@@ -1,5 +1,6 @@
 #include "addon/2_sites/linear/RailwayDlg.hpp"
 
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_Dialog.hpp"
@@ -17,6 +18,21 @@ constexpr short kLeftEdge = 52, kAxis = 53, kRightEdge = 54, kFirstTrack = 57, k
 constexpr short kGlobalWidth = 5, kGlobalPlacement = 15;
 
 void Enable(short d, short item, bool on) { on ? DGEnableItem(d, item) : DGDisableItem(d, item); }
+
+// A railway has a width, a gauge and ties apart; its slopes rise above the
+// level and stand at most upright; an arc has a segment. The extensions
+// have no labels of their own.
+constexpr DlgFrame::ItemRange kRanges[] = {
+    DlgFrame::Above(kWidthItem, 7),
+    DlgFrame::Above(kGauge, 10),
+    DlgFrame::Above(kTie, 12),
+    DlgFrame::Count(kResol, 17, 1),
+    DlgFrame::Within(kCutL, 19, 0, 90),
+    DlgFrame::Within(kCutR, 19, 0, 90),
+    DlgFrame::Within(kFillL, 19, 0, 90),
+    DlgFrame::Within(kFillR, 19, 0, 90),
+    DlgFrame::Named(DlgFrame::AtLeast(kExtCut, 0, 0), 255),
+    DlgFrame::Named(DlgFrame::AtLeast(kExtFill, 0, 0), 256)};
 
 }  // namespace
 
@@ -143,7 +159,7 @@ void CRailwayDlg::GetItems()
         SetIntIfChg(changes, 13, data->pen2D, work.pen2D);
 }
 
-short CRailwayDlg::MsgClick(short item) { return DlgFrame::SettingsClick(base, item, kLayer, 0, [] {}); }
+short CRailwayDlg::MsgClick(short item) { return DlgFrame::SettingsClick(base, item, kRanges, kLayer, 0, [] {}); }
 
 void CRailwayDlg::MsgChange(short item)
 {

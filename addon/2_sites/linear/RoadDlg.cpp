@@ -1,5 +1,6 @@
 #include "addon/2_sites/linear/RoadDlg.hpp"
 
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_Dialog.hpp"
@@ -20,6 +21,19 @@ void Label(short d, short item, long index, short list)
 {
     DlgFrame::SetText(d, item, list, index);
 }
+
+// A road has a width; its slopes rise above the level and stand at most
+// upright; a slope reaches out no distance or more; an arc has a segment.
+// The width and the extensions have no labels of their own.
+constexpr DlgFrame::ItemRange kRanges[] = {
+    DlgFrame::Named(DlgFrame::Above(kWidthItem, 0), 250),
+    DlgFrame::Count(kResolution, 13, 1),
+    DlgFrame::Within(kLeftCut, 15, 0, 90),
+    DlgFrame::Within(kRightCut, 15, 0, 90),
+    DlgFrame::Within(kLeftFill, 15, 0, 90),
+    DlgFrame::Within(kRightFill, 15, 0, 90),
+    DlgFrame::Named(DlgFrame::AtLeast(kCutExt, 0, 0), 255),
+    DlgFrame::Named(DlgFrame::AtLeast(kFillExt, 0, 0), 256)};
 
 }  // namespace
 
@@ -131,7 +145,7 @@ void CRoadDlg::GetItems()
 
 short CRoadDlg::MsgClick(short item)
 {
-    return DlgFrame::SettingsClick(base, item, kLayer, 0, [] {});
+    return DlgFrame::SettingsClick(base, item, kRanges, kLayer, 0, [] {});
 }
 
 void CRoadDlg::MsgChange(short item)

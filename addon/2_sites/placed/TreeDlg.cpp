@@ -1,5 +1,6 @@
 #include "addon/2_sites/placed/TreeDlg.hpp"
 
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "addon/1_vocabulary/Errors.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_LibPart.hpp"
@@ -38,6 +39,10 @@ void Picture(short d, std::int64_t symbolType)
     TreeParams::Clamp(r);
     DGSetItemPicture(d, kSymbolPicture, ACAPI_GetOwnResModule(), static_cast<short>(kSymbolPictures + r.symbolType));
 }
+
+// A tree has a height and a trunk (its counts are held to their bounds by
+// their fields).
+constexpr DlgFrame::ItemRange kRanges[] = {DlgFrame::Above(kTreeHeight, 6), DlgFrame::Above(kTrunk, 16)};
 
 }  // namespace
 
@@ -335,7 +340,7 @@ short CTreeDlg::MsgClick(short item)
         ReadControls();
         SaveTree();
         return 0;
-    default: return DlgFrame::SettingsClick(base, item, kLayer, kExtra, [&] { ReadControls(); });
+    default: return DlgFrame::SettingsClick(base, item, kRanges, kLayer, kExtra, [&] { ReadControls(); });
     }
 }
 

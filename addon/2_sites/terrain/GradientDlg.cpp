@@ -1,5 +1,6 @@
 #include "addon/2_sites/terrain/GradientDlg.hpp"
 
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_Dialog.hpp"
@@ -27,6 +28,10 @@ constexpr short kId = 31;
 constexpr short kLabels = 32580;
 
 void Label(short d, short item, long index) { DlgFrame::SetText(d, item, kLabels, index); }
+
+// A text has a size.
+constexpr DlgFrame::ItemRange kRanges[] = {
+    DlgFrame::Count(kFontSize, 17, 1)};
 
 }  // namespace
 
@@ -103,7 +108,7 @@ void CGradientDlg::GetItems()
 short CGradientDlg::MsgClick(short item)
 {
     // No extra button: OK checks the layer, Cancel closes.
-    return DlgFrame::SettingsClick(base, item, kLayer, 0, [] {});
+    return DlgFrame::SettingsClick(base, item, kRanges, kLayer, 0, [] {});
 }
 
 void CGradientDlg::MsgChange(short item)

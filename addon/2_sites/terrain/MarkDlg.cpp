@@ -1,5 +1,6 @@
 #include "addon/2_sites/terrain/MarkDlg.hpp"
 
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_Dialog.hpp"
@@ -33,6 +34,11 @@ constexpr std::int16_t kShowComment[6] = {0, 0, 1, 0, 1, 1};
 constexpr long kShowTexts[7] = {81, 82, 211, 83, 212, 213, 214};
 
 short RadioOfType(std::int16_t type) { return type >= 1 && type <= 7 ? static_cast<short>(7 + type) : 15; }
+
+// A marker and its text have a size (the fields have no labels of their own).
+constexpr DlgFrame::ItemRange kRanges[] = {
+    DlgFrame::Named(DlgFrame::Above(kSize, 0), 258),
+    DlgFrame::Named(DlgFrame::Above(kTextSize, 0), 259)};
 
 }  // namespace
 
@@ -168,7 +174,7 @@ short CMarkDlg::MsgClick(short item)
         DGSetItemValLong(base.dialId, kActive, on != 1 ? 1 : 0);
         return 0;
     }
-    return DlgFrame::SettingsClick(base, item, kLayer, kExtra, [&] { ReadControls(); });
+    return DlgFrame::SettingsClick(base, item, kRanges, kLayer, kExtra, [&] { ReadControls(); });
 }
 
 void CMarkDlg::MsgChange(short item)

@@ -1,5 +1,6 @@
 #include "addon/2_sites/terrain/OutDlg.hpp"
 
+#include "addon/1_vocabulary/DlgRanges.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_Dialog.hpp"
 #include "host/dg/DG.hpp"
@@ -23,6 +24,12 @@ void Label(short d, short item, short list, long index)
 {
     DGSetItemText(d, item, VF_ToUniString(DlgFrame::GetString(list, index)));
 }
+
+// The search band has a width and its angular window opens at most to a
+// straight line.
+constexpr DlgFrame::ItemRange kRanges[] = {
+    DlgFrame::Above(kWidthItem, 10),
+    DlgFrame::Within(kAngle, 16, 0, 180)};
 
 }  // namespace
 
@@ -98,7 +105,7 @@ void COutDlg::GetItems()
 short COutDlg::MsgClick(short item)
 {
     // The extra button hands on the shape, width, angle, pen and layer; not the ID.
-    return DlgFrame::SettingsClick(base, item, kLayer, kExtra, [&] {
+    return DlgFrame::SettingsClick(base, item, kRanges, kLayer, kExtra, [&] {
         ReadShape();
         work.contourPen = static_cast<std::int16_t>(DGGetItemValLong(base.dialId, kPen));
         work.layer = static_cast<std::int32_t>(DGGetItemValLong(base.dialId, kLayer));

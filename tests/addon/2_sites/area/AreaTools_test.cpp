@@ -608,6 +608,7 @@ TEST_F(AreaToolsTest, DialogsConfirmedUntouchedChangeNothing)
         obstacle.height = 1.75;
         const ObstacleData obstacleBefore = obstacle;
         CObstacleDlg od;
+        od.thickness = 0.5;  // the retaining walls' thickness, as the command shows it
         HostScript::ExpectDialog(32560, {HostScript::Act::Click(1)});
         EXPECT_TRUE(od.ShowDialog(&obstacle, false));
         EXPECT_FALSE(od.changes.Any()) << angle;
