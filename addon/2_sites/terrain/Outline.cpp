@@ -16,6 +16,7 @@
 #include "host/api/RubberDrawing.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Memory.hpp"
+#include "host/types/Report.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -440,8 +441,14 @@ CodeErrs OutlineCls::InputCreate()
         return code;
     if (!InputIsRight())
         return static_cast<CodeErrs>(15);
-    if (!polygonMode && !InputRect())
+    if (!polygonMode && !InputRect()) {
+        // Nothing to build on: the command ends without a change, but not
+        // without a word.
+        ACAPI_WriteReport("No terrain outline was made: fewer than two survey points of the current story lie in "
+                          "the rectangle drawn.",
+                          false);
         return kErrNone;
+    }
     storyKnown_ = CurrentStory(story_);
     if (!storyKnown_)
         return kErrOperation;

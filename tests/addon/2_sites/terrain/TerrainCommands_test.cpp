@@ -336,6 +336,7 @@ TEST_F(TerrainCommandsTest, OutlineRefusalsAndCancelsLeaveTheProjectAsItWas)
     struct Row {
         const char* what;
         std::function<void()> script;
+        const char* report = "";  // the reason the report window gives, when the command ends with 0
     };
     const std::vector<Row> rows = {
         {"dialog cancelled", [] { HostScript::ExpectDialogCancel(32546); }},
@@ -376,7 +377,8 @@ TEST_F(TerrainCommandsTest, OutlineRefusalsAndCancelsLeaveTheProjectAsItWas)
              HostScript::ExpectDialog(32546, {Choose(9), Click(1)});
              HostScript::ExpectPoint(-1, -1);
              HostScript::ExpectPolygon({{false, {1, 1, 0}}});
-         }},
+         },
+         "No terrain outline was made: fewer than two survey points"},
         {"no current story (43)",
          [] {
              Ok(32546);
@@ -389,11 +391,17 @@ TEST_F(TerrainCommandsTest, OutlineRefusalsAndCancelsLeaveTheProjectAsItWas)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const std::string before = Snapshot();
+        SimHost::ClearReport();
         row.script();
         gMain.Outline();
         HostCalls::ClearInjections();
         Host().EndAction();
         EXPECT_EQ(Snapshot(), before);
+        if (*row.report != '\0') {
+            ASSERT_EQ(SimHost::ReportLines().size(), 1u);
+            EXPECT_NE(SimHost::ReportLines()[0].text.find(row.report), std::string::npos)
+                << SimHost::ReportLines()[0].text;
+        }
     }
 }
 
