@@ -642,6 +642,70 @@ def check_terrain_follows(out):
         sys.exit(f"FAIL: terrain follows: the level markers stand at {markers}, not where the drag took them")
 
 
+def check_traced_contours(out):
+    """Traced contours turned into survey data, the ground attached as the
+    terrain, a platform and a road: every traced vertex a survey point at its
+    contour's level (the ground rises 1 m every 12.5 m northwards), every
+    traced segment a break line between two of them, each level's in a group
+    of its own, nothing traced left; the one mesh is the terrain; the hatch
+    tool the Hatch button armed is the current tool; XYZ turned the levels of
+    the platform's and the road's parts editable; and the platform's cut and
+    fill are at least the prisms over the ground under it and not much more
+    (its slopes add the rest)."""
+    project = json.loads(read(os.path.join(out, "project.json")))
+    points = survey_points(project)
+    want = {(x, y): 100.0 + (y - 5.0) / 12.5 for y, xs in ((5.0, (0, 20, 40, 60)), (17.5, (0, 30, 60)),
+                                                           (30.0, (0, 30, 60)), (42.5, (0, 20, 40, 60)))
+            for x in map(float, xs)}
+    if {pos: level for pos, (level, _) in points.items()} != want:
+        sys.exit(f"FAIL: traced contours: survey points {sorted(points.items())}")
+    lines = break_lines(project)
+    if len(lines) != 10 or len(elements_of(project, 19)) != 10:
+        sys.exit(f"FAIL: traced contours: {len(lines)} break lines among {len(elements_of(project, 19))} lines")
+    check_lines_on_points(project, "traced contours")
+    if any(points[a][0] != points[b][0] for a, b in lines):
+        sys.exit("FAIL: traced contours: a break line joins two levels")
+    groups = {}
+    for e in elements_of(project, 24) + elements_of(project, 19):
+        level = points[tuple(e["record"]["hotspot.pos"])][0] if "hotspot.pos" in e["record"] else \
+            points[tuple(e["record"]["line.begC"])][0]
+        groups.setdefault(level, set()).add(e["record"]["header.groupGuid"])
+    if len(groups) != 4 or any(len(g) != 1 for g in groups.values()) or \
+            len(set().union(*groups.values())) != 4 or "00000000-0000-0000-0000-000000000000" in set().union(*groups.values()):
+        sys.exit(f"FAIL: traced contours: the levels' groups are {groups}")
+    polylines = elements_of(project, 20)
+    if len(polylines) != 1:
+        sys.exit(f"FAIL: traced contours: {len(polylines)} polylines left, not the road's axis alone")
+    meshes = [d for _, d, _ in records(project, 10) if d[:1] == b"5"]
+    if len(elements_of(project, 10)) != 1 or len(meshes) != 1:
+        sys.exit("FAIL: traced contours: the drawn mesh is not the one terrain")
+    if project["toolbox"]["typeID"] != 18:
+        sys.exit(f"FAIL: traced contours: the current tool is {project['toolbox']}, not the hatch tool")
+    parts = {}
+    volumes = None
+    for e in elements_of(project, 6):
+        params = {q["name"]: q for q in e["memo"]["params"]}
+        if "livello" in params:
+            parts.setdefault("plateau", []).append(params["change_level"]["value.real"])
+        elif "perimetro_base_SX" in params and "sezione" in params:
+            parts.setdefault("road", []).append(params["change_level"]["value.real"])
+        elif "quantita" in params:
+            raw = base64.b64decode(params["quantita"]["array"])
+            volumes = [struct.unpack_from("<d", raw, 8 * i)[0] for i in range(len(raw) // 8)]
+    if parts != {"plateau": [1.0] * 3, "road": [1.0] * 3}:
+        sys.exit(f"FAIL: traced contours: change_level of the parts after XYZ: {parts}")
+    # The platform (14, 12)-(30, 24) at 101.2 on ground 100.56 to 101.52:
+    # fill over 8 m of its depth, 0.32 m deep on average; cut over 4 m,
+    # 0.16 m on average.
+    cut, fill = 16 * 4 * 0.16, 16 * 8 * 0.32
+    text = " ".join(t.text or "" for t in ET.parse(os.path.join(out, "plan.svg")).getroot().iter(SVG + "text"))
+    if volumes is None or not any(cut <= -a <= 1.15 * cut and fill <= b <= 1.15 * fill
+                                  for a, b in zip(volumes[0::2], volumes[1::2])):
+        sys.exit(f"FAIL: traced contours: the platform's volumes are not among {volumes}")
+    if "PLATEAU" not in text or "ROAD" not in text:
+        sys.exit("FAIL: traced contours: the volume table misses the platform or the road")
+
+
 def check_plateau_walls(out):
     """A platform levelled into the survey's terrain with its cut, fill and
     result parts, a retaining wall and a free wall; the terrain cut by the
@@ -1183,6 +1247,8 @@ def examples(runner, package, only, folder, work):
             check_terrain_analysis(out)
         if name == "plateau_walls.session":
             check_plateau_walls(out)
+        if name == "traced_contours.session":
+            check_traced_contours(out)
         if name == "road_sections.session":
             check_road_sections(runner, package, folder, name, out, work)
         # Each home holds its own installed copy of the plug-in (a hundred
