@@ -225,6 +225,11 @@ struct ChangeFlags {
 template <std::size_t N>
 void SetStrIfChg(ChangeFlags<N>& flags, short id, VF_String& field, VF_String const& value)
 {
+    // A record that never held a text and an empty edit say the same: no
+    // change, or an untouched empty field would be written over every
+    // edited object's own text.
+    if (field.IsEmpty() && value.IsEmpty())
+        return;
     if (VF_String::Compare(field, 0, value, 0, 0) != 0) {
         field = value;
         flags.Set(id);

@@ -627,6 +627,33 @@ TEST_F(TreeCommandTest, ThePlanSymbolDialogChangesTheTreeDialogsCopyOnlyByItsEdi
     VF_Fonts::fDefFontIdx = -1;
 }
 
+// A tree without a name: OK in the plan-symbol dialog and in the tree dialog,
+// both untouched, changes nothing (an empty edit is the name the tree has).
+TEST_F(TreeCommandTest, AnUntouchedEmptyNameIsNoChange)
+{
+    TreeData record;
+    record.font = VF_String("Sans", VF_String::EncASCII);
+    record.layer = 1;
+    record.symbolType = 3;
+    record.style = 1;
+    ASSERT_TRUE(record.name.IsNull());
+    SimHost::Project().defaults[{API_ElemType_Text, 0}].elem.text.font = 1;
+    ASSERT_TRUE(VF_Fonts::Load());
+    CTreeDlg dlg;
+    const auto noFlag = HostScript::Act::Run([&](short) {
+        for (int k = 0; k < kTreeFields; ++k)
+            EXPECT_EQ(dlg.changes.flag[k], 0) << k;
+    });
+    using namespace HostScript::Act;
+    HostScript::ExpectDialog(32564, {Click(50), noFlag, Click(1)});
+    HostScript::ExpectDialog(32565, {Click(1)});
+    EXPECT_TRUE(dlg.ShowDialog(&record));
+    for (int k = 0; k < kTreeFields; ++k)
+        EXPECT_EQ(dlg.changes.flag[k], 0) << k;
+    VF_Fonts::fFonts.Reset();
+    VF_Fonts::fDefFontIdx = -1;
+}
+
 // Trees saved as library parts of their own: a writable library beside a copy
 // of the add-on's library where the host keeps the add-on, so that the
 // add-on's parts are where the add-on looks for its own.
