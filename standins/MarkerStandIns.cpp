@@ -22,6 +22,9 @@ std::string Fixed(double v, int decimals)
 
 std::int32_t Pen(const HostStandIn::Context& ctx, const char* name) { return static_cast<std::int32_t>(ctx.Number(name, 1)); }
 
+constexpr double kShaftMm = 0.35;
+constexpr double kSlopeTextMm = 2.5;
+
 // An arrow from the part's origin along its direction (at least 1 m long,
 // as long as the picked distance), its head at the far end, and the slope
 // written beside its middle.
@@ -35,8 +38,12 @@ void Arrow2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
     const double shown = std::max(1.0, len);
     const API_Coord tip{ux * shown, uy * shown};
     const std::int32_t pen = Pen(ctx, "zr_line_color");
-    sink.Line({0, 0}, tip, pen);
-    const double head = std::min(0.5, shown / 4);
+    // Read at the plan's scale: a shaft heavier than the ground's lines, a
+    // head of two millimetres on paper (half a metre at least, a third of
+    // the arrow at most), the slope written at least 2.5 mm high beside it.
+    const double mm = ctx.DrawingScale() / 1000.0;
+    sink.WeightedLine({0, 0}, tip, pen, kShaftMm);
+    const double head = std::min(std::max(0.5, 2.0 * mm), shown / 3);
     const double c = std::cos(0.4), s = std::sin(0.4);
     sink.Line(tip, {tip.x - head * (ux * c - uy * s), tip.y - head * (uy * c + ux * s)}, pen);
     sink.Line(tip, {tip.x - head * (ux * c + uy * s), tip.y - head * (uy * c - ux * s)}, pen);
@@ -45,8 +52,9 @@ void Arrow2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
     const double slope = ctx.Number("zr_slope", 0.0);
     const bool percent = ctx.Number("zr_text_formatUnit", 0) != 0;
     const std::string text = percent ? Fixed(slope, 2) + "%" : Fixed(slope, 2) + "\xC2\xB0";
-    const double size = ctx.Number("zr_font_size", 10) / 4.0;
-    sink.Text({tip.x / 2 - uy * 0.3, tip.y / 2 + ux * 0.3}, Utf8(text), size, std::atan2(uy, ux),
+    const double size = std::max(ctx.Number("zr_font_size", 10) / 4.0, kSlopeTextMm);
+    const double off = std::max(0.3, 0.5 * mm);
+    sink.Text({tip.x / 2 - uy * off, tip.y / 2 + ux * off}, Utf8(text), size, std::atan2(uy, ux),
               Pen(ctx, "zr_text_color"));
 }
 
