@@ -636,6 +636,8 @@ TEST_F(TreeCommandTest, AnUntouchedEmptyNameIsNoChange)
     record.layer = 1;
     record.symbolType = 3;
     record.style = 1;
+    record.height = 6;
+    record.trunk = 0.3;
     ASSERT_TRUE(record.name.IsNull());
     SimHost::Project().defaults[{API_ElemType_Text, 0}].elem.text.font = 1;
     ASSERT_TRUE(VF_Fonts::Load());
