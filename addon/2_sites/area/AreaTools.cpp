@@ -25,13 +25,6 @@ constexpr GSErrCode kLinkExists = static_cast<GSErrCode>(0x810600DE);
 constexpr GSErrCode kLinkMissing = static_cast<GSErrCode>(0x810600DF);
 }  // namespace
 
-double StoryLevel(std::int16_t floor)
-{
-    double level = kFarLevel;
-    VF_Database::StoryLevel(floor, level);
-    return level;
-}
-
 API_Coord ToPlan(const API_Element& part, API_Coord c)
 {
     if (part.object.reflected)
@@ -59,53 +52,14 @@ API_Coord ToPart(const API_Element& part, API_Coord c)
     return c;
 }
 
-bool NewObject(long libIndex, API_Element& element, API_ElementMemo& memo)
-{
-    std::memset(&element, 0, sizeof element);
-    std::memset(&memo, 0, sizeof memo);
-    element.header.typeID = API_ElemType_Object;
-    element.header.variationID = API_VariationGeneric;
-    if (ACAPI_Element_GetDefaults(&element, nullptr) != NoError)
-        return false;
-    double a = 1.0, b = 1.0;
-    long count = 0;
-    if (!VF_LibPart::Params(libIndex, &memo.params, &a, &b, &count) || memo.params == nullptr)
-        return false;
-    element.object.libInd = static_cast<std::int32_t>(libIndex);
-    element.object.angle = 0.0;
-    element.object.reflected = false;
-    element.object.xRatio = 1.0;
-    element.object.yRatio = 1.0;
-    element.object.stored1 = 0.0;
-    element.object.stored2 = 0.0;
-    return true;
-}
-
-bool CreateOwn(API_Element& element, API_ElementMemo& memo, bool disposeMemo)
-{
-    gIsCreating = true;
-    if (VF_Element::Create(element, &memo, disposeMemo) != NoError) {
-        gIsCreating = false;
-        return false;
-    }
-    return true;
-}
-
 bool TagAndAttach(Entities kind, API_Element& part, API_Element& terrain)
 {
-    ACAPI_Element_AttachObserver(part.header.guid, 0);
     UserData record;
     record.Reset();
     record.attachTerrainID = GuidText(terrain.header.guid);
     if (!record.LinkEntity(kind, part.header))
         return false;
     return Mesh::AttachToMesh(terrain, part);
-}
-
-void SetInfo(API_ElementMemo& memo, const VF_String& id)
-{
-    delete memo.elemInfoString;
-    memo.elemInfoString = new GS::UniString(VF_ToUniString(id));
 }
 
 bool ElementID(const API_Guid& guid, VF_String& id)
@@ -239,8 +193,6 @@ bool Delete(const API_Guid& guid)
     heads.AddData(e.header, -1);
     return VF_Elements::Delete(heads) == NoError;
 }
-
-GSErrCode Undoable(const std::function<GSErrCode()>& body) { return TerrainCommon::Undoable(body); }
 
 bool In3D()
 {

@@ -19,30 +19,17 @@
 
 namespace AreaTools {
 
-// The level of the story with that index; kFarLevel for a story that cannot
-// be found. (The tools that place parts ask VF_Database::StoryLevel and fail
-// then, as a part placed at a made-up level would stand nowhere near the
-// terrain.)
-double StoryLevel(std::int16_t floor);
 using SiteSteps::GoToStory;
+using SiteSteps::Undoable;
 
 // A node in a part's own frame brought to the plan (mirrored, turned, moved)
 // and back.
 API_Coord ToPlan(const API_Element& part, API_Coord c);
 API_Coord ToPart(const API_Element& part, API_Coord c);
 
-// An object element from the host's object defaults with the library part's
-// default parameters in `memo`; false when either cannot be read.
-bool NewObject(long libIndex, API_Element& element, API_ElementMemo& memo);
-// Creates the element with its memo (disposed unless `disposeMemo` is false)
-// while the add-on's own-element flag is set; the flag stays set on success
-// until the batch is delivered.
-bool CreateOwn(API_Element& element, API_ElementMemo& memo, bool disposeMemo = true);
-// Observes a new part, gives it the kind's record naming its terrain and lets
-// the terrain cut it.
+// Gives a new part the kind's record naming its terrain and lets the terrain
+// cut it.
 bool TagAndAttach(Entities kind, API_Element& part, API_Element& terrain);
-// Puts a text into a memo as its element ID.
-void SetInfo(API_ElementMemo& memo, const VF_String& id);
 // The element ID text of a placed element, read from its memo.
 bool ElementID(const API_Guid& guid, VF_String& id);
 // Reads a placed part's parameters and hands them to `read`; false when they
@@ -82,8 +69,8 @@ bool EditEach(VF_List<API_Element>& parts, API_Element& mask, const std::functio
                 Data own;
                 const bool done = lp.Data(own, 0) && write(lp, own);
                 lp.params.SetHandle(nullptr);
-                if (done && withID)
-                    SetInfo(memo, id);
+                if (done)
+                    SiteSteps::WriteTypedID(memo, withID, id);
                 return done;
             },
             &mask);
@@ -117,8 +104,6 @@ bool UnlinkCopy(Entities kind, API_Element& part);
 bool RemoveTerrainLink(API_Element& part, API_Element& terrain);
 // Deletes elements by guid.
 bool Delete(const API_Guid& guid);
-// Runs `body` as one undoable step named as the tools' steps are.
-GSErrCode Undoable(const std::function<GSErrCode()>& body);
 // Whether the visible window is the 3D window; the switches both ways.
 bool In3D();
 bool ToPlanDatabase();
@@ -127,6 +112,5 @@ void Rebuild();
 
 // The 1e-7 rule of levels: a level below it is kept as a depth.
 constexpr double kSame = 1e-7;
-constexpr double kFarLevel = 1.79769313486231e308;
 
 }  // namespace AreaTools

@@ -21,15 +21,17 @@ bool UpdateAreaSelection(long selected, CodeErrs& code)
             code = static_cast<CodeErrs>(42);
             return true;
         }
-        code = kErrNone;
-        AreaTools::Undoable([&]() -> GSErrCode {
-            for (long i = 0; i < walls.GetCount(); ++i) {
-                WallCls builder;
-                if (!builder.Update(walls[i]))
-                    code = static_cast<CodeErrs>(51);
-            }
-            return NoError;
-        });
+        // One wall that cannot follow rolls the whole update back.
+        code = SiteSteps::StepOk(
+            [&] {
+                for (long i = 0; i < walls.GetCount(); ++i) {
+                    WallCls builder;
+                    if (!builder.Update(walls[i]))
+                        return false;
+                }
+                return true;
+            },
+            static_cast<CodeErrs>(51));
         return true;
     }
     if (selected != 1)

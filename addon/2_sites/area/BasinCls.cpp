@@ -109,7 +109,7 @@ bool BasinCls::CreateWithMacro(VF_String& name, short, short, VF_List<Calculatio
 {
     API_Element element;
     API_ElementMemo memo;
-    if (!AreaTools::NewObject(lpIndex, element, memo)) {
+    if (!SiteSteps::NewPart(lpIndex, element, memo)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -126,8 +126,8 @@ bool BasinCls::CreateWithMacro(VF_String& name, short, short, VF_List<Calculatio
     element.object.pos = {terrainBox.xMin, terrainBox.yMin};
     element.object.xRatio = a;
     element.object.yRatio = b;
-    double story = AreaTools::StoryLevel(terrain.header.floorInd);
-    if (story == AreaTools::kFarLevel) {
+    double story = 0.0;
+    if (!SiteSteps::StoryLevel(terrain.header.floorInd, story)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;  // a part standing at an unknown height cuts nothing it should
     }
@@ -144,8 +144,8 @@ bool BasinCls::CreateWithMacro(VF_String& name, short, short, VF_List<Calculatio
     lp.params.SetHandle(nullptr);
     if (ok) {
         if (model == nullptr)
-            AreaTools::SetInfo(memo, VF_String("Lantova", VF_String::EncASCII));
-        ok = AreaTools::CreateOwn(element, memo);
+            SiteSteps::SetID(memo, VF_String("Lantova", VF_String::EncASCII));
+        ok = SiteSteps::CreateOwn(element, memo);
         if (ok)
             object = element;
         return ok;
@@ -158,7 +158,7 @@ bool BasinCls::CreateObj(VF_List<VF_CoordLong>& nodes)
 {
     API_Element element;
     API_ElementMemo memo;
-    if (!AreaTools::NewObject(sBaLPIdx, element, memo)) {
+    if (!SiteSteps::NewPart(sBaLPIdx, element, memo)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -173,12 +173,11 @@ bool BasinCls::CreateObj(VF_List<VF_CoordLong>& nodes)
     element.object.ltypeInd = data.lineType;
     element.object.pos = origin;
     element.object.level = terrain.mesh.level;
-    const double story = AreaTools::StoryLevel(terrain.header.floorInd);
     BasinLP lp(memo.params);
     long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
-    double original = terrain.mesh.level + story, skirt = terrain.mesh.skirtLevel;
+    double original = 0.0, skirt = terrain.mesh.skirtLevel;
     int language = static_cast<int>(gVF_Language) + 1;
-    bool ok = story != AreaTools::kFarLevel && lp.perimetrobase(local, 1) &&
+    bool ok = SiteSteps::TerrainBase(terrain, original) && lp.perimetrobase(local, 1) &&
               lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1) &&
               lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.DblPar(skirt, BaseIDLP::kMeshSkirt, 1) &&
               lp.Data(data, 1);
@@ -189,8 +188,8 @@ bool BasinCls::CreateObj(VF_List<VF_CoordLong>& nodes)
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
-    AreaTools::SetInfo(memo, data.id);
-    if (!AreaTools::CreateOwn(element, memo))
+    SiteSteps::SetID(memo, data.id);
+    if (!SiteSteps::CreateOwn(element, memo))
         return false;
     return AreaTools::TagAndAttach(EntBasin, element, terrain);
 }

@@ -119,7 +119,7 @@ bool BuildingCls::CreateObj(API_Element* model)
 {
     API_Element element;
     API_ElementMemo memo;
-    if (!AreaTools::NewObject(sBuLPIdx, element, memo)) {
+    if (!SiteSteps::NewPart(sBuLPIdx, element, memo)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -138,12 +138,11 @@ bool BuildingCls::CreateObj(API_Element* model)
         local[i].c.y -= origin.y;
         local[i].c.z = 0.0;
     }
-    const double story = AreaTools::StoryLevel(terrain.header.floorInd);
     BuildingLP lp(memo.params);
     long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
-    double original = terrain.mesh.level + story, skirt = terrain.mesh.skirtLevel;
+    double original = 0.0, skirt = terrain.mesh.skirtLevel;
     // A story the host cannot place would put the block at an unknown height.
-    const bool ok = story != AreaTools::kFarLevel && lp.perimetrobase(local, 1) &&
+    const bool ok = SiteSteps::TerrainBase(terrain, original) && lp.perimetrobase(local, 1) &&
                     lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1) && lp.Data(data, 1) &&
                     lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.DblPar(skirt, BaseIDLP::kMeshSkirt, 1);
     lp.params.SetHandle(nullptr);
@@ -151,8 +150,8 @@ bool BuildingCls::CreateObj(API_Element* model)
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
-    AreaTools::SetInfo(memo, data.id);
-    if (!AreaTools::CreateOwn(element, memo))
+    SiteSteps::SetID(memo, data.id);
+    if (!SiteSteps::CreateOwn(element, memo))
         return false;
     return AreaTools::TagAndAttach(EntBuilding, element, terrain);
 }
@@ -187,12 +186,12 @@ CodeErrs BuildingCls::CreateFromHatches(VF_List<API_Element>& hatches, API_Eleme
         const double h = data.buildingHeight;
         for (long i = 1; i < hatches.GetCount(); ++i) {
             if (!ReadOutline(hatches[i], mesh) || !HeightsPolyNew(true))
-                return NoError;  // the buildings made before stay
+                return kRollBack;
             HeightsMinMaxMed();
             data.buildingHeight = h;
             data.height = h + lowest + kAbove;
             if (!CreateObj(nullptr))
-                return NoError;
+                return kRollBack;
         }
         code = kErrNone;
         return NoError;
@@ -309,8 +308,8 @@ CodeErrs BuildingCls::Update(API_Element& building)
             return kRollBack;
         if (!AreaTools::RemoveTerrainLink(building, mesh))
             return kRollBack;
-        const double story = AreaTools::StoryLevel(building.header.floorInd);
-        if (story == AreaTools::kFarLevel)
+        double original = 0.0;
+        if (!SiteSteps::TerrainBase(mesh, original))
             return kRollBack;
         const bool changed = AreaTools::ChangeParams(building, [&](API_ElementMemo& memo) {
             BuildingLP lp(memo.params);
@@ -334,7 +333,6 @@ CodeErrs BuildingCls::Update(API_Element& building)
                     outline3D[i].c.x = c.x;
                     outline3D[i].c.y = c.y;
                 }
-                double original = mesh.mesh.level + story;
                 ok = lp.perimetrobase(outline3D, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) &&
                      BuildingLP::HeightSplit(lp, top, 48, 1);
             }

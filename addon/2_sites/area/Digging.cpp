@@ -126,17 +126,17 @@ CodeErrs DiggingCls::CreateFromHatches(VF_List<API_Element>& hatches, API_Elemen
             return failed ? static_cast<CodeErrs>(28) : kErrNone;
     }
     API_Element terrainCopy = terrain;
-    bool ok = true;
-    AreaTools::Undoable([&]() -> GSErrCode {
+    const CodeErrs code = SiteSteps::StepOk([&] {
+        bool ok = true;
         for (long i = 0; i < hatches.GetCount() && ok; ++i) {
             input = hatches[i].header;
             ok = FillTerrainData(terrainCopy, true) && HatchToData(true, false, false, true, false) && HeightsNew() &&
                  CreateObj();
         }
-        return ok ? NoError : APIERR_GENERAL;
+        return ok;
     });
-    if (!ok)
-        return kErrOperation;
+    if (code != kErrNone)
+        return code;
     gMain.MakeUpdPreview(terrain, nullptr);
     return kErrNone;
 }
@@ -161,10 +161,9 @@ bool DiggingCls::CreateObjSingle(API_Element& element, API_ElementMemo& memo, bo
     memo.params = lp.params.GetHandle();
     if (!ok)
         return false;
-    if (VF_Element::Create(element, &memo, false) != NoError)
+    if (!SiteSteps::CreateOwn(element, memo, false))
         return false;
     made = element.header.guid;
-    ACAPI_Element_AttachObserver(made, 0);
     return true;
 }
 
@@ -173,7 +172,7 @@ bool DiggingCls::CreateObj()
     const bool sloped = data.sloped == 1;
     API_Element tmpl;
     API_ElementMemo memo;
-    if (!AreaTools::NewObject(sloped ? sDiSlopeLPIdx : sDiLPIdx, tmpl, memo)) {
+    if (!SiteSteps::NewPart(sloped ? sDiSlopeLPIdx : sDiLPIdx, tmpl, memo)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -191,7 +190,7 @@ bool DiggingCls::CreateObj()
     if (ok) {
         tmpl.header.floorInd = terrain.header.floorInd;
         tmpl.object.pen = data.pen3D;
-        AreaTools::SetInfo(memo, data.id);
+        SiteSteps::SetID(memo, data.id);
         API_Coord origin{outline3D[0].c.x, outline3D[0].c.y};
         for (long i = 0; i < outline3D.GetCount(); ++i) {
             outline3D[i].c.x -= origin.x;
@@ -202,7 +201,7 @@ bool DiggingCls::CreateObj()
         tmpl.object.pos = origin;
         object = tmpl;
         // A missing story fails the plateau: its parts would stand at no level.
-        ok = VF_Database::StoryLevel(terrain.header.floorInd, storyLevel_);
+        ok = SiteSteps::StoryLevel(terrain.header.floorInd, storyLevel_);
         tmpl.object.level = -storyLevel_;
         double level = data.level;
         ok = ok && UpdSkirtLevel(level);
@@ -214,7 +213,7 @@ bool DiggingCls::CreateObj()
         API_ElementMemo mc{}, mf{}, mr{};
         for (API_ElementMemo* m : {&mc, &mf, &mr}) {
             m->params = VF_Params(memo.params).CopyParams();
-            AreaTools::SetInfo(*m, data.id);
+            SiteSteps::SetID(*m, data.id);
         }
         ok = CreateObjSingle(c, mc, sloped, opLayer, "cut", cut);
         auto remove = [](const API_Guid& g) {
@@ -335,7 +334,7 @@ bool DiggingCls::EditUpdSettings(VF_List<API_Element>& parts, bool allSloped)
         // The element ID is written only when the user changed it, so that
         // editing several plateaus keeps each one's own ID otherwise.
         if (ok && mask[5])
-            AreaTools::SetInfo(memo, data.id);
+            SiteSteps::SetID(memo, data.id);
         else {
             delete memo.elemInfoString;
             memo.elemInfoString = nullptr;
@@ -364,26 +363,24 @@ CodeErrs DiggingCls::Update(API_Element& part)
     PlanSwitch plan(true);
     if (!plan.Ok())
         return static_cast<CodeErrs>(42);
-    bool ok = true;
-    AreaTools::Undoable([&]() -> GSErrCode {
-        ok = false;
+    const CodeErrs code = SiteSteps::StepOk([&] {
         BaseIDLP id(nullptr, EntDigging);
         API_Guid terrainGuid{};
         if (!id.GetAttachTerrain(EntDigging, part.header, terrainGuid, false))
-            return APIERR_GENERAL;
+            return false;
         API_Element mesh;
         ZeroElement(mesh);
         mesh.header.guid = terrainGuid;
         if (ACAPI_Element_Get(&mesh) != NoError || !FillTerrainData(mesh, false))
-            return APIERR_GENERAL;
+            return false;
         API_Element e = part;
         if (ACAPI_Element_Get(&e) != NoError)
-            return APIERR_GENERAL;
+            return false;
         API_ElementMemo memo;
         std::memset(&memo, 0, sizeof memo);
         if (ACAPI_Element_GetMemo(e.header.guid, &memo, APIMemoMask_AddPars) != NoError) {
             ACAPI_DisposeElemMemoHdls(&memo);
-            return APIERR_GENERAL;
+            return false;
         }
         DiggingLP lp(memo.params, false);
         VF_List<VF_Coord3DLong> nodes;
@@ -394,7 +391,7 @@ CodeErrs DiggingCls::Update(API_Element& part)
             // terrain. Its bottom comes from the mesh itself: the box of the
             // linked terrain holds this plateau's own fill.
             double story = 0.0;
-            done = VF_Database::StoryLevel(e.header.floorInd, story);
+            done = SiteSteps::StoryLevel(e.header.floorInd, story);
             double bottom = story + terrain.mesh.level - terrain.mesh.skirtLevel;
             done = done && lp.DblPar(bottom, BaseIDLP::kMeshMinLevel, 1) &&
                    lp.DblPar(zMax, BaseIDLP::kMeshMaxLevel, 1);
@@ -403,7 +400,7 @@ CodeErrs DiggingCls::Update(API_Element& part)
             API_Coord origin = AreaTools::ToPlan(e, API_Coord{nodes[0].c.x, nodes[0].c.y});
             MoveTerrainPolys(origin);
             double original = 0.0;
-            done = VF_Database::StoryLevel(e.header.floorInd, original);
+            done = SiteSteps::StoryLevel(e.header.floorInd, original);
             original += terrain.mesh.level;
             short language = static_cast<short>(gVF_Language + 1);
             done = done && lp.cutsennenode(cutsPoly1, cutsPoly2) && lp.DblPar(meshLevel, BaseIDLP::kMeshSkirt, 1) &&
@@ -421,11 +418,10 @@ CodeErrs DiggingCls::Update(API_Element& part)
         done = done && ACAPI_Element_ChangeParameters(guids, &e, &memo, &none) == NoError;
         ACAPI_DisposeElemMemoHdls(&memo);
         done = done && CopyData(e.header, EntDigging, false);
-        ok = done;
-        return ok ? NoError : APIERR_GENERAL;
+        return done;
     });
-    if (!ok)
-        return kErrOperation;
+    if (code != kErrNone)
+        return code;
     gMain.MakeUpdPreview(terrain, nullptr);
     return kErrNone;
 }

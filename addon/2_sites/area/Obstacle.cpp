@@ -418,9 +418,8 @@ bool ObstacleCls::WriteFaces(API_Element& wall, API_ElementMemo& memo, bool crea
     VF_List<VF_Coord3DLong>& left = side ? otherNodes : outline3D;
     VF_List<VF_Coord3DLong>& right = side ? outline3D : otherNodes;
     ObstacleLP lp(memo.params);
-    double story = 0.0;
-    bool ok = VF_Database::StoryLevel(terrain.header.floorInd, story);
-    double original = terrain.mesh.level + story;
+    double original = 0.0;
+    bool ok = SiteSteps::TerrainBase(terrain, original);
     long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
     long aSinistra = side ? 1 : 0;
     ok = ok && lp.perimetrobaseSX(left, 1) && lp.perimetrobaseDX(right, 1);
@@ -440,7 +439,7 @@ bool ObstacleCls::CreateObj(API_Element* from)
 {
     API_Element e;
     API_ElementMemo memo;
-    if (!AreaTools::NewObject(sObLPIdx, e, memo)) {
+    if (!SiteSteps::NewPart(sObLPIdx, e, memo)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -451,7 +450,7 @@ bool ObstacleCls::CreateObj(API_Element* from)
     } else {
         e.header.layer = data.layer;
         e.object.pen = data.pen3D;
-        AreaTools::SetInfo(memo, data.id);
+        SiteSteps::SetID(memo, data.id);
     }
     const VF_List<VF_Coord3DLong>& right = side ? outline3D : otherNodes;
     const API_Coord origin{right[0].c.x, right[0].c.y};
@@ -471,7 +470,7 @@ bool ObstacleCls::CreateObj(API_Element* from)
     e.object.level = terrain.mesh.level;
     bool ok = WriteFaces(e, memo, true);
     if (ok) {
-        ok = AreaTools::CreateOwn(e, memo, false) && AreaTools::TagAndAttach(EntObstacle, e, terrain);
+        ok = SiteSteps::CreateOwn(e, memo, false) && AreaTools::TagAndAttach(EntObstacle, e, terrain);
         object = e;
     }
     ACAPI_DisposeElemMemoHdls(&memo);
@@ -482,12 +481,9 @@ CodeErrs ObstacleCls::CreateFromPolyline(API_Element& polyline, API_Element& mes
 {
     if (!FindPart())
         return kErrNone;
-    input = polyline.header;
-    if (!FillTerrainData(mesh, true) || !PolyToData())
-        return kErrOperation;
-    if (closed)
-        return static_cast<CodeErrs>(45);
-    gDlgCmd = 2;
+    CodeErrs code = kErrNone;
+    if (!StartFromPolyline(nullptr, sObLPIdx, polyline, mesh, code))
+        return code;
     data = gMain.obstacleData;
     if (DlgHandleExit(false))
         return kErrNone;
@@ -496,12 +492,7 @@ CodeErrs ObstacleCls::CreateFromPolyline(API_Element& polyline, API_Element& mes
     if (!InputDirection(true, inputError))
         return inputError ? static_cast<CodeErrs>(35) : kErrNone;
     ToSegments();
-    bool ok = false;
-    AreaTools::Undoable([&]() -> GSErrCode {
-        ok = FillAll() && CreateObj(nullptr);
-        return ok ? NoError : APIERR_GENERAL;
-    });
-    return ok ? kErrNone : kErrOperation;
+    return SiteSteps::StepOk([&] { return FillAll() && CreateObj(nullptr); });
 }
 
 CodeErrs ObstacleCls::CreateAttachObstacle(API_Element& polyline, API_Element& mesh, API_Element& host, Entities kind)
@@ -528,13 +519,12 @@ CodeErrs ObstacleCls::CreateAttachObstacle(API_Element& polyline, API_Element& m
     VF_List<API_Elem_Head> none;
     VF_Selection::Select(none, false);
     ToSegments();
-    bool ok = false;
-    AreaTools::Undoable([&]() -> GSErrCode {
+    const CodeErrs code = SiteSteps::StepOk([&] {
         if (!FillAll() || !CreateObj(nullptr))
-            return APIERR_GENERAL;
+            return false;
         input = polyline.header;
         if (!PolyToData() || ACAPI_Element_Get(&hostPart) != NoError)
-            return APIERR_GENERAL;
+            return false;
         // The line is kept in the host part's own frame, so that it follows
         // the part when the part is moved, turned or mirrored.
         VF_List<VF_CoordLong> line;
@@ -543,14 +533,13 @@ CodeErrs ObstacleCls::CreateAttachObstacle(API_Element& polyline, API_Element& m
         VF_List<long> counts;
         VF_List<VF_CoordLong> nodes;
         if (!ReadHostLines(hostPart, hostKind, counts, nodes))
-            return APIERR_GENERAL;
+            return false;
         counts.AddData(line.GetCount(), -1);
         nodes.InsertData(line, nodes.GetCount());
-        ok = ChangeHost(*this, hostPart, hostKind, &counts, &nodes, nullptr);
-        return ok ? NoError : APIERR_GENERAL;
+        return ChangeHost(*this, hostPart, hostKind, &counts, &nodes, nullptr);
     });
-    if (!ok)
-        return kErrOperation;
+    if (code != kErrNone)
+        return code;
     gMain.MakeUpdPreview(terrain, nullptr);
     return kErrNone;
 }
@@ -625,13 +614,7 @@ bool ObstacleCls::EditGetSettings(VF_List<API_Element>& walls)
 
 bool ObstacleCls::EditUpdSettings(VF_List<API_Element>& walls)
 {
-    SiteEdit::EditedFields fields;
-    fields.layerChanged = mask[11] != 0;
-    fields.layer = data.layer;
-    fields.penChanged = mask[3] != 0;
-    fields.pen3D = data.pen3D;
-    fields.idChanged = mask[10] != 0;
-    fields.id = data.id;
+    const SiteEdit::EditedFields fields{mask[11] != 0, mask[3] != 0, mask[10] != 0, data.layer, data.pen3D, data.id};
     return SiteEdit::WriteEdits<ObstacleLP, ObstacleData>(walls, mask, sizeof mask, fields, [&](ObstacleData& own) {
         if (mask[0]) own.height = data.height;
         if (mask[1]) own.leftAngle = data.leftAngle;
@@ -666,10 +649,9 @@ CodeErrs ObstacleCls::Update(API_Element& wall)
     mesh.header.guid = terrainGuid;
     if (ACAPI_Element_Get(&mesh) != NoError || !FillTerrainData(mesh, false))
         return kErrOperation;
-    bool ok = false;
-    AreaTools::Undoable([&]() -> GSErrCode {
+    const CodeErrs code = SiteSteps::StepOk([&] {
         if (!AreaTools::RemoveTerrainLink(e, mesh))
-            return APIERR_GENERAL;
+            return false;
         // The wall stands at its terrain's level, which may have changed.
         API_Element mask;
         std::memset(&mask, 0, sizeof mask);
@@ -715,11 +697,10 @@ CodeErrs ObstacleCls::Update(API_Element& wall)
                 return WriteFaces(e, memo, false);
             },
             &mask);
-        ok = done && Mesh::AttachToMesh(mesh, e);
-        return ok ? NoError : APIERR_GENERAL;
+        return done && Mesh::AttachToMesh(mesh, e);
     });
-    if (!ok)
-        return kErrOperation;
+    if (code != kErrNone)
+        return code;
     gMain.MakeUpdPreview(terrain, nullptr);
     return kErrNone;
 }

@@ -165,7 +165,7 @@ bool PaintCls::CreateUpdSettings()
             }
             lp.params.SetHandle(nullptr);
             if (done)
-                AreaTools::SetInfo(memo, data.id);
+                SiteSteps::SetID(memo, data.id);
             return done;
         },
         &mask);
@@ -188,7 +188,7 @@ bool PaintCls::CreateWithMacro(VF_String& name, short, short, VF_List<Calculatio
 {
     API_Element element;
     API_ElementMemo memo;
-    if (!AreaTools::NewObject(lpIndex, element, memo)) {
+    if (!SiteSteps::NewPart(lpIndex, element, memo)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -203,11 +203,11 @@ bool PaintCls::CreateWithMacro(VF_String& name, short, short, VF_List<Calculatio
         element.object.useObjMat = true;
         element.object.useObjLtypes = true;
         element.object.reflected = false;
-        AreaTools::SetInfo(memo, data.id);
+        SiteSteps::SetID(memo, data.id);
     }
     element.object.libInd = static_cast<std::int32_t>(lpIndex);
-    const double story = AreaTools::StoryLevel(terrain.header.floorInd);
-    if (story == AreaTools::kFarLevel) {
+    double story = 0.0;
+    if (!SiteSteps::StoryLevel(terrain.header.floorInd, story)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -228,9 +228,8 @@ bool PaintCls::CreateWithMacro(VF_String& name, short, short, VF_List<Calculatio
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
-    if (!AreaTools::CreateOwn(element, memo))
+    if (!SiteSteps::CreateOwn(element, memo))
         return false;
-    ACAPI_Element_AttachObserver(element.header.guid, 0);
     UserData record;
     record.Reset();
     record.paintID = terrainUData.terrainID;

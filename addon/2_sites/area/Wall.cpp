@@ -51,32 +51,21 @@ bool WallCls::HeightsNew()
 
 CodeErrs WallCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
 {
-    if (!VF_General::GetLPIdxFullLib(VF_String("ZR_WALL", VF_String::EncASCII), sWaLPIdx, true, VF_String(),
-                                     API_LibTypeObject))
-        return kErrNone;
-    input = polyline.header;
-    if (!FillTerrainData(mesh, true) || !PolyToData())
-        return kErrOperation;
-    if (closed)
-        return static_cast<CodeErrs>(45);
-    gDlgCmd = 2;
+    CodeErrs code = kErrNone;
+    if (!StartFromPolyline("ZR_WALL", sWaLPIdx, polyline, mesh, code))
+        return code;
     data = gMain.wallData;
     if (DlgHandleExit())
         return kErrNone;
     gMain.SetWallData(data);
-    bool ok = false;
-    AreaTools::Undoable([&]() -> GSErrCode {
-        ok = HeightsNew() && CreateObj();
-        return ok ? NoError : APIERR_GENERAL;
-    });
-    return ok ? kErrNone : kErrOperation;
+    return SiteSteps::StepOk([&] { return HeightsNew() && CreateObj(); });
 }
 
 bool WallCls::CreateObj()
 {
     API_Element e;
     API_ElementMemo memo;
-    if (outline3D.GetCount() < 2 || !AreaTools::NewObject(sWaLPIdx, e, memo)) {
+    if (outline3D.GetCount() < 2 || !SiteSteps::NewPart(sWaLPIdx, e, memo)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -90,20 +79,19 @@ bool WallCls::CreateObj()
     e.object.pos = origin;
     e.object.level = terrain.mesh.level;
     e.object.pen = data.pen3D;
-    AreaTools::SetInfo(memo, data.id);
-    double story = 0.0;
-    WallLP lp(memo.params);
+    SiteSteps::SetID(memo, data.id);
     long idTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
-    bool ok = VF_Database::StoryLevel(terrain.header.floorInd, story);
-    double original = terrain.mesh.level + story;
-    ok = ok && lp.perimetrobase(outline3D, 1) && lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1) &&
-         lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.Data(data, 1);
-    memo.params = lp.params.GetHandle();
-    lp.params.SetHandle(nullptr);
-    if (ok) {
-        ok = AreaTools::CreateOwn(e, memo, false) && AreaTools::TagAndAttach(EntWall, e, terrain);
-        object = e;
-    }
+    double original = 0.0;
+    const bool ok = SiteSteps::TerrainBase(terrain, original) &&
+                    SiteSteps::CreateWith<WallLP>(e, memo,
+                                                  [&](WallLP& lp) {
+                                                      return lp.perimetrobase(outline3D, 1) &&
+                                                             lp.LngPar(idTerrain, BaseIDLP::kIDterrain, 1) &&
+                                                             lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) &&
+                                                             lp.Data(data, 1);
+                                                  }) &&
+                    AreaTools::TagAndAttach(EntWall, e, terrain);
+    object = e;
     ACAPI_DisposeElemMemoHdls(&memo);
     return ok;
 }
@@ -120,11 +108,7 @@ bool WallCls::EditGetSettings(VF_List<API_Element>& walls)
 
 bool WallCls::EditUpdSettings(VF_List<API_Element>& walls)
 {
-    SiteEdit::EditedFields fields;
-    fields.layerChanged = mask[8] != 0;
-    fields.layer = data.layer;
-    fields.idChanged = mask[9] != 0;
-    fields.id = data.id;
+    const SiteEdit::EditedFields fields{mask[8] != 0, false, mask[9] != 0, data.layer, 0, data.id};
     return SiteEdit::WriteEdits<WallLP, WallData>(walls, mask, sizeof mask, fields, [&](WallData& own) {
         if (mask[0]) own.pen3D = data.pen3D;
         if (mask[1]) own.material = data.material;
@@ -184,7 +168,7 @@ bool WallCls::Update(API_Element& wall)
                 outline3D[i].c.y = p.y;
             }
             double story = 0.0;
-            done = done && VF_Database::StoryLevel(e.header.floorInd, story);
+            done = done && SiteSteps::StoryLevel(e.header.floorInd, story);
             double original = terrain.mesh.level + story;
             done = done && lp.perimetrobase(outline3D, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1);
             lp.params.SetHandle(nullptr);

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <type_traits>
 
+#include "addon/1_vocabulary/DlgBase.hpp"
 #include "addon/2_sites/base/BaseIDLP.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "framework/core/VF_Database.hpp"
+#include "framework/core/VF_General.hpp"
 #include "framework/geometry/Divide.hpp"
 #include "framework/geometry/Mesh.hpp"
 #include "framework/geometry/VF_Arc.hpp"
@@ -606,5 +609,50 @@ bool BaseCls::GetAllObjs(VF_List<ElemData>& elements)
                 }))
             return false;
     }
+    return true;
+}
+
+bool BaseCls::StartFromPolyline(const char* part, long& cache, API_Element& polyline, API_Element& mesh,
+                                CodeErrs& code)
+{
+    code = kErrNone;
+    if (part != nullptr && !VF_General::GetLPIdxFullLib(VF_String(part, VF_String::EncASCII), cache, true,
+                                                        VF_String(), API_LibTypeObject))
+        return false;
+    lpIndex = cache;
+    input = polyline.header;
+    if (!FillTerrainData(mesh, true) || !PolyToData()) {
+        code = kErrOperation;
+        return false;
+    }
+    if (closed) {
+        code = static_cast<CodeErrs>(45);
+        return false;
+    }
+    gDlgCmd = 2;
+    return true;
+}
+
+bool BaseCls::NewPartAlong(API_Element& part, API_ElementMemo& memo, std::int32_t layer, const VF_String& id,
+                           const VF_List<VF_Coord3DLong>& plan, VF_List<VF_Coord3DLong>& local, double& base) const
+{
+    if (plan.GetCount() == 0 || !SiteSteps::NewPart(static_cast<long>(lpIndex), part, memo))
+        return false;
+    if (!SiteSteps::TerrainBase(terrain, base)) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    part.header.layer = layer;
+    part.header.floorInd = terrain.header.floorInd;
+    SiteSteps::SetID(memo, id);
+    const API_Coord origin{plan[0].c.x, plan[0].c.y};
+    local = plan;
+    for (long i = 0; i < local.GetCount(); ++i) {
+        local[i].c.x -= origin.x;
+        local[i].c.y -= origin.y;
+        local[i].c.z -= base;
+    }
+    part.object.pos = origin;
+    part.object.level = terrain.mesh.level;
     return true;
 }

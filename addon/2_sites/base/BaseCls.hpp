@@ -10,6 +10,7 @@
 
 #include "addon/1_vocabulary/ElemData.hpp"
 #include "addon/1_vocabulary/Entities.hpp"
+#include "addon/1_vocabulary/Errors.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
 #include "framework/core/VF_CoordLong.hpp"
 #include "framework/core/VF_List.hpp"
@@ -89,6 +90,21 @@ public:
 
     // The input element named by `input` read into the outline lists.
     bool PolyToData();
+    // The start every band or wall made from a selected polyline takes: the
+    // kind's library part (`part`, found once into `cache`; null when the
+    // caller has found it), the terrain's data and the line read, the line
+    // open, the dialogs set to create. False when the command ends here with
+    // `code`: 0 when the part is missing (the library has said so), 43 when
+    // the terrain or the line cannot be read, 45 for a closed line.
+    // A new part of the kind's library part (lpIndex) laid along `plan` on
+    // the terrain's story and layer `layer`, its ID text `id` in `memo` (the
+    // caller's to dispose once true): its position the first node, its level
+    // the terrain's, and `local` the nodes in its own frame with their
+    // heights counted from the terrain's own level on its story (`base`).
+    // False when the part cannot be had or the story cannot be read.
+    bool NewPartAlong(API_Element& part, API_ElementMemo& memo, std::int32_t layer, const VF_String& id,
+                      const VF_List<VF_Coord3DLong>& plan, VF_List<VF_Coord3DLong>& local, double& base) const;
+    bool StartFromPolyline(const char* part, long& cache, API_Element& polyline, API_Element& mesh, CodeErrs& code);
     bool HatchToData(bool reverse, bool makePrims, bool allContours, bool closeFirst, bool markEnds);
 
     // Position, level and story of a placed library part, changed in the project.

@@ -4,25 +4,13 @@
 
 #include "addon/1_vocabulary/DlgBase.hpp"
 #include "addon/1_vocabulary/PlanSwitch.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/types/ApiDatabase.hpp"
 
 namespace SiteEdit {
-
-namespace {
-
-// The site tools' undo name.
-constexpr short kUndoList = 32560;
-
-GSErrCode Undoable(const std::function<GSErrCode()>& body)
-{
-    return ACAPI_CallUndoableCommand(
-        VF_ToUniString(VF_Resource_GetString(static_cast<short>(kUndoList + gVF_Language), 2)), body);
-}
-
-}  // namespace
 
 PartMemo::PartMemo(const API_Guid& guid)
 {
@@ -46,10 +34,7 @@ bool WritePart(PartMemo& part, const EditedFields& fields, const std::function<b
         part.element.object.pen = fields.pen3D;
         std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
     }
-    if (fields.idChanged) {
-        delete part.memo.elemInfoString;
-        part.memo.elemInfoString = new GS::UniString(VF_ToUniString(fields.id));
-    }
+    SiteSteps::WriteTypedID(part.memo, fields.idChanged, fields.id);
     if (!params(part.memo.params))
         return false;
     GS::Array<API_Guid> guids;
@@ -69,8 +54,7 @@ CodeErrs EditParts(const std::function<bool()>& read, const std::function<bool()
     gDlgCmd = 3;
     if (cancelled())
         return kErrNone;
-    const GSErrCode err = Undoable([&]() -> GSErrCode { return write() ? NoError : APIERR_GENERAL; });
-    return err == NoError ? kErrNone : kErrOperation;
+    return SiteSteps::StepOk(write);
 }
 
 }  // namespace SiteEdit

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "addon/1_vocabulary/Errors.hpp"
+#include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
 #include "host/types/ApiElements.hpp"
@@ -37,6 +38,29 @@ struct EditedFields {
     std::int16_t pen3D = 0;
     VF_String id;
 };
+
+// The settings an edit shows: the first part's record read through its
+// adapter LP, with the part's layer and ID text; `element` the part as read,
+// for what else the kind takes from it. False when there is no part or it
+// cannot be read.
+template <class LP, class Data>
+bool ReadFirst(const VF_List<API_Element>& parts, Data& data, API_Element& element)
+{
+    if (parts.GetCount() == 0)
+        return false;
+    PartMemo p(parts[0].header.guid);
+    if (!p.ok)
+        return false;
+    LP lp(p.memo.params);
+    const bool ok = lp.Data(data, 0);
+    lp.params.SetHandle(nullptr);
+    if (!ok)
+        return false;
+    data.layer = p.element.header.layer;
+    data.id = VF_Element::GetInfoString(p.element);
+    element = p.element;
+    return true;
+}
 
 // Writes one part: its element fields and ID text as `fields` say, its
 // parameters through `params` (false stops), in one change of the host's.

@@ -1,8 +1,14 @@
 #include "addon/2_sites/base/SiteSteps.hpp"
 
 #include "addon/1_vocabulary/DlgBase.hpp"
+#include "addon/1_vocabulary/Notify.hpp"
 #include "framework/core/VF_Database.hpp"
+#include "framework/core/VF_Element.hpp"
+#include "framework/core/VF_Language.hpp"
+#include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_String.hpp"
+#include "framework/core/VF_UniString.hpp"
+#include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/types/ApiDatabase.hpp"
 #include "host/types/Report.hpp"
@@ -27,6 +33,80 @@ bool GoToStory(std::int16_t floor)
     cmd.action = API_StoryGoTo;
     cmd.index = floor;
     return ACAPI_Environment('CSTO', &cmd) == NoError;
+}
+
+bool TerrainBase(const API_Element& terrain, double& base)
+{
+    double story = 0.0;
+    if (!StoryLevel(terrain.header.floorInd, story))
+        return false;
+    base = terrain.mesh.level + story;
+    return true;
+}
+
+bool NewPart(long libIndex, API_Element& element, API_ElementMemo& memo)
+{
+    std::memset(&element, 0, sizeof element);
+    std::memset(&memo, 0, sizeof memo);
+    element.header.typeID = API_ElemType_Object;
+    element.header.variationID = API_VariationGeneric;
+    if (ACAPI_Element_GetDefaults(&element, nullptr) != NoError)
+        return false;
+    if (!VF_LibPart::Params(libIndex, &memo.params, nullptr, nullptr, nullptr) || memo.params == nullptr) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        std::memset(&memo, 0, sizeof memo);
+        return false;
+    }
+    element.object.libInd = static_cast<std::int32_t>(libIndex);
+    element.object.angle = 0.0;
+    element.object.reflected = false;
+    element.object.xRatio = 1.0;
+    element.object.yRatio = 1.0;
+    element.object.stored1 = 0.0;
+    element.object.stored2 = 0.0;
+    return true;
+}
+
+void SetID(API_ElementMemo& memo, const VF_String& id)
+{
+    delete memo.elemInfoString;
+    memo.elemInfoString = new GS::UniString(VF_ToUniString(id));
+}
+
+bool Observe(const API_Guid& part) { return ACAPI_Element_AttachObserver(part, 0) == NoError; }
+
+bool CreateOwn(API_Element& element, API_ElementMemo& memo, bool disposeMemo)
+{
+    gIsCreating = true;
+    element.header.guid = APINULLGuid;
+    if (VF_Element::Create(element, &memo, disposeMemo) != NoError) {
+        gIsCreating = false;
+        return false;
+    }
+    gIsCreating.Record(element.header.guid);
+    return Observe(element.header.guid);
+}
+
+GSErrCode Undoable(const std::function<GSErrCode()>& body)
+{
+    constexpr short kUndoNames = 32560;
+    return ACAPI_CallUndoableCommand(
+        VF_ToUniString(VF_Resource_GetString(static_cast<short>(kUndoNames + gVF_Language), 2)), body);
+}
+
+CodeErrs Step(const std::function<CodeErrs()>& body)
+{
+    CodeErrs code = kErrOperation;
+    const GSErrCode err = Undoable([&]() -> GSErrCode {
+        code = body();
+        return code == kErrNone ? NoError : APIERR_GENERAL;
+    });
+    return err != NoError && code == kErrNone ? kErrOperation : code;
+}
+
+CodeErrs StepOk(const std::function<bool()>& body, CodeErrs failure)
+{
+    return Step([&] { return body() ? kErrNone : failure; });
 }
 
 void ReportWhy(long index)

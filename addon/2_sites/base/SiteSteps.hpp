@@ -1,9 +1,16 @@
 // The steps every site object's command takes the same way, kept once so
 // that a mend reaches every kind: the level of a story, making a story
-// current, and saying why nothing was made.
+// current, a new part made from its library part and parameters as the
+// add-on's own and observed, its element ID, the undoable step a command
+// runs in, and saying why nothing was made.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include "addon/1_vocabulary/Errors.hpp"
+#include "framework/core/VF_String.hpp"
+#include "host/types/ApiElements.hpp"
 
 namespace SiteSteps {
 
@@ -17,6 +24,58 @@ constexpr double kNoStoryLevel = 1.79769313486231e308;
 bool StoryLevel(std::int16_t floor, double& level);
 // Makes the story current; false when the host refuses.
 bool GoToStory(std::int16_t floor);
+// The terrain mesh's own level on its story: the level a part's node heights
+// are counted from and the original level its parameters keep. False when
+// the story cannot be read (the part must not be made then).
+bool TerrainBase(const API_Element& terrain, double& base);
+
+// An object element of the library part from the host's object defaults:
+// size 1 x 1, unturned, unmirrored, with the part's default parameters in
+// `memo` (the caller's to dispose once true; false leaves the memo empty).
+bool NewPart(long libIndex, API_Element& element, API_ElementMemo& memo);
+// Puts a text into a memo as the element's ID.
+void SetID(API_ElementMemo& memo, const VF_String& id);
+// An edit writes the ID only where the user typed one: each object keeps its
+// own otherwise.
+inline void WriteTypedID(API_ElementMemo& memo, bool typed, const VF_String& id)
+{
+    if (typed)
+        SetID(memo, id);
+}
+// Observes a part, so that the add-on hears of its changes; false when the
+// host refuses.
+bool Observe(const API_Guid& part);
+// Makes the element with its memo (disposed unless `disposeMemo` is false)
+// as the add-on's own: the own-element flag is set (and stays set until the
+// batch is delivered), the new element recorded under it and observed. False
+// when the host refuses either; a part made but not observed is left for the
+// step's rollback.
+bool CreateOwn(API_Element& element, API_ElementMemo& memo, bool disposeMemo = true);
+// A new part made from its parameters: `write` puts the part's record and
+// lists into the memo's parameters through the library part's adapter LP
+// (false stops), then the part is made as the add-on's own (the memo stays
+// the caller's to dispose).
+template <class LP, class Write>
+bool CreateWith(API_Element& element, API_ElementMemo& memo, Write&& write)
+{
+    LP lp(memo.params);
+    const bool ok = write(lp);
+    memo.params = lp.params.GetHandle();
+    lp.params.SetHandle(nullptr);
+    return ok && CreateOwn(element, memo, false);
+}
+
+// Runs `body` as one undoable step named as the site tools' steps are; a body
+// that answers an error is rolled back whole by the host.
+GSErrCode Undoable(const std::function<GSErrCode()>& body);
+// A command's undoable step: `body` answers the command's code, and any code
+// but kErrNone fails the step, so that the host rolls back everything the
+// body did before it failed. A step the host does not run answers
+// kErrOperation.
+CodeErrs Step(const std::function<CodeErrs()>& body);
+// The same for a body that answers whether it succeeded; a failure answers
+// `failure`.
+CodeErrs StepOk(const std::function<bool()>& body, CodeErrs failure = kErrOperation);
 
 // Writes string `index` of the alert texts into the report window: why a
 // command that ends without an error made nothing.

@@ -24,20 +24,6 @@ namespace {
 constexpr GSErrCode kLinkMissing = static_cast<GSErrCode>(0x810600DF);
 constexpr GSErrCode kLinkExists = static_cast<GSErrCode>(0x810600DE);
 
-// The level the part's node heights are counted from: the terrain mesh's
-// own level on its story.
-double BaseLevel(const API_Element& mesh, short floor)
-{
-    double story = 0.0;
-    return mesh.mesh.level + (Linear::StoryLevel(floor, story) ? story : 0.0);
-}
-
-double OriginalLevel(const API_Element& mesh, short floor)
-{
-    double story = 0.0;
-    Linear::StoryLevel(floor, story);
-    return mesh.mesh.level + story;
-}
 
 }  // namespace
 
@@ -69,23 +55,14 @@ bool BridgeCls::HeightsNew()
 
 CodeErrs BridgeCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
 {
-    if (!VF_General::GetLPIdxFullLib(VF_String("ZR_BRIDGE", VF_String::EncASCII), sLibIndex, true, VF_String(),
-                                     API_LibTypeObject))
-        return kErrNone;
-    lpIndex = sLibIndex;
-    input = polyline.header;
-    if (!FillTerrainData(mesh, true) || !PolyToData())
-        return kErrOperation;
-    if (closed)
-        return static_cast<CodeErrs>(45);
-    gDlgCmd = 2;
+    CodeErrs code = kErrNone;
+    if (!StartFromPolyline("ZR_BRIDGE", sLibIndex, polyline, mesh, code))
+        return code;
     data = gMain.bridgeData;
     if (DlgHandleExit(false))
         return kErrNone;
     gMain.SetBridgeData(data);
-    const GSErrCode err =
-        Linear::Undoable([&]() -> GSErrCode { return HeightsNew() && CreateObj() ? NoError : APIERR_GENERAL; });
-    return err == NoError ? kErrNone : kErrOperation;
+    return SiteSteps::StepOk([&] { return HeightsNew() && CreateObj(); });
 }
 
 bool BridgeCls::CreateObj()
@@ -94,42 +71,21 @@ bool BridgeCls::CreateObj()
         return false;
     API_Element element;
     API_ElementMemo memo;
-    if (!Linear::PartDefaults(lpIndex, element, memo))
+    VF_List<VF_Coord3DLong> nodes;
+    double base = 0.0;
+    if (!NewPartAlong(element, memo, data.layer, data.id, outline3D, nodes, base))
         return false;
-    element.header.layer = data.layer;
-    element.header.floorInd = terrain.header.floorInd;
-    memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
-    const API_Coord origin{outline3D[0].c.x, outline3D[0].c.y};
-    const double base = BaseLevel(terrain, element.header.floorInd);
-    VF_List<VF_Coord3DLong> nodes = outline3D;
-    for (long i = 0; i < nodes.GetCount(); ++i) {
-        nodes[i].c.x -= origin.x;
-        nodes[i].c.y -= origin.y;
-        nodes[i].c.z -= base;
-    }
-    element.object.pos = origin;
-    element.object.level = terrain.mesh.level;
-    BridgeLP lp(memo.params);
     long onTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
-    double original = OriginalLevel(terrain, element.header.floorInd);
+    double original = base;
     double skirt = meshLevel;
-    bool ok = lp.perimetrobase(nodes, 1) && lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) &&
-              lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.DblPar(skirt, BaseIDLP::kMeshSkirt, 1) &&
-              lp.Data(data, 1);
-    memo.params = lp.params.GetHandle();
-    lp.params.SetHandle(nullptr);
-    if (ok) {
-        gIsCreating = true;
-        ok = VF_Element::Create(element, &memo, false) == NoError;
-        if (ok)
-            gIsCreating.Record(element.header.guid);
-        else
-            gIsCreating = false;
-    }
+    const bool ok = SiteSteps::CreateWith<BridgeLP>(element, memo, [&](BridgeLP& lp) {
+        return lp.perimetrobase(nodes, 1) && lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) &&
+               lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.DblPar(skirt, BaseIDLP::kMeshSkirt, 1) &&
+               lp.Data(data, 1);
+    });
     ACAPI_DisposeElemMemoHdls(&memo);
     if (!ok)
         return false;
-    Linear::Observe(element);
     UserData ud;
     ud.Reset();
     ud.attachTerrainID = GuidText(terrain.header.guid);
@@ -175,10 +131,14 @@ bool BridgeCls::Update(API_Element& part)
     // The heights stay counted from the part's own level, wherever the
     // terrain has moved since.
     double story = 0.0;
-    const double base = p.element.object.level + (Linear::StoryLevel(p.element.header.floorInd, story) ? story : 0.0);
+    if (!SiteSteps::StoryLevel(p.element.header.floorInd, story)) {
+        lp.params.SetHandle(nullptr);
+        return relink(false);
+    }
+    const double base = p.element.object.level + story;
     for (long i = 0; i < nodes.GetCount(); ++i)
         nodes[i].c.z -= base;
-    double original = OriginalLevel(terrain, p.element.header.floorInd);
+    double original = terrain.mesh.level + story;
     const bool written = lp.perimetrobase(nodes, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1);
     p.memo.params = lp.params.GetHandle();
     lp.params.SetHandle(nullptr);
@@ -193,19 +153,10 @@ bool BridgeCls::Update(API_Element& part)
 
 bool BridgeCls::EditGetSettings(VF_List<API_Element>& parts)
 {
-    if (parts.GetCount() == 0)
-        return false;
     data.Reset();
-    SiteEdit::PartMemo p(parts[0].header.guid);
-    if (!p.ok)
+    API_Element first{};
+    if (!SiteEdit::ReadFirst<BridgeLP>(parts, data, first))
         return false;
-    BridgeLP lp(p.memo.params);
-    const bool ok = lp.Data(data, 0);
-    lp.params.SetHandle(nullptr);
-    if (!ok)
-        return false;
-    data.layer = p.element.header.layer;
-    data.id = VF_Element::GetInfoString(p.element);
     return true;
 }
 
@@ -240,11 +191,7 @@ static void FillParams(const unsigned char (&c)[25], BridgeData& part, const Bri
 
 bool BridgeCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    SiteEdit::EditedFields fields;
-    fields.layerChanged = changes[10] != 0;
-    fields.layer = data.layer;
-    fields.idChanged = changes[11] != 0;
-    fields.id = data.id;
+    const SiteEdit::EditedFields fields{changes[10] != 0, false, changes[11] != 0, data.layer, 0, data.id};
     return SiteEdit::WriteEdits<BridgeLP, BridgeData>(
         parts, changes, sizeof changes, fields,
         [&](BridgeData& own) {
@@ -284,7 +231,7 @@ bool BridgeNotifyCls::CopyCmd(VF_List<API_Elem_Head>& heads)
         UserData ud;
         if (!ud.IsEntity(EntBridge, element.header, false))
             continue;
-        Linear::Observe(element);
+        SiteSteps::Observe(element.header.guid);
         BaseIDLP lp;
         BaseCls base;
         if (!lp.UnlinkAttachTerrain(EntBridge, element) || !base.RemoveLinks(element))

@@ -52,16 +52,9 @@ bool CurbCls::HeightsNew()
 
 CodeErrs CurbCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
 {
-    if (!VF_General::GetLPIdxFullLib(VF_String("ZR_CURB", VF_String::EncASCII), sLibIndex, true, VF_String(),
-                                     API_LibTypeObject))
-        return kErrNone;
-    lpIndex = sLibIndex;
-    input = polyline.header;
-    if (!FillTerrainData(mesh, true) || !PolyToData())
-        return kErrOperation;
-    if (closed)
-        return static_cast<CodeErrs>(45);
-    gDlgCmd = 2;
+    CodeErrs code = kErrNone;
+    if (!StartFromPolyline("ZR_CURB", sLibIndex, polyline, mesh, code))
+        return code;
     data = gMain.curbData;
     if (DlgHandleExit(true))
         return kErrNone;
@@ -71,9 +64,7 @@ CodeErrs CurbCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
         return kErrNone;
     if (side < 0)
         return static_cast<CodeErrs>(35);
-    const GSErrCode err =
-        Linear::Undoable([&]() -> GSErrCode { return HeightsNew() && CreateObj() ? NoError : APIERR_GENERAL; });
-    return err == NoError ? kErrNone : kErrOperation;
+    return SiteSteps::StepOk([&] { return HeightsNew() && CreateObj(); });
 }
 
 bool CurbCls::CreateObj()
@@ -85,43 +76,20 @@ bool CurbCls::CreateObj()
         outline3D.Reverse();
     API_Element element;
     API_ElementMemo memo;
-    if (!Linear::PartDefaults(lpIndex, element, memo))
-        return false;
-    element.header.layer = data.layer;
-    element.header.floorInd = terrain.header.floorInd;
-    memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
-    const API_Coord origin{outline3D[0].c.x, outline3D[0].c.y};
-    double story = 0.0;
-    const bool storyFound = Linear::StoryLevel(element.header.floorInd, story);
     // The part stands at the terrain's level; its nodes hold heights above it.
-    const double base = terrain.mesh.level + (storyFound ? story : 0.0);
-    VF_List<VF_Coord3DLong> nodes = outline3D;
-    for (long i = 0; i < nodes.GetCount(); ++i) {
-        nodes[i].c.x -= origin.x;
-        nodes[i].c.y -= origin.y;
-        nodes[i].c.z -= base;
-    }
-    element.object.pos = origin;
-    element.object.level = terrain.mesh.level;
-    CurbLP lp(memo.params);
+    VF_List<VF_Coord3DLong> nodes;
+    double base = 0.0;
+    if (!NewPartAlong(element, memo, data.layer, data.id, outline3D, nodes, base))
+        return false;
     long onTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
-    double original = terrain.mesh.level + story;
-    bool ok = lp.paramnodes(nodes, 1) && lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) &&
-              lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.Data(data, 1);
-    memo.params = lp.params.GetHandle();
-    lp.params.SetHandle(nullptr);
-    if (ok) {
-        gIsCreating = true;
-        ok = VF_Element::Create(element, &memo, false) == NoError;
-        if (ok)
-            gIsCreating.Record(element.header.guid);
-        else
-            gIsCreating = false;
-    }
+    double original = base;
+    const bool ok = SiteSteps::CreateWith<CurbLP>(element, memo, [&](CurbLP& lp) {
+        return lp.paramnodes(nodes, 1) && lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) &&
+               lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.Data(data, 1);
+    });
     ACAPI_DisposeElemMemoHdls(&memo);
     if (!ok)
         return false;
-    Linear::Observe(element);
     UserData ud;
     const VF_String own = GuidText(element.header.guid);
     return ud.LinkCurbEntities(EntCurb, element, terrain, own, false) && Mesh::AttachToMesh(terrain, element);
@@ -129,33 +97,19 @@ bool CurbCls::CreateObj()
 
 bool CurbCls::EditGetSettings(VF_List<API_Element>& parts)
 {
-    if (parts.GetCount() == 0)
-        return false;
     data.Reset();
     data.useProfile = 1;
-    SiteEdit::PartMemo p(parts[0].header.guid);
-    if (!p.ok)
+    API_Element first{};
+    if (!SiteEdit::ReadFirst<CurbLP>(parts, data, first))
         return false;
-    CurbLP lp(p.memo.params);
-    const bool ok = lp.Data(data, 0);
-    lp.params.SetHandle(nullptr);
-    if (!ok)
-        return false;
-    data.layer = p.element.header.layer;
-    data.id = VF_Element::GetInfoString(p.element);
-    data.pen3D = p.element.object.pen;
+    data.pen3D = first.object.pen;
     return true;
 }
 
 bool CurbCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    SiteEdit::EditedFields fields;
-    fields.layerChanged = changes[11] != 0;
-    fields.layer = data.layer;
-    fields.penChanged = changes[7] != 0 || changes[8] != 0;
-    fields.pen3D = data.pen3D;
-    fields.idChanged = changes[10] != 0;
-    fields.id = data.id;
+    const SiteEdit::EditedFields fields{changes[11] != 0, changes[7] != 0 || changes[8] != 0, changes[10] != 0,
+                                        data.layer, data.pen3D, data.id};
     return SiteEdit::WriteEdits<CurbLP, CurbData>(
         parts, changes, sizeof changes, fields,
         [&](CurbData& own) {

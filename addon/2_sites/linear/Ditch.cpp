@@ -168,16 +168,9 @@ bool DitchCls::HeightsNewAttached(API_Element& road)
 
 CodeErrs DitchCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh, API_Element& road, bool following)
 {
-    if (!VF_General::GetLPIdxFullLib(VF_String("ZR_DITCH", VF_String::EncASCII), sLibIndex, true, VF_String(),
-                                     API_LibTypeObject))
-        return kErrNone;
-    lpIndex = sLibIndex;
-    input = polyline.header;
-    if (!FillTerrainData(mesh, true) || !PolyToData())
-        return kErrOperation;
-    if (closed)
-        return static_cast<CodeErrs>(45);
-    gDlgCmd = 2;
+    CodeErrs code = kErrNone;
+    if (!StartFromPolyline("ZR_DITCH", sLibIndex, polyline, mesh, code))
+        return code;
     data = gMain.ditchData;
     if (DlgHandleExit(following, false))
         return kErrNone;
@@ -200,11 +193,7 @@ CodeErrs DitchCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh, 
         data.roadResolution = data.resolution;
     }
     const bool beside = following && data.beside == 1;
-    const GSErrCode err = Linear::Undoable([&]() -> GSErrCode {
-        const bool heights = beside ? HeightsNewAttached(road) : HeightsNew();
-        return heights && CreateObj() ? NoError : APIERR_GENERAL;
-    });
-    return err == NoError ? kErrNone : kErrOperation;
+    return SiteSteps::StepOk([&] { return (beside ? HeightsNewAttached(road) : HeightsNew()) && CreateObj(); });
 }
 
 bool DitchCls::CreateObj()
@@ -213,64 +202,45 @@ bool DitchCls::CreateObj()
         return false;
     API_Element element;
     API_ElementMemo memo;
-    if (!Linear::PartDefaults(lpIndex, element, memo))
-        return false;
-    Linear::OperatorsLayerScope operators;
-    element.header.floorInd = terrain.header.floorInd;
-    memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
-    element.object.pen = data.pen3D;
-    const API_Coord origin{outline3D[0].c.x, outline3D[0].c.y};
-    double story = 0.0;
-    const bool storyFound = Linear::StoryLevel(element.header.floorInd, story);
     // The nodes hold the channel's bottom above the part's level, which is
     // the terrain's level less the depth.
-    const double base = terrain.mesh.level + (storyFound ? story : 0.0);
-    VF_List<VF_Coord3DLong> nodes = outline3D;
-    for (long i = 0; i < nodes.GetCount(); ++i) {
-        nodes[i].c.x -= origin.x;
-        nodes[i].c.y -= origin.y;
-        nodes[i].c.z -= base;
-    }
-    element.object.pos = origin;
+    VF_List<VF_Coord3DLong> nodes;
+    double base = 0.0;
+    if (!NewPartAlong(element, memo, data.layer, data.id, outline3D, nodes, base))
+        return false;
+    Linear::OperatorsLayerScope operators;
+    element.object.pen = data.pen3D;
     element.object.level = terrain.mesh.level + data.sectionBottom;
 
-    DitchLP lp(memo.params);
     short cutMat = data.cutMat;
     long onTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
-    double original = terrain.mesh.level + story;
+    double original = base;
     short one = 1, zero = 0;
     VF_String cutRole("cut", VF_String::EncASCII), resultRole("result", VF_String::EncASCII);
-    bool ok = lp.ShrtPar(cutMat, BaseIDLP::kMaterialCutSurf, 1) && lp.paramnodes(nodes, 1) &&
-              lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) &&
-              lp.Data(data, 1) && lp.ShrtPar(one, BaseIDLP::kOnlyCut, 1) &&
-              lp.StrPar(cutRole, BaseIDLP::kOperatore, 1);
     API_Element cut = element, result = element;
     cut.header.layer = operators.Index();
     cut.object.mat = data.cutMat;
     cut.object.useObjMat = true;
-    memo.params = lp.params.GetHandle();
-    gIsCreating = true;
-    ok = ok && VF_Element::Create(cut, &memo, false) == NoError;
-    if (ok) {
-        gIsCreating.Record(cut.header.guid);
-        Linear::Observe(cut);
-        ACAPI_Element_SolidLink_Create(terrain.header.guid, cut.header.guid, APISolid_Subtract, 1);
-        ok = lp.ShrtPar(zero, BaseIDLP::kOnlyCut, 1) && lp.StrPar(resultRole, BaseIDLP::kOperatore, 1) &&
-             (data.fullResult != 0 || lp.ShrtPar(one, BaseIDLP::kOnlyFloorPlan, 1));
-        memo.params = lp.params.GetHandle();
-        result.header.layer = data.layer;
-        ok = ok && VF_Element::Create(result, &memo, false) == NoError;
-        if (ok) {
-            gIsCreating.Record(result.header.guid);
-            Linear::Observe(result);
-        }
-    }
-    lp.params.SetHandle(nullptr);
+    result.header.layer = data.layer;
+    // The terrain cuts the cut part.
+    const bool ok =
+        SiteSteps::CreateWith<DitchLP>(cut, memo,
+                                       [&](DitchLP& lp) {
+                                           return lp.ShrtPar(cutMat, BaseIDLP::kMaterialCutSurf, 1) &&
+                                                  lp.paramnodes(nodes, 1) &&
+                                                  lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) &&
+                                                  lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) &&
+                                                  lp.Data(data, 1) && lp.ShrtPar(one, BaseIDLP::kOnlyCut, 1) &&
+                                                  lp.StrPar(cutRole, BaseIDLP::kOperatore, 1);
+                                       }) &&
+        ACAPI_Element_SolidLink_Create(terrain.header.guid, cut.header.guid, APISolid_Subtract, 1) == NoError &&
+        SiteSteps::CreateWith<DitchLP>(result, memo, [&](DitchLP& lp) {
+            return lp.ShrtPar(zero, BaseIDLP::kOnlyCut, 1) && lp.StrPar(resultRole, BaseIDLP::kOperatore, 1) &&
+                   (data.fullResult != 0 || lp.ShrtPar(one, BaseIDLP::kOnlyFloorPlan, 1));
+        });
     ACAPI_DisposeElemMemoHdls(&memo);
-    if (!ok) {
-        gIsCreating = false;
+    if (!ok)
         return false;
-    }
     API_Guid r = result.header.guid, c = cut.header.guid, none = APINULLGuid;
     UserData ud;
     return AssignUnID(cut, r, c, none, EntDitch) && AssignUnID(result, r, c, none, EntDitch) &&
@@ -279,33 +249,19 @@ bool DitchCls::CreateObj()
 
 bool DitchCls::EditGetSettings(VF_List<API_Element>& parts)
 {
-    if (parts.GetCount() == 0)
-        return false;
     data.Reset();
-    SiteEdit::PartMemo p(parts[0].header.guid);
-    if (!p.ok)
-        return false;
-    DitchLP lp(p.memo.params);
-    const bool ok = lp.Data(data, 0);
-    lp.params.SetHandle(nullptr);
-    if (!ok)
+    API_Element first{};
+    if (!SiteEdit::ReadFirst<DitchLP>(parts, data, first))
         return false;
     MarkRoadResolution(data);
-    data.layer = p.element.header.layer;
-    data.id = VF_Element::GetInfoString(p.element);
-    data.pen3D = p.element.object.pen;
+    data.pen3D = first.object.pen;
     return true;
 }
 
 bool DitchCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    SiteEdit::EditedFields fields;
-    fields.layerChanged = changes[19] != 0;
-    fields.layer = data.layer;
-    fields.penChanged = changes[14] != 0 || changes[15] != 0;
-    fields.pen3D = data.pen3D;
-    fields.idChanged = changes[20] != 0;
-    fields.id = data.id;
+    const SiteEdit::EditedFields fields{changes[19] != 0, changes[14] != 0 || changes[15] != 0, changes[20] != 0,
+                                        data.layer, data.pen3D, data.id};
     return SiteEdit::WriteEdits<DitchLP, DitchData>(
         parts, changes, sizeof changes, fields,
         [&](DitchData& own) {

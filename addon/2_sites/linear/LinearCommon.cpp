@@ -5,13 +5,10 @@
 
 #include "addon/1_vocabulary/Layer.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
-#include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Language.hpp"
-#include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_GraphicInput.hpp"
 #include "framework/ui/VF_Window.hpp"
-#include "host/api/ApiUndo.hpp"
 #include "host/api/RubberDrawing.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Memory.hpp"
@@ -23,7 +20,6 @@ namespace {
 
 constexpr short kPromptList = 32530;
 constexpr long kSidePrompt = 10;
-constexpr short kUndoList = 32560;
 constexpr double kFlat = 1e-4;
 
 // The first segment of the input while the side is asked for.
@@ -39,12 +35,6 @@ void Rubber(API_Coord a, API_Coord b)
 }
 
 }  // namespace
-
-double PlacingStoryLevel(short floor)
-{
-    double level = 0.0;
-    return StoryLevel(floor, level) ? level : 0.0;
-}
 
 bool LeftOf(const API_Coord& p0, const API_Coord& p1, const API_Coord& q)
 {
@@ -121,26 +111,6 @@ OperatorsLayerScope::~OperatorsLayerScope()
         gLayer.SetState(static_cast<short>(0), state_);
 }
 
-bool PartDefaults(long libIndex, API_Element& element, API_ElementMemo& memo)
-{
-    std::memset(&element, 0, sizeof element);
-    std::memset(&memo, 0, sizeof memo);
-    element.header.typeID = API_ElemType_Object;
-    element.header.variationID = API_VariationGeneric;
-    if (ACAPI_Element_GetDefaults(&element, nullptr) != NoError)
-        return false;
-    API_AddParType** params = nullptr;
-    if (!VF_LibPart::Params(libIndex, &params, nullptr, nullptr, nullptr) || params == nullptr)
-        return false;
-    memo.params = params;
-    element.object.libInd = static_cast<std::int32_t>(libIndex);
-    element.object.angle = 0.0;
-    element.object.reflected = false;
-    element.object.xRatio = 1.0;
-    element.object.yRatio = 1.0;
-    return true;
-}
-
 void ToPlan(const API_Element& part, VF_List<VF_Coord3DLong>& nodes)
 {
     const double a = part.object.angle, c = std::cos(a), s = std::sin(a);
@@ -201,24 +171,6 @@ void LevelAcross(const VF_List<VF_Coord3DLong>& reference, VF_List<VF_Coord3DLon
         }
         other[k].c.z = z;
     }
-}
-
-GSErrCode Undoable(const std::function<GSErrCode()>& body)
-{
-    return ACAPI_CallUndoableCommand(
-        VF_ToUniString(VF_Resource_GetString(static_cast<short>(kUndoList + gVF_Language), 2)), body);
-}
-
-void Observe(const API_Element& part) { ACAPI_Element_AttachObserver(part.header.guid, 0); }
-
-void DeleteParts(std::initializer_list<const API_Element*> parts)
-{
-    GS::Array<API_Guid> guids;
-    for (const API_Element* p : parts)
-        if (p != nullptr && p->header.guid != APINULLGuid)
-            guids.Push(p->header.guid);
-    if (guids.GetSize() > 0)
-        ACAPI_Element_Delete(guids);
 }
 
 }  // namespace Linear

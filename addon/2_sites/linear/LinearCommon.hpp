@@ -20,10 +20,7 @@ namespace Linear {
 
 using SiteSteps::kNoStoryLevel;
 using SiteSteps::StoryLevel;
-// The story's level where a placed part's own level is set from it: a story
-// that cannot be found counts as level 0, so that the part stays where it is
-// drawn instead of being thrown to the end of the number range.
-double PlacingStoryLevel(short floor);
+using SiteSteps::Undoable;
 
 // True when q lies to the left of the directed line p0 -> p1 (cross product
 // above 0); a point on the line is on the right.
@@ -58,10 +55,6 @@ private:
     VF_LayerState state_{};
 };
 
-// An object element from the host's defaults with the part's parameters in
-// the memo (owned by the caller once true); false when either fails.
-bool PartDefaults(long libIndex, API_Element& element, API_ElementMemo& memo);
-
 // A placed part's node lists between its frame and the plan: to the plan,
 // x negated when mirrored, turned by its angle, moved by its position; back
 // to its frame the other way round.
@@ -73,16 +66,5 @@ void ToLocal(const API_Element& part, VF_List<VF_Coord3DLong>& nodes);
 // the reference polyline in plan). Nodes pair by place, not by index, so
 // edges of different node counts stay level across.
 void LevelAcross(const VF_List<VF_Coord3DLong>& reference, VF_List<VF_Coord3DLong>& other);
-
-// Runs the body as one undoable step named by the tools' undo name; a body
-// that answers an error is rolled back whole by the host.
-GSErrCode Undoable(const std::function<GSErrCode()>& body);
-
-// Sets the observer on a new part; the add-on's own creations are recorded
-// with the creating flag set by the caller.
-void Observe(const API_Element& part);
-
-// Deletes the listed elements (parts already made when a later one fails).
-void DeleteParts(std::initializer_list<const API_Element*> parts);
 
 }  // namespace Linear

@@ -101,16 +101,9 @@ void RailwayCls::MoveCoordinates(API_Coord& origin)
 
 CodeErrs RailwayCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
 {
-    if (!VF_General::GetLPIdxFullLib(VF_String("ZR_RAILWAY", VF_String::EncASCII), sLibIndex, true, VF_String(),
-                                     API_LibTypeObject))
-        return kErrNone;
-    lpIndex = sLibIndex;
-    input = polyline.header;
-    if (!FillTerrainData(mesh, true) || !PolyToData())
-        return kErrOperation;
-    if (closed)
-        return static_cast<CodeErrs>(45);
-    gDlgCmd = 2;
+    CodeErrs code = kErrNone;
+    if (!StartFromPolyline("ZR_RAILWAY", sLibIndex, polyline, mesh, code))
+        return code;
     data = gMain.railwayData;
     if (DlgHandleExit(3))
         return kErrNone;
@@ -146,17 +139,9 @@ CodeErrs RailwayCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh
     }
     if (!UnifyParallels())
         return kErrOperation;
-    CodeErrs code = kErrNone;
-    Linear::Undoable([&]() -> GSErrCode {
-        if (!CreateHatch(terrain.header.floorInd) || !Causeway())
-            return APIERR_GENERAL;
-        if (!HeightsNew() || !HeightsTerrain() || !CreateObj()) {
-            code = kErrOperation;
-            return APIERR_GENERAL;
-        }
-        return NoError;
+    return SiteSteps::StepOk([&] {
+        return CreateHatch(terrain.header.floorInd) && Causeway() && HeightsNew() && HeightsTerrain() && CreateObj();
     });
-    return code;
 }
 
 CodeErrs RailwayCls::CreateFromHatch(API_Element& hatch, API_Element& mesh)
@@ -175,45 +160,38 @@ CodeErrs RailwayCls::CreateFromHatch(API_Element& hatch, API_Element& mesh)
     gMain.SetRailwayData(data);
     if (!AskExtremes() || !Causeway())
         return kErrNone;
-    const GSErrCode err = Linear::Undoable([&]() -> GSErrCode {
-        return HeightsNew() && HeightsTerrain() && CreateObj() ? NoError : APIERR_GENERAL;
-    });
-    return err == NoError ? kErrNone : kErrOperation;
+    return SiteSteps::StepOk([&] { return HeightsNew() && HeightsTerrain() && CreateObj(); });
 }
 
 bool RailwayCls::CreateObj()
 {
     API_Element element;
     API_ElementMemo memo;
-    if (!Linear::PartDefaults(lpIndex, element, memo))
+    if (!SiteSteps::NewPart(lpIndex, element, memo))
         return false;
     Linear::OperatorsLayerScope operators;
     element.header.layer = data.layer;
     element.object.pen = data.pen3D;
     element.header.floorInd = terrain.header.floorInd;
-    memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
+    SiteSteps::SetID(memo, data.id);
     rightPts.Reverse();
-    if (leftPts.GetCount() == 0) {
+    double story = 0.0;
+    if (leftPts.GetCount() == 0 || !SiteSteps::StoryLevel(element.header.floorInd, story)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
     API_Coord origin{leftPts[0].c.x, leftPts[0].c.y};
     MoveCoordinates(origin);
     element.object.pos = origin;
-    element.object.level = -Linear::PlacingStoryLevel(element.header.floorInd);
+    element.object.level = -story;
 
     API_Element cut = element, fill = element, result = element;
-    gIsCreating = true;
-    bool ok = CreateObjSingle(cut, memo, operators.Index(), "cut");
-    if (ok && !(ok = CreateObjSingle(fill, memo, operators.Index(), "fill")))
-        Linear::DeleteParts({&cut});
-    if (ok && !(ok = CreateObjSingle(result, memo, data.layer, "result")))
-        Linear::DeleteParts({&cut, &fill});
+    const bool ok = CreateObjSingle(cut, memo, operators.Index(), "cut") &&
+                    CreateObjSingle(fill, memo, operators.Index(), "fill") &&
+                    CreateObjSingle(result, memo, data.layer, "result");
     ACAPI_DisposeElemMemoHdls(&memo);
-    if (!ok) {
-        gIsCreating = false;
+    if (!ok)
         return false;
-    }
     API_Guid r = result.header.guid, c = cut.header.guid, f = fill.header.guid;
     if (!AssignUnID(cut, r, c, f, EntRailway) || !AssignUnID(fill, r, c, f, EntRailway) ||
         !AssignUnID(result, r, c, f, EntRailway))
@@ -233,59 +211,36 @@ bool RailwayCls::CreateObj()
 bool RailwayCls::CreateObjSingle(API_Element& element, API_ElementMemo& memo, std::int32_t layer, const char* role)
 {
     element.header.layer = layer;
-    RailwayLP lp(memo.params);
     VF_String text(role, VF_String::EncASCII);
     long onTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
     API_Guid none = APINULLGuid;
-    double story = 0.0;
-    Linear::StoryLevel(element.header.floorInd, story);
-    double original = terrain.mesh.level + story;
+    double original = 0.0;
     long language = gVF_Language + 1;
-    bool ok = lp.perimetrobaseSX(leftPts, 1) && lp.perimetrobaseDX(rightPts, 1) && lp.railwaySX(leftProfile, 1) &&
-              lp.railwayDX(rightProfile, 1) && lp.StrPar(text, BaseIDLP::kOperatore, 1) &&
-              lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) && lp.IDoriginal(none, 1) && lp.Data(data, 1) &&
-              lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.LngPar(language, RoadLP::kLanguage, 1) &&
-              LibPartData(&lp, EntRailway);
-    memo.params = lp.params.GetHandle();
-    lp.params.SetHandle(nullptr);
-    if (!ok)
-        return false;
-    element.header.guid = APINULLGuid;
-    if (VF_Element::Create(element, &memo, false) != NoError)
-        return false;
-    gIsCreating.Record(element.header.guid);
-    Linear::Observe(element);
-    return true;
+    return SiteSteps::TerrainBase(terrain, original) &&
+           SiteSteps::CreateWith<RailwayLP>(element, memo, [&](RailwayLP& lp) {
+               return lp.perimetrobaseSX(leftPts, 1) && lp.perimetrobaseDX(rightPts, 1) &&
+                      lp.railwaySX(leftProfile, 1) && lp.railwayDX(rightProfile, 1) &&
+                      lp.StrPar(text, BaseIDLP::kOperatore, 1) && lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) &&
+                      lp.IDoriginal(none, 1) && lp.Data(data, 1) &&
+                      lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) &&
+                      lp.LngPar(language, RoadLP::kLanguage, 1) && LibPartData(&lp, EntRailway);
+           });
 }
 
 bool RailwayCls::EditGetSettings(VF_List<API_Element>& parts)
 {
-    if (parts.GetCount() == 0)
-        return false;
     data.Reset();
-    SiteEdit::PartMemo p(parts[0].header.guid);
-    if (!p.ok)
+    API_Element first{};
+    if (!SiteEdit::ReadFirst<RailwayLP>(parts, data, first))
         return false;
-    RailwayLP lp(p.memo.params);
-    const bool ok = lp.Data(data, 0);
-    lp.params.SetHandle(nullptr);
-    if (!ok)
-        return false;
-    data.layer = p.element.header.layer;
-    data.id = VF_Element::GetInfoString(p.element);
-    data.pen3D = p.element.object.pen;
+    data.pen3D = first.object.pen;
     return true;
 }
 
 bool RailwayCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    SiteEdit::EditedFields fields;
-    fields.layerChanged = changes[0] != 0;
-    fields.layer = data.layer;
-    fields.penChanged = changes[14] != 0;
-    fields.pen3D = data.pen3D;
-    fields.idChanged = changes[5] != 0;
-    fields.id = data.id;
+    const SiteEdit::EditedFields fields{changes[0] != 0, changes[14] != 0, changes[5] != 0,
+                                        data.layer, data.pen3D, data.id};
     return SiteEdit::WriteEdits<RailwayLP, RailwayData>(
         parts, changes, sizeof changes, fields,
         [&](RailwayData& own) {

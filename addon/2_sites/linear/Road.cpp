@@ -26,13 +26,6 @@
 
 namespace RoadTool {
 
-GSErrCode Undoable(const std::function<GSErrCode()>& body)
-{
-    constexpr short kUndoNames = 32560;
-    return ACAPI_CallUndoableCommand(VF_ToUniString(VF_Resource_GetString(static_cast<short>(kUndoNames + gVF_Language), 2)),
-                                     body);
-}
-
 bool RoadPartIndex(long& index)
 {
     return VF_General::GetLPIdxFullLib(VF_String("ZR_ROAD", VF_String::EncASCII), index, true, VF_String(),

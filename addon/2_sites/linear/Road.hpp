@@ -18,8 +18,7 @@
 #include <functional>
 
 namespace RoadTool {
-// Undoable step of the site tools, named from the resource list.
-GSErrCode Undoable(const std::function<GSErrCode()>& body);
+using SiteSteps::Undoable;
 using SiteSteps::StoryLevel;
 // The library index of the road part (looked for in the library folders and
 // asked for when missing); false when it stays missing.

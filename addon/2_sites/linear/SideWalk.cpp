@@ -73,15 +73,9 @@ void SideWalkCls::LevelAcross(bool fromPolyline)
 
 CodeErrs SideWalkCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
 {
-    if (!FindPart(sLibIndex))
-        return kErrNone;
-    lpIndex = sLibIndex;
-    input = polyline.header;
-    if (!FillTerrainData(mesh, true) || !PolyToData())
-        return kErrOperation;
-    if (closed)
-        return static_cast<CodeErrs>(45);
-    gDlgCmd = 2;
+    CodeErrs code = kErrNone;
+    if (!StartFromPolyline("ZR_SIDEWALK", sLibIndex, polyline, mesh, code))
+        return code;
     data = gMain.sideWalkData;
     if (DlgHandleExit(true, false))
         return kErrNone;
@@ -106,12 +100,8 @@ CodeErrs SideWalkCls::CreateFromPolyline(API_Element& polyline, API_Element& mes
     }
     if (!UnifyParallels())
         return kErrOperation;
-    const GSErrCode err = Linear::Undoable([&]() -> GSErrCode {
-        if (!CreateHatch(terrain.header.floorInd) || !Causeway() || !HeightsNew() || !CreateObj(true))
-            return APIERR_GENERAL;
-        return NoError;
-    });
-    return err == NoError ? kErrNone : kErrOperation;
+    return SiteSteps::StepOk(
+        [&] { return CreateHatch(terrain.header.floorInd) && Causeway() && HeightsNew() && CreateObj(true); });
 }
 
 CodeErrs SideWalkCls::CreateFromHatch(API_Element& hatch, API_Element& mesh)
@@ -131,25 +121,23 @@ CodeErrs SideWalkCls::CreateFromHatch(API_Element& hatch, API_Element& mesh)
     if (!AskExtremes() || !Causeway())
         return kErrNone;
     InputMainPolygon();
-    const GSErrCode err = Linear::Undoable([&]() -> GSErrCode {
-        return HeightsNew() && CreateObj(false) ? NoError : APIERR_GENERAL;
-    });
-    return err == NoError ? kErrNone : kErrOperation;
+    return SiteSteps::StepOk([&] { return HeightsNew() && CreateObj(false); });
 }
 
 bool SideWalkCls::CreateObj(bool fromPolyline)
 {
     API_Element element;
     API_ElementMemo memo;
-    if (!Linear::PartDefaults(lpIndex, element, memo))
+    if (!SiteSteps::NewPart(lpIndex, element, memo))
         return false;
     Linear::OperatorsLayerScope operators;
     element.header.layer = data.layer;
     element.object.pen = data.pen3D;
     element.header.floorInd = terrain.header.floorInd;
-    memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
+    SiteSteps::SetID(memo, data.id);
     rightPts.Reverse();
-    if (leftPts.GetCount() == 0) {
+    double story = 0.0;
+    if (leftPts.GetCount() == 0 || !SiteSteps::StoryLevel(element.header.floorInd, story)) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -158,17 +146,13 @@ bool SideWalkCls::CreateObj(bool fromPolyline)
     LevelAcross(fromPolyline);
     MoveCoordinates(origin);
     element.object.pos = origin;
-    element.object.level = -Linear::PlacingStoryLevel(element.header.floorInd);
+    element.object.level = -story;
 
     API_Element cut = element, fill = element, result = element;
-    gIsCreating = true;
-    bool ok = CreateObjSingle(cut, memo, operators.Index(), "cut");
-    if (ok && !(ok = CreateObjSingle(fill, memo, operators.Index(), "fill")))
-        Linear::DeleteParts({&cut});
-    if (ok && !(ok = CreateObjSingle(result, memo, data.layer, "result")))
-        Linear::DeleteParts({&cut, &fill});
+    bool ok = CreateObjSingle(cut, memo, operators.Index(), "cut") &&
+              CreateObjSingle(fill, memo, operators.Index(), "fill") &&
+              CreateObjSingle(result, memo, data.layer, "result");
     if (!ok) {
-        gIsCreating = false;
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -184,45 +168,26 @@ bool SideWalkCls::CreateObj(bool fromPolyline)
 bool SideWalkCls::CreateObjSingle(API_Element& element, API_ElementMemo& memo, std::int32_t layer, const char* role)
 {
     element.header.layer = layer;
-    SideWalkLP lp(memo.params);
     VF_String text(role, VF_String::EncASCII);
     long onTerrain = terrain.header.guid == APINULLGuid ? -1 : 0;
-    double story = 0.0;
-    Linear::StoryLevel(element.header.floorInd, story);
-    double original = terrain.mesh.level + story;
-    bool ok = lp.perimetrobaseSX(leftPts, 1) && lp.perimetrobaseDX(rightPts, 1) &&
-              lp.StrPar(text, BaseIDLP::kOperatore, 1) && lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) &&
-              lp.Data(data, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) &&
-              LibPartData(&lp, EntSideWalk);
-    memo.params = lp.params.GetHandle();
-    lp.params.SetHandle(nullptr);
-    if (!ok)
-        return false;
-    element.header.guid = APINULLGuid;
-    if (VF_Element::Create(element, &memo, false) != NoError)
-        return false;
-    gIsCreating.Record(element.header.guid);
-    Linear::Observe(element);
-    return true;
+    double original = 0.0;
+    return SiteSteps::TerrainBase(terrain, original) &&
+           SiteSteps::CreateWith<SideWalkLP>(element, memo, [&](SideWalkLP& lp) {
+               return lp.perimetrobaseSX(leftPts, 1) && lp.perimetrobaseDX(rightPts, 1) &&
+                      lp.StrPar(text, BaseIDLP::kOperatore, 1) && lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) &&
+                      lp.Data(data, 1) && lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) &&
+                      LibPartData(&lp, EntSideWalk);
+           });
 }
 
 bool SideWalkCls::EditGetSettings(VF_List<API_Element>& parts)
 {
-    if (parts.GetCount() == 0)
-        return false;
     data.Reset();
     data.leftSide = 1;
-    SiteEdit::PartMemo p(parts[0].header.guid);
-    if (!p.ok)
+    API_Element first{};
+    if (!SiteEdit::ReadFirst<SideWalkLP>(parts, data, first))
         return false;
-    SideWalkLP lp(p.memo.params);
-    const bool ok = lp.Data(data, 0);
-    lp.params.SetHandle(nullptr);
-    if (!ok)
-        return false;
-    data.layer = p.element.header.layer;
-    data.id = VF_Element::GetInfoString(p.element);
-    data.pen3D = p.element.object.pen;
+    data.pen3D = first.object.pen;
     // A part keeps no width (an edit does not move its edges): the dialog
     // shows the last one used.
     data.width = gMain.sideWalkData.width;
@@ -231,13 +196,8 @@ bool SideWalkCls::EditGetSettings(VF_List<API_Element>& parts)
 
 bool SideWalkCls::EditUpdSettings(VF_List<API_Element>& parts)
 {
-    SiteEdit::EditedFields fields;
-    fields.layerChanged = changes[0] != 0;
-    fields.layer = data.layer;
-    fields.penChanged = changes[10] != 0;
-    fields.pen3D = data.pen3D;
-    fields.idChanged = changes[1] != 0;
-    fields.id = data.id;
+    const SiteEdit::EditedFields fields{changes[0] != 0, changes[10] != 0, changes[1] != 0,
+                                        data.layer, data.pen3D, data.id};
     return SiteEdit::WriteEdits<SideWalkLP, SideWalkData>(
         parts, changes, sizeof changes, fields,
         [&](SideWalkData& own) {
@@ -296,24 +256,16 @@ CodeErrs SideWalkCls::Update(API_Element& part)
         if (!siblings.GetAttachEntities(p.element, &result, &cut, &fill, nullptr, EntSideWalk, false))
             return kErrOperation;
     }
-    CodeErrs code = kErrNone;
-    Linear::Undoable([&]() -> GSErrCode {
+    return SiteSteps::Step([&]() -> CodeErrs {
         for (const API_Guid& op : {cut, fill}) {
             const GSErrCode r = op == APINULLGuid ? NoError : ACAPI_Element_SolidLink_Remove(terrain.header.guid, op);
-            if (r != NoError && r != static_cast<GSErrCode>(0x810600DE) && r != static_cast<GSErrCode>(0x810600DF)) {
-                code = kErrOperation;
-                return APIERR_GENERAL;
-            }
+            if (r != NoError && r != static_cast<GSErrCode>(0x810600DE) && r != static_cast<GSErrCode>(0x810600DF))
+                return kErrOperation;
         }
-        if (!HeightsNew()) {
-            code = static_cast<CodeErrs>(26);
-            return APIERR_GENERAL;
-        }
-        if (cut != APINULLGuid && fill != APINULLGuid && !CreateLink(cut, fill)) {
-            code = kErrOperation;
-            return APIERR_GENERAL;
-        }
-        code = kErrOperation;
+        if (!HeightsNew())
+            return static_cast<CodeErrs>(26);
+        if (cut != APINULLGuid && fill != APINULLGuid && !CreateLink(cut, fill))
+            return kErrOperation;
         API_Coord origin{leftPts[0].c.x, leftPts[0].c.y};
         MoveTerrainPolys(origin);
         left = data.leftSide == 1;
@@ -322,26 +274,22 @@ CodeErrs SideWalkCls::Update(API_Element& part)
         Linear::ToLocal(p.element, rightPts);
         rightPts.Reverse();
         SideWalkLP lp(p.memo.params);
-        double story = 0.0;
-        Linear::StoryLevel(p.element.header.floorInd, story);
-        double original = terrain.mesh.level + story;
+        double original = 0.0;
         double skirt = meshLevel;
-        bool ok = lp.perimetrobaseSX(leftPts, 1) && lp.perimetrobaseDX(rightPts, 1) &&
+        bool ok = SiteSteps::TerrainBase(terrain, original) && lp.perimetrobaseSX(leftPts, 1) && lp.perimetrobaseDX(rightPts, 1) &&
                   lp.cutsennenode(cutsPoly1, cutsPoly2) && lp.DblPar(skirt, BaseIDLP::kMeshSkirt, 1) &&
                   lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1);
         p.memo.params = lp.params.GetHandle();
         lp.params.SetHandle(nullptr);
         if (!ok)
-            return APIERR_GENERAL;
+            return kErrOperation;
         API_Element mask;
         std::memset(&mask, 0, sizeof mask);
         GS::Array<API_Guid> guids;
         guids.Push(part.header.guid);
         if (ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) != NoError ||
             !CopyData(p.element.header, EntSideWalk, false))
-            return APIERR_GENERAL;
-        code = kErrNone;
-        return NoError;
+            return kErrOperation;
+        return kErrNone;
     });
-    return code;
 }

@@ -26,27 +26,10 @@ bool Index(const char* name, long& cache)
 
 bool NewObject(long libIndex, API_Element& element, API_ElementMemo& memo)
 {
-    std::memset(&element, 0, sizeof element);
-    std::memset(&memo, 0, sizeof memo);
-    element.header.typeID = API_ElemType_Object;
-    element.header.variationID = API_VariationGeneric;
-    if (ACAPI_Element_GetDefaults(&element, nullptr) != NoError)
+    if (!SiteSteps::NewPart(libIndex, element, memo))
         return false;
-    API_AddParType** params = nullptr;
-    double a = 0, b = 0;
-    long count = 0;
-    if (!VF_LibPart::Params(libIndex, &params, &a, &b, &count) || params == nullptr) {
-        if (params != nullptr)
-            ACAPI_DisposeAddParHdl(&params);
-        return false;
-    }
-    memo.params = params;
     element.header.hasMemo = true;
-    element.object.libInd = static_cast<std::int32_t>(libIndex);
-    element.object.angle = 0;
     element.object.level = 0;
-    element.object.xRatio = 1.0;
-    element.object.yRatio = 1.0;
     element.object.useObjPens = true;
     element.object.useObjLtypes = true;
     element.object.useObjMaterials = true;

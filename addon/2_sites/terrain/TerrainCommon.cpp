@@ -44,11 +44,6 @@ bool CurrentStory(std::int16_t& story, double* level)
     return found;
 }
 
-GSErrCode Undoable(const std::function<GSErrCode()>& body)
-{
-    return ACAPI_CallUndoableCommand(VF_ToUniString(Text(kUndoNames, 2)), body);
-}
-
 bool MakeInStep(const std::function<bool()>& make)
 {
     bool made = false;

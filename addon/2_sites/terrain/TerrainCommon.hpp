@@ -3,6 +3,7 @@
 // picked neighbour is a survey point.
 #pragma once
 
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
 #include "host/types/ApiElements.hpp"
@@ -26,8 +27,7 @@ VF_String Text(short list, long index);
 // The current story index and its level; false when the host cannot say or
 // the story list has no entry for it.
 bool CurrentStory(std::int16_t& story, double* level = nullptr);
-// Runs the body as one undoable step named by string 2 of the undo list.
-GSErrCode Undoable(const std::function<GSErrCode()>& body);
+using SiteSteps::Undoable;
 
 // Runs `make` as one undoable step that the host rolls back when it fails;
 // a failure shows alert 43 at once. True when the element was made.
