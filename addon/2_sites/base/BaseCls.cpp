@@ -47,9 +47,12 @@ bool OwnMeshBox(const API_Element& mesh, API_Box3D& box, API_Box3D* surface = nu
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
-    double story = 0.0;
-    VF_Database::StoryLevel(mesh.header.floorInd, story);
-    const double base = story + mesh.mesh.level;
+    // A story that cannot be read gives no bounds: any would be made up.
+    double base = 0.0;
+    if (!SiteSteps::TerrainBase(mesh, base)) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
     const long nCoords = BMGetHandleSize(reinterpret_cast<GSHandle>(memo.coords)) / static_cast<long>(sizeof(API_Coord));
     const long nZ = memo.meshPolyZ == nullptr
                         ? 0

@@ -340,8 +340,9 @@ bool BaseRSWCls::CreateHatch(short story)
     VF_Selection::SelectPriv(hatch.header, true);
     input = hatch.header;
     const bool read = HatchToData(false, true, false, true, false);
+    // The hatch only carries the outline to the reader: one left behind
+    // would stay in the plan beside the object.
     GS::Array<API_Guid> guids;
     guids.Push(hatch.header.guid);
-    ACAPI_Element_Delete(guids);
-    return read;
+    return ACAPI_Element_Delete(guids) == NoError && read;
 }

@@ -1,0 +1,201 @@
+// Every command that makes, edits or brings up to date a site object, in one
+// table: each row plays the command as a session script, first as it goes,
+// then once for every interface call it makes with the host refusing that
+// call (the first call of a kind, then the second ... until the command makes
+// no more calls of that kind). Each refusal must end the command with an
+// alert, and leave the project's elements, links and records exactly as they
+// were. One test per row, so that the rows run side by side.
+#include "tests/addon/FreshPlacement.hpp"
+
+#include "host/model/ProjectFile.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a row does after the input is drawn and selected.
+enum class Kind { Create, Edit, Update };
+
+struct Row {
+    const char* name;
+    Kind kind;
+    // The input drawn and selected on the road example's terrain, over
+    // (0, 0)-(40, 30), with the command's palette opened.
+    const char* input;
+    // The command that makes the object from the selected input.
+    const char* create;
+    // The calls a refusal of which the command still does not fail as it
+    // should (found by this table and not mended yet), by name, separated by
+    // "|". A refusal of any other call that slips through fails the row, and
+    // so does a call listed here that no longer slips through.
+    const char* unmended = "";
+    // For an edit, the command that edits the selected object.
+    const char* edit = "";
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+// The project's elements, their links and records, as the project file
+// writes them (the tools' settings and module data are left out).
+std::string ProjectText()
+{
+    const std::string text = HostModel::WriteProjectText(SimHost::Project());
+    const std::size_t from = text.find("\"elements\"");
+    const std::size_t to = text.find("\"moduleData\"");
+    return from == std::string::npos || to == std::string::npos ? text : text.substr(from, to - from);
+}
+
+std::vector<API_Guid> Selection()
+{
+    const auto it = SimHost::Project().selection.find(HostModel::kFloorPlan);
+    return it == SimHost::Project().selection.end() ? std::vector<API_Guid>{} : it->second;
+}
+
+// The calls a refusal of which changes nothing the project keeps, so that a
+// command goes on without them: the interface's texts, the report window's
+// lines, a dialog's own pen and material controls, the cursor's feedback and
+// the release of memory.
+const std::set<std::string> kPassedOver = {
+    "ACAPI_Resource_GetLocUStr", "ACAPI_GetOwnResModule",  "ACAPI_WriteReport",        "ACAPI_Interface 'SUCC'",
+    "ACAPI_Interface 'INCA'",    "ACAPI_Interface 'DRLI'", "ACAPI_DisposeElemMemoHdls",
+};
+
+// The interface calls of the log by name, counted.
+std::map<std::string, int> CallCounts()
+{
+    std::map<std::string, int> counts;
+    for (const SimHost::LoggedCall& c : SimHost::CallLog())
+        if (c.name.rfind("ACAPI_", 0) == 0 && kPassedOver.count(c.name) == 0)
+            ++counts[c.name];
+    return counts;
+}
+
+class FailureInjectionTest : public FreshPlacement::Fixture, public ::testing::WithParamInterface<Row> {
+protected:
+    // Plays a script and answers the alerts it showed; with `clean` every
+    // script error and violation fails the test. The answers it left unused
+    // are dropped.
+    std::size_t PlayCounting(const std::string& script, bool clean)
+    {
+        HostSession::Session session(Host(), LANTOVA_SOURCE_DIR "/examples");
+        std::vector<std::string> errors;
+        EXPECT_TRUE(session.Parse(script, errors)) << (errors.empty() ? "" : errors.front());
+        session.Run();
+        const std::size_t alerts = HostScript::Alerts().size();
+        HostScript::Reset();
+        const std::vector<SimHost::Violation> violations = SimHost::TakeViolations();
+        if (clean) {
+            for (const std::string& e : session.ScriptErrors())
+                ADD_FAILURE() << e;
+            for (const SimHost::Violation& v : violations)
+                ADD_FAILURE() << v.call << ": " << v.reason;
+        }
+        return alerts;
+    }
+};
+
+constexpr const char* kOpen = "project open data/road_example.json\n"
+                              "menu 32501 1\n";
+// The sub-palettes of the tool palette: earthworks (its buttons 3 plateaus,
+// 6 bridges, 7 sidewalks, 8 ditches, 9 curbs, 10 railways) and urban (4
+// basins, 5 buildings, 6 walls, 7 retaining walls, 8 painted areas).
+#define EARTHWORKS "palette 32400 click 3\n"
+#define URBAN "palette 32400 click 4\n"
+
+TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChangesNothing)
+{
+    const Row& row = GetParam();
+    PlayCounting(std::string(kOpen) + row.input, true);
+    std::string command = row.create;
+    if (row.kind != Kind::Create) {
+        // The object made first, then selected whole for its edit or update.
+        std::vector<API_Guid> before;
+        for (const auto& [order, e] : SimHost::Project().elements)
+            before.push_back(e.elem.header.guid);
+        PlayCounting(row.create, true);
+        std::vector<API_Guid> made;
+        for (const auto& [order, e] : SimHost::Project().elements)
+            if (e.elem.header.typeID == API_ElemType_Object &&
+                std::find(before.begin(), before.end(), e.elem.header.guid) == before.end())
+                made.push_back(e.elem.header.guid);
+        ASSERT_FALSE(made.empty()) << "the command made nothing to " << (row.kind == Kind::Edit ? "edit" : "update");
+        Host().UserSelect(made);
+        command = row.kind == Kind::Edit ? row.edit : "palette 32400 click 6\n";
+    }
+    const std::vector<API_Guid> selected = Selection();
+    Host().EndAction();
+    const std::string project = ProjectText();
+
+    // As it goes: the calls it makes, then undone.
+    SimHost::ClearCallLog();
+    EXPECT_EQ(PlayCounting(command, true), 0u) << "the command as it goes showed an alert";
+    const std::map<std::string, int> calls = CallCounts();
+    ASSERT_FALSE(calls.empty());
+    ASSERT_TRUE(ProjectText() != project) << "the command changed nothing";
+    ASSERT_EQ(Host().Undo(), NoError);
+    Host().EndAction();
+    ASSERT_TRUE(ProjectText() == project) << "undo did not bring the project back";
+
+    // Each refusal that does not fail the command as it should, by call.
+    std::map<std::string, std::string> faults;
+    for (const auto& [name, count] : calls)
+        for (int n = 1; n <= count; ++n) {
+            Host().UserSelect(selected);
+            Host().EndAction();
+            SimHost::InjectCallFailure(name, APIERR_GENERAL, n - 1, 1);
+            const bool alerted = PlayCounting(command, false) > 0;
+            SimHost::ClearCallFailures();
+            Host().EndAction();
+            SimHost::TakeViolations();
+            const bool same = ProjectText() == project;
+            if (!alerted || !same)
+                faults[name] += " #" + std::to_string(n) + (same ? " quiet" : alerted ? " kept" : " quiet+kept");
+            if (!same) {
+                // Back to where the next refusal starts from.
+                Host().Undo();
+                Host().EndAction();
+                ASSERT_TRUE(ProjectText() == project) << "the project could not be brought back after " << name;
+            }
+        }
+    std::set<std::string> known;
+    for (std::string rest = row.unmended; !rest.empty();) {
+        const std::size_t bar = rest.find('|');
+        known.insert(rest.substr(0, bar));
+        rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
+    }
+    for (const auto& [name, which] : faults)
+        if (known.count(name) == 0)
+            ADD_FAILURE() << name << " (of " << calls.at(name) << "):" << which;
+    for (const std::string& name : known)
+        EXPECT_TRUE(faults.count(name) != 0) << name << " no longer slips through: take it off the row's list";
+}
+
+// What every row's command still lets slip: the terrain's 3D body read for
+// heights, the layer and window reads, the selection's filter, the element,
+// memo, record, link and story reads of the input and the terrain, the
+// parameter owner's release and the library search (which alerts but goes on).
+#define SLIPS                                                                                                  \
+    "ACAPI_3D_GetComponent|ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|" \
+    "ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|"                             \
+    "ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'GSTO'|ACAPI_Goodies 'CPAR'|ACAPI_LibPart_Search"
+
+const Row kRows[] = {
+    {"SidewalkCreate", Kind::Create, EARTHWORKS "user polyline 4 4 36 4\nselect last\n",
+     "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n",
+     SLIPS "|ACAPI_Attribute_Modify|ACAPI_Element_DeselectAll|ACAPI_Element_Select"},
+    {"CurbCreate", Kind::Create, EARTHWORKS "user polyline 4 26 20 26 36 22\nselect last\n",
+     "dialog 32651\nclick 1\nend\npoint 10 24\npalette 32402 click 9\n", SLIPS "|ACAPI_Element_GetDefaults"},
+    {"BridgeCreate", Kind::Create, EARTHWORKS "user polyline 4 18 16 18\nselect last\n",
+     "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n", SLIPS},
+    {"WallCreate", Kind::Create, URBAN "user polyline 5 20 15 20\nselect last\n",
+     "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", SLIPS},
+};
+
+INSTANTIATE_TEST_SUITE_P(SiteCommands, FailureInjectionTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
