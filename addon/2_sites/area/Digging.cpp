@@ -10,6 +10,7 @@
 #include "addon/2_sites/area/AreaTools.hpp"
 #include "addon/2_sites/area/DiggingLP.hpp"
 #include "addon/2_sites/area/PlateauDlg.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Element.hpp"
@@ -89,11 +90,7 @@ bool DiggingCls::InputCoAngle(bool& failed)
     return true;
 }
 
-bool DiggingCls::HeightsNew()
-{
-    Mesh mesh;
-    return mesh.HeightsPoly2(terrain, outline3D, zMin, zMax);
-}
+bool DiggingCls::HeightsNew() { return SiteSteps::GroundHeights("Plateau", terrain, outline3D); }
 
 CodeErrs DiggingCls::CreateFromHatch(API_Element& hatch, API_Element& mesh)
 {

@@ -8,6 +8,7 @@
 #include "addon/2_sites/area/AreaTools.hpp"
 #include "addon/2_sites/area/ObstacleDlg.hpp"
 #include "addon/2_sites/area/ObstacleLP.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "addon/2_sites/linear/LinearCommon.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "framework/core/VF_Database.hpp"
@@ -267,8 +268,7 @@ bool ObstacleCls::HeightsNew(bool vertices)
     for (long j = no - 1; j >= 0; --j)
         ring.AddData(otherNodes[j], -1);
     ring.AddData(outline3D[0], -1);
-    Mesh mesh;
-    if (!mesh.HeightsPoly2(terrain, ring, zMin, zMax))
+    if (!SiteSteps::GroundHeights("Retaining wall", terrain, ring))
         return false;
     for (long i = 0; i < nb; ++i)
         outline3D[i].c.z = ring[i].c.z;

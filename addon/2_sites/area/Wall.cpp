@@ -8,6 +8,7 @@
 #include "addon/2_sites/area/AreaTools.hpp"
 #include "addon/2_sites/area/WallDlg.hpp"
 #include "addon/2_sites/area/WallLP.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
@@ -43,11 +44,7 @@ void WallCls::Default()
         gMain.SetWallData(data);
 }
 
-bool WallCls::HeightsNew()
-{
-    Mesh mesh;
-    return mesh.HeightsPoly2(terrain, outline3D, zMin, zMax);
-}
+bool WallCls::HeightsNew() { return SiteSteps::GroundHeights("Wall", terrain, outline3D); }
 
 CodeErrs WallCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
 {

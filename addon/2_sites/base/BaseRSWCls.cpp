@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "addon/1_vocabulary/Errors.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_Selection.hpp"
@@ -279,9 +280,7 @@ bool BaseRSWCls::HeightsNew()
     report("--- In HeightsNew - first loop: %u");
     work.InsertData(rightPts, work.GetCount());
     report("--- In HeightsNew - second loop: %u");
-    Mesh mesh;
-    double lowest = zMin, highest = zMax;
-    if (!mesh.HeightsPoly2(terrain, work, lowest, highest))
+    if (!SiteSteps::GroundHeights(siteName, terrain, work))
         return false;
     report("--- In HeightsNew - heightspoly2: %u");
     const long left = leftPts.GetCount();

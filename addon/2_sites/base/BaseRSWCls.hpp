@@ -53,6 +53,8 @@ public:
     std::int64_t extreme2;
     VF_List<VF_Coord3DLong> leftPts;
     VF_List<VF_Coord3DLong> rightPts;
+    // The kind's name in the report window's lines.
+    const char* siteName = "Band";
 
 private:
     // The number (from 1) of the edge of `primSegs` under a plan point; 0 for none.

@@ -8,6 +8,7 @@
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_String.hpp"
 #include "framework/core/VF_UniString.hpp"
+#include "framework/geometry/Mesh.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/types/ApiDatabase.hpp"
@@ -107,6 +108,25 @@ CodeErrs Step(const std::function<CodeErrs()>& body)
 CodeErrs StepOk(const std::function<bool()>& body, CodeErrs failure)
 {
     return Step([&] { return body() ? kErrNone : failure; });
+}
+
+bool GroundHeights(const char* object, API_Element& terrain, VF_List<VF_Coord3DLong>& nodes)
+{
+    Mesh query;
+    double lowest = 0, highest = 0;
+    if (!query.HeightsPoly2(terrain, nodes, lowest, highest))
+        return false;
+    const long outside = query.missedNodes.GetCount(), all = nodes.GetCount();
+    if (outside == 0)
+        return true;
+    if (outside >= all) {
+        ACAPI_WriteReport("%s: none of its %ld nodes lies on the terrain; it was not made.", false, object, all);
+        return false;
+    }
+    ACAPI_WriteReport("%s: %ld of its %ld nodes lie outside the terrain; they took the height of the terrain's "
+                      "nearest edge.",
+                      false, object, outside, all);
+    return true;
 }
 
 void ReportWhy(long index)

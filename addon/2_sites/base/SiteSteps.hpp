@@ -2,15 +2,18 @@
 // that a mend reaches every kind: the level of a story, making a story
 // current, a new part made from its library part and parameters as the
 // add-on's own and observed, its element ID, the undoable step a command
-// runs in, and saying why nothing was made.
+// runs in, the heights of an object's nodes on the terrain, and saying why
+// nothing was made.
 #pragma once
+
+#include "addon/1_vocabulary/Errors.hpp"
+#include "framework/core/VF_CoordLong.hpp"
+#include "framework/core/VF_List.hpp"
+#include "framework/core/VF_String.hpp"
+#include "host/types/ApiElements.hpp"
 
 #include <cstdint>
 #include <functional>
-
-#include "addon/1_vocabulary/Errors.hpp"
-#include "framework/core/VF_String.hpp"
-#include "host/types/ApiElements.hpp"
 
 namespace SiteSteps {
 
@@ -76,6 +79,14 @@ CodeErrs Step(const std::function<CodeErrs()>& body);
 // The same for a body that answers whether it succeeded; a failure answers
 // `failure`.
 CodeErrs StepOk(const std::function<bool()>& body, CodeErrs failure = kErrOperation);
+
+// The heights on the terrain of the nodes of a site object (`object` names
+// its kind in the report). A node off the terrain takes the height of the
+// terrain's nearest edge, and one report-window line says how many of the
+// object's nodes lie outside. False when the heights cannot be read, or
+// when no node lies on the terrain: the object would stand on no ground,
+// the line says it was not made, and the caller makes nothing.
+bool GroundHeights(const char* object, API_Element& terrain, VF_List<VF_Coord3DLong>& nodes);
 
 // Writes string `index` of the alert texts into the report window: why a
 // command that ends without an error made nothing.

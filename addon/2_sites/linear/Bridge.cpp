@@ -8,6 +8,7 @@
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
 #include "addon/2_sites/base/BaseIDLP.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "addon/2_sites/linear/BridgeDlg.hpp"
 #include "addon/2_sites/linear/BridgeLP.hpp"
 #include "addon/2_sites/linear/LinearCommon.hpp"
@@ -46,12 +47,7 @@ void BridgeCls::Default()
         gMain.SetBridgeData(data);
 }
 
-bool BridgeCls::HeightsNew()
-{
-    Mesh mesh;
-    double lowest = zMin, highest = zMax;
-    return mesh.HeightsPoly2(terrain, outline3D, lowest, highest);
-}
+bool BridgeCls::HeightsNew() { return SiteSteps::GroundHeights("Bridge", terrain, outline3D); }
 
 CodeErrs BridgeCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
 {

@@ -8,6 +8,7 @@
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "addon/2_sites/linear/CurbDlg.hpp"
 #include "addon/2_sites/linear/CurbLP.hpp"
 #include "addon/2_sites/linear/LinearCommon.hpp"
@@ -43,12 +44,7 @@ void CurbCls::Default()
 
 int CurbCls::InputDirection() { return Linear::AskSide(outline, left); }
 
-bool CurbCls::HeightsNew()
-{
-    Mesh mesh;
-    double lowest = zMin, highest = zMax;
-    return mesh.HeightsPoly2(terrain, outline3D, lowest, highest);
-}
+bool CurbCls::HeightsNew() { return SiteSteps::GroundHeights("Curb", terrain, outline3D); }
 
 CodeErrs CurbCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
 {

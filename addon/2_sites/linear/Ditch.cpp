@@ -11,6 +11,7 @@
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "addon/2_sites/linear/DitchDlg.hpp"
 #include "addon/2_sites/linear/DitchLP.hpp"
 #include "addon/2_sites/linear/LinearCommon.hpp"
@@ -116,14 +117,16 @@ bool DitchCls::HeightsNew()
     PrimPolyReverse(rightEdges);
     leftPts = ThreePoint(leftEdges);
     rightPts = ThreePoint(rightEdges);
-    Mesh mesh;
-    double lowest = zMin, highest = zMax;
-    if (!mesh.HeightsPoly2(terrain, leftPts, lowest, highest))
+    // Both banks in one query: one report line for the ditch.
+    VF_List<VF_Coord3DLong> both = leftPts;
+    const long left = leftPts.GetCount();
+    both.InsertData(rightPts, left);
+    if (!SiteSteps::GroundHeights("Ditch", terrain, both))
         return false;
-    lowest = zMin;
-    highest = zMax;
-    if (!mesh.HeightsPoly2(terrain, rightPts, lowest, highest))
-        return false;
+    for (long i = 0; i < left; ++i)
+        leftPts[i].c.z = both[i].c.z;
+    for (long i = 0; i < rightPts.GetCount(); ++i)
+        rightPts[i].c.z = both[left + i].c.z;
     const long n = std::min({outline3D.GetCount(), leftPts.GetCount(), rightPts.GetCount()});
     for (long i = 0; i < n; ++i)
         outline3D[i].c.z = std::min(leftPts[i].c.z, rightPts[i].c.z);
@@ -155,9 +158,7 @@ bool DitchCls::HeightsNewAttached(API_Element& road)
     if (sign < 0)
         PrimPolyReverse(edges);
     VF_List<VF_Coord3DLong> axis = ThreePoint(edges);
-    Mesh mesh;
-    double lowest = zMin, highest = zMax;
-    if (!mesh.HeightsPoly2(terrain, outline3D, lowest, highest))
+    if (!SiteSteps::GroundHeights("Ditch", terrain, outline3D))
         return false;
     const long n = std::min(axis.GetCount(), outline3D.GetCount());
     for (long i = 0; i < n; ++i)

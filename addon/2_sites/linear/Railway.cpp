@@ -59,7 +59,11 @@ void FillParams(const unsigned char (&c)[25], RailwayData& part, const RailwayDa
 
 }  // namespace
 
-RailwayCls::RailwayCls() { data.Default(); }
+RailwayCls::RailwayCls()
+{
+    siteName = "Railway";
+    data.Default();
+}
 
 bool RailwayCls::DlgHandleExit(unsigned char flags)
 {

@@ -97,6 +97,7 @@ constexpr short kSectionFlagChanged = 67;
 
 RoadCls::RoadCls()
 {
+    siteName = "Road";
     data.Default();
     std::memset(&terrainCopy, 0, sizeof terrainCopy);
     for (API_Guid& g : made)

@@ -37,7 +37,11 @@ bool FindPart(long& index)
 // A placed part with its parameters and element ID, disposed on every path.
 }  // namespace
 
-SideWalkCls::SideWalkCls() { data.Default(); }
+SideWalkCls::SideWalkCls()
+{
+    siteName = "Sidewalk";
+    data.Default();
+}
 
 bool SideWalkCls::DlgHandleExit(bool flag, bool editing)
 {

@@ -18,6 +18,7 @@
 #include "host/types/ApiProfileImage.hpp"
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -135,6 +136,78 @@ TEST_F(LinearTest, SidewalkDialogWritesOnlyWhatTheUserChanged)
     EXPECT_EQ(record.cutMat, 12);
     EXPECT_EQ(record.show2D, 0);
     EXPECT_TRUE(moved.changes.flag[3] && moved.changes.flag[4]);
+}
+
+// Works drawn partly or wholly past the terrain (0 ... 40 x 0 ... 30): a
+// work with nodes on it is made, and one report line says how many of its
+// nodes lie outside; one with none on it has no ground to stand on: the
+// command fails and makes nothing, and the line says why.
+TEST_F(LinearTest, WorksPastTheTerrainAreReportedAndThoseWhollyOffItAreRefused)
+{
+    API_Element terrain = Terrain();
+    struct Row {
+        const char* kind;
+        const char* part;
+        // Makes the work from the line; a command refusing it shows its alert.
+        std::function<CodeErrs(API_Element& line, bool refused)> make;
+    };
+    // A command answers through its alert: one shown is its error.
+    auto command = [](void (Main::*run)(), bool refused) {
+        if (refused)
+            HostScript::ExpectAlert(1);
+        const std::size_t alerts = HostScript::Alerts().size();
+        (gMain.*run)();
+        return HostScript::Alerts().size() > alerts ? kErrOperation : kErrNone;
+    };
+    const Row rows[] = {
+        {"Sidewalk", "ZR_SIDEWALK",
+         [&](API_Element& line, bool refused) {
+             SelectOnly({line.header.guid});
+             HostScript::ExpectDialog(32552, {Click(1)});
+             HostScript::ExpectPoint(0, 0);
+             return command(&Main::SideWalks, refused);
+         }},
+        {"Curb", "ZR_CURB",
+         [&](API_Element& line, bool refused) {
+             SelectOnly({line.header.guid});
+             HostScript::ExpectDialog(32651, {Click(1)});
+             HostScript::ExpectPoint(0, 0);
+             return command(&Main::Curb, refused);
+         }},
+        {"Ditch", "ZR_DITCH",
+         [&](API_Element& line, bool) {
+             DitchCls tool;
+             tool.data = gMain.ditchData;
+             API_Element none{};
+             HostScript::ExpectDialog(32650, {Click(1)});
+             return tool.CreateFromPolyline(line, terrain, none, false);
+         }},
+    };
+    struct Place {
+        std::vector<API_Coord> line;
+        bool made;
+        const char* report;
+    };
+    const Place places[] = {{{{30, 10}, {50, 10}}, true, "nodes lie outside the terrain"},
+                            {{{60, 10}, {80, 10}}, false, "none of its"}};
+    for (const Row& r : rows)
+        for (const Place& at : places) {
+            SCOPED_TRACE(std::string(r.kind) + (at.made ? " partly" : " wholly") + " outside");
+            const std::size_t before = Parts(r.part).size();
+            SimHost::ClearReport();
+            API_Element line = Get(Polyline(at.line));
+            const CodeErrs code = r.make(line, !at.made);
+            Host().EndAction();
+            SimHost::ClearAnswers();
+            EXPECT_EQ(code == kErrNone, at.made);
+            EXPECT_EQ(Parts(r.part).size() > before, at.made);
+            std::vector<std::string> lines;
+            for (const SimHost::ReportLine& l : SimHost::ReportLines())
+                if (l.text.rfind(std::string(r.kind) + ":", 0) == 0)
+                    lines.push_back(l.text);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(at.report), std::string::npos) << lines[0];
+        }
 }
 
 // An edit of a sidewalk on the left and one on the right changes the
