@@ -227,9 +227,12 @@ void SetStrIfChg(ChangeFlags<N>& flags, short id, VF_String& field, VF_String co
 {
     // A record that never held a text and an empty edit say the same: no
     // change, or an untouched empty field would be written over every
-    // edited object's own text.
-    if (field.IsEmpty() && value.IsEmpty())
+    // edited object's own text. The field still takes the empty text, since
+    // a string that never held one is not what the record's writers expect.
+    if (field.IsEmpty() && value.IsEmpty()) {
+        field = value;
         return;
+    }
     if (VF_String::Compare(field, 0, value, 0, 0) != 0) {
         field = value;
         flags.Set(id);
