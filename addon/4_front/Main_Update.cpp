@@ -216,7 +216,7 @@ void ShowFailure(const Failure& f)
 Failure RunUpdate(VF_List<API_Element>& terrains, VF_List<API_Element>& objects, bool wholeTerrains)
 {
     Failure failure;
-    TerrainCommon::Undoable([&]() -> GSErrCode {
+    const GSErrCode stepped = TerrainCommon::Undoable([&]() -> GSErrCode {
         if (wholeTerrains && !terrains.IsEmpty()) {
             TerrainCls terrain;
             failure.code = terrain.Update(terrains);
@@ -251,6 +251,9 @@ Failure RunUpdate(VF_List<API_Element>& terrains, VF_List<API_Element>& objects,
             }
         return NoError;
     });
+    // A step the host would not run has brought nothing up to date.
+    if (stepped != NoError && failure.code == kErrNone)
+        failure.code = kErrOperation;
     return failure;
 }
 

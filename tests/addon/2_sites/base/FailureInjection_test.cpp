@@ -46,7 +46,18 @@ std::string ProjectText()
     const std::string text = HostModel::WriteProjectText(SimHost::Project());
     const std::size_t from = text.find("\"elements\"");
     const std::size_t to = text.find("\"moduleData\"");
-    return from == std::string::npos || to == std::string::npos ? text : text.substr(from, to - from);
+    const std::string part = from == std::string::npos || to == std::string::npos ? text : text.substr(from, to - from);
+    // An element's modification stamp counts every change, the one undo
+    // makes too: it is no content of the element.
+    std::string out;
+    for (std::size_t at = 0; at < part.size();) {
+        std::size_t end = part.find('\n', at);
+        end = end == std::string::npos ? part.size() : end + 1;
+        if (part.substr(at, end - at).find("modiStamp") == std::string::npos)
+            out.append(part, at, end - at);
+        at = end;
+    }
+    return out;
 }
 
 std::vector<API_Guid> Selection()
@@ -123,6 +134,9 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
                 std::find(before.begin(), before.end(), e.elem.header.guid) == before.end())
                 made.push_back(e.elem.header.guid);
         ASSERT_FALSE(made.empty()) << "the command made nothing to " << (row.kind == Kind::Edit ? "edit" : "update");
+        // An update follows the terrain, raised by 1 m under the object.
+        if (row.kind == Kind::Update)
+            PlayCounting("select type 10\nuser elevate 1\nselect none\n", true);
         Host().UserSelect(made);
         command = row.kind == Kind::Edit ? row.edit : "palette 32400 click 6\n";
     }
@@ -183,6 +197,20 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
     "ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|"                             \
     "ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'GSTO'|ACAPI_Goodies 'CPAR'|ACAPI_LibPart_Search"
 
+// What the edits still let slip: the layer, window and selection calls, the
+// parts' reads and their siblings' parent read.
+#define EDIT_SLIPS                                                                                          \
+    "ACAPI_Attribute_Get|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|"          \
+    "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetUserData|ACAPI_Element_Select|"              \
+    "ACAPI_Notify_GetParentElement"
+// What the updates still let slip: as the creations, and the parent read and
+// the closing of the progress window.
+#define UPDATE_SLIPS                                                                                          \
+    "ACAPI_3D_GetComponent|ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|" \
+    "ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|"                            \
+    "ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'GSTO'|ACAPI_LibPart_Search|"                   \
+    "ACAPI_Notify_GetParentElement|ACAPI_UnregisterModelessWindow"
+
 const Row kRows[] = {
     {"SidewalkCreate", Kind::Create, EARTHWORKS "user polyline 4 4 36 4\nselect last\n",
      "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n",
@@ -193,6 +221,19 @@ const Row kRows[] = {
      "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n", SLIPS},
     {"WallCreate", Kind::Create, URBAN "user polyline 5 20 15 20\nselect last\n",
      "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", SLIPS},
+    {"SidewalkEdit", Kind::Edit, EARTHWORKS "user polyline 4 4 36 4\nselect last\n",
+     "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n", EDIT_SLIPS
+     "|ACAPI_Attribute_Modify|ACAPI_Element_Change|ACAPI_Element_ChangeParameters|ACAPI_Element_GetElemList|"
+     "ACAPI_Element_GetMemo",
+     "dialog 32552\nreal 11 0.3\nclick 1\nend\npalette 32402 click 7\n"},
+    {"CurbEdit", Kind::Edit, EARTHWORKS "user polyline 4 26 20 26 36 22\nselect last\n",
+     "dialog 32651\nclick 1\nend\npoint 10 24\npalette 32402 click 9\n",
+     EDIT_SLIPS "|ACAPI_Element_GetDefaults|ACAPI_LibPart_Search",
+     "dialog 32651\ninteger 25 3\nclick 1\nend\npalette 32402 click 9\n"},
+    {"BridgeUpdate", Kind::Update, EARTHWORKS "user polyline 4 18 16 18\nselect last\n",
+     "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n", UPDATE_SLIPS},
+    {"WallUpdate", Kind::Update, URBAN "user polyline 5 20 15 20\nselect last\n",
+     "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", UPDATE_SLIPS},
 };
 
 INSTANTIATE_TEST_SUITE_P(SiteCommands, FailureInjectionTest, ::testing::ValuesIn(kRows),
