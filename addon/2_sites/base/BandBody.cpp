@@ -1,88 +1,303 @@
 #include "addon/2_sites/base/BandBody.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+
+#include <unordered_map>
 
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 // Slopes flatter than this would reach absurdly far.
 constexpr double kFlattest = 0.05;
-constexpr double kSame = 1e-9;
 
 bool Finite(const API_Coord3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// The nodes without consecutive repeats, which would make faces of no area.
-std::vector<API_Coord3D> Distinct(const std::vector<API_Coord3D>& nodes)
+API_Coord Plan(const API_Coord3D& p) { return {p.x, p.y}; }
+
+// Twice the signed plan area of the triangle a, b, c.
+double Turn(const API_Coord& a, const API_Coord& b, const API_Coord& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+double Dist(const API_Coord& a, const API_Coord& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The nodes without a node in the same plan place as the one before: two
+// nodes one above the other would make faces of no area.
+std::vector<API_Coord3D> Distinct(const std::vector<API_Coord3D>& nodes, double same)
 {
     std::vector<API_Coord3D> out;
     for (const API_Coord3D& p : nodes)
-        if (out.empty() || std::hypot(p.x - out.back().x, p.y - out.back().y) > kSame ||
-            std::fabs(p.z - out.back().z) > kSame)
+        if (out.empty() || std::hypot(p.x - out.back().x, p.y - out.back().y) > same)
             out.push_back(p);
     return out;
 }
 
-// Where each node lies along its list, from 0 at the first to 1 at the last.
-std::vector<double> Fractions(const std::vector<API_Coord3D>& p)
+// Whether segments a-b and c-d meet anywhere, ends included.
+bool Meet(const API_Coord& a, const API_Coord& b, const API_Coord& c, const API_Coord& d)
 {
-    std::vector<double> f(p.size(), 0.0);
-    for (std::size_t i = 1; i < p.size(); ++i)
-        f[i] = f[i - 1] + std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
-    const double total = f.back();
-    for (std::size_t i = 0; i < f.size(); ++i)
-        f[i] = total > 0.0 ? f[i] / total : static_cast<double>(i) / static_cast<double>(f.size() - 1);
-    return f;
+    const double d1 = Turn(a, b, c), d2 = Turn(a, b, d), d3 = Turn(c, d, a), d4 = Turn(c, d, b);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    auto on = [](const API_Coord& p, const API_Coord& q, const API_Coord& r) {  // r on p-q, given collinear
+        return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+               r.y <= std::max(p.y, q.y);
+    };
+    return (d1 == 0 && on(a, b, c)) || (d2 == 0 && on(a, b, d)) || (d3 == 0 && on(c, d, a)) ||
+           (d4 == 0 && on(c, d, b));
 }
 
-// The horizontal direction away from the band at each node of one edge.
-std::vector<API_Coord> Outwards(const std::vector<API_Coord3D>& edge, const std::vector<double>& fe,
-                                const std::vector<API_Coord3D>& other, const std::vector<double>& fo)
+// The closed plan outline a, then b backwards, is a simple polygon. The edges
+// are sorted into a grid of cells about as large as an edge is long, and only
+// edges sharing a cell are tested against each other: for a band, whose
+// edges lie side by side along its axis, that is near linear.
+bool Simple(const std::vector<API_Coord>& a, const std::vector<API_Coord>& b)
 {
-    std::vector<API_Coord> out(edge.size());
-    for (std::size_t i = 0; i < edge.size(); ++i) {
-        const API_Coord3D& a = edge[i == 0 ? 0 : i - 1];
-        const API_Coord3D& b = edge[i + 1 == edge.size() ? i : i + 1];
-        double dx = b.x - a.x, dy = b.y - a.y;
-        const double l = std::hypot(dx, dy);
-        dx = l > 0.0 ? dx / l : 1.0;
-        dy = l > 0.0 ? dy / l : 0.0;
-        API_Coord n{-dy, dx};
-        // The other edge's node nearest along the band tells which side is inside.
-        std::size_t k = 0;
-        for (std::size_t j = 1; j < other.size(); ++j)
-            if (std::fabs(fo[j] - fe[i]) < std::fabs(fo[k] - fe[i]))
-                k = j;
-        if (n.x * (edge[i].x - other[k].x) + n.y * (edge[i].y - other[k].y) < 0.0)
-            n = {-n.x, -n.y};
-        out[i] = n;
+    std::vector<API_Coord> ring(a);
+    ring.insert(ring.end(), b.rbegin(), b.rend());
+    const std::size_t n = ring.size();
+    if (n < 3)
+        return false;
+    double length = 0.0, x0 = ring[0].x, y0 = ring[0].y;
+    for (std::size_t i = 0; i < n; ++i) {
+        length += Dist(ring[i], ring[(i + 1) % n]);
+        x0 = std::min(x0, ring[i].x), y0 = std::min(y0, ring[i].y);
     }
+    const double cell = std::max(length / static_cast<double>(n), 1e-9);
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid;
+    for (std::size_t i = 0; i < n; ++i) {
+        const API_Coord &p = ring[i], &q = ring[(i + 1) % n];
+        // Points a cell apart along the edge: every point of it lies in the
+        // cell of one of them or a neighbouring cell.
+        const auto steps = static_cast<std::size_t>(Dist(p, q) / cell) + 1;
+        std::uint64_t last = ~std::uint64_t{0};
+        for (std::size_t k = 0; k <= steps; ++k) {
+            const double t = static_cast<double>(k) / static_cast<double>(steps);
+            const auto c = static_cast<std::int64_t>((p.x + t * (q.x - p.x) - x0) / cell) + 1;
+            const auto r = static_cast<std::int64_t>((p.y + t * (q.y - p.y) - y0) / cell) + 1;
+            const std::uint64_t centre = (static_cast<std::uint64_t>(c) << 32) ^ static_cast<std::uint64_t>(r);
+            if (centre == last)
+                continue;
+            last = centre;
+            for (std::int64_t dc = -1; dc <= 1; ++dc)
+                for (std::int64_t dr = -1; dr <= 1; ++dr) {
+                    std::vector<std::uint32_t>& in = grid[(static_cast<std::uint64_t>(c + dc) << 32) ^ static_cast<std::uint64_t>(r + dr)];
+                    if (in.empty() || in.back() != i)
+                        in.push_back(static_cast<std::uint32_t>(i));
+                }
+        }
+    }
+    for (const auto& [key, edges] : grid)
+        for (std::size_t u = 0; u < edges.size(); ++u)
+            for (std::size_t v = u + 1; v < edges.size(); ++v) {
+                std::size_t i = edges[u], j = edges[v];
+                if (i > j)
+                    std::swap(i, j);
+                const API_Coord &p = ring[i], &q = ring[(i + 1) % n], &r = ring[j], &s = ring[(j + 1) % n];
+                if (j == i + 1 || (i == 0 && j == n - 1)) {
+                    // Neighbours share a node; they may not run back over each other.
+                    const API_Coord &x = j == i + 1 ? p : r, &m = j == i + 1 ? q : p, &y = j == i + 1 ? s : q;
+                    if (Turn(x, m, y) == 0.0 && (m.x - x.x) * (y.x - m.x) + (m.y - x.y) * (y.y - m.y) < 0.0)
+                        return false;
+                    continue;
+                }
+                if (Meet(p, q, r, s))
+                    return false;
+            }
+    return true;
+}
+
+// The triangles between two node lists by one walk along both: each step
+// advances along one list, the one whose triangle keeps the surface's turn
+// (`sign`) and, when both do, closes the shorter diagonal. True: every
+// triangle turns the right way, so the triangles cover the outline between
+// the lists once each. A step along `a` is the triangle a[i], a[i + 1], b[j],
+// one along `b` the triangle a[i], b[j + 1], b[j].
+bool Stitch(const std::vector<API_Coord>& a, const std::vector<API_Coord>& b, double sign, double least,
+            std::vector<bool>& alongA)
+{
+    alongA.clear();
+    const std::size_t n = a.size(), m = b.size();
+    // Whether the step from (i, j) along `a` (or `b`) makes a triangle that turns right.
+    auto fits = [&](std::size_t i, std::size_t j, bool stepA) {
+        if (stepA)
+            return i + 1 < n && sign * Turn(a[i], a[i + 1], b[j]) > least;
+        return j + 1 < m && sign * Turn(a[i], b[j + 1], b[j]) > least;
+    };
+    // ... and leaves a step that does, unless it is the last.
+    auto leads = [&](std::size_t i, std::size_t j, bool stepA) {
+        if (!fits(i, j, stepA))
+            return false;
+        stepA ? ++i : ++j;
+        return (i + 1 == n && j + 1 == m) || fits(i, j, true) || fits(i, j, false);
+    };
+    std::size_t i = 0, j = 0;
+    bool ok = true;
+    while (i + 1 < n || j + 1 < m) {
+        // The shorter diagonal first.
+        const bool shorterA = j + 1 == m || (i + 1 < n && Dist(a[i + 1], b[j]) <= Dist(a[i], b[j + 1]));
+        bool stepA = shorterA;
+        if (!leads(i, j, shorterA) && leads(i, j, !shorterA))
+            stepA = !shorterA;
+        else if (!fits(i, j, shorterA) && fits(i, j, !shorterA))
+            stepA = !shorterA;
+        if (stepA ? i + 1 == n : j + 1 == m)
+            stepA = !stepA;
+        ok = ok && fits(i, j, stepA);
+        alongA.push_back(stepA);
+        stepA ? ++i : ++j;
+    }
+    return ok;
+}
+
+// The triangles of a simple polygon (`ring`, turning as `sign` says) by
+// cutting off ears: for a level face whose two sides the walk cannot pair,
+// which only a tight turn gives, so its few nodes make the square cost
+// nothing. False for a polygon too large for it or none left to cut.
+bool Ears(const std::vector<API_Coord>& ring, double sign, double least, std::vector<std::array<std::size_t, 3>>& out)
+{
+    out.clear();
+    constexpr std::size_t kLargest = 4000;
+    if (ring.size() < 3 || ring.size() > kLargest)
+        return false;
+    std::vector<std::size_t> left(ring.size());
+    for (std::size_t k = 0; k < ring.size(); ++k)
+        left[k] = k;
+    auto inside = [&](const API_Coord& p, const API_Coord& a, const API_Coord& b, const API_Coord& c) {
+        return sign * Turn(a, b, p) >= 0.0 && sign * Turn(b, c, p) >= 0.0 && sign * Turn(c, a, p) >= 0.0;
+    };
+    while (left.size() > 3) {
+        bool cut = false;
+        for (std::size_t k = 0; k < left.size() && !cut; ++k) {
+            const std::size_t a = left[(k + left.size() - 1) % left.size()], b = left[k], c = left[(k + 1) % left.size()];
+            if (!(sign * Turn(ring[a], ring[b], ring[c]) > least))
+                continue;
+            bool empty = true;
+            for (std::size_t v : left)
+                if (v != a && v != b && v != c && inside(ring[v], ring[a], ring[b], ring[c])) {
+                    empty = false;
+                    break;
+                }
+            if (!empty)
+                continue;
+            out.push_back({a, b, c});
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
+            cut = true;
+        }
+        if (!cut)
+            return false;
+    }
+    if (!(sign * Turn(ring[left[0]], ring[left[1]], ring[left[2]]) > least))
+        return false;
+    out.push_back({left[0], left[1], left[2]});
+    return true;
+}
+
+// Where a slope meets the outer level: one point for a run of edge nodes
+// [first, last]. On the inner side of a bend the feet of neighbouring nodes
+// fold back or their line crosses itself; those feet become one.
+struct Foot {
+    API_Coord at;
+    std::size_t first = 0, last = 0;
+};
+
+// The feet of one edge's slope, `foot` the point of each node. `edge` and the
+// feet seen with `sign` turn the way a left edge's do: a step along the feet
+// is the triangle e[last], f, f', a step along the edge the triangle e[k], f,
+// e[k + 1]. The ends keep their own points (on the end line, for a plane end
+// face). False: the slope folds whatever is merged.
+bool Feet(const std::vector<API_Coord>& edge, const std::vector<API_Coord>& foot, double sign, double least,
+          double window, std::vector<Foot>& out)
+{
+    out.clear();
+    const std::size_t n = edge.size();
+    std::vector<double> along(n, 0.0);
+    for (std::size_t i = 1; i < n; ++i)
+        along[i] = along[i - 1] + Dist(edge[i - 1], edge[i]);
+    auto pinned = [&](Foot& f) {
+        if (f.first == 0)
+            f.at = foot.front();
+        else if (f.last + 1 == n)
+            f.at = foot.back();
+    };
+    auto joins = [&](const Foot& f, const Foot& g) {
+        return sign * Turn(edge[f.last], f.at, g.at) > least && sign * Turn(edge[f.last], g.at, edge[g.first]) > least;
+    };
+    // Feet from `k` on become one at `at`.
+    auto merge = [&](std::size_t k, API_Coord at) {
+        out[k].last = out.back().last;
+        out[k].at = at;
+        out.resize(k + 1);
+        pinned(out[k]);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        out.push_back({foot[i], i, i});
+        pinned(out.back());
+        for (bool changed = true; changed && out.size() >= 2;) {
+            changed = false;
+            const std::size_t top = out.size() - 1;
+            if (!joins(out[top - 1], out[top])) {
+                merge(top - 1, out[top].at);
+                changed = true;
+                continue;
+            }
+            // The newest stretch of the feet's line crossing an earlier one
+            // near it: the loop between them goes, their crossing stays.
+            const API_Coord &c = out[top - 1].at, &d = out[top].at;
+            for (std::size_t k = top - 2; top >= 2 && k-- > 0 && along[i] - along[out[k + 1].last] <= window;) {
+                const API_Coord &a = out[k].at, &b = out[k + 1].at;
+                if (!Meet(a, b, c, d))
+                    continue;
+                const double den = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
+                const double t = den != 0.0 ? ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / den : 1.0;
+                merge(k + 1, {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+                changed = true;
+                break;
+            }
+        }
+    }
+    if (out.size() < 2)
+        return false;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        if (k + 1 < out.size() && !joins(out[k], out[k + 1]))
+            return false;
+        for (std::size_t e = out[k].first; e < out[k].last; ++e)
+            if (!(sign * Turn(edge[e], out[k].at, edge[e + 1]) > least))
+                return false;
+    }
+    return true;
+}
+
+// The horizontal direction away from the band at each node of an edge: across
+// the edge (`side` +1 to the left of its run, -1 to the right), at the ends
+// along the end line away from the other edge.
+std::vector<API_Coord> Outwards(const std::vector<API_Coord3D>& edge, double side, const API_Coord3D& otherFirst,
+                                const API_Coord3D& otherLast)
+{
+    auto unit = [](double dx, double dy) {
+        const double l = std::hypot(dx, dy);
+        return l > 0.0 ? API_Coord{dx / l, dy / l} : API_Coord{0.0, 0.0};
+    };
+    const std::size_t n = edge.size();
+    std::vector<API_Coord> out(n);
+    // Between the normals of the pieces before and after the node: the
+    // direction of their chord would turn outside in at a sharp turn.
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const API_Coord a = unit(edge[i].x - edge[i - 1].x, edge[i].y - edge[i - 1].y);
+        const API_Coord b = unit(edge[i + 1].x - edge[i].x, edge[i + 1].y - edge[i].y);
+        const API_Coord m = unit(a.x + b.x, a.y + b.y);
+        const API_Coord d = m.x == 0.0 && m.y == 0.0 ? a : m;
+        out[i] = {-side * d.y, side * d.x};
+    }
+    out[0] = unit(edge[0].x - otherFirst.x, edge[0].y - otherFirst.y);
+    out[n - 1] = unit(edge[n - 1].x - otherLast.x, edge[n - 1].y - otherLast.y);
     return out;
 }
 
 void Triangle(BandBody& b, std::int32_t p, std::int32_t q, std::int32_t r) { b.faces.push_back({p, q, r}); }
-
-// The triangles between two node lists, advancing along whichever lags.
-void Zip(BandBody& b, const std::vector<std::int32_t>& p, const std::vector<double>& fp,
-         const std::vector<std::int32_t>& q, const std::vector<double>& fq, bool flip)
-{
-    std::size_t i = 0, j = 0;
-    const std::size_t n = p.size(), m = q.size();
-    while (i + 1 < n || j + 1 < m) {
-        const bool alongP = j + 1 == m || (i + 1 < n && fp[i + 1] <= fq[j + 1]);
-        std::int32_t t[3];
-        if (alongP) {
-            t[0] = p[i], t[1] = p[i + 1], t[2] = q[j];
-            ++i;
-        } else {
-            t[0] = p[i], t[1] = q[j + 1], t[2] = q[j];
-            ++j;
-        }
-        if (flip)
-            std::swap(t[1], t[2]);
-        Triangle(b, t[0], t[1], t[2]);
-    }
-}
 
 }  // namespace
 
@@ -103,13 +318,12 @@ bool MakeBandBody(const std::vector<API_Coord3D>& leftIn, const std::vector<API_
                   const BandShape& shape, BandBody& out)
 {
     out = BandBody{};
-    const std::vector<API_Coord3D> left = Distinct(leftIn), right = Distinct(rightIn);
-    if (left.size() < 2 || right.size() < 2)
-        return false;
-    for (const auto* side : {&left, &right})
+    double extent = 0.0;
+    for (const auto* side : {&leftIn, &rightIn})
         for (const API_Coord3D& p : *side) {
             if (!Finite(p))
                 return false;
+            extent = std::max({extent, std::fabs(p.x), std::fabs(p.y)});
             if (shape.role == BandRole::Cut && !(shape.outerLevel > p.z))
                 return false;
             if (shape.role == BandRole::Fill && !(shape.outerLevel < p.z))
@@ -117,9 +331,31 @@ bool MakeBandBody(const std::vector<API_Coord3D>& leftIn, const std::vector<API_
         }
     if (!std::isfinite(shape.outerLevel) || !(shape.thickness > 0.0) || !std::isfinite(shape.thickness))
         return false;
+    // Lengths and areas below these are noise of the coordinates' magnitude.
+    const double same = 1e-9 * (1.0 + extent), least = 1e-12 * (1.0 + extent * extent);
+    const std::vector<API_Coord3D> left = Distinct(leftIn, same), right = Distinct(rightIn, same);
+    if (left.size() < 2 || right.size() < 2)
+        return false;
+    std::vector<API_Coord> pl(left.size()), pr(right.size());
+    std::transform(left.begin(), left.end(), pl.begin(), Plan);
+    std::transform(right.begin(), right.end(), pr.begin(), Plan);
 
-    const std::vector<double> fl = Fractions(left), fr = Fractions(right);
-    const std::vector<API_Coord> nl = Outwards(left, fl, right, fr), nr = Outwards(right, fr, left, fl);
+    // The outline's turn: negative when the left edge lies on the left.
+    double twice = 0.0;
+    {
+        std::vector<API_Coord> ring(pl);
+        ring.insert(ring.end(), pr.rbegin(), pr.rend());
+        for (std::size_t k = 0; k < ring.size(); ++k) {
+            const API_Coord& a = ring[k];
+            const API_Coord& b = ring[(k + 1) % ring.size()];
+            twice += a.x * b.y - b.x * a.y;
+        }
+    }
+    if (!(std::fabs(twice) > least) || !Simple(pl, pr))
+        return false;
+    // The surface's triangles and the left slope's turn as the outline does.
+    const double sign = twice < 0.0 ? -1.0 : 1.0;
+
     auto reach = [&shape](double z, double angle) {
         if (shape.role == BandRole::Result)
             return 0.0;
@@ -128,41 +364,124 @@ bool MakeBandBody(const std::vector<API_Coord3D>& leftIn, const std::vector<API_
     };
     auto outer = [&shape](double z) { return shape.role == BandRole::Result ? z - shape.thickness : shape.outerLevel; };
 
-    // Vertices: the left edge, its outer nodes, the right edge, its outer nodes.
-    std::vector<std::int32_t> p, po, q, qo;
+    // Each edge's slope: its feet, merged where they cross; a vertical side
+    // (the slab's, or a slope at a right angle) has a foot under each node.
+    struct Side {
+        std::vector<std::int32_t> nodes;   // vertex of each edge node
+        std::vector<Foot> feet;
+        std::vector<std::int32_t> footAt;  // vertex of each foot
+        std::vector<API_Coord> footPlan;
+    } L, R;
     auto add = [&out](API_Coord3D v) {
         out.vertices.push_back(v);
         return static_cast<std::int32_t>(out.vertices.size() - 1);
     };
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        const double d = reach(left[i].z, shape.leftAngle);
-        p.push_back(add(left[i]));
-        po.push_back(add({left[i].x + d * nl[i].x, left[i].y + d * nl[i].y, outer(left[i].z)}));
-    }
-    for (std::size_t i = 0; i < right.size(); ++i) {
-        const double d = reach(right[i].z, shape.rightAngle);
-        q.push_back(add(right[i]));
-        qo.push_back(add({right[i].x + d * nr[i].x, right[i].y + d * nr[i].y, outer(right[i].z)}));
-    }
+    auto build = [&](const std::vector<API_Coord3D>& edge, const std::vector<API_Coord>& plan, double angle,
+                     double turn, double side, const std::vector<API_Coord3D>& other, Side& s) {
+        const bool vertical = reach(edge[0].z, angle) == 0.0;
+        // How far back along the edge a loop of the feet may reach.
+        double window = 0.0;
+        for (const API_Coord3D& p : edge)
+            window = std::max(window, 16.0 * reach(p.z, angle));
+        const std::vector<API_Coord> dir = Outwards(edge, side, other.front(), other.back());
+        std::vector<API_Coord> foot(edge.size());
+        for (std::size_t i = 0; i < edge.size(); ++i) {
+            const double d = reach(edge[i].z, angle);
+            foot[i] = {edge[i].x + d * dir[i].x, edge[i].y + d * dir[i].y};
+            s.nodes.push_back(add(edge[i]));
+        }
+        if (vertical) {
+            for (std::size_t i = 0; i < edge.size(); ++i)
+                s.feet.push_back({foot[i], i, i});
+        } else if (!Feet(plan, foot, turn, least, window, s.feet)) {
+            return false;
+        }
+        for (const Foot& f : s.feet) {
+            s.footPlan.push_back(f.at);
+            s.footAt.push_back(add({f.at.x, f.at.y, outer(edge[f.first].z)}));
+        }
+        return true;
+    };
+    // The left edge lies to the left of its run when the outline turns negative.
+    const double leftSide = -sign;
+    if (!build(left, pl, shape.leftAngle, sign, leftSide, right, L) ||
+        !build(right, pr, shape.rightAngle, -sign, -leftSide, left, R))
+        return false;
+    if (shape.role != BandRole::Result && !Simple(L.footPlan, R.footPlan))
+        return false;
 
     // Written for a body whose outer face lies above the surface with the left
     // edge on the left; any other case is the mirror image and is turned
     // round whole below.
-    const std::size_t n = p.size(), m = q.size();
-    Zip(out, p, fl, q, fr, false);
-    Zip(out, po, fl, qo, fr, true);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        Triangle(out, p[i], po[i], po[i + 1]);
-        Triangle(out, p[i], po[i + 1], p[i + 1]);
+    std::vector<bool> steps;
+    if (!Stitch(pl, pr, sign, least, steps))
+        return false;
+    std::size_t i = 0, j = 0;
+    for (const bool a : steps) {
+        if (a)
+            Triangle(out, L.nodes[i], L.nodes[i + 1], R.nodes[j]), ++i;
+        else
+            Triangle(out, L.nodes[i], R.nodes[j + 1], R.nodes[j]), ++j;
     }
-    for (std::size_t j = 0; j + 1 < m; ++j) {
-        Triangle(out, q[j], q[j + 1], qo[j + 1]);
-        Triangle(out, q[j], qo[j + 1], qo[j]);
+    if (Stitch(L.footPlan, R.footPlan, sign, least, steps)) {
+        i = 0, j = 0;
+        for (const bool a : steps) {
+            if (a)
+                Triangle(out, L.footAt[i], R.footAt[j], L.footAt[i + 1]), ++i;
+            else
+                Triangle(out, L.footAt[i], R.footAt[j], R.footAt[j + 1]), ++j;
+        }
+    } else {
+        std::vector<API_Coord> ring(L.footPlan);
+        ring.insert(ring.end(), R.footPlan.rbegin(), R.footPlan.rend());
+        std::vector<std::int32_t> at(L.footAt);
+        at.insert(at.end(), R.footAt.rbegin(), R.footAt.rend());
+        std::vector<std::array<std::size_t, 3>> ears;
+        if (!Ears(ring, sign, least, ears))
+            return false;
+        for (const auto& e : ears)
+            Triangle(out, at[e[0]], at[e[2]], at[e[1]]);
     }
-    Triangle(out, p[0], q[0], qo[0]);
-    Triangle(out, p[0], qo[0], po[0]);
-    Triangle(out, q[m - 1], p[n - 1], po[n - 1]);
-    Triangle(out, q[m - 1], po[n - 1], qo[m - 1]);
+    // The slopes: a fan from each foot over its run of edge nodes, and a
+    // triangle to the next foot.
+    for (std::size_t k = 0; k < L.feet.size(); ++k) {
+        const Foot& f = L.feet[k];
+        for (std::size_t e = f.first; e < f.last; ++e)
+            Triangle(out, L.nodes[e], L.footAt[k], L.nodes[e + 1]);
+        if (k + 1 < L.feet.size()) {
+            Triangle(out, L.nodes[f.last], L.footAt[k], L.footAt[k + 1]);
+            Triangle(out, L.nodes[f.last], L.footAt[k + 1], L.nodes[L.feet[k + 1].first]);
+        }
+    }
+    for (std::size_t k = 0; k < R.feet.size(); ++k) {
+        const Foot& f = R.feet[k];
+        for (std::size_t e = f.first; e < f.last; ++e)
+            Triangle(out, R.nodes[e + 1], R.footAt[k], R.nodes[e]);
+        if (k + 1 < R.feet.size()) {
+            Triangle(out, R.footAt[k + 1], R.footAt[k], R.nodes[f.last]);
+            Triangle(out, R.nodes[R.feet[k + 1].first], R.footAt[k + 1], R.nodes[f.last]);
+        }
+    }
+    // The end faces stand on the end lines; each is split along the diagonal
+    // that keeps both its triangles turning one way.
+    auto end = [&](std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
+        const API_Coord3D &pa = out.vertices[a], &pc = out.vertices[c];
+        auto local = [&](std::int32_t v) {
+            const API_Coord3D& p = out.vertices[v];
+            return API_Coord{(p.x - pa.x) * (pc.x - pa.x) + (p.y - pa.y) * (pc.y - pa.y), p.z};
+        };
+        const API_Coord A = local(a), B = local(b), C = local(c), D = local(d);
+        const double whole = Turn(A, B, C) + Turn(A, C, D);
+        if (Turn(A, B, C) * whole > 0.0 && Turn(A, C, D) * whole > 0.0) {
+            Triangle(out, a, b, c);
+            Triangle(out, a, c, d);
+        } else {
+            Triangle(out, a, b, d);
+            Triangle(out, b, c, d);
+        }
+    };
+    end(L.nodes.front(), R.nodes.front(), R.footAt.front(), L.footAt.front());
+    end(R.nodes.back(), L.nodes.back(), L.footAt.back(), R.footAt.back());
     if (BandBodyVolume(out) < 0.0)
         for (auto& f : out.faces)
             std::reverse(f.begin(), f.end());

@@ -4,11 +4,13 @@
 // below it (fill); for a result part, the road's slab under its surface.
 //
 // The body is one closed surface, its faces counter-clockwise seen from
-// outside: the surface between the edges, a wall along each edge (the slope,
-// or a vertical face for the slab), the outer face (a level face, or the
-// slab's underside) and the two end faces. Surfaces between two node lists
-// of different lengths are zipped: each triangle advances along whichever
-// list lags behind in length travelled.
+// outside: the surface between the edges, a slope along each edge (or a
+// vertical face for the slab), the outer face (a level face, or the slab's
+// underside) and the two end faces, which stand on the end lines. The
+// surface and the outer face are made by one walk along both of their node
+// lists, each triangle turning as the outline does, so a bend folds none;
+// where the slopes' feet on the inner side of a bend cross, they become one.
+// Each part is checked as it is made, so a body is a valid solid or none.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +35,9 @@ struct BandShape {
 
 // Left and right edge nodes (x, y, z), both running from the band's start to
 // its end. False (and no body) for edges of fewer than two nodes, values that
-// are not finite, or a cut or fill level that does not lie beyond every node.
+// are not finite, a cut or fill level that does not lie beyond every node, an
+// outline that crosses or touches itself (an axis that doubles back), or
+// slopes that cannot meet their level without folding.
 bool MakeBandBody(const std::vector<API_Coord3D>& left, const std::vector<API_Coord3D>& right, const BandShape& shape,
                   BandBody& out);
 

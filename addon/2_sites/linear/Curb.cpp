@@ -82,7 +82,7 @@ bool CurbCls::CreateObj()
     const bool ok = SiteSteps::CreateWith<CurbLP>(element, memo, [&](CurbLP& lp) {
         return lp.paramnodes(nodes, 1) && lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) &&
                lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.Data(data, 1);
-    });
+    }) && Linear::HasBody(element);
     ACAPI_DisposeElemMemoHdls(&memo);
     if (!ok)
         return false;

@@ -238,7 +238,9 @@ bool DitchCls::CreateObj()
         SiteSteps::CreateWith<DitchLP>(result, memo, [&](DitchLP& lp) {
             return lp.ShrtPar(zero, BaseIDLP::kOnlyCut, 1) && lp.StrPar(resultRole, BaseIDLP::kOperatore, 1) &&
                    (data.fullResult != 0 || lp.ShrtPar(one, BaseIDLP::kOnlyFloorPlan, 1));
-        });
+        }) &&
+        // A result drawn in the plan only has no body of its own.
+        Linear::HasBody(data.fullResult != 0 ? result : cut);
     ACAPI_DisposeElemMemoHdls(&memo);
     if (!ok)
         return false;

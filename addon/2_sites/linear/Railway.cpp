@@ -192,7 +192,7 @@ bool RailwayCls::CreateObj()
     API_Element cut = element, fill = element, result = element;
     const bool ok = CreateObjSingle(cut, memo, operators.Index(), "cut") &&
                     CreateObjSingle(fill, memo, operators.Index(), "fill") &&
-                    CreateObjSingle(result, memo, data.layer, "result");
+                    CreateObjSingle(result, memo, data.layer, "result") && Linear::HasBody(result);
     ACAPI_DisposeElemMemoHdls(&memo);
     if (!ok)
         return false;

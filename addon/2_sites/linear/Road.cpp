@@ -8,6 +8,7 @@
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/linear/LinearCommon.hpp"
 #include "addon/2_sites/linear/RoadDlg.hpp"
 #include "addon/2_sites/linear/RoadEdges.hpp"
 #include "addon/2_sites/linear/RoadLP.hpp"
@@ -336,6 +337,11 @@ bool RoadCls::CreateObj(API_Element* templ, VF_List<long>* obstacleCounts, VF_Li
         API_ElementMemo memo;
         const bool ok = params(memo) && CreateObjSingle(parts[k], memo, layers[k], roles[k], obstacleCounts, obstacleNodes);
         ACAPI_DisposeElemMemoHdls(&memo);
+        if (ok && k == 2 && !Linear::HasBody(parts[2])) {
+            gIsCreating = false;
+            DeleteParts({parts[0].header.guid, parts[1].header.guid, parts[2].header.guid});
+            return false;
+        }
         if (!ok) {
             gIsCreating = false;
             // A road is all three parts or none.

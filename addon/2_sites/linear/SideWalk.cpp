@@ -155,7 +155,7 @@ bool SideWalkCls::CreateObj(bool fromPolyline)
     API_Element cut = element, fill = element, result = element;
     bool ok = CreateObjSingle(cut, memo, operators.Index(), "cut") &&
               CreateObjSingle(fill, memo, operators.Index(), "fill") &&
-              CreateObjSingle(result, memo, data.layer, "result");
+              CreateObjSingle(result, memo, data.layer, "result") && Linear::HasBody(result);
     if (!ok) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;

@@ -7,6 +7,7 @@
 #include "addon/2_sites/base/BandBody.hpp"
 #include "addon/2_sites/base/BaseCls.hpp"
 #include "host/api/Api3D.hpp"
+#include "host/model3d/SolidOps.hpp"
 #include "standins/BandStandIns.hpp"
 
 #include "tests/addon/2_sites/base/SiteFixture.hpp"
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -137,4 +140,118 @@ TEST_F(BandLinksTest, BandBodiesAreClosedSolidsOfTheBandsVolume)
     std::vector<API_Coord3D> broken = inner;
     broken[2].z = std::nan("");
     EXPECT_FALSE(MakeBandBody(outer, broken, slab, body));
+}
+
+namespace {
+
+// The edges of a band along `axis`, `left` and `right` from it (left
+// positive), mitred at the bends and split into pieces of about `step` as the
+// terrain's triangles split them, on a bowl.
+void Offsets(const std::vector<API_Coord>& axis, double left, double right, double step,
+             std::vector<API_Coord3D>& l, std::vector<API_Coord3D>& r)
+{
+    auto bowl = [](double x, double y) { return 10.0 + 0.01 * ((x - 15) * (x - 15) + (y - 15) * (y - 15)); };
+    auto edge = [&](double d, double phase) {
+        std::vector<API_Coord> corner;
+        const std::size_t n = axis.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            auto normal = [&](std::size_t a, std::size_t b) {
+                const double dx = axis[b].x - axis[a].x, dy = axis[b].y - axis[a].y, len = std::hypot(dx, dy);
+                return API_Coord{-dy / len, dx / len};
+            };
+            const API_Coord in = normal(i == 0 ? 0 : i - 1, i == 0 ? 1 : i);
+            const API_Coord out = normal(i + 1 == n ? n - 2 : i, i + 1 == n ? n - 1 : i + 1);
+            const double cx = in.x + out.x, cy = in.y + out.y, c = (cx * in.x + cy * in.y);
+            corner.push_back({axis[i].x + d * cx / c, axis[i].y + d * cy / c});
+        }
+        std::vector<API_Coord3D> nodes;
+        for (std::size_t i = 0; i + 1 < corner.size(); ++i) {
+            const API_Coord a = corner[i], b = corner[i + 1];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            // Pieces of unequal length, different on each edge.
+            std::vector<double> at = {0.0};
+            for (double t = phase * step; t < len; t += step)
+                at.push_back(t / len);
+            for (double t : at)
+                nodes.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), bowl(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y))});
+        }
+        nodes.push_back({corner.back().x, corner.back().y, bowl(corner.back().x, corner.back().y)});
+        return nodes;
+    };
+    l = edge(left, 0.37);
+    r = edge(right, 0.71);
+}
+
+}  // namespace
+
+// Bands along every axis a user can draw, of each kind's width, slopes and
+// slab: each body of each part is a closed solid free of self-intersection
+// with a positive volume; an axis that doubles back on itself makes no body.
+TEST_F(BandLinksTest, BandBodiesAlongEveryAxisAreValidSolids)
+{
+    struct Axis {
+        const char* what;
+        std::vector<API_Coord> nodes;
+        bool made;
+    };
+    std::vector<API_Coord> arc;
+    for (int k = 0; k <= 24; ++k)
+        arc.push_back({15 + 12 * std::cos(k * kPi / 24), 3 + 12 * std::sin(k * kPi / 24)});
+    const std::vector<Axis> axes = {
+        {"straight", {{2, 2}, {28, 6}}, true},
+        {"one bend", {{5, 30}, {20, 30}, {22, 33}}, true},
+        {"sharp turn", {{0, 5}, {30, 5}, {5, 25}}, true},
+        {"arc", arc, true},
+        {"zigzag", {{0, 0}, {8, 4}, {16, 0}, {24, 4}, {32, 0}}, true},
+        {"very short segments", {{2, 2}, {14, 2}, {14.001, 2}, {14.0015, 2}, {14.002, 2}, {28, 2}}, true},
+        {"doubles back", {{2, 2}, {25, 2}, {10, 2.1}}, false},
+    };
+    struct Kind {
+        const char* what;
+        double left, right, cut, fill, slab;
+    };
+    const std::vector<Kind> kinds = {
+        {"road", 3.0, -3.0, kPi / 4, kPi / 6, 0.2},    {"sidewalk", 2.0, 0.0, kPi / 4, kPi / 4, 0.15},
+        {"curb", 0.3, 0.0, kPi / 2, kPi / 2, 0.25},    {"railway", 2.5, -2.5, kPi / 3, kPi / 5, 0.5},
+        {"ditch", 0.75, -0.75, kPi / 4, kPi / 4, 0.1}, {"bridge", 4.0, -4.0, kPi / 2, kPi / 2, 1.0},
+    };
+    auto solid = [](const BandBody& b) {
+        Model3D::Body m;
+        for (const API_Coord3D& p : b.vertices)
+            m.vertices.push_back({p.x, p.y, p.z});
+        for (const auto& f : b.faces) {
+            m.faces.AddContour(std::vector<std::uint32_t>(f.begin(), f.end()));
+            m.faces.EndFace();
+        }
+        return m;
+    };
+    for (const Axis& axis : axes)
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(axis.what) + ", " + kind.what);
+            std::vector<API_Coord3D> left, right;
+            Offsets(axis.nodes, kind.left, kind.right, 1.3, left, right);
+            double low = 1e300, high = -1e300;
+            for (const auto* side : {&left, &right})
+                for (const API_Coord3D& p : *side)
+                    low = std::min(low, p.z), high = std::max(high, p.z);
+            for (BandRole role : {BandRole::Cut, BandRole::Fill, BandRole::Result}) {
+                SCOPED_TRACE(role == BandRole::Cut ? "cut" : role == BandRole::Fill ? "fill" : "result");
+                BandShape shape;
+                shape.role = role;
+                shape.leftAngle = shape.rightAngle = role == BandRole::Cut ? kind.cut : kind.fill;
+                shape.outerLevel = role == BandRole::Cut ? high + 1.0 : low - 1.0;
+                shape.thickness = kind.slab;
+                BandBody body;
+                const bool made = MakeBandBody(left, right, shape, body);
+                ASSERT_EQ(made, axis.made);
+                if (!made)
+                    continue;
+                EXPECT_GT(BandBodyVolume(body), 0.0);
+                Model3D::Body m = solid(body);
+                ASSERT_EQ(Model3D::ValidateSolid(m), "");
+                const Model3D::Measures measured = Model3D::MeasureBody(m);
+                ASSERT_TRUE(measured.ok);
+                EXPECT_NEAR(measured.volume, BandBodyVolume(body), 1e-6 * measured.volume);
+            }
+        }
 }

@@ -352,6 +352,68 @@ TEST_F(LinearTest, AnEditThatCannotReachTheFloorPlanFails)
     EXPECT_EQ(Parts("ZR_CURB")[0].object.pos.x, curbs[0].object.pos.x);
 }
 
+// Sidewalks along bent axes on a bowl, whose terrain splits their edges into
+// pieces of every length: each part has a body. An axis that doubles back
+// makes no band: the command fails with its alert and keeps nothing of it.
+TEST_F(LinearTest, SidewalksAlongBentAxesHaveBodiesAndOneThatDoublesBackIsNone)
+{
+    auto bowl = [](double x, double y) { return 10.0 + 0.02 * ((x - 20) * (x - 20) + (y - 15) * (y - 15)); };
+    const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
+    std::vector<double> heights;
+    for (std::size_t i = 0; i + 1 < outline.size(); ++i)
+        heights.push_back(bowl(outline[i].x, outline[i].y));
+    std::vector<API_Coord3D> inside;
+    for (double x = 5; x < 40; x += 5)
+        for (double y = 5; y < 30; y += 5)
+            inside.push_back({x, y, bowl(x, y)});
+    const API_Guid g = Host().AddMesh(outline, heights, inside, 3.0);
+    ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+        UserData ud;
+        ud.terrainGuid = g;
+        API_Elem_Head head = Get(g).header;
+        EXPECT_TRUE(ud.LinkEntity(EntTerrain, head));
+        return NoError;
+    });
+    Host().EndAction();
+    struct Row {
+        const char* what;
+        std::vector<API_Coord> axis;
+        API_Coord click;
+        bool made;
+    };
+    const Row rows[] = {
+        {"one bend", {{5, 20}, {20, 20}, {22, 23}}, {12, 22}, true},
+        {"zigzag", {{4, 8}, {10, 12}, {16, 8}, {22, 12}, {28, 8}}, {10, 14}, true},
+        {"doubles back", {{5, 10}, {25, 10}, {10, 10.5}}, {15, 12}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SelectOnly({Polyline(r.axis)});
+        HostScript::ExpectDialog(32552, {TypeReal(9, 2.0), Click(1)});
+        HostScript::ExpectPoint(r.click.x, r.click.y);
+        if (!r.made)
+            HostScript::ExpectAlert(1);
+        gMain.SideWalks();
+        Host().EndAction();
+        const std::vector<API_Element> parts = Parts("ZR_SIDEWALK");
+        if (!r.made) {
+            EXPECT_TRUE(parts.empty());
+            EXPECT_FALSE(HostScript::Alerts().empty());
+            continue;
+        }
+        ASSERT_EQ(parts.size(), 3u);
+        GS::Array<API_Guid> all;
+        for (const API_Element& p : parts) {
+            API_ElemInfo3D info{};
+            ASSERT_EQ(ACAPI_Element_Get3DInfo(p.header, &info), NoError);
+            EXPECT_LE(info.firstBody, info.lastBody) << Text(p.header.guid, "operatore");
+            all.Push(p.header.guid);
+        }
+        ACAPI_CallUndoableCommand(GS::UniString("test"), [&] { return ACAPI_Element_Delete(all); });
+        Host().EndAction();
+    }
+}
+
 // A curb or a ditch whose creation fails is the command's failure: alert 43,
 // and nothing of it stays in the project.
 TEST_F(LinearTest, AFailedCreationFailsTheCommandAndLeavesNothing)
