@@ -211,7 +211,7 @@ GSErrCode ZoomToFit(void*, void*, void*)
         // Read only: a record's memo taken for writing would be made for
         // every element that has none.
         for (const auto& [order, rec] : std::as_const(p.elements)) {
-            const API_Element& e = rec.elem;
+            const auto& e = rec.elem;
             if (!lastKnown || rec.db.id.tag != lastTag || rec.db.kind != lastKind || e.header.typeID != lastType) {
                 lastTag = rec.db.id.tag;
                 lastKind = rec.db.kind;

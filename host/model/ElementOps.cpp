@@ -459,7 +459,7 @@ GSErrCode ReplaceElement(const API_Guid& guid, API_Element newElem, MemoData new
     if (!StoreElem(*rec, newElem)) {
         // More than the stored record holds: a new record in its place.
         ElementRec grown(*rec);
-        grown.elem = newElem;
+        StoreElem(grown, newElem);
         grown.memo = std::move(newMemo);
         PutElement(std::move(grown));
         return NoError;

@@ -1179,13 +1179,13 @@ void ElementRec::TakeHead(ElementRec&& o)
 ElementRec::ElementRec(const ElementRec& o) : span(o.span)
 {
     CopyHead(o);
-    CopyElem(elem, o);
+    CopyElem(*reinterpret_cast<API_Element*>(&elem), o);
 }
 
 ElementRec::ElementRec(ElementRec&& o) noexcept : span(o.span)
 {
     TakeHead(std::move(o));
-    CopyElem(elem, o);
+    CopyElem(*reinterpret_cast<API_Element*>(&elem), o);
 }
 
 // The short records are made in fresh storage: their bodies use the sizes
@@ -1248,6 +1248,13 @@ static_assert(alignof(ElementRec) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 static_assert(kRecHead % 8 == 0 && alignof(ElementRec) <= 8, "records of any multiple of 8 bytes lie side by side");
 
 }  // namespace
+
+// A record's element lives only in a record (its constructor is the
+// record's), at the record's fixed offset.
+API_Element ElemOf(const RecElem& elem)
+{
+    return ElemOf(*reinterpret_cast<const ElementRec*>(reinterpret_cast<const char*>(&elem) - kRecHead));
+}
 
 namespace {
 
@@ -1519,7 +1526,7 @@ namespace {
     if (rec.memo.Present())
         for (std::size_t i = 1; i < rec.memo->coords.size(); ++i)
             Extend(box, any, rec.memo->coords[i]);
-    const API_Element& e = rec.elem;
+    const auto& e = rec.elem;
     switch (e.header.typeID) {
     case API_ElemType_Hotspot: Extend(box, any, e.hotspot.pos); break;
     case API_ElemType_Line:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -248,6 +249,47 @@ struct DbSlot {
     bool operator==(const DbSlot& o) const { return id.tag == o.id.tag; }
 };
 
+// A record's element: the parts of an API_Element by the same names, never the
+// element whole. A stored record holds only its span, so nothing may copy it
+// or bind it as an API_Element: CopyElem and ElemOf read it out in full.
+union RecElem {
+    API_Elem_Head header;
+    API_WallType wall;
+    API_WindowType window;
+    API_DoorType door;
+    API_ObjectType object;
+    API_LampType lamp;
+    API_SlabType slab;
+    API_RoofType roof;
+    API_MeshType mesh;
+    API_TextType text;
+    API_ZoneType zone;
+    API_HatchType hatch;
+    API_LineType line;
+    API_PolyLineType polyLine;
+    API_ArcType arc;
+    API_ArcType circle;
+    API_SplineType spline;
+    API_HotspotType hotspot;
+    API_CutPlaneType cutPlane;
+    API_CameraType camera;
+    API_CamSetType camSet;
+    API_SectElemType sectElem;
+    API_DrawingType drawing;
+    API_DetailType detail;
+    API_ElevationType elevation;
+    API_InteriorElevationType interiorElevation;
+    API_WorksheetType worksheet;
+    RecElem(const RecElem&) = delete;
+    RecElem& operator=(const RecElem&) = delete;
+
+private:
+    friend struct ElementRec;
+    RecElem() {}  // only inside a record
+    char raw_[sizeof(API_Element)];
+};
+static_assert(sizeof(RecElem) == sizeof(API_Element) && alignof(RecElem) == alignof(API_Element));
+
 struct ElementRec {
     // What a listing and its reads touch comes first and close together: an
     // add-on reads a large site's points one after the other, and every
@@ -266,12 +308,12 @@ struct ElementRec {
     // survey point costs its own part, not the largest type's.
     std::uint16_t room : 15 = sizeof(API_Element);
     bool observed : 1 = false;
-    // Last, so that a stored record ends where its span does. Whatever reads
-    // it whole from a stored record reads past its end: copy it with CopyElem.
-    API_Element elem;
+    // Last, so that a stored record ends where its span does. Read whole
+    // only through CopyElem or ElemOf.
+    RecElem elem;
 
     ElementRec() { std::memset(static_cast<void*>(&elem), 0, sizeof elem); }
-    explicit ElementRec(const API_Element& e) : elem(e) {}
+    explicit ElementRec(const API_Element& e) { std::memcpy(static_cast<void*>(&elem), &e, sizeof elem); }
     // A copy is a full record: the source's span, zeros after it.
     ElementRec(const ElementRec& o);
     ElementRec(ElementRec&& o) noexcept;
@@ -305,6 +347,8 @@ inline API_Element ElemOf(const ElementRec& rec)
     CopyElem(e, rec);
     return e;
 }
+// The same from a record's element (which lives in a record only).
+API_Element ElemOf(const RecElem& elem);
 // Writes a whole element into a record (span set). False when it does not fit
 // the record's room (a stored record: replace it with PutElement instead).
 bool StoreElem(ElementRec& rec, const API_Element& e);

@@ -1587,9 +1587,9 @@ std::uint64_t ElementsFrom(const JsonValue& doc, Project& p, const Where& root)
             Refuse(Where(w, "unId"), "unique id appears twice in its database");
         rec.memo = MemoFromJson(Member(e, "memo", w), Where(w, "memo"));
         // The counts of the record must fit its memo: check a copy, keep the stored form.
-        if (PolyOf(rec.elem) != nullptr || type == API_ElemType_Mesh || type == API_ElemType_Text ||
+        API_Element probe = ElemOf(rec);
+        if (PolyOf(probe) != nullptr || type == API_ElemType_Mesh || type == API_ElemType_Text ||
             type == API_ElemType_Spline) {
-            API_Element probe = ElemOf(rec);
             MemoData probeMemo = rec.memo;
             if (CheckAndComplete(probe, probeMemo) != NoError)
                 Refuse(Where(w, "memo"), "the memo does not match the record's counts");

@@ -1,6 +1,8 @@
 // Generation of the drawing primitives of elements, and their delivery.
 #include "host/model/ShapePrims.hpp"
 
+#include "host/model/Project.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -637,5 +639,10 @@ const PrimList* FindScripted(const API_Guid& guid)
 }
 
 void ClearScripted() { Scripted().clear(); }
+
+PrimList Generate(const HostModel::RecElem& element, const API_ElementMemo& memo, FillLookup fillOf)
+{
+    return Generate(HostModel::ElemOf(element), memo, fillOf);
+}
 
 }  // namespace HostShapePrims

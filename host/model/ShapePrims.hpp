@@ -11,6 +11,10 @@
 #include "host/types/ApiElements.hpp"
 #include "host/types/ApiShapePrims.hpp"
 
+namespace HostModel {
+union RecElem;
+}
+
 namespace HostShapePrims {
 
 // One primitive with the data that goes through the callback's extra pointers.
@@ -44,6 +48,8 @@ constexpr int kSplineSteps = 16;
 // their drawing indices are numbered. Objects and lamps draw their part's
 // stand-in symbol; types without a drawing give none.
 PrimList Generate(const API_Element& element, const API_ElementMemo& memo, FillLookup fillOf);
+// The same for a record's element, read out whole first.
+PrimList Generate(const HostModel::RecElem& element, const API_ElementMemo& memo, FillLookup fillOf);
 
 // The fill lines of a polygon (coordinates 1 … n with each contour closed,
 // contour ends, arcs) for one line fill: the even-odd inside of the lines

@@ -20,6 +20,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -454,6 +455,26 @@ TEST(StoredRecTest, BlocksMadeAndFreedInBulkKeepTheirBytes)
     check();
 }
 
+// A stored record holds its span only, so its element cannot be copied or
+// bound whole as an element: it reads out through ElemOf, its span and zeros
+// after it, from the record or from its element.
+TEST(StoredRecTest, AStoredElementReadsOutOnlyThroughItsSpan)
+{
+    static_assert(!std::is_convertible_v<const HostModel::RecElem&, const API_Element&>);
+    static_assert(!std::is_copy_constructible_v<HostModel::RecElem>);
+    static_assert(!std::is_copy_assignable_v<HostModel::RecElem>);
+    API_Element e;
+    std::memset(&e, 0, sizeof e);
+    e.header.typeID = API_ElemType_Hotspot;
+    e.hotspot.pos = {3, 4};
+    const HostModel::RecPtr stored(HostModel::StoredRec::Make(e));
+    ASSERT_LT(stored->span, sizeof(API_Element));
+    for (const API_Element& out : {HostModel::ElemOf(*stored), HostModel::ElemOf(stored->elem)}) {
+        EXPECT_EQ(out.hotspot.pos.y, 4.0);
+        EXPECT_EQ(std::memcmp(&out, &e, sizeof e), 0);
+    }
+}
+
 // A record's span ends at its last byte that is not zero, however far past
 // its type's part that byte lies (the word boundaries of the search around
 // it), and reads answer the bytes exactly.
@@ -496,11 +517,11 @@ TEST(StoredRecTest, SpanEndsAtTheLastByteThatIsNotZeroForEveryTypeAndPlace)
             ElementRec rec;
             rec.elem.header.typeID = type;
             if (at < sizeof(API_Element))
-                rec.elem.raw[at] = 0x01;
+                reinterpret_cast<unsigned char*>(&rec.elem)[at] = 0x01;
             const std::size_t want = at < sizeof(API_Element) ? std::max(own, at + 1) : own;
             HostModel::SetSpan(rec);
             ASSERT_EQ(rec.span, want) << "type " << t << ", byte " << at;
-            const HostModel::RecPtr stored(HostModel::StoredRec::Make(rec.elem));
+            const HostModel::RecPtr stored(HostModel::StoredRec::Make(HostModel::ElemOf(rec)));
             ASSERT_EQ(stored->span, want) << "type " << t << ", byte " << at;
             EXPECT_EQ(std::memcmp(&stored->elem, &rec.elem, want), 0) << "type " << t << ", byte " << at;
         }
@@ -958,7 +979,7 @@ TEST_F(HostDbTest, ReadsAnswerTheRecordsBytesExactly)
     const std::vector<API_Guid> all{tail.header.guid, plain, line, mesh};
     for (std::size_t i = 0; i < all.size(); ++i)
         EXPECT_TRUE(same(all[i])) << i;
-    EXPECT_EQ(host->Project().Find(tail.header.guid)->elem.raw[sizeof tail - 9], 0x5A);
+    EXPECT_EQ(HostModel::ElemOf(*host->Project().Find(tail.header.guid)).raw[sizeof tail - 9], 0x5A);
 
     // The last field of a part, changed in place where the record lives.
     host->Project().Find(plain)->elem.hotspot.height = 7.5;

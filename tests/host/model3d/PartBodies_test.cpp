@@ -439,7 +439,9 @@ TEST_F(PartBodiesTest, ResultsFollowChangesOfTargetOperatorAndStandIn)
 
     auto change = [](const API_Guid& g, const std::function<void(API_Element&)>& edit) {
         HostModel::ElementRec* rec = HostModel::TheProject().Find(g);
-        edit(rec->elem);
+        API_Element e = HostModel::ElemOf(*rec);
+        edit(e);
+        ASSERT_TRUE(HostModel::StoreElem(*rec, e));
         rec->elem.header.modiStamp = HostModel::TheProject().NextStamp();
     };
     change(part, [](API_Element& e) { e.object.level = 8; });
