@@ -2,7 +2,8 @@
 // n and 10n, so that their growth shows: the self-intersection test of a
 // band's outline (a band 6 m wide along a gentle wave, n nodes per edge)
 // beside GEOS's simplicity test of the same ring, and the slope map's
-// polygon matrix for n polygons of a few vertices and one of n.
+// polygon matrix for n polygons of a few vertices and one of n, and the body
+// of a band part (its cut slopes and level face) along the same wave.
 #include <geos_c.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "SideBySide.hpp"
+#include "addon/2_sites/base/BandBody.hpp"
 #include "addon/2_sites/terrain/SlopeRangeLP.hpp"
 #include "framework/geometry/VF_Poly.hpp"
 
@@ -27,6 +29,27 @@ std::vector<API_Coord> WaveBand(int nodes)
     }
     left.insert(left.end(), right.rbegin(), right.rend());
     return left;
+}
+
+void BM_BandBodyCut(benchmark::State& state)
+{
+    const std::vector<API_Coord> ring = WaveBand(static_cast<int>(state.range(0)));
+    const std::size_t n = ring.size() / 2;
+    std::vector<API_Coord3D> left, right;
+    for (std::size_t i = 0; i < n; ++i) {
+        const API_Coord &l = ring[i], &r = ring[ring.size() - 1 - i];
+        left.push_back({l.x, l.y, 0.5 * std::sin(0.05 * l.x)});
+        right.push_back({r.x, r.y, 0.5 * std::sin(0.05 * r.x)});
+    }
+    BandShape shape;
+    shape.role = BandRole::Cut;
+    shape.outerLevel = 3.0;  // slopes reaching 2.5 to 3.5 m
+    BandBody body;
+    for (auto _ : state) {
+        if (!MakeBandBody(left, right, shape, body))
+            state.SkipWithError("no body for a band along a gentle wave");
+        benchmark::DoNotOptimize(body.faces.data());
+    }
 }
 
 void BM_BandSelfIntersect(benchmark::State& state)
@@ -79,6 +102,7 @@ void BM_SlopeMaskMatrix(benchmark::State& state)
 
 }  // namespace
 
+BENCHMARK(BM_BandBodyCut)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BandSelfIntersect)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BandGeosIsSimple)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SlopeMaskMatrix)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);

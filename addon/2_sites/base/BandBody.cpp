@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -67,7 +67,9 @@ bool Simple(const std::vector<API_Coord>& a, const std::vector<API_Coord>& b)
         x0 = std::min(x0, ring[i].x), y0 = std::min(y0, ring[i].y);
     }
     const double cell = std::max(length / static_cast<double>(n), 1e-9);
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid;
+    // (cell, edge) for every cell an edge may touch, sorted by cell.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> grid;
+    grid.reserve(9 * n + 64);
     for (std::size_t i = 0; i < n; ++i) {
         const API_Coord &p = ring[i], &q = ring[(i + 1) % n];
         // Points a cell apart along the edge: every point of it lies in the
@@ -83,17 +85,19 @@ bool Simple(const std::vector<API_Coord>& a, const std::vector<API_Coord>& b)
                 continue;
             last = centre;
             for (std::int64_t dc = -1; dc <= 1; ++dc)
-                for (std::int64_t dr = -1; dr <= 1; ++dr) {
-                    std::vector<std::uint32_t>& in = grid[(static_cast<std::uint64_t>(c + dc) << 32) ^ static_cast<std::uint64_t>(r + dr)];
-                    if (in.empty() || in.back() != i)
-                        in.push_back(static_cast<std::uint32_t>(i));
-                }
+                for (std::int64_t dr = -1; dr <= 1; ++dr)
+                    grid.emplace_back((static_cast<std::uint64_t>(c + dc) << 32) ^ static_cast<std::uint64_t>(r + dr),
+                                      static_cast<std::uint32_t>(i));
         }
     }
-    for (const auto& [key, edges] : grid)
-        for (std::size_t u = 0; u < edges.size(); ++u)
-            for (std::size_t v = u + 1; v < edges.size(); ++v) {
-                std::size_t i = edges[u], j = edges[v];
+    std::sort(grid.begin(), grid.end());
+    grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
+    for (std::size_t from = 0, to = 0; from < grid.size(); from = to) {
+        while (to < grid.size() && grid[to].first == grid[from].first)
+            ++to;
+        for (std::size_t u = from; u < to; ++u)
+            for (std::size_t v = u + 1; v < to; ++v) {
+                std::size_t i = grid[u].second, j = grid[v].second;
                 if (i > j)
                     std::swap(i, j);
                 const API_Coord &p = ring[i], &q = ring[(i + 1) % n], &r = ring[j], &s = ring[(j + 1) % n];
@@ -107,6 +111,7 @@ bool Simple(const std::vector<API_Coord>& a, const std::vector<API_Coord>& b)
                 if (Meet(p, q, r, s))
                     return false;
             }
+    }
     return true;
 }
 
