@@ -18,6 +18,7 @@
 #include "host/gsroot/Memory.hpp"
 #include "host/types/ApiDatabase.hpp"
 #include "host/types/ApiElements.hpp"
+#include "host/types/Report.hpp"
 
 #include <cstring>
 
@@ -173,6 +174,12 @@ CodeErrs Tree(API_Element* terrain)
         } else {
             tree.header.floorInd = currentStory;
             tree.object.level = defaultLevel;
+            // A tree beyond the terrain still stands, but the user should
+            // know it does not stand on the ground.
+            if (ground.on)
+                ACAPI_WriteReport("Tree: placed outside the terrain at (%.2f, %.2f); it keeps the level %.2f of "
+                                  "the current story.",
+                                  false, tree.object.pos.x, tree.object.pos.y, tree.object.level);
         }
         if (!TreeBranchArrays(tDati, view)) {
             Errors(kErrTreeDefaults);

@@ -464,8 +464,15 @@ TEST_F(TreeCommandTest, TreesStandOnTheTerrainInsideItAndOnTheCurrentStoryOutsid
     EXPECT_EQ(d1, ClosedForm(3, 2));
     EXPECT_EQ(d2, 3);
     EXPECT_NEAR(Number(trees[0].header.guid, "angolo"), M_PI / 4, 1e-15);
-    // Outside the terrain: the host's default level.
+    // Outside the terrain: the host's default level, and one report line
+    // that says so (none for the tree on the terrain).
     EXPECT_EQ(trees[1].object.level, 0.0);
+    std::vector<std::string> lines;
+    for (const SimHost::ReportLine& l : SimHost::ReportLines())
+        if (l.text.rfind("Tree:", 0) == 0)
+            lines.push_back(l.text);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("outside the terrain at (50.00, 50.00)"), std::string::npos) << lines[0];
     EXPECT_TRUE(HostScript::Alerts().empty());
     // Each tree its own random angles.
     long e1 = 0, e2 = 0;
