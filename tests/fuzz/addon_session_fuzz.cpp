@@ -7,31 +7,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "addon/4_front/Entry.hpp"
 #include "host/script/Session.hpp"
 #include "tests/fuzz/FuzzAddon.hpp"
+#include "tests/fuzz/FuzzSession.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string script;
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    for (std::string line; std::getline(in, line);)
-        if (line.find_first_of("/\\") == std::string::npos)
-            script += line + "\n";
-
+    const std::string script = Fuzz::SessionScript(data, size);
     Fuzz::AddonHost h;
     SimHost& host = h.Host();
-    HostAddon::EntryPoints entry;
-    entry.checkEnvironment = [](API_EnvirParams* e) { return static_cast<std::int32_t>(CheckEnvironment(e)); };
-    entry.registerInterface = RegisterInterface;
-    entry.initialize = Initialize;
-    entry.freeData = FreeData;
-    const HostAddon::LoadResult load = host.LoadAddon(entry);
-    if (load.loaded) {
+    if (Fuzz::LoadAddon(host)) {
         host.UserNewProject();
         const std::filesystem::path folder = std::filesystem::path(host.Home()) / "session";
         std::filesystem::create_directories(folder);

@@ -12,12 +12,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "addon/1_vocabulary/UserData.hpp"
-#include "addon/4_front/Entry.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/library/Library.hpp"
 #include "host/library/StandIn.hpp"
@@ -31,6 +29,7 @@
 #include "standins/TerrainStandIns.hpp"
 #include "standins/TreeStandIns.hpp"
 #include "tests/fuzz/FuzzAddon.hpp"
+#include "tests/fuzz/FuzzSession.hpp"
 
 namespace {
 
@@ -96,21 +95,10 @@ void CheckNumbers()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string script;
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    for (std::string line; std::getline(in, line);)
-        if (line.find_first_of("/\\") == std::string::npos)
-            script += line + "\n";
-
+    const std::string script = Fuzz::SessionScript(data, size);
     Fuzz::AddonHost h;
     SimHost& host = h.Host();
-    HostAddon::EntryPoints entry;
-    entry.checkEnvironment = [](API_EnvirParams* e) { return static_cast<std::int32_t>(CheckEnvironment(e)); };
-    entry.registerInterface = RegisterInterface;
-    entry.initialize = Initialize;
-    entry.freeData = FreeData;
-    const HostAddon::LoadResult load = host.LoadAddon(entry);
-    if (load.loaded) {
+    if (Fuzz::LoadAddon(host)) {
         host.UserNewProject();
         if (HostLibrary::AddActiveFolder(LANTOVA_SOURCE_DIR "/TRB_Library") == NoError) {
             // The stand-ins are the process's, as the module's are once loaded.
