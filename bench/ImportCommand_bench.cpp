@@ -164,6 +164,6 @@ void TextImportCommand(benchmark::State& state)
     state.counters["bytes_per_point"] =
         std::max(0.0, oursPeak - static_cast<double>(fs::file_size(f))) / static_cast<double>(made);
 }
-BENCHMARK(TextImportCommand)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(2);
+BENCHMARK(TextImportCommand)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(2);
 
 }  // namespace

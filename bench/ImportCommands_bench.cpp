@@ -6,7 +6,7 @@
 // feature with its geometry) in the same run. The inputs are made at run time
 // from one synthetic terrain: an ESRI ASCII grid, a DXF of contour
 // polylines, a PointZ shapefile with its index and table, and a SOSI file of
-// contour curves, each at about 100k and 1M points. Counters: ours_ms,
+// contour curves, each at about 30k, 100k and 1M points. Counters: ours_ms,
 // gdal_ms, ratio_vs_gdal, points and lines created, and the heap peak of the
 // command per point created with the file's bytes taken off
 // (bytes_per_point; every allocation, malloc's included), and the figures of
@@ -441,8 +441,10 @@ void SosiTerrainCommand(benchmark::State& state)
                   [] { gMain.ImportSOSI(); }, GdalVectorReadAll, ForgetSosiIndex});
 }
 
+// 30k too: a small survey, where what a command keeps whatever the size
+// weighs most on each point.
 #define IMPORT_BENCH(name) \
-    BENCHMARK(name)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
+    BENCHMARK(name)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
 IMPORT_BENCH(GridImportCommand);
 IMPORT_BENCH(DrawingImportCommand);
 IMPORT_BENCH(ShapefileTerrainCommand);
