@@ -87,5 +87,10 @@ public:
                        bool setParent, API_AddParType** params, double* a, double* b, bool defaultDetails,
                        API_LibPartDetails* details, long* index, VF_String* password);
     static bool SetPlaceable(VF_String const& name, bool placeable, VF_String* password);
+    // (name, placeable, sections, password): re-creates the named object part
+    // from the given sections with the placeable flag set or cleared, as
+    // SetPlaceable does from the part's own sections.
+    static bool Recreate(VF_String const& name, bool placeable, VF_List<VF_LibPartSection>& sections,
+                         VF_String* password);
 
 };

@@ -96,6 +96,28 @@ VF_LibPartSection& VF_LibPartSection::operator=(VF_LibPartSection const& other)
     return *this;
 }
 
+VF_LibPartSection::VF_LibPartSection(VF_LibPartSection&& other) noexcept
+    : header(other.header), a(other.a), b(other.b), data(other.data), text(other.text)
+{
+    other.data = nullptr;
+    other.text = nullptr;
+}
+
+VF_LibPartSection& VF_LibPartSection::operator=(VF_LibPartSection&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    ClearData();
+    header = other.header;
+    a = other.a;
+    b = other.b;
+    data = other.data;
+    text = other.text;
+    other.data = nullptr;
+    other.text = nullptr;
+    return *this;
+}
+
 VF_LibPartSection::~VF_LibPartSection()
 {
     ClearData();  // before the header goes: its type says how the data is freed

@@ -21,6 +21,10 @@ public:
                       double const& b);
     VF_LibPartSection(VF_LibPartSection const& other);
     VF_LibPartSection& operator=(VF_LibPartSection const& other);
+    // A move takes the other's data and text (a part's body may be large) and
+    // leaves it empty.
+    VF_LibPartSection(VF_LibPartSection&& other) noexcept;
+    VF_LibPartSection& operator=(VF_LibPartSection&& other) noexcept;
     ~VF_LibPartSection();
 
     void ClearData();

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_Library.hpp"
@@ -199,8 +200,16 @@ bool ReadSection(long index, API_LibPartSection header, double& a, double& b, VF
             return false;
         }
     }
-    into.AddData(VF_LibPartSection(header, data, withText ? &text : nullptr, a, b), -1);
-    BMKillHandle(data);
+    // Added empty and then given the data and text read: the list stores a
+    // copy of what it is given, and a body's data and text are large.
+    into.AddData(VF_LibPartSection(), -1);
+    VF_LibPartSection& s = into[into.GetCount() - 1];
+    s.header = header;
+    s.a = a;
+    s.b = b;
+    s.data = data;
+    if (withText)
+        s.text = new GS::UniString(std::move(text));
     return true;
 }
 
@@ -431,10 +440,17 @@ bool VF_LibPart::SetPlaceable(VF_String const& name, bool placeable, VF_String* 
     if (!LibPart(name, API_LibTypeObject, part))
         return false;
     VF_List<VF_LibPartSection> sections;
-    if (!Sections(part.index, sections, password)) {
-        Release(part);
+    const bool read = Sections(part.index, sections, password);
+    Release(part);
+    return read && Recreate(name, placeable, sections, password);
+}
+
+bool VF_LibPart::Recreate(VF_String const& name, bool placeable, VF_List<VF_LibPartSection>& sections,
+                          VF_String* password)
+{
+    API_LibPart part;
+    if (!LibPart(name, API_LibTypeObject, part))
         return false;
-    }
     part.isPlaceable = placeable;
     const bool ok = Create(part, sections, nullptr, nullptr, nullptr, true, nullptr, nullptr, password);
     if (ok)

@@ -42,8 +42,20 @@ UniString::UniString(const char* cText, USize byteCount, GSCharCode code)
 {
     if (cText == nullptr || byteCount == 0)
         return;
+    // Plain ASCII (a library part's body) is widened unit for unit straight
+    // into the string: no converter and no second copy of a long text.
+    const OS::TextEncoding encoding = EncodingOf(code);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(cText);
+    if ((encoding == OS::TextEncoding::UTF8 || encoding == OS::TextEncoding::ASCII) &&
+        std::all_of(bytes, bytes + byteCount, [](unsigned char c) { return c < 0x80; })) {
+        units_ = new UniChar[byteCount + 1];
+        std::copy(bytes, bytes + byteCount, units_);
+        units_[byteCount] = 0;
+        length_ = byteCount;
+        return;
+    }
     std::u16string text;
-    if (OS::DecodeText(EncodingOf(code), cText, byteCount, text))
+    if (OS::DecodeText(encoding, cText, byteCount, text))
         *this = FromUTF16(text);
 }
 
@@ -129,6 +141,13 @@ const UniChar* UniString::ToUStr() const
 std::string UniString::ToCStr(GSCharCode code) const
 {
     std::string out;
+    // Plain ASCII narrows unit for byte, without a UTF-16 copy of a long text.
+    const OS::TextEncoding encoding = EncodingOf(code);
+    if ((encoding == OS::TextEncoding::UTF8 || encoding == OS::TextEncoding::ASCII) &&
+        std::all_of(units_, units_ + length_, [](UniChar c) { return c < 0x80; })) {
+        out.assign(units_, units_ + length_);
+        return out;
+    }
     OS::EncodeText(EncodingOf(code), ToUTF16(), out, '?');
     return out;
 }

@@ -638,6 +638,14 @@ bool ParsePartFile(std::string_view text, PartFile& out, std::string& error)
         }
         const std::size_t headLine = i + 1;
         std::string body;
+        // The section's lines are one run of the text: room for all of them
+        // at once (a body section is most of a part).
+        std::size_t last = i + 1;
+        while (last < lines.size() && lines[last].substr(0, kSectionMark.size()) != kSectionMark)
+            ++last;
+        if (last > i + 1)
+            body.reserve(static_cast<std::size_t>(lines[last - 1].data() + lines[last - 1].size() -
+                                                  lines[i + 1].data()) + 1);
         for (++i; i < lines.size() && lines[i].substr(0, kSectionMark.size()) != kSectionMark; ++i) {
             std::string_view content = lines[i];
             if (base64) {

@@ -26,6 +26,8 @@
 namespace {
 
 constexpr const char* kTmpName = "tmpCL.gsm";
+// The temporary part's plan script: the body's top seen from above.
+constexpr const char* kPlanScript = "PROJECT2 3, 270, 2\n";
 // The generated part's name: "CL" and 43 characters ending in the terrain's identifier.
 constexpr unsigned int kNameLength = 45;
 // The undo step of the placement: string 2 of the undo names.
@@ -185,20 +187,19 @@ bool BaseCls::CreateLPTmp2DSect()
     if (index <= 0)
         return false;
     VF_List<VF_String> lines;
-    lines.AddData(VF_String("PROJECT2 3, 270, 2\n", VF_String::EncASCII), -1);
+    lines.AddData(VF_String(kPlanScript, VF_String::EncASCII), -1);
     return VF_LibPart::SectionUpd_Text(index, '2DSC', lines, nullptr, 0, nullptr);
 }
 
-bool BaseCls::CreateLPTmp3DSect(VF_String& name)
+namespace {
+
+// The saved view's 3D script (the section's text) rewritten so that the body
+// is placed from the origin and scales with A and B; every line ends in a
+// line feed.
+void RewriteSavedScript(VF_LibPartSection& section, VF_String const& name, const VF_Box3D& box,
+                        VF_List<VF_String>& lines)
 {
-    const long index = VF_LibPart::Index(kTmpName, API_LibTypeObject);
-    if (index <= 0)
-        return false;
-    VF_LibPartSection section;
-    int error = 0;
-    if (!VF_LibPart::Section(index, '3DSC', section, &error, nullptr))
-        return false;
-    VF_List<VF_String> read, lines;
+    VF_List<VF_String> read;
     VF_LibPart::SectionData(section, read, false);
     // The text after the last line feed is no line of the script.
     if (read.GetCount() > 0 && read[read.GetCount() - 1].IsEmpty())
@@ -220,8 +221,8 @@ bool BaseCls::CreateLPTmp3DSect(VF_String& name)
             continue;
         lines.AddData(line, -1);
     }
-    const double w = std::fabs(terrainBox.xMax - terrainBox.xMin);
-    const double h = std::fabs(terrainBox.yMax - terrainBox.yMin);
+    const double w = std::fabs(box.xMax - box.xMin);
+    const double h = std::fabs(box.yMax - box.yMin);
     struct Rewrite {
         const char* key;
         VF_String line;
@@ -229,8 +230,8 @@ bool BaseCls::CreateLPTmp3DSect(VF_String& name)
     const Rewrite rewrites[] = {
         {"MULX", VF_String("MULX A/", VF_String::EncASCII) + ScriptNumber(w)},
         {"MULY", VF_String("MULY B/", VF_String::EncASCII) + ScriptNumber(h)},
-        {"ADDX", VF_String("ADDX ", VF_String::EncASCII) + ScriptNumber(-terrainBox.xMin)},
-        {"ADDY", VF_String("ADDY ", VF_String::EncASCII) + ScriptNumber(-terrainBox.yMin)},
+        {"ADDX", VF_String("ADDX ", VF_String::EncASCII) + ScriptNumber(-box.xMin)},
+        {"ADDY", VF_String("ADDY ", VF_String::EncASCII) + ScriptNumber(-box.yMin)},
         {"BINARY", VF_String("BINARY 0,1", VF_String::EncASCII)},
     };
     for (const Rewrite& r : rewrites)
@@ -241,6 +242,57 @@ bool BaseCls::CreateLPTmp3DSect(VF_String& name)
             }
     for (long i = 0; i < lines.GetCount(); ++i)
         lines[i] += "\n";
+}
+
+enum class Ready { Done, Failed, StepByStep };
+
+// The saved temporary part made ready at once: its plan script, its 3D script
+// rewritten and the part no longer placeable. The part is read once and
+// written once, where the steps one by one would write the whole body three
+// times and read it twice; the part written is the same.
+Ready ReadyTemporaryPart(VF_String const& name, const VF_Box3D& box)
+{
+    const long index = VF_LibPart::Index(kTmpName, API_LibTypeObject);
+    if (index <= 0)
+        return Ready::Failed;
+    VF_List<VF_LibPartSection> sections;
+    if (!VF_LibPart::Sections(index, sections, nullptr))
+        return Ready::StepByStep;
+    long plan = -1, script = -1;
+    for (long i = 0; i < sections.GetCount(); ++i) {
+        if (sections[i].header.sectType == '2DSC' && plan < 0)
+            plan = i;
+        if (sections[i].header.sectType == '3DSC' && script < 0)
+            script = i;
+    }
+    // A part without these scripts is left to the steps one by one, which
+    // report it as they always have.
+    if (plan < 0 || script < 0)
+        return Ready::StepByStep;
+    VF_List<VF_String> lines;
+    RewriteSavedScript(sections[script], name, box, lines);
+    VF_List<VF_String> planLine;
+    planLine.AddData(VF_String(kPlanScript, VF_String::EncASCII), -1);
+    // As the section update writes them: sub-identifier 0, version 0.
+    sections[plan] = VF_LibPartSection('2DSC', planLine, 0.0, 0.0, 0, 0);
+    sections[script] = VF_LibPartSection('3DSC', lines, 0.0, 0.0, 0, 0);
+    const VF_String tmp(kTmpName, VF_String::EncASCII);
+    return VF_LibPart::Recreate(tmp, false, sections, nullptr) ? Ready::Done : Ready::Failed;
+}
+
+}  // namespace
+
+bool BaseCls::CreateLPTmp3DSect(VF_String& name)
+{
+    const long index = VF_LibPart::Index(kTmpName, API_LibTypeObject);
+    if (index <= 0)
+        return false;
+    VF_LibPartSection section;
+    int error = 0;
+    if (!VF_LibPart::Section(index, '3DSC', section, &error, nullptr))
+        return false;
+    VF_List<VF_String> lines;
+    RewriteSavedScript(section, name, terrainBox, lines);
     return VF_LibPart::SectionUpd_Text(index, '3DSC', lines, nullptr, 0, nullptr);
 }
 
@@ -290,6 +342,9 @@ bool BaseCls::CreateLPTmp(VF_String& name, VF_Location& location)
     ACAPI_Element_DeselectAll();
     if (!saved)
         return false;
+    const Ready ready = ReadyTemporaryPart(name, terrainBox);
+    if (ready != Ready::StepByStep)
+        return ready == Ready::Done;
     if (!CreateLPTmp2DSect() || !CreateLPTmp3DSect(name))
         return false;
     VF_String tmp(kTmpName, VF_String::EncASCII);

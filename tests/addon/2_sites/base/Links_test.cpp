@@ -7,6 +7,8 @@
 #include "addon/2_sites/base/BaseIDLP.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "host/api/Selectors.hpp"
+#include "host/gsroot/Guid.hpp"
+#include "host/types/CallLog.hpp"
 
 #include "tests/addon/2_sites/base/SiteFixture.hpp"
 
@@ -218,6 +220,58 @@ TEST_F(LinksTest, TheFinalPartTakesTheTemporaryPartsSectionsAndTheTerrainsSize)
     EXPECT_EQ(bb, 25.0);
     EXPECT_TRUE(fs::exists(HostLibrary::EmbeddedFolder() / "CL0000final.gsm"));
     EXPECT_EQ(Script("CL0000final"), Script("tmpCL"));
+}
+
+// The saved view made ready in one write is, byte for byte, the part that
+// the steps one by one write (plan script, 3D script, then the placeable flag
+// cleared), and the final part built on it is the same too.
+TEST_F(LinksTest, TheTemporaryPartMadeReadyAtOnceIsThePartTheStepsWrite)
+{
+    auto fileText = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    struct Made {
+        std::string tmp, final;
+        std::size_t sectionWrites = 0;
+    };
+    auto make = [&](bool stepByStep) {
+        Made m;
+        Placing p;
+        EXPECT_TRUE(p.FillTerrainData(terrain, true));
+        VF_String name;
+        p.CreateLPName(name);
+        const fs::path folder = HostLibrary::EmbeddedFolder();
+        const fs::path final = folder / (std::string(name.ToCStr(VF_String::EncUTF8).Get()) + ".gsm");
+        std::error_code ec;
+        fs::remove(folder / "tmpCL.gsm", ec);
+        fs::remove(final, ec);
+        HostLibrary::Rescan();
+        HostCalls::ClearLog();
+        HostGuid::SetSeed(977);
+        // Without the part's section list the part is made ready step by step.
+        if (stepByStep)
+            HostCalls::InjectFailure("ACAPI_LibPart_GetSectionList", APIERR_GENERAL);
+        VF_Location location;
+        EXPECT_TRUE(p.CreateLPTmp(name, location));
+        m.sectionWrites = HostCalls::CallsNamed("ACAPI_LibPart_UpdateSection").size();
+        EXPECT_TRUE(p.CreateLPFinal(name));
+        m.tmp = fileText(folder / "tmpCL.gsm");
+        m.final = fileText(final);
+        return m;
+    };
+    const Made steps = make(true);
+    const Made once = make(false);
+    EXPECT_EQ(steps.sectionWrites, 2u);
+    EXPECT_EQ(once.sectionWrites, 0u);
+    EXPECT_NE(steps.tmp.find("Placeable: 0"), std::string::npos);
+    EXPECT_NE(steps.tmp.find("BINARY 0,1"), std::string::npos);
+    EXPECT_NE(steps.tmp.find("--- BODY"), std::string::npos) << "the terrain's body was saved";
+    EXPECT_EQ(once.tmp, steps.tmp);
+    EXPECT_FALSE(steps.final.empty());
+    EXPECT_EQ(once.final, steps.final);
 }
 
 // A view that cannot be saved leaves no body to build on: the placement does
