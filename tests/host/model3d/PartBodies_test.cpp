@@ -457,6 +457,42 @@ TEST_F(PartBodiesTest, ResultsFollowChangesOfTargetOperatorAndStandIn)
     EXPECT_NEAR(Bounds(terrain).zMax, 11, 1e-12);
 }
 
+// A part written again in one write, the file's size unchanged, gives its
+// new body at the very next read: the cached bodies follow the library, not
+// a count of its writes.
+TEST_F(PartBodiesTest, APartRewrittenInOneWriteGivesItsNewBodyAtOnce)
+{
+    Parts({{"Scripted", nullptr}});
+    // The 3D script names the box's width: "W <digit>".
+    Model3D::SetScriptBodySource([](const HostLibrary::Part& part, const Context& c, Sink3D& s, std::string& error) {
+        const HostLibrary::Section* script = part.data.FindFirst(HostLibrary::kSect3D);
+        if (script == nullptr || script->bytes.size() < 3) {
+            error = "no width";
+            return false;
+        }
+        const double w = script->bytes[2] - '0';
+        s.Prism({{{0, 0}, {w, 0}, {w, c.B()}, {0, c.B()}}}, 0, c.ZZYZX());
+        return true;
+    });
+    auto rewrite = [&](const char* script) {
+        const HostLibrary::Part* p = HostLibrary::FindByName(U("Scripted"), HostLibrary::kTypeObject);
+        ASSERT_NE(p, nullptr);
+        HostLibrary::PartFile data = p->data;
+        const fs::path file = p->file;
+        std::erase_if(data.sections, [](const HostLibrary::Section& x) { return x.type == HostLibrary::kSect3D; });
+        data.sections.push_back({HostLibrary::kSect3D, 0, 0, script});
+        std::string error;
+        ASSERT_EQ(HostLibrary::WritePartFile(file, data, error), NoError) << error;
+    };
+    rewrite("W 4\n");
+    const API_Guid placed = Place("Scripted", {1, 1, 0});
+    EXPECT_NEAR(Volume(placed), 4 * 3, 1e-9);
+    rewrite("W 5\n");
+    EXPECT_NEAR(Volume(placed), 5 * 3, 1e-9);
+    rewrite("W 4\n");
+    EXPECT_NEAR(Volume(placed), 4 * 3, 1e-9);
+}
+
 // An operator whose underside overlaps itself in plan cannot be swept: it is
 // left out with a note (a violation in strict mode), while it still adds.
 TEST_F(PartBodiesTest, AnOperatorFoldedOverItselfIsNotSweptButStillAdds)
