@@ -8,6 +8,7 @@
 
 #include <malloc.h>
 
+#include "CpuTime.hpp"
 #include "HeapCounter.hpp"
 
 #include <algorithm>
@@ -39,18 +40,21 @@ inline void Uncounted(void* p)
 
 struct Measured {
     double seconds = 0;
+    double cpuSeconds = 0;  // the process's, every thread's
     double peakBytes = 0;
 };
 
-// The time of `run` and the heap's growth at its peak.
+// The wall and CPU time of `run` and the heap's growth at its peak.
 template <class Run>
 Measured Measure(Run&& run)
 {
     const std::size_t base = gHeap.StartPeak();
+    const double c0 = CpuTime::ProcessSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     run();
     Measured m;
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    m.cpuSeconds = CpuTime::ProcessSeconds() - c0;
     m.peakBytes = static_cast<double>(gHeap.Peak() - base);
     return m;
 }

@@ -324,7 +324,7 @@ void BM_ContourObject(benchmark::State& state)
     bool placed = true;
     // Our side's two shares, for the record: the command placing the object
     // (its part of the terrain's surface written) and the object's drawing.
-    double commandMs = 0, drawingMs = 0;
+    double commandMs = 0, drawingMs = 0, commandCpuMs = 0, drawingCpuMs = 0;
     int runs = 0;
     SideBySide::CompareWarm(
         state, "gdal_contour",
@@ -334,10 +334,12 @@ void BM_ContourObject(benchmark::State& state)
             gMain.contourLineData.layer = 1;
             gMain.contourLineData.show2D = 1;  // shown in plan, as the drawing is what is measured
             HostScript::ExpectDialog(32549, {TypeReal(15, step), Click(1)});
+            const double c0 = CpuTime::ProcessSeconds();
             const auto t0 = std::chrono::steady_clock::now();
             gMain.ContourLines();
             host->EndAction();
             const auto t1 = std::chrono::steady_clock::now();
+            const double c1 = CpuTime::ProcessSeconds();
             gPrims = 0;
             for (const API_Guid& g : Objects())
                 if (std::find(before.begin(), before.end(), g) == before.end()) {
@@ -349,6 +351,8 @@ void BM_ContourObject(benchmark::State& state)
             prims = gPrims;
             commandMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
             drawingMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+            commandCpuMs += (c1 - c0) * 1e3;
+            drawingCpuMs += (CpuTime::ProcessSeconds() - c1) * 1e3;
             ++runs;
             placed = placed && made->objects.GetSize() == 1;
             return made;
@@ -377,6 +381,8 @@ void BM_ContourObject(benchmark::State& state)
     state.counters["ours_prims"] = static_cast<double>(prims);
     state.counters["command_ms"] = runs > 0 ? commandMs / runs : 0;
     state.counters["drawing_ms"] = runs > 0 ? drawingMs / runs : 0;
+    state.counters["command_cpu_ms"] = runs > 0 ? commandCpuMs / runs : 0;
+    state.counters["drawing_cpu_ms"] = runs > 0 ? drawingCpuMs / runs : 0;
     state.counters["gdal_lines"] = static_cast<double>(gdalLines);
     ImportCommandHarness::Teardown(host);
 }

@@ -3,7 +3,7 @@
 // records in one undo step, the notifications delivered), beside GDAL's
 // read-all of the same file through its CSV driver, in the same run. The
 // file is survey rows "code;x;y;z;comment" tiled from one synthetic terrain.
-// Counters: ours_ms, gdal_ms, ratio_vs_gdal, and the heap peak of the
+// Counters: ours_ms, gdal_ms, ratio_vs_gdal, the same in CPU time, and the heap peak of the
 // command per point created with the file's bytes taken off
 // (bytes_per_point; every allocation, malloc's included).
 #include "SideBySide.hpp"
@@ -65,22 +65,8 @@ const fs::path& SurveyFile(long rows)
     return made.emplace(rows, f).first->second;
 }
 
-struct Measured {
-    double seconds = 0;
-    double peakBytes = 0;
-};
-
-template <class Run>
-Measured Measure(Run&& run)
-{
-    const std::size_t base = AllHeap::gHeap.StartPeak();
-    const auto t0 = std::chrono::steady_clock::now();
-    run();
-    Measured m;
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    m.peakBytes = static_cast<double>(AllHeap::gHeap.Peak() - base);
-    return m;
-}
+using AllHeap::Measure;
+using AllHeap::Measured;
 
 // A fresh host with the add-on's resources and default point settings.
 std::unique_ptr<SimHost> FreshHost()
@@ -107,7 +93,7 @@ void TextImportCommand(benchmark::State& state)
     const long rows = state.range(0);
     const fs::path f = SurveyFile(rows);
     GDALAllRegister();
-    double oursSeconds = 0, gdalSeconds = 0, oursPeak = 0;
+    double oursSeconds = 0, gdalSeconds = 0, oursCpu = 0, gdalCpu = 0, oursPeak = 0;
     std::size_t made = 0;
     for (auto _ : state) {
         std::unique_ptr<SimHost> host = FreshHost();
@@ -152,6 +138,8 @@ void TextImportCommand(benchmark::State& state)
         state.SetIterationTime(o.seconds);
         oursSeconds += o.seconds;
         gdalSeconds += g.seconds;
+        oursCpu += o.cpuSeconds;
+        gdalCpu += g.cpuSeconds;
         oursPeak = std::max(oursPeak, o.peakBytes);
     }
     const double n = static_cast<double>(state.iterations());
@@ -160,6 +148,9 @@ void TextImportCommand(benchmark::State& state)
     state.counters["ours_ms"] = oursSeconds / n * 1e3;
     state.counters["gdal_ms"] = gdalSeconds / n * 1e3;
     state.counters["ratio_vs_gdal"] = oursSeconds / gdalSeconds;
+    state.counters["ours_cpu_ms"] = oursCpu / n * 1e3;
+    state.counters["gdal_cpu_ms"] = gdalCpu / n * 1e3;
+    state.counters["cpu_ratio_vs_gdal"] = gdalCpu > 0 ? oursCpu / gdalCpu : 0;
     state.counters["elements"] = static_cast<double>(made);
     state.counters["bytes_per_point"] =
         std::max(0.0, oursPeak - static_cast<double>(fs::file_size(f))) / static_cast<double>(made);

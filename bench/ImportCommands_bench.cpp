@@ -7,7 +7,8 @@
 // from one synthetic terrain: an ESRI ASCII grid, a DXF of contour
 // polylines, a PointZ shapefile with its index and table, and a SOSI file of
 // contour curves, each at about 30k, 100k and 1M points. Counters: ours_ms,
-// gdal_ms, ratio_vs_gdal, points and lines created, and the heap peak of the
+// gdal_ms, ratio_vs_gdal, the same in CPU time (*_cpu_ms, cpu_ratio_vs_gdal),
+// points and lines created, and the heap peak of the
 // command per point created with the file's bytes taken off
 // (bytes_per_point; every allocation, malloc's included), and the figures of
 // the untimed first runs (cold_*, see Whole). One timed run each: pass
@@ -347,23 +348,27 @@ void Whole(benchmark::State& state, const Command& c)
     const fs::path f = c.input(size);
     GDALAllRegister();
     double oursSeconds = 0, gdalSeconds = 0, oursPeak = 0, coldOurs = 0, coldGdal = 0;
+    double oursCpu = 0, gdalCpu = 0, coldOursCpu = 0, coldGdalCpu = 0;
     std::size_t points = 0, lines = 0, read = 0;
     const auto gdal = [&] {
         c.forget(f);
         const AllHeap::Measured g = AllHeap::Measure([&] { read = c.gdal(f); });
         if (read == 0)
             std::abort();
-        return g.seconds;
+        return g;
     };
     for (auto _ : state) {
         const OursRun cold = RunOurs(c, f, size);
         coldOurs += cold.measured.seconds;
+        coldOursCpu += cold.measured.cpuSeconds;
         // The memory of both runs: the first also takes what the host keeps
         // ready for later (its large pages mapped ahead), which the second
         // then finds there.
         oursPeak = std::max(oursPeak, cold.measured.peakBytes);
-        coldGdal += gdal();
-        double gdalTimed = 0;
+        const AllHeap::Measured coldG = gdal();
+        coldGdal += coldG.seconds;
+        coldGdalCpu += coldG.cpuSeconds;
+        AllHeap::Measured gdalTimed;
         const bool gdalFirst = turn++ % 2 == 1;
         if (gdalFirst)
             gdalTimed = gdal();
@@ -374,7 +379,9 @@ void Whole(benchmark::State& state, const Command& c)
         lines = o.lines;
         state.SetIterationTime(o.measured.seconds);
         oursSeconds += o.measured.seconds;
-        gdalSeconds += gdalTimed;
+        gdalSeconds += gdalTimed.seconds;
+        oursCpu += o.measured.cpuSeconds;
+        gdalCpu += gdalTimed.cpuSeconds;
         oursPeak = std::max(oursPeak, o.measured.peakBytes);
     }
     const double n = static_cast<double>(state.iterations());
@@ -386,6 +393,13 @@ void Whole(benchmark::State& state, const Command& c)
     state.counters["cold_ours_ms"] = coldOurs / n * 1e3;
     state.counters["cold_gdal_ms"] = coldGdal / n * 1e3;
     state.counters["cold_ratio_vs_gdal"] = coldOurs / coldGdal;
+    // The same in CPU time, every thread of the process counted.
+    state.counters["ours_cpu_ms"] = oursCpu / n * 1e3;
+    state.counters["gdal_cpu_ms"] = gdalCpu / n * 1e3;
+    state.counters["cpu_ratio_vs_gdal"] = gdalCpu > 0 ? oursCpu / gdalCpu : 0;
+    state.counters["cold_ours_cpu_ms"] = coldOursCpu / n * 1e3;
+    state.counters["cold_gdal_cpu_ms"] = coldGdalCpu / n * 1e3;
+    state.counters["cold_cpu_ratio_vs_gdal"] = coldGdalCpu > 0 ? coldOursCpu / coldGdalCpu : 0;
     state.counters["points"] = static_cast<double>(points);
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["gdal_vertices"] = static_cast<double>(read);

@@ -1,7 +1,8 @@
 // Ours and a reference on the same input in the same process, in alternating
 // order, with their times and peak heap growth side by side: counters
-// ours_ms, <ref>_ms, ratio_vs_<ref> and, where memory is a goal,
-// mem_ratio_vs_<ref>. Run with repetitions; Google Benchmark reports the
+// ours_ms, <ref>_ms, ratio_vs_<ref> (wall time), their CPU times
+// ours_cpu_ms, <ref>_cpu_ms and cpu_ratio_vs_<ref>, and, where memory is a
+// goal, mem_ratio_vs_<ref>. Run with repetitions; Google Benchmark reports the
 // medians of the counters. Include from one translation unit per program: it
 // replaces the global allocation functions to count heap bytes.
 #pragma once
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include "CpuTime.hpp"
 #include "HeapCounter.hpp"
 
 #include <algorithm>
@@ -35,6 +37,7 @@ inline void Freed(void* p)
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0;
     double peakBytes = 0;
 };
 
@@ -44,12 +47,14 @@ template <typename Make>
 Run Measure(Make&& make)
 {
     const std::size_t base = gHeap.StartPeak();
+    const double c0 = CpuTime::ProcessSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     {
         auto kept = make();
         const auto t1 = std::chrono::steady_clock::now();
         Run r;
         r.seconds = std::chrono::duration<double>(t1 - t0).count();
+        r.cpuSeconds = CpuTime::ProcessSeconds() - c0;
         r.peakBytes = static_cast<double>(gHeap.Peak() - base);
         benchmark::DoNotOptimize(kept);
         return r;
@@ -63,7 +68,7 @@ template <typename Ours, typename Ref>
 void Compare(benchmark::State& state, const std::string& ref, Ours&& ours, Ref&& reference, bool memory)
 {
     static int turn = 0;
-    double oursSeconds = 0, refSeconds = 0, oursPeak = 0, refPeak = 0;
+    double oursSeconds = 0, refSeconds = 0, oursCpu = 0, refCpu = 0, oursPeak = 0, refPeak = 0;
     for (auto _ : state) {
         Run o, r;
         if (turn++ % 2 == 0) {
@@ -76,6 +81,8 @@ void Compare(benchmark::State& state, const std::string& ref, Ours&& ours, Ref&&
         state.SetIterationTime(o.seconds);
         oursSeconds += o.seconds;
         refSeconds += r.seconds;
+        oursCpu += o.cpuSeconds;
+        refCpu += r.cpuSeconds;
         oursPeak = std::max(oursPeak, o.peakBytes);
         refPeak = std::max(refPeak, r.peakBytes);
     }
@@ -85,6 +92,9 @@ void Compare(benchmark::State& state, const std::string& ref, Ours&& ours, Ref&&
     state.counters["ours_ms"] = oursSeconds / n * 1e3;
     state.counters[ref + "_ms"] = refSeconds / n * 1e3;
     state.counters["ratio_vs_" + ref] = oursSeconds / refSeconds;
+    state.counters["ours_cpu_ms"] = oursCpu / n * 1e3;
+    state.counters[ref + "_cpu_ms"] = refCpu / n * 1e3;
+    state.counters["cpu_ratio_vs_" + ref] = refCpu > 0 ? oursCpu / refCpu : 0;
     if (memory) {
         state.counters["ours_MiB"] = oursPeak / (1 << 20);
         state.counters[ref + "_MiB"] = refPeak / (1 << 20);
@@ -96,7 +106,8 @@ void Compare(benchmark::State& state, const std::string& ref, Ours&& ours, Ref&&
 // find the same memory: on a virtual machine whose host has taken its idle
 // memory back, the first write to a fresh page costs milliseconds a
 // megabyte, and the side that ran first in a new process paid it alone.
-// The untimed runs' times are kept as cold_ours_ms and cold_<ref>_ms.
+// The untimed runs' times are kept as cold_ours_ms and cold_<ref>_ms, their
+// CPU times as cold_ours_cpu_ms and cold_<ref>_cpu_ms.
 template <typename Ours, typename Ref>
 void CompareWarm(benchmark::State& state, const std::string& ref, Ours&& ours, Ref&& reference, bool memory)
 {
@@ -105,6 +116,8 @@ void CompareWarm(benchmark::State& state, const std::string& ref, Ours&& ours, R
     Compare(state, ref, ours, reference, memory);
     state.counters["cold_ours_ms"] = coldOurs.seconds * 1e3;
     state.counters["cold_" + ref + "_ms"] = coldRef.seconds * 1e3;
+    state.counters["cold_ours_cpu_ms"] = coldOurs.cpuSeconds * 1e3;
+    state.counters["cold_" + ref + "_cpu_ms"] = coldRef.cpuSeconds * 1e3;
 }
 
 }  // namespace SideBySide
