@@ -17,6 +17,7 @@
 #include "addon/2_sites/linear/Bridge.hpp"
 #include "addon/2_sites/linear/Road.hpp"
 #include "addon/2_sites/linear/Section.hpp"
+#include "addon/2_sites/terrain/ContourLine.hpp"
 #include "addon/2_sites/terrain/Gradient.hpp"
 #include "addon/2_sites/terrain/Marker.hpp"
 #include "addon/2_sites/terrain/SlopeRange.hpp"
@@ -217,6 +218,9 @@ Failure RunUpdate(VF_List<API_Element>& terrains, VF_List<API_Element>& objects,
 {
     Failure failure;
     const GSErrCode stepped = TerrainCommon::Undoable([&]() -> GSErrCode {
+        // Every terrain's contour object is regenerated once, after the
+        // objects on it: not after the terrain and again after each object.
+        PreviewBatch previews;
         if (wholeTerrains && !terrains.IsEmpty()) {
             TerrainCls terrain;
             failure.code = terrain.Update(terrains);
@@ -226,6 +230,9 @@ Failure RunUpdate(VF_List<API_Element>& terrains, VF_List<API_Element>& objects,
                 failure.code = kErrNoTerrain;
                 return APIERR_GENERAL;
             }
+            // Nothing stands on them: their contour objects follow them now.
+            if (objects.IsEmpty())
+                previews.Flush();
         }
         for (long i = 0; i < objects.GetCount(); ++i) {
             CodeErrs code = kErrNone;
@@ -236,9 +243,7 @@ Failure RunUpdate(VF_List<API_Element>& terrains, VF_List<API_Element>& objects,
             return APIERR_GENERAL;
         }
         // The slope maps and the contour objects' volume tables read the
-        // objects as they are now. The terrain update has just regenerated
-        // the contour object; it is regenerated again only when objects were
-        // updated after it (its regeneration is most of an update's cost).
+        // objects as they are now.
         if (wholeTerrains)
             for (long t = 0; t < terrains.GetCount(); ++t) {
                 API_Element mesh = terrains[t];
@@ -246,9 +251,9 @@ Failure RunUpdate(VF_List<API_Element>& terrains, VF_List<API_Element>& objects,
                     failure.code = kErrOperation;
                     return APIERR_GENERAL;
                 }
-                if (!objects.IsEmpty())
-                    gMain.MakeUpdPreview(mesh, nullptr);
+                previews.Regenerate(mesh);
             }
+        previews.Flush();
         return NoError;
     });
     // A step the host would not run has brought nothing up to date.

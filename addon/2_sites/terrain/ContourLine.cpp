@@ -446,8 +446,68 @@ void InstallContourLineNotify()
 
 // ---- The contour object's upkeep, for every command that changes a terrain ----
 
+namespace {
+
+// The batches held (nested ones share the outer one's terrains) and the
+// terrains asked for while one is.
+int gPreviewHolds = 0;
+std::vector<API_Guid> gPreviewAsked;
+
+// Runs `regenerate` with no batch held, so that it regenerates at once.
+template <class F>
+void Unheld(F regenerate)
+{
+    const int holds = std::exchange(gPreviewHolds, 0);
+    regenerate();
+    gPreviewHolds = holds;
+}
+
+bool Take(const API_Guid& terrain)
+{
+    const auto at = std::find(gPreviewAsked.begin(), gPreviewAsked.end(), terrain);
+    if (at == gPreviewAsked.end())
+        return false;
+    gPreviewAsked.erase(at);
+    return true;
+}
+
+}  // namespace
+
+PreviewBatch::PreviewBatch() { ++gPreviewHolds; }
+
+PreviewBatch::~PreviewBatch()
+{
+    if (--gPreviewHolds == 0)
+        gPreviewAsked.clear();
+}
+
+void PreviewBatch::Regenerate(API_Element& terrain)
+{
+    if (Take(terrain.header.guid))
+        Unheld([&] { gMain.MakeUpdPreview(terrain, nullptr); });
+}
+
+void PreviewBatch::Flush()
+{
+    while (!gPreviewAsked.empty()) {
+        const API_Guid guid = gPreviewAsked.front();
+        Take(guid);
+        API_Element mesh;
+        std::memset(&mesh, 0, sizeof mesh);
+        mesh.header.guid = guid;
+        if (ACAPI_Element_Get(&mesh) == NoError)
+            Unheld([&] { gMain.MakeUpdPreview(mesh, nullptr); });
+    }
+}
+
 bool Main::MakeUpdPreview(API_Element& mesh, VF_List<CalculationVolume>* volumes)
 {
+    // A volume calculation hands its volumes to the object at once.
+    if (gPreviewHolds > 0 && volumes == nullptr) {
+        if (std::find(gPreviewAsked.begin(), gPreviewAsked.end(), mesh.header.guid) == gPreviewAsked.end())
+            gPreviewAsked.push_back(mesh.header.guid);
+        return true;
+    }
     ContourLineCls cl;
     if (!cl.FindPart() || !cl.FillTerrainData(mesh, true))
         return false;

@@ -102,4 +102,22 @@ private:
 
 // Deletes the contour objects among new or copied elements.
 bool ContourLineCopyCmd(VF_List<API_Elem_Head>& heads);
+
+// While one is held, the terrains' contour objects are not regenerated for
+// every object that changes a terrain (each regeneration saves the whole
+// terrain body as a part): the terrains asked for are kept, and each is
+// regenerated once by Regenerate or Flush. One dropped unflushed (a step
+// that failed and is undone) regenerates nothing.
+class PreviewBatch {
+public:
+    PreviewBatch();
+    ~PreviewBatch();
+    PreviewBatch(const PreviewBatch&) = delete;
+    PreviewBatch& operator=(const PreviewBatch&) = delete;
+    // The terrain's contour object regenerated now, from the terrain as
+    // given, when it was asked for.
+    void Regenerate(API_Element& terrain);
+    // Every terrain asked for and not yet regenerated, in the order asked.
+    void Flush();
+};
 void InstallContourLineNotify();

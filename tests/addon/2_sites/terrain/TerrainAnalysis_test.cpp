@@ -8,6 +8,8 @@
 #include "addon/2_sites/terrain/SlopeDlg.hpp"
 #include "addon/2_sites/terrain/SlopeRange.hpp"
 #include "addon/2_sites/terrain/Terrain.hpp"
+#include "addon/1_vocabulary/AddonState.hpp"
+#include "host/types/CallLog.hpp"
 #include "host/types/ApiShapePrims.hpp"
 #include "standins/AreaStandIns.hpp"
 #include "standins/TerrainStandIns.hpp"
@@ -543,6 +545,29 @@ TEST_F(TerrainAnalysisTest, AWorkWithOnlyACutLinkReportsItAsCut)
     ASSERT_EQ(calc.volumes.GetCount(), 1);
     EXPECT_NEAR(calc.volumes[0].cutVolume, -area * 30.0, 1e-6);
     EXPECT_EQ(calc.volumes[0].fillVolume, 0.0);
+}
+
+// The Update button on a terrain with two plateaus regenerates its contour
+// object once, after both plateaus: not after the terrain and again after
+// each plateau (every regeneration saves the terrain's body as a part).
+TEST_F(TerrainAnalysisTest, UpdateRegeneratesTheContourObjectOnceAfterThePlateaus)
+{
+    RegisterAreaStandIns();
+    gMain.diggingData.Default();
+    ContourLineData& c = gMain.contourLineData;
+    c.lowest = 0, c.highest = 30, c.step = 1;
+    API_Element terrain = DeepPlane();
+    Plateau(terrain, 5, 5, 6, 6);
+    Plateau(terrain, 20, 10, 6, 13);
+    ASSERT_EQ(ContourObjects().size(), 1u);
+    gShowForceDlg = false;
+    HostCalls::ClearLog();
+    gMain.Update();
+    Host().EndAction();
+    EXPECT_EQ(gCodeErr, kErrNone);
+    EXPECT_EQ(HostCalls::CallsNamed("ACAPI_Automate 'SS3D'").size(), 1u);
+    EXPECT_EQ(ContourObjects().size(), 1u);
+    HostStandIn::Unregister(GS::UniString("ZR_PLATEAU"));
 }
 
 // A contour object whose step a user set to 0 cannot be drawn: the next
