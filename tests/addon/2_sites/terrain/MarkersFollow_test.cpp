@@ -258,4 +258,25 @@ TEST_F(MarkersFollowTest, ANetIsLaidOutAgainAroundItsCarriedReferencePoint)
     }
 }
 
+// Level markers that cannot follow their raised terrain (the host refuses
+// the second marker's change) are taken back together, and the user hears
+// of it: an alert, and both markers as they stood before.
+TEST_F(MarkersFollowTest, MarkersThatCannotFollowAreTakenBackAndAlerted)
+{
+    std::vector<std::pair<double, double>> picks(std::begin(kPicks), std::end(kPicks));
+    Play(std::string(kTerrain) + Objects(picks));
+    const auto before = Snapshot();
+    ASSERT_EQ(before.at("ZR_LEVEL_MARKER").size(), 2u);
+    HostScript::Reset();
+    SimHost::InjectCallFailure("ACAPI_Element_ChangeParameters", APIERR_GENERAL, 1, -1);
+    Play("select type 10\nalert 1\nuser elevate 1.5\nselect none\n");
+    SimHost::ClearCallFailures();
+    ASSERT_EQ(HostScript::Alerts().size(), 1u);
+    EXPECT_EQ(HostScript::Alerts()[0].large, "An element or record could not be created, changed or read.");
+    auto after = Snapshot();
+    std::map<std::string, std::vector<Placed>> markers{{"ZR_LEVEL_MARKER", after["ZR_LEVEL_MARKER"]}};
+    std::map<std::string, std::vector<Placed>> was{{"ZR_LEVEL_MARKER", before.at("ZR_LEVEL_MARKER")}};
+    Compare(markers, was);
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include "addon/2_sites/terrain/PointNotify.hpp"
 #include "tests/addon/2_sites/terrain/TerrainFixture.hpp"
 
+#include <functional>
+
 namespace {
 
 class PointNotifyTest : public TerrainFixture {
@@ -158,6 +160,37 @@ TEST_F(PointNotifyTest, DeletingAPointDeletesTheBreakLinesThatEndedOnIt)
     auto lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(HasLine(lines, {5, 10}, {0, 0}));
+}
+
+// The host refusing to delete a copy that landed on a survey point leaves
+// two points at one place, and refusing to delete a break line whose point
+// went leaves it dangling: either is said in an alert, never left in silence.
+TEST_F(PointNotifyTest, ARefusedDeletionOfACopyOrOfALineIsAlerted)
+{
+    Triangle();
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        std::size_t points, lines;  // what the refusal leaves
+    };
+    const Row rows[] = {
+        {"a copy onto a point", [&] { Only({a}); Host().UserCopySelection(10, 0); }, 4, 3},
+        {"a point's break lines", [&] { Only({b}); ASSERT_EQ(Host().UserDeleteSelection(), NoError); }, 2, 3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        HostScript::ExpectAlert(1);
+        SimHost::InjectCallFailure("ACAPI_Element_Delete", APIERR_GENERAL, 0, -1);
+        r.act();
+        SimHost::ClearCallFailures();
+        ASSERT_EQ(HostScript::Alerts().size(), 1u);
+        EXPECT_EQ(HostScript::Alerts()[0].large, "An element or record could not be created, changed or read.");
+        HostScript::Reset();
+        EXPECT_EQ(Elements(EntPoint, API_ElemType_Hotspot).size(), r.points);
+        EXPECT_EQ(Lines().size(), r.lines);
+        ASSERT_EQ(Host().Undo(), NoError);
+        Host().EndAction();
+    }
 }
 
 TEST_F(PointNotifyTest, ChangingAPointsSettingsMovesNoLine)
