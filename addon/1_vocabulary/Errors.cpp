@@ -5,8 +5,16 @@
 
 CodeErrs gCodeErr = kErrNone;
 
+namespace {
+long gWhy = 0;
+}
+
+void ErrorsBecause(long why) { gWhy = why; }
+
 void Errors(CodeErrs code, short kind)
 {
+    const long why = gWhy;
+    gWhy = 0;
     if (code < 1 || code > kErrLast)
         return;
     const short list = static_cast<short>(kErrorStrings + gVF_Language);
@@ -16,5 +24,6 @@ void Errors(CodeErrs code, short kind)
     else
         text = VF_Resource_GetString(static_cast<short>(kErrorStringsMore + gVF_Language), code == 69 ? 14 : 16);
     const VF_String title = VF_Resource_GetString(list, kErrTitle);
-    VF_Dialog::ShowAlert(kind, title, text, VF_String("", VF_String::EncPlatform));
+    const VF_String reason = why > 0 ? VF_Resource_GetString(list, why) : VF_String("", VF_String::EncPlatform);
+    VF_Dialog::ShowAlert(kind, title, text, reason);
 }

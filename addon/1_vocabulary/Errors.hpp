@@ -22,4 +22,11 @@ constexpr short kErrorStrings = 32520;
 constexpr short kErrorStringsMore = 32570;
 
 // Shows the alert of the code; `kind` is the alert kind (callers pass -1).
+// The reason ErrorsBecause gave, if any, is written under its text; every
+// call takes the reason, shown or not.
 void Errors(CodeErrs code, short kind = -1);
+
+// Why the running command fails, when a step deep inside it knows and the
+// command's code only says that it failed: string `why` of the alert texts,
+// shown under the alert of the command's end (0: no reason).
+void ErrorsBecause(long why);

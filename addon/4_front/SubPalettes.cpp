@@ -6,6 +6,7 @@
 #include <string>
 
 #include "addon/1_vocabulary/AddonState.hpp"
+#include "addon/1_vocabulary/Errors.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/4_front/PalettePictures.hpp"
 #include "addon/4_front/ToolsPlt.hpp"
@@ -299,6 +300,8 @@ void SubPlt<K>::MsgClick(short item)
         if (state.dialId != 0)
             DGRedrawItem(state.dialId, item);
         const SubPltButton& button = Def().buttons[item - 1];
+        // A reason an earlier command gave and never showed is none of this one's.
+        ErrorsBecause(0);
         if (button.command != nullptr)
             (gMain.*button.command)();
         else

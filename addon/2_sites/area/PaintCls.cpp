@@ -7,6 +7,7 @@
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
 #include "addon/2_sites/area/AreaTools.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
 #include "framework/core/VF_Location.hpp"
@@ -237,6 +238,25 @@ bool PaintCls::CreateWithMacro(VF_String& name, short, short, VF_List<Calculatio
     return record.LinkEntity(EntPaint, element.header);
 }
 
+namespace {
+
+// Paint lies on the ground: an area with no node on the terrain is refused,
+// one partly off it is said in the report window, as every site work is.
+bool AreasOnTerrain(API_Element& terrain, const VF_List<PaintInfo>& areas)
+{
+    for (long a = 0; a < areas.GetCount(); ++a) {
+        const VF_List<VF_CoordLong>& outline = areas[a].outline;
+        VF_List<VF_Coord3DLong> nodes;
+        for (long i = 0; i < outline.GetCount(); ++i)
+            nodes.AddData(VF_Coord3DLong{{outline[i].c.x, outline[i].c.y, 0.0}, outline[i].status}, -1);
+        if (!SiteSteps::GroundHeights("Painted area", terrain, nodes))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 CodeErrs PaintCls::CreateFromHatches(VF_List<API_Element>& picked, API_Element& mesh)
 {
     hatches = picked;
@@ -245,7 +265,7 @@ CodeErrs PaintCls::CreateFromHatches(VF_List<API_Element>& picked, API_Element& 
         return kErrPlan;
     if (!FillTerrainData(mesh, true))
         return kErrOperation;
-    if (!HatchesToData())
+    if (!HatchesToData() || !AreasOnTerrain(terrain, areas))
         return kErrOperation;
     GetTerrainObjs();
     if (!CreateGetSettings())

@@ -121,12 +121,19 @@ bool GroundHeights(const char* object, API_Element& terrain, VF_List<VF_Coord3DL
         return true;
     if (outside >= all) {
         ACAPI_WriteReport("%s: none of its %ld nodes lies on the terrain; it was not made.", false, object, all);
+        ErrorsBecause(kWhollyOffTerrain);
         return false;
     }
     ACAPI_WriteReport("%s: %ld of its %ld nodes lie outside the terrain; they took the height of the terrain's "
                       "nearest edge.",
                       false, object, outside, all);
     return true;
+}
+
+void ReportBeyondTerrain(const char* object, const API_Coord& at, double level)
+{
+    ACAPI_WriteReport("%s: placed outside the terrain at (%.2f, %.2f); it keeps the level %.2f of the current story.",
+                      false, object, at.x, at.y, level);
 }
 
 void ReportWhy(long index)

@@ -85,8 +85,14 @@ CodeErrs StepOk(const std::function<bool()>& body, CodeErrs failure = kErrOperat
 // terrain's nearest edge, and one report-window line says how many of the
 // object's nodes lie outside. False when the heights cannot be read, or
 // when no node lies on the terrain: the object would stand on no ground,
-// the line says it was not made, and the caller makes nothing.
+// the line says it was not made, the command's alert says why, and the
+// caller makes nothing.
 bool GroundHeights(const char* object, API_Element& terrain, VF_List<VF_Coord3DLong>& nodes);
+
+// The report-window line of a tree or placed object put down beyond the
+// terrain (`object` names its kind): it stands at `level` of the current
+// story, not on the ground.
+void ReportBeyondTerrain(const char* object, const API_Coord& at, double level);
 
 // Writes string `index` of the alert texts into the report window: why a
 // command that ends without an error made nothing.
@@ -94,5 +100,7 @@ void ReportWhy(long index);
 // The texts ReportWhy writes when a sidewalk or a plateau is asked for
 // from a selection while the project holds no terrain.
 constexpr long kNoTerrainSidewalk = 78, kNoTerrainPlateau = 79;
+// The reason under the alert of a work with no node on the terrain.
+constexpr long kWhollyOffTerrain = 81;
 
 }  // namespace SiteSteps

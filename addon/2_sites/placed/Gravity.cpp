@@ -48,10 +48,10 @@ CodeErrs GravityCls::Create(API_Element* ground)
 {
     if (!gMain.SwitchToPlan(true))
         return kErrPlan;
+    VF_Poly outline;
     if (ground != nullptr) {
         if (!SiteSteps::GoToStory(ground->header.floorInd))
             return kErrPlan;
-        VF_Poly outline;
         if (!FillTerrainData(*ground, true) || !outline.Set(ground->header, VF_Poly_Orientation_Keep))
             return kErrOperation;
     }
@@ -101,13 +101,17 @@ CodeErrs GravityCls::Create(API_Element* ground)
                 code = kErrInput;
             break;
         }
+        // A point beyond the terrain has no ground to stand on: the object
+        // keeps the level it has without a terrain, and the user is told.
+        long edge = -1;
+        const bool beyond = ground != nullptr && outline.CoordInside({point.x, point.y}, edge, 1e-7) != 1;
         bool made = false;
+        API_Element e = chosen;
         TerrainCommon::Undoable([&] {
-            API_Element e = chosen;
             double z = 0;
-            if (!HeightPoint(point, z, ground != nullptr))
+            if (!HeightPoint(point, z, ground != nullptr && !beyond))
                 return APIERR_GENERAL;
-            if (ground != nullptr) {
+            if (ground != nullptr && !beyond) {
                 e.header.floorInd = ground->header.floorInd;
                 if (!LevelOnStory(z, ground->header.floorInd, e.object.level))
                     return APIERR_GENERAL;
@@ -123,6 +127,8 @@ CodeErrs GravityCls::Create(API_Element* ground)
             code = kErrOperation;
             break;
         }
+        if (beyond)
+            SiteSteps::ReportBeyondTerrain("Object", {point.x, point.y}, e.object.level);
     }
     ACAPI_DisposeElemMemoHdls(&memo);
     return code;

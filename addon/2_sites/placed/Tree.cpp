@@ -177,9 +177,7 @@ CodeErrs Tree(API_Element* terrain)
             // A tree beyond the terrain still stands, but the user should
             // know it does not stand on the ground.
             if (ground.on)
-                ACAPI_WriteReport("Tree: placed outside the terrain at (%.2f, %.2f); it keeps the level %.2f of "
-                                  "the current story.",
-                                  false, tree.object.pos.x, tree.object.pos.y, tree.object.level);
+                SiteSteps::ReportBeyondTerrain("Tree", tree.object.pos, tree.object.level);
         }
         if (!TreeBranchArrays(tDati, view)) {
             Errors(kErrTreeDefaults);

@@ -40,6 +40,25 @@ TEST_F(ErrorsTest, CodesMapToTheirStringsInTheInterfaceLanguage)
     HostResources::UsePlaceholderStrings(false);
 }
 
+// A reason given for a command's failure is written under the next alert
+// only: every Errors call takes it, a success's too.
+TEST_F(ErrorsTest, AReasonGoesUnderTheNextAlertOnly)
+{
+    gVF_Language = 3;
+    HostResources::UsePlaceholderStrings(true);
+    ErrorsBecause(81);
+    HostScript::ExpectAlert(1, -1);
+    Errors(kErrOperation);
+    ErrorsBecause(81);
+    Errors(kErrNone);
+    HostScript::ExpectAlert(1, -1);
+    Errors(kErrOperation);
+    ASSERT_EQ(HostScript::Alerts().size(), 2u);
+    EXPECT_EQ(HostScript::Alerts()[0].small, "32523#81");
+    EXPECT_EQ(HostScript::Alerts()[1].small, "");
+    HostResources::UsePlaceholderStrings(false);
+}
+
 TEST_F(ErrorsTest, EveryCodeHasItsOwnTextAndTheTitleDoublesAsCode54)
 {
     // Without a German block the international texts stand in.

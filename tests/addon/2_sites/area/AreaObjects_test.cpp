@@ -572,6 +572,48 @@ TEST_F(AreaObjectsTest, PaintedAreaListDrawsItsSwatches)
     host.EndAction();
 }
 
+// A painted area partly past the terrain (0 ... 40 x 0 ... 30) is painted
+// and one report line says how many of its nodes lie outside; one wholly
+// past it paints nothing, and the command's alert says why.
+TEST_F(AreaObjectsTest, PaintPastTheTerrainIsReportedAndPaintWhollyOffItRefused)
+{
+    Terrain();
+    struct Row {
+        std::vector<API_Coord> outline;
+        bool made;
+        const char* report;
+    };
+    const Row rows[] = {{{{30, 10}, {50, 10}, {50, 20}, {30, 20}, {30, 10}}, true, "nodes lie outside the terrain"},
+                        {{{60, 10}, {80, 10}, {80, 20}, {60, 20}, {60, 10}}, false, "none of its"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.made ? "partly outside" : "wholly outside");
+        SimHost::ClearReport();
+        host.UserDeselectAll();
+        host.UserSelect({Polygon(API_ElemType_Hatch, {r.outline})});
+        if (r.made)
+            HostScript::ExpectDialog(32562, {HostScript::Act::Click(1)});
+        else
+            HostScript::ExpectAlert(1);
+        gMain.Paints();
+        host.EndAction();
+        VF_List<API_Element> paints;
+        EXPECT_TRUE(gMain.GetEntities(EntPaint, API_ElemType_Object, false, paints));
+        EXPECT_EQ(paints.GetCount(), 1);
+        std::vector<std::string> lines;
+        for (const SimHost::ReportLine& l : SimHost::ReportLines())
+            if (l.text.rfind("Painted area:", 0) == 0)
+                lines.push_back(l.text);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(r.report), std::string::npos) << lines[0];
+        if (r.made) {
+            EXPECT_TRUE(HostScript::Alerts().empty());
+        } else {
+            ASSERT_EQ(HostScript::Alerts().size(), 1u);
+            EXPECT_NE(HostScript::Alerts()[0].small.find("wholly outside the terrain"), std::string::npos);
+        }
+    }
+}
+
 // A terrain whose story the host does not list: no building or painted area
 // is placed at an unknown height, and the command says it failed.
 TEST_F(AreaObjectsTest, MissingStoryFailsTheCommand)

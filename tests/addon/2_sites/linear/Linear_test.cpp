@@ -151,13 +151,18 @@ TEST_F(LinearTest, WorksPastTheTerrainAreReportedAndThoseWhollyOffItAreRefused)
         // Makes the work from the line; a command refusing it shows its alert.
         std::function<CodeErrs(API_Element& line, bool refused)> make;
     };
-    // A command answers through its alert: one shown is its error.
+    // A command answers through its alert: one shown is its error, and
+    // says why under its text.
     auto command = [](void (Main::*run)(), bool refused) {
         if (refused)
             HostScript::ExpectAlert(1);
         const std::size_t alerts = HostScript::Alerts().size();
         (gMain.*run)();
-        return HostScript::Alerts().size() > alerts ? kErrOperation : kErrNone;
+        if (HostScript::Alerts().size() == alerts)
+            return kErrNone;
+        EXPECT_NE(HostScript::Alerts().back().small.find("wholly outside the terrain"), std::string::npos)
+            << HostScript::Alerts().back().small;
+        return kErrOperation;
     };
     const Row rows[] = {
         {"Sidewalk", "ZR_SIDEWALK",
@@ -301,8 +306,6 @@ TEST_F(LinearTest, CurbFollowsTheLineOnTheClickedSide)
     }
 }
 
-// An edit whose switch from the 3D window to the floor plan fails is the
-// command's failure (42), with no dialog shown and the part unchanged.
 // A sidewalk or a plateau asked for from a selection while the project holds
 // no terrain makes nothing, with no error; the report window says why.
 TEST_F(LinearTest, WithoutATerrainTheReportSaysWhyNothingWasMade)
@@ -334,6 +337,8 @@ TEST_F(LinearTest, WithoutATerrainTheReportSaysWhyNothingWasMade)
     EXPECT_TRUE(Parts("ZR_PLATEAU").empty());
 }
 
+// An edit whose switch from the 3D window to the floor plan fails is the
+// command's failure (42), with no dialog shown and the part unchanged.
 TEST_F(LinearTest, AnEditThatCannotReachTheFloorPlanFails)
 {
     Terrain();

@@ -273,6 +273,28 @@ TEST_F(GravityTest, LampsAreReLevelledAndWhatStandsOutsideKeepsItsElevation)
     EXPECT_TRUE(HostScript::Alerts().empty());
 }
 
+// A click beyond the terrain places the object as a placement without a
+// terrain does, at the object's own level on the current story, and one
+// report line says where; the one on the terrain stands on it, unreported.
+TEST_F(GravityTest, AnObjectPlacedBeyondTheTerrainKeepsItsLevelAndIsReported)
+{
+    PlaneTerrain();
+    HostScript::ExpectObjectSettings(PartIndex("ZR_WALL"));
+    HostScript::ExpectPoint(10, 10);
+    HostScript::ExpectPoint(50, 50);
+    HostScript::ExpectCancel();
+    gMain.Gravity();
+    Host().EndAction();
+    const std::vector<API_Element> objs = OfType(API_ElemType_Object);
+    ASSERT_EQ(objs.size(), 2u);
+    EXPECT_NEAR(objs[0].object.level, Plane(10, 10), 1e-9);
+    EXPECT_EQ(objs[1].object.level, 0.0);
+    const std::vector<std::string> lines = ReportedAbout("Object:");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("outside the terrain at (50.00, 50.00)"), std::string::npos) << lines[0];
+    EXPECT_TRUE(HostScript::Alerts().empty());
+}
+
 // A terrain whose story cannot be listed: neither a placed nor a re-levelled
 // object takes a level from it, and each command says it failed.
 TEST_F(GravityTest, AStoryThatCannotBeReadLevelsNothing)

@@ -31,6 +31,16 @@ protected:
     static constexpr double kApex = 20.0, kConeSlope = 0.5;
     static double Cone(double x, double y) { return kApex - kConeSlope * std::hypot(x - 20, y - 15); }
 
+    // The report window's lines written about one kind ("Tree:", "Object:").
+    static std::vector<std::string> ReportedAbout(const std::string& kind)
+    {
+        std::vector<std::string> lines;
+        for (const SimHost::ReportLine& l : SimHost::ReportLines())
+            if (l.text.rfind(kind, 0) == 0)
+                lines.push_back(l.text);
+        return lines;
+    }
+
     API_Element Element(const API_Guid& guid)
     {
         API_Element e;

@@ -467,10 +467,7 @@ TEST_F(TreeCommandTest, TreesStandOnTheTerrainInsideItAndOnTheCurrentStoryOutsid
     // Outside the terrain: the host's default level, and one report line
     // that says so (none for the tree on the terrain).
     EXPECT_EQ(trees[1].object.level, 0.0);
-    std::vector<std::string> lines;
-    for (const SimHost::ReportLine& l : SimHost::ReportLines())
-        if (l.text.rfind("Tree:", 0) == 0)
-            lines.push_back(l.text);
+    const std::vector<std::string> lines = ReportedAbout("Tree:");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("outside the terrain at (50.00, 50.00)"), std::string::npos) << lines[0];
     EXPECT_TRUE(HostScript::Alerts().empty());
