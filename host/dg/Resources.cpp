@@ -417,6 +417,34 @@ bool ParseDialog(const std::string& jsonText, short number, DialogResource* dial
         !ReadShorts(j, "minSize", 2, minSize, "", "[width, height]", error) ||
         !ReadShorts(j, "maxSize", 2, maxSize, "", "[width, height]", error) || !ReadText(j, "title", &d.title, "", error))
         return false;
+    if (const auto o = j.find("opener"); o != j.end()) {
+        // {"menu": base, "item": n} or {"palette": dialog, "item": n}, with
+        // an optional "edition" and "when".
+        PaletteOpener opener;
+        if (!o->is_object()) {
+            *error = "\"opener\" must be an object";
+            return false;
+        }
+        if (!ReadShort(*o, "menu", &opener.menu, "opener: ", error) ||
+            !ReadShort(*o, "palette", &opener.palette, "opener: ", error) ||
+            !ReadShort(*o, "item", &opener.item, "opener: ", error))
+            return false;
+        if ((opener.menu > 0) == (opener.palette > 0) || opener.menu < 0 || opener.palette < 0 || opener.item < 1) {
+            *error = "\"opener\" must name one \"menu\" or \"palette\" and an \"item\" from 1";
+            return false;
+        }
+        for (const auto& [field, out] : {std::pair{"edition", &opener.edition}, std::pair{"when", &opener.when}}) {
+            const auto f = o->find(field);
+            if (f == o->end())
+                continue;
+            if (!f->is_string()) {
+                *error = std::string("opener: \"") + field + "\" must be text";
+                return false;
+            }
+            *out = f->get<std::string>();
+        }
+        d.opener = opener;
+    }
     const auto items = j.find("items");
     if (items != j.end() && !items->is_array()) {
         *error = "\"items\" must be an array";

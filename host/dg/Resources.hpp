@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,18 @@ struct DialogItem {
     std::map<std::string, std::string> extra;  // further fields, as JSON text
 };
 
+// What opens a palette, as the add-on declares it in the palette's resource:
+// an item of one of its menus (the menu's base number, registered as base +
+// language) or a click on an item of another palette, perhaps only in one
+// edition of the host or under a condition the add-on says in words.
+struct PaletteOpener {
+    short menu = 0;     // a menu's base number, or 0
+    short palette = 0;  // a palette's dialog number, or 0
+    short item = 0;     // from 1
+    std::string edition;  // the host's edition it needs, or empty
+    std::string when;     // a condition in words, or empty
+};
+
 struct DialogResource {
     short number = 0;
     short width = 0, height = 0;  // client size
@@ -50,6 +63,7 @@ struct DialogResource {
     short minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
     GS::UniString title;
     std::vector<DialogItem> items;  // in item-number order
+    std::optional<PaletteOpener> opener;
 
     const DialogItem* Item(short number) const;
 };

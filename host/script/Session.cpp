@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include "host/api/Menus.hpp"
 #include "host/api/ModelessWindows.hpp"
 #include "host/dg/DialogManager.hpp"
+#include "host/dg/Resources.hpp"
 #include "host/gsroot/Clock.hpp"
 #include "host/gsroot/Guid.hpp"
 #include "host/io/FileSystem.hpp"
@@ -277,9 +279,51 @@ bool ParseMenu(const Args& a, Step& step, std::string& reason)
     return true;
 }
 
-// Why a palette action found nothing to act on, and what there is instead. A
-// palette that is not open may be one of another host edition: the runner's
-// option that gives the edition is named.
+// What opens palette `d`, as the add-on declares it in the palette's
+// resource, followed back through the palettes that open it to a menu; a
+// palette of another edition of the host names the runner's option.
+std::string PaletteOpeners(short d)
+{
+    std::string out;
+    for (int depth = 0; depth < 8; ++depth) {
+        const HostResources::DialogResource* def = HostResources::GetDialog(d);
+        const std::string name = "palette " + std::to_string(d);
+        if (def == nullptr)
+            return out + "; the add-on has no " + name;
+        if (!def->opener)
+            return out + "; the add-on declares nothing that opens " + name;
+        const HostResources::PaletteOpener& o = *def->opener;
+        std::string by;
+        if (o.menu > 0) {
+            // The menu as the add-on registered it, in its language.
+            short menu = static_cast<short>(o.menu + 1);
+            for (short l = 0; l < 7; ++l)
+                if (HostMenus::IsRegistered(static_cast<short>(o.menu + l))) {
+                    menu = static_cast<short>(o.menu + l);
+                    break;
+                }
+            by = "menu " + std::to_string(menu) + " " + std::to_string(o.item);
+        } else {
+            by = "palette " + std::to_string(o.palette) + " click " + std::to_string(o.item);
+        }
+        out += "; " + name + " opens with \"" + by + "\"";
+        if (!o.when.empty())
+            out += " " + o.when;
+        const std::string edition = HostEnvironment::LanguageCode();
+        if (!o.edition.empty() && o.edition != edition)
+            return out + " in edition " + o.edition + ", and this host is edition " + edition +
+                   ": give the runner's --edition option " + o.edition;
+        if (!o.edition.empty())
+            out += " in edition " + o.edition;
+        if (o.menu > 0 || HostDialogs::IsOpen(o.palette))
+            return out;
+        d = o.palette;
+    }
+    return out;
+}
+
+// Why a palette action found nothing to act on, and what there is instead: a
+// palette that is not open is named with what opens it.
 std::string PaletteMiss(short d, short item, const std::string& action)
 {
     const std::string what = "cannot " + action + " palette " + std::to_string(d) + " item " + std::to_string(item);
@@ -289,9 +333,8 @@ std::string PaletteMiss(short d, short item, const std::string& action)
         for (short id : HostDialogs::OpenDialogs())
             if (const HostDialogs::Dialog* o = HostDialogs::Find(id); o != nullptr && !o->modal)
                 open += (open.empty() ? "" : ", ") + std::to_string(id);
-        return what + ": the palette is not open (open palettes: " + (open.empty() ? "none" : open) +
-               "); this host is edition " + HostEnvironment::LanguageCode() +
-               ", and a palette of another edition needs the runner's --edition option (INT or AUT)";
+        return what + ": the palette is not open (open palettes: " + (open.empty() ? "none" : open) + ")" +
+               PaletteOpeners(d);
     }
     const HostDialogs::Item* it = HostDialogs::FindItem(d, item);
     if (it == nullptr)

@@ -174,6 +174,13 @@ TEST_F(ResourcesTest, DialogFieldsOfTheWrongTypeOrRangeAreRefusedByName)
         {R"({"size": [1, 2], "items": [{)" + item + R"(, "group": "x"}]})", "item 1: \"group\" must be a number"},
         {R"({"size": [1, 2], "items": [{"number": 100000, "kind": "button", "rect": [0, 0, 1, 1]}]})",
          "an item number is out of range"},
+        {R"({"size": [1, 2], "opener": 3})", "\"opener\" must be an object"},
+        {R"({"size": [1, 2], "opener": {"menu": "a", "item": 1}})", "opener: \"menu\" must be a number"},
+        {R"({"size": [1, 2], "opener": {"menu": 32500, "palette": 32400, "item": 1}})",
+         "\"opener\" must name one \"menu\" or \"palette\" and an \"item\" from 1"},
+        {R"({"size": [1, 2], "opener": {"palette": 32400}})",
+         "\"opener\" must name one \"menu\" or \"palette\" and an \"item\" from 1"},
+        {R"({"size": [1, 2], "opener": {"palette": 32400, "item": 2, "when": 5}})", "opener: \"when\" must be text"},
     };
     for (const auto& c : cases) {
         HostResources::DialogResource d;
