@@ -572,46 +572,61 @@ TEST_F(AreaObjectsTest, PaintedAreaListDrawsItsSwatches)
     host.EndAction();
 }
 
-// A painted area partly past the terrain (0 ... 40 x 0 ... 30) is painted
-// and one report line says how many of its nodes lie outside; one wholly
-// past it paints nothing, and the command's alert says why.
-TEST_F(AreaObjectsTest, PaintPastTheTerrainIsReportedAndPaintWhollyOffItRefused)
+// Area works drawn partly past the terrain (0 ... 40 x 0 ... 30) are made
+// and one report line says how many of their nodes lie outside; one wholly
+// past it is not made (no plateau over empty ground), and the command's
+// alert says why. Paint is refused before its dialog, a plateau after it.
+TEST_F(AreaObjectsTest, AreaWorksPastTheTerrainAreReportedAndThoseWhollyOffItRefused)
 {
     Terrain();
-    struct Row {
+    // A plateau of the built-in settings at 10 m (the fixture's record is empty).
+    gMain.diggingData.Default();
+    gMain.diggingData.level = 10.0;
+    struct Kind {
+        const char* name;
+        void (Main::*command)();
+        short dialog;
+        bool dialogFirst;  // the dialog comes before the refusal
+        Entities entity;
+    };
+    const Kind kinds[] = {{"Painted area", &Main::Paints, 32562, false, EntPaint},
+                          {"Plateau", &Main::Plateaus, 32553, true, EntDigging}};
+    struct Place {
         std::vector<API_Coord> outline;
         bool made;
         const char* report;
     };
-    const Row rows[] = {{{{30, 10}, {50, 10}, {50, 20}, {30, 20}, {30, 10}}, true, "nodes lie outside the terrain"},
-                        {{{60, 10}, {80, 10}, {80, 20}, {60, 20}, {60, 10}}, false, "none of its"}};
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.made ? "partly outside" : "wholly outside");
-        SimHost::ClearReport();
-        host.UserDeselectAll();
-        host.UserSelect({Polygon(API_ElemType_Hatch, {r.outline})});
-        if (r.made)
-            HostScript::ExpectDialog(32562, {HostScript::Act::Click(1)});
-        else
-            HostScript::ExpectAlert(1);
-        gMain.Paints();
-        host.EndAction();
-        VF_List<API_Element> paints;
-        EXPECT_TRUE(gMain.GetEntities(EntPaint, API_ElemType_Object, false, paints));
-        EXPECT_EQ(paints.GetCount(), 1);
-        std::vector<std::string> lines;
-        for (const SimHost::ReportLine& l : SimHost::ReportLines())
-            if (l.text.rfind("Painted area:", 0) == 0)
-                lines.push_back(l.text);
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find(r.report), std::string::npos) << lines[0];
-        if (r.made) {
-            EXPECT_TRUE(HostScript::Alerts().empty());
-        } else {
-            ASSERT_EQ(HostScript::Alerts().size(), 1u);
-            EXPECT_NE(HostScript::Alerts()[0].small.find("wholly outside the terrain"), std::string::npos);
+    const Place places[] = {
+        {{{30, 10}, {50, 10}, {50, 20}, {30, 20}, {30, 10}}, true, "nodes lie outside the terrain"},
+        {{{60, 10}, {80, 10}, {80, 20}, {60, 20}, {60, 10}}, false, "none of its"}};
+    for (const Kind& k : kinds)
+        for (const Place& at : places) {
+            SCOPED_TRACE(std::string(k.name) + (at.made ? " partly outside" : " wholly outside"));
+            VF_List<API_Element> before;
+            EXPECT_TRUE(gMain.GetEntities(k.entity, API_ElemType_Object, false, before));
+            SimHost::ClearReport();
+            host.UserDeselectAll();
+            host.UserSelect({Polygon(API_ElemType_Hatch, {at.outline})});
+            if (at.made || k.dialogFirst)
+                HostScript::ExpectDialog(k.dialog, {HostScript::Act::Click(1)});
+            if (!at.made)
+                HostScript::ExpectAlert(1);
+            const std::size_t alerts = HostScript::Alerts().size();
+            (gMain.*k.command)();
+            host.EndAction();
+            VF_List<API_Element> after;
+            EXPECT_TRUE(gMain.GetEntities(k.entity, API_ElemType_Object, false, after));
+            EXPECT_EQ(after.GetCount() > before.GetCount(), at.made);
+            std::vector<std::string> lines;
+            for (const SimHost::ReportLine& l : SimHost::ReportLines())
+                if (l.text.rfind(std::string(k.name) + ":", 0) == 0)
+                    lines.push_back(l.text);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(at.report), std::string::npos) << lines[0];
+            ASSERT_EQ(HostScript::Alerts().size(), alerts + (at.made ? 0 : 1));
+            if (!at.made)
+                EXPECT_NE(HostScript::Alerts().back().small.find("wholly outside the terrain"), std::string::npos);
         }
-    }
 }
 
 // A terrain whose story the host does not list: no building or painted area
