@@ -280,10 +280,14 @@ void VF_LibPart::SectionData(VF_LibPartSection& section, VF_List<VF_String>& lin
 
 bool VF_LibPart::SectionAdd(VF_LibPartSection& section)
 {
-    if (section.text != nullptr)
-        return ACAPI_LibPart_AddSection(&section.header, nullptr, section.text) == NoError;
+    // A section as read holds both its bytes and their text (a text set
+    // since clears the bytes): the bytes go as they were read, without
+    // narrowing a text as long as a body back to them, and a byte that is no
+    // character of the text stays what it was.
     if (section.data != nullptr)
         return ACAPI_LibPart_AddSection(&section.header, section.data, nullptr) == NoError;
+    if (section.text != nullptr)
+        return ACAPI_LibPart_AddSection(&section.header, nullptr, section.text) == NoError;
     return false;
 }
 

@@ -330,6 +330,30 @@ TEST_F(VFLibPart, ParameterSectionsOwnTheirArrays)
     ACAPI_DisposeAddParHdl(&now);
 }
 
+// A part made again from its own sections keeps each section's bytes as
+// they were, a byte that is no UTF-8 character (a Latin-1 accent in a
+// script's comment) and a long body among them.
+TEST_F(VFLibPart, APartMadeAgainFromItsSectionsKeepsTheirBytes)
+{
+    const std::string script = "! caf\xE9 au lait\nBLOCK A, B, 1\n";
+    std::string body;
+    for (int i = 0; i < 2000; ++i)
+        body += "VERT " + std::to_string(i) + ", 0, 0\n";
+    WritePart(embedded_ / "Latin.gsm", Id(0x53), kRootId, "A length 0 - 1 \"\"\nB length 0 - 1 \"\"\n",
+              "--- 3DSC 0 0\n" + script + "--- BODY 1 0\n" + body);
+    SimHost::RescanLibraries();
+    auto bytes = [](std::uint32_t type) {
+        const long index = VF_LibPart::Index("Latin", API_LibTypeObject);
+        const SimHost::LibraryPart* part = SimHost::LibraryPartAt(static_cast<std::int32_t>(index));
+        const HostLibrary::Section* s = part != nullptr ? part->data.FindFirst(type) : nullptr;
+        return s != nullptr ? s->bytes : std::string("(none)");
+    };
+    ASSERT_EQ(bytes(HostLibrary::kSect3D), script);
+    ASSERT_TRUE(VF_LibPart::SetPlaceable(S("Latin"), false, nullptr));
+    EXPECT_EQ(bytes(HostLibrary::kSect3D), script);
+    EXPECT_EQ(bytes(HostLibrary::kSectBody), body);
+}
+
 TEST_F(VFLibPart, CreatesAPartFromAParentInTheLocationsFolder)
 {
     const long bench = VF_LibPart::Index("Bench", API_LibTypeObject);
