@@ -201,6 +201,16 @@ void VolumeTable(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink, dou
 void UpwardTriangles(const std::vector<HostLibrary::ScriptBody>& bodies, double dx, double dy,
                      ContourTrace::Surface& out)
 {
+    // Sized once: a terrain body is mostly triangles, each face's indices
+    // one triangle, and one face's outline buffer serves every face.
+    std::size_t vertices = out.vertices.size(), indices = out.triangles.size();
+    for (const HostLibrary::ScriptBody& body : bodies) {
+        vertices += body.vertices.size();
+        indices += body.indices.size();
+    }
+    out.vertices.reserve(vertices);
+    out.triangles.reserve(indices);
+    std::vector<std::uint32_t> poly;
     for (const HostLibrary::ScriptBody& body : bodies) {
         const std::uint32_t base = static_cast<std::uint32_t>(out.vertices.size());
         for (const API_Coord3D& v : body.vertices)
@@ -216,7 +226,7 @@ void UpwardTriangles(const std::vector<HostLibrary::ScriptBody>& bodies, double 
             contour = faceEnd;
             if (end < begin + 3)
                 continue;
-            std::vector<std::uint32_t> poly;
+            poly.clear();
             bool valid = true;
             for (std::uint32_t i = begin; i < end; ++i) {
                 valid = valid && body.indices[i] < body.vertices.size();
@@ -226,19 +236,23 @@ void UpwardTriangles(const std::vector<HostLibrary::ScriptBody>& bodies, double 
                 continue;
             // Newell's normal: upward faces only.
             double nx = 0, ny = 0, nz = 0;
-            for (std::size_t i = 0; i < poly.size(); ++i) {
+            const std::size_t n = poly.size();
+            for (std::size_t i = 0; i < n; ++i) {
                 const API_Coord3D& p = out.vertices[poly[i]];
-                const API_Coord3D& q = out.vertices[poly[(i + 1) % poly.size()]];
+                const API_Coord3D& q = out.vertices[poly[i + 1 == n ? 0 : i + 1]];
                 nx += (p.y - q.y) * (p.z + q.z);
                 ny += (p.z - q.z) * (p.x + q.x);
                 nz += (p.x - q.x) * (p.y + q.y);
             }
             if (!(nz > 1e-9 * std::sqrt(nx * nx + ny * ny + nz * nz)))
                 continue;
-            if (poly.size() == 3)
-                out.triangles.insert(out.triangles.end(), poly.begin(), poly.end());
-            else
+            if (n == 3) {
+                out.triangles.push_back(poly[0]);
+                out.triangles.push_back(poly[1]);
+                out.triangles.push_back(poly[2]);
+            } else {
                 EarClip(out.vertices, poly, out.triangles);
+            }
         }
     }
 }
