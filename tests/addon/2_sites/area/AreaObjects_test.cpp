@@ -179,6 +179,23 @@ TEST_F(AreaObjectsTest, BasinFillsTheBowlToTheClickedLevel)
     EXPECT_TRUE(Basins().empty());
 }
 
+// A click beyond the terrain finds no ground for a basin: its alert, and
+// the click is asked for again; the next one, on the bowl, makes the basin.
+TEST_F(AreaObjectsTest, ABasinClickBeyondTheTerrainIsAlertedAndAskedAgain)
+{
+    API_Element terrain = BowlTerrain();
+    HostScript::ExpectDialog(32559, {HostScript::Act::Click(1)});
+    HostScript::ExpectPoint(kHalf + 5, 0);
+    HostScript::ExpectAlert(1);
+    HostScript::ExpectPoint(0, 5);
+    Basin::BasinCls basin;
+    EXPECT_EQ(basin.Create(terrain), kErrNone);
+    host.EndAction();
+    ASSERT_EQ(HostScript::Alerts().size(), 1u);
+    EXPECT_EQ(HostScript::Alerts()[0].large, "The basin or the markers could not be placed.");
+    EXPECT_EQ(Basins().size(), 1u);
+}
+
 // A click at the bowl's lowest point finds no area below its level: the
 // command fails and takes back all it placed, the builder too.
 TEST_F(AreaObjectsTest, FailedOutlineSearchLeavesNothing)
