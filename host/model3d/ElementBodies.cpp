@@ -344,6 +344,31 @@ bool ProbeShortcut(const OwnEntry& own, const std::vector<const HostModel::Eleme
     return true;
 }
 
+// A slab one of whose holes is a mesh's own outline, vertex for vertex, and
+// whose outer contour frames the mesh's box: in plan it meets the mesh's body
+// along its outline at most (the frame a calculation puts round a terrain).
+bool FramesMesh(const HostModel::ElementRec& mesh, const Box3& box, const HostModel::ElementRec& op)
+{
+    const HostModel::MemoData& m = mesh.memo;
+    if (mesh.elem.header.typeID != API_ElemType_Mesh || op.elem.header.typeID != API_ElemType_Slab ||
+        m.pends.size() < 2 || S().scripted.count(HostModel::ToGS(op.elem.header.guid)) != 0)
+        return false;
+    std::vector<Point2> outline;
+    for (std::int32_t j = m.pends[0] + 1; j < m.pends[1] && j < static_cast<std::int32_t>(m.coords.size()); ++j)
+        outline.push_back({m.coords[j].x, m.coords[j].y});
+    const auto contours = PlanContours(op.memo);
+    if (outline.size() < 3 || contours.size() < 2 ||
+        !ContourFramesBox(contours[0], {box.xMin, box.yMin, box.xMax, box.yMax}))
+        return false;
+    auto same = [](const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; };
+    for (std::size_t c = 1; c < contours.size(); ++c)
+        if (contours[c].size() == outline.size() &&
+            (std::equal(outline.begin(), outline.end(), contours[c].begin(), same) ||
+             std::equal(outline.rbegin(), outline.rend(), contours[c].begin(), same)))
+            return true;
+    return false;
+}
+
 ResultEntry* Result(const API_Guid& guid)
 {
     ForgetOtherProjects();
@@ -395,8 +420,10 @@ ResultEntry* Result(const API_Guid& guid)
         const OwnEntry& o = Own(*ops[k]);
         opBodies.push_back(o.hasBody ? o.body : nullptr);
     }
+    const Box3 box = BoundingBox(own.Get());
     for (std::size_t k = 0; k < ops.size(); ++k)
-        operators.push_back({OperationOf(links[k].operation), opBodies[k] ? opBodies[k].get() : &NoBody()});
+        operators.push_back({OperationOf(links[k].operation), opBodies[k] ? opBodies[k].get() : &NoBody(),
+                             FramesMesh(*rec, box, *ops[k])});
     SolidResult r;
     if (!ProbeShortcut(own, ops, links, operators, r))
         r = ApplySolidOperations(own.Get(), operators, nullptr, own.topFaces);

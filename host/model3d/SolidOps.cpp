@@ -1163,7 +1163,9 @@ double SixPrism(const Point3& a, const Point3& b, const Point3& c, double zBotto
 // from its faces. Every corefinement then sorts the patch's boxes instead of
 // the whole terrain's. The operators reach neither the patch's walls nor its
 // bottom, so those come out of the operations as they went in and are
-// dropped again. False when the case does not apply; `r` is then left alone.
+// dropped again. An operator beside the terrain does not choose the patch: it
+// is worked with the others on the patch, whose walls then must come out
+// whole too. False when the case does not apply; `r` is then left alone.
 bool ApplyOnPatch(const Body& target, std::size_t topFaces, const std::vector<OperatorBody>& operators,
                   const Box3& reach, SolidResult& r)
 {
@@ -1180,7 +1182,7 @@ bool ApplyOnPatch(const Body& target, std::size_t topFaces, const std::vector<Op
     Box3 ops;
     std::vector<PlanBox> near;
     for (const OperatorBody& op : operators) {
-        if (!op.body || op.body->faces.empty())
+        if (!op.body || op.body->faces.empty() || op.beside)
             continue;
         if (op.operation == Operation::SubtractDown)
             return false;  // swept down through the bottom

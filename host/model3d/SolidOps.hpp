@@ -20,6 +20,11 @@ enum class Operation {
 struct OperatorBody {
     Operation operation = Operation::SubtractDown;
     const Body* body = nullptr;
+    // The operator stands beside the target: in plan it meets the target at
+    // most along the target's outline (a frame round a terrain, taking away
+    // what other operators add beyond it). It takes nothing of the target
+    // itself, so it has no say in which part of a large terrain is worked on.
+    bool beside = false;
 };
 
 struct SolidResult {

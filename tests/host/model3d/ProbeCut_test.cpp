@@ -12,6 +12,7 @@
 #include "host/types/ApiSolidLink.hpp"
 #include "host/model3d/ElementBodies.hpp"
 #include "host/model3d/Hooks.hpp"
+#include "host/model3d/SolidOps.hpp"
 #include "host/model3d/TopPatch.hpp"
 #include "host/script/SimHost.hpp"
 
@@ -335,3 +336,34 @@ TEST(TopPatch, FramesOnlyBoxesWellInside)
 }
 
 }  // namespace
+
+// The frame a volume calculation puts round a large terrain (its hole the
+// terrain's own outline, subtracted upwards after every work) stands beside
+// the terrain: the works inside are worked on the part they reach, and the
+// volume is the one they give without the frame. A frame whose hole is not
+// the outline takes the whole terrain.
+TEST_F(ProbeCut, AFrameRoundTheOutlineLeavesALargeTerrainWorkedOnItsPart)
+{
+    const API_Guid terrain = Terrain(200, 11000, 9);
+    Link(terrain, Slab({Square(20, 20, 60, 50)}, 9, 8), APISolid_Subtract);
+    Link(terrain, Slab({Square(40, 35, 90, 70)}, 13, 4), APISolid_Add);
+    auto measure = [&](std::size_t& patched) {
+        ClearCache();
+        const std::size_t before = PatchedOperationCount();
+        ResultBody r;
+        EXPECT_TRUE(ElementResult(terrain, r));
+        patched = PatchedOperationCount() - before;
+        return r.volume;
+    };
+    std::size_t patched = 0;
+    const double bare = measure(patched);
+    EXPECT_EQ(patched, 1u);
+    const API_Guid frame = Slab({Square(-300, -300, 500, 500), Square(0, 0, 200, 200)}, 30, 200);
+    Link(terrain, frame, APISolid_Subtract);
+    EXPECT_NEAR(measure(patched), bare, 1e-12 * bare);
+    EXPECT_EQ(patched, 1u);
+    host->Project().links.Remove(terrain, frame);
+    Link(terrain, Slab({Square(-300, -300, 500, 500), Square(0, 0, 200, 199)}, 30, 200), APISolid_Subtract);
+    measure(patched);
+    EXPECT_EQ(patched, 0u);
+}
