@@ -25,6 +25,7 @@
 #include "host/dg/Resources.hpp"
 #include "host/library/Library.hpp"
 #include "host/model3d/Hooks.hpp"
+#include "host/model3d/SolidOps.hpp"
 #include "host/script/Session.hpp"
 #include "host/script/SimHost.hpp"
 #include "host/types/CallLog.hpp"
@@ -303,6 +304,7 @@ void BM_VolumeCalculation(benchmark::State& state)
     double ms = 0;
     int runs = 0;
     bool ok = true;
+    const std::size_t patched = Model3D::PatchedOperationCount();
     for (auto _ : state) {
         const double t0 = ThreadCpuMs();
         ok = site.Play("palette 32404 click 1\n") && gCodeErr == kErrNone && ok;
@@ -316,6 +318,8 @@ void BM_VolumeCalculation(benchmark::State& state)
         return;
     }
     state.counters["objects"] = objects;
+    // Measures worked on the part of the terrain the works reach.
+    state.counters["patched"] = static_cast<double>(Model3D::PatchedOperationCount() - patched) / runs;
     state.counters["links"] = static_cast<double>(operators.GetSize());
     state.counters["ours_cpu_ms"] = ms / runs;
     state.counters["ms_per_link"] = operators.GetSize() > 0 ? ms / runs / static_cast<double>(operators.GetSize()) : 0;
