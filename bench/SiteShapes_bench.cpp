@@ -31,6 +31,14 @@ std::vector<API_Coord> WaveBand(int nodes)
     return left;
 }
 
+// Time per node beside the total, so that growth beyond linear shows as a
+// per-node time that rises from n to 10n.
+void PerNode(benchmark::State& state, std::size_t nodes)
+{
+    state.counters["per_node"] = benchmark::Counter(static_cast<double>(nodes),
+                                                    benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_BandBodyCut(benchmark::State& state)
 {
     const std::vector<API_Coord> ring = WaveBand(static_cast<int>(state.range(0)));
@@ -50,6 +58,7 @@ void BM_BandBodyCut(benchmark::State& state)
             state.SkipWithError("no body for a band along a gentle wave");
         benchmark::DoNotOptimize(body.faces.data());
     }
+    PerNode(state, 2 * n);
 }
 
 void BM_BandSelfIntersect(benchmark::State& state)
@@ -62,6 +71,7 @@ void BM_BandSelfIntersect(benchmark::State& state)
     for (auto _ : state)
         if (poly.SelfIntersect())
             state.SkipWithError("a valid band judged self-intersecting");
+    PerNode(state, static_cast<std::size_t>(list.GetCount()));
 }
 
 void BM_BandGeosIsSimple(benchmark::State& state)

@@ -97,9 +97,15 @@ bool Sweep(const std::vector<API_Coord3D>& pathIn, const std::vector<API_Coord>&
             out.faces.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
             out.faces.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
         }
-    for (std::size_t j = 1; j + 1 < m; ++j) {
-        out.faces.push_back({at(0, 0), at(0, j), at(0, j + 1)});
-        out.faces.push_back({at(n - 1, 0), at(n - 1, j + 1), at(n - 1, j)});
+    // The end caps: the section cut into triangles by its ears, so that a
+    // section that is not convex (a deck with its kerbs and railings) closes
+    // as well as one that is.
+    std::vector<std::array<std::size_t, 3>> caps;
+    if (!PolygonTriangles(section, caps))
+        return false;
+    for (const auto& t : caps) {
+        out.faces.push_back({at(0, t[0]), at(0, t[1]), at(0, t[2])});
+        out.faces.push_back({at(n - 1, t[0]), at(n - 1, t[2]), at(n - 1, t[1])});
     }
     if (Volume(out) < 0.0)
         for (auto& f : out.faces)
@@ -392,26 +398,54 @@ Deck DeckOf(const Context& ctx)
     return d;
 }
 
+// The bridge's section across its path (left positive, up from the node
+// heights): the deck, the sidewalks on it and the railings on their outer
+// edges, as one outline, the highest part's top over each stretch across.
+// One solid, swept once: solids drawn one on another would share faces the
+// host must unite, which a sloping deck's rounding defeats.
+std::vector<API_Coord> DeckSection(const Deck& d)
+{
+    const double l = d.road / 2 + d.left, r = -(d.road / 2 + d.right);
+    struct Part {
+        double from, to, top;
+    };
+    std::vector<Part> parts = {{r, l, 0.0}};
+    const bool walkL = d.walkLeft && d.left > 0.0 && d.leftThick > 0.0;
+    const bool walkR = d.walkRight && d.right > 0.0 && d.rightThick > 0.0;
+    if (walkL)
+        parts.push_back({d.road / 2, l, d.leftThick});
+    if (walkR)
+        parts.push_back({r, -d.road / 2, d.rightThick});
+    // A railing no wider than the deck's half.
+    const double rail = std::min(kRailingWidth, (l - r) / 4);
+    if (d.railLeft)
+        parts.push_back({l - rail, l, (walkL ? d.leftThick : 0.0) + kRailingHeight});
+    if (d.railRight)
+        parts.push_back({r, r + rail, (walkR ? d.rightThick : 0.0) + kRailingHeight});
+    std::vector<double> xs;
+    for (const Part& p : parts)
+        xs.insert(xs.end(), {p.from, p.to});
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::vector<API_Coord> out = {{r, -d.thick}, {l, -d.thick}};
+    // The top from the left edge to the right one.
+    for (std::size_t k = xs.size() - 1; k-- > 0;) {
+        const double mid = (xs[k] + xs[k + 1]) / 2;
+        double top = 0.0;
+        for (const Part& p : parts)
+            if (p.from <= mid && mid <= p.to)
+                top = std::max(top, p.top);
+        if (out.size() > 2 && out.back().y == top)
+            out.back().x = xs[k];
+        else
+            out.insert(out.end(), {{xs[k + 1], top}, {xs[k], top}});
+    }
+    return out;
+}
+
 void Bridge3D(const Context& ctx, Sink3D& sink)
 {
-    const std::vector<API_Coord3D> path = Nodes(ctx, "perimetro_base");
-    const Deck d = DeckOf(ctx);
-    const double l = d.road / 2 + d.left, r = -(d.road / 2 + d.right);
-    SweepInto(sink, path, {{r, -d.thick}, {l, -d.thick}, {l, 0.0}, {r, 0.0}});
-    if (d.walkLeft && d.left > 0.0 && d.leftThick > 0.0)
-        SweepInto(sink, path, {{d.road / 2, 0.0}, {l, 0.0}, {l, d.leftThick}, {d.road / 2, d.leftThick}});
-    if (d.walkRight && d.right > 0.0 && d.rightThick > 0.0)
-        SweepInto(sink, path, {{r, 0.0}, {-d.road / 2, 0.0}, {-d.road / 2, d.rightThick}, {r, d.rightThick}});
-    if (d.railLeft) {
-        const double base = d.walkLeft ? d.leftThick : 0.0;
-        SweepInto(sink, path, {{l - kRailingWidth, base}, {l, base}, {l, base + kRailingHeight},
-                               {l - kRailingWidth, base + kRailingHeight}});
-    }
-    if (d.railRight) {
-        const double base = d.walkRight ? d.rightThick : 0.0;
-        SweepInto(sink, path, {{r, base}, {r + kRailingWidth, base}, {r + kRailingWidth, base + kRailingHeight},
-                               {r, base + kRailingHeight}});
-    }
+    SweepInto(sink, Nodes(ctx, "perimetro_base"), DeckSection(DeckOf(ctx)));
 }
 
 // The abutments at the deck's ends: a wall across each end reaching a

@@ -51,9 +51,13 @@ bool Meet(const API_Coord& a, const API_Coord& b, const API_Coord& c, const API_
 }
 
 // The closed plan outline a, then b backwards, is a simple polygon. The edges
-// are sorted into a grid of cells about as large as an edge is long, and only
-// edges sharing a cell are tested against each other: for a band, whose
-// edges lie side by side along its axis, that is near linear.
+// are sorted into a grid of cells about twice as large as an edge is long,
+// and only edges sharing a cell are tested against each other: for a band,
+// whose edges lie side by side along its axis, that is near linear. An edge
+// goes into the cells its box covers, a long one piece by piece, each piece
+// no longer than a cell (so in four cells at most) and its box widened by
+// the coordinates' rounding: two edges that meet share a point, so their
+// boxes share a cell.
 bool Simple(const std::vector<API_Coord>& a, const std::vector<API_Coord>& b)
 {
     std::vector<API_Coord> ring(a);
@@ -61,32 +65,32 @@ bool Simple(const std::vector<API_Coord>& a, const std::vector<API_Coord>& b)
     const std::size_t n = ring.size();
     if (n < 3)
         return false;
-    double length = 0.0, x0 = ring[0].x, y0 = ring[0].y;
+    double length = 0.0, x0 = ring[0].x, y0 = ring[0].y, extent = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         length += Dist(ring[i], ring[(i + 1) % n]);
         x0 = std::min(x0, ring[i].x), y0 = std::min(y0, ring[i].y);
+        extent = std::max({extent, std::fabs(ring[i].x), std::fabs(ring[i].y)});
     }
-    const double cell = std::max(length / static_cast<double>(n), 1e-9);
+    const double cell = std::max(2.0 * length / static_cast<double>(n), 1e-9 * (1.0 + extent));
+    const double slack = 1e-12 * (1.0 + extent);
+    auto index = [&](double v, double origin) { return static_cast<std::int64_t>(std::floor((v - origin) / cell)) + 1; };
     // (cell, edge) for every cell an edge may touch, sorted by cell.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> grid;
-    grid.reserve(9 * n + 64);
+    grid.reserve(2 * n + 64);
     for (std::size_t i = 0; i < n; ++i) {
         const API_Coord &p = ring[i], &q = ring[(i + 1) % n];
-        // Points a cell apart along the edge: every point of it lies in the
-        // cell of one of them or a neighbouring cell.
-        const auto steps = static_cast<std::size_t>(Dist(p, q) / cell) + 1;
-        std::uint64_t last = ~std::uint64_t{0};
-        for (std::size_t k = 0; k <= steps; ++k) {
-            const double t = static_cast<double>(k) / static_cast<double>(steps);
-            const auto c = static_cast<std::int64_t>((p.x + t * (q.x - p.x) - x0) / cell) + 1;
-            const auto r = static_cast<std::int64_t>((p.y + t * (q.y - p.y) - y0) / cell) + 1;
-            const std::uint64_t centre = (static_cast<std::uint64_t>(c) << 32) ^ static_cast<std::uint64_t>(r);
-            if (centre == last)
-                continue;
-            last = centre;
-            for (std::int64_t dc = -1; dc <= 1; ++dc)
-                for (std::int64_t dr = -1; dr <= 1; ++dr)
-                    grid.emplace_back((static_cast<std::uint64_t>(c + dc) << 32) ^ static_cast<std::uint64_t>(r + dr),
+        const auto pieces = static_cast<std::size_t>(Dist(p, q) / cell) + 1;
+        for (std::size_t k = 0; k < pieces; ++k) {
+            const double t0 = static_cast<double>(k) / static_cast<double>(pieces);
+            const double t1 = static_cast<double>(k + 1) / static_cast<double>(pieces);
+            const double ax = p.x + t0 * (q.x - p.x), ay = p.y + t0 * (q.y - p.y);
+            const double bx = k + 1 == pieces ? q.x : p.x + t1 * (q.x - p.x);
+            const double by = k + 1 == pieces ? q.y : p.y + t1 * (q.y - p.y);
+            const std::int64_t c0 = index(std::min(ax, bx) - slack, x0), c1 = index(std::max(ax, bx) + slack, x0);
+            const std::int64_t r0 = index(std::min(ay, by) - slack, y0), r1 = index(std::max(ay, by) + slack, y0);
+            for (std::int64_t c = c0; c <= c1; ++c)
+                for (std::int64_t r = r0; r <= r1; ++r)
+                    grid.emplace_back((static_cast<std::uint64_t>(c) << 32) ^ static_cast<std::uint64_t>(r),
                                       static_cast<std::uint32_t>(i));
         }
     }
@@ -254,7 +258,9 @@ bool Feet(const std::vector<API_Coord>& edge, const std::vector<API_Coord>& foot
             const API_Coord &c = out[top - 1].at, &d = out[top].at;
             for (std::size_t k = top - 2; top >= 2 && k-- > 0 && along[i] - along[out[k + 1].last] <= window;) {
                 const API_Coord &a = out[k].at, &b = out[k + 1].at;
-                if (!Meet(a, b, c, d))
+                if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::min(a.x, b.x) > std::max(c.x, d.x) ||
+                    std::max(a.y, b.y) < std::min(c.y, d.y) || std::min(a.y, b.y) > std::max(c.y, d.y) ||
+                    !Meet(a, b, c, d))
                     continue;
                 const double den = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
                 const double t = den != 0.0 ? ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / den : 1.0;
@@ -305,6 +311,17 @@ std::vector<API_Coord> Outwards(const std::vector<API_Coord3D>& edge, double sid
 void Triangle(BandBody& b, std::int32_t p, std::int32_t q, std::int32_t r) { b.faces.push_back({p, q, r}); }
 
 }  // namespace
+
+bool PolygonTriangles(const std::vector<API_Coord>& ring, std::vector<std::array<std::size_t, 3>>& out)
+{
+    out.clear();
+    double twice = 0.0;
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+        const API_Coord &a = ring[k], &b = ring[(k + 1) % ring.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice) > 0.0 && Ears(ring, twice > 0.0 ? 1.0 : -1.0, 0.0, out);
+}
 
 double BandBodyVolume(const BandBody& body)
 {
@@ -371,6 +388,8 @@ bool MakeBandBody(const std::vector<API_Coord3D>& leftIn, const std::vector<API_
 
     // Each edge's slope: its feet, merged where they cross; a vertical side
     // (the slab's, or a slope at a right angle) has a foot under each node.
+    out.vertices.reserve(2 * (left.size() + right.size()));
+    out.faces.reserve(4 * (left.size() + right.size()) + 8);
     struct Side {
         std::vector<std::int32_t> nodes;   // vertex of each edge node
         std::vector<Foot> feet;
@@ -491,4 +510,62 @@ bool MakeBandBody(const std::vector<API_Coord3D>& leftIn, const std::vector<API_
         for (auto& f : out.faces)
             std::reverse(f.begin(), f.end());
     return true;
+}
+
+namespace {
+
+// The interior node of an edge where it turns most, and the cosine of that
+// turn (1 straight on, -1 straight back); none (the size) for a straight edge.
+std::size_t SharpestTurn(const std::vector<API_Coord3D>& edge, double& cosine)
+{
+    std::size_t at = edge.size();
+    cosine = 1.0;
+    for (std::size_t i = 1; i + 1 < edge.size(); ++i) {
+        const double ax = edge[i].x - edge[i - 1].x, ay = edge[i].y - edge[i - 1].y;
+        const double bx = edge[i + 1].x - edge[i].x, by = edge[i + 1].y - edge[i].y;
+        const double l = std::hypot(ax, ay) * std::hypot(bx, by);
+        if (!(l > 0.0))
+            continue;
+        const double c = (ax * bx + ay * by) / l;
+        if (c < cosine)
+            cosine = c, at = i;
+    }
+    return at;
+}
+
+bool Bodies(const std::vector<API_Coord3D>& left, const std::vector<API_Coord3D>& right, const BandShape& shape,
+            int depth, std::vector<BandBody>& out)
+{
+    BandBody body;
+    if (MakeBandBody(left, right, shape, body)) {
+        out.push_back(std::move(body));
+        return true;
+    }
+    if (depth == 0 || shape.role == BandRole::Result)
+        return false;
+    double cl = 1.0, cr = 1.0;
+    const std::size_t i = SharpestTurn(left, cl), j = SharpestTurn(right, cr);
+    // Both edges turn there: the corner's nodes of either edge, across the
+    // band from each other, end one piece and start the next.
+    if (i == left.size() || j == right.size() || cl > 0.5 || cr > 0.5)
+        return false;
+    const std::vector<API_Coord3D> l1(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(i) + 1),
+        r1(right.begin(), right.begin() + static_cast<std::ptrdiff_t>(j) + 1),
+        l2(left.begin() + static_cast<std::ptrdiff_t>(i), left.end()),
+        r2(right.begin() + static_cast<std::ptrdiff_t>(j), right.end());
+    return Bodies(l1, r1, shape, depth - 1, out) && Bodies(l2, r2, shape, depth - 1, out);
+}
+
+}  // namespace
+
+bool MakeBandBodies(const std::vector<API_Coord3D>& left, const std::vector<API_Coord3D>& right,
+                    const BandShape& shape, std::vector<BandBody>& out)
+{
+    out.clear();
+    // A few turns deep: each split halves no more than one turn.
+    constexpr int kDepth = 6;
+    if (Bodies(left, right, shape, kDepth, out))
+        return true;
+    out.clear();
+    return false;
 }

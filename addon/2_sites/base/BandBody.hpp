@@ -13,6 +13,8 @@
 // Each part is checked as it is made, so a body is a valid solid or none.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +42,20 @@ struct BandShape {
 // slopes that cannot meet their level without folding.
 bool MakeBandBody(const std::vector<API_Coord3D>& left, const std::vector<API_Coord3D>& right, const BandShape& shape,
                   BandBody& out);
+
+// The band's bodies: one where MakeBandBody makes it; where the slopes fold
+// on the inner side of a sharp turn (the slopes of its two legs meet in a
+// ridge below the outer level, so no single slope surface reaches the level
+// face), one for each stretch between such turns, cut across at the turn's
+// corner nodes. The stretches' bodies overlap in the turn; the solid they
+// stand for is their union. False (and none) where no stretch can be made.
+bool MakeBandBodies(const std::vector<API_Coord3D>& left, const std::vector<API_Coord3D>& right,
+                    const BandShape& shape, std::vector<BandBody>& out);
+
+// The triangles of a simple polygon of a few thousand vertices at most, each
+// three indices into it in its own order. False for one of no area or one
+// that crosses itself.
+bool PolygonTriangles(const std::vector<API_Coord>& ring, std::vector<std::array<std::size_t, 3>>& out);
 
 // The body's volume (positive when its faces turn outwards).
 double BandBodyVolume(const BandBody& body);

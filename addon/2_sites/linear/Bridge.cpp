@@ -78,7 +78,7 @@ bool BridgeCls::CreateObj()
         return lp.perimetrobase(nodes, 1) && lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) &&
                lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.DblPar(skirt, BaseIDLP::kMeshSkirt, 1) &&
                lp.Data(data, 1);
-    });
+    }) && Linear::HasBody(element);
     ACAPI_DisposeElemMemoHdls(&memo);
     if (!ok)
         return false;

@@ -186,7 +186,8 @@ void Offsets(const std::vector<API_Coord>& axis, double left, double right, doub
 
 // Bands along every axis a user can draw, of each kind's width, slopes and
 // slab: each body of each part is a closed solid free of self-intersection
-// with a positive volume; an axis that doubles back on itself makes no body.
+// with a positive volume, and a turn whose slopes fold makes one for each leg;
+// an axis that doubles back on itself makes no body.
 TEST_F(BandLinksTest, BandBodiesAlongEveryAxisAreValidSolids)
 {
     struct Axis {
@@ -201,6 +202,8 @@ TEST_F(BandLinksTest, BandBodiesAlongEveryAxisAreValidSolids)
         {"straight", {{2, 2}, {28, 6}}, true},
         {"one bend", {{5, 30}, {20, 30}, {22, 33}}, true},
         {"sharp turn", {{0, 5}, {30, 5}, {5, 25}}, true},
+        // The slopes inside the turn are wider than the wedge between its legs.
+        {"turn of 152 degrees", {{0, 5}, {30, 5}, {30 + 25 * std::cos(152 * kPi / 180), 5 + 25 * std::sin(152 * kPi / 180)}}, true},
         {"arc", arc, true},
         {"zigzag", {{0, 0}, {8, 4}, {16, 0}, {24, 4}, {32, 0}}, true},
         {"very short segments", {{2, 2}, {14, 2}, {14.001, 2}, {14.0015, 2}, {14.002, 2}, {28, 2}}, true},
@@ -241,17 +244,21 @@ TEST_F(BandLinksTest, BandBodiesAlongEveryAxisAreValidSolids)
                 shape.leftAngle = shape.rightAngle = role == BandRole::Cut ? kind.cut : kind.fill;
                 shape.outerLevel = role == BandRole::Cut ? high + 1.0 : low - 1.0;
                 shape.thickness = kind.slab;
-                BandBody body;
-                const bool made = MakeBandBody(left, right, shape, body);
+                std::vector<BandBody> bodies;
+                const bool made = MakeBandBodies(left, right, shape, bodies);
                 ASSERT_EQ(made, axis.made);
                 if (!made)
                     continue;
-                EXPECT_GT(BandBodyVolume(body), 0.0);
-                Model3D::Body m = solid(body);
-                ASSERT_EQ(Model3D::ValidateSolid(m), "");
-                const Model3D::Measures measured = Model3D::MeasureBody(m);
-                ASSERT_TRUE(measured.ok);
-                EXPECT_NEAR(measured.volume, BandBodyVolume(body), 1e-6 * measured.volume);
+                // One body, or one for each stretch between the turns that
+                // fold it.
+                for (const BandBody& body : bodies) {
+                    EXPECT_GT(BandBodyVolume(body), 0.0);
+                    Model3D::Body m = solid(body);
+                    ASSERT_EQ(Model3D::ValidateSolid(m), "");
+                    const Model3D::Measures measured = Model3D::MeasureBody(m);
+                    ASSERT_TRUE(measured.ok);
+                    EXPECT_NEAR(measured.volume, BandBodyVolume(body), 1e-6 * measured.volume);
+                }
             }
         }
 }

@@ -358,9 +358,10 @@ TEST_F(LinearTest, AnEditThatCannotReachTheFloorPlanFails)
 }
 
 // Sidewalks along bent axes on a bowl, whose terrain splits their edges into
-// pieces of every length: each part has a body. An axis that doubles back
-// makes no band: the command fails with its alert and keeps nothing of it.
-TEST_F(LinearTest, SidewalksAlongBentAxesHaveBodiesAndOneThatDoublesBackIsNone)
+// pieces of every length, and bridges whose decks slope with it: each part
+// has a body. An axis that doubles back makes no band: the command fails with
+// its alert and keeps nothing of it.
+TEST_F(LinearTest, BandsAlongBentAxesHaveBodiesAndOneThatDoublesBackIsNone)
 {
     auto bowl = [](double x, double y) { return 10.0 + 0.02 * ((x - 20) * (x - 20) + (y - 15) * (y - 15)); };
     const std::vector<API_Coord> outline = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}};
@@ -386,27 +387,37 @@ TEST_F(LinearTest, SidewalksAlongBentAxesHaveBodiesAndOneThatDoublesBackIsNone)
         API_Coord click;
         bool made;
     };
-    const Row rows[] = {
+    const std::vector<Row> rows = {
         {"one bend", {{5, 20}, {20, 20}, {22, 23}}, {12, 22}, true},
         {"zigzag", {{4, 8}, {10, 12}, {16, 8}, {22, 12}, {28, 8}}, {10, 14}, true},
         {"doubles back", {{5, 10}, {25, 10}, {10, 10.5}}, {15, 12}, false},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
+    // A bridge is one straight span, its deck sloping with the bowl.
+    const std::vector<Row> spans = {
+        {"span", {{5, 20}, {25, 24}}, {}, true},
+        {"short span", {{5, 20}, {5.05, 20}}, {}, true},
+    };
+    for (const bool bridge : {false, true})
+    for (const Row& r : bridge ? spans : rows) {
+        SCOPED_TRACE(std::string(bridge ? "bridge, " : "sidewalk, ") + r.what);
         SelectOnly({Polyline(r.axis)});
-        HostScript::ExpectDialog(32552, {TypeReal(9, 2.0), Click(1)});
-        HostScript::ExpectPoint(r.click.x, r.click.y);
+        if (bridge) {
+            HostScript::ExpectDialog(32579, {Click(1)});
+        } else {
+            HostScript::ExpectDialog(32552, {TypeReal(9, 2.0), Click(1)});
+            HostScript::ExpectPoint(r.click.x, r.click.y);
+        }
         if (!r.made)
             HostScript::ExpectAlert(1);
-        gMain.SideWalks();
+        bridge ? gMain.Bridges() : gMain.SideWalks();
         Host().EndAction();
-        const std::vector<API_Element> parts = Parts("ZR_SIDEWALK");
+        const std::vector<API_Element> parts = Parts(bridge ? "ZR_BRIDGE" : "ZR_SIDEWALK");
         if (!r.made) {
             EXPECT_TRUE(parts.empty());
             EXPECT_FALSE(HostScript::Alerts().empty());
             continue;
         }
-        ASSERT_EQ(parts.size(), 3u);
+        ASSERT_EQ(parts.size(), bridge ? 1u : 3u);
         GS::Array<API_Guid> all;
         for (const API_Element& p : parts) {
             API_ElemInfo3D info{};
