@@ -11,6 +11,7 @@
 #include "host/gsroot/Memory.hpp"
 #include "host/library/Library.hpp"
 #include "host/library/StandIn.hpp"
+#include "host/model/ProjectFile.hpp"
 #include "host/model3d/Hooks.hpp"
 #include "host/script/Session.hpp"
 #include "standins/AreaStandIns.hpp"
@@ -180,6 +181,27 @@ protected:
         return out;
     }
 };
+
+// The project's elements, their links and records, as the project file
+// writes them (the tools' settings and module data are left out).
+inline std::string ProjectText()
+{
+    const std::string text = HostModel::WriteProjectText(SimHost::Project());
+    const std::size_t from = text.find("\"elements\"");
+    const std::size_t to = text.find("\"moduleData\"");
+    const std::string part = from == std::string::npos || to == std::string::npos ? text : text.substr(from, to - from);
+    // An element's modification stamp counts every change, the one undo
+    // makes too: it is no content of the element.
+    std::string out;
+    for (std::size_t at = 0; at < part.size();) {
+        std::size_t end = part.find('\n', at);
+        end = end == std::string::npos ? part.size() : end + 1;
+        if (part.substr(at, end - at).find("modiStamp") == std::string::npos)
+            out.append(part, at, end - at);
+        at = end;
+    }
+    return out;
+}
 
 inline bool StartsWith(const std::string& key, const char* part) { return key.rfind(std::string(part) + "/", 0) == 0; }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -38,6 +39,85 @@ const char* BaseIDLP::ParamName(long index)
     if (index >= kIDresult && index <= kOnlyCut)
         return kNames[index - kIDresult];
     return BaseLP::ParamName(index);
+}
+
+bool BaseIDLP::Range::Takes(double v) const
+{
+    switch (kind) {
+    case Kind::Any: return true;
+    case Kind::Above: return v > low;
+    case Kind::AtLeast: return v >= low;
+    case Kind::Within: return v > low && v <= high;
+    }
+    return false;
+}
+
+BaseIDLP::Range BaseIDLP::ParamRange(long index)
+{
+    // An arc is drawn with one segment or more.
+    if (index == kResolArco)
+        return AtLeast(1);
+    return {};
+}
+
+bool BaseIDLP::StoredTakes(long index, bool whole, double lowest, double highest)
+{
+    double v = 0.0;
+    if (!BaseLP::DblPar(v, index, 0) || !std::isfinite(v))
+        return false;
+    if (whole && (std::trunc(v) < lowest || std::trunc(v) > highest))
+        return false;
+    return ParamRange(index).Takes(v);
+}
+
+template <typename T>
+bool BaseIDLP::WholePar(T& value, long index, short mode)
+{
+    if (mode != 1 && !StoredTakes(index, true, static_cast<double>(std::numeric_limits<T>::min()),
+                                  static_cast<double>(std::numeric_limits<T>::max())))
+        return false;
+    if constexpr (std::is_same_v<T, short>)
+        return BaseLP::ShrtPar(value, index, mode);
+    else
+        return BaseLP::LngPar(value, index, mode);
+}
+
+bool BaseIDLP::ShrtPar(short& value, long index, short mode) { return WholePar(value, index, mode); }
+
+bool BaseIDLP::LngPar(long& value, long index, short mode) { return WholePar(value, index, mode); }
+
+bool BaseIDLP::LngPar(int& value, long index, short mode) { return WholePar(value, index, mode); }
+
+bool BaseIDLP::AttributeIndexPar(int& value, long index, short mode)
+{
+    if (mode != 1 && !StoredTakes(index, true, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
+        return false;
+    return BaseLP::AttributeIndexPar(value, index, mode);
+}
+
+bool BaseIDLP::DblPar(double& value, long index, short mode)
+{
+    if (mode != 1 && !StoredTakes(index, false, 0, 0))
+        return false;
+    return BaseLP::DblPar(value, index, mode);
+}
+
+bool BaseIDLP::DblMatrixPar(VF_List<double>& values, long& rows, long& cols, long index, short mode)
+{
+    if (mode != 0)
+        return BaseLP::DblMatrixPar(values, rows, cols, index, mode);
+    // What was read is appended only when every value is finite.
+    VF_List<double> read;
+    long r = 0, c = 0;
+    if (!BaseLP::DblMatrixPar(read, r, c, index, 0))
+        return false;
+    for (long i = 0; i < read.GetCount(); ++i)
+        if (!std::isfinite(read[i]))
+            return false;
+    values.InsertData(read, values.GetCount());
+    rows = r;
+    cols = c;
+    return true;
 }
 
 bool BaseIDLP::ostacolo(VF_List<long>& counts, VF_List<VF_CoordLong>& nodes, short mode)

@@ -2,6 +2,14 @@
 // sibling parts and the terrain, the role in a cut, fill and result triple,
 // terrain cut polygons, base perimeters, materials, pens and switches. The
 // site-object adapters derive from it and name their own from 43 on.
+//
+// A placed part's parameters come from project files and from whoever edited
+// the part's settings, so every read through this adapter is checked before
+// its value is used: a real must be finite, a whole number must fit its type,
+// a node list must hold finite coordinates, and a value with a range of its
+// own (a width above 0, a count of at least 1, a slope up to upright) must lie
+// in it. A read that fails the check fails, as a missing parameter does, and
+// the command that asked for it ends with its error.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +69,32 @@ public:
 
     const char* ParamName(long index) override;
 
+    // The values a stored parameter takes beyond being finite: any (the
+    // default), above `low`, `low` or more, or above `low` up to `high`.
+    struct Range {
+        enum class Kind : unsigned char { Any, Above, AtLeast, Within };
+        Kind kind = Kind::Any;
+        double low = 0;
+        double high = 0;
+        bool Takes(double v) const;
+    };
+    static constexpr Range Above(double low) { return {Range::Kind::Above, low}; }
+    static constexpr Range AtLeast(double low) { return {Range::Kind::AtLeast, low}; }
+    static constexpr Range Within(double low, double high) { return {Range::Kind::Within, low, high}; }
+    // Upright, in radians, with room for the last bit of an angle converted from degrees.
+    static constexpr double kUpright = 1.5707963267948966 + 1e-9;
+    // The range of parameter `index`; adapters name those of their own
+    // indices and hand the others to their base, as with the names.
+    virtual Range ParamRange(long index);
+
+    // Checked reads (mode 0); writes (mode 1) go through as they are.
+    bool ShrtPar(short& value, long index, short mode) override;
+    bool AttributeIndexPar(int& value, long index, short mode) override;
+    bool LngPar(long& value, long index, short mode) override;
+    bool LngPar(int& value, long index, short mode) override;
+    bool DblPar(double& value, long index, short mode) override;
+    bool DblMatrixPar(VF_List<double>& values, long& rows, long& cols, long index, short mode) override;
+
     // The obstacle polygons: their node counts and all their nodes, polygon
     // after polygon. Mode 1 writes; any other mode reads, appending. Counts
     // that do not fit the stored array, or a node list that is not the sum of
@@ -104,6 +138,12 @@ public:
     std::int32_t kind = 0;
 
 private:
+    // Whether the stored real of parameter `index` is finite, fits between
+    // `lowest` and `highest` once truncated to a whole number (when `whole`),
+    // and lies in the parameter's range.
+    bool StoredTakes(long index, bool whole, double lowest, double highest);
+    template <typename T>
+    bool WholePar(T& value, long index, short mode);
     // Reads the element's memo, points the view at its parameters, runs the
     // writes and stores the changed parameters; the memo is always disposed.
     template <typename Writes>

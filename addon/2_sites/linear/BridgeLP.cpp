@@ -20,6 +20,13 @@ const char* BridgeLP::ParamName(long index)
     return BaseIDLP::ParamName(index);
 }
 
+BaseIDLP::Range BridgeLP::ParamRange(long index)
+{
+    // The road's width and the deck's thickness; the sidewalks' and the
+    // track's sizes count only when they are on, and are not checked here.
+    return index == 44 || index == 47 ? Above(0) : BaseIDLP::ParamRange(index);
+}
+
 bool BridgeLP::Data(BridgeData& record, short mode)
 {
     BridgeData c = record;

@@ -11,6 +11,7 @@ public:
     explicit BridgeLP(API_AddParType** handle) : BaseIDLP(handle, EntBridge) {}
 
     const char* ParamName(long index) override;
+    Range ParamRange(long index) override;
     // 1 writes, 0 reads; a read changes the record only when every parameter
     // was read. The position text is no parameter: a read keeps the record's.
     bool Data(BridgeData& record, short mode);

@@ -16,6 +16,18 @@ const char* CurbLP::ParamName(long index)
     return BaseIDLP::ParamName(index);
 }
 
+BaseIDLP::Range CurbLP::ParamRange(long index)
+{
+    switch (index) {
+    case 47: return Above(0);                 // the top
+    case 48:
+    case 49: return Within(0, kUpright);      // the faces lean at most upright
+    case 50: return Above(0);                 // the height
+    case 54: return AtLeast(1);               // the arc's segments
+    default: return BaseIDLP::ParamRange(index);
+    }
+}
+
 bool CurbLP::Data(CurbData& record, short mode)
 {
     const short m = mode == 1 ? 1 : 0;

@@ -11,6 +11,7 @@ public:
     explicit CurbLP(API_AddParType** handle) : BaseIDLP(handle, EntCurb) {}
 
     const char* ParamName(long index) override;
+    Range ParamRange(long index) override;
     // 1 writes, 0 reads; a read changes the record only when every parameter
     // was read. The resolution goes into both of its parameters.
     bool Data(CurbData& record, short mode);

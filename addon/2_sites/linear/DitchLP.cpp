@@ -19,6 +19,24 @@ const char* DitchLP::ParamName(long index)
     return BaseIDLP::ParamName(index);
 }
 
+BaseIDLP::Range DitchLP::ParamRange(long index)
+{
+    switch (index) {
+    case 47:
+    case 50: return Above(0);                 // the top width
+    case 48:
+    case 51: return AtLeast(0);               // the bottom width
+    case 49:
+    case 52: return Above(0);                 // the depth
+    case 53:
+    case 54: return Within(0, kUpright);      // the banks
+    case 55: return AtLeast(0);               // the wall
+    case 59:
+    case 60: return AtLeast(1);               // the arc's segments
+    default: return BaseIDLP::ParamRange(index);
+    }
+}
+
 bool DitchLP::Data(DitchData& record, short mode)
 {
     const short m = mode == 1 ? 1 : 0;

@@ -11,6 +11,7 @@ public:
     explicit DitchLP(API_AddParType** handle) : BaseIDLP(handle, EntDitch) {}
 
     const char* ParamName(long index) override;
+    Range ParamRange(long index) override;
     // 1 writes, 0 reads; a read changes the record only when every parameter
     // was read. Each profile size goes into the outline's and the cut's
     // parameter alike; the cut's is the one read back.

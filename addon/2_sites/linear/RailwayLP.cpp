@@ -18,6 +18,14 @@ const char* RailwayLP::ParamName(long index)
     return BaseIDLP::ParamName(index);
 }
 
+BaseIDLP::Range RailwayLP::ParamRange(long index)
+{
+    if (index == kKvGaugeTrack || index == kKvDistTie)
+        return Above(0);
+    const Range r = RoadLP::RoadRange(index);
+    return r.kind != Range::Kind::Any ? r : BaseIDLP::ParamRange(index);
+}
+
 bool RailwayLP::Data(RailwayData& record, short mode)
 {
     const short m = mode == 1 ? 1 : 0;

@@ -22,6 +22,7 @@ public:
     explicit RailwayLP(API_AddParType** handle) : BaseIDLP(handle, EntRailway) {}
 
     const char* ParamName(long index) override;
+    Range ParamRange(long index) override;
 
     // 1 writes, 0 reads; a read changes the record only when every parameter was read.
     bool Data(RailwayData& record, short mode);

@@ -29,6 +29,25 @@ const char* RoadLP::ParamName(long index)
     return name != nullptr ? name : BaseIDLP::ParamName(index);
 }
 
+BaseIDLP::Range RoadLP::RoadRange(long index)
+{
+    switch (index) {
+    case kSlopeSXCut:
+    case kSlopeDXCut:
+    case kSlopeSXFill:
+    case kSlopeDXFill: return Within(0, kUpright);
+    case kSlopeIncCut:
+    case kSlopeIncFill: return AtLeast(0);     // a slope reaches out no distance or more
+    default: return {};
+    }
+}
+
+BaseIDLP::Range RoadLP::ParamRange(long index)
+{
+    const Range r = RoadRange(index);
+    return r.kind != Range::Kind::Any ? r : BaseIDLP::ParamRange(index);
+}
+
 bool RoadLP::Data(RoadData& record, short mode)
 {
     const short m = mode == 1 ? 1 : 0;

@@ -29,6 +29,9 @@ public:
     explicit RoadLP(API_AddParType** handle) : BaseIDLP(handle, EntRoad) {}
 
     const char* ParamName(long index) override;
+    Range ParamRange(long index) override;
+    // The ranges of the slopes a road and a railway share.
+    static Range RoadRange(long index);
     // The names 43 to 71, shared with the railway parts; null outside them.
     static const char* RoadName(long index);
 

@@ -9,6 +9,11 @@ const char* SideWalkLP::ParamName(long index)
     }
 }
 
+BaseIDLP::Range SideWalkLP::ParamRange(long index)
+{
+    return index == 43 ? Above(0) : BaseIDLP::ParamRange(index);  // the thickness
+}
+
 bool SideWalkLP::Data(SideWalkData& record, short mode)
 {
     const short m = mode == 1 ? 1 : 0;

@@ -11,6 +11,7 @@ public:
     explicit SideWalkLP(API_AddParType** handle) : BaseIDLP(handle, EntSideWalk) {}
 
     const char* ParamName(long index) override;
+    Range ParamRange(long index) override;
     // 1 writes, 0 reads; a read changes the record only when every parameter was read.
     bool Data(SideWalkData& record, short mode);
 };

@@ -7,8 +7,6 @@
 // were. One test per row, so that the rows run side by side.
 #include "tests/addon/FreshPlacement.hpp"
 
-#include "host/model/ProjectFile.hpp"
-
 #include <algorithm>
 #include <map>
 #include <set>
@@ -39,26 +37,7 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-// The project's elements, their links and records, as the project file
-// writes them (the tools' settings and module data are left out).
-std::string ProjectText()
-{
-    const std::string text = HostModel::WriteProjectText(SimHost::Project());
-    const std::size_t from = text.find("\"elements\"");
-    const std::size_t to = text.find("\"moduleData\"");
-    const std::string part = from == std::string::npos || to == std::string::npos ? text : text.substr(from, to - from);
-    // An element's modification stamp counts every change, the one undo
-    // makes too: it is no content of the element.
-    std::string out;
-    for (std::size_t at = 0; at < part.size();) {
-        std::size_t end = part.find('\n', at);
-        end = end == std::string::npos ? part.size() : end + 1;
-        if (part.substr(at, end - at).find("modiStamp") == std::string::npos)
-            out.append(part, at, end - at);
-        at = end;
-    }
-    return out;
-}
+using FreshPlacement::ProjectText;
 
 std::vector<API_Guid> Selection()
 {
