@@ -2,6 +2,7 @@
 // trees, camera paths and objects set onto the terrain.
 #include "addon/1_vocabulary/Errors.hpp"
 #include "addon/1_vocabulary/Main.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "addon/2_sites/placed/Camera.hpp"
 #include "addon/2_sites/placed/Gravity.hpp"
 #include "addon/2_sites/placed/Tree.hpp"
@@ -46,14 +47,9 @@ void Main::Trees()
         Show(kErrNoTerrain);
         return;
     }
-    CodeErrs code = kErrNone;
     if (!trees.IsEmpty()) {
         editCount = trees.GetCount();
-        TerrainCommon::Undoable([&] {
-            code = ModificaTree(trees);
-            return NoError;
-        });
-        Show(code);
+        Show(SiteSteps::Step([&] { return ModificaTree(trees); }));
         return;
     }
     VF_List<API_Element> terrains;
@@ -61,11 +57,7 @@ void Main::Trees()
         Show(kErrNoTerrain);
         return;
     }
-    TerrainCommon::Undoable([&] {
-        code = Tree(terrains.IsEmpty() ? nullptr : &terrains[0]);
-        return NoError;
-    });
-    Show(code);
+    Show(SiteSteps::Step([&] { return Tree(terrains.IsEmpty() ? nullptr : &terrains[0]); }));
 }
 
 void Main::Cameras()

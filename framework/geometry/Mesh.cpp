@@ -1165,17 +1165,22 @@ bool Mesh::FillTriVerts(API_Element& meshElem, VF_List<VF_Coord3DLong>& nodes)
 {
     std::memcpy(&mesh, &meshElem, sizeof mesh);
     std::memset(&slab, 0, sizeof slab);
-    bool created = false;
+    bool created = false, linked = false;
     bool ok = HeightsCreateSlab(nodes, created);
-    ok = ok && Linked(ACAPI_Element_SolidLink_Create(mesh.header.guid, slab.header.guid, APISolid_SubtractDown, 1));
+    ok = ok && (linked = Linked(ACAPI_Element_SolidLink_Create(mesh.header.guid, slab.header.guid,
+                                                              APISolid_SubtractDown, 1)));
     ok = ok && HeightsGetTriVerts();
     if (created) {
         // A deleted operator's link stays on the mesh until removed: every
-        // probe would leave one more behind.
-        ACAPI_Element_SolidLink_Remove(mesh.header.guid, slab.header.guid);
+        // probe would leave one more behind. A probe whose slab or link the
+        // host will not take away fails, so that the step it ran in is
+        // rolled back rather than keep them.
+        if (linked && ACAPI_Element_SolidLink_Remove(mesh.header.guid, slab.header.guid) != NoError)
+            ok = false;
         GS::Array<API_Guid> guids;
         guids.Push(slab.header.guid);
-        ACAPI_Element_Delete(guids);
+        if (ACAPI_Element_Delete(guids) != NoError)
+            ok = false;
     }
     return ok;
 }

@@ -102,11 +102,8 @@ CodeErrs EditFlow(const std::function<bool()>& read, const std::function<bool()>
             Back3D(!rebuildInPlan);
         return kErrNone;
     }
-    bool failed = false;
-    Undoable([&]() -> GSErrCode {
-        failed = !write();
-        return failed ? static_cast<GSErrCode>(-1) : NoError;
-    });
+    // A step the host will not run fails the edit as a failed write does.
+    const bool failed = SiteSteps::StepOk(write) != kErrNone;
     if (rebuildInPlan && !failed)
         Rebuild();
     if (from3D)

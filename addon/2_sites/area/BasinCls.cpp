@@ -194,11 +194,11 @@ bool BasinCls::CreateObj(VF_List<VF_CoordLong>& nodes)
     return AreaTools::TagAndAttach(EntBasin, element, terrain);
 }
 
-void BasinCls::CreateTmpDelete()
+bool BasinCls::CreateTmpDelete()
 {
-    if (object.header.guid != APINULLGuid)
-        AreaTools::Delete(object.header.guid);
+    const bool deleted = object.header.guid == APINULLGuid || AreaTools::Delete(object.header.guid);
     std::memset(&object, 0, sizeof object);
+    return deleted;
 }
 
 CodeErrs BasinCls::PlaceAround(VF_List<VF_CoordLong>& outline)
@@ -207,11 +207,10 @@ CodeErrs BasinCls::PlaceAround(VF_List<VF_CoordLong>& outline)
     if (!CreateLP(EntBasin, false, -1, 0, nullptr, nullptr))
         return kErrOperation;
     VF_Explode explode;
-    CreateTmpExplode(explode);
+    const bool drawn = CreateTmpExplode(explode);
     CreateTmpCutTrames(explode);
-    const bool found = CreateGetPolygon(explode, outline);
-    CreateTmpDelete();
-    if (!found)
+    const bool found = drawn && CreateGetPolygon(explode, outline);
+    if (!CreateTmpDelete() || !found)
         return kErrOperation;
     return CreateObj(outline) ? kErrNone : kErrOperation;
 }
@@ -361,7 +360,10 @@ CodeErrs BasinCls::Update(API_Element& basin)
         if (!CreateLP(EntBasin, false, -1, 0, nullptr, nullptr))
             return kRollBack;
         VF_Explode explode;
-        CreateTmpExplode(explode);
+        if (!CreateTmpExplode(explode)) {
+            CreateTmpDelete();
+            return kRollBack;
+        }
         CreateTmpCutTrames(explode);
         const long areas = explode.polys.GetCount();
         // No water left at the level: the basin goes, with its builder. One
@@ -373,7 +375,8 @@ CodeErrs BasinCls::Update(API_Element& basin)
             UpdateGetPolygonSingle(explode, found);
         else if (areas > 1)
             ok = UpdateGetPolygon(explode, found);
-        CreateTmpDelete();
+        if (!CreateTmpDelete())
+            return kRollBack;
         if (areas == 0) {
             if (!AreaTools::Delete(basin.header.guid))
                 return kRollBack;

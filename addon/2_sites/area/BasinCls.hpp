@@ -41,12 +41,15 @@ public:
     bool CreateWithMacro(VF_String& name, short a, short b, VF_List<CalculationVolume>* volumes,
                          API_Element* element) override;
     bool CreateObj(VF_List<VF_CoordLong>& outline);
-    void CreateTmpDelete();
+    // Deletes the builder; false when the host refuses (it must not stay).
+    bool CreateTmpDelete();
     bool EditGetSettings(VF_List<API_Element>& basins);
     bool EditUpdSettings(VF_List<API_Element>& basins);
 
     // The outline search over the builder's exploded plan symbol.
-    void CreateTmpExplode(VF_Explode& explode);
+    // The builder's drawing taken apart; false when the host cannot draw it
+    // (no area found then says nothing about the water).
+    bool CreateTmpExplode(VF_Explode& explode);
     static void CreateTmpCutTrames(VF_Explode& explode);
     bool CreateGetPolygon(VF_Explode& explode, VF_List<VF_CoordLong>& out);
     static bool UpdateGetPolygon(VF_Explode& explode, VF_List<VF_CoordLong>& outline);

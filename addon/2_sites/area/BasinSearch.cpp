@@ -93,10 +93,10 @@ void BasinCls_GetPolygon(long const& index, VF_Explode& explode, VF_List<VF_Coor
     }
 }
 
-void BasinCls::CreateTmpExplode(VF_Explode& explode)
+bool BasinCls::CreateTmpExplode(VF_Explode& explode)
 {
     explode.splitPolys = false;
-    explode.SingleElement(object);
+    return explode.SingleElement(object) == NoError;
 }
 
 void BasinCls::CreateTmpCutTrames(VF_Explode& explode)

@@ -123,19 +123,17 @@ CodeErrs DiggingCls::CreateFromHatches(VF_List<API_Element>& hatches, API_Elemen
             return failed ? static_cast<CodeErrs>(28) : kErrNone;
     }
     API_Element terrainCopy = terrain;
-    const CodeErrs code = SiteSteps::StepOk([&] {
-        bool ok = true;
-        for (long i = 0; i < hatches.GetCount() && ok; ++i) {
-            input = hatches[i].header;
-            ok = FillTerrainData(terrainCopy, true) && HatchToData(true, false, false, true, false) && HeightsNew() &&
-                 CreateObj();
-        }
-        return ok;
-    });
-    if (code != kErrNone)
-        return code;
-    gMain.MakeUpdPreview(terrain, nullptr);
-    return kErrNone;
+    return SiteSteps::StepWithVolumes(
+        [&] {
+            bool ok = true;
+            for (long i = 0; i < hatches.GetCount() && ok; ++i) {
+                input = hatches[i].header;
+                ok = FillTerrainData(terrainCopy, true) && HatchToData(true, false, false, true, false) &&
+                     HeightsNew() && CreateObj();
+            }
+            return ok;
+        },
+        terrain);
 }
 
 bool DiggingCls::CreateObjSingle(API_Element& element, API_ElementMemo& memo, bool sloped, std::int32_t layer,
@@ -173,15 +171,7 @@ bool DiggingCls::CreateObj()
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
-    // The operators layer holds the cut and fill parts; it is opened for the
-    // placement and put back as it was.
-    const short operators = gLayer.GetIdx(0);
-    VF_LayerState opState;
-    const bool ownLayer = operators != 1;
-    if (ownLayer) {
-        bool hidden = false, locked = false;
-        opState = gLayer.SetState(0, &hidden, &locked, nullptr, nullptr);
-    }
+    const SiteSteps::OperatorsLayerScope operators;
     bool ok = outline3D.GetCount() >= 4;
     API_Guid cut = APINULLGuid, fill = APINULLGuid, result = APINULLGuid;
     if (ok) {
@@ -205,7 +195,7 @@ bool DiggingCls::CreateObj()
     }
     if (ok) {
         gIsCreating = true;
-        const std::int32_t opLayer = gLayer.GetIdx(0);
+        const std::int32_t opLayer = operators.Index();
         API_Element c = tmpl, f = tmpl, r = tmpl;
         API_ElementMemo mc{}, mf{}, mr{};
         for (API_ElementMemo* m : {&mc, &mf, &mr}) {
@@ -235,8 +225,6 @@ bool DiggingCls::CreateObj()
             ok = ok && ud.LinkEntities(EntDigging, c, f, r, terrain, false) && CreateLink(cut, fill);
         }
     }
-    if (ownLayer)
-        gLayer.SetState(static_cast<short>(0), opState);
     ACAPI_DisposeElemMemoHdls(&memo);
     return ok;
 }
@@ -360,7 +348,7 @@ CodeErrs DiggingCls::Update(API_Element& part)
     PlanSwitch plan(true);
     if (!plan.Ok())
         return static_cast<CodeErrs>(42);
-    const CodeErrs code = SiteSteps::StepOk([&] {
+    return SiteSteps::StepWithVolumes([&] {
         BaseIDLP id(nullptr, EntDigging);
         API_Guid terrainGuid{};
         if (!id.GetAttachTerrain(EntDigging, part.header, terrainGuid, false))
@@ -416,9 +404,5 @@ CodeErrs DiggingCls::Update(API_Element& part)
         ACAPI_DisposeElemMemoHdls(&memo);
         done = done && CopyData(e.header, EntDigging, false);
         return done;
-    });
-    if (code != kErrNone)
-        return code;
-    gMain.MakeUpdPreview(terrain, nullptr);
-    return kErrNone;
+    }, terrain);
 }

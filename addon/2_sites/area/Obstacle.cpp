@@ -519,7 +519,7 @@ CodeErrs ObstacleCls::CreateAttachObstacle(API_Element& polyline, API_Element& m
     VF_List<API_Elem_Head> none;
     VF_Selection::Select(none, false);
     ToSegments();
-    const CodeErrs code = SiteSteps::StepOk([&] {
+    return SiteSteps::StepWithVolumes([&] {
         if (!FillAll() || !CreateObj(nullptr))
             return false;
         input = polyline.header;
@@ -537,11 +537,7 @@ CodeErrs ObstacleCls::CreateAttachObstacle(API_Element& polyline, API_Element& m
         counts.AddData(line.GetCount(), -1);
         nodes.InsertData(line, nodes.GetCount());
         return ChangeHost(*this, hostPart, hostKind, &counts, &nodes, nullptr);
-    });
-    if (code != kErrNone)
-        return code;
-    gMain.MakeUpdPreview(terrain, nullptr);
-    return kErrNone;
+    }, terrain);
 }
 
 bool ObstacleCls::InputObstacle(CodeErrs& code)
@@ -649,7 +645,7 @@ CodeErrs ObstacleCls::Update(API_Element& wall)
     mesh.header.guid = terrainGuid;
     if (ACAPI_Element_Get(&mesh) != NoError || !FillTerrainData(mesh, false))
         return kErrOperation;
-    const CodeErrs code = SiteSteps::StepOk([&] {
+    return SiteSteps::StepWithVolumes([&] {
         if (!AreaTools::RemoveTerrainLink(e, mesh))
             return false;
         // The wall stands at its terrain's level, which may have changed.
@@ -698,11 +694,7 @@ CodeErrs ObstacleCls::Update(API_Element& wall)
             },
             &mask);
         return done && Mesh::AttachToMesh(mesh, e);
-    });
-    if (code != kErrNone)
-        return code;
-    gMain.MakeUpdPreview(terrain, nullptr);
-    return kErrNone;
+    }, terrain);
 }
 
 bool ObstacleNotifyCls::DoIt(API_ElementDBEventID event, VF_List<API_Elem_Head>& heads)

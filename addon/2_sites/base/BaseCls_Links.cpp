@@ -393,12 +393,13 @@ bool BaseCls::CreateLP(short /*kind*/, bool flag, short a, short b, VF_List<Calc
             bool failed = false;
             const VF_String undo = VF_Resource_GetString(kUndoStrings, 2);
             // A part half made, or made beside an old one it was to replace,
-            // is taken back whole with the step.
-            ACAPI_CallUndoableCommand(VF_ToUniString(undo), [&]() -> GSErrCode {
+            // is taken back whole with the step; a step the host will not
+            // run has made nothing.
+            const GSErrCode stepped = ACAPI_CallUndoableCommand(VF_ToUniString(undo), [&]() -> GSErrCode {
                 failed = !CreateWithMacro(name, a, b, volumes, element) || !DeleteOld(flag, volumes != nullptr);
                 return failed ? APIERR_GENERAL : NoError;
             });
-            ok = !failed;
+            ok = !failed && stepped == NoError;
         }
         gMain.RestoreActiveObject(active, activeMemo);
     }

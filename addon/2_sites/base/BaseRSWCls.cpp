@@ -345,3 +345,36 @@ bool BaseRSWCls::CreateHatch(short story)
     guids.Push(hatch.header.guid);
     return ACAPI_Element_Delete(guids) == NoError && read;
 }
+
+bool BaseRSWCls::CreateBandParts(long libIndex, std::int32_t layer, short pen, const VF_String& id,
+                                 const std::function<void(API_Coord& origin)>& place,
+                                 const std::function<bool(API_Element& part, API_ElementMemo& memo,
+                                                          std::int32_t layer, const char* role)>& single,
+                                 API_Element (&parts)[3])
+{
+    API_Element element;
+    API_ElementMemo memo;
+    if (!SiteSteps::NewPart(libIndex, element, memo))
+        return false;
+    const SiteSteps::OperatorsLayerScope operators;
+    element.header.layer = layer;
+    element.object.pen = pen;
+    element.header.floorInd = terrain.header.floorInd;
+    SiteSteps::SetID(memo, id);
+    rightPts.Reverse();
+    double story = 0.0;
+    if (leftPts.GetCount() == 0 || !SiteSteps::StoryLevel(element.header.floorInd, story)) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
+    API_Coord origin{leftPts[0].c.x, leftPts[0].c.y};
+    place(origin);
+    element.object.pos = origin;
+    element.object.level = -story;
+    for (API_Element& part : parts)
+        part = element;
+    const bool ok = single(parts[0], memo, operators.Index(), "cut") &&
+                    single(parts[1], memo, operators.Index(), "fill") && single(parts[2], memo, layer, "result");
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return ok;
+}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "addon/2_sites/base/BaseCls.hpp"
 
@@ -46,6 +47,17 @@ public:
     bool HeightsNew();
     // A temporary hatch of `primPolys` on the story, read back as the input.
     bool CreateHatch(short story);
+    // The cut, fill and result parts of a band made from library part
+    // `libIndex` on the terrain's story (`parts` in that order): the cut and
+    // fill parts on the operators layer, the result on `layer`, each with
+    // the pen and ID. Once the story is read, `place` takes the first left
+    // node as the placement point and moves the nodes to it; `single` writes
+    // one part's parameters and makes it. False when any step fails.
+    bool CreateBandParts(long libIndex, std::int32_t layer, short pen, const VF_String& id,
+                         const std::function<void(API_Coord& origin)>& place,
+                         const std::function<bool(API_Element& part, API_ElementMemo& memo, std::int32_t layer,
+                                                  const char* role)>& single,
+                         API_Element (&parts)[3]);
 
     VF_List<PrimPoly> leftEdges;
     VF_List<PrimPoly> rightEdges;

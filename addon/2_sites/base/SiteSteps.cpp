@@ -1,6 +1,8 @@
 #include "addon/2_sites/base/SiteSteps.hpp"
 
 #include "addon/1_vocabulary/DlgBase.hpp"
+#include "addon/1_vocabulary/Layer.hpp"
+#include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
 #include "framework/core/VF_Database.hpp"
 #include "framework/core/VF_Element.hpp"
@@ -17,6 +19,21 @@
 #include <cstring>
 
 namespace SiteSteps {
+
+OperatorsLayerScope::OperatorsLayerScope() : index_(gLayer.GetIdx(0))
+{
+    if (index_ == 1)
+        return;
+    bool no = false;
+    state_ = gLayer.SetState(0, &no, &no, nullptr, nullptr);
+    saved_ = true;
+}
+
+OperatorsLayerScope::~OperatorsLayerScope()
+{
+    if (saved_)
+        gLayer.SetState(static_cast<short>(0), state_);
+}
 
 bool StoryLevel(std::int16_t floor, double& level)
 {
@@ -108,6 +125,11 @@ CodeErrs Step(const std::function<CodeErrs()>& body)
 CodeErrs StepOk(const std::function<bool()>& body, CodeErrs failure)
 {
     return Step([&] { return body() ? kErrNone : failure; });
+}
+
+CodeErrs StepWithVolumes(const std::function<bool()>& body, API_Element& terrain)
+{
+    return StepOk([&] { return body() && gMain.MakeUpdPreview(terrain, nullptr); });
 }
 
 bool GroundHeights(const char* object, API_Element& terrain, VF_List<VF_Coord3DLong>& nodes)

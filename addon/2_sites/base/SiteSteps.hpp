@@ -7,6 +7,7 @@
 #pragma once
 
 #include "addon/1_vocabulary/Errors.hpp"
+#include "framework/core/VF_Attribute.hpp"
 #include "framework/core/VF_CoordLong.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
@@ -16,6 +17,23 @@
 #include <functional>
 
 namespace SiteSteps {
+
+// Makes the operators layer (where the cut and fill parts lie) visible and
+// unlocked for the scope's life when it is not layer 1; its state comes back
+// at the end.
+class OperatorsLayerScope {
+public:
+    OperatorsLayerScope();
+    ~OperatorsLayerScope();
+    OperatorsLayerScope(const OperatorsLayerScope&) = delete;
+    OperatorsLayerScope& operator=(const OperatorsLayerScope&) = delete;
+    short Index() const { return index_; }
+
+private:
+    short index_;
+    bool saved_ = false;
+    VF_LayerState state_{};
+};
 
 // Stands for the level of a story the host's list does not hold.
 constexpr double kNoStoryLevel = 1.79769313486231e308;
@@ -79,6 +97,11 @@ CodeErrs Step(const std::function<CodeErrs()>& body);
 // The same for a body that answers whether it succeeded; a failure answers
 // `failure`.
 CodeErrs StepOk(const std::function<bool()>& body, CodeErrs failure = kErrOperation);
+// The step of an object that cuts the terrain: `body`, then the terrain's
+// contour object and its volumes brought up to date in the same step, so
+// that undo takes both back; either failing fails the step. `terrain` is
+// read once `body` has run.
+CodeErrs StepWithVolumes(const std::function<bool()>& body, API_Element& terrain);
 
 // The heights on the terrain of the nodes of a site object (`object` names
 // its kind in the report). A node off the terrain takes the height of the

@@ -97,21 +97,6 @@ int AskSide(const VF_List<VF_CoordLong>& nodes, bool& left)
     return 1;
 }
 
-OperatorsLayerScope::OperatorsLayerScope() : index_(gLayer.GetIdx(0))
-{
-    if (index_ == 1)
-        return;
-    bool no = false;
-    state_ = gLayer.SetState(0, &no, &no, nullptr, nullptr);
-    saved_ = true;
-}
-
-OperatorsLayerScope::~OperatorsLayerScope()
-{
-    if (saved_)
-        gLayer.SetState(static_cast<short>(0), state_);
-}
-
 void ToPlan(const API_Element& part, VF_List<VF_Coord3DLong>& nodes)
 {
     const double a = part.object.angle, c = std::cos(a), s = std::sin(a);

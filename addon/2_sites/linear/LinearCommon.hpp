@@ -39,21 +39,7 @@ int AskSide(const VF_List<VF_CoordLong>& nodes, bool& left);
 void ArmSideArrow(API_Coord p0, API_Coord p1);
 void SideArrow(const API_RubberLineInfo* info);
 
-// Makes the operators layer visible and unlocked for the scope's life when it
-// is not layer 1; its state comes back at the end.
-class OperatorsLayerScope {
-public:
-    OperatorsLayerScope();
-    ~OperatorsLayerScope();
-    OperatorsLayerScope(const OperatorsLayerScope&) = delete;
-    OperatorsLayerScope& operator=(const OperatorsLayerScope&) = delete;
-    short Index() const { return index_; }
-
-private:
-    short index_;
-    bool saved_ = false;
-    VF_LayerState state_{};
-};
+using SiteSteps::OperatorsLayerScope;
 
 // A placed part's node lists between its frame and the plan: to the plan,
 // x negated when mirrored, turned by its angle, moved by its position; back

@@ -169,33 +169,16 @@ CodeErrs RailwayCls::CreateFromHatch(API_Element& hatch, API_Element& mesh)
 
 bool RailwayCls::CreateObj()
 {
-    API_Element element;
-    API_ElementMemo memo;
-    if (!SiteSteps::NewPart(lpIndex, element, memo))
+    API_Element parts[3];
+    if (!CreateBandParts(
+            lpIndex, data.layer, data.pen3D, data.id, [&](API_Coord& origin) { MoveCoordinates(origin); },
+            [&](API_Element& part, API_ElementMemo& memo, std::int32_t layer, const char* role) {
+                return CreateObjSingle(part, memo, layer, role);
+            },
+            parts) ||
+        !Linear::HasBody(parts[2]))
         return false;
-    Linear::OperatorsLayerScope operators;
-    element.header.layer = data.layer;
-    element.object.pen = data.pen3D;
-    element.header.floorInd = terrain.header.floorInd;
-    SiteSteps::SetID(memo, data.id);
-    rightPts.Reverse();
-    double story = 0.0;
-    if (leftPts.GetCount() == 0 || !SiteSteps::StoryLevel(element.header.floorInd, story)) {
-        ACAPI_DisposeElemMemoHdls(&memo);
-        return false;
-    }
-    API_Coord origin{leftPts[0].c.x, leftPts[0].c.y};
-    MoveCoordinates(origin);
-    element.object.pos = origin;
-    element.object.level = -story;
-
-    API_Element cut = element, fill = element, result = element;
-    const bool ok = CreateObjSingle(cut, memo, operators.Index(), "cut") &&
-                    CreateObjSingle(fill, memo, operators.Index(), "fill") &&
-                    CreateObjSingle(result, memo, data.layer, "result") && Linear::HasBody(result);
-    ACAPI_DisposeElemMemoHdls(&memo);
-    if (!ok)
-        return false;
+    API_Element &cut = parts[0], &fill = parts[1], &result = parts[2];
     API_Guid r = result.header.guid, c = cut.header.guid, f = fill.header.guid;
     if (!AssignUnID(cut, r, c, f, EntRailway) || !AssignUnID(fill, r, c, f, EntRailway) ||
         !AssignUnID(result, r, c, f, EntRailway))

@@ -286,22 +286,8 @@ bool RoadCls::CreateObj(API_Element* templ, VF_List<long>* obstacleCounts, VF_Li
     if (!RoadTool::StoryLevel(terrain.header.floorInd, storyLevel))
         return false;
 
-    const short operatorsLayer = gLayer.GetIdx(0);
-    VF_LayerState layerState{};
-    const bool ownLayer = operatorsLayer != 1;
-    if (ownLayer) {
-        bool off = false;
-        layerState = gLayer.SetState(0, &off, &off, nullptr, nullptr);
-    }
-    struct RestoreLayer {
-        bool own;
-        VF_LayerState& state;
-        ~RestoreLayer()
-        {
-            if (own)
-                gLayer.SetState(static_cast<short>(0), state);
-        }
-    } restore{ownLayer, layerState};
+    const SiteSteps::OperatorsLayerScope operators;
+    const short operatorsLayer = operators.Index();
 
     std::int32_t resultLayer = data.layer;
     if (templ != nullptr) {

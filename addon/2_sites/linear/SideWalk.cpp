@@ -130,43 +130,26 @@ CodeErrs SideWalkCls::CreateFromHatch(API_Element& hatch, API_Element& mesh)
 
 bool SideWalkCls::CreateObj(bool fromPolyline)
 {
-    API_Element element;
-    API_ElementMemo memo;
-    if (!SiteSteps::NewPart(lpIndex, element, memo))
+    API_Element parts[3];
+    if (!CreateBandParts(
+            lpIndex, data.layer, data.pen3D, data.id,
+            [&](API_Coord& origin) {
+                data.leftSide = left ? 1 : 0;
+                LevelAcross(fromPolyline);
+                MoveCoordinates(origin);
+            },
+            [&](API_Element& part, API_ElementMemo& memo, std::int32_t layer, const char* role) {
+                return CreateObjSingle(part, memo, layer, role);
+            },
+            parts) ||
+        !Linear::HasBody(parts[2]))
         return false;
-    Linear::OperatorsLayerScope operators;
-    element.header.layer = data.layer;
-    element.object.pen = data.pen3D;
-    element.header.floorInd = terrain.header.floorInd;
-    SiteSteps::SetID(memo, data.id);
-    rightPts.Reverse();
-    double story = 0.0;
-    if (leftPts.GetCount() == 0 || !SiteSteps::StoryLevel(element.header.floorInd, story)) {
-        ACAPI_DisposeElemMemoHdls(&memo);
-        return false;
-    }
-    API_Coord origin{leftPts[0].c.x, leftPts[0].c.y};
-    data.leftSide = left ? 1 : 0;
-    LevelAcross(fromPolyline);
-    MoveCoordinates(origin);
-    element.object.pos = origin;
-    element.object.level = -story;
-
-    API_Element cut = element, fill = element, result = element;
-    bool ok = CreateObjSingle(cut, memo, operators.Index(), "cut") &&
-              CreateObjSingle(fill, memo, operators.Index(), "fill") &&
-              CreateObjSingle(result, memo, data.layer, "result") && Linear::HasBody(result);
-    if (!ok) {
-        ACAPI_DisposeElemMemoHdls(&memo);
-        return false;
-    }
+    API_Element &cut = parts[0], &fill = parts[1], &result = parts[2];
     API_Guid r = result.header.guid, c = cut.header.guid, f = fill.header.guid;
     UserData ud;
-    ok = AssignUnID(cut, r, c, f, EntSideWalk) && AssignUnID(fill, r, c, f, EntSideWalk) &&
-         AssignUnID(result, r, c, f, EntSideWalk) && ud.LinkEntities(EntSideWalk, cut, fill, result, terrain, false) &&
-         CreateLink(c, f);
-    ACAPI_DisposeElemMemoHdls(&memo);
-    return ok;
+    return AssignUnID(cut, r, c, f, EntSideWalk) && AssignUnID(fill, r, c, f, EntSideWalk) &&
+           AssignUnID(result, r, c, f, EntSideWalk) &&
+           ud.LinkEntities(EntSideWalk, cut, fill, result, terrain, false) && CreateLink(c, f);
 }
 
 bool SideWalkCls::CreateObjSingle(API_Element& element, API_ElementMemo& memo, std::int32_t layer, const char* role)

@@ -86,50 +86,43 @@ CodeErrs GravityCls::Create(API_Element* ground)
     memo.params = params;
     // The placement point of the chosen object lies this far from its origin.
     const API_Coord offset = chosen.object.pos;
-    CodeErrs code = kErrNone;
-    for (;;) {
-        API_Coord3D point{0, 0, 0};
-        API_Neig neig;
-        std::memset(&neig, 0, sizeof neig);
-        ReadoutHold();
-        const GSErrCode err = VF_User_Input_Point(point, neig, TerrainCommon::Text(TerrainCommon::kPrompts, 5),
-                                                  nullptr, nullptr, nullptr, nullptr, -1, gReadout.rubber, nullptr,
-                                                  true);
-        ReadoutReset();
-        if (err != NoError) {
-            if (err != APIERR_CANCEL)
-                code = kErrInput;
-            break;
-        }
-        // A point beyond the terrain has no ground to stand on: the object
-        // keeps the level it has without a terrain, and the user is told.
-        long edge = -1;
-        const bool beyond = ground != nullptr && outline.CoordInside({point.x, point.y}, edge, 1e-7) != 1;
-        bool made = false;
-        API_Element e = chosen;
-        TerrainCommon::Undoable([&] {
+    // Every object set down in one step: a failure takes back the ones
+    // placed before it too.
+    const CodeErrs code = SiteSteps::Step([&]() -> CodeErrs {
+        for (;;) {
+            API_Coord3D point{0, 0, 0};
+            API_Neig neig;
+            std::memset(&neig, 0, sizeof neig);
+            ReadoutHold();
+            const GSErrCode err = VF_User_Input_Point(point, neig, TerrainCommon::Text(TerrainCommon::kPrompts, 5),
+                                                      nullptr, nullptr, nullptr, nullptr, -1, gReadout.rubber, nullptr,
+                                                      true);
+            ReadoutReset();
+            if (err != NoError)
+                return err == APIERR_CANCEL ? kErrNone : kErrInput;
+            // A point beyond the terrain has no ground to stand on: the object
+            // keeps the level it has without a terrain, and the user is told.
+            long edge = -1;
+            const bool beyond = ground != nullptr && outline.CoordInside({point.x, point.y}, edge, 1e-7) != 1;
+            API_Element e = chosen;
             double z = 0;
             if (!HeightPoint(point, z, ground != nullptr && !beyond))
-                return APIERR_GENERAL;
+                return kErrOperation;
             if (ground != nullptr && !beyond) {
                 e.header.floorInd = ground->header.floorInd;
                 if (!LevelOnStory(z, ground->header.floorInd, e.object.level))
-                    return APIERR_GENERAL;
+                    return kErrOperation;
             }
             e.object.pos = {point.x - offset.x, point.y - offset.y};
             API_ElementMemo copy;
             std::memset(&copy, 0, sizeof copy);
             copy.params = memo.params;
-            made = VF_Element::Create(e, &copy, false) == NoError;
-            return made ? NoError : APIERR_GENERAL;
-        });
-        if (!made) {
-            code = kErrOperation;
-            break;
+            if (VF_Element::Create(e, &copy, false) != NoError)
+                return kErrOperation;
+            if (beyond)
+                SiteSteps::ReportBeyondTerrain("Object", {point.x, point.y}, e.object.level);
         }
-        if (beyond)
-            SiteSteps::ReportBeyondTerrain("Object", {point.x, point.y}, e.object.level);
-    }
+    });
     ACAPI_DisposeElemMemoHdls(&memo);
     return code;
 }

@@ -179,9 +179,11 @@ CodeErrs Tree(API_Element* terrain)
             if (ground.on)
                 SiteSteps::ReportBeyondTerrain("Tree", tree.object.pos, tree.object.level);
         }
+        // A tree that cannot be made ends the command: its step is rolled
+        // back whole, the trees placed before it too.
         if (!TreeBranchArrays(tDati, view)) {
-            Errors(kErrTreeDefaults);
-            continue;
+            code = kErrTreeDefaults;
+            break;
         }
         tree.header.layer = static_cast<std::int32_t>(tDati.layer);
         if (!VF_Attribute::CheckLayer(static_cast<int>(tDati.layer)))
@@ -191,8 +193,8 @@ CodeErrs Tree(API_Element* terrain)
         std::memset(&memo, 0, sizeof memo);
         memo.params = params;
         if (VF_Element::Create(tree, &memo, false) != NoError) {
-            Errors(kErrTreeElement);
-            continue;
+            code = kErrTreeElement;
+            break;
         }
         ACAPI_Automate('RBLD', nullptr, nullptr);
     }
@@ -224,15 +226,12 @@ CodeErrs ModificaTree(VF_List<API_Element>& trees)
     long rows = 0;
     if (regenerate && !TreeBranches::RowCount(static_cast<long>(tDati.branches), static_cast<long>(tDati.levels), rows))
         return kErrTreeDefaults;
-    CodeErrs code = kErrNone;
     for (long i = 0; i < trees.GetCount(); ++i) {
         API_Element tree = trees[i];
         API_ElementMemo memo;
         std::memset(&memo, 0, sizeof memo);
-        if (ACAPI_Element_GetMemo(tree.header.guid, &memo, APIMemoMask_AddPars) != NoError) {
-            code = kErrOperation;
-            continue;
-        }
+        if (ACAPI_Element_GetMemo(tree.header.guid, &memo, APIMemoMask_AddPars) != NoError)
+            return kErrOperation;
         VF_Params view(memo.params);
         TreeParams::Write(tDati, view, &treeDataChg);
         if (treeDataChg.flag[7])
@@ -243,12 +242,13 @@ CodeErrs ModificaTree(VF_List<API_Element>& trees)
             API_ELEM_MASK_SETFULL(mask);
             GS::Array<API_Guid> guids;
             guids.Push(tree.header.guid);
-            // A refused change leaves that tree as it was; the others go on.
             ok = ACAPI_Element_ChangeParameters(guids, &tree, &memo, &mask) == NoError;
         }
-        if (!ok)
-            code = kErrOperation;
         ACAPI_DisposeElemMemoHdls(&memo);
+        // A tree that cannot be changed fails the edit: its step is rolled
+        // back whole, the trees changed before it too.
+        if (!ok)
+            return kErrOperation;
     }
-    return code;
+    return kErrNone;
 }

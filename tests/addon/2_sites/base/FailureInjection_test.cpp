@@ -31,7 +31,9 @@ struct Row {
     // "|". A refusal of any other call that slips through fails the row, and
     // so does a call listed here that no longer slips through.
     const char* unmended = "";
-    // For an edit, the command that edits the selected object.
+    // For an edit, the command that edits the selected object; for an
+    // update, the command that follows the raised terrain where it is not the
+    // Update button.
     const char* edit = "";
 };
 
@@ -51,7 +53,7 @@ std::vector<API_Guid> Selection()
 // the release of memory.
 const std::set<std::string> kPassedOver = {
     "ACAPI_Resource_GetLocUStr", "ACAPI_GetOwnResModule",  "ACAPI_WriteReport",        "ACAPI_Interface 'SUCC'",
-    "ACAPI_Interface 'INCA'",    "ACAPI_Interface 'DRLI'", "ACAPI_DisposeElemMemoHdls",
+    "ACAPI_Interface 'INCA'",    "ACAPI_Interface 'DRLI'", "ACAPI_DisposeElemMemoHdls", "ACAPI_DisposeAddParHdl",
 };
 
 // The interface calls of the log by name, counted.
@@ -66,16 +68,18 @@ std::map<std::string, int> CallCounts()
 
 class FailureInjectionTest : public FreshPlacement::Fixture, public ::testing::WithParamInterface<Row> {
 protected:
-    // Plays a script and answers the alerts it showed; with `clean` every
-    // script error and violation fails the test. The answers it left unused
-    // are dropped.
-    std::size_t PlayCounting(const std::string& script, bool clean)
+    // Plays a script and answers the alerts it showed (their titles and
+    // texts); with `clean` every script error and violation fails the test.
+    // The answers it left unused are dropped.
+    std::set<std::string> PlayCounting(const std::string& script, bool clean)
     {
         HostSession::Session session(Host(), LANTOVA_SOURCE_DIR "/examples");
         std::vector<std::string> errors;
         EXPECT_TRUE(session.Parse(script, errors)) << (errors.empty() ? "" : errors.front());
         session.Run();
-        const std::size_t alerts = HostScript::Alerts().size();
+        std::set<std::string> alerts;
+        for (const HostScript::AlertRecord& a : HostScript::Alerts())
+            alerts.insert(a.title + ": " + a.large);
         HostScript::Reset();
         const std::vector<SimHost::Violation> violations = SimHost::TakeViolations();
         if (clean) {
@@ -91,10 +95,12 @@ protected:
 constexpr const char* kOpen = "project open data/road_example.json\n"
                               "menu 32501 1\n";
 // The sub-palettes of the tool palette: earthworks (its buttons 3 plateaus,
-// 6 bridges, 7 sidewalks, 8 ditches, 9 curbs, 10 railways) and urban (4
-// basins, 5 buildings, 6 walls, 7 retaining walls, 8 painted areas).
+// 6 bridges, 7 sidewalks, 8 ditches, 9 curbs, 10 railways), urban (3 trees,
+// 4 basins, 5 buildings, 6 walls, 7 retaining walls, 8 painted areas) and
+// settings (2 objects set onto the terrain, 4 camera paths).
 #define EARTHWORKS "palette 32400 click 3\n"
 #define URBAN "palette 32400 click 4\n"
+#define SETTINGS "palette 32400 click 5\n"
 
 TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChangesNothing)
 {
@@ -117,7 +123,7 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
         if (row.kind == Kind::Update)
             PlayCounting("select type 10\nuser elevate 1\nselect none\n", true);
         Host().UserSelect(made);
-        command = row.kind == Kind::Edit ? row.edit : "palette 32400 click 6\n";
+        command = row.kind == Kind::Edit || *row.edit != '\0' ? row.edit : "palette 32400 click 6\n";
     }
     const std::vector<API_Guid> selected = Selection();
     Host().EndAction();
@@ -125,7 +131,8 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
 
     // As it goes: the calls it makes, then undone.
     SimHost::ClearCallLog();
-    EXPECT_EQ(PlayCounting(command, true), 0u) << "the command as it goes showed an alert";
+    const std::set<std::string> told = PlayCounting(command, true);
+    EXPECT_TRUE(told.empty()) << "the command as it goes showed an alert: " << *told.begin();
     const std::map<std::string, int> calls = CallCounts();
     ASSERT_FALSE(calls.empty());
     ASSERT_TRUE(ProjectText() != project) << "the command changed nothing";
@@ -140,7 +147,7 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
             Host().UserSelect(selected);
             Host().EndAction();
             SimHost::InjectCallFailure(name, APIERR_GENERAL, n - 1, 1);
-            const bool alerted = PlayCounting(command, false) > 0;
+            const bool alerted = !PlayCounting(command, false).empty();
             SimHost::ClearCallFailures();
             Host().EndAction();
             SimHost::TakeViolations();
@@ -190,6 +197,17 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
     "ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'GSTO'|ACAPI_LibPart_Search|"                   \
     "ACAPI_Notify_GetParentElement|ACAPI_UnregisterModelessWindow"
 
+// Each kind's input (drawn and selected) and the command that makes it.
+#define PLATEAU_INPUT "user hatch 8 8 18 8 18 18 8 18\nselect last\n"
+#define PLATEAU "dialog 32553\nreal 9 9\nclick 1\nend\npalette 32402 click 3\n"
+#define BASIN "dialog 32559\nclick 1\nend\npoint 10 10\npalette 32403 click 4\n"
+#define BUILDING_INPUT "user hatch 22 8 30 8 30 16 22 16\nselect last\n"
+#define BUILDING "dialog 32561\nclick 1\nend\npalette 32403 click 5\n"
+#define PAINT_INPUT "user hatch 5 5 15 5 15 15 5 15\nselect last\n"
+#define PAINT "dialog 32562\nselect 36 1\npick 28 65\ninteger 31 30\nclick 1\nend\npalette 32403 click 8\n"
+#define TREE "dialog 32564\nclick 1\nend\npoint 10 10\ncancel\npalette 32403 click 3\n"
+#define GRAVITY "objects KW_TREE\npoint 15 25\ncancel\npalette 32404 click 2\n"
+
 const Row kRows[] = {
     {"SidewalkCreate", Kind::Create, EARTHWORKS "user polyline 4 4 36 4\nselect last\n",
      "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n",
@@ -213,6 +231,54 @@ const Row kRows[] = {
      "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n", UPDATE_SLIPS},
     {"WallUpdate", Kind::Update, URBAN "user polyline 5 20 15 20\nselect last\n",
      "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", UPDATE_SLIPS},
+    // The area kinds, over the terrain's plane (heights 5 + 0.1 x + 0.2 y).
+    {"PlateauEdit", Kind::Edit, EARTHWORKS PLATEAU_INPUT, PLATEAU, "ACAPI_Attribute_Get|ACAPI_Attribute_Modify|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|"
+     "ACAPI_Element_Change|ACAPI_Element_ChangeParameters|ACAPI_Element_DeselectAll|"
+     "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|"
+     "ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_LibPart_Search|"
+     "ACAPI_Notify_GetParentElement",
+     "dialog 32553\nreal 9 9.5\nclick 1\nend\npalette 32402 click 3\n"},
+    {"WallEdit", Kind::Edit, URBAN "user polyline 5 20 15 20\nselect last\n",
+     "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|ACAPI_Element_Filter|"
+     "ACAPI_Element_Get|ACAPI_Element_GetElemList|ACAPI_Element_GetUserData|"
+     "ACAPI_Notify_GetParentElement",
+     "dialog 32550\nreal 9 2\nclick 1\nend\npalette 32403 click 6\n"},
+    {"BasinEdit", Kind::Edit, URBAN, BASIN, "ACAPI_Attribute_Get|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|"
+     "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|ACAPI_Element_GetUserData|"
+     "ACAPI_Notify_GetParentElement", "dialog 32559\ninteger 16 5\nclick 1\nend\npalette 32403 click 4\n"},
+    {"BuildingEdit", Kind::Edit, URBAN BUILDING_INPUT, BUILDING, "ACAPI_3D_GetComponent|ACAPI_Attribute_Get|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|"
+     "ACAPI_Element_DeselectAll|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
+     "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|"
+     "ACAPI_Environment 'GSTO'|ACAPI_Notify_GetParentElement",
+     "dialog 32561\ntoggle 17\nclick 1\nend\npalette 32403 click 5\n"},
+    {"PaintCreate", Kind::Create, URBAN PAINT_INPUT, PAINT, "ACAPI_3D_GetComponent|ACAPI_Attribute_Get|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|"
+     "ACAPI_Database 'GWIN'|ACAPI_Element_ChangeDefaults|ACAPI_Element_DeselectAll|"
+     "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|"
+     "ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'CP3D'|"
+     "ACAPI_Environment 'GSTO'|ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|ACAPI_GetOwnLocation|"
+     "ACAPI_Goodies 'CPAR'|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|ACAPI_LibPart_Create|"
+     "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"},
+    {"PaintEdit", Kind::Edit, URBAN PAINT_INPUT, PAINT, "ACAPI_Attribute_Get|ACAPI_Automate 'RBLD'|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|"
+     "ACAPI_Element_DeselectAll|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
+     "ACAPI_Element_GetUserData|ACAPI_LibPart_Search|ACAPI_Notify_GetParentElement",
+     "dialog 32562\nselect 36 1\ninteger 31 40\nclick 1\nend\npalette 32403 click 8\n"},
+    // What is placed on the terrain: trees, objects set onto it (then set
+    // onto it again once it is raised) and a camera path.
+    {"TreeCreate", Kind::Create, URBAN, TREE, "ACAPI_Attribute_Get|ACAPI_Automate 'RBLD'|ACAPI_Database 'CABO'|ACAPI_Database 'GWIN'|"
+     "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetDefaults|ACAPI_Element_GetElemList|"
+     "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Environment 'GSTO'|ACAPI_Goodies 'CPAR'|"
+     "ACAPI_LibPart_Search"},
+    {"TreeEdit", Kind::Edit, URBAN, TREE, "ACAPI_Database 'GWIN'|ACAPI_Element_Get|ACAPI_LibPart_Search",
+     "dialog 32564\ninteger 21 4\nclick 1\nend\npalette 32403 click 3\n"},
+    {"GravityCreate", Kind::Create, SETTINGS, GRAVITY, "ACAPI_Attribute_Get|ACAPI_Database 'CABO'|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|"
+     "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetDefaults|ACAPI_Element_GetElemList|"
+     "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_Environment 'GSTO'|"
+     "ACAPI_LibPart_Search"},
+    {"GravityUpdate", Kind::Update, SETTINGS, GRAVITY, "ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
+     "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Environment 'GSTO'", "palette 32404 click 2\n"},
+    {"CameraCreate", Kind::Create, SETTINGS "user polyline 5 5 15 5\nselect last\n",
+     "dialog 32558\nreal 8 10\nclick 1\nend\npalette 32404 click 4\n", "ACAPI_Attribute_Get|ACAPI_Automate 'RBLD'|ACAPI_Database 'GWIN'|ACAPI_Element_GetMemo|"
+     "ACAPI_Environment 'CDOP'|ACAPI_Environment 'GSTO'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(SiteCommands, FailureInjectionTest, ::testing::ValuesIn(kRows),
