@@ -472,6 +472,10 @@ public:
 
     // --- Libraries ---
     using LibraryPart = HostLibrary::Part;
+    using LibrarySection = HostLibrary::Section;
+    // The codes of a part's 3D script and of its stored body.
+    static constexpr std::uint32_t kSection3D = HostLibrary::kSect3D;
+    static constexpr std::uint32_t kSectionBody = HostLibrary::kSectBody;
     // Forgets the libraries, parts, indices and notes.
     static void ResetLibraries();
     // The project's embedded library (an empty path for none) and the active ones.

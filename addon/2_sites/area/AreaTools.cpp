@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "addon/1_vocabulary/DlgBase.hpp"
+#include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
 #include "addon/2_sites/base/BaseCls.hpp"
@@ -219,6 +220,11 @@ void Rebuild()
 {
     bool regenerate = true;
     ACAPI_Automate('RBLD', &regenerate, nullptr);
+}
+
+CodeErrs StepWithVolumes(const std::function<bool()>& body, API_Element& terrain)
+{
+    return SiteSteps::StepOk([&] { return body() && gMain.MakeUpdPreview(terrain, nullptr); });
 }
 
 }  // namespace AreaTools

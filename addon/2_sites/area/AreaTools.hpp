@@ -110,6 +110,12 @@ bool ToPlanDatabase();
 void Back3D(bool rebuild);
 void Rebuild();
 
+// The step of an object that cuts the terrain: `body`, then the terrain's
+// contour object and its volumes brought up to date in the same step, so
+// that undo takes both back; either failing fails the step. `terrain` is
+// read once `body` has run.
+CodeErrs StepWithVolumes(const std::function<bool()>& body, API_Element& terrain);
+
 // The 1e-7 rule of levels: a level below it is kept as a depth.
 constexpr double kSame = 1e-7;
 

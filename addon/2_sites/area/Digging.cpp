@@ -123,7 +123,7 @@ CodeErrs DiggingCls::CreateFromHatches(VF_List<API_Element>& hatches, API_Elemen
             return failed ? static_cast<CodeErrs>(28) : kErrNone;
     }
     API_Element terrainCopy = terrain;
-    return SiteSteps::StepWithVolumes(
+    return AreaTools::StepWithVolumes(
         [&] {
             bool ok = true;
             for (long i = 0; i < hatches.GetCount() && ok; ++i) {
@@ -348,7 +348,7 @@ CodeErrs DiggingCls::Update(API_Element& part)
     PlanSwitch plan(true);
     if (!plan.Ok())
         return static_cast<CodeErrs>(42);
-    return SiteSteps::StepWithVolumes([&] {
+    return AreaTools::StepWithVolumes([&] {
         BaseIDLP id(nullptr, EntDigging);
         API_Guid terrainGuid{};
         if (!id.GetAttachTerrain(EntDigging, part.header, terrainGuid, false))

@@ -519,7 +519,7 @@ CodeErrs ObstacleCls::CreateAttachObstacle(API_Element& polyline, API_Element& m
     VF_List<API_Elem_Head> none;
     VF_Selection::Select(none, false);
     ToSegments();
-    return SiteSteps::StepWithVolumes([&] {
+    return AreaTools::StepWithVolumes([&] {
         if (!FillAll() || !CreateObj(nullptr))
             return false;
         input = polyline.header;
@@ -645,7 +645,7 @@ CodeErrs ObstacleCls::Update(API_Element& wall)
     mesh.header.guid = terrainGuid;
     if (ACAPI_Element_Get(&mesh) != NoError || !FillTerrainData(mesh, false))
         return kErrOperation;
-    return SiteSteps::StepWithVolumes([&] {
+    return AreaTools::StepWithVolumes([&] {
         if (!AreaTools::RemoveTerrainLink(e, mesh))
             return false;
         // The wall stands at its terrain's level, which may have changed.

@@ -127,11 +127,6 @@ CodeErrs StepOk(const std::function<bool()>& body, CodeErrs failure)
     return Step([&] { return body() ? kErrNone : failure; });
 }
 
-CodeErrs StepWithVolumes(const std::function<bool()>& body, API_Element& terrain)
-{
-    return StepOk([&] { return body() && gMain.MakeUpdPreview(terrain, nullptr); });
-}
-
 bool GroundHeights(const char* object, API_Element& terrain, VF_List<VF_Coord3DLong>& nodes)
 {
     Mesh query;

@@ -97,11 +97,6 @@ CodeErrs Step(const std::function<CodeErrs()>& body);
 // The same for a body that answers whether it succeeded; a failure answers
 // `failure`.
 CodeErrs StepOk(const std::function<bool()>& body, CodeErrs failure = kErrOperation);
-// The step of an object that cuts the terrain: `body`, then the terrain's
-// contour object and its volumes brought up to date in the same step, so
-// that undo takes both back; either failing fails the step. `terrain` is
-// read once `body` has run.
-CodeErrs StepWithVolumes(const std::function<bool()>& body, API_Element& terrain);
 
 // The heights on the terrain of the nodes of a site object (`object` names
 // its kind in the report). A node off the terrain takes the height of the

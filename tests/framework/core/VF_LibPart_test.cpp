@@ -345,13 +345,13 @@ TEST_F(VFLibPart, APartMadeAgainFromItsSectionsKeepsTheirBytes)
     auto bytes = [](std::uint32_t type) {
         const long index = VF_LibPart::Index("Latin", API_LibTypeObject);
         const SimHost::LibraryPart* part = SimHost::LibraryPartAt(static_cast<std::int32_t>(index));
-        const HostLibrary::Section* s = part != nullptr ? part->data.FindFirst(type) : nullptr;
+        const SimHost::LibrarySection* s = part != nullptr ? part->data.FindFirst(type) : nullptr;
         return s != nullptr ? s->bytes : std::string("(none)");
     };
-    ASSERT_EQ(bytes(HostLibrary::kSect3D), script);
+    ASSERT_EQ(bytes(SimHost::kSection3D), script);
     ASSERT_TRUE(VF_LibPart::SetPlaceable(S("Latin"), false, nullptr));
-    EXPECT_EQ(bytes(HostLibrary::kSect3D), script);
-    EXPECT_EQ(bytes(HostLibrary::kSectBody), body);
+    EXPECT_EQ(bytes(SimHost::kSection3D), script);
+    EXPECT_EQ(bytes(SimHost::kSectionBody), body);
 }
 
 TEST_F(VFLibPart, CreatesAPartFromAParentInTheLocationsFolder)
