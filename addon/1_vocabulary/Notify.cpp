@@ -9,6 +9,7 @@
 #include <cstring>
 
 CreatingFlag gIsCreating;
+PartsInLine gPartsInLine;
 OwnBreakLines gOwnBreakLines;
 NotifyHandler gNotifyHandlers[kNotifySlotCount];
 

@@ -123,6 +123,27 @@ private:
 
 extern CreatingFlag gIsCreating;
 
+// The parts of a site object whose siblings the add-on has just made equal
+// to them, each with its stamp as the add-on left it; cleared at the end of
+// every batch. A change of such a part, untouched since, leaves the sibling
+// handler nothing to copy: copying again would repeat the command's work
+// after its undo step, where a refusal could no longer undo the command.
+class PartsInLine {
+public:
+    void Note(const API_Elem_Head& head) { stamps_[head.guid] = head.modiStamp; }
+    bool Holds(const API_Elem_Head& head) const
+    {
+        const auto it = stamps_.find(head.guid);
+        return it != stamps_.end() && it->second == head.modiStamp;
+    }
+    void Clear() { stamps_.clear(); }
+
+private:
+    std::unordered_map<API_Guid, std::uint64_t, GuidHash> stamps_;
+};
+
+extern PartsInLine gPartsInLine;
+
 // The break lines an import made, with the ends it gave the host, in the
 // order it made them. The crossing check at the end of the batch takes their
 // ends from here instead of reading each back through two host calls (a

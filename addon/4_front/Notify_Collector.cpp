@@ -362,6 +362,7 @@ void Notify::EndEvent()
     if (gNotifyServices.hideOperators != nullptr)
         gNotifyServices.hideOperators();
     gIsCreating.Clear();
+    gPartsInLine.Clear();
     if (groups.empty())
         return;
     if (error) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "addon/1_vocabulary/Layer.hpp"
+#include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/2_sites/base/BaseIDLP.hpp"
 #include "addon/2_sites/base/ObjectCopy.hpp"
@@ -164,6 +165,9 @@ bool BaseCls::CopyData(API_Elem_Head& head, Entities kind, bool fromPlan)
         ok = StoreSibling(s1, mask) && StoreSibling(s2, mask);
     }
     gLayer.SetState(states);
+    if (ok)
+        for (const Part* part : {&e, &s1, &s2})
+            gPartsInLine.Note(part->element.header);
     return ok;
 }
 
@@ -213,6 +217,9 @@ bool BaseCls::CopyDitchData(API_Elem_Head& head, Entities kind, bool fromPlan, s
         ok = StoreSibling(p, mask);
     }
     gLayer.SetState(states);
+    if (ok)
+        for (const Part* part : {&e, &p})
+            gPartsInLine.Note(part->element.header);
     return ok;
 }
 

@@ -89,7 +89,10 @@ bool PlateauLevel(API_Element& element, double& level)
 
 bool DRSWNotifyCls::EditChangeCmd(VF_List<API_Elem_Head>& heads)
 {
-    if (heads.GetCount() == 0)
+    bool any = false;
+    for (long i = 0; i < heads.GetCount() && !any; ++i)
+        any = !gPartsInLine.Holds(heads[i]);
+    if (!any)
         return true;
     PlanSwitch plan(true);
     if (!plan.Ok())
@@ -97,6 +100,8 @@ bool DRSWNotifyCls::EditChangeCmd(VF_List<API_Elem_Head>& heads)
     BaseCls base;
     BaseIDLP lp(nullptr, kind_);
     for (long i = 0; i < heads.GetCount(); ++i) {
+        if (gPartsInLine.Holds(heads[i]))
+            continue;
         API_Element element;
         std::memset(&element, 0, sizeof element);
         element.header.guid = heads[i].guid;

@@ -8,6 +8,7 @@
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/base/PartEdit.hpp"
 #include "addon/2_sites/linear/LinearCommon.hpp"
 #include "addon/2_sites/linear/RoadDlg.hpp"
 #include "addon/2_sites/linear/RoadEdges.hpp"
@@ -164,38 +165,29 @@ CodeErrs RoadCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
 CodeErrs RoadCls::CreateAfterDialog(bool fromPolyline)
 {
     const Timer timer;
-    // Any failure inside the step is a failed command: a band whose outline
-    // the host will not take, or whose sides cannot be split, is not made.
-    bool failed = false;
-    RoadTool::Undoable([&]() -> GSErrCode {
+    // Any failure inside the step is a failed command, rolled back whole: a
+    // band whose outline the host will not take, or whose sides cannot be
+    // split, is not made.
+    const CodeErrs code = SiteSteps::StepOk([&] {
         if (fromPolyline) {
-            if (!CreateHatch(terrain.header.floorInd)) {
-                failed = true;
-                return NoError;
-            }
+            if (!CreateHatch(terrain.header.floorInd))
+                return false;
             timer.Report("Hatchcreated: %u");
-            if (!Causeway()) {
-                failed = true;
-                return NoError;
-            }
+            if (!Causeway())
+                return false;
             timer.Report("Causeway: %u");
         }
-        if (!HeightsNew()) {
-            failed = true;
-            return NoError;
-        }
+        if (!HeightsNew())
+            return false;
         timer.Report("HeightsNew: %u");
-        if (!HeightsTerrain()) {
-            failed = true;
-            return NoError;
-        }
+        if (!HeightsTerrain())
+            return false;
         timer.Report("HeightsTerrain: %u");
-        failed = !CreateObj(nullptr, nullptr, nullptr);
-        return NoError;
+        return CreateObj(nullptr, nullptr, nullptr);
     });
     timer.Report("Undoable creation: %u");
-    if (failed)
-        return kErrOperation;
+    if (code != kErrNone)
+        return code;
     timer.Report("Generating road from line: %u");
     return kErrNone;
 }
@@ -259,13 +251,8 @@ bool RoadCls::CreateObjSingle(API_Element& element, API_ElementMemo& memo, std::
     if (obstacleCounts != nullptr && obstacleNodes != nullptr && !lp.ostacolo(*obstacleCounts, *obstacleNodes, 1))
         return false;
     memo.params = lp.params.GetHandle();
-    delete memo.elemInfoString;
-    memo.elemInfoString = new GS::UniString(VF_ToUniString(data.id));
-    element.header.guid = APINULLGuid;
-    if (VF_Element::Create(element, &memo, false) != NoError)
-        return false;
-    ACAPI_Element_AttachObserver(element.header.guid, 0);
-    return true;
+    SiteSteps::SetID(memo, data.id);
+    return SiteSteps::CreateOwn(element, memo, false);
 }
 
 bool RoadCls::CreateObj(API_Element* templ, VF_List<long>* obstacleCounts, VF_List<VF_CoordLong>* obstacleNodes)
@@ -441,19 +428,7 @@ bool RoadCls::EditUpdSettings(VF_List<API_Element>& parts)
 CodeErrs RoadCls::Edit(VF_List<API_Element>& parts)
 {
     ACAPI_Element_DeselectAll();
-    PlanSwitch plan;
-    if (!plan.Ok())
-        return kErrNone;
-    ACAPI_Element_DeselectAll();
-    if (!EditGetSettings(parts))
-        return kErrOperation;
-    gDlgCmd = 3;
-    if (DlgHandleExit(false, false, true))
-        return kErrNone;
-    bool ok = false;
-    RoadTool::Undoable([&]() -> GSErrCode {
-        ok = EditUpdSettings(parts);
-        return NoError;
-    });
-    return ok ? kErrNone : kErrOperation;
+    return SiteEdit::EditParts([&] { return EditGetSettings(parts); },
+                               [&] { return DlgHandleExit(false, false, true); },
+                               [&] { return EditUpdSettings(parts); });
 }

@@ -118,11 +118,11 @@ bool CopyTerrain(API_Element& terrain, const VF_List<RoadOperData>& records, API
     return ud.LinkEntity(EntTerrain, copy.header);
 }
 
-void DeleteCopy(API_Element& copy)
+bool DeleteCopy(API_Element& copy)
 {
     GS::Array<API_Guid> guids;
     guids.Push(copy.header.guid);
-    ACAPI_Element_Delete(guids);
+    return ACAPI_Element_Delete(guids) == NoError;
 }
 
 }  // namespace RoadOpers

@@ -40,7 +40,8 @@ void Order(VF_List<RoadOperData>& records);
 // links before the first of the band's own, in order. `created` tells
 // whether the copy exists, also when a later step failed.
 bool CopyTerrain(API_Element& terrain, const VF_List<RoadOperData>& records, API_Element& copy, bool& created);
-// Deletes the copy made by CopyTerrain.
-void DeleteCopy(API_Element& copy);
+// Deletes the copy made by CopyTerrain; false when the host refuses (the
+// copy would stay in the project as a second terrain).
+bool DeleteCopy(API_Element& copy);
 
 }  // namespace RoadOpers

@@ -81,18 +81,18 @@ CodeErrs RoadCls::Update(API_Element& part)
         return kErrOperation;
     if (!RoadOpers::Read(terrainGuid, opers))
         return kErrOperation;
-    bool ok = false;
-    RoadTool::Undoable([&]() -> GSErrCode {
+    // A failure anywhere in the step rolls all of it back: the road's parts,
+    // its sections and the terrain's operators stay as they were.
+    const CodeErrs code = SiteSteps::StepOk([&] {
         bool created = false;
-        ok = UpdateRemoveOpers(terrainGuid) && UpdateStoreOpers(terrainGuid, cut, fill, result) &&
-             UpdateCopyTerrain(mesh, created) && UpdateBody(part);
-        if (created)
-            RoadOpers::DeleteCopy(terrainCopy);
-        return NoError;
+        const bool ok = UpdateRemoveOpers(terrainGuid) && UpdateStoreOpers(terrainGuid, cut, fill, result) &&
+                        UpdateCopyTerrain(mesh, created) && UpdateBody(part);
+        const bool gone = !created || RoadOpers::DeleteCopy(terrainCopy);
+        return ok && gone;
     });
     // The road's own terrain, not the copy, is the one the caller knows.
     terrain = mesh;
-    return ok ? kErrNone : kErrOperation;
+    return code;
 }
 
 bool RoadCls::UpdateBody(API_Element& part)

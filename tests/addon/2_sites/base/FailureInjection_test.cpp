@@ -184,11 +184,17 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
     "ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'GSTO'|ACAPI_Goodies 'CPAR'|ACAPI_LibPart_Search"
 
 // What the edits still let slip: the layer, window and selection calls, the
-// parts' reads and their siblings' parent read.
-#define EDIT_SLIPS                                                                                          \
-    "ACAPI_Attribute_Get|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|"          \
-    "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetUserData|ACAPI_Element_Select|"              \
-    "ACAPI_Notify_GetParentElement"
+// parts' reads and their siblings' parent read; the edits that gather the
+// whole object first also its selection.
+#define EDIT_READS                                                                                 \
+    "ACAPI_Attribute_Get|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|" \
+    "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetUserData|ACAPI_Notify_GetParentElement"
+#define EDIT_SLIPS EDIT_READS "|ACAPI_Element_Select"
+// The kinds of three parts (road, sidewalk, railway, ditch) make their
+// operators' layer usable while they write: the layer's own state is
+// restored after, so a refusal of it changes what the user sees, not the
+// project. The object gathered from its parts reads the project's list.
+#define LAYER_SLIPS "|ACAPI_Attribute_Modify"
 // What the updates still let slip: as the creations, and the parent read and
 // the closing of the progress window.
 #define UPDATE_SLIPS                                                                                          \
@@ -207,11 +213,18 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
 #define PAINT "dialog 32562\nselect 36 1\npick 28 65\ninteger 31 30\nclick 1\nend\npalette 32403 click 8\n"
 #define TREE "dialog 32564\nclick 1\nend\npoint 10 10\ncancel\npalette 32403 click 3\n"
 #define GRAVITY "objects KW_TREE\npoint 15 25\ncancel\npalette 32404 click 2\n"
+// The inputs and creations the road, railway and ditch rows share.
+#define ROAD_LINE "user polyline 4 12 36 14\nselect last\n"
+#define ROAD "dialog 32554\nreal 9 6\nchoose 47\nclick 1\nend\npalette 32402 click 4\n"
+#define RAILWAY_LINE "user polyline 22 16 34 16\nselect last\n"
+#define RAILWAY "dialog 32580\nreal 9 8\nchoose 53\ntoggle 59\nclick 1\nend\npalette 32402 click 10\n"
+#define DITCH_LINE "user polyline 37 3 37 27\nselect last\n"
+#define DITCH "dialog 32650\nreal 17 2\nclick 1\nend\npalette 32402 click 8\n"
 
 const Row kRows[] = {
     {"SidewalkCreate", Kind::Create, EARTHWORKS "user polyline 4 4 36 4\nselect last\n",
      "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n",
-     SLIPS "|ACAPI_Attribute_Modify|ACAPI_Element_DeselectAll|ACAPI_Element_Select"},
+     SLIPS LAYER_SLIPS "|ACAPI_Element_DeselectAll|ACAPI_Element_Select"},
     {"CurbCreate", Kind::Create, EARTHWORKS "user polyline 4 26 20 26 36 22\nselect last\n",
      "dialog 32651\nclick 1\nend\npoint 10 24\npalette 32402 click 9\n", SLIPS "|ACAPI_Element_GetDefaults"},
     {"BridgeCreate", Kind::Create, EARTHWORKS "user polyline 4 18 16 18\nselect last\n",
@@ -219,14 +232,28 @@ const Row kRows[] = {
     {"WallCreate", Kind::Create, URBAN "user polyline 5 20 15 20\nselect last\n",
      "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", SLIPS},
     {"SidewalkEdit", Kind::Edit, EARTHWORKS "user polyline 4 4 36 4\nselect last\n",
-     "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n", EDIT_SLIPS
-     "|ACAPI_Attribute_Modify|ACAPI_Element_Change|ACAPI_Element_ChangeParameters|ACAPI_Element_GetElemList|"
-     "ACAPI_Element_GetMemo",
+     "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n",
+     EDIT_SLIPS LAYER_SLIPS "|ACAPI_Element_GetElemList",
      "dialog 32552\nreal 11 0.3\nclick 1\nend\npalette 32402 click 7\n"},
     {"CurbEdit", Kind::Edit, EARTHWORKS "user polyline 4 26 20 26 36 22\nselect last\n",
      "dialog 32651\nclick 1\nend\npoint 10 24\npalette 32402 click 9\n",
      EDIT_SLIPS "|ACAPI_Element_GetDefaults|ACAPI_LibPart_Search",
      "dialog 32651\ninteger 25 3\nclick 1\nend\npalette 32402 click 9\n"},
+    {"RoadCreate", Kind::Create, EARTHWORKS ROAD_LINE, ROAD, SLIPS LAYER_SLIPS "|ACAPI_Automate 'RBLD'|ACAPI_Element_DeselectAll|ACAPI_Element_Select"},
+    {"RailwayCreate", Kind::Create, EARTHWORKS RAILWAY_LINE, RAILWAY, SLIPS LAYER_SLIPS "|ACAPI_Element_DeselectAll|ACAPI_Element_Select"},
+    {"DitchCreate", Kind::Create, EARTHWORKS DITCH_LINE, DITCH, SLIPS LAYER_SLIPS},
+    {"RoadEdit", Kind::Edit, EARTHWORKS ROAD_LINE, ROAD, EDIT_SLIPS LAYER_SLIPS "|ACAPI_Element_GetElemList", "dialog 32554\nreal 16 40\nclick 1\nend\npalette 32402 click 4\n"},
+    {"RailwayEdit", Kind::Edit, EARTHWORKS RAILWAY_LINE, RAILWAY, EDIT_READS LAYER_SLIPS "|ACAPI_Element_GetElemList",
+     "select none\nselect at 22 20\ndialog 32580\nreal 20 40\nclick 1\nend\npalette 32402 click 10\n"},
+    {"DitchEdit", Kind::Edit, EARTHWORKS DITCH_LINE, DITCH, EDIT_SLIPS LAYER_SLIPS "|ACAPI_Element_GetElemList", "dialog 32650\nreal 19 0.8\nclick 1\nend\npalette 32402 click 8\n"},
+    {"BridgeEdit", Kind::Edit, EARTHWORKS "user polyline 4 18 16 18\nselect last\n",
+     "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n", EDIT_READS "|ACAPI_Element_GetElemList",
+     "dialog 32579\nreal 12 6\nclick 1\nend\npalette 32402 click 6\n"},
+    {"RoadUpdate", Kind::Update, EARTHWORKS ROAD_LINE, ROAD,
+     UPDATE_SLIPS LAYER_SLIPS "|ACAPI_Database 'GEIS'|ACAPI_Element_DeselectAll"},
+    {"SidewalkUpdate", Kind::Update, EARTHWORKS "user polyline 4 4 36 4\nselect last\n",
+     "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n",
+     UPDATE_SLIPS LAYER_SLIPS "|ACAPI_Database 'GEIS'"},
     {"BridgeUpdate", Kind::Update, EARTHWORKS "user polyline 4 18 16 18\nselect last\n",
      "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n", UPDATE_SLIPS},
     {"WallUpdate", Kind::Update, URBAN "user polyline 5 20 15 20\nselect last\n",
