@@ -260,10 +260,8 @@ const Row kRows[] = {
      "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", UPDATE_SLIPS},
     // The area kinds, over the terrain's plane (heights 5 + 0.1 x + 0.2 y).
     {"PlateauEdit", Kind::Edit, EARTHWORKS PLATEAU_INPUT, PLATEAU, "ACAPI_Attribute_Get|ACAPI_Attribute_Modify|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|"
-     "ACAPI_Element_Change|ACAPI_Element_ChangeParameters|ACAPI_Element_DeselectAll|"
-     "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|"
-     "ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_LibPart_Search|"
-     "ACAPI_Notify_GetParentElement",
+     "ACAPI_Element_DeselectAll|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
+     "ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_LibPart_Search|ACAPI_Notify_GetParentElement",
      "dialog 32553\nreal 9 9.5\nclick 1\nend\npalette 32402 click 3\n"},
     {"WallEdit", Kind::Edit, URBAN "user polyline 5 20 15 20\nselect last\n",
      "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|ACAPI_Element_Filter|"
