@@ -167,10 +167,76 @@ inline int PlanTriangulation::InCircle(std::uint32_t a, std::uint32_t b, std::ui
     return InCircleExactly(a, b, c, d);
 }
 
+namespace {
+
+// Whether a - b, a + b and a * b came out of the double computation without
+// rounding: the error terms of the classic error-free transformations are
+// zero (false for a result that is not finite).
+inline bool ExactDiff(double a, double b, double d)
+{
+    const double bv = a - d, av = d + bv;
+    return (a - av) + (bv - b) == 0;
+}
+inline bool ExactSum(double a, double b, double s)
+{
+    const double bv = s - a, av = s - bv;
+    return (a - av) + (b - bv) == 0;
+}
+
+// The in-circle determinant of InCircle, computed as it does, when every
+// difference, product and sum in it is exact: then the value is the true
+// determinant and its sign needs no exact arithmetic. Points on a grid
+// whose coordinates are short binary fractions (whole metres, half metres,
+// at any offset) take this path, and there four points on one circle are
+// the rule, which the filter can never decide. The products' errors come
+// from fused multiply-adds, so the check runs only where the processor has
+// them.
+[[gnu::target("fma")]] bool ExactInCircleFma(const double* p, double& det)
+{
+    const auto prod = [](double x, double y, double& r) {
+        r = x * y;
+        return __builtin_fma(x, y, -r) == 0;
+    };
+    const double adx = p[0] - p[6], ady = p[1] - p[7], bdx = p[2] - p[6], bdy = p[3] - p[7];
+    const double cdx = p[4] - p[6], cdy = p[5] - p[7];
+    if (!ExactDiff(p[0], p[6], adx) || !ExactDiff(p[1], p[7], ady) || !ExactDiff(p[2], p[6], bdx) ||
+        !ExactDiff(p[3], p[7], bdy) || !ExactDiff(p[4], p[6], cdx) || !ExactDiff(p[5], p[7], cdy))
+        return false;
+    double bdxcdy, cdxbdy, cdxady, adxcdy, adxbdy, bdxady, ax2, ay2, bx2, by2, cx2, cy2;
+    if (!prod(bdx, cdy, bdxcdy) || !prod(cdx, bdy, cdxbdy) || !prod(cdx, ady, cdxady) || !prod(adx, cdy, adxcdy) ||
+        !prod(adx, bdy, adxbdy) || !prod(bdx, ady, bdxady) || !prod(adx, adx, ax2) || !prod(ady, ady, ay2) ||
+        !prod(bdx, bdx, bx2) || !prod(bdy, bdy, by2) || !prod(cdx, cdx, cx2) || !prod(cdy, cdy, cy2))
+        return false;
+    const double alift = ax2 + ay2, blift = bx2 + by2, clift = cx2 + cy2;
+    if (!ExactSum(ax2, ay2, alift) || !ExactSum(bx2, by2, blift) || !ExactSum(cx2, cy2, clift))
+        return false;
+    const double ta = bdxcdy - cdxbdy, tb = cdxady - adxcdy, tc = adxbdy - bdxady;
+    if (!ExactDiff(bdxcdy, cdxbdy, ta) || !ExactDiff(cdxady, adxcdy, tb) || !ExactDiff(adxbdy, bdxady, tc))
+        return false;
+    double ua, ub, uc;
+    if (!prod(alift, ta, ua) || !prod(blift, tb, ub) || !prod(clift, tc, uc))
+        return false;
+    const double uab = ua + ub;
+    det = uab + uc;
+    return ExactSum(ua, ub, uab) && ExactSum(uab, uc, det);
+}
+
+bool ExactInCircle(const double* p, double& det)
+{
+    static const bool fma = __builtin_cpu_supports("fma");
+    return fma && ExactInCircleFma(p, det);
+}
+
+}  // namespace
+
 int PlanTriangulation::InCircleExactly(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) const
 {
-    const int s = static_cast<int>(
-        K::Side_of_oriented_circle_2()(P2(X(a), Y(a)), P2(X(b), Y(b)), P2(X(c), Y(c)), P2(X(d), Y(d))));
+    const double p[8] = {X(a), Y(a), X(b), Y(b), X(c), Y(c), X(d), Y(d)};
+    double det = 0;
+    const int s = ExactInCircle(p, det)
+                      ? (det > 0) - (det < 0)
+                      : static_cast<int>(K::Side_of_oriented_circle_2()(P2(p[0], p[1]), P2(p[2], p[3]),
+                                                                        P2(p[4], p[5]), P2(p[6], p[7])));
     if (s != 0)
         return s;
     std::uint32_t pts[4] = {a, b, c, d};

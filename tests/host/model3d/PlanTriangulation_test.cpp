@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <random>
 #include <set>
 #include <utility>
@@ -145,7 +146,19 @@ TEST(PlanTriangulation, SameAsTheGeneralTriangulationWithoutConstraints)
         runs.push_back({static_cast<double>(i), 5.0 + 0.5 * i});
     for (int i = 0; i < 30; ++i)
         runs.push_back({-3.0, static_cast<double>(i)});
-    for (const auto* pts : {&random, &grid, &runs}) {
+    // Grids at survey coordinates: half and quarter metres, whose circle
+    // tests come out exact in doubles; decimetres, whose products do not;
+    // and a grid with every third point raised by one unit in the last
+    // place, where the circles are all but shared.
+    std::vector<std::array<double, 2>> halves, tenths, nudged;
+    for (int i = 0; i < 22; ++i)
+        for (int j = 0; j < 18; ++j) {
+            halves.push_back({500000.0 + 0.5 * i, 6000000.0 + 0.25 * j});
+            tenths.push_back({1000.0 + 0.1 * i, 2000.0 + 0.1 * j});
+            const double y = 6000000.0 + j;
+            nudged.push_back({500000.0 + i, (i + j) % 3 == 0 ? std::nextafter(y, 1e9) : y});
+        }
+    for (const auto* pts : {&random, &grid, &runs, &halves, &tenths, &nudged}) {
         SCOPED_TRACE(pts->size());
         ExpectSame(*pts, {}, rng);
     }
