@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "host/dg/Resources.hpp"
 #include "host/os/ModifierKeys.hpp"
 
 namespace HostScript {
@@ -261,6 +262,10 @@ bool AnswerParser::Line(const std::string& line, std::string* error, long number
             return Fail(error, line, "no dialog has the number " + w[1] + ": dialog numbers run from 1 to 32767");
         if (w.size() < 2 || w.size() > 3 || !ToShort(w[1], resource_) || (w.size() == 3 && w[2] != "autocancel"))
             return Fail(error, line, "dialog takes a resource number and optionally autocancel");
+        // An answer for a dialog that does not exist would wait unused until
+        // the end of the run: the script is told where it wrote it.
+        if (HostResources::GetDialog(resource_) == nullptr)
+            return Fail(error, line, "no dialog has the number " + std::to_string(resource_));
         autoCancel_ = w.size() == 3;
         inDialog_ = true;
         actions_.clear();

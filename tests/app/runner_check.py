@@ -1272,6 +1272,8 @@ NEWCOMER = [
     ("end without a dialog", "end\n", [], 1, ['"end" closes a dialog block, and none is open'], True, False),
     ("a dialog number no dialog has", "dialog 32999\nclick 1\nend\n", [], 1,
      ['line 1: "dialog 32999": no dialog has the number 32999: dialog numbers run from 1 to 32767'], True, False),
+    ("a dialog number in range that no dialog has", "menu 32501 1\ndialog 30000\nclick 1\nend\n", [], 1,
+     ['line 2: "dialog 30000": no dialog has the number 30000', "nothing was run"], True, False),
     ("an answer for an item the dialog lacks", "dialog 32730\nreal 99 2.5\nclick 1\nend\nmenu 32501 3\n", [], 1,
      ['line 2: "real 99 2.5": dialog 32730 item 99 does not exist (its items: ', "== violations (0)"], True, True),
     ("a palette of another edition", "menu 32501 1\npalette 32575 click 5\n", [], 1,

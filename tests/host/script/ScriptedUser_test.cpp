@@ -258,8 +258,18 @@ TEST_F(ScriptedUserTest, AnswersLeftWhenTheRunEndsAreAViolation)
 
 namespace {
 
+// The dialog the answer lines below are for: the parser takes answers only
+// for a dialog the registry has.
+void AddAnsweredDialog()
+{
+    HostResources::DialogResource dialog;
+    dialog.number = 32744;
+    HostResources::AddDialog(dialog);
+}
+
 TEST_F(ScriptedUserTest, SessionAnswerLinesFillTheQueue)
 {
+    AddAnsweredDialog();
     HostScript::AnswerParser parser;
     std::string error;
     for (const char* line : {"# answers", "dialog 32744", "  integer 6 72", "  keys shift option", "  click 1", "end",
@@ -287,7 +297,8 @@ TEST_F(ScriptedUserTest, SessionAnswerLinesFillTheQueue)
 TEST_F(ScriptedUserTest, MalformedSessionAnswersAreErrorsNamingTheLine)
 {
     const char* bad[] = {"dialog", "dialog 99999", "alert 4", "point 1", "point nan 2", "line 1 2 3",
-                         "colour 70000 0 0", "inputerror x", "wave 1", "dialog 5 later"};
+                         "colour 70000 0 0", "inputerror x", "wave 1", "dialog 5 later", "dialog 30000"};
+    AddAnsweredDialog();
     for (const char* line : bad) {
         HostScript::AnswerParser parser;
         std::string error;
@@ -296,6 +307,10 @@ TEST_F(ScriptedUserTest, MalformedSessionAnswersAreErrorsNamingTheLine)
     }
     HostScript::AnswerParser parser;
     std::string error;
+    // A number in range that no dialog has is refused when read, not left
+    // waiting for a dialog that never opens.
+    EXPECT_FALSE(parser.Line("dialog 30000", &error));
+    EXPECT_THAT(error, HasSubstr("no dialog has the number 30000"));
     ASSERT_TRUE(parser.Line("dialog 32744", &error));
     EXPECT_FALSE(parser.Line("integer 6 1e99", &error));
     EXPECT_FALSE(parser.Line("idle 0", &error));
