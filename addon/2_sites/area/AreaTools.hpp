@@ -2,7 +2,8 @@
 // retaining walls) share: the level of a story, the frames of a placed part,
 // a new object from the host's defaults, its creation while the add-on marks
 // its own new elements, its record and terrain link, its element ID and the
-// change of one placed part's parameters.
+// change of one placed part's parameters (an edit of several parts goes
+// through the site kinds' shared edit).
 #pragma once
 
 #include <cstdint>
@@ -50,35 +51,6 @@ bool ReadData(const API_Guid& part, Data& data)
 // back with the element as `mask` says (null: the parameters only).
 bool ChangeParams(API_Element& part, const std::function<bool(API_ElementMemo& memo)>& edit,
                   API_Element* mask = nullptr);
-// Writes an edit into each part: `element` sets the part's own fields, then
-// its record is read through its part adapter, changed and written back by
-// `write`, and the element ID set where `withID` says (editing several parts
-// must not give them all the first one's ID unless the user changed it); the
-// first failure ends the walk.
-template <class LP, class Data>
-bool EditEach(VF_List<API_Element>& parts, API_Element& mask, const std::function<void(API_Element& part)>& element,
-              const std::function<bool(LP& lp, Data& own)>& write, bool withID, const VF_String& id)
-{
-    for (long i = 0; i < parts.GetCount(); ++i) {
-        API_Element& e = parts[i];
-        element(e);
-        const bool ok = ChangeParams(
-            e,
-            [&](API_ElementMemo& memo) {
-                LP lp(memo.params);
-                Data own;
-                const bool done = lp.Data(own, 0) && write(lp, own);
-                lp.params.SetHandle(nullptr);
-                if (done)
-                    SiteSteps::WriteTypedID(memo, withID, id);
-                return done;
-            },
-            &mask);
-        if (!ok)
-            return false;
-    }
-    return true;
-}
 // The edit of a kind's selected parts, from the plan's database: `read`
 // takes the first part's settings, `cancelled` shows the dialog and answers
 // whether the user left it, `write` changes the parts in one undoable step.

@@ -7,6 +7,7 @@
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
 #include "addon/2_sites/area/AreaTools.hpp"
+#include "addon/2_sites/base/PartEdit.hpp"
 #include "addon/2_sites/area/BasinLP.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "framework/core/VF_Element.hpp"
@@ -36,15 +37,6 @@ constexpr GSErrCode kRollBack = static_cast<GSErrCode>(-1);
 }  // namespace
 
 long BasinCls::sBaLPIdx = -1;
-
-void BasinDataChg::FillMask(API_Element& mask) const
-{
-    std::memset(&mask, 0, sizeof mask);
-    if (flag[3] != 0)
-        std::memset(&mask.object.ltypeInd, 0xFF, sizeof mask.object.ltypeInd);
-    if (flag[8] != 0)
-        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-}
 
 void BasinDataChg::FillParams(BasinData& dst, const BasinData& src) const
 {
@@ -286,23 +278,21 @@ bool BasinCls::EditUpdSettings(VF_List<API_Element>& basins)
     if (!any)
         return true;
     ACAPI_Element_DeselectAll();
-    API_Element mask;
-    chg.FillMask(mask);
-    return AreaTools::EditEach<BasinLP, BasinData>(
-        basins, mask,
-        [&](API_Element& e) {
-            e.header.layer = data.layer;
-            e.object.ltypeInd = data.lineType;
-        },
-        [&](BasinLP& lp, BasinData& own) {
-            chg.FillParams(own, data);
+    SiteEdit::EditedFields fields{chg.flag[8] != 0, false, chg.flag[9] != 0, data.layer, 0, data.id};
+    // The line type is the element's own, not the part's parameters'.
+    fields.more = [&](API_Element& e, API_Element& mask) {
+        if (chg.flag[3] == 0)
+            return;
+        e.object.ltypeInd = data.lineType;
+        std::memset(&mask.object.ltypeInd, 0xFF, sizeof mask.object.ltypeInd);
+    };
+    return SiteEdit::WriteEdits<BasinLP, BasinData>(
+        basins, chg.flag, sizeof chg.flag, fields, [&](BasinData& own) { chg.FillParams(own, data); }, {},
+        [&](BasinLP& lp) {
             int language = static_cast<int>(gVF_Language) + 1;
-            if (!lp.Data(own, 1))
-                return false;
             lp.LngPar(language, BasinLP::kLanguage, 1);
             return true;
-        },
-        chg.flag[9] != 0, data.id);
+        });
 }
 
 CodeErrs BasinCls::Edit(VF_List<API_Element>& basins)

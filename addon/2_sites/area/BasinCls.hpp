@@ -16,9 +16,6 @@ namespace Basin {
 // One flag per field id of BasinData: the fields the user changed.
 struct BasinDataChg {
     unsigned char flag[11] = {};
-    // The host element mask of what the flags change on the element itself:
-    // its line type and its layer.
-    void FillMask(API_Element& mask) const;
     // The flagged fields the part's parameters hold (not the line type,
     // layer and ID, which the element holds).
     void FillParams(BasinData& dst, const BasinData& src) const;

@@ -8,6 +8,7 @@
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
 #include "addon/2_sites/area/AreaTools.hpp"
+#include "addon/2_sites/base/PartEdit.hpp"
 #include "addon/2_sites/area/BuildingLP.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
@@ -31,13 +32,6 @@ bool FindPart()
 }  // namespace
 
 long BuildingCls::sBuLPIdx = -1;
-
-void BuildingDataChg::FillMask(API_Element& mask) const
-{
-    std::memset(&mask, 0, sizeof mask);
-    if (flag[9] != 0)
-        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-}
 
 void BuildingDataChg::FillParams(BuildingData& dst, const BuildingData& src) const
 {
@@ -255,15 +249,9 @@ bool BuildingCls::EditUpdSettings(VF_List<API_Element>& buildings)
     if (!any)
         return true;
     ACAPI_Element_DeselectAll();
-    API_Element mask;
-    chg.FillMask(mask);
-    return AreaTools::EditEach<BuildingLP, BuildingData>(
-        buildings, mask, [&](API_Element& e) { e.header.layer = data.layer; },
-        [&](BuildingLP& lp, BuildingData& own) {
-            chg.FillParams(own, data);
-            return lp.Data(own, 1);
-        },
-        chg.flag[10] != 0, data.id);
+    const SiteEdit::EditedFields fields{chg.flag[9] != 0, false, chg.flag[10] != 0, data.layer, 0, data.id};
+    return SiteEdit::WriteEdits<BuildingLP, BuildingData>(buildings, chg.flag, sizeof chg.flag, fields,
+                                                          [&](BuildingData& own) { chg.FillParams(own, data); });
 }
 
 CodeErrs BuildingCls::Edit(VF_List<API_Element>& buildings)

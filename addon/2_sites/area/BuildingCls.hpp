@@ -12,7 +12,6 @@
 // One flag per field id of BuildingData.
 struct BuildingDataChg {
     unsigned char flag[14] = {};
-    void FillMask(API_Element& mask) const;
     void FillParams(BuildingData& dst, const BuildingData& src) const;
 };
 

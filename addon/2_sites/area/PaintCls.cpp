@@ -7,6 +7,7 @@
 #include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
 #include "addon/2_sites/area/AreaTools.hpp"
+#include "addon/2_sites/base/PartEdit.hpp"
 #include "addon/2_sites/base/SiteSteps.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
@@ -311,20 +312,18 @@ bool PaintCls::EditUpdSettings(VF_List<API_Element>& paints)
     const bool one = paints.GetCount() == 1;
     if (one)
         DropMarked();
-    API_Element mask;
-    std::memset(&mask, 0, sizeof mask);
-    if (chg[1] != 0)
-        std::memset(&mask.header.layer, 0xFF, sizeof mask.header.layer);
-    return AreaTools::EditEach<PaintLP, PaintData>(
-        paints, mask, [&](API_Element& p) { p.header.layer = data.layer; },
-        [&](PaintLP& lp, PaintData& own) {
+    // A single painted area is written even when no setting changed: its
+    // areas may have been deleted in the dialog, and it keeps the ID shown.
+    const SiteEdit::EditedFields fields{chg[1] != 0, false, one || chg[2] != 0, data.layer, 0, data.id};
+    return SiteEdit::WriteEach<PaintLP, PaintData>(
+        paints, fields,
+        [&](PaintData& own) {
             if (chg[0] != 0) own.show2D = data.show2D;
             if (chg[3] != 0) own.offset = data.offset;
             if (chg[4] != 0) own.resolution = data.resolution;
             if (chg[5] != 0) own.showID = data.showID;
-            return lp.Data(own, 1) && (!one || lp.HatchesData(areas, 1));
         },
-        one || chg[2] != 0, data.id);
+        {}, [&](PaintLP& lp) { return !one || lp.HatchesData(areas, 1); });
 }
 
 CodeErrs PaintCls::Edit(VF_List<API_Element>& paints)

@@ -34,6 +34,8 @@ bool WritePart(PartMemo& part, const EditedFields& fields, const std::function<b
         part.element.object.pen = fields.pen3D;
         std::memset(&mask.object.pen, 0xFF, sizeof mask.object.pen);
     }
+    if (fields.more)
+        fields.more(part.element, mask);
     SiteSteps::WriteTypedID(part.memo, fields.idChanged, fields.id);
     if (!params(part.memo.params))
         return false;

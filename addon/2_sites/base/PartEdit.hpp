@@ -37,6 +37,9 @@ struct EditedFields {
     std::int32_t layer = 0;
     std::int16_t pen3D = 0;
     VF_String id;
+    // What else of the element a kind's edit sets (a line type, ...), with
+    // the mask of what it sets; none when empty.
+    std::function<void(API_Element& part, API_Element& mask)> more = {};
 };
 
 // The settings an edit shows: the first part's record read through its
@@ -74,7 +77,8 @@ bool EditParams(API_AddParType**& params, const std::function<void(Data&)>& fill
 {
     LP lp(params);
     Data own;
-    own.Reset();
+    if constexpr (requires { own.Reset(); })
+        own.Reset();
     bool ok = lp.Data(own, 0);
     if (ok) {
         fill(own);
@@ -85,19 +89,13 @@ bool EditParams(API_AddParType**& params, const std::function<void(Data&)>& fill
     return ok;
 }
 
-// Writes an edit into every part (`after` then runs on each part written:
-// its siblings, its record); nothing is written when the user changed nothing.
+// Writes an edit into every part, each read afresh (`after` then runs on
+// each part written: its siblings, its record); the first failure ends the
+// walk.
 template <class LP, class Data>
-bool WriteEdits(VF_List<API_Element>& parts, const unsigned char* changes, std::size_t count,
-                const EditedFields& fields, const std::function<void(Data&)>& fill,
-                const std::function<bool(API_Elem_Head&)>& after = {},
-                const std::function<bool(LP&)>& finish = {})
+bool WriteEach(VF_List<API_Element>& parts, const EditedFields& fields, const std::function<void(Data&)>& fill,
+               const std::function<bool(API_Elem_Head&)>& after = {}, const std::function<bool(LP&)>& finish = {})
 {
-    bool any = false;
-    for (std::size_t i = 0; i < count; ++i)
-        any = any || changes[i] != 0;
-    if (!any)
-        return true;
     for (long i = 0; i < parts.GetCount(); ++i) {
         PartMemo p(parts[i].header.guid);
         if (!p.ok ||
@@ -108,6 +106,19 @@ bool WriteEdits(VF_List<API_Element>& parts, const unsigned char* changes, std::
             return false;
     }
     return true;
+}
+
+// WriteEach, where nothing is written when the user changed nothing.
+template <class LP, class Data>
+bool WriteEdits(VF_List<API_Element>& parts, const unsigned char* changes, std::size_t count,
+                const EditedFields& fields, const std::function<void(Data&)>& fill,
+                const std::function<bool(API_Elem_Head&)>& after = {},
+                const std::function<bool(LP&)>& finish = {})
+{
+    bool any = false;
+    for (std::size_t i = 0; i < count; ++i)
+        any = any || changes[i] != 0;
+    return !any || WriteEach<LP, Data>(parts, fields, fill, after, finish);
 }
 
 // The edit of selected parts every site kind shares: the floor plan made

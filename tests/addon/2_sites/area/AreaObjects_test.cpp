@@ -2,6 +2,7 @@
 // tools on terrains of known shape: a paraboloid bowl whose level sets are
 // circles of known radius, and the plane of the site fixture.
 #include "addon/1_vocabulary/Main.hpp"
+#include "addon/2_sites/area/AreaTools.hpp"
 #include "addon/2_sites/area/BasinCls.hpp"
 #include "addon/2_sites/area/BasinLP.hpp"
 #include "addon/2_sites/area/BuildingCls.hpp"
@@ -177,6 +178,33 @@ TEST_F(AreaObjectsTest, BasinFillsTheBowlToTheClickedLevel)
     ASSERT_EQ(host.Undo(), NoError);
     EXPECT_EQ(host.ElementCount(), before) << "one command, one undo step";
     EXPECT_TRUE(Basins().empty());
+}
+
+// The line type is the basin element's own, not its part's: an edit that
+// changes it sets it on the element, and leaves the level, the layer and
+// the ID as they were.
+TEST_F(AreaObjectsTest, ABasinEditSetsTheLineTypeOnItsElement)
+{
+    Basin::BasinData settings = gMain.basinData;
+    settings.id = VF_String("B1", VF_String::EncASCII);
+    gMain.SetBasinData(settings);
+    API_Element terrain = BowlTerrain();
+    ASSERT_EQ(CreateBasin(terrain, 0, 5), kErrNone);
+    const API_Element before = Element(Basins().at(0));
+    const std::int32_t lineType = before.object.ltypeInd == 2 ? 3 : 2;
+    HostScript::ExpectDialog(32559, {HostScript::Act::Pick(19, lineType), HostScript::Act::Click(1)});
+    VF_List<API_Element> basins;
+    basins.AddData(before, -1);
+    Basin::BasinCls edit;
+    EXPECT_EQ(edit.Edit(basins), kErrNone);
+    host.EndAction();
+    const API_Element after = Element(before.header.guid);
+    EXPECT_EQ(after.object.ltypeInd, lineType);
+    EXPECT_EQ(after.header.layer, before.header.layer);
+    VF_String id;
+    EXPECT_TRUE(AreaTools::ElementID(before.header.guid, id));
+    EXPECT_STREQ(id.ToCStr(VF_String::EncASCII).Get(), "B1");
+    EXPECT_EQ(Number(before.header.guid, "ZZYZX"), 2.5);
 }
 
 // A click beyond the terrain finds no ground for a basin: its alert, and
