@@ -409,12 +409,15 @@ bool ReadVertex(long index, API_Coord3D& p)
 // vertices with its neighbours.
 class BodyTables {
 public:
-    // A failed vertex read gives the origin, as a direct read would leave it.
-    void ReadVertices(long nVert)
+    // False when the host refuses a vertex: a corner taken at the origin
+    // instead would put made-up heights into every face that uses it.
+    bool ReadVertices(long nVert)
     {
         verts_.assign(static_cast<std::size_t>(std::max(0L, nVert)), API_Coord3D{});
         for (long v = 1; v <= nVert; ++v)
-            ReadVertex(v, verts_[static_cast<std::size_t>(v - 1)]);
+            if (!ReadVertex(v, verts_[static_cast<std::size_t>(v - 1)]))
+                return false;
+        return true;
     }
     void PrepareEdges(long nEdge)
     {
@@ -425,13 +428,13 @@ public:
         edges_.assign(static_cast<std::size_t>(nEdge), Edge{});
     }
     const BigVector<API_Coord3D>& Vertices() const { return verts_; }
-    API_Coord3D Vertex(long index) const
+    bool Vertex(long index, API_Coord3D& p) const
     {
-        if (index >= 1 && static_cast<std::size_t>(index) <= verts_.size())
-            return verts_[static_cast<std::size_t>(index - 1)];
-        API_Coord3D p{};
-        ReadVertex(index, p);
-        return p;
+        if (index >= 1 && static_cast<std::size_t>(index) <= verts_.size()) {
+            p = verts_[static_cast<std::size_t>(index - 1)];
+            return true;
+        }
+        return ReadVertex(index, p);
     }
     // The vertex indices of an edge.
     bool EdgeEnds(long index, std::int32_t& vert1, std::int32_t& vert2)
@@ -494,9 +497,11 @@ bool ReadFace(const API_PgonType& pg, BodyTables& tables, FaceStore& store, bool
             return false;
         if (signedEdge < 0)
             std::swap(va, vb);
-        // A failed vertex read does not stop the build.
-        store.AddCorner(tables.Vertex(va));
-        store.AddCorner(tables.Vertex(vb));
+        API_Coord3D a{}, b{};
+        if (!tables.Vertex(va, a) || !tables.Vertex(vb, b))
+            return false;
+        store.AddCorner(a);
+        store.AddCorner(b);
     }
     if (!closedOne || store.OpenRingSize() > 0)
         store.EndRing();
@@ -543,7 +548,11 @@ struct FaceSource {
 
 FaceSource gFaces;
 
-// The element's stamp and its operators' stamps as the host has them now.
+// The element's stamp and its operators' stamps as the host has them now;
+// false when the host refuses the element or one of its operators (the
+// query must not go on with a terrain it cannot read). The host answers a
+// refused list of operators as it answers an element without any: the faces
+// are then read again, which gives the right heights either way.
 bool ReadStamps(const API_Guid& guid, FaceSource& src)
 {
     API_Element e;
@@ -562,7 +571,9 @@ bool ReadStamps(const API_Guid& guid, FaceSource& src)
         API_Element op;
         std::memset(&op, 0, sizeof op);
         op.header.guid = ops[i];
-        src.operators.emplace_back(ops[i], ACAPI_Element_Get(&op) == NoError ? op.header.modiStamp : 0);
+        if (ACAPI_Element_Get(&op) != NoError)
+            return false;
+        src.operators.emplace_back(ops[i], op.header.modiStamp);
     }
     return true;
 }
@@ -909,7 +920,10 @@ bool InitMesh(API_Element meshElem)
 {
     auto forget = [] { ForgetFaces(); };
     FaceSource src;
-    const bool stamped = ReadStamps(meshElem.header.guid, src);
+    if (!ReadStamps(meshElem.header.guid, src)) {
+        forget();
+        return false;
+    }
     API_ElemInfo3D info;
     std::memset(&info, 0, sizeof info);
     if (ACAPI_Element_Get3DInfo(meshElem.header, &info) != NoError) {
@@ -928,9 +942,12 @@ bool InitMesh(API_Element meshElem)
         current = b;
         src.bodies.push_back({c.body.nVert, c.body.nEdge, c.body.nPgon});
         src.tables.emplace_back();
-        src.tables.back().ReadVertices(c.body.nVert);
+        if (!src.tables.back().ReadVertices(c.body.nVert)) {
+            forget();
+            return false;
+        }
     }
-    src.valid = stamped;
+    src.valid = true;
     if (src.SameAs(gFaces) && gStore.Size() == gFaces.faces)
         return true;
     forget();
@@ -948,8 +965,10 @@ bool InitMesh(API_Element meshElem)
         API_Component3D c;
         // The components read next are those of the current body.
         if (b != current) {
-            if (Component(API_3DBody, b, c) != NoError)
+            if (Component(API_3DBody, b, c) != NoError) {
+                forget();
                 return false;
+            }
             current = b;
         }
         const auto k = static_cast<std::size_t>(b - info.firstBody);
@@ -957,12 +976,16 @@ bool InitMesh(API_Element meshElem)
         tables.PrepareEdges(src.bodies[k][1]);
         const long nPgon = src.bodies[k][2];
         for (long j = 1; j <= nPgon; ++j) {
-            if (Component(API_3DPolygon, j, c) != NoError)
+            // A face left out would leave a hole where nodes take the
+            // height of its edge.
+            if (Component(API_3DPolygon, j, c) != NoError) {
+                forget();
                 return false;
+            }
             const API_PgonType pg = c.pgon;
             bool skip = false, faceUp = false;
             if (!ReadFace(pg, tables, gStore, skip, faceUp)) {
-                gStore.DropFace();
+                forget();
                 return false;
             }
             if (skip) {

@@ -323,6 +323,39 @@ TEST_F(MeshTest, FacesAreReadAgainOnlyWhenTheTerrainOrItsOperatorsChange)
     EXPECT_GT(afterChange, 2 * again) << "the faces are read again";
 }
 
+// A refused read of the terrain (its element, its operators' elements, any
+// component of its 3D body) fails the query: a vertex taken at the origin or
+// a face left out would give made-up heights. Each refusal in turn, then the
+// query reads right again.
+TEST_F(MeshTest, EveryRefusedReadOfTheTerrainFailsTheHeights)
+{
+    API_Element terrain = AddTerrain(10);
+    ASSERT_TRUE(CutSquare(terrain));
+    auto query = [&](VF_List<VF_Coord3DLong>& nodes) {
+        double lowest = 0, highest = 0;
+        Mesh m;
+        Mesh::ProjectChanged();
+        return m.HeightsPoly2(terrain, nodes, lowest, highest);
+    };
+    SimHost::ClearCallLog();
+    VF_List<VF_Coord3DLong> nodes = Nodes({{2, 2}, {8, 8}});
+    ASSERT_TRUE(query(nodes));
+    for (const char* call : {"ACAPI_Element_Get", "ACAPI_3D_GetComponent"}) {
+        const std::size_t count = SimHost::CallsNamed(call).size();
+        ASSERT_GT(count, 0u) << call;
+        for (std::size_t n = 0; n < count; ++n) {
+            SimHost::InjectCallFailure(call, APIERR_GENERAL, static_cast<int>(n), 1);
+            VF_List<VF_Coord3DLong> refused = Nodes({{2, 2}, {8, 8}});
+            EXPECT_FALSE(query(refused)) << call << " #" << n + 1;
+            SimHost::ClearCallFailures();
+        }
+    }
+    nodes = Nodes({{2, 2}, {8, 8}});
+    ASSERT_TRUE(query(nodes));
+    EXPECT_NEAR(nodes[0].c.z, Plane(2, 2), 1e-9);
+    EXPECT_NEAR(nodes[1].c.z, Plane(8, 8), 1e-9);
+}
+
 // A terrain cut by a slab operator: the solid operation leaves a surface of
 // triangles of either orientation whose corners lie along their neighbours'
 // edges. Every point on it, on its edges and at such corners included, gets

@@ -174,12 +174,11 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
         EXPECT_TRUE(faults.count(name) != 0) << name << " no longer slips through: take it off the row's list";
 }
 
-// What every row's command still lets slip: the terrain's 3D body read for
-// heights, the layer and window reads, the selection's filter, the element,
+// What every row's command still lets slip: the layer and window reads, the selection's filter, the element,
 // memo, record, link and story reads of the input and the terrain, the
 // parameter owner's release and the library search (which alerts but goes on).
 #define SLIPS                                                                                                  \
-    "ACAPI_3D_GetComponent|ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|" \
+    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|" \
     "ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|"                             \
     "ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'GSTO'|ACAPI_Goodies 'CPAR'|ACAPI_LibPart_Search"
 
@@ -198,7 +197,7 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
 // What the updates still let slip: as the creations, and the parent read and
 // the closing of the progress window.
 #define UPDATE_SLIPS                                                                                          \
-    "ACAPI_3D_GetComponent|ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|" \
+    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|" \
     "ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|"                            \
     "ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'GSTO'|ACAPI_LibPart_Search|"                   \
     "ACAPI_Notify_GetParentElement|ACAPI_UnregisterModelessWindow"
@@ -271,12 +270,12 @@ const Row kRows[] = {
     {"BasinEdit", Kind::Edit, URBAN, BASIN, "ACAPI_Attribute_Get|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|"
      "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|ACAPI_Element_GetUserData|"
      "ACAPI_Notify_GetParentElement", "dialog 32559\ninteger 16 5\nclick 1\nend\npalette 32403 click 4\n"},
-    {"BuildingEdit", Kind::Edit, URBAN BUILDING_INPUT, BUILDING, "ACAPI_3D_GetComponent|ACAPI_Attribute_Get|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|"
+    {"BuildingEdit", Kind::Edit, URBAN BUILDING_INPUT, BUILDING, "ACAPI_Attribute_Get|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|"
      "ACAPI_Element_DeselectAll|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
      "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|"
      "ACAPI_Environment 'GSTO'|ACAPI_Notify_GetParentElement",
      "dialog 32561\ntoggle 17\nclick 1\nend\npalette 32403 click 5\n"},
-    {"PaintCreate", Kind::Create, URBAN PAINT_INPUT, PAINT, "ACAPI_3D_GetComponent|ACAPI_Attribute_Get|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|"
+    {"PaintCreate", Kind::Create, URBAN PAINT_INPUT, PAINT, "ACAPI_Attribute_Get|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|"
      "ACAPI_Database 'GWIN'|ACAPI_Element_ChangeDefaults|ACAPI_Element_DeselectAll|"
      "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|"
      "ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'CP3D'|"
