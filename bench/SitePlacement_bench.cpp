@@ -145,10 +145,9 @@ std::string Placement(const Site& site, Kind kind, double x, double y)
     case Kind::Road:  // 30 m of axis, 6 m wide
         return "user polyline " + site.At(x, y) + " " + site.At(x + 15, y + 4) + " " + site.At(x + 30, y + 2) +
                "\nselect last\ndialog 32554\nreal 9 6\nchoose 47\nclick 1\nend\npalette 32402 click 4\nselect none\n";
-    case Kind::Ditch:  // 20 m, on the side of the click
+    case Kind::Ditch:  // 20 m, its top 2 m wide (the ditch's own button and dialog, not the curb's)
         return "user polyline " + site.At(x, y) + " " + site.At(x + 20, y) +
-               "\nselect last\ndialog 32651\nclick 1\nend\npoint " + site.At(x + 10, y - 2) +
-               "\npalette 32402 click 9\nselect none\n";
+               "\nselect last\ndialog 32650\nreal 17 2\nclick 1\nend\npalette 32402 click 8\nselect none\n";
     case Kind::Plateau:  // 30 m by 24 m at the ground's mean level
         std::snprintf(level, sizeof level, "%.2f", site.LevelNear(x + 15, y + 12));
         return "user hatch " + site.At(x, y) + " " + site.At(x + 30, y) + " " + site.At(x + 30, y + 24) + " " +
