@@ -157,7 +157,7 @@ void BM_SavedTerrainPartScriptBody(benchmark::State& state)
     for (auto _ : state) {
         std::vector<HostLibrary::ScriptBody> bodies;
         std::string error;
-        HostLibrary::ScriptBody3D(part->data, context, bodies, error);
+        HostLibrary::ScriptBody3D(part->Data(), context, bodies, error);
         faces = bodies.empty() ? 0 : bodies[0].FaceCount();
     }
     state.counters["faces"] = static_cast<double>(faces);

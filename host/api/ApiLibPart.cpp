@@ -91,12 +91,12 @@ void FillRecord(const Part& p, API_LibPart* lp)
         lp->docuName[i] = name[i];
     lp->missingDef = p.missing;
     lp->location = new IO::Location(LocationOf(p.file));
-    CopyId(lp->ownUnID, p.data.ownId);
-    CopyId(lp->parentUnID, p.data.parentId);
-    lp->isTemplate = p.data.templ;
-    lp->isPlaceable = p.data.placeable;
-    lp->stored32 = p.data.stored32;
-    lp->stored16 = p.data.stored16;
+    CopyId(lp->ownUnID, p.Data().ownId);
+    CopyId(lp->parentUnID, p.Data().parentId);
+    lp->isTemplate = p.Data().templ;
+    lp->isPlaceable = p.Data().placeable;
+    lp->stored32 = p.Data().stored32;
+    lp->stored16 = p.Data().stored16;
 }
 
 const Part* LivePart(std::int32_t libInd) { return HostLibrary::Get(libInd); }
@@ -243,7 +243,7 @@ std::string AncestryOf(const std::string& parentId)
     std::string text = parentId + "\n";
     const Part* parent = HostLibrary::FindByOwnId(parentId);
     if (parent != nullptr)
-        if (const HostLibrary::Section* s = parent->data.FindFirst(HostLibrary::kSectAncestry))
+        if (const HostLibrary::Section* s = parent->Data().FindFirst(HostLibrary::kSectAncestry))
             text += s->bytes;
     return text;
 }
@@ -346,7 +346,7 @@ GSErrCode ACAPI_LibPart_GetSectionList(std::int32_t libInd, std::int32_t* sectio
     const Part* p = LivePart(libInd);
     if (p == nullptr || p->missing)
         return APIERR_BADINDEX;
-    const auto& list = p->data.sections;
+    const auto& list = p->Data().sections;
     if (sectionCount)
         *sectionCount = static_cast<std::int32_t>(list.size());
     if (sections != nullptr) {
@@ -372,7 +372,7 @@ GSErrCode ACAPI_LibPart_GetSection(std::int32_t libInd, API_LibPartSection* sect
     const Part* p = LivePart(libInd);
     if (p == nullptr || p->missing)
         return APIERR_BADINDEX;
-    const HostLibrary::Section* s = p->data.Find(section->sectType, section->subIdent);
+    const HostLibrary::Section* s = p->Data().Find(section->sectType, section->subIdent);
     if (s == nullptr)
         return APIERR_NOLIBSECT;
     if (text != nullptr && !HostLibrary::IsTextSection(s->type))
@@ -405,7 +405,7 @@ GSErrCode ACAPI_LibPart_UpdateSection(std::int32_t libInd, const API_LibPartSect
     std::string error;
     if (s.type == HostLibrary::kSectParams && !ParamTextValid(s.bytes, error))
         return APIERR_BADPARS;
-    HostLibrary::PartFile updated = p->data;
+    HostLibrary::PartFile updated = p->Data();
     auto it = std::find_if(updated.sections.begin(), updated.sections.end(), [&](const HostLibrary::Section& x) {
         return x.type == s.type && x.subIdent == s.subIdent;
     });
@@ -413,8 +413,10 @@ GSErrCode ACAPI_LibPart_UpdateSection(std::int32_t libInd, const API_LibPartSect
         *it = std::move(s);
     else
         updated.sections.push_back(std::move(s));
+    if (!HostLibrary::ReadsBackWhole(updated))
+        return APIERR_BADPARS;  // a section type the file cannot hold: the part stays as it was
     const fs::path file = p->file;  // p is gone after the rescan
-    if (HostLibrary::WritePartFile(file, updated, error) != NoError)
+    if (HostLibrary::WritePartFile(file, std::move(updated), error) != NoError)
         return APIERR_GENERAL;
     HostLibrary::LogWrite("updated " + file.string());
     return NoError;
@@ -606,19 +608,26 @@ GSErrCode ACAPI_LibPart_Save(API_LibPart* part)
     }
     if (c.data.FindFirst(HostLibrary::kSectAncestry) == nullptr && !c.data.parentId.empty())
         c.data.sections.push_back({HostLibrary::kSectAncestry, 0, 0, AncestryOf(c.data.parentId)});
+    if (!HostLibrary::ReadsBackWhole(c.data)) {
+        // Its file would not read back as this part (a section type the file
+        // cannot hold): a part it would replace is kept.
+        ReportRefusal(c.file.string() + ": the part would not read back from its file, nothing was written");
+        return APIERR_GENERAL;
+    }
     std::string error;
-    if (HostLibrary::WritePartFile(c.file, c.data, error) != NoError) {
+    const std::string ownId = c.data.ownId;
+    if (HostLibrary::WritePartFile(c.file, std::move(c.data), error) != NoError) {
         ReportRefusal(error);
         return APIERR_GENERAL;
     }
     HostLibrary::LogWrite("saved " + c.file.string());
-    const Part* p = HostLibrary::FindByOwnId(c.data.ownId);
+    const Part* p = HostLibrary::FindByOwnId(ownId);
     if (p == nullptr)
         return APIERR_GENERAL;
     if (part != nullptr) {
         part->index = p->index;
         part->typeID = API_LibTypeObject;
-        CopyId(part->ownUnID, p->data.ownId);
+        CopyId(part->ownUnID, p->Data().ownId);
         if (part->location != nullptr)
             *part->location = LocationOf(p->file);
         else

@@ -71,15 +71,13 @@ HostLibrary::ScriptBody Plain(const Model3D::Body& body)
 std::vector<HostLibrary::ScriptBody> ShownBodies()
 {
     std::vector<HostLibrary::ScriptBody> out;
+    // Each element has one body at most. It is taken as the model holds it:
+    // the component view that the interface's reads would make of it (its
+    // vertices sorted, its edges numbered, its top indexed) is not needed.
     for (const HostModel::ElementRec* rec : ShownElements()) {
-        std::int32_t first = 0, last = -1;
-        if (!Model3D::BodyRange(rec->elem.header.guid, first, last))
-            continue;
-        for (std::int32_t i = first; i <= last; ++i) {
-            const Model3D::ComponentBody* view = Model3D::BodyAt(i);
-            if (view != nullptr && view->body && !view->body->vertices.empty())
-                out.push_back(Plain(*view->body));
-        }
+        const std::shared_ptr<const Model3D::Body> body = Model3D::ElementBody(rec->elem.header.guid);
+        if (body && !body->vertices.empty())
+            out.push_back(Plain(*body));
     }
     return out;
 }
@@ -165,7 +163,7 @@ GSErrCode Save3DView(const std::string& path, std::string& error)
     part.sections.push_back({HostLibrary::kSect2D, 0, 0, "PROJECT2 3, 270, 2\n"});
     part.sections.push_back({HostLibrary::kSect3D, 0, 0, SavedViewScript(file.filename().string())});
     part.sections.push_back({HostLibrary::kSectBody, 1, 0, std::move(bodyText)});
-    const GSErrCode err = HostLibrary::WritePartFile(file, part, error);
+    const GSErrCode err = HostLibrary::WritePartFile(file, std::move(part), error);
     if (err == NoError)
         HostLibrary::LogWrite("saved " + file.string());
     return err;

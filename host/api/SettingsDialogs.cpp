@@ -35,9 +35,9 @@ HostModel::Defaults* DefaultsOf(API_ElemTypeID type, API_ElemVariationID variati
 // The part, or one of its ancestors, has the unique ID `subtype`.
 bool DescendsFrom(const HostLibrary::Part& part, const std::string& subtype)
 {
-    if (part.data.ownId == subtype)
+    if (part.Data().ownId == subtype)
         return true;
-    if (const HostLibrary::Section* s = part.data.FindFirst(HostLibrary::kSectAncestry)) {
+    if (const HostLibrary::Section* s = part.Data().FindFirst(HostLibrary::kSectAncestry)) {
         std::size_t from = 0;
         while (from <= s->bytes.size()) {
             const std::size_t end = s->bytes.find('\n', from);
@@ -49,7 +49,7 @@ bool DescendsFrom(const HostLibrary::Part& part, const std::string& subtype)
             from = end + 1;
         }
     }
-    return !part.data.parentId.empty() && part.data.parentId == subtype;
+    return !part.Data().parentId.empty() && part.Data().parentId == subtype;
 }
 
 // Applies "name = value" edits to the part's parameters; false (with a

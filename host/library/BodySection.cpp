@@ -92,6 +92,14 @@ bool ParseBodySection(std::string_view text, std::vector<ScriptBody>& bodies, st
 std::string WriteBodySection(const std::vector<ScriptBody>& bodies)
 {
     std::string out;
+    // Room for the whole text at once: a terrain's section is tens of
+    // megabytes, and growing it step by step copies it over and over. A
+    // vertex line is at most 3 x 24 + 5 bytes, a corner 11; room reserved
+    // and never written costs nothing.
+    std::size_t room = 0;
+    for (const ScriptBody& b : bodies)
+        room += 5 + 77 * b.vertices.size() + 11 * b.indices.size() + 2 * b.contourEnds.size();
+    out.reserve(room);
     char buf[32];
     auto num = [&](double v) {
         const auto r = std::to_chars(buf, buf + sizeof buf, v);

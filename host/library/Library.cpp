@@ -5,6 +5,7 @@
 #include "host/library/Hooks.hpp"
 #include "host/library/StandInModule.hpp"
 #include <fstream>
+#include <limits>
 #include <map>
 #include <system_error>
 
@@ -20,7 +21,7 @@ struct CachedFile {
     fs::file_time_type stamp;
     std::uintmax_t size = 0;
     bool ok = false;
-    PartFile data;
+    std::shared_ptr<const PartFile> data;  // shared with the listed part; null when not ok
     std::uint64_t revision = 0;  // new with every parse
 };
 
@@ -110,16 +111,17 @@ CachedFile Parsed(const fs::path& file, fs::file_time_type stamp, std::uintmax_t
     c.size = size;
     c.revision = ++GenerationCounter();
     std::string error;
+    PartFile data;
     if (text == nullptr)
         error = "cannot read the file";
     else if (size > kMaxPartFileBytes)
         error = "file larger than the library-part limit";
     else
-        c.ok = ParsePartFile(*text, c.data, error);
-    if (!c.ok) {
-        c.data = PartFile();
+        c.ok = ParsePartFile(*text, data, error);
+    if (c.ok)
+        c.data = std::make_shared<const PartFile>(std::move(data));
+    else
         Note("library part " + file.string() + ": " + error);
-    }
     return c;
 }
 
@@ -156,8 +158,7 @@ void AddFile(const fs::path& file, Origin origin)
         const CachedFile& c = LoadObject(file);
         p.missing = !c.ok;
         p.revision = c.revision;
-        if (c.ok)
-            p.data = c.data;
+        p.contents = c.data;
     } else if (IsPictureExtension(ext)) {
         p.type = kTypePicture;
         p.name = PathToUni(file.filename());
@@ -259,12 +260,14 @@ bool ScanOrder(const fs::path& a, const fs::path& b)
                                         [](const fs::path& x, const fs::path& y) { return x.string() < y.string(); });
 }
 
-// The object part just written to `file` from `text`, taken into the parts
-// as a scan of the libraries would find it, without reading them again: a
-// write costs what the part's size does, not what the libraries' does. False
+// The object part just written to `file` (`bytes` long) from `part`, taken
+// into the parts as a scan of the libraries would find it, without reading
+// them again: a write costs what the part's size does, not what the
+// libraries' does. The part is taken as it stands where its text reads back
+// as the same part, otherwise the file is read as a scan reads it. False
 // where only a scan can tell (a file outside exactly one library folder, or
 // not an object part).
-bool Register(const fs::path& file, const std::string& text)
+bool Register(const fs::path& file, std::shared_ptr<const PartFile> part, std::uint64_t bytes)
 {
     State& s = S();
     if (!s.scanned || LowerAscii(file.extension().string()) != ".gsm")
@@ -305,7 +308,19 @@ bool Register(const fs::path& file, const std::string& text)
     if (ec)
         return false;
     const std::string key = Key(normal);
-    CachedFile& c = s.cache[key] = Parsed(normal, stamp, size, &text);
+    const CachedFile* cached = nullptr;
+    if (size == bytes && bytes <= kMaxPartFileBytes && ReadsBackWhole(*part)) {
+        CachedFile& fresh = s.cache[key];
+        fresh.stamp = stamp;
+        fresh.size = size;
+        fresh.ok = true;
+        fresh.data = std::move(part);
+        fresh.revision = ++GenerationCounter();
+        cached = &fresh;
+    } else {
+        cached = &LoadObject(normal);
+    }
+    const CachedFile& c = *cached;
 
     // Where a scan lists it: in place of its older self, or among its
     // folder's parts by name.
@@ -331,12 +346,18 @@ bool Register(const fs::path& file, const std::string& text)
     }
     at->missing = !c.ok;
     at->revision = c.revision;
-    at->data = c.ok ? c.data : PartFile();
+    at->contents = c.data;
     Sign();
     return true;
 }
 
 }  // namespace
+
+const PartFile& Part::Data() const
+{
+    static const PartFile kEmpty;
+    return contents ? *contents : kEmpty;
+}
 
 GS::UniString PathToUni(const fs::path& p)
 {
@@ -444,7 +465,7 @@ const Part* FindByOwnId(const std::string& uniqueId)
         return nullptr;
     for (const Part& p : S().parts) {
         std::string m, r;
-        if (!p.missing && SplitUniqueId(p.data.ownId, m, r) && m == main)
+        if (!p.missing && SplitUniqueId(p.Data().ownId, m, r) && m == main)
             return &p;
     }
     return nullptr;
@@ -475,7 +496,7 @@ bool DefaultParams(const Part& part, std::vector<ParamDef>& params, double& a, d
 {
     params.clear();
     a = b = 0;
-    const Section* s = part.missing ? nullptr : part.data.FindFirst(kSectParams);
+    const Section* s = part.missing ? nullptr : part.Data().FindFirst(kSectParams);
     std::string error;
     if (s == nullptr || !ParseParamSection(s->bytes, params, error))
         return false;
@@ -490,11 +511,11 @@ bool DefaultParams(const Part& part, std::vector<ParamDef>& params, double& a, d
     return true;
 }
 
-GSErrCode WritePartFile(const fs::path& file, const PartFile& part, std::string& error)
+GSErrCode WritePartFile(const fs::path& file, PartFile part, std::string& error)
 {
     State& s = S();
-    const std::string text = HostLibrary::WritePartFile(part);
     const fs::path temp = file.parent_path() / (file.filename().string() + ".writing");
+    std::uint64_t written = 0;
     bool ok = true;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -502,15 +523,23 @@ GSErrCode WritePartFile(const fs::path& file, const PartFile& part, std::string&
             error = "cannot create " + temp.string();
             return APIERR_GENERAL;
         }
-        std::size_t n = text.size();
+        // A write made to fail breaks off after the bytes it was given.
+        std::uint64_t allowed = std::numeric_limits<std::uint64_t>::max();
         if (s.failWrites > 0) {
             --s.failWrites;
-            n = std::min(n, s.failAfterBytes);
+            allowed = s.failAfterBytes;
             ok = false;
         }
-        out.write(text.data(), static_cast<std::streamsize>(n));
+        // The text goes to the file piece by piece as it is made: a large
+        // part is never held whole a second time.
+        const bool whole = HostLibrary::WritePartFile(part, [&](std::string_view piece) {
+            const std::uint64_t n = std::min<std::uint64_t>(piece.size(), allowed - std::min(allowed, written));
+            out.write(piece.data(), static_cast<std::streamsize>(n));
+            written += n;
+            return n == piece.size() && out.good();
+        });
         out.flush();
-        ok = ok && out.good();
+        ok = ok && whole && out.good();
     }
     std::error_code ec;
     if (ok)
@@ -523,7 +552,7 @@ GSErrCode WritePartFile(const fs::path& file, const PartFile& part, std::string&
     // A rewrite of the same size within the file system's time step keeps the
     // file's stamp: the cached parse must not outlive the host's own write.
     s.cache.erase(Key(file));
-    if (!Register(file, text))
+    if (!Register(file, std::make_shared<const PartFile>(std::move(part)), written))
         Rescan();
     return NoError;
 }

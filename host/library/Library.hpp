@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,13 @@ struct Part {
     std::int32_t type = 0;      // kTypeObject or kTypePicture
     bool missing = false;       // the file did not parse: listed, but counts as absent
     Origin origin = Origin::Active;
-    PartFile data;              // parsed contents; empty for pictures and missing parts
+    // Parsed contents, shared with the library's cache of parsed files (a
+    // generated part's body is large); null for pictures and missing parts.
+    std::shared_ptr<const PartFile> contents;
     std::uint64_t revision = 0; // changes when the file is read again after a change; 0 for pictures
+
+    // The parsed contents; an empty part for pictures and missing parts.
+    const PartFile& Data() const;
 };
 
 // --- Libraries ---
@@ -76,8 +82,10 @@ bool DefaultParams(const Part& part, std::vector<ParamDef>& params, double& a, d
 
 // Writes a part file through a temporary file renamed over the target only when
 // everything was written, so a failure never leaves a half-written part; then
-// reads the libraries again. APIERR_GENERAL with `error` set on failure.
-GSErrCode WritePartFile(const fs::path& file, const PartFile& part, std::string& error);
+// takes the part into the libraries as a scan would find it (the part given
+// is kept as its contents, not read back from the file). APIERR_GENERAL with
+// `error` set on failure.
+GSErrCode WritePartFile(const fs::path& file, PartFile part, std::string& error);
 
 // Path texts between the host's UTF-16 strings and the file system (UTF-8 on disk).
 GS::UniString PathToUni(const fs::path& p);

@@ -705,40 +705,153 @@ bool ParsePartFile(std::string_view text, PartFile& out, std::string& error)
     return true;
 }
 
-std::string WritePartFile(const PartFile& part)
+namespace {
+
+// Gathers the text and hands it to the sink a piece at a time.
+class PieceWriter {
+public:
+    static constexpr std::size_t kPiece = 1 << 20;
+
+    explicit PieceWriter(const std::function<bool(std::string_view)>& sink) : sink_(sink) { buffer_.reserve(kPiece); }
+
+    void Add(std::string_view text)
+    {
+        if (buffer_.size() + text.size() > kPiece) {
+            Flush();
+            if (text.size() >= kPiece) {
+                // A long run goes as it stands, without a pass through the buffer.
+                ok_ = ok_ && sink_(text);
+                return;
+            }
+        }
+        buffer_.append(text);
+    }
+    void Add(char c)
+    {
+        if (buffer_.size() + 1 > kPiece)
+            Flush();
+        buffer_ += c;
+    }
+    bool Finish()
+    {
+        Flush();
+        return ok_;
+    }
+
+private:
+    void Flush()
+    {
+        if (ok_ && !buffer_.empty())
+            ok_ = sink_(buffer_);
+        buffer_.clear();
+    }
+
+    const std::function<bool(std::string_view)>& sink_;
+    std::string buffer_;
+    bool ok_ = true;
+};
+
+// A text section's lines, each that the reader would take for a section line
+// or an escaped one marked with a leading backslash; long runs of plain lines
+// are passed on whole.
+void WriteTextLines(std::string_view bytes, PieceWriter& out)
 {
-    std::string out(kMagic);
-    out += '\n';
-    out += "Own-ID: " + part.ownId + "\n";
-    out += "Parent-ID: " + part.parentId + "\n";
-    out += std::string("Placeable: ") + (part.placeable ? "1" : "0") + "\n";
-    out += std::string("Template: ") + (part.templ ? "1" : "0") + "\n";
-    out += "Stored: " + std::to_string(part.stored32) + " " + std::to_string(part.stored16) + "\n";
+    auto needsMark = [&](std::size_t at) {
+        return bytes.compare(at, kSectionMark.size(), kSectionMark) == 0 || bytes[at] == '\\';
+    };
+    std::size_t run = 0;
+    for (std::size_t line = 0; line < bytes.size();) {
+        if (bytes[line] == '-' || bytes[line] == '\\') {
+            if (needsMark(line)) {
+                out.Add(bytes.substr(run, line - run));
+                out.Add('\\');
+                run = line;
+            }
+        }
+        const std::size_t lf = bytes.find('\n', line);
+        if (lf == std::string_view::npos)
+            break;
+        line = lf + 1;
+    }
+    out.Add(bytes.substr(run));
+    if (!bytes.empty() && bytes.back() != '\n')
+        out.Add('\n');
+}
+
+// Binary data as base64 lines of 76 characters: 57 bytes a line.
+void WriteBase64Lines(std::string_view bytes, PieceWriter& out)
+{
+    constexpr std::size_t kLineBytes = 57;
+    std::string line;
+    for (std::size_t k = 0; k < bytes.size(); k += kLineBytes) {
+        line = Base64Encode(bytes.substr(k, kLineBytes));
+        line += '\n';
+        out.Add(line);
+    }
+}
+
+}  // namespace
+
+bool WritePartFile(const PartFile& part, const std::function<bool(std::string_view)>& sink)
+{
+    PieceWriter out(sink);
+    std::string head(kMagic);
+    head += '\n';
+    head += "Own-ID: " + part.ownId + "\n";
+    head += "Parent-ID: " + part.parentId + "\n";
+    head += std::string("Placeable: ") + (part.placeable ? "1" : "0") + "\n";
+    head += std::string("Template: ") + (part.templ ? "1" : "0") + "\n";
+    head += "Stored: " + std::to_string(part.stored32) + " " + std::to_string(part.stored16) + "\n";
+    out.Add(head);
     for (const Section& s : part.sections) {
-        out += std::string(kSectionMark) + TypeText(s.type) + " " + std::to_string(s.subIdent) + " " +
-               std::to_string(s.version);
+        std::string line = std::string(kSectionMark) + TypeText(s.type) + " " + std::to_string(s.subIdent) + " " +
+                           std::to_string(s.version);
         if (!IsTextSection(s.type)) {
-            out += " base64\n";
-            std::string enc = Base64Encode(s.bytes);
-            for (std::size_t k = 0; k < enc.size(); k += 76)
-                out += enc.substr(k, 76) + "\n";
+            out.Add(line + " base64\n");
+            WriteBase64Lines(s.bytes, out);
             continue;
         }
         const bool noEol = !s.bytes.empty() && s.bytes.back() != '\n';
-        out += noEol ? " noeol\n" : "\n";
-        std::string_view rest = s.bytes;
-        while (!rest.empty()) {
-            std::size_t lf = rest.find('\n');
-            std::string_view line = rest.substr(0, lf);
-            if (line.substr(0, kSectionMark.size()) == kSectionMark || (!line.empty() && line[0] == '\\'))
-                out += '\\';
-            out += line;
-            out += '\n';
-            rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
-        }
+        out.Add(line + (noEol ? " noeol\n" : "\n"));
+        WriteTextLines(s.bytes, out);
     }
-    out += "--- END\n";
-    return out;
+    out.Add("--- END\n");
+    return out.Finish();
+}
+
+std::string WritePartFile(const PartFile& part)
+{
+    std::string text;
+    WritePartFile(part, [&](std::string_view piece) {
+        text.append(piece);
+        return true;
+    });
+    return text;
+}
+
+bool ReadsBackWhole(const PartFile& part)
+{
+    std::string main, revision;
+    if ((!part.ownId.empty() && !SplitUniqueId(part.ownId, main, revision)) ||
+        (!part.parentId.empty() && !SplitUniqueId(part.parentId, main, revision)))
+        return false;
+    if (part.sections.size() > kMaxSections)
+        return false;
+    std::unordered_set<std::uint64_t> seen;
+    for (const Section& s : part.sections) {
+        for (int i = 0; i < 4; ++i) {
+            const auto c = static_cast<unsigned char>((s.type >> (24 - 8 * i)) & 0xFF);
+            if (c < 0x21 || c > 0x7E)
+                return false;
+        }
+        if (!seen.insert((std::uint64_t(s.type) << 16) | std::uint16_t(s.subIdent)).second)
+            return false;
+        std::vector<ParamDef> params;
+        std::string error;
+        if (s.type == kSectParams && !ParseParamSection(s.bytes, params, error))
+            return false;
+    }
+    return true;
 }
 
 std::string Base64Encode(std::string_view bytes)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,8 @@ struct Section {
     std::int16_t subIdent = 0;
     std::int16_t version = 0;
     std::string bytes;  // the section's content: text verbatim, or decoded binary data
+
+    bool operator==(const Section&) const = default;
 };
 
 // Text sections are kept as text in the file; every other type is written as base64.
@@ -52,12 +55,24 @@ struct PartFile {
 
     const Section* Find(std::uint32_t type, std::int16_t subIdent) const;
     const Section* FindFirst(std::uint32_t type) const;
+
+    bool operator==(const PartFile&) const = default;
 };
 
 bool ParsePartFile(std::string_view text, PartFile& out, std::string& error);
 // The words of a line, split at spaces, tabs and carriage returns.
 std::vector<std::string_view> Words(std::string_view s);
 std::string WritePartFile(const PartFile& part);
+// The same text handed to `sink` in pieces of about a megabyte, so that a
+// large part goes to its file without a copy of the whole text; stops and
+// answers false when the sink does.
+bool WritePartFile(const PartFile& part, const std::function<bool(std::string_view)>& sink);
+// Whether the part's text reads back as this very part, so that a part
+// written can be taken as it stands rather than read again: false for what
+// the reader refuses (a malformed unique ID, a section type that is not four
+// printable characters, a section twice, too many sections, a parameter
+// section that does not parse). The size limit is the writer's to check.
+bool ReadsBackWhole(const PartFile& part);
 
 // One parameter line of the 'PARD' section.
 struct ParamDef {

@@ -24,7 +24,7 @@ bool NamedPartBodies(const GS::UniString& partName, std::vector<HostLibrary::Scr
         return false;
     }
     const Context context(params, a, b, 0.0, part->index);
-    const bool ok = HostLibrary::ScriptBody3D(part->data, context, bodies, error);
+    const bool ok = HostLibrary::ScriptBody3D(part->Data(), context, bodies, error);
     HostParams::Dispose(&params);
     if (!ok)
         bodies.clear();

@@ -13,7 +13,7 @@ bool PartFaces(const GS::UniString& partName, const Context& context, std::vecto
         return false;
     std::vector<HostLibrary::ScriptBody> bodies;
     std::string error;
-    if (!HostLibrary::ScriptBody3D(part->data, context, bodies, error))
+    if (!HostLibrary::ScriptBody3D(part->Data(), context, bodies, error))
         return false;
     for (const HostLibrary::ScriptBody& body : bodies) {
         std::uint32_t contour = 0;

@@ -33,7 +33,7 @@ std::vector<API_Coord> PartHotspots(const ElementRec& rec)
     std::vector<API_Coord> out;
     const HostLibrary::Part* part = HostLibrary::Get(rec.elem.object.libInd);
     if (part == nullptr ||
-        (HostStandIn::Find(part->name) == nullptr && part->data.FindFirst(HostLibrary::kSectSymbol) == nullptr))
+        (HostStandIn::Find(part->name) == nullptr && part->Data().FindFirst(HostLibrary::kSectSymbol) == nullptr))
         return out;
     API_ElementMemo memo{};
     if (MemoToApi(rec.memo, rec.elem.header.typeID, APIMemoMask_AddPars, memo) != NoError)

@@ -413,12 +413,12 @@ void PlacedPart(const API_Element& e, const API_ElementMemo& memo, FillLookup fi
     }
     const std::string file = part->file.filename().string();
     std::string error;
-    if (const HostLibrary::Section* symbol = part->data.FindFirst(HostLibrary::kSectSymbol)) {
+    if (const HostLibrary::Section* symbol = part->Data().FindFirst(HostLibrary::kSectSymbol)) {
         if (!HostLibrary::DrawSymbol(symbol->bytes, context, sink, error))
             HostLibrary::NoteOnce(file + ": " + error);
         return;
     }
-    if (part->data.FindFirst(HostLibrary::kSect2D) == nullptr) {
+    if (part->Data().FindFirst(HostLibrary::kSect2D) == nullptr) {
         HostLibrary::NoteOnce(file + ": no stand-in, no symbol and no 2D script; the part is not drawn");
         return;
     }
@@ -427,7 +427,7 @@ void PlacedPart(const API_Element& e, const API_ElementMemo& memo, FillLookup fi
     HostStandIn::FillAttributes faces;
     faces.fillPen = pen;
     faces.contourPen = pen;
-    if (!HostLibrary::ScriptDraw2D(part->data, context, faces, sink, error))
+    if (!HostLibrary::ScriptDraw2D(part->Data(), context, faces, sink, error))
         HostLibrary::NoteOnce(file + ": " + error + "; the part is not drawn");
 }
 

@@ -492,6 +492,12 @@ bool ElementBox(const API_Guid& guid, bool& hasBody, Box3& box)
     return true;
 }
 
+std::shared_ptr<const Body> ElementBody(const API_Guid& guid)
+{
+    const ResultEntry* e = Result(guid);
+    return e != nullptr && e->hasBody ? e->body : nullptr;
+}
+
 namespace {
 
 // The records that may carry a body, in creation order, from the project's

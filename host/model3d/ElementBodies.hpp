@@ -61,6 +61,11 @@ bool ElementBox(const API_Guid& guid, bool& hasBody, Box3& box);
 // body; hasBody false when it has none.
 bool ElementMeasures(const API_Guid& guid, bool& hasBody, double& volume, double& area);
 
+// The element's body after its links as the model holds it: neither
+// measured, copied nor made into a component view (a terrain saved as a part
+// needs none of these). Null when it has none or is unknown.
+std::shared_ptr<const Body> ElementBody(const API_Guid& guid);
+
 // First and last body index of the element (first > last when it has none).
 bool BodyRange(const API_Guid& guid, std::int32_t& first, std::int32_t& last);
 // The component view of body `index` (from 1); null when out of range.

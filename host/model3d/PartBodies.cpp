@@ -303,7 +303,7 @@ bool ScriptSubsetBody(const HostLibrary::Part& part, const HostStandIn::Context&
                       std::string& error)
 {
     std::vector<HostLibrary::ScriptBody> bodies;
-    if (!HostLibrary::ScriptBody3D(part.data, context, bodies, error))
+    if (!HostLibrary::ScriptBody3D(part.Data(), context, bodies, error))
         return false;
     for (const HostLibrary::ScriptBody& body : bodies) {
         std::vector<std::vector<std::int32_t>> faces;

@@ -147,14 +147,14 @@ TEST_F(Save3DViewTest, TheSavedPartGivesBackTheShownResultBodiesAndDrawsTheirTop
     EXPECT_EQ(a, box.xMax - box.xMin);
     EXPECT_EQ(b, box.yMax - box.yMin);
     EXPECT_EQ(zzyzx, box.zMax - box.zMin);
-    EXPECT_EQ(part->data.FindFirst(HostLibrary::kSect3D)->bytes,
+    EXPECT_EQ(part->Data().FindFirst(HostLibrary::kSect3D)->bytes,
               "! 3D view saved as tmpCL.gsm\nMULX 1\nMULY 1\nMULZ 1\nADDX 0\nADDY 0\nADDZ 0\nBINARY 3, 1\nDEL TOP\n");
-    EXPECT_EQ(part->data.FindFirst(HostLibrary::kSect2D)->bytes, "PROJECT2 3, 270, 2\n");
+    EXPECT_EQ(part->Data().FindFirst(HostLibrary::kSect2D)->bytes, "PROJECT2 3, 270, 2\n");
 
     const HostStandIn::Context context(params, a, b, zzyzx, part->index);
     std::vector<HostLibrary::ScriptBody> saved;
     std::string error;
-    ASSERT_TRUE(HostLibrary::ScriptBody3D(part->data, context, saved, error)) << error;
+    ASSERT_TRUE(HostLibrary::ScriptBody3D(part->Data(), context, saved, error)) << error;
     ASSERT_EQ(saved.size(), 1u);
     ExpectSame(saved[0], *shown[0]);
 
@@ -197,7 +197,7 @@ TEST_F(Save3DViewTest, TheSavedPartGivesBackTheShownResultBodiesAndDrawsTheirTop
     ASSERT_EQ(ACAPI_Automate('SA3D'), NoError);
     ASSERT_EQ(Save(file), NoError);
     part = HostLibrary::FindByName(GS::UniString("tmpCL", GS::CC_UTF8), HostLibrary::kTypeObject);
-    ASSERT_TRUE(HostLibrary::ScriptBody3D(part->data, context, saved, error)) << error;
+    ASSERT_TRUE(HostLibrary::ScriptBody3D(part->Data(), context, saved, error)) << error;
     ASSERT_EQ(saved.size(), 4u);
     ExpectSame(saved[0], *shown[0]);
     ExpectSame(saved[1], *BodiesOf(pit)[0]);
@@ -273,8 +273,8 @@ TEST_F(Save3DViewTest, TheWindowsSettingsReadBackAndChangeNothingSaved)
     const HostLibrary::Part* b = HostLibrary::FindByName(GS::UniString("tmpCL", GS::CC_UTF8), HostLibrary::kTypeObject);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(a->data.Find(HostLibrary::kSectBody, 1)->bytes, b->data.Find(HostLibrary::kSectBody, 1)->bytes);
-    EXPECT_EQ(a->data.FindFirst(HostLibrary::kSectParams)->bytes, b->data.FindFirst(HostLibrary::kSectParams)->bytes);
+    EXPECT_EQ(a->Data().Find(HostLibrary::kSectBody, 1)->bytes, b->Data().Find(HostLibrary::kSectBody, 1)->bytes);
+    EXPECT_EQ(a->Data().FindFirst(HostLibrary::kSectParams)->bytes, b->Data().FindFirst(HostLibrary::kSectParams)->bytes);
 
     // A selection without a body (nothing selected) shows nothing to save.
     host_.UserDeselectAll();

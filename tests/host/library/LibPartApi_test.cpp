@@ -5,6 +5,7 @@
 #include "host/library/PartFile.hpp"
 #include "host/library/Hooks.hpp"
 
+#include <cstring>
 #include <memory>
 
 using namespace LibFixture;
@@ -291,9 +292,9 @@ TEST_F(LibPartCreate, NewPartInheritsTheParentsAncestry)
     const HostLibrary::Part* p = HostLibrary::Get(lp.index);
     ASSERT_NE(p, nullptr);
     std::string m, r;
-    ASSERT_TRUE(HostLibrary::SplitUniqueId(p->data.ownId, m, r));
+    ASSERT_TRUE(HostLibrary::SplitUniqueId(p->Data().ownId, m, r));
     EXPECT_EQ(r, "00000000-0000-0000-0000-000000000000");
-    const HostLibrary::Section* ancs = p->data.FindFirst(HostLibrary::kSectAncestry);
+    const HostLibrary::Section* ancs = p->Data().FindFirst(HostLibrary::kSectAncestry);
     ASSERT_NE(ancs, nullptr);
     EXPECT_EQ(ancs->bytes, Id(2) + "\n" + Id(1, 7) + "\n");
 }
@@ -363,7 +364,7 @@ TEST_F(LibPartCreate, WrittenPartsStandWhereAScanListsThem)
         for (const HostLibrary::Part& p : HostLibrary::Parts())
             out.push_back(std::to_string(p.index) + " " + p.file.string() + " " + p.name.ToCStr(GS::CC_UTF8) + " " +
                           std::to_string(static_cast<int>(p.origin)) + (p.missing ? " missing " : " ") +
-                          p.data.ownId + " " + std::to_string(p.data.sections.size()));
+                          p.Data().ownId + " " + std::to_string(p.Data().sections.size()));
         return out;
     };
     WritePart(embedded_ / "M.gsm", Id(3), kRootId);
@@ -390,6 +391,72 @@ TEST_F(LibPartCreate, WrittenPartsStandWhereAScanListsThem)
         EXPECT_EQ(written, listing()) << "after " << c.name;
     }
     ASSERT_EQ(ACAPI_Environment('OWLP', (void*)0), NoError);
+}
+
+// A part the host writes is taken into the library as it stands, not read
+// back from its file: it must be what its file reads as, sections the writer
+// escapes or encodes included. A part whose file would not read back is not
+// written over the old one; written all the same by the library, it is
+// listed as missing, as a scan lists it.
+TEST_F(LibPartCreate, WrittenPartIsWhatItsFileReadsAs)
+{
+    const auto fileReadsAs = [](const fs::path& file, HostLibrary::PartFile& read) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::string error;
+        return HostLibrary::ParsePartFile(text, read, error);
+    };
+    const std::string binary("\0\x01--- \xff\n\\", 9);
+    const auto start = [&](const char* name, std::uint32_t binaryType) {
+        ASSERT_EQ(Start(embedded_, name, Id(2)), NoError) << name;
+        ASSERT_EQ(AddText('PARD', "A length 0 - 3 \"\"\n"), NoError);
+        ASSERT_EQ(AddText('3DSC', "--- not a section\n\\back\r\nno line end"), NoError);
+        GSHandle data = BMAllocateHandle(static_cast<GSSize>(binary.size()), ALLCLEAR, 0);
+        std::memcpy(*data, binary.data(), binary.size());
+        API_LibPartSection head{binaryType, 3, 1};
+        ASSERT_EQ(ACAPI_LibPart_AddSection(&head, data, nullptr), NoError);
+        BMKillHandle(data);
+    };
+    start("Escaped", 'GIFF');
+    API_LibPart lp;
+    ASSERT_EQ(Save(&lp), NoError);
+    const HostLibrary::Part* p = HostLibrary::Get(lp.index);
+    ASSERT_NE(p, nullptr);
+    HostLibrary::PartFile read;
+    ASSERT_TRUE(fileReadsAs(p->file, read));
+    EXPECT_FALSE(p->missing);
+    EXPECT_EQ(p->Data(), read);
+
+    // A section updated in place: the part again as its file reads.
+    GS::UniString text = U("\\--- twice escaped\n");
+    API_LibPartSection head{'2DSC', 0, 0};
+    ASSERT_EQ(ACAPI_LibPart_UpdateSection(lp.index, &head, nullptr, &text), NoError);
+    p = HostLibrary::Get(lp.index);
+    ASSERT_TRUE(fileReadsAs(p->file, read));
+    EXPECT_EQ(p->Data(), read);
+    EXPECT_EQ(p->Data().Find('2DSC', 0)->bytes, "\\--- twice escaped\n");
+
+    // A section type the file cannot hold: the part already there stays.
+    const fs::path file = p->file;
+    const HostLibrary::PartFile before = p->Data();
+    ASSERT_EQ(ACAPI_Environment('OWLP', (void*)1), NoError);
+    start("Escaped", '2D C');
+    ASSERT_EQ(ACAPI_Environment('OWLP', (void*)0), NoError);
+    EXPECT_EQ(Save(&lp), APIERR_GENERAL);
+    ASSERT_TRUE(fileReadsAs(file, read));
+    EXPECT_EQ(read, before);
+    EXPECT_EQ(HostLibrary::FindByName(U("Escaped"), HostLibrary::kTypeObject)->Data(), before);
+
+    // Written all the same, it is listed as the reader finds its file.
+    HostLibrary::PartFile odd = before;
+    odd.sections.push_back({HostLibrary::SectionCode("2D C"), 0, 0, "x\n"});
+    std::string error;
+    ASSERT_EQ(HostLibrary::WritePartFile(embedded_ / "Odd.gsm", odd, error), NoError) << error;
+    const HostLibrary::Part* listed = HostLibrary::FindByName(U("Odd"), HostLibrary::kTypeObject);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_FALSE(fileReadsAs(listed->file, read));
+    EXPECT_TRUE(listed->missing);
+    EXPECT_EQ(listed->Data(), HostLibrary::PartFile());
 }
 
 TEST_F(LibPartCreate, ParameterDefinitionIsBuiltFromRecordsWithDetails)

@@ -61,8 +61,11 @@ TEST(PartFile, WriteThenReadGivesTheSamePart)
     PartFile p;
     std::string error;
     ASSERT_TRUE(ParsePartFile(kPart, p, error));
+    // The file read is written back byte for byte.
+    EXPECT_EQ(WritePartFile(p), kPart);
     PartFile q;
     ASSERT_TRUE(ParsePartFile(WritePartFile(p), q, error)) << error;
+    EXPECT_EQ(q, p);
     EXPECT_EQ(q.ownId, p.ownId);
     EXPECT_EQ(q.parentId, p.parentId);
     ASSERT_EQ(q.sections.size(), p.sections.size());
@@ -78,6 +81,73 @@ TEST(PartFile, WriteThenReadGivesTheSamePart)
         EXPECT_EQ(b[i].numbers, a[i].numbers);
         EXPECT_EQ(b[i].texts, a[i].texts);
     }
+}
+
+// The writer tells whether a part's text reads back as the same part, so the
+// library may take a part it wrote as it stands: it must agree with the
+// reader on every case, including text that spans the pieces the text is
+// written in and the cases the reader refuses.
+TEST(PartFile, WriterKnowsWhetherAPartReadsBackWhole)
+{
+    PartFile good;
+    std::string error;
+    ASSERT_TRUE(ParsePartFile(kPart, good, error)) << error;
+    // A body longer than a piece, with lines the reader would take for a
+    // section or an escape at and across the piece boundaries.
+    std::string body;
+    const std::string longLine(4000, 'v');
+    for (int k = 0; body.size() < (1u << 20) + 8192; ++k)
+        body += (k % 3 == 0 ? "--- " : k % 3 == 1 ? "\\" : "") + longLine + "\n";
+    std::string binary(1u << 16, '\0');
+    for (std::size_t i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>(i * 131 % 251);
+    auto with = [&](auto change) {
+        PartFile p = good;
+        change(p);
+        return p;
+    };
+    const struct {
+        const char* what;
+        PartFile part;
+        bool readsBack;
+    } cases[] = {
+        {"a part read", good, true},
+        {"large text and binary sections", with([&](PartFile& p) {
+             p.sections.push_back({kSectBody, 1, 0, body});
+             p.sections.push_back({SectionCode("GIFF"), 0, 0, binary});
+             p.sections.push_back({kSect3D, 0, 0, "no line end"});
+             p.sections.push_back({kSect3D, 1, 0, ""});
+         }), true},
+        {"no ids", with([](PartFile& p) { p.ownId.clear(), p.parentId.clear(); }), true},
+        {"malformed own id", with([](PartFile& p) { p.ownId = "{1234}-{5678}"; }), false},
+        {"line end in the parent id", with([](PartFile& p) { p.parentId += "\nPlaceable: 0"; }), false},
+        {"section type with a space", with([](PartFile& p) { p.sections[1].type = SectionCode("2D C"); }), false},
+        {"section type with a zero byte", with([](PartFile& p) { p.sections[1].type &= 0xFFFFFF00u; }), false},
+        {"a section twice", with([](PartFile& p) { p.sections.push_back(p.sections[1]); }), false},
+        {"same type, other sub-ident", with([](PartFile& p) { p.sections.push_back(p.sections[1]), p.sections.back().subIdent = -2; }), true},
+        {"parameters that do not parse", with([](PartFile& p) { p.sections[0].bytes += "x wobble 0 - 1 \"d\"\n"; }), false},
+        {"too many sections", with([](PartFile& p) {
+             for (std::int16_t k = 0; p.sections.size() <= kMaxSections; ++k)
+                 p.sections.push_back({kSect3D, static_cast<std::int16_t>(k + 1), 0, "x\n"});
+         }), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadsBackWhole(c.part), c.readsBack) << c.what;
+        const std::string text = WritePartFile(c.part);
+        std::string pieces;
+        ASSERT_TRUE(WritePartFile(c.part, [&](std::string_view piece) {
+            pieces.append(piece);
+            return true;
+        }));
+        EXPECT_EQ(pieces, text) << c.what;
+        PartFile back;
+        const bool read = ParsePartFile(text, back, error);
+        EXPECT_EQ(read && back == c.part, c.readsBack) << c.what << ": " << error;
+    }
+    // A sink that refuses stops the writing.
+    std::size_t calls = 0;
+    EXPECT_FALSE(WritePartFile(cases[1].part, [&](std::string_view) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2u);
 }
 
 TEST(PartFile, RefusesMalformedFilesWithAReason)

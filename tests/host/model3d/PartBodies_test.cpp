@@ -465,7 +465,7 @@ TEST_F(PartBodiesTest, APartRewrittenInOneWriteGivesItsNewBodyAtOnce)
     Parts({{"Scripted", nullptr}});
     // The 3D script names the box's width: "W <digit>".
     Model3D::SetScriptBodySource([](const HostLibrary::Part& part, const Context& c, Sink3D& s, std::string& error) {
-        const HostLibrary::Section* script = part.data.FindFirst(HostLibrary::kSect3D);
+        const HostLibrary::Section* script = part.Data().FindFirst(HostLibrary::kSect3D);
         if (script == nullptr || script->bytes.size() < 3) {
             error = "no width";
             return false;
@@ -477,7 +477,7 @@ TEST_F(PartBodiesTest, APartRewrittenInOneWriteGivesItsNewBodyAtOnce)
     auto rewrite = [&](const char* script) {
         const HostLibrary::Part* p = HostLibrary::FindByName(U("Scripted"), HostLibrary::kTypeObject);
         ASSERT_NE(p, nullptr);
-        HostLibrary::PartFile data = p->data;
+        HostLibrary::PartFile data = p->Data();
         const fs::path file = p->file;
         std::erase_if(data.sections, [](const HostLibrary::Section& x) { return x.type == HostLibrary::kSect3D; });
         data.sections.push_back({HostLibrary::kSect3D, 0, 0, script});
