@@ -103,10 +103,7 @@ const Part* LivePart(std::int32_t libInd) { return HostLibrary::Get(libInd); }
 
 GSHandle BytesToHandle(const std::string& bytes)
 {
-    GSHandle h = BMAllocateHandle(static_cast<GSSize>(bytes.size()), ALLCLEAR, 0);
-    if (h != nullptr && !bytes.empty())
-        std::memcpy(*h, bytes.data(), bytes.size());
-    return h;
+    return HostMemory::NewHandleWith(bytes.data(), static_cast<GSSize>(bytes.size()));
 }
 
 std::string HandleToBytes(GSHandle h)
@@ -114,7 +111,14 @@ std::string HandleToBytes(GSHandle h)
     if (h == nullptr)
         return {};
     const GSSize n = BMGetHandleSize(h);
-    return n > 0 ? std::string(*h, static_cast<std::size_t>(n)) : std::string();
+    std::string bytes;
+    if (n <= 0)
+        return bytes;
+    // A part's body: its pages mapped in one go rather than one fault each.
+    bytes.reserve(static_cast<std::size_t>(n));
+    HostMemory::PrepareForWrite(bytes.data(), static_cast<std::size_t>(n));
+    bytes.assign(*h, static_cast<std::size_t>(n));
+    return bytes;
 }
 
 std::string SectText(std::uint32_t t) { return HostCalls::SelectorText(t); }

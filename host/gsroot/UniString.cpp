@@ -1,5 +1,6 @@
 #include "host/gsroot/UniString.hpp"
 
+#include "host/gsroot/Memory.hpp"
 #include "host/gsroot/TextEncoding.hpp"
 
 #include <algorithm>
@@ -31,6 +32,26 @@ UniChar FoldCase(UniChar c)
     return c;
 }
 
+// Widens `count` bytes into `units` while they are ASCII; false once a block
+// holds a byte that is not (what was widened is then of no use). A block is
+// checked after it is widened, so both run as one pass without a branch per
+// byte: a part's body is tens of megabytes.
+bool WidenAscii(const unsigned char* bytes, USize count, UniChar* units)
+{
+    constexpr USize kBlock = 4096;
+    for (USize at = 0; at < count; at += kBlock) {
+        const USize n = std::min(kBlock, count - at);
+        unsigned char seen = 0;
+        for (USize i = 0; i < n; ++i) {
+            seen |= bytes[at + i];
+            units[at + i] = bytes[at + i];
+        }
+        if ((seen & 0x80) != 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 UniString::UniString(const char* cText, GSCharCode code)
@@ -46,13 +67,16 @@ UniString::UniString(const char* cText, USize byteCount, GSCharCode code)
     // into the string: no converter and no second copy of a long text.
     const OS::TextEncoding encoding = EncodingOf(code);
     const auto* bytes = reinterpret_cast<const unsigned char*>(cText);
-    if ((encoding == OS::TextEncoding::UTF8 || encoding == OS::TextEncoding::ASCII) &&
-        std::all_of(bytes, bytes + byteCount, [](unsigned char c) { return c < 0x80; })) {
-        units_ = new UniChar[byteCount + 1];
-        std::copy(bytes, bytes + byteCount, units_);
-        units_[byteCount] = 0;
-        length_ = byteCount;
-        return;
+    if (encoding == OS::TextEncoding::UTF8 || encoding == OS::TextEncoding::ASCII) {
+        auto* units = new UniChar[byteCount + 1];
+        HostMemory::PrepareForWrite(units, (byteCount + 1) * sizeof(UniChar));
+        if (WidenAscii(bytes, byteCount, units)) {
+            units[byteCount] = 0;
+            units_ = units;
+            length_ = byteCount;
+            return;
+        }
+        delete[] units;
     }
     std::u16string text;
     if (OS::DecodeText(encoding, cText, byteCount, text))

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "host/gsroot/Memory.hpp"
 #include "host/library/PartFile.hpp"
 
 namespace HostLibrary {
@@ -100,6 +101,7 @@ std::string WriteBodySection(const std::vector<ScriptBody>& bodies)
     for (const ScriptBody& b : bodies)
         room += 5 + 77 * b.vertices.size() + 11 * b.indices.size() + 2 * b.contourEnds.size();
     out.reserve(room);
+    HostMemory::PrepareForWrite(out.data(), room);
     char buf[32];
     auto num = [&](double v) {
         const auto r = std::to_chars(buf, buf + sizeof buf, v);

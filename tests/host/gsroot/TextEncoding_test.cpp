@@ -1,4 +1,5 @@
 #include "host/gsroot/TextEncoding.hpp"
+#include "host/gsroot/UniString.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,4 +82,24 @@ TEST(TextEncoding, AsciiInUtf8ReadsAsTheConverterReadsIt)
     std::u16string kept = u"kept";
     EXPECT_FALSE(OS::DecodeText(TextEncoding::UTF8, ascii + "\xC3", kept));
     EXPECT_EQ(kept, u"kept");
+}
+
+// A text made a UniString from UTF-8 is widened in place while it is plain
+// ASCII, a block at a time: a character beyond ASCII in a later block, or a
+// broken sequence there, still reads as the converter reads it.
+TEST(TextEncoding, UniStringFromUtf8ReadsAsTheConverterReadsIt)
+{
+    std::string ascii;
+    for (std::size_t i = 0; i < 10000; ++i)
+        ascii.push_back(static_cast<char>(i % 0x80));
+    const std::string cases[] = {ascii, ascii.substr(0, 9000) + "\xC3\xA9" + ascii.substr(9000),
+                                 "\xC3\xA9" + ascii, ascii + "\xC3", std::string()};
+    for (const std::string& bytes : cases) {
+        std::u16string expected;
+        if (!OS::DecodeText(TextEncoding::UTF8, bytes, expected))
+            expected.clear();  // a text that does not decode makes an empty string
+        const GS::UniString text(bytes.data(), static_cast<GS::USize>(bytes.size()), GS::CC_UTF8);
+        EXPECT_EQ(text.GetLength(), expected.size()) << bytes.size();
+        EXPECT_TRUE(text.ToUTF16() == expected) << bytes.size();
+    }
 }
