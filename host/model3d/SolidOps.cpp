@@ -1155,6 +1155,99 @@ double SixPrism(const Point3& a, const Point3& b, const Point3& c, double zBotto
     return nz * ((a.z - zBottom) + (b.z - zBottom) + (c.z - zBottom));
 }
 
+// The terrain's body with its top triangles marked in `inPatch` replaced by
+// `kept` (which name the terrain's vertices, and `added` after them): the
+// rest of the top, the part's top, the terrain's own sides and bottom; only
+// the vertices still used, in the terrain's order. The terrain's own faces
+// that stay are measured into `six` (six times the volume over `zBottom`)
+// and `area`.
+bool AssembleTerrain(const Body& target, std::size_t topFaces, const std::vector<char>& inPatch,
+                     const std::vector<std::array<std::uint32_t, 3>>& kept, const std::vector<Point3>& added,
+                     double zBottom, Body& body, CompensatedSum& six, CompensatedSum& area)
+{
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    const std::span<const std::uint32_t> tri = target.faces.LeadingTriangles();
+    const std::size_t n = target.vertices.size();
+    std::vector<std::uint32_t> index(n + added.size(), kNone);
+    auto use = [&](std::uint32_t v) {
+        if (index[v] == kNone) {
+            index[v] = static_cast<std::uint32_t>(body.vertices.size());
+            body.vertices.push_back(v < n ? target.vertices[v] : added[v - n]);
+        }
+        return index[v];
+    };
+    {
+        // Numbered in the order the vertices are first met in the faces.
+        std::vector<std::uint32_t> order;
+        order.reserve(n + added.size());
+        std::vector<char> seen(n + added.size(), 0);
+        auto meet = [&](std::uint32_t v) {
+            if (!seen[v]) {
+                seen[v] = 1;
+                order.push_back(v);
+            }
+        };
+        for (std::size_t f = 0; f < topFaces; ++f)
+            if (!inPatch[f])
+                for (int i = 0; i < 3; ++i)
+                    meet(tri[3 * f + static_cast<std::size_t>(i)]);
+        for (const auto& t : kept)
+            for (std::uint32_t v : t)
+                meet(v);
+        for (std::size_t f = topFaces; f < target.faces.size(); ++f)
+            for (ContourView c : target.faces[f].contours)
+                for (std::uint32_t v : c)
+                    meet(v);
+        // Kept in the terrain's order: the vertices it had first, by index.
+        std::sort(order.begin(), order.end());
+        body.vertices.reserve(order.size());
+        for (std::uint32_t v : order)
+            use(v);
+    }
+    body.faces.reserve(target.faces.size() + kept.size(), 3 * (target.faces.size() + kept.size()));
+    for (std::size_t f = 0; f < topFaces; ++f) {
+        if (inPatch[f])
+            continue;
+        const std::uint32_t a = tri[3 * f], b = tri[3 * f + 1], c = tri[3 * f + 2];
+        body.faces.AddTriangle(index[a], index[b], index[c]);
+        six.Add(SixPrism(target.vertices[a], target.vertices[b], target.vertices[c], zBottom));
+        area.Add(FaceArea(target, target.faces[f]));
+    }
+    for (const auto& t : kept)
+        body.faces.AddTriangle(index[t[0]], index[t[1]], index[t[2]]);
+    // The sides and the bottom in triangles, as the operations give every
+    // face back.
+    std::vector<std::array<std::uint32_t, 3>> pieces;
+    for (std::size_t f = topFaces; f < target.faces.size(); ++f) {
+        const FaceView face = target.faces[f];
+        pieces.clear();
+        if (!TriangulateFace(target.vertices, face, pieces))
+            return false;
+        for (const auto& t : pieces)
+            body.faces.AddTriangle(index[t[0]], index[t[1]], index[t[2]]);
+        area.Add(FaceArea(target, face));
+    }
+    return true;
+}
+
+// No operator reaches into the terrain (every one stands beside it, or has
+// no body): it comes out as it is, in triangles as the operations give every
+// face back, measured from its faces.
+bool WholeUnchanged(const Body& target, std::size_t topFaces, double zBottom, SolidResult& r)
+{
+    Body body;
+    CompensatedSum six, area;
+    if (!AssembleTerrain(target, topFaces, std::vector<char>(topFaces, 0), {}, {}, zBottom, body, six, area))
+        return false;
+    r = SolidResult{};
+    r.ok = true;
+    r.body = std::move(body);
+    r.volume = six.Value() / 6;
+    r.area = area.Value();
+    ++patchedOperations;
+    return true;
+}
+
 // A large terrain (its first `topFaces` faces its top triangles, its bottom
 // flat at its lowest point) whose operators all stand above its bottom and
 // within a small part of its plan: the operations run on the patch of top
@@ -1163,9 +1256,14 @@ double SixPrism(const Point3& a, const Point3& b, const Point3& c, double zBotto
 // from its faces. Every corefinement then sorts the patch's boxes instead of
 // the whole terrain's. The operators reach neither the patch's walls nor its
 // bottom, so those come out of the operations as they went in and are
-// dropped again. An operator beside the terrain does not choose the patch: it
-// is worked with the others on the patch, whose walls then must come out
-// whole too. False when the case does not apply; `r` is then left alone.
+// dropped again. An addition may stand on the bottom (a fill part reaching
+// down to the terrain's bottom as it was when the part was placed): the
+// patch's bottom then comes out of the union split into other triangles,
+// still the same flat face, and is dropped all the same. An operator beside
+// the terrain does not choose the patch: it is worked with the others on the
+// patch, whose walls then must come out whole too; with no other operator it
+// takes nothing, and the terrain comes out as it is. False when the case does
+// not apply; `r` is then left alone.
 bool ApplyOnPatch(const Body& target, std::size_t topFaces, const std::vector<OperatorBody>& operators,
                   const Box3& reach, SolidResult& r)
 {
@@ -1187,13 +1285,16 @@ bool ApplyOnPatch(const Body& target, std::size_t topFaces, const std::vector<Op
         if (op.operation == Operation::SubtractDown)
             return false;  // swept down through the bottom
         const Box3 b = BoundingBox(*op.body);
+        // A cut standing on the bottom, swept up, would open it.
+        if (op.operation == Operation::Add ? !(b.zMin >= zBottom) : !(b.zMin > zBottom))
+            return false;
         ops.Add(b);
         const double margin =
             1e-6 * (1 + std::max({std::fabs(b.xMin), std::fabs(b.xMax), std::fabs(b.yMin), std::fabs(b.yMax)}));
         near.push_back({b.xMin - margin, b.yMin - margin, b.xMax + margin, b.yMax + margin});
     }
-    if (ops.empty || !(ops.zMin > zBottom))
-        return false;
+    if (ops.empty)
+        return WholeUnchanged(target, topFaces, zBottom, r);
     const std::vector<PlanBox> reached = near;
     auto meets = [&](const PlanBox& b) {
         for (const PlanBox& o : reached)
@@ -1306,82 +1407,44 @@ bool ApplyOnPatch(const Body& target, std::size_t topFaces, const std::vector<Op
     }
     std::vector<std::array<std::uint32_t, 3>> kept;
     kept.reserve(part.body.faces.size());
-    std::size_t dropped = 0;
+    std::size_t wallPieces = 0, bottomPieces = 0;
+    double bottomTwice = 0;  // twice the bottom's plan area, downwards negative
     for (FaceView f : part.body.faces) {
         const ContourView c = f.contours[0];
         if (partIndex[c[0]] == kNone || partIndex[c[1]] == kNone || partIndex[c[2]] == kNone) {
-            ++dropped;
+            const Point3 &a = part.body.vertices[c[0]], &b = part.body.vertices[c[1]], &d = part.body.vertices[c[2]];
+            if (a.z == zBottom && b.z == zBottom && d.z == zBottom) {
+                ++bottomPieces;
+                bottomTwice += (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
+            } else {
+                ++wallPieces;
+            }
             continue;
         }
         kept.push_back({partIndex[c[0]], partIndex[c[1]], partIndex[c[2]]});
     }
     // Each wall went in as two triangles and each bottom triangle as one;
-    // anything else means the operators did reach them.
-    if (dropped != 2 * walls + chosen.size())
+    // anything else means the operators did reach them. An addition standing
+    // on the bottom splits it: it must still cover the patch's plan, facing down.
+    if (wallPieces != 2 * walls)
         return false;
-    // The whole: the rest of the top, the part's top, the terrain's own sides
-    // and bottom; only the vertices still used, in the terrain's order.
-    Body body;
-    std::vector<std::uint32_t> index(n + added.size(), kNone);
-    auto use = [&](std::uint32_t v) {
-        if (index[v] == kNone) {
-            index[v] = static_cast<std::uint32_t>(body.vertices.size());
-            body.vertices.push_back(v < n ? target.vertices[v] : added[v - n]);
-        }
-        return index[v];
-    };
-    {
-        // Numbered in the order the vertices are first met in the faces.
-        std::vector<std::uint32_t> order;
-        order.reserve(n + added.size());
-        std::vector<char> seen(n + added.size(), 0);
-        auto meet = [&](std::uint32_t v) {
-            if (!seen[v]) {
-                seen[v] = 1;
-                order.push_back(v);
-            }
-        };
-        for (std::size_t f = 0; f < topFaces; ++f)
-            if (!inPatch[f])
-                for (int i = 0; i < 3; ++i)
-                    meet(tri[3 * f + static_cast<std::size_t>(i)]);
-        for (const auto& t : kept)
-            for (std::uint32_t v : t)
-                meet(v);
-        for (std::size_t f = topFaces; f < target.faces.size(); ++f)
-            for (ContourView c : target.faces[f].contours)
-                for (std::uint32_t v : c)
-                    meet(v);
-        // Kept in the terrain's order: the vertices it had first, by index.
-        std::sort(order.begin(), order.end());
-        body.vertices.reserve(order.size());
-        for (std::uint32_t v : order)
-            use(v);
-    }
-    body.faces.reserve(target.faces.size() + kept.size(), 3 * (target.faces.size() + kept.size()));
-    CompensatedSum six, area;
-    for (std::size_t f = 0; f < topFaces; ++f) {
-        if (inPatch[f])
-            continue;
-        const std::uint32_t a = tri[3 * f], b = tri[3 * f + 1], c = tri[3 * f + 2];
-        body.faces.AddTriangle(index[a], index[b], index[c]);
-        six.Add(SixPrism(target.vertices[a], target.vertices[b], target.vertices[c], zBottom));
-        area.Add(FaceArea(target, target.faces[f]));
-    }
-    for (const auto& t : kept)
-        body.faces.AddTriangle(index[t[0]], index[t[1]], index[t[2]]);
-    // The sides and the bottom in triangles, as the operations give every
-    // face back.
-    std::vector<std::array<std::uint32_t, 3>> pieces;
-    for (std::size_t f = topFaces; f < target.faces.size(); ++f) {
-        const FaceView face = target.faces[f];
-        pieces.clear();
-        if (!TriangulateFace(target.vertices, face, pieces))
+    if (ops.zMin > zBottom) {
+        if (bottomPieces != chosen.size())
             return false;
-        for (const auto& t : pieces)
-            body.faces.AddTriangle(index[t[0]], index[t[1]], index[t[2]]);
-        area.Add(FaceArea(target, face));
+    } else {
+        double topTwice = 0;
+        for (std::uint32_t f : chosen) {
+            const Point3 &a = target.vertices[tri[3 * f]], &b = target.vertices[tri[3 * f + 1]],
+                         &c = target.vertices[tri[3 * f + 2]];
+            topTwice += (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        }
+        if (!(std::fabs(bottomTwice + topTwice) <= 1e-9 * std::fabs(topTwice)))
+            return false;
     }
+    Body body;
+    CompensatedSum six, area;
+    if (!AssembleTerrain(target, topFaces, inPatch, kept, added, zBottom, body, six, area))
+        return false;
     // The patch's walls and bottom were measured with the part: taken off.
     for (std::size_t f = chosen.size(); f < patch.faces.size(); ++f)
         area.Add(-FaceArea(patch, patch.faces[f]));

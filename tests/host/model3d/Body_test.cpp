@@ -713,6 +713,21 @@ std::vector<std::array<double, 9>> TriangleSet(const Body& body)
     return out;
 }
 
+// The triangles of a set that are neither on the bottom at `zBottom`, nor
+// upright, nor touching the outline of [0, 200]^2 (where a frame's walls
+// split the top's edges): the ones inside the solid's top.
+std::vector<std::array<double, 9>> Sloped(std::vector<std::array<double, 9>> set, double zBottom)
+{
+    std::erase_if(set, [&](const std::array<double, 9>& t) {
+        const double nz = (t[3] - t[0]) * (t[7] - t[1]) - (t[4] - t[1]) * (t[6] - t[0]);
+        for (int i = 0; i < 9; i += 3)
+            if (t[i] == 0 || t[i] == 200 || t[i + 1] == 0 || t[i + 1] == 200)
+                return true;
+        return nz == 0 || (t[2] == zBottom && t[5] == zBottom && t[8] == zBottom);
+    });
+    return set;
+}
+
 std::vector<Point2> Octagon(double cx, double cy, double r)
 {
     std::vector<Point2> c;
@@ -725,8 +740,10 @@ std::vector<Point2> Octagon(double cx, double cy, double r)
 
 // A large terrain whose operators reach a small part of it is worked on that
 // part alone: the same triangles, volume and area as the whole worked at
-// once. Operators crossing the terrain's outline or its hole, or swept down
-// through its bottom, take the whole.
+// once. Operators crossing the terrain's outline or its hole, swept down
+// through its bottom, reaching below it, or cutting up from it, take the
+// whole. A fill standing on the bottom and a frame round the outline leave
+// the bottom or the sides split in other triangles: the same solid.
 TEST(SolidOperations, LargeTerrainWorkedOnThePartItsOperatorsReachMatchesTheWhole)
 {
     MeshInput in;
@@ -751,11 +768,16 @@ TEST(SolidOperations, LargeTerrainWorkedOnThePartItsOperatorsReachMatchesTheWhol
     const Body cutA = Box(20, 20, 4, 60, 50, 4.5), fillA = Box(40, 35, 1, 90, 70, 9),
                cutB = Box(70, 60, 4, 110, 100, 4.5), cutC = Box(20, 120, 4, 50, 140, 4.5),
                disc = BuildPrism({Octagon(100, 150, 15)}, 1, 9), cutD = Box(120, 20, 4, 140, 40, 4.5),
-               overEdge = Box(-10, 80, 1, 30, 100, 9), overHole = Box(145, 145, 4, 175, 175, 4.5);
+               overEdge = Box(-10, 80, 1, 30, 100, 9), overHole = Box(145, 145, 4, 175, 175, 4.5),
+               onBottom = Box(40, 35, -2, 90, 70, 9), belowBottom = Box(40, 35, -3, 90, 70, 9),
+               cutFromBottom = Box(20, 20, -2, 60, 50, 4.5),
+               frame = BuildPrism({{{-50, -50}, {250, -50}, {250, 250}, {-50, 250}}, {{0, 0}, {0, 200}, {200, 200}, {200, 0}}},
+                                  -10, 20);
     struct Case {
         const char* name;
         std::vector<OperatorBody> ops;
         bool patched;
+        bool splitFlat = false;  // the bottom or the sides in other triangles
     };
     const Case cases[] = {
         {"overlapping cut and fill, one after the other",
@@ -767,6 +789,12 @@ TEST(SolidOperations, LargeTerrainWorkedOnThePartItsOperatorsReachMatchesTheWhol
         {"a fill across the outline", {{Operation::SubtractUp, &cutA}, {Operation::Add, &overEdge}}, false},
         {"a cut over the hole", {{Operation::SubtractUp, &overHole}}, false},
         {"a cut swept down", {{Operation::SubtractDown, &cutA}}, false},
+        {"a fill standing on the bottom", {{Operation::SubtractUp, &cutA}, {Operation::Add, &onBottom}}, true, true},
+        {"a fill reaching below the bottom", {{Operation::Add, &belowBottom}}, false},
+        {"a cut from the bottom up", {{Operation::SubtractUp, &cutFromBottom}}, false},
+        {"only a frame round the outline", {{Operation::SubtractUp, &frame, true}}, true, true},
+        {"a frame round the outline after a fill on the bottom",
+         {{Operation::Add, &onBottom}, {Operation::SubtractUp, &frame, true}}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -782,7 +810,9 @@ TEST(SolidOperations, LargeTerrainWorkedOnThePartItsOperatorsReachMatchesTheWhol
         EXPECT_NEAR(part.volume, whole.volume, 1e-12 * whole.volume);
         EXPECT_NEAR(part.area, whole.area, 1e-10 * whole.area);
         EXPECT_EQ(CheckClosedBody(part.body), "");
-        EXPECT_TRUE(TriangleSet(part.body) == TriangleSet(whole.body));
+        EXPECT_TRUE(c.splitFlat ? Sloped(TriangleSet(part.body), in.baseZ - in.skirt) ==
+                                      Sloped(TriangleSet(whole.body), in.baseZ - in.skirt)
+                                : TriangleSet(part.body) == TriangleSet(whole.body));
         EXPECT_NEAR(Volume(part.body), whole.volume, 1e-9 * whole.volume);
     }
 }
