@@ -2,6 +2,7 @@
 
 #include "addon/1_vocabulary/DlgBase.hpp"
 #include "addon/1_vocabulary/Main.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "addon/2_sites/placed/CameraDlg.hpp"
 #include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "framework/core/VF_Element.hpp"
@@ -182,9 +183,8 @@ bool CameraCls::CreateObj()
         previous = cam.header.guid;
     }
     // The display option was needed while the cameras were made; the user's
-    // own setting comes back.
-    ACAPI_Environment('CDOP', &before);
-    return true;
+    // own setting comes back, or the step fails and the host takes it back.
+    return ACAPI_Environment('CDOP', &before) == NoError;
 }
 
 CodeErrs CameraCls::Create(API_Element& polyline, API_Element& ground)
@@ -209,17 +209,12 @@ CodeErrs CameraCls::Create(API_Element& polyline, API_Element& ground)
     if (!Distance())
         return kErrOperation;
     Coords();
-    bool ok = false;
-    TerrainCommon::Undoable([&] {
-        ok = Heights();
-        if (ok) {
-            CoordsDelete();
-            ok = CreateObj();
-        }
-        return ok ? NoError : APIERR_GENERAL;
+    // The cameras and the rebuilt model in one step: any failure takes back
+    // every camera made before it.
+    return SiteSteps::StepOk([&] {
+        if (!Heights())
+            return false;
+        CoordsDelete();
+        return CreateObj() && ACAPI_Automate('RBLD', nullptr, nullptr) == NoError;
     });
-    if (!ok)
-        return kErrOperation;
-    ACAPI_Automate('RBLD', nullptr, nullptr);
-    return kErrNone;
 }

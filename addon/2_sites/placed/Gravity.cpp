@@ -170,7 +170,8 @@ bool GravityCls::Heights(VF_List<API_Element>& elements)
 
 CodeErrs GravityCls::Edit(VF_List<API_Element>& elements)
 {
-    ACAPI_Element_DeselectAll();
+    if (ACAPI_Element_DeselectAll() != NoError)
+        return kErrOperation;
     if (!gMain.SwitchToPlan(true))
         return kErrPlan;
     terrains.Reset();

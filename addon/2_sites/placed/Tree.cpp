@@ -7,6 +7,7 @@
 #include "addon/2_sites/base/SiteSteps.hpp"
 #include "addon/2_sites/placed/TreeBranches.hpp"
 #include "addon/2_sites/placed/TreeDlg.hpp"
+#include "addon/2_sites/terrain/TerrainCommon.hpp"
 #include "framework/core/VF_Attribute.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
@@ -129,14 +130,12 @@ CodeErrs Tree(API_Element* terrain)
         return kErrNone;
     }
 
-    std::int16_t currentStory = -32768;
-    {
-        API_StoryInfo info;
-        std::memset(&info, 0, sizeof info);
-        if (ACAPI_Environment('GSTO', &info) == NoError)
-            currentStory = info.actStory;
-        if (info.data != nullptr)
-            BMKillHandle(reinterpret_cast<GSHandle>(info.data));
+    // A tree beyond the terrain stands on the current story: without it there
+    // is no story to put it on.
+    std::int16_t currentStory = 0;
+    if (!TerrainCommon::CurrentStory(currentStory)) {
+        ACAPI_DisposeAddParHdl(&params);
+        return kErrOperation;
     }
     const double defaultLevel = element.object.level;
     CodeErrs code = kErrNone;
@@ -186,8 +185,12 @@ CodeErrs Tree(API_Element* terrain)
             break;
         }
         tree.header.layer = static_cast<std::int32_t>(tDati.layer);
-        if (!VF_Attribute::CheckLayer(static_cast<int>(tDati.layer)))
-            Errors(kErrTreeLayer);
+        // A layer that cannot be read, or that the user keeps hidden or
+        // locked, takes no tree.
+        if (!VF_Attribute::CheckLayer(static_cast<int>(tDati.layer))) {
+            code = kErrTreeLayer;
+            break;
+        }
         TreeParams::Write(tDati, view);
         API_ElementMemo memo;
         std::memset(&memo, 0, sizeof memo);
@@ -196,7 +199,10 @@ CodeErrs Tree(API_Element* terrain)
             code = kErrTreeElement;
             break;
         }
-        ACAPI_Automate('RBLD', nullptr, nullptr);
+        if (ACAPI_Automate('RBLD', nullptr, nullptr) != NoError) {
+            code = kErrOperation;
+            break;
+        }
     }
     ACAPI_DisposeAddParHdl(&params);
     return code;

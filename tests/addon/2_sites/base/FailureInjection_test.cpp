@@ -288,7 +288,7 @@ const Row kRows[] = {
      "dialog 32562\nselect 36 1\ninteger 31 40\nclick 1\nend\npalette 32403 click 8\n"},
     // What is placed on the terrain: trees, objects set onto it (then set
     // onto it again once it is raised) and a camera path.
-    {"TreeCreate", Kind::Create, URBAN, TREE, "ACAPI_Attribute_Get|ACAPI_Automate 'RBLD'|ACAPI_Database 'CABO'|ACAPI_Database 'GWIN'|"
+    {"TreeCreate", Kind::Create, URBAN, TREE, "ACAPI_Attribute_Get|ACAPI_Database 'CABO'|ACAPI_Database 'GWIN'|"
      "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetDefaults|ACAPI_Element_GetElemList|"
      "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Environment 'GSTO'|ACAPI_Goodies 'CPAR'|"
      "ACAPI_LibPart_Search"},
@@ -298,11 +298,11 @@ const Row kRows[] = {
      "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetDefaults|ACAPI_Element_GetElemList|"
      "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_Environment 'GSTO'|"
      "ACAPI_LibPart_Search"},
-    {"GravityUpdate", Kind::Update, SETTINGS, GRAVITY, "ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
+    {"GravityUpdate", Kind::Update, SETTINGS, GRAVITY, "ACAPI_Database 'GWIN'|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
      "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Environment 'GSTO'", "palette 32404 click 2\n"},
     {"CameraCreate", Kind::Create, SETTINGS "user polyline 5 5 15 5\nselect last\n",
-     "dialog 32558\nreal 8 10\nclick 1\nend\npalette 32404 click 4\n", "ACAPI_Attribute_Get|ACAPI_Automate 'RBLD'|ACAPI_Database 'GWIN'|ACAPI_Element_GetMemo|"
-     "ACAPI_Environment 'CDOP'|ACAPI_Environment 'GSTO'"},
+     "dialog 32558\nreal 8 10\nclick 1\nend\npalette 32404 click 4\n", "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_GetMemo|"
+     "ACAPI_Environment 'GSTO'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(SiteCommands, FailureInjectionTest, ::testing::ValuesIn(kRows),

@@ -477,12 +477,13 @@ TEST_F(TreeCommandTest, TreesStandOnTheTerrainInsideItAndOnTheCurrentStoryOutsid
 }
 
 // A terrain whose story the host cannot list: the tree would stand at the
-// far end of the number range, so the command fails and places nothing.
+// far end of the number range, so the command fails and places nothing;
+// without the current story (where a tree beyond the terrain stands) it
+// fails before the first click.
 TEST_F(TreeCommandTest, AStoryThatCannotBeReadPlacesNoTreeAndFails)
 {
     PlaneTerrain();
     HostScript::ExpectDialog(32564, {Click(1)});
-    HostScript::ExpectPoint(10, 10);
     HostScript::ExpectAlert(1);
     HostCalls::InjectFailure("ACAPI_Environment 'GSTO'", APIERR_GENERAL, 0, -1);
     gMain.Trees();
