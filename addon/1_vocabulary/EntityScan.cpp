@@ -4,12 +4,12 @@
 
 namespace EntityScanDetail {
 
-void ListElements(API_ElemTypeID type, std::uint32_t filterBits, GS::Array<API_Guid>& guids)
+bool ListElements(API_ElemTypeID type, std::uint32_t filterBits, GS::Array<API_Guid>& guids)
 {
     VF_List<unsigned int> flags;
     if (filterBits != 0)
         flags.AddData(filterBits, -1);
-    VF_Elements::GetElemsOfType(guids, type, &flags);
+    return VF_Elements::GetElemsOfType(guids, type, &flags);
 }
 
 }  // namespace EntityScanDetail

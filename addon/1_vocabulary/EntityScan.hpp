@@ -11,8 +11,9 @@
 
 namespace EntityScanDetail {
 // The GUIDs of the elements of the type in the current database that pass
-// every filter of `filterBits`, in the host's order.
-void ListElements(API_ElemTypeID type, std::uint32_t filterBits, GS::Array<API_Guid>& guids);
+// every filter of `filterBits`, in the host's order; false when the host
+// refuses the list.
+bool ListElements(API_ElemTypeID type, std::uint32_t filterBits, GS::Array<API_Guid>& guids);
 }  // namespace EntityScanDetail
 
 // Calls visit(element, record) for every element of the type in the current
@@ -26,13 +27,17 @@ void ListElements(API_ElemTypeID type, std::uint32_t filterBits, GS::Array<API_G
 // no use for without reading them: the record comes first, so an element
 // without one (the user's own lines, say) costs one call, not two. A
 // template, so that a scan of hundreds of thousands of elements calls its
-// visitor directly.
+// visitor directly. False when the host refuses the list, or a record or
+// element of it (an element without a record is no refusal): the scan goes
+// on past a refused element, but a caller that needs every element must not
+// take its answer.
 template <class Visit, class Listed, class Wanted>
-void ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_t filterBits, Listed&& listed,
+bool ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_t filterBits, Listed&& listed,
                                 Wanted&& wanted)
 {
     GS::Array<API_Guid> guids;
-    EntityScanDetail::ListElements(type, filterBits, guids);
+    if (!EntityScanDetail::ListElements(type, filterBits, guids))
+        return false;
     listed(static_cast<std::size_t>(guids.GetSize()));
     // One element record for the whole scan: the host fills it whole on every
     // read, so it is cleared once rather than per element.
@@ -42,25 +47,35 @@ void ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_
     std::memset(&element, 0, sizeof element);
     API_UserData record;
     std::memset(&record, 0, sizeof record);
+    bool ok = true;
     for (GS::USize i = 0; i < guids.GetSize(); ++i) {
         element.header.guid = guids[i];
-        const bool read = ACAPI_Element_GetUserData(&element.header, &record) == NoError &&
-                          wanted(static_cast<const API_UserData&>(record)) && ACAPI_Element_Get(&element) == NoError;
-        if (read && !visit(element, static_cast<const API_UserData&>(record)))
+        const GSErrCode got = ACAPI_Element_GetUserData(&element.header, &record);
+        if (got == APIERR_NOUSERDATA)
+            continue;
+        const API_UserData& held = record;
+        if (got == NoError && !wanted(held))
+            continue;
+        if (got != NoError || ACAPI_Element_Get(&element) != NoError) {
+            ok = false;
+            continue;
+        }
+        if (!visit(element, held))
             break;
     }
     if (record.dataHdl != nullptr)
         BMKillHandle(record.dataHdl);
+    return ok;
 }
 
 template <class Visit, class Listed>
-void ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_t filterBits, Listed&& listed)
+bool ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_t filterBits, Listed&& listed)
 {
-    ForEachElementWithUserData(type, visit, filterBits, listed, [](const API_UserData&) { return true; });
+    return ForEachElementWithUserData(type, visit, filterBits, listed, [](const API_UserData&) { return true; });
 }
 
 template <class Visit>
-void ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_t filterBits = 0)
+bool ForEachElementWithUserData(API_ElemTypeID type, Visit&& visit, std::uint32_t filterBits = 0)
 {
-    ForEachElementWithUserData(type, visit, filterBits, [](std::size_t) {});
+    return ForEachElementWithUserData(type, visit, filterBits, [](std::size_t) {});
 }

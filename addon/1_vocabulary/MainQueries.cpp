@@ -60,7 +60,7 @@ bool InProject(Entities kind, API_ElemTypeID type, bool planFrom3D, List& out)
     const long base = out.GetCount();
     long used = base;
     bool sized = false;
-    ForEachElementWithUserData(
+    const bool read = ForEachElementWithUserData(
         type,
         [&](API_Element& e, const API_UserData& record) {
             if (!sized)
@@ -75,8 +75,9 @@ bool InProject(Entities kind, API_ElemTypeID type, bool planFrom3D, List& out)
             out.SetSize(wanted, true);
             sized = out.GetCount() == wanted;
         });
-    // A list the host memory could not hold is a failure, not an empty answer.
-    if (!sized)
+    // A list the host memory could not hold, or the host would not give
+    // whole, is a failure, not an empty answer.
+    if (!sized || !read)
         return false;
     out.SetSize(used, true);
     return true;

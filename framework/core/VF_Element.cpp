@@ -380,7 +380,7 @@ GS::Array<API_Guid> GuidsOf(VF_List<T>& list, Head head)
 
 }  // namespace
 
-void VF_Elements::GetElemsOfType(GS::Array<API_Guid>& guids, API_ElemTypeID type, VF_List<unsigned int>* flags)
+bool VF_Elements::GetElemsOfType(GS::Array<API_Guid>& guids, API_ElemTypeID type, VF_List<unsigned int>* flags)
 {
     guids.Clear();
     // Every filter must pass, so the host applies them together while it
@@ -388,7 +388,7 @@ void VF_Elements::GetElemsOfType(GS::Array<API_Guid>& guids, API_ElemTypeID type
     std::uint32_t bits = 0;
     for (long k = 0; flags != nullptr && k < flags->GetCount(); ++k)
         bits |= (*flags)[k];
-    ACAPI_Element_GetElemList(type, &guids, API_VariationGeneric, bits);
+    return ACAPI_Element_GetElemList(type, &guids, API_VariationGeneric, bits) == NoError;
 }
 
 GSErrCode VF_Elements::ToolCommand(VF_List<API_Elem_Head>* heads, API_ToolCmdID const& cmd)

@@ -37,7 +37,9 @@ public:
 
 class VF_Elements {
 public:
-    static void GetElemsOfType(GS::Array<API_Guid>& guids, API_ElemTypeID type, VF_List<unsigned int>* flags);
+    // The elements of the type that pass every filter; false (and `guids`
+    // as the host left it) when the host refuses the list.
+    static bool GetElemsOfType(GS::Array<API_Guid>& guids, API_ElemTypeID type, VF_List<unsigned int>* flags);
     static GSErrCode ToolCommand(VF_List<API_Elem_Head>* heads, API_ToolCmdID const& cmd);
     static GSErrCode ChangeParams(VF_List<API_Element>& elements, API_Element& defaults, API_Element& mask);
     static GSErrCode Delete(VF_List<API_Elem_Head>& heads);

@@ -275,19 +275,36 @@ bool VF_LibPart::IsSuccessor(char* unID, VF_String const& name, bool& is, bool p
 
 namespace {
 
+// The part's index in the loaded libraries; -1 when they do not hold it,
+// with `refused` set when the host refused the search instead.
+long SearchIndex(VF_String const& name, API_LibTypeID type, bool& refused)
+{
+    API_LibPart part;
+    const int err = VF_LibPart::Search(WithoutExtension(name), type, part);
+    refused = err != 0 && err != APIERR_BADNAME && err != APIERR_BADID && err != kVF_GeneralFailure;
+    if (err != 0)
+        return -1;
+    Release(part);
+    return part.index;
+}
+
 // The loaded libraries, then the library folder beside the add-on, then a
-// folder the user chooses. `checkLibs` is handed to the library loader.
+// folder the user chooses. `checkLibs` is handed to the library loader. A
+// refused search ends the lookup: loading libraries or asking the user for
+// a folder would answer a part the host has, and change the project's
+// libraries for nothing.
 long IndexWithFallbacks(VF_String const& name, API_LibTypeID type, bool checkLibs)
 {
-    long index = VF_LibPart::Index(name, type);
-    if (index != -1)
+    bool refused = false;
+    long index = SearchIndex(name, type, refused);
+    if (index != -1 || refused)
         return index;
     VF_Library::Load(checkLibs);
-    index = VF_LibPart::Index(name, type);
-    if (index != -1)
+    index = SearchIndex(name, type, refused);
+    if (index != -1 || refused)
         return index;
     if (VF_Library::Ask(FolderPrompt(), true))
-        return VF_LibPart::Index(name, type);
+        return SearchIndex(name, type, refused);
     return -1;
 }
 

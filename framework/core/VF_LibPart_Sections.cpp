@@ -159,12 +159,14 @@ bool VF_LibPart::Params(long const& index, API_AddParType*** params, double* a, 
         return false;
     API_GetParamsType got;
     std::memset(static_cast<void*>(&got), 0, sizeof got);
-    const bool ok = ACAPI_Goodies('GPAR', &got, &owner) == NoError;
+    bool ok = ACAPI_Goodies('GPAR', &got, &owner) == NoError;
+    // An owner the host will not close leaves its parameter session open:
+    // what was read in it is not taken.
+    ok = ACAPI_Goodies('CPAR', &owner) == NoError && ok;
     if (ok && params != nullptr)
         *params = got.params;
     else
         ACAPI_DisposeAddParHdl(&got.params);
-    ACAPI_Goodies('CPAR', &owner);
     return ok;
 }
 

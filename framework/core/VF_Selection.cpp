@@ -65,8 +65,12 @@ void VF_Selection::Append(API_Element const& element)
 bool VF_Selection::GetSelected(bool reset, API_ElemTypeID const& type, bool editableOnly, bool planFrom3D,
                                long libIndex)
 {
+    // A refused window or element read fails the query: a selection read
+    // in the wrong window, or missing an element, is not the user's.
     API_WindowTypeID window = API_WindowType_None;
-    const bool in3D = VF_Database::WindowType(window) == NoError && window == API_WindowType_3D;
+    if (VF_Database::WindowType(window) != NoError)
+        return false;
+    const bool in3D = window == API_WindowType_3D;
     const bool inSection = IsSectionWindow(window);
     if (reset) {
         headers.Reset();
@@ -95,8 +99,11 @@ bool VF_Selection::GetSelected(bool reset, API_ElemTypeID const& type, bool edit
         API_Element element;
         std::memset(&element, 0, sizeof element);
         element.header.guid = neigs[static_cast<GS::USize>(i)].guid;
-        if (ACAPI_Element_Get(&element) != NoError)
-            continue;
+        if (ACAPI_Element_Get(&element) != NoError) {
+            if (switched)
+                VF_Database::SwitchTo(API_WindowType_3D);
+            return false;
+        }
         // In section-like windows a section element also passes for the type
         // of the model element it shows.
         const API_ElemTypeID elemType = EH::GetTypeId(element);

@@ -25,7 +25,8 @@ public:
 
     // Appends the selected elements that pass the filters (type 0: every
     // type; libIndex above 0: only windows, doors, objects and lamps of that
-    // part); true also for an empty selection.
+    // part); true also for an empty selection, false when the host refuses
+    // the window, the selection or one of its elements.
     bool GetSelected(bool reset, API_ElemTypeID const& type, bool editableOnly, bool planFrom3D, long libIndex);
     // In section, elevation and interior-elevation windows, the model
     // elements behind the selected section elements.

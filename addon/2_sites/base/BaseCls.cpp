@@ -37,19 +37,21 @@ constexpr double kInward = 1e-4;
 // placement read from them would depend on the objects already on the
 // terrain and differ from the same placement made first. The lowest and
 // highest node of its surface (without the skirt) go to `surface`, in z.
-bool OwnMeshBox(const API_Element& mesh, API_Box3D& box, API_Box3D* surface = nullptr)
+// False when the mesh has no outline, and also (with `refused` set) when the
+// host refuses its memo or its story's level: any bounds would be made up.
+bool OwnMeshBox(const API_Element& mesh, API_Box3D& box, bool& refused, API_Box3D* surface = nullptr)
 {
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
-    if (ACAPI_Element_GetMemo(mesh.header.guid, &memo, APIMemoMask_Polygon | APIMemoMask_MeshPolyZ |
-                                                           APIMemoMask_MeshLevel) != NoError ||
-        memo.coords == nullptr) {
+    refused = ACAPI_Element_GetMemo(mesh.header.guid, &memo, APIMemoMask_Polygon | APIMemoMask_MeshPolyZ |
+                                                                 APIMemoMask_MeshLevel) != NoError;
+    if (refused || memo.coords == nullptr) {
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
-    // A story that cannot be read gives no bounds: any would be made up.
     double base = 0.0;
     if (!SiteSteps::TerrainBase(mesh, base)) {
+        refused = true;
         ACAPI_DisposeElemMemoHdls(&memo);
         return false;
     }
@@ -249,15 +251,17 @@ bool BaseCls::TerrainBounds(const API_Element& mesh, API_Box3D& box)
     if (ACAPI_Database('CABO', &head, &box) != NoError)
         return false;
     API_Box3D own{};
-    if (OwnMeshBox(mesh, own))
+    bool refused = false;
+    if (OwnMeshBox(mesh, own, refused))
         box = own;
-    return true;
+    return !refused;
 }
 
 bool BaseCls::SurfaceLevels(const API_Element& mesh, double& lowest, double& highest)
 {
     API_Box3D box{}, surface{};
-    if (!OwnMeshBox(mesh, box, &surface))
+    bool refused = false;
+    if (!OwnMeshBox(mesh, box, refused, &surface))
         return false;
     lowest = surface.zMin;
     highest = surface.zMax;

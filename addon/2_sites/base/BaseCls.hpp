@@ -59,7 +59,8 @@ public:
     bool FillTerrainData(API_Element& mesh, bool fromPlan);
     // The bounds a placement reads from a terrain: the mesh's own body (its
     // outline, from its skirt's bottom to its highest node), else the host's
-    // 3D bounds of the mesh. False when the host gives none.
+    // 3D bounds of the mesh. False when the host gives none, or refuses the
+    // mesh's outline or its story's level.
     static bool TerrainBounds(const API_Element& mesh, API_Box3D& box);
     // The lowest and highest level of the terrain's surface, its skirt left
     // out. False when the mesh gives no nodes.

@@ -61,4 +61,40 @@ TEST_F(EntityScanTest, OnlyWantedElementsAreReadAndVisitedInTheHostsOrder)
     EXPECT_EQ(seen.size(), 1u);
 }
 
+// A refused list, record or element read answers false, while an element
+// without a record is no refusal; past a refused element the scan goes on
+// for the callers that take what it found.
+TEST_F(EntityScanTest, ARefusedReadIsToldAndTheScanGoesOn)
+{
+    host.AddLine({0, 0}, {1, 0});
+    const API_Guid first = host.AddLine({0, 1}, {1, 1});
+    Tag(first, EntConstraint);
+    const API_Guid second = host.AddLine({0, 2}, {1, 2});
+    Tag(second, EntConstraint);
+    std::vector<API_Guid> seen;
+    const auto scan = [&] {
+        seen.clear();
+        return ForEachElementWithUserData(API_ElemType_Line, [&](API_Element& e, const API_UserData&) {
+            seen.push_back(e.header.guid);
+            return true;
+        });
+    };
+    EXPECT_TRUE(scan());
+    EXPECT_EQ(seen.size(), 2u);
+    const struct {
+        const char* call;
+        int skip;
+        std::size_t seen;
+    } cases[] = {{"ACAPI_Element_GetElemList", 0, 0}, {"ACAPI_Element_GetUserData", 1, 1}, {"ACAPI_Element_Get", 0, 1}};
+    for (const auto& c : cases) {
+        HostCalls::InjectFailure(c.call, APIERR_GENERAL, c.skip, 1);
+        EXPECT_FALSE(scan()) << c.call;
+        HostCalls::ClearInjections();
+        ASSERT_EQ(seen.size(), c.seen) << c.call;
+        if (c.seen == 1) {
+            EXPECT_EQ(seen[0], second) << c.call;
+        }
+    }
+}
+
 }  // namespace

@@ -213,6 +213,37 @@ TEST_F(VFLibPart, MissingPartShowsTheFolderDialogOnceThenTheAlertWhenAsked)
     EXPECT_EQ(SimHost::FolderChoiceTitles().size(), 3u);
 }
 
+// A search the host refuses is no missing part: the lookup ends there, with
+// the alert, and neither loads a library nor asks for a folder.
+TEST_F(VFLibPart, ARefusedSearchEndsTheLookupWithoutChangingTheLibraries)
+{
+    const std::size_t libraries = SimHost::ActiveLibraries().size();
+    long index = 0;
+    SimHost::InjectCallFailure("ACAPI_LibPart_Search", APIERR_GENERAL, 0, 1);
+    SimHost::ExpectAlert(1, -1);
+    EXPECT_FALSE(VF_General::GetLPIdxFullLib(S("Bench"), index, true, VF_String(), API_LibTypeObject));
+    SimHost::ClearCallFailures();
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(SimHost::Alerts().size(), 1u);
+    EXPECT_TRUE(SimHost::FolderChoiceTitles().empty());
+    EXPECT_EQ(SimHost::ActiveLibraries().size(), libraries);
+    EXPECT_TRUE(VF_General::GetLPIdxFullLib(S("Bench"), index, true, VF_String(), API_LibTypeObject));
+}
+
+// The parameters of an owner the host will not close are not taken.
+TEST_F(VFLibPart, ParametersOfAnOwnerLeftOpenAreNotTaken)
+{
+    const long bench = VF_LibPart::Index("Bench", API_LibTypeObject);
+    API_AddParType** params = nullptr;
+    SimHost::InjectCallFailure("ACAPI_Goodies 'CPAR'", APIERR_GENERAL, 0, 1);
+    EXPECT_FALSE(VF_LibPart::Params(bench, &params, nullptr, nullptr, nullptr));
+    SimHost::ClearCallFailures();
+    EXPECT_EQ(params, nullptr);
+    ASSERT_TRUE(VF_LibPart::Params(bench, &params, nullptr, nullptr, nullptr));
+    EXPECT_NE(params, nullptr);
+    ACAPI_DisposeAddParHdl(&params);
+}
+
 TEST_F(VFLibPart, SectionsCarryTheParameterSizesAndFollowAParameterUpdate)
 {
     const long bench = VF_LibPart::Index("Bench", API_LibTypeObject);

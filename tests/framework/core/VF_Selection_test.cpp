@@ -39,6 +39,26 @@ TEST_F(VFSelectionTest, NothingSelectedIsNoFailure)
     EXPECT_EQ(VF_Selection::GetNSelected(true, API_ElemType_None, false, false, -1), -1);
 }
 
+// A refused read of the window or of a selected element fails the query,
+// from the 3D window too (which is then current again): a list short of an
+// element, or read as if in another window, is not what the user selected.
+TEST_F(VFSelectionTest, ARefusedWindowOrElementReadFailsTheQuery)
+{
+    const API_Element a = Hotspot(0, 0), b = Hotspot(1, 1);
+    Select({a.header, b.header});
+    for (const API_WindowTypeID window : {API_WindowType_FloorPlan, API_WindowType_3D})
+        for (const auto& [call, skip] : {std::pair{"ACAPI_Database 'GWIN'", 0}, {"ACAPI_Element_Get", 0},
+                                         {"ACAPI_Element_Get", 1}}) {
+            ShowWindow(window);
+            SimHost::InjectCallFailure(call, APIERR_GENERAL, skip, 1);
+            VF_List<API_Element> list;
+            EXPECT_FALSE(VF_Selection::GetSelected(list, true, API_ElemType_Hotspot, false, true, -1))
+                << call << " #" << skip + 1 << " in window " << window;
+            SimHost::ClearCallFailures();
+            EXPECT_EQ(CurrentDatabase(), window);
+        }
+}
+
 TEST_F(VFSelectionTest, ThreeDWindowReadsInThePlanAndSwitchesBack)
 {
     const API_Element h = Hotspot(2, 3);

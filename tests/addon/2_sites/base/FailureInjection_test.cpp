@@ -174,20 +174,23 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
         EXPECT_TRUE(faults.count(name) != 0) << name << " no longer slips through: take it off the row's list";
 }
 
-// What every row's command still lets slip: the layer and window reads, the selection's filter, the element,
-// memo, record, link and story reads of the input and the terrain, the
-// parameter owner's release and the library search (which alerts but goes on).
-#define SLIPS                                                                                                  \
-    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|" \
-    "ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|"                             \
-    "ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'GSTO'|ACAPI_Goodies 'CPAR'|ACAPI_LibPart_Search"
+// What every row's command still lets slip: the layer and window reads, the
+// selection's filter, the element and record reads of the notifications that
+// follow the command, the terrain's list of operators (which the host
+// answers for a terrain without any as it answers a refusal) and the library
+// search of the notifications; all but the curb's also an element and a
+// list read.
+#define CREATE_READS                                                                        \
+    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_GetUserData|" \
+    "ACAPI_Element_SolidLink_GetOperators|ACAPI_LibPart_Search"
+#define SLIPS CREATE_READS "|ACAPI_Element_Get|ACAPI_Element_GetElemList"
 
 // What the edits still let slip: the layer, window and selection calls, the
 // parts' reads and their siblings' parent read; the edits that gather the
 // whole object first also its selection.
 #define EDIT_READS                                                                                 \
     "ACAPI_Attribute_Get|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|" \
-    "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetUserData|ACAPI_Notify_GetParentElement"
+    "ACAPI_Element_Filter|ACAPI_Element_GetUserData|ACAPI_Notify_GetParentElement"
 #define EDIT_SLIPS EDIT_READS "|ACAPI_Element_Select"
 // The kinds of three parts (road, sidewalk, railway, ditch) make their
 // operators' layer usable while they write: the layer's own state is
@@ -195,12 +198,14 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
 // project. The object gathered from its parts reads the project's list.
 #define LAYER_SLIPS "|ACAPI_Attribute_Modify"
 // What the updates still let slip: as the creations, and the parent read and
-// the closing of the progress window.
-#define UPDATE_SLIPS                                                                                          \
-    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|" \
-    "ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|"                            \
-    "ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'GSTO'|ACAPI_LibPart_Search|"                   \
+// the closing of the progress window; the element read and the library
+// search of all but the road's and the sidewalk's.
+#define UPDATE_READS                                                                                          \
+    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|" \
+    "ACAPI_Element_GetElemList|ACAPI_Element_GetUserData|"                            \
+    "ACAPI_Element_SolidLink_GetOperators|"                   \
     "ACAPI_Notify_GetParentElement|ACAPI_UnregisterModelessWindow"
+#define UPDATE_SLIPS UPDATE_READS "|ACAPI_Element_Get|ACAPI_LibPart_Search"
 
 // Each kind's input (drawn and selected) and the command that makes it.
 #define PLATEAU_INPUT "user hatch 8 8 18 8 18 18 8 18\nselect last\n"
@@ -225,7 +230,7 @@ const Row kRows[] = {
      "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n",
      SLIPS LAYER_SLIPS "|ACAPI_Element_DeselectAll|ACAPI_Element_Select"},
     {"CurbCreate", Kind::Create, EARTHWORKS "user polyline 4 26 20 26 36 22\nselect last\n",
-     "dialog 32651\nclick 1\nend\npoint 10 24\npalette 32402 click 9\n", SLIPS "|ACAPI_Element_GetDefaults"},
+     "dialog 32651\nclick 1\nend\npoint 10 24\npalette 32402 click 9\n", CREATE_READS "|ACAPI_Element_GetDefaults"},
     {"BridgeCreate", Kind::Create, EARTHWORKS "user polyline 4 18 16 18\nselect last\n",
      "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n", SLIPS},
     {"WallCreate", Kind::Create, URBAN "user polyline 5 20 15 20\nselect last\n",
@@ -238,7 +243,7 @@ const Row kRows[] = {
      "dialog 32651\nclick 1\nend\npoint 10 24\npalette 32402 click 9\n",
      EDIT_SLIPS "|ACAPI_Element_GetDefaults|ACAPI_LibPart_Search",
      "dialog 32651\ninteger 25 3\nclick 1\nend\npalette 32402 click 9\n"},
-    {"RoadCreate", Kind::Create, EARTHWORKS ROAD_LINE, ROAD, SLIPS LAYER_SLIPS "|ACAPI_Automate 'RBLD'|ACAPI_Element_DeselectAll|ACAPI_Element_Select"},
+    {"RoadCreate", Kind::Create, EARTHWORKS ROAD_LINE, ROAD, SLIPS LAYER_SLIPS "|ACAPI_Automate 'RBLD'|ACAPI_Element_GetMemo|ACAPI_Element_DeselectAll|ACAPI_Element_Select"},
     {"RailwayCreate", Kind::Create, EARTHWORKS RAILWAY_LINE, RAILWAY, SLIPS LAYER_SLIPS "|ACAPI_Element_DeselectAll|ACAPI_Element_Select"},
     {"DitchCreate", Kind::Create, EARTHWORKS DITCH_LINE, DITCH, SLIPS LAYER_SLIPS},
     {"RoadEdit", Kind::Edit, EARTHWORKS ROAD_LINE, ROAD, EDIT_SLIPS LAYER_SLIPS "|ACAPI_Element_GetElemList", "dialog 32554\nreal 16 40\nclick 1\nend\npalette 32402 click 4\n"},
@@ -246,21 +251,21 @@ const Row kRows[] = {
      "select none\nselect at 22 20\ndialog 32580\nreal 20 40\nclick 1\nend\npalette 32402 click 10\n"},
     {"DitchEdit", Kind::Edit, EARTHWORKS DITCH_LINE, DITCH, EDIT_SLIPS LAYER_SLIPS "|ACAPI_Element_GetElemList", "dialog 32650\nreal 19 0.8\nclick 1\nend\npalette 32402 click 8\n"},
     {"BridgeEdit", Kind::Edit, EARTHWORKS "user polyline 4 18 16 18\nselect last\n",
-     "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n", EDIT_READS "|ACAPI_Element_GetElemList",
+     "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n", EDIT_READS "|ACAPI_Element_Get|ACAPI_Element_GetElemList",
      "dialog 32579\nreal 12 6\nclick 1\nend\npalette 32402 click 6\n"},
     {"RoadUpdate", Kind::Update, EARTHWORKS ROAD_LINE, ROAD,
-     UPDATE_SLIPS LAYER_SLIPS "|ACAPI_Database 'GEIS'|ACAPI_Element_DeselectAll"},
+     UPDATE_READS LAYER_SLIPS "|ACAPI_Database 'GEIS'|ACAPI_Element_DeselectAll|ACAPI_Element_Get|ACAPI_Element_GetMemo"},
     {"SidewalkUpdate", Kind::Update, EARTHWORKS "user polyline 4 4 36 4\nselect last\n",
      "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n",
-     UPDATE_SLIPS LAYER_SLIPS "|ACAPI_Database 'GEIS'"},
+     UPDATE_READS LAYER_SLIPS "|ACAPI_Database 'GEIS'|ACAPI_LibPart_Search"},
     {"BridgeUpdate", Kind::Update, EARTHWORKS "user polyline 4 18 16 18\nselect last\n",
      "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n", UPDATE_SLIPS},
     {"WallUpdate", Kind::Update, URBAN "user polyline 5 20 15 20\nselect last\n",
      "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", UPDATE_SLIPS},
     // The area kinds, over the terrain's plane (heights 5 + 0.1 x + 0.2 y).
     {"PlateauEdit", Kind::Edit, EARTHWORKS PLATEAU_INPUT, PLATEAU, "ACAPI_Attribute_Get|ACAPI_Attribute_Modify|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|"
-     "ACAPI_Element_DeselectAll|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
-     "ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_LibPart_Search|ACAPI_Notify_GetParentElement",
+     "ACAPI_Element_DeselectAll|ACAPI_Element_Filter|ACAPI_Element_GetElemList|"
+     "ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_Notify_GetParentElement",
      "dialog 32553\nreal 9 9.5\nclick 1\nend\npalette 32402 click 3\n"},
     {"WallEdit", Kind::Edit, URBAN "user polyline 5 20 15 20\nselect last\n",
      "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|ACAPI_Element_Filter|"
@@ -272,37 +277,35 @@ const Row kRows[] = {
      "ACAPI_Notify_GetParentElement", "dialog 32559\ninteger 16 5\nclick 1\nend\npalette 32403 click 4\n"},
     {"BuildingEdit", Kind::Edit, URBAN BUILDING_INPUT, BUILDING, "ACAPI_Attribute_Get|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|"
      "ACAPI_Element_DeselectAll|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
-     "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|"
-     "ACAPI_Environment 'GSTO'|ACAPI_Notify_GetParentElement",
+     "ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|"
+     "ACAPI_Notify_GetParentElement",
      "dialog 32561\ntoggle 17\nclick 1\nend\npalette 32403 click 5\n"},
     {"PaintCreate", Kind::Create, URBAN PAINT_INPUT, PAINT, "ACAPI_Attribute_Get|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|"
      "ACAPI_Database 'GWIN'|ACAPI_Element_ChangeDefaults|ACAPI_Element_DeselectAll|"
-     "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|"
+     "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
      "ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'CP3D'|"
-     "ACAPI_Environment 'GSTO'|ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|ACAPI_GetOwnLocation|"
+     "ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|ACAPI_GetOwnLocation|"
      "ACAPI_Goodies 'CPAR'|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|ACAPI_LibPart_Create|"
      "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"},
     {"PaintEdit", Kind::Edit, URBAN PAINT_INPUT, PAINT, "ACAPI_Attribute_Get|ACAPI_Automate 'RBLD'|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|"
      "ACAPI_Element_DeselectAll|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
-     "ACAPI_Element_GetUserData|ACAPI_LibPart_Search|ACAPI_Notify_GetParentElement",
+     "ACAPI_Element_GetUserData|ACAPI_Notify_GetParentElement",
      "dialog 32562\nselect 36 1\ninteger 31 40\nclick 1\nend\npalette 32403 click 8\n"},
     // What is placed on the terrain: trees, objects set onto it (then set
     // onto it again once it is raised) and a camera path.
     {"TreeCreate", Kind::Create, URBAN, TREE, "ACAPI_Attribute_Get|ACAPI_Database 'CABO'|ACAPI_Database 'GWIN'|"
      "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetDefaults|ACAPI_Element_GetElemList|"
-     "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Environment 'GSTO'|ACAPI_Goodies 'CPAR'|"
+     "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Environment 'GSTO'|"
      "ACAPI_LibPart_Search"},
-    {"TreeEdit", Kind::Edit, URBAN, TREE, "ACAPI_Database 'GWIN'|ACAPI_Element_Get|ACAPI_LibPart_Search",
+    {"TreeEdit", Kind::Edit, URBAN, TREE, "ACAPI_Database 'GWIN'|ACAPI_LibPart_Search",
      "dialog 32564\ninteger 21 4\nclick 1\nend\npalette 32403 click 3\n"},
     {"GravityCreate", Kind::Create, SETTINGS, GRAVITY, "ACAPI_Attribute_Get|ACAPI_Database 'CABO'|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|"
      "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetDefaults|ACAPI_Element_GetElemList|"
      "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_Environment 'GSTO'|"
      "ACAPI_LibPart_Search"},
-    {"GravityUpdate", Kind::Update, SETTINGS, GRAVITY, "ACAPI_Database 'GWIN'|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
-     "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Environment 'GSTO'", "palette 32404 click 2\n"},
+    {"GravityUpdate", Kind::Update, SETTINGS, GRAVITY, "ACAPI_Database 'GWIN'", "palette 32404 click 2\n"},
     {"CameraCreate", Kind::Create, SETTINGS "user polyline 5 5 15 5\nselect last\n",
-     "dialog 32558\nreal 8 10\nclick 1\nend\npalette 32404 click 4\n", "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_GetMemo|"
-     "ACAPI_Environment 'GSTO'"},
+     "dialog 32558\nreal 8 10\nclick 1\nend\npalette 32404 click 4\n", "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(SiteCommands, FailureInjectionTest, ::testing::ValuesIn(kRows),
