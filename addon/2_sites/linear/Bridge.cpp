@@ -1,6 +1,7 @@
 #include "addon/2_sites/base/PartEdit.hpp"
 #include "addon/2_sites/linear/Bridge.hpp"
 
+#include <cmath>
 #include <cstring>
 
 #include "addon/1_vocabulary/DlgBase.hpp"
@@ -25,6 +26,17 @@ namespace {
 constexpr GSErrCode kLinkMissing = static_cast<GSErrCode>(0x810600DF);
 constexpr GSErrCode kLinkExists = static_cast<GSErrCode>(0x810600DE);
 
+// A span shorter than this in plan has no direction to lay a deck along:
+// its part would have no body, so it is refused before anything is made.
+constexpr double kShortestSpan = 1e-6;
+
+bool Spans(const VF_List<VF_Coord3DLong>& nodes)
+{
+    if (nodes.GetCount() < 2)
+        return false;
+    const API_Coord3D a = nodes[0].c, b = nodes[nodes.GetCount() - 1].c;
+    return std::hypot(b.x - a.x, b.y - a.y) >= kShortestSpan;
+}
 
 }  // namespace
 
@@ -63,7 +75,7 @@ CodeErrs BridgeCls::CreateFromPolyline(API_Element& polyline, API_Element& mesh)
 
 bool BridgeCls::CreateObj()
 {
-    if (outline3D.GetCount() < 2)
+    if (!Spans(outline3D))
         return false;
     API_Element element;
     API_ElementMemo memo;
@@ -112,7 +124,7 @@ bool BridgeCls::Update(API_Element& part)
         return relink(false);
     BridgeLP lp(p.memo.params);
     VF_List<VF_Coord3DLong> nodes;
-    if (!lp.perimetrobase(nodes, 0) || nodes.GetCount() < 2) {
+    if (!lp.perimetrobase(nodes, 0) || !Spans(nodes)) {
         lp.params.SetHandle(nullptr);
         return relink(false);
     }
@@ -144,7 +156,10 @@ bool BridgeCls::Update(API_Element& part)
     std::memset(&mask, 0, sizeof mask);
     GS::Array<API_Guid> guids;
     guids.Push(part.header.guid);
-    return relink(ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) == NoError);
+    // A deck that makes no body any more is the update's failure, not a
+    // part kept without one.
+    return relink(ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) == NoError &&
+                  Linear::HasBody(p.element));
 }
 
 bool BridgeCls::EditGetSettings(VF_List<API_Element>& parts)

@@ -598,8 +598,8 @@ TEST_F(LinearTest, DitchBesideARoadLiesAwayFromIt)
 }
 
 // A bridge on a two-point line: its deck's nodes carry the terrain heights
-// of both ends; an update after a failure half-way leaves it linked; a copy
-// stands alone.
+// of both ends; an update after a failure half-way leaves it linked, one of a
+// span of no length fails; a copy stands alone.
 TEST_F(LinearTest, BridgeStaysLinkedThroughAFailedUpdateAndItsCopyStandsAlone)
 {
     API_Element terrain = Terrain();
@@ -636,6 +636,40 @@ TEST_F(LinearTest, BridgeStaysLinkedThroughAFailedUpdateAndItsCopyStandsAlone)
     Host().EndAction();
     EXPECT_TRUE(updated);
     EXPECT_TRUE(Linked(bridge.header.guid, terrain.header.guid));
+
+    // A stored span of no length (its end 1e-10 beyond its start, which
+    // stands at the part's origin) would give a deck without a body: the
+    // update refuses it, changes nothing and leaves the bridge linked.
+    ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+        API_ElementMemo memo{};
+        EXPECT_EQ(ACAPI_Element_GetMemo(bridge.header.guid, &memo, APIMemoMask_AddPars), NoError);
+        VF_Params params(memo.params);
+        EXPECT_NE(params.SetRealArrayParam("perimetro_base", 1, 0, 1e-10), -1);
+        EXPECT_NE(params.SetRealArrayParam("perimetro_base", 1, 1, 0.0), -1);
+        memo.params = params.GetHandle();
+        params.SetHandle(nullptr);
+        GS::Array<API_Guid> one;
+        one.Push(bridge.header.guid);
+        API_Element e = Get(bridge.header.guid), mask{};
+        EXPECT_EQ(ACAPI_Element_ChangeParameters(one, &e, &memo, &mask), NoError);
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return NoError;
+    });
+    Host().EndAction();
+    const std::vector<API_Coord3D> degenerate = PlanNodes(bridge, "perimetro_base");
+    ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+        BridgeCls tool;
+        updated = tool.Update(bridge);
+        return NoError;
+    });
+    Host().EndAction();
+    EXPECT_FALSE(updated);
+    const std::vector<API_Coord3D> after = PlanNodes(bridge, "perimetro_base");
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1].z, degenerate[1].z);
+    EXPECT_TRUE(Linked(bridge.header.guid, terrain.header.guid));
+    ASSERT_EQ(Host().Undo(), NoError);
+    Host().EndAction();
 
     ACAPI_Element_DeselectAll();
     Host().UserSelect({bridge.header.guid});
