@@ -20,6 +20,15 @@ const char* BuildingLP::ParamName(long index)
     }
 }
 
+BaseIDLP::Range BuildingLP::ParamRange(long index)
+{
+    switch (index) {
+    case 45: return Below(0, kQuarterTurn);
+    case 49: return AtLeast(0);
+    default: return BaseIDLP::ParamRange(index);
+    }
+}
+
 bool BuildingLP::HeightSplit(BaseLP& lp, double& level, long negativeIndex, short mode)
 {
     if (mode == 1) {

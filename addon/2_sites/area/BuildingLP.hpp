@@ -11,6 +11,9 @@ public:
     explicit BuildingLP(API_AddParType** handle) : BaseIDLP(handle, EntBuilding) {}
 
     const char* ParamName(long index) override;
+    // The roof leans from flat to under upright; the height above the ground
+    // is 0 or more.
+    Range ParamRange(long index) override;
     // 1 writes, 0 reads; a read changes the record only when every parameter
     // was read. The height stands in ZZYZX when above ground and in
     // negative_level when below; a read gives their sum.

@@ -23,6 +23,22 @@ const char* DiggingLP::ParamName(long index)
     return BaseIDLP::ParamName(index);
 }
 
+BaseIDLP::Range DiggingLP::ParamRange(long index)
+{
+    switch (index) {
+    case kSlopeAngleCut:
+    case kSlopeAngleFill: return Within(0, kUpright);
+    case kSlopeIncCut:
+    case kSlopeIncFill: return AtLeast(0);
+    case kSlope:
+        if (sloped)
+            return Below(0, kQuarterTurn);
+        break;
+    default: break;
+    }
+    return BaseIDLP::ParamRange(index);
+}
+
 bool DiggingLP::Data(DiggingData& record, bool slopedPlateau, short mode)
 {
     const short m = mode == 1 ? 1 : 0;

@@ -15,6 +15,9 @@ public:
 
     // The slope's direction and origin (46 to 49) are names of sloped plateaus only.
     const char* ParamName(long index) override;
+    // The slopes lean above flat and at most upright, the bands' extensions
+    // are 0 or more, and a sloped plateau's slope stays under upright.
+    Range ParamRange(long index) override;
     // 1 writes, 0 reads; a read changes the record only when every parameter
     // was read. The flag says whether the plateau is sloped.
     bool Data(DiggingData& record, bool slopedPlateau, short mode);

@@ -16,6 +16,16 @@ const char* ObstacleLP::ParamName(long index)
     }
 }
 
+BaseIDLP::Range ObstacleLP::ParamRange(long index)
+{
+    switch (index) {
+    case 2: return Above(0);
+    case 43:
+    case 44: return Within(0, kUpright);
+    default: return BaseIDLP::ParamRange(index);
+    }
+}
+
 bool ObstacleLP::Data(ObstacleData& record, short mode)
 {
     const short m = mode == 1 ? 1 : 0;

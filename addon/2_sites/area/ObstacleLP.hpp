@@ -13,6 +13,8 @@ public:
     explicit ObstacleLP(API_AddParType** handle) : BaseIDLP(handle, EntObstacle) {}
 
     const char* ParamName(long index) override;
+    // The height is above 0; the fill slopes lean above flat and at most upright.
+    Range ParamRange(long index) override;
     // 1 writes, 0 reads; a read changes the record only when every parameter was read.
     bool Data(ObstacleData& record, short mode);
     // The outline kept with the wall, rows of x, y, status; reading appends,

@@ -11,6 +11,11 @@ const char* WallLP::ParamName(long index)
     }
 }
 
+BaseIDLP::Range WallLP::ParamRange(long index)
+{
+    return index == 2 || index == 44 ? Above(0) : BaseIDLP::ParamRange(index);
+}
+
 bool WallLP::Data(WallData& record, short mode)
 {
     const short m = mode == 1 ? 1 : 0;

@@ -11,6 +11,8 @@ public:
     explicit WallLP(API_AddParType** handle) : BaseIDLP(handle, EntWall) {}
 
     const char* ParamName(long index) override;
+    // The height and the thickness are above 0.
+    Range ParamRange(long index) override;
     // 1 writes, 0 reads; a read changes the record only when every parameter was read.
     bool Data(WallData& record, short mode);
 };

@@ -48,6 +48,7 @@ bool BaseIDLP::Range::Takes(double v) const
     case Kind::Above: return v > low;
     case Kind::AtLeast: return v >= low;
     case Kind::Within: return v > low && v <= high;
+    case Kind::Below: return v >= low && v < high;
     }
     return false;
 }
@@ -118,6 +119,41 @@ bool BaseIDLP::DblMatrixPar(VF_List<double>& values, long& rows, long& cols, lon
     rows = r;
     cols = c;
     return true;
+}
+
+bool BaseIDLP::StoredListTakes(long index, double lowest, double highest)
+{
+    VF_List<double> read;
+    long r = 0, c = 0;
+    if (!BaseLP::DblMatrixPar(read, r, c, index, 0))
+        return false;
+    for (long i = 0; i < read.GetCount(); ++i)
+        if (!std::isfinite(read[i]) || std::trunc(read[i]) < lowest || std::trunc(read[i]) > highest)
+            return false;
+    return true;
+}
+
+bool BaseIDLP::ShrtMatrixPar(VF_List<short>& values, long& rows, long& cols, long index, short mode)
+{
+    if (mode == 0 && !StoredListTakes(index, std::numeric_limits<short>::min(), std::numeric_limits<short>::max()))
+        return false;
+    return BaseLP::ShrtMatrixPar(values, rows, cols, index, mode);
+}
+
+bool BaseIDLP::ShrtMatrixPar(VF_List<int>& values, long& rows, long& cols, long index, short mode)
+{
+    if (mode == 0 && !StoredListTakes(index, std::numeric_limits<short>::min(), std::numeric_limits<short>::max()))
+        return false;
+    return BaseLP::ShrtMatrixPar(values, rows, cols, index, mode);
+}
+
+bool BaseIDLP::LngMatrixPar(VF_List<long>& values, long& rows, long& cols, long index, short mode)
+{
+    // Counts and indices are 32-bit wherever they are stored.
+    if (mode == 0 &&
+        !StoredListTakes(index, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()))
+        return false;
+    return BaseLP::LngMatrixPar(values, rows, cols, index, mode);
 }
 
 bool BaseIDLP::ostacolo(VF_List<long>& counts, VF_List<VF_CoordLong>& nodes, short mode)

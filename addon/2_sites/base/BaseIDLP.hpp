@@ -70,9 +70,10 @@ public:
     const char* ParamName(long index) override;
 
     // The values a stored parameter takes beyond being finite: any (the
-    // default), above `low`, `low` or more, or above `low` up to `high`.
+    // default), above `low`, `low` or more, above `low` up to `high`, or
+    // `low` or more below `high`.
     struct Range {
-        enum class Kind : unsigned char { Any, Above, AtLeast, Within };
+        enum class Kind : unsigned char { Any, Above, AtLeast, Within, Below };
         Kind kind = Kind::Any;
         double low = 0;
         double high = 0;
@@ -81,8 +82,11 @@ public:
     static constexpr Range Above(double low) { return {Range::Kind::Above, low}; }
     static constexpr Range AtLeast(double low) { return {Range::Kind::AtLeast, low}; }
     static constexpr Range Within(double low, double high) { return {Range::Kind::Within, low, high}; }
+    static constexpr Range Below(double low, double high) { return {Range::Kind::Below, low, high}; }
     // Upright, in radians, with room for the last bit of an angle converted from degrees.
     static constexpr double kUpright = 1.5707963267948966 + 1e-9;
+    // A quarter turn, which an angle whose tangent is taken stays under.
+    static constexpr double kQuarterTurn = 1.5707963267948966;
     // The range of parameter `index`; adapters name those of their own
     // indices and hand the others to their base, as with the names.
     virtual Range ParamRange(long index);
@@ -94,6 +98,11 @@ public:
     bool LngPar(int& value, long index, short mode) override;
     bool DblPar(double& value, long index, short mode) override;
     bool DblMatrixPar(VF_List<double>& values, long& rows, long& cols, long index, short mode) override;
+    // Lists of whole numbers: every stored value finite and fitting the type
+    // it is read as (a short for both short forms), or nothing is read.
+    bool ShrtMatrixPar(VF_List<short>& values, long& rows, long& cols, long index, short mode) override;
+    bool ShrtMatrixPar(VF_List<int>& values, long& rows, long& cols, long index, short mode) override;
+    bool LngMatrixPar(VF_List<long>& values, long& rows, long& cols, long index, short mode) override;
 
     // The obstacle polygons: their node counts and all their nodes, polygon
     // after polygon. Mode 1 writes; any other mode reads, appending. Counts
@@ -142,6 +151,9 @@ private:
     // `lowest` and `highest` once truncated to a whole number (when `whole`),
     // and lies in the parameter's range.
     bool StoredTakes(long index, bool whole, double lowest, double highest);
+    // Whether every stored value of list `index` is finite and fits between
+    // `lowest` and `highest` once truncated to a whole number.
+    bool StoredListTakes(long index, double lowest, double highest);
     template <typename T>
     bool WholePar(T& value, long index, short mode);
     // Reads the element's memo, points the view at its parameters, runs the
