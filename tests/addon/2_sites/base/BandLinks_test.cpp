@@ -187,27 +187,37 @@ void Offsets(const std::vector<API_Coord>& axis, double left, double right, doub
 // Bands along every axis a user can draw, of each kind's width, slopes and
 // slab: each body of each part is a closed solid free of self-intersection
 // with a positive volume, and a turn whose slopes fold makes one for each leg;
-// an axis that doubles back on itself makes no body.
+// an axis that doubles back on itself makes no body, and a turn of 160 to
+// 170 degrees may make none, but never an invalid one.
 TEST_F(BandLinksTest, BandBodiesAlongEveryAxisAreValidSolids)
 {
+    // Whether a body is made: an extreme turn may make none, and then the
+    // command fails; what is made is a valid solid all the same.
+    enum class Made { Yes, No, Either };
     struct Axis {
         const char* what;
         std::vector<API_Coord> nodes;
-        bool made;
+        Made made;
+    };
+    auto turn = [](double degrees) {
+        const double a = degrees * kPi / 180;
+        return std::vector<API_Coord>{{0, 5}, {30, 5}, {30 + 25 * std::cos(a), 5 + 25 * std::sin(a)}};
     };
     std::vector<API_Coord> arc;
     for (int k = 0; k <= 24; ++k)
         arc.push_back({15 + 12 * std::cos(k * kPi / 24), 3 + 12 * std::sin(k * kPi / 24)});
     const std::vector<Axis> axes = {
-        {"straight", {{2, 2}, {28, 6}}, true},
-        {"one bend", {{5, 30}, {20, 30}, {22, 33}}, true},
-        {"sharp turn", {{0, 5}, {30, 5}, {5, 25}}, true},
+        {"straight", {{2, 2}, {28, 6}}, Made::Yes},
+        {"one bend", {{5, 30}, {20, 30}, {22, 33}}, Made::Yes},
+        {"sharp turn", {{0, 5}, {30, 5}, {5, 25}}, Made::Yes},
         // The slopes inside the turn are wider than the wedge between its legs.
-        {"turn of 152 degrees", {{0, 5}, {30, 5}, {30 + 25 * std::cos(152 * kPi / 180), 5 + 25 * std::sin(152 * kPi / 180)}}, true},
-        {"arc", arc, true},
-        {"zigzag", {{0, 0}, {8, 4}, {16, 0}, {24, 4}, {32, 0}}, true},
-        {"very short segments", {{2, 2}, {14, 2}, {14.001, 2}, {14.0015, 2}, {14.002, 2}, {28, 2}}, true},
-        {"doubles back", {{2, 2}, {25, 2}, {10, 2.1}}, false},
+        {"turn of 152 degrees", turn(152), Made::Yes},
+        {"turn of 160 degrees", turn(160), Made::Either},
+        {"turn of 170 degrees", turn(170), Made::Either},
+        {"arc", arc, Made::Yes},
+        {"zigzag", {{0, 0}, {8, 4}, {16, 0}, {24, 4}, {32, 0}}, Made::Yes},
+        {"very short segments", {{2, 2}, {14, 2}, {14.001, 2}, {14.0015, 2}, {14.002, 2}, {28, 2}}, Made::Yes},
+        {"doubles back", {{2, 2}, {25, 2}, {10, 2.1}}, Made::No},
     };
     struct Kind {
         const char* what;
@@ -246,9 +256,11 @@ TEST_F(BandLinksTest, BandBodiesAlongEveryAxisAreValidSolids)
                 shape.thickness = kind.slab;
                 std::vector<BandBody> bodies;
                 const bool made = MakeBandBodies(left, right, shape, bodies);
-                ASSERT_EQ(made, axis.made);
+                if (axis.made != Made::Either)
+                    ASSERT_EQ(made, axis.made == Made::Yes);
                 if (!made)
                     continue;
+                ASSERT_FALSE(bodies.empty());
                 // One body, or one for each stretch between the turns that
                 // fold it.
                 for (const BandBody& body : bodies) {
