@@ -571,9 +571,13 @@ bool ReadStamps(const API_Guid& guid, FaceSource& src)
         API_Element op;
         std::memset(&op, 0, sizeof op);
         op.header.guid = ops[i];
-        if (ACAPI_Element_Get(&op) != NoError)
+        // An operator deleted since it was linked no longer shapes the
+        // terrain: it is kept in the stamps (as 0) so that its deletion is
+        // seen, but it does not stop the query as a refusal does.
+        const GSErrCode got = ACAPI_Element_Get(&op);
+        if (got != NoError && got != APIERR_DELETED)
             return false;
-        src.operators.emplace_back(ops[i], op.header.modiStamp);
+        src.operators.emplace_back(ops[i], got == NoError ? op.header.modiStamp : 0);
     }
     return true;
 }

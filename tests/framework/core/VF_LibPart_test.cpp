@@ -376,7 +376,7 @@ TEST_F(VFLibPart, APartMadeAgainFromItsSectionsKeepsTheirBytes)
     auto bytes = [](std::uint32_t type) {
         const long index = VF_LibPart::Index("Latin", API_LibTypeObject);
         const SimHost::LibraryPart* part = SimHost::LibraryPartAt(static_cast<std::int32_t>(index));
-        const SimHost::LibrarySection* s = part != nullptr ? part->data.FindFirst(type) : nullptr;
+        const SimHost::LibrarySection* s = part != nullptr ? part->Data().FindFirst(type) : nullptr;
         return s != nullptr ? s->bytes : std::string("(none)");
     };
     ASSERT_EQ(bytes(SimHost::kSection3D), script);
@@ -405,9 +405,9 @@ TEST_F(VFLibPart, CreatesAPartFromAParentInTheLocationsFolder)
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->file, folder / "Tree.gsm");
     EXPECT_EQ(tree->name, U("Tree"));
-    EXPECT_EQ(tree->data.parentId, Id(0x51));
-    EXPECT_EQ(tree->data.stored32, 5);
-    EXPECT_TRUE(tree->data.placeable);
+    EXPECT_EQ(tree->Data().parentId, Id(0x51));
+    EXPECT_EQ(tree->Data().stored32, 5);
+    EXPECT_TRUE(tree->Data().placeable);
     double ta = 0, tb = 0;
     ASSERT_TRUE(VF_LibPart::Params(index, nullptr, &ta, &tb, nullptr));
     EXPECT_EQ(ta, 4);
@@ -421,7 +421,7 @@ TEST_F(VFLibPart, CreatesAPartFromAParentInTheLocationsFolder)
     // The placeable switch re-creates the part in place, in the project's own library without asking.
     ASSERT_TRUE(VF_LibPart::SetPlaceable(S("Tree.gsm"), false, nullptr));
     ASSERT_NE(SimHost::FindLibraryPart(U("Tree"), 4), nullptr);
-    EXPECT_FALSE(SimHost::FindLibraryPart(U("Tree"), 4)->data.placeable);
+    EXPECT_FALSE(SimHost::FindLibraryPart(U("Tree"), 4)->Data().placeable);
     EXPECT_EQ(VF_LibPart::Index("Tree", API_LibTypeObject), index);
 
     EXPECT_FALSE(VF_LibPart::SetPlaceable(S("NotLoaded"), false, nullptr));
