@@ -682,13 +682,13 @@ TEST_F(AreaObjectsTest, MissingStoryFailsTheCommand)
     const std::size_t before = host.ElementCount();
     API_Element h = Element(Polygon(API_ElemType_Hatch, {{{10, 10}, {20, 10}, {20, 16}, {10, 16}, {10, 10}}}));
     HostCalls::InjectFailure("ACAPI_Environment 'GSTO'", APIERR_GENERAL, 0, -1);
-    HostScript::ExpectDialog(32561, {HostScript::Act::Click(1)});
+    // The terrain's bounds need its story: the commands fail before their
+    // dialogs open.
     BuildingCls building;
     EXPECT_NE(building.CreateFromHatch(h, terrain), kErrNone);
     host.EndAction();
     VF_List<API_Element> hatches;
     hatches.AddData(h, -1);
-    HostScript::ExpectDialog(32562, {HostScript::Act::Click(1)});
     PaintCls paint;
     paint.lpIndex = PartIndex("ZR_PAINTER");
     EXPECT_NE(paint.CreateFromHatches(hatches, terrain), kErrNone);

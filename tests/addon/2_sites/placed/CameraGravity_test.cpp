@@ -309,9 +309,9 @@ TEST_F(GravityTest, AStoryThatCannotBeReadLevelsNothing)
     gMain.Gravity();
     Host().EndAction();
     EXPECT_EQ(Element(placed).object.level, 1.25);
+    // With nothing selected the placement needs the story before it asks
+    // for the object: it fails there.
     Host().Select({});
-    HostScript::ExpectObjectSettings(part);
-    HostScript::ExpectPoint(10, 10);
     HostScript::ExpectAlert(1);
     gMain.Gravity();
     Host().EndAction();
