@@ -483,7 +483,8 @@ TEST_F(TreeCommandTest, TreesStandOnTheTerrainInsideItAndOnTheCurrentStoryOutsid
 TEST_F(TreeCommandTest, AStoryThatCannotBeReadPlacesNoTreeAndFails)
 {
     PlaneTerrain();
-    HostScript::ExpectDialog(32564, {Click(1)});
+    // The terrain's bounds need the story: the command fails before its
+    // dialog opens.
     HostScript::ExpectAlert(1);
     HostCalls::InjectFailure("ACAPI_Environment 'GSTO'", APIERR_GENERAL, 0, -1);
     gMain.Trees();
