@@ -1,5 +1,5 @@
-# The site shapes benchmark reads the slope map's parameters through the
-# add-on and runs GEOS on the same rings for comparison.
+# The site shapes benchmark builds band outlines and bodies through the add-on
+# and runs GEOS on the same rings for comparison.
 target_link_libraries(${bench_name} PRIVATE lantova_addon)
 find_library(LANTOVA_GEOS_C_LIB geos_c REQUIRED)
 find_path(LANTOVA_GEOS_C_INCLUDE geos_c.h REQUIRED)

@@ -1,9 +1,9 @@
-// The plane-geometry shapes every band object and slope map goes through, at
-// n and 10n, so that their growth shows: the self-intersection test of a
-// band's outline (a band 6 m wide along a gentle wave, n nodes per edge)
-// beside GEOS's simplicity test of the same ring, and the slope map's
-// polygon matrix for n polygons of a few vertices and one of n, and the body
-// of a band part (its cut slopes and level face) along the same wave.
+// The plane-geometry shapes every band object goes through, at n and 10n, so
+// that their growth shows: the self-intersection test of a band's outline (a
+// band 6 m wide along a gentle wave, n nodes per edge) beside GEOS's
+// simplicity test of the same ring, and the body of a band part (its cut
+// slopes and level face) along the same wave. The slope map's storage is
+// measured on real terrains, in the site-work benchmark.
 #include <geos_c.h>
 
 #include <cmath>
@@ -12,7 +12,6 @@
 
 #include "SideBySide.hpp"
 #include "addon/2_sites/base/BandBody.hpp"
-#include "addon/2_sites/terrain/SlopeRangeLP.hpp"
 #include "framework/geometry/VF_Poly.hpp"
 
 namespace {
@@ -91,28 +90,8 @@ void BM_BandGeosIsSimple(benchmark::State& state)
     GEOS_finish_r(h);
 }
 
-void BM_SlopeMaskMatrix(benchmark::State& state)
-{
-    const long n = static_cast<long>(state.range(0));
-    VF_List<VF_Poly3D> polygons;
-    VF_Poly3D small, large;
-    for (int i = 0; i < 4; ++i)
-        small.AddData(API_Coord3D{double(i), double(i % 2), 1.0}, -1);
-    for (long i = 0; i < n; ++i)
-        large.AddData(API_Coord3D{double(i), 0.0, 2.0}, -1);
-    for (long k = 0; k < n; ++k)
-        polygons.AddData(small, -1);
-    polygons.AddData(large, -1);
-    for (auto _ : state) {
-        VF_List<double> out;
-        SlopeRangeLP::PgonsToDouble(polygons, n, out);
-        benchmark::DoNotOptimize(out.GetData());
-    }
-}
-
 }  // namespace
 
 BENCHMARK(BM_BandBodyCut)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BandSelfIntersect)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BandGeosIsSimple)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SlopeMaskMatrix)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);

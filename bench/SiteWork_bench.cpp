@@ -2,13 +2,18 @@
 // a terrain with no object to change, each beside the
 // terrain command that builds the same terrain from scratch (up to the
 // host's body of its mesh), in the same run: processor time of each side
-// (the machine may be shared). Inputs: the
+// (the machine may be shared). And the slope map's storage of a terrain's
+// faces (read from the host's body, their slopes, and the parameters the
+// map's part keeps them in) beside the terrain command on the same survey:
+// a ratio that stays level from n to 10n points grows as the terrain does.
+// Inputs: the
 // real rows of examples/data/topo0.txt tiled side by side (every other tile
 // mirrored, as scripts/large_survey.py lays them out) and a square lattice.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -18,8 +23,12 @@
 #include "addon/1_vocabulary/AddonState.hpp"
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
+#include "addon/2_sites/terrain/SlopeRangeLP.hpp"
 #include "addon/2_sites/terrain/Terrain.hpp"
+#include "framework/core/VF_General.hpp"
 #include "framework/core/VF_Language.hpp"
+#include "framework/core/VF_LibPart.hpp"
+#include "framework/geometry/Mesh.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/dg/Resources.hpp"
 #include "host/library/Library.hpp"
@@ -64,59 +73,94 @@ void Clear()
 
 enum class Kind { Real, Lattice };
 
-void BM_UpdateNothingToChange(benchmark::State& state, Kind kind)
-{
-    const auto n = static_cast<std::size_t>(state.range(0));
-    Survey survey = kind == Kind::Real ? RealTiled(n) : Lattice(n);
-    if (survey.points.empty()) {
-        state.SkipWithError("the survey file cannot be read");
-        return;
+// The survey's points tagged in a fresh host with the add-on's state reset,
+// and an outline around them standing on survey points: one at each corner,
+// at the survey's mean height.
+class Surveyed {
+public:
+    explicit Surveyed(Survey s) : survey(std::move(s))
+    {
+        if (survey.points.empty())
+            return;
+        double mean = 0;
+        for (const API_Coord3D& p : survey.points)
+            mean += p.z / static_cast<double>(survey.points.size());
+        const std::vector<API_Coord> corners = {{0, 0}, {0, survey.depth}, {survey.width, survey.depth}, {survey.width, 0}};
+        for (const API_Coord& c : corners)
+            survey.points.push_back({c.x, c.y, mean});
+        Model3D::ClearCache();
+        HostResources::LoadFolder(LANTOVA_SOURCE_DIR "/resources");
+        HostLibrary::AddActiveFolder(LANTOVA_SOURCE_DIR "/TRB_Library");
+        RegisterTerrainStandIns();
+        gVF_Language = 1;
+        gShowForceDlg = false;
+        gMain.InitDefaults();
+        for (const API_Coord3D& p : survey.points)
+            host.SetUserData(host.AddHotspot(p.x, p.y), Record(EntPoint, p.z));
+        std::vector<API_Coord> ring = corners;
+        ring.push_back(corners.front());
+        hatch = host.AddPolygonElement(API_ElemType_Hatch, ring);
+        host.SetUserData(hatch, Record(EntOutline, 0));
     }
-    // The outline stands on survey points: one at each corner, at the
-    // survey's mean height.
-    double mean = 0;
-    for (const API_Coord3D& p : survey.points)
-        mean += p.z / static_cast<double>(survey.points.size());
-    const std::vector<API_Coord> corners = {{0, 0}, {0, survey.depth}, {survey.width, survey.depth}, {survey.width, 0}};
-    for (const API_Coord& c : corners)
-        survey.points.push_back({c.x, c.y, mean});
-    SimHost host;
-    Model3D::ClearCache();
-    HostResources::LoadFolder(LANTOVA_SOURCE_DIR "/resources");
-    HostLibrary::AddActiveFolder(LANTOVA_SOURCE_DIR "/TRB_Library");
-    RegisterTerrainStandIns();
-    gVF_Language = 1;
-    gShowForceDlg = false;
-    gMain.InitDefaults();
-    for (const API_Coord3D& p : survey.points)
-        host.SetUserData(host.AddHotspot(p.x, p.y), Record(EntPoint, p.z));
-    std::vector<API_Coord> ring = corners;
-    ring.push_back(corners.front());
-    const API_Guid hatch = host.AddPolygonElement(API_ElemType_Hatch, ring);
-    host.SetUserData(hatch, Record(EntOutline, 0));
-
-    double terrainMs = 0, updateMs = 0;
-    std::int32_t faces = 0;
-    int runs = 0;
-    std::string failed;
-    for (auto _ : state) {
+    // The terrains of an earlier run gone, untimed.
+    void Prepare()
+    {
         Clear();
         host.EndAction();
+    }
+    // The terrain command on the outline.
+    CodeErrs MakeTerrain()
+    {
         API_Element outline{};
         outline.header.guid = hatch;
         ACAPI_Element_Get(&outline);
         HostScript::ExpectDialog(32547, {HostScript::Act::Click(1)});
         HostScript::ExpectAlert(1);
-        double t0 = ThreadCpuMs();
         TerrainCls terrain;
-        const CodeErrs built = terrain.CreateFromOutline(outline);
+        return terrain.CreateFromOutline(outline);
+    }
+    // The terrain the command made, with the host's body of its mesh built.
+    bool Terrain(API_Element& mesh, std::int32_t& faces)
+    {
+        VF_List<API_Element> meshes;
+        gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes);
+        if (meshes.GetCount() != 1)
+            return false;
+        mesh = meshes[0];
+        faces = HostBodyPolygons(mesh.header);
+        return faces > 0;
+    }
+
+    SimHost host;
+    Survey survey;
+    API_Guid hatch = APINULLGuid;
+};
+
+Survey Of(Kind kind, std::size_t n) { return kind == Kind::Real ? RealTiled(n) : Lattice(n); }
+
+void BM_UpdateNothingToChange(benchmark::State& state, Kind kind)
+{
+    Surveyed site(Of(kind, static_cast<std::size_t>(state.range(0))));
+    if (site.survey.points.empty()) {
+        state.SkipWithError("the survey file cannot be read");
+        return;
+    }
+    SimHost& host = site.host;
+    double terrainMs = 0, updateMs = 0;
+    std::int32_t faces = 0;
+    int runs = 0;
+    std::string failed;
+    for (auto _ : state) {
+        site.Prepare();
+        double t0 = ThreadCpuMs();
+        const CodeErrs built = site.MakeTerrain();
         if (built != kErrNone && failed.empty())
             failed = "the terrain command failed with code " + std::to_string(built);
         // The command's terrain as the user sees it: with the host's body
         // of its mesh, which the update would otherwise build.
-        VF_List<API_Element> meshes;
-        gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes);
-        faces = meshes.GetCount() == 1 ? HostBodyPolygons(meshes[0].header) : 0;
+        API_Element mesh{};
+        if (!site.Terrain(mesh, faces))
+            faces = 0;
         const double terrainTime = ThreadCpuMs() - t0;
         host.EndAction();
         t0 = ThreadCpuMs();
@@ -135,7 +179,7 @@ void BM_UpdateNothingToChange(benchmark::State& state, Kind kind)
         state.SkipWithError(failed.c_str());
         return;
     }
-    state.counters["points"] = static_cast<double>(survey.points.size());
+    state.counters["points"] = static_cast<double>(site.survey.points.size());
     state.counters["faces"] = faces;
     state.counters["ours_cpu_ms"] = updateMs / runs;
     state.counters["terrain_cpu_ms"] = terrainMs / runs;
@@ -235,11 +279,99 @@ BENCHMARK(BM_MovePointThenUpdate)
     ->Arg(100000)->Arg(1000000)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
+// The slope map's storage of the terrain's faces, as the map writes it when
+// it is made and whenever its terrain changes: the faces read from the
+// host's body (the skirt left out), their slopes, and the three lists of
+// the map's part. Beside it, the terrain command on the same survey (up to
+// the host's body of its mesh). The counters say how many faces the map
+// holds and how many rows its polygon list has: the largest face's points,
+// closed, which for a terrain's triangles stays 4 at any size.
+void BM_SlopeMapStorage(benchmark::State& state, Kind kind)
+{
+    Surveyed site(Of(kind, static_cast<std::size_t>(state.range(0))));
+    if (site.survey.points.empty()) {
+        state.SkipWithError("the survey file cannot be read");
+        return;
+    }
+    long part = -1;
+    if (!VF_General::GetLPIdxFullLib(VF_String("ZR_SLOPE_RANGE", VF_String::EncASCII), part, true, VF_String(),
+                                     API_LibTypeObject)) {
+        state.SkipWithError("the slope map's part is not in the library");
+        return;
+    }
+    API_ElementMemo memo{};
+    if (!VF_LibPart::Params(part, &memo.params, nullptr, nullptr, nullptr) || memo.params == nullptr) {
+        state.SkipWithError("the slope map's part has no parameters");
+        return;
+    }
+    double terrainMs = 0, oursMs = 0;
+    std::int32_t bodyFaces = 0;
+    long stored = 0, rows = 0;
+    int runs = 0;
+    std::string failed;
+    for (auto _ : state) {
+        site.Prepare();
+        double t0 = ThreadCpuMs();
+        const CodeErrs built = site.MakeTerrain();
+        API_Element mesh{};
+        const bool made = built == kErrNone && site.Terrain(mesh, bodyFaces);
+        const double terrainTime = ThreadCpuMs() - t0;
+        site.host.EndAction();
+        if (!made) {
+            failed = "the terrain command failed with code " + std::to_string(built);
+            break;
+        }
+        t0 = ThreadCpuMs();
+        Mesh faces;
+        bool ok = faces.GetPgons(mesh);
+        faces.ComputePgonsAngle();
+        SlopeRangeLP lp(memo.params);
+        VF_List<long> indices = faces.pgonsCount;
+        ok = ok && lp.XYZmask(faces.pgons) && lp.indici(indices) && lp.slopes(faces.pgonsAngle);
+        memo.params = lp.params.GetHandle();
+        lp.params.SetHandle(nullptr);
+        const double ours = ThreadCpuMs() - t0;
+        if (!ok) {
+            failed = "the slope map's lists could not be written";
+            break;
+        }
+        stored = faces.pgons.GetCount();
+        rows = 0;
+        for (long i = 0; i < faces.pgonsCount.GetCount(); ++i)
+            rows = std::max(rows, faces.pgonsCount[i]);
+        state.SetIterationTime(ours / 1e3);
+        terrainMs += terrainTime;
+        oursMs += ours;
+        ++runs;
+    }
+    ACAPI_DisposeElemMemoHdls(&memo);
+    Clear();
+    if (!failed.empty()) {
+        state.SkipWithError(failed.c_str());
+        return;
+    }
+    state.counters["points"] = static_cast<double>(site.survey.points.size());
+    state.counters["faces"] = static_cast<double>(stored);
+    state.counters["body_faces"] = bodyFaces;
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["ours_cpu_ms"] = oursMs / runs;
+    state.counters["terrain_cpu_ms"] = terrainMs / runs;
+    state.counters["ratio_vs_terrain"] = terrainMs > 0 ? oursMs / terrainMs : 0;
+    state.counters["per_face_us"] = stored > 0 ? oursMs / runs * 1e3 / static_cast<double>(stored) : 0;
+}
+
 #define UPDATE_KIND(name, kind)                                                                        \
     BENCHMARK_CAPTURE(BM_UpdateNothingToChange, name, kind)                                            \
         ->Arg(100000)->Arg(1000000)                                                                    \
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
 UPDATE_KIND(real_rows_tiled, Kind::Real);
 UPDATE_KIND(lattice, Kind::Lattice);
+
+#define SLOPE_MAP_KIND(name, kind)                                                                     \
+    BENCHMARK_CAPTURE(BM_SlopeMapStorage, name, kind)                                                  \
+        ->Arg(10000)->Arg(100000)                                                                      \
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
+SLOPE_MAP_KIND(real_rows_tiled, Kind::Real);
+SLOPE_MAP_KIND(lattice, Kind::Lattice);
 
 }  // namespace

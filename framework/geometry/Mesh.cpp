@@ -1641,7 +1641,15 @@ bool Mesh::GetPgons(API_Element& meshElem)
             VF_Poly3D points;
             for (long e = pg.firstPedg; e <= pg.lastPedg; ++e) {
                 API_Coord3D s{}, t{};
-                if (Component(API_3DPolyEdge, e, c) != NoError || !GetBodyPgonsVerts(c.pedg.pedg, s, t)) {
+                if (Component(API_3DPolyEdge, e, c) != NoError) {
+                    ClosePrg();
+                    return false;
+                }
+                // A face's holes follow its outline past an edge of 0: the
+                // outline is the face.
+                if (c.pedg.pedg == 0)
+                    break;
+                if (!GetBodyPgonsVerts(c.pedg.pedg, s, t)) {
                     ClosePrg();
                     return false;
                 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <array>
@@ -245,6 +246,63 @@ TEST_F(MeshTest, ModelQueriesDropTheSkirt)
     faces.pgonsCount.AddData(0, -1);
     faces.ComputePgonsAngle();
     EXPECT_EQ(faces.pgonsAngle.GetCount(), 11);
+}
+
+// The faces a slope map keeps are the terrain's top triangles, closed (four
+// points): on a plain terrain, on one with a hole (whose bottom face has a
+// hole of its own, read past its separator) and on one an operator has cut.
+// So the map's list of faces, padded to its longest face, stays as long as
+// the terrain has faces, whatever their number.
+TEST_F(MeshTest, EveryFaceTheSlopeMapKeepsIsAClosedTriangle)
+{
+    auto holed = [&] {
+        API_Element e{};
+        e.header.typeID = API_ElemType_Mesh;
+        e.header.layer = 1;
+        e.mesh.skirtLevel = 2;
+        SimHost::MemoData memo;
+        memo.coords = {{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {4, 4}, {4, 6}, {6, 6}, {6, 4}, {4, 4}};
+        memo.pends = {0, 5, 10};
+        e.mesh.poly = {10, 2, 0, 0};
+        memo.meshPolyZ.assign(memo.coords.size(), 0.0);
+        for (std::size_t i = 1; i < memo.coords.size(); ++i)
+            memo.meshPolyZ[i] = Plane(memo.coords[i].x, memo.coords[i].y);
+        memo.meshLevelEnds = {0};
+        e.header.guid = host->AddElement(e, std::move(memo));
+        EXPECT_EQ(ACAPI_Element_Get(&e), NoError);
+        return e;
+    };
+    struct Row {
+        const char* what;
+        std::function<API_Element()> make;
+    };
+    const Row rows[] = {
+        {"plain", [&] { return AddTerrain(10); }},
+        {"with a hole", holed},
+        {"cut by an operator",
+         [&] {
+             API_Element t = AddTerrain(10);
+             EXPECT_TRUE(CutSquare(t));
+             return t;
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        API_Element terrain = r.make();
+        Mesh faces;
+        ASSERT_TRUE(faces.GetPgons(terrain));
+        ASSERT_GT(faces.pgons.GetCount(), 0);
+        ASSERT_EQ(faces.pgonsCount.GetCount(), faces.pgons.GetCount());
+        for (long i = 0; i < faces.pgons.GetCount(); ++i) {
+            const VF_Poly3D& p = faces.pgons[i];
+            ASSERT_EQ(p.GetCount(), 4) << i;
+            EXPECT_EQ(faces.pgonsCount[i], 4) << i;
+            EXPECT_TRUE(p[0].x == p[3].x && p[0].y == p[3].y && p[0].z == p[3].z) << i;
+            // Tops only: no vertical face of the skirt or of a cut's wall.
+            const API_Coord3D u{p[1].x - p[0].x, p[1].y - p[0].y, 0}, w{p[2].x - p[0].x, p[2].y - p[0].y, 0};
+            EXPECT_GT(std::fabs(u.x * w.y - u.y * w.x), 1e-9) << i;
+        }
+    }
 }
 
 TEST_F(MeshTest, SkirtLevelIsDeepenedOnlyWhenTheLowestPointIsBelowIt)
