@@ -102,33 +102,33 @@ public:
         hatch = host.AddPolygonElement(API_ElemType_Hatch, ring);
         host.SetUserData(hatch, Record(EntOutline, 0));
     }
-    // The terrains of an earlier run gone, untimed.
-    void Prepare()
+    // The terrain command on the outline, after the terrains of an earlier
+    // run are gone (untimed), up to the host's body of its mesh: its
+    // processor time in `ms`, the terrain and its body's face count.
+    CodeErrs TimedTerrain(API_Element& mesh, std::int32_t& faces, double& ms)
     {
         Clear();
         host.EndAction();
-    }
-    // The terrain command on the outline.
-    CodeErrs MakeTerrain()
-    {
         API_Element outline{};
         outline.header.guid = hatch;
         ACAPI_Element_Get(&outline);
         HostScript::ExpectDialog(32547, {HostScript::Act::Click(1)});
         HostScript::ExpectAlert(1);
+        const double t0 = ThreadCpuMs();
         TerrainCls terrain;
-        return terrain.CreateFromOutline(outline);
-    }
-    // The terrain the command made, with the host's body of its mesh built.
-    bool Terrain(API_Element& mesh, std::int32_t& faces)
-    {
+        CodeErrs built = terrain.CreateFromOutline(outline);
+        faces = 0;
         VF_List<API_Element> meshes;
         gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes);
-        if (meshes.GetCount() != 1)
-            return false;
-        mesh = meshes[0];
-        faces = HostBodyPolygons(mesh.header);
-        return faces > 0;
+        if (meshes.GetCount() == 1) {
+            mesh = meshes[0];
+            faces = HostBodyPolygons(mesh.header);
+        }
+        if (built == kErrNone && faces == 0)
+            built = kErrOperation;
+        ms = ThreadCpuMs() - t0;
+        host.EndAction();
+        return built;
     }
 
     SimHost host;
@@ -151,19 +151,12 @@ void BM_UpdateNothingToChange(benchmark::State& state, Kind kind)
     int runs = 0;
     std::string failed;
     for (auto _ : state) {
-        site.Prepare();
-        double t0 = ThreadCpuMs();
-        const CodeErrs built = site.MakeTerrain();
+        API_Element mesh{};
+        double terrainTime = 0;
+        const CodeErrs built = site.TimedTerrain(mesh, faces, terrainTime);
         if (built != kErrNone && failed.empty())
             failed = "the terrain command failed with code " + std::to_string(built);
-        // The command's terrain as the user sees it: with the host's body
-        // of its mesh, which the update would otherwise build.
-        API_Element mesh{};
-        if (!site.Terrain(mesh, faces))
-            faces = 0;
-        const double terrainTime = ThreadCpuMs() - t0;
-        host.EndAction();
-        t0 = ThreadCpuMs();
+        double t0 = ThreadCpuMs();
         gMain.Update();
         const double updated = ThreadCpuMs() - t0;
         host.EndAction();
@@ -310,18 +303,15 @@ void BM_SlopeMapStorage(benchmark::State& state, Kind kind)
     int runs = 0;
     std::string failed;
     for (auto _ : state) {
-        site.Prepare();
-        double t0 = ThreadCpuMs();
-        const CodeErrs built = site.MakeTerrain();
         API_Element mesh{};
-        const bool made = built == kErrNone && site.Terrain(mesh, bodyFaces);
-        const double terrainTime = ThreadCpuMs() - t0;
-        site.host.EndAction();
-        if (!made) {
+        double terrainTime = 0;
+        const CodeErrs built = site.TimedTerrain(mesh, bodyFaces, terrainTime);
+        if (built != kErrNone) {
             failed = "the terrain command failed with code " + std::to_string(built);
+            state.SkipWithError(failed.c_str());
             break;
         }
-        t0 = ThreadCpuMs();
+        const double t0 = ThreadCpuMs();
         Mesh faces;
         bool ok = faces.GetPgons(mesh);
         faces.ComputePgonsAngle();
@@ -333,6 +323,7 @@ void BM_SlopeMapStorage(benchmark::State& state, Kind kind)
         const double ours = ThreadCpuMs() - t0;
         if (!ok) {
             failed = "the slope map's lists could not be written";
+            state.SkipWithError(failed.c_str());
             break;
         }
         stored = faces.pgons.GetCount();
@@ -346,10 +337,8 @@ void BM_SlopeMapStorage(benchmark::State& state, Kind kind)
     }
     ACAPI_DisposeElemMemoHdls(&memo);
     Clear();
-    if (!failed.empty()) {
-        state.SkipWithError(failed.c_str());
+    if (!failed.empty())
         return;
-    }
     state.counters["points"] = static_cast<double>(site.survey.points.size());
     state.counters["faces"] = static_cast<double>(stored);
     state.counters["body_faces"] = bodyFaces;
