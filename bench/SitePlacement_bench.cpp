@@ -72,15 +72,19 @@ public:
         ring.push_back(corners.front());
         host_.SetUserData(host_.AddPolygonElement(API_ElemType_Hatch, ring), Record(EntOutline, 0));
         // The palette and the terrain command on the outline.
+        const double t0 = ThreadCpuMs();
         made_ = Play("menu 32501 1\npalette 32400 click 2\nselect type 18\n"
                      "dialog 32547\npick 45 1\nclick 1\nend\nalert 1\npalette 32401 click 8\nselect none\n");
         VF_List<API_Element> meshes;
         gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes);
         made_ = made_ && meshes.GetCount() == 1;
+        terrainMs_ = ThreadCpuMs() - t0;
     }
     ~Site() { FreeData(); }
 
     bool Made() const { return made_; }
+    // The processor time of the terrain command that made the terrain.
+    double TerrainMs() const { return terrainMs_; }
     std::size_t Points() const { return survey_.points.size(); }
 
     // A point of the middle tile, from the survey's own coordinates.
@@ -124,6 +128,7 @@ private:
     SimHost host_;
     Survey survey_;
     bool made_ = false;
+    double terrainMs_ = 0;
 };
 
 enum class Kind { Sidewalk, Road, Ditch, Plateau, Wall };
@@ -183,6 +188,36 @@ long Count(Entities kind)
 // slope near its middle.
 constexpr double kX = 538600, kY = 1455350;
 
+// Plays `script` once an iteration, each placement undone after it, and
+// answers the mean processor time of a placement; false (the benchmark
+// skipped) when an object of the kind was not placed.
+bool TimePlacements(benchmark::State& state, Site& site, const std::string& script, Entities kind, double& mean)
+{
+    double ms = 0;
+    int runs = 0;
+    bool placed = true;
+    for (auto _ : state) {
+        const long before = Count(kind);
+        const double t0 = ThreadCpuMs();
+        const bool played = site.Play(script);
+        const double t = ThreadCpuMs() - t0;
+        placed = placed && played && Count(kind) > before;
+        state.SetIterationTime(t / 1e3);
+        ms += t;
+        ++runs;
+        site.Host().Undo();
+        site.Host().EndAction();
+    }
+    if (!placed) {
+        state.SkipWithError("the object was not placed");
+        return false;
+    }
+    mean = runs > 0 ? ms / runs : 0;
+    state.counters["points"] = static_cast<double>(site.Points());
+    state.counters["ours_cpu_ms"] = mean;
+    return true;
+}
+
 void BM_PlaceOnTerrain(benchmark::State& state, Kind kind)
 {
     Site site(static_cast<std::size_t>(state.range(0)));
@@ -192,29 +227,9 @@ void BM_PlaceOnTerrain(benchmark::State& state, Kind kind)
     }
     const std::string script = Placement(site, kind, kX, kY);
     site.Play(PaletteOf(kind));
-    double ms = 0;
-    int runs = 0;
-    std::string failed;
-    for (auto _ : state) {
-        const long before = Count(EntityOf(kind));
-        const double t0 = ThreadCpuMs();
-        const bool played = site.Play(script);
-        const double t = ThreadCpuMs() - t0;
-        if ((!played || Count(EntityOf(kind)) <= before) && failed.empty())
-            failed = "the object was not placed";
-        state.SetIterationTime(t / 1e3);
-        ms += t;
-        ++runs;
-        site.Host().Undo();
-        site.Host().EndAction();
-    }
-    if (!failed.empty()) {
-        state.SkipWithError(failed.c_str());
-        return;
-    }
-    state.counters["points"] = static_cast<double>(site.Points());
-    state.counters["ours_cpu_ms"] = ms / runs;
-    state.counters["goal_ms"] = 200;
+    double mean = 0;
+    if (TimePlacements(state, site, script, EntityOf(kind), mean))
+        state.counters["goal_ms"] = 200;
 }
 
 #define PLACE_KIND(name, kind)                                                                           \
@@ -225,6 +240,28 @@ PLACE_KIND(road, Kind::Road);
 PLACE_KIND(ditch, Kind::Ditch);
 PLACE_KIND(plateau, Kind::Plateau);
 PLACE_KIND(wall, Kind::Wall);
+
+// A basin placed by a click on the middle tile, beside the terrain command
+// that made the terrain of the same survey in the same run: the basin's
+// builder reads the whole terrain's body, as the terrain command builds it.
+void BM_PlaceBasin(benchmark::State& state)
+{
+    Site site(static_cast<std::size_t>(state.range(0)));
+    if (!site.Made()) {
+        state.SkipWithError("the terrain was not made");
+        return;
+    }
+    const std::string script = "dialog 32559\nclick 1\nend\npoint " + site.At(kX + 15, kY + 12) +
+                               "\npalette 32403 click 4\nselect none\n";
+    site.Play("palette 32400 click 4\n");
+    double mean = 0;
+    if (!TimePlacements(state, site, script, EntBasin, mean))
+        return;
+    state.counters["terrain_cpu_ms"] = site.TerrainMs();
+    state.counters["ratio_vs_terrain"] = site.TerrainMs() > 0 ? mean / site.TerrainMs() : 0;
+}
+
+BENCHMARK(BM_PlaceBasin)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The volume calculation of the terrain with `objects` earthworks on it
 // (plateaus, roads, sidewalks and ditches in turn, 40 m apart on a grid of

@@ -5,6 +5,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <new>
 #include <span>
@@ -1170,6 +1171,98 @@ bool Mesh::HeightsPoly2(API_Element& meshElem, VF_List<VF_Coord3DLong>& nodes, d
         if (missed[static_cast<std::size_t>(i)])
             missedNodes.AddData(i, -1);
     return true;
+}
+
+namespace {
+
+// The height at p of the plane through a, b and c, rounded to the nearest
+// double as the host rounds a point its cut makes on that plane; false when
+// the extended precision used cannot pin the rounding down (or the plane
+// stands upright).
+bool RoundedPlaneZ(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c, API_Coord p, double& z)
+{
+    using L = long double;
+    const L bx = L(b.x) - a.x, by = L(b.y) - a.y, bz = L(b.z) - a.z;
+    const L cx = L(c.x) - a.x, cy = L(c.y) - a.y, cz = L(c.z) - a.z;
+    const L px = L(p.x) - a.x, py = L(p.y) - a.y;
+    const L d = bx * cy - by * cx;
+    const L n = bz * (cy * px - cx * py) + cz * (bx * py - by * px);
+    // Bounds of the rounding of every step, generous: a few units of the last
+    // place of each product's magnitude.
+    constexpr L u = std::numeric_limits<L>::epsilon();
+    const L errD = 8 * u * (std::fabs(bx * cy) + std::fabs(by * cx));
+    const L errN = 16 * u * (std::fabs(bz) * (std::fabs(cy * px) + std::fabs(cx * py)) +
+                             std::fabs(cz) * (std::fabs(bx * py) + std::fabs(by * px)));
+    if (!(std::fabs(d) > 2 * errD))
+        return false;
+    const L q = n / d;
+    const L zl = L(a.z) + q;
+    const L err = 2 * ((errN + std::fabs(q) * errD) / (std::fabs(d) - errD) + 4 * u * (std::fabs(q) + std::fabs(zl)));
+    const double lo = static_cast<double>(zl - err), hi = static_cast<double>(zl + err);
+    if (lo != hi || !std::isfinite(lo))
+        return false;
+    z = lo + 0.0;
+    return true;
+}
+
+// Whether p lies in the triangle a, b, c (its edges included).
+bool InTriangle(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c, API_Coord p)
+{
+    auto side = [&](const API_Coord3D& u, const API_Coord3D& v) {
+        return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x);
+    };
+    const double s1 = side(a, b), s2 = side(b, c), s3 = side(c, a);
+    return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
+}
+
+}  // namespace
+
+bool Mesh::SurfaceHeight(API_Element& meshElem, API_Coord point, double& z)
+{
+    if (!InitMesh(meshElem) || !gSurface.Any())
+        return false;
+    if (gIndex.built != gStore.Size())
+        gIndex.Build();
+    // The surface's face over the point, as the heights of nodes find it.
+    bool found = false;
+    double top = 0;
+    std::size_t face = 0;
+    for (std::uint32_t f : gIndex.Candidates(point)) {
+        double zf = 0;
+        if (!gIndex.MayHold(f, point) || (found && gIndex.TopOf(f) < top) || gIndex.SurelyOff(f, point, gStore))
+            continue;
+        if (ZOnFace(gStore, f, point, zf) && (!found || zf > top) && gSurface.On(f)) {
+            top = zf;
+            face = f;
+            found = true;
+        }
+    }
+    if (!found || gStore.RingCount(face) != 1)
+        return false;
+    const Ring v = gStore.Outline(face);
+    // On a corner: the corner's own height.
+    for (const API_Coord3D& c : v)
+        if (c.x == point.x && c.y == point.y) {
+            z = c.z;
+            return true;
+        }
+    // Next to a corner or an edge, without lying on it, a cut would also make
+    // points beside this one: the caller cuts.
+    if (NearRing(v, point)) {
+        bool onEdge = false;
+        for (std::size_t i = 0; i < v.size() && !onEdge; ++i) {
+            const API_Coord3D &a = v[i], &b = v[(i + 1) % v.size()];
+            onEdge = (b.x - a.x) * (point.y - a.y) == (b.y - a.y) * (point.x - a.x) &&
+                     std::min(a.x, b.x) <= point.x && point.x <= std::max(a.x, b.x) &&
+                     std::min(a.y, b.y) <= point.y && point.y <= std::max(a.y, b.y);
+        }
+        if (!onEdge)
+            return false;
+    }
+    for (std::size_t i = 1; i + 1 < v.size(); ++i)
+        if (InTriangle(v[0], v[i], v[i + 1], point))
+            return RoundedPlaneZ(v[0], v[i], v[i + 1], point, z);
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -247,14 +247,20 @@ bool BaseCls::DeleteOld(bool, bool) { return true; }
 
 bool BaseCls::TerrainBounds(const API_Element& mesh, API_Box3D& box)
 {
-    API_Elem_Head head = mesh.header;
-    if (ACAPI_Database('CABO', &head, &box) != NoError)
-        return false;
+    // The host's 3D bounds are asked for only when the mesh gives none: they
+    // build the terrain's whole model with every cut and fill of the works
+    // on it, the dearest step of a placement, for a box the mesh's own
+    // would replace.
     API_Box3D own{};
     bool refused = false;
-    if (OwnMeshBox(mesh, own, refused))
+    if (OwnMeshBox(mesh, own, refused)) {
         box = own;
-    return !refused;
+        return true;
+    }
+    if (refused)
+        return false;
+    API_Elem_Head head = mesh.header;
+    return ACAPI_Database('CABO', &head, &box) == NoError;
 }
 
 bool BaseCls::SurfaceLevels(const API_Element& mesh, double& lowest, double& highest)
@@ -314,6 +320,11 @@ bool BaseCls::ProbeHeight(API_Element& mesh, double x, double y, double lowest, 
     long edge = 0;
     if (plan.CoordInside(API_Coord{x, y}, edge, kOnEdge) < 0)
         return false;
+    // The surface's face under the point gives its height as a cut would
+    // make it; the cut itself builds the terrain's whole model again, with
+    // every work on it, and is left for a point the faces cannot settle.
+    if (Mesh::SurfaceHeight(mesh, {x, y}, z))
+        return true;
     static constexpr double kQuadrants[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
     double sx = 1, sy = -1;
     for (const auto& q : kQuadrants) {

@@ -161,7 +161,7 @@ TEST_F(CoordsTest, NoTerrainHeightsOutsideTheFloorPlanOrWithoutATerrainRecord)
 
     // A failed height query inside the outline shows 0.
     Host().SetWindow(API_WindowType_FloorPlan);
-    HostCalls::InjectFailure("ACAPI_Element_Create", APIERR_GENERAL, 0, -1);
+    HostCalls::InjectFailure("ACAPI_Element_Get3DInfo", APIERR_GENERAL, 0, -1);
     seen = Readout({5, 5, 4.5});
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[2], Shown(0));

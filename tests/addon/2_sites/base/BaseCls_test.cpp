@@ -152,6 +152,8 @@ TEST_F(BaseClsTest, TerrainWithoutBoundsOrRecordFails)
 {
     API_Element mesh = Terrain();
     {
+        // Neither the mesh's own polygon nor the host's 3D bounds.
+        HostCalls::InjectFailure("ACAPI_Element_GetMemo", APIERR_GENERAL, 0, -1);
         HostCalls::InjectFailure("ACAPI_Database 'CABO'", APIERR_GENERAL, 0, -1);
         BaseCls b;
         EXPECT_FALSE(b.FillTerrainData(mesh, true));
@@ -278,7 +280,8 @@ TEST_F(BaseClsTest, HeightPointFollowsThePlaneAndLeavesNothingBehind)
     ACAPI_Element_SolidLink_GetOperators(mesh.header.guid, &operators);  // none: the host answers an error
     EXPECT_EQ(operators.GetSize(), 0u);
 
-    // A failed probe answers 0.
+    // A failed probe answers 0: the surface cannot be read, nor the terrain cut.
+    HostCalls::InjectFailure("ACAPI_Element_Get3DInfo", APIERR_GENERAL, 0, -1);
     HostCalls::InjectFailure("ACAPI_Element_Create", APIERR_GENERAL, 0, -1);
     double z = 5;
     bool ok = true;

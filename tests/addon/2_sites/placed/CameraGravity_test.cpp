@@ -146,8 +146,9 @@ TEST_F(CameraTest, ThePathsFaultsAndAFailedProbeAreReportedAndLeaveNothing)
         Pick(pl);
         if (r.alert == nullptr) {
             HostScript::ExpectDialog(32558, {TypeReal(8, 5), Click(1)});
-            // The third probe cannot cut the terrain.
-            SimHost::InjectCallFailure("ACAPI_Element_SolidLink_Create", APIERR_GENERAL, 2);
+            // The third probe can read neither the terrain's surface nor
+            // the terrain cut under it.
+            SimHost::InjectCallFailure("ACAPI_Element_Get3DInfo", APIERR_GENERAL, 2, 2);
         }
         HostScript::ExpectAlert(1);
         gMain.Cameras();
