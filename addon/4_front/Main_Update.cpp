@@ -231,8 +231,10 @@ Failure RunUpdate(VF_List<API_Element>& terrains, VF_List<API_Element>& objects,
                 return APIERR_GENERAL;
             }
             // Nothing stands on them: their contour objects follow them now.
-            if (objects.IsEmpty())
-                previews.Flush();
+            if (objects.IsEmpty() && !previews.Flush()) {
+                failure.code = kErrOperation;
+                return APIERR_GENERAL;
+            }
         }
         for (long i = 0; i < objects.GetCount(); ++i) {
             CodeErrs code = kErrNone;
@@ -247,13 +249,16 @@ Failure RunUpdate(VF_List<API_Element>& terrains, VF_List<API_Element>& objects,
         if (wholeTerrains)
             for (long t = 0; t < terrains.GetCount(); ++t) {
                 API_Element mesh = terrains[t];
-                if (!SlopeMapsFollowTerrain(mesh)) {
+                if (!SlopeMapsFollowTerrain(mesh) || !previews.Regenerate(mesh)) {
                     failure.code = kErrOperation;
                     return APIERR_GENERAL;
                 }
-                previews.Regenerate(mesh);
             }
-        previews.Flush();
+        // A contour object left as it was would show the volumes of before.
+        if (!previews.Flush()) {
+            failure.code = kErrOperation;
+            return APIERR_GENERAL;
+        }
         return NoError;
     });
     // A step the host would not run has brought nothing up to date.

@@ -481,13 +481,15 @@ PreviewBatch::~PreviewBatch()
         gPreviewAsked.clear();
 }
 
-void PreviewBatch::Regenerate(API_Element& terrain)
+bool PreviewBatch::Regenerate(API_Element& terrain)
 {
+    bool ok = true;
     if (Take(terrain.header.guid))
-        Unheld([&] { gMain.MakeUpdPreview(terrain, nullptr); });
+        Unheld([&] { ok = gMain.MakeUpdPreview(terrain, nullptr); });
+    return ok;
 }
 
-void PreviewBatch::Flush()
+bool PreviewBatch::Flush()
 {
     while (!gPreviewAsked.empty()) {
         const API_Guid guid = gPreviewAsked.front();
@@ -495,9 +497,13 @@ void PreviewBatch::Flush()
         API_Element mesh;
         std::memset(&mesh, 0, sizeof mesh);
         mesh.header.guid = guid;
-        if (ACAPI_Element_Get(&mesh) == NoError)
-            Unheld([&] { gMain.MakeUpdPreview(mesh, nullptr); });
+        bool ok = ACAPI_Element_Get(&mesh) == NoError;
+        if (ok)
+            Unheld([&] { ok = gMain.MakeUpdPreview(mesh, nullptr); });
+        if (!ok)
+            return false;
     }
+    return true;
 }
 
 bool Main::MakeUpdPreview(API_Element& mesh, VF_List<CalculationVolume>* volumes)

@@ -115,9 +115,11 @@ public:
     PreviewBatch(const PreviewBatch&) = delete;
     PreviewBatch& operator=(const PreviewBatch&) = delete;
     // The terrain's contour object regenerated now, from the terrain as
-    // given, when it was asked for.
-    void Regenerate(API_Element& terrain);
-    // Every terrain asked for and not yet regenerated, in the order asked.
-    void Flush();
+    // given, when it was asked for. False when it could not be: the step it
+    // runs in must fail, or the volumes it shows stay those of before.
+    bool Regenerate(API_Element& terrain);
+    // Every terrain asked for and not yet regenerated, in the order asked;
+    // false at the first that could not be read or regenerated.
+    bool Flush();
 };
 void InstallContourLineNotify();

@@ -5,6 +5,14 @@
 // no more calls of that kind). Each refusal must end the command with an
 // alert, and leave the project's elements, links and records exactly as they
 // were. One test per row, so that the rows run side by side.
+//
+// A kind of call the command makes many times over (the 3D model's
+// components read one by one, the records and elements of every part) is
+// refused at its first calls, at a spread of calls across the rest and at
+// its last: a refusal in the middle of a run of identical reads exercises the
+// same check as one next to it. A kind a row lists as still slipping through
+// is refused until the first refusal that slips: the rest would tell nothing
+// the list does not say.
 #include "tests/addon/FreshPlacement.hpp"
 
 #include <algorithm>
@@ -64,6 +72,22 @@ std::map<std::string, int> CallCounts()
         if (c.name.rfind("ACAPI_", 0) == 0 && kPassedOver.count(c.name) == 0)
             ++counts[c.name];
     return counts;
+}
+
+// Which of `count` calls of one kind are refused: all of a few; of many, the
+// first ones, a spread across the rest and the last.
+std::vector<int> Refused(int count)
+{
+    constexpr int kAll = 12, kFirst = 4, kSpread = 4;
+    std::vector<int> refused;
+    for (int n = 1; n <= count && (count <= kAll || n <= kFirst); ++n)
+        refused.push_back(n);
+    if (count > kAll) {
+        for (int k = 1; k <= kSpread; ++k)
+            refused.push_back(kFirst + (count - kFirst) * k / (kSpread + 1));
+        refused.push_back(count);
+    }
+    return refused;
 }
 
 class FailureInjectionTest : public FreshPlacement::Fixture, public ::testing::WithParamInterface<Row> {
@@ -142,8 +166,16 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
 
     // Each refusal that does not fail the command as it should, by call.
     std::map<std::string, std::string> faults;
+    std::set<std::string> known;
+    for (std::string rest = row.unmended; !rest.empty();) {
+        const std::size_t bar = rest.find('|');
+        known.insert(rest.substr(0, bar));
+        rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
+    }
     for (const auto& [name, count] : calls)
-        for (int n = 1; n <= count; ++n) {
+        for (const int n : Refused(count)) {
+            if (known.count(name) != 0 && faults.count(name) != 0)
+                break;
             Host().UserSelect(selected);
             Host().EndAction();
             SimHost::InjectCallFailure(name, APIERR_GENERAL, n - 1, 1);
@@ -161,12 +193,6 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
                 ASSERT_TRUE(ProjectText() == project) << "the project could not be brought back after " << name;
             }
         }
-    std::set<std::string> known;
-    for (std::string rest = row.unmended; !rest.empty();) {
-        const std::size_t bar = rest.find('|');
-        known.insert(rest.substr(0, bar));
-        rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
-    }
     for (const auto& [name, which] : faults)
         if (known.count(name) == 0)
             ADD_FAILURE() << name << " (of " << calls.at(name) << "):" << which;
@@ -206,6 +232,28 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
     "ACAPI_Element_SolidLink_GetOperators|"                   \
     "ACAPI_Notify_GetParentElement|ACAPI_UnregisterModelessWindow"
 #define UPDATE_SLIPS UPDATE_READS "|ACAPI_Element_Get|ACAPI_LibPart_Search"
+
+// What the area rows still let slip: the shared reads of the creations
+// (window, layer, selection, element, memo, record, story and parameter
+// owner), without the 3D body, the terrain's operators and the library
+// search, which not every area command leaves unchecked.
+#define AREA_SLIPS                                                                                   \
+    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|"            \
+    "ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|"                   \
+    "ACAPI_Environment 'GSTO'|ACAPI_Goodies 'CPAR'"
+
+// The temporary library part a command saves the terrain's 3D view into (the
+// contour object's, the basin builder's): the views and windows it switches,
+// the defaults it borrows and the part's making and reading.
+#define TMP_PART_SLIPS                                                                                       \
+    "|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|ACAPI_Element_ChangeDefaults|"       \
+    "ACAPI_Element_DeselectAll|ACAPI_Environment 'CP3D'|ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|" \
+    "ACAPI_GetOwnLocation|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|ACAPI_LibPart_Create|"                  \
+    "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"
+// The contour object a change of the terrain's works regenerates: its
+// observer and its language written after it is made (in a step of its own)
+// are not the command's.
+#define CONTOUR_SLIPS "|ACAPI_CallUndoableCommand|ACAPI_Element_AttachObserver|ACAPI_Element_ChangeParameters"
 
 // Each kind's input (drawn and selected) and the command that makes it.
 #define PLATEAU_INPUT "user hatch 8 8 18 8 18 18 8 18\nselect last\n"
@@ -291,6 +339,16 @@ const Row kRows[] = {
      "ACAPI_Element_DeselectAll|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
      "ACAPI_Element_GetUserData|ACAPI_Notify_GetParentElement",
      "dialog 32562\nselect 36 1\ninteger 31 40\nclick 1\nend\npalette 32403 click 8\n"},
+    // Plateaus and basins are made on the terrain and regenerate its contour
+    // object (the basin through its builder part).
+    {"PlateauCreate", Kind::Create, EARTHWORKS PLATEAU_INPUT, PLATEAU,
+     AREA_SLIPS "|ACAPI_3D_GetComponent|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
+    {"PlateauUpdate", Kind::Update, EARTHWORKS PLATEAU_INPUT, PLATEAU,
+     AREA_SLIPS "|ACAPI_Database 'GEIS'|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
+    {"BasinCreate", Kind::Create, URBAN, BASIN,
+     AREA_SLIPS "|ACAPI_3D_GetComponent|ACAPI_Element_Get3DInfo|ACAPI_Element_SolidLink_GetOperators|"
+     "ACAPI_Interface 'INFI'" TMP_PART_SLIPS},
+    {"BasinUpdate", Kind::Update, URBAN, BASIN, AREA_SLIPS TMP_PART_SLIPS},
     // What is placed on the terrain: trees, objects set onto it (then set
     // onto it again once it is raised) and a camera path.
     {"TreeCreate", Kind::Create, URBAN, TREE, "ACAPI_Attribute_Get|ACAPI_Database 'CABO'|ACAPI_Database 'GWIN'|"
