@@ -342,7 +342,7 @@ const Row kRows[] = {
     // Plateaus and basins are made on the terrain and regenerate its contour
     // object (the basin through its builder part).
     {"PlateauCreate", Kind::Create, EARTHWORKS PLATEAU_INPUT, PLATEAU,
-     AREA_SLIPS "|ACAPI_3D_GetComponent|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
+     AREA_SLIPS "|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
     {"PlateauUpdate", Kind::Update, EARTHWORKS PLATEAU_INPUT, PLATEAU,
      AREA_SLIPS "|ACAPI_Database 'GEIS'|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
     {"BasinCreate", Kind::Create, URBAN, BASIN,
