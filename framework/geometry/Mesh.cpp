@@ -1217,9 +1217,14 @@ bool InTriangle(const API_Coord3D& a, const API_Coord3D& b, const API_Coord3D& c
 
 }  // namespace
 
-bool Mesh::SurfaceHeight(API_Element& meshElem, API_Coord point, double& z)
+bool Mesh::SurfaceHeight(API_Element& meshElem, API_Coord point, double& z, bool& refused)
 {
-    if (!InitMesh(meshElem) || !gSurface.Any())
+    refused = false;
+    if (!InitMesh(meshElem)) {
+        refused = true;
+        return false;
+    }
+    if (!gSurface.Any())
         return false;
     if (gIndex.built != gStore.Size())
         gIndex.Build();

@@ -52,9 +52,9 @@ public:
     bool HeightsPoly2(API_Element& mesh, VF_List<VF_Coord3DLong>& nodes, double& lowest, double& highest);
     bool HeightsPoly(API_Element& mesh, VF_List<VF_Coord3DLong>& nodes, double& lowest, double& highest);
     // The height of one plan point on the terrain's surface: the highest of
-    // its upward faces over the point. False when the faces cannot be read or
-    // none holds the point.
-    static bool SurfaceHeight(API_Element& mesh, API_Coord point, double& z);
+    // its upward faces over the point. False when the faces cannot be read
+    // (then `refused` is set: the host refused a read) or none holds the point.
+    static bool SurfaceHeight(API_Element& mesh, API_Coord point, double& z, bool& refused);
     bool FillTriVerts(API_Element& mesh, VF_List<VF_Coord3DLong>& nodes);
     static bool AttachToMesh(API_Element& mesh, API_Element& element);
     static bool CheckSkirtLevel(API_Element& mesh, double* lowest, bool& changed);

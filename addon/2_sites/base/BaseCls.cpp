@@ -323,8 +323,13 @@ bool BaseCls::ProbeHeight(API_Element& mesh, double x, double y, double lowest, 
     // The surface's face under the point gives its height as a cut would
     // make it; the cut itself builds the terrain's whole model again, with
     // every work on it, and is left for a point the faces cannot settle.
-    if (Mesh::SurfaceHeight(mesh, {x, y}, z))
+    // A terrain the host will not let us read has no height here either:
+    // the cut would go on without the refused read.
+    bool refused = false;
+    if (Mesh::SurfaceHeight(mesh, {x, y}, z, refused))
         return true;
+    if (refused)
+        return false;
     static constexpr double kQuadrants[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
     double sx = 1, sy = -1;
     for (const auto& q : kQuadrants) {

@@ -237,10 +237,11 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
 // (window, layer, selection, element, memo, record, story and parameter
 // owner), without the 3D body, the terrain's operators and the library
 // search, which not every area command leaves unchecked.
-#define AREA_SLIPS                                                                                   \
-    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|"            \
-    "ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|"                   \
-    "ACAPI_Environment 'GSTO'|ACAPI_Goodies 'CPAR'"
+#define AREA_READS                                                                          \
+    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|"   \
+    "ACAPI_Element_GetElemList|ACAPI_Element_GetUserData|ACAPI_Goodies 'CPAR'"
+// The plateau also lets its terrain's memo and story reads slip.
+#define AREA_SLIPS AREA_READS "|ACAPI_Element_GetMemo|ACAPI_Environment 'GSTO'"
 
 // The temporary library part a command saves the terrain's 3D view into (the
 // contour object's, the basin builder's): the views and windows it switches,
@@ -346,24 +347,24 @@ const Row kRows[] = {
     {"PlateauUpdate", Kind::Update, EARTHWORKS PLATEAU_INPUT, PLATEAU,
      AREA_SLIPS "|ACAPI_Database 'GEIS'|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
     {"BasinCreate", Kind::Create, URBAN, BASIN,
-     AREA_SLIPS "|ACAPI_3D_GetComponent|ACAPI_Element_Get3DInfo|ACAPI_Element_SolidLink_GetOperators|"
-     "ACAPI_Interface 'INFI'" TMP_PART_SLIPS},
-    {"BasinUpdate", Kind::Update, URBAN, BASIN, AREA_SLIPS TMP_PART_SLIPS},
+     AREA_READS "|ACAPI_Element_SolidLink_GetOperators|ACAPI_Interface 'INFI'" TMP_PART_SLIPS},
+    {"BasinUpdate", Kind::Update, URBAN, BASIN, AREA_READS TMP_PART_SLIPS},
     // What is placed on the terrain: trees, objects set onto it (then set
     // onto it again once it is raised) and a camera path.
     {"TreeCreate", Kind::Create, URBAN, TREE, "ACAPI_Attribute_Get|ACAPI_Database 'CABO'|ACAPI_Database 'GWIN'|"
      "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetDefaults|ACAPI_Element_GetElemList|"
-     "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Environment 'GSTO'|"
-     "ACAPI_LibPart_Search"},
+     "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|"
+     "ACAPI_Environment 'GSTO'|ACAPI_LibPart_Search"},
     {"TreeEdit", Kind::Edit, URBAN, TREE, "ACAPI_Database 'GWIN'|ACAPI_LibPart_Search",
      "dialog 32564\ninteger 21 4\nclick 1\nend\npalette 32403 click 3\n"},
     {"GravityCreate", Kind::Create, SETTINGS, GRAVITY, "ACAPI_Attribute_Get|ACAPI_Database 'CABO'|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|"
      "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetDefaults|ACAPI_Element_GetElemList|"
-     "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_Environment 'GSTO'|"
-     "ACAPI_LibPart_Search"},
-    {"GravityUpdate", Kind::Update, SETTINGS, GRAVITY, "ACAPI_Database 'GWIN'", "palette 32404 click 2\n"},
+     "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Element_Select|"
+     "ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'GSTO'|ACAPI_LibPart_Search"},
+    {"GravityUpdate", Kind::Update, SETTINGS, GRAVITY, "ACAPI_Database 'GWIN'|ACAPI_Element_SolidLink_GetOperators",
+     "palette 32404 click 2\n"},
     {"CameraCreate", Kind::Create, SETTINGS "user polyline 5 5 15 5\nselect last\n",
-     "dialog 32558\nreal 8 10\nclick 1\nend\npalette 32404 click 4\n", "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'"},
+     "dialog 32558\nreal 8 10\nclick 1\nend\npalette 32404 click 4\n", "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_SolidLink_GetOperators"},
 };
 
 INSTANTIATE_TEST_SUITE_P(SiteCommands, FailureInjectionTest, ::testing::ValuesIn(kRows),
