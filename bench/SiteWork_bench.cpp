@@ -95,8 +95,10 @@ public:
         gVF_Language = 1;
         gShowForceDlg = false;
         gMain.InitDefaults();
-        for (const API_Coord3D& p : survey.points)
-            host.SetUserData(host.AddHotspot(p.x, p.y), Record(EntPoint, p.z));
+        for (const API_Coord3D& p : survey.points) {
+            points.push_back(host.AddHotspot(p.x, p.y));
+            host.SetUserData(points.back(), Record(EntPoint, p.z));
+        }
         std::vector<API_Coord> ring = corners;
         ring.push_back(corners.front());
         hatch = host.AddPolygonElement(API_ElemType_Hatch, ring);
@@ -133,6 +135,7 @@ public:
 
     SimHost host;
     Survey survey;
+    std::vector<API_Guid> points;
     API_Guid hatch = APINULLGuid;
 };
 
@@ -179,67 +182,32 @@ void BM_UpdateNothingToChange(benchmark::State& state, Kind kind)
     state.counters["ratio_vs_terrain"] = terrainMs > 0 ? updateMs / terrainMs : 0;
 }
 
-// One survey point of the tiled real rows dragged 0.5 m in plan, the
+// One survey point (tiled real rows or a lattice) dragged 0.5 m in plan, the
 // terrain and its objects following it, and the Update pressed: processor
 // time of the drag and the Update together, beside the terrain command that
 // builds the same terrain from scratch, in the same run (goal: at most 2x).
-void BM_MovePointThenUpdate(benchmark::State& state)
+void BM_MovePointThenUpdate(benchmark::State& state, Kind kind)
 {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    Survey survey = RealTiled(n);
-    if (survey.points.empty()) {
+    Surveyed site(Of(kind, static_cast<std::size_t>(state.range(0))));
+    if (site.survey.points.empty()) {
         state.SkipWithError("the survey file cannot be read");
         return;
     }
-    double mean = 0;
-    for (const API_Coord3D& p : survey.points)
-        mean += p.z / static_cast<double>(survey.points.size());
-    const std::vector<API_Coord> corners = {{0, 0}, {0, survey.depth}, {survey.width, survey.depth}, {survey.width, 0}};
-    for (const API_Coord& c : corners)
-        survey.points.push_back({c.x, c.y, mean});
-    SimHost host;
-    Model3D::ClearCache();
-    HostResources::LoadFolder(LANTOVA_SOURCE_DIR "/resources");
-    HostLibrary::AddActiveFolder(LANTOVA_SOURCE_DIR "/TRB_Library");
-    RegisterTerrainStandIns();
-    gVF_Language = 1;
-    gShowForceDlg = false;
-    gMain.InitDefaults();
-    std::vector<API_Guid> points;
-    for (const API_Coord3D& p : survey.points) {
-        points.push_back(host.AddHotspot(p.x, p.y));
-        host.SetUserData(points.back(), Record(EntPoint, p.z));
-    }
-    std::vector<API_Coord> ring = corners;
-    ring.push_back(corners.front());
-    const API_Guid hatch = host.AddPolygonElement(API_ElemType_Hatch, ring);
-    host.SetUserData(hatch, Record(EntOutline, 0));
-    // A point of the middle tile, well inside the terrain.
-    const API_Guid moved = points[points.size() / 2];
+    SimHost& host = site.host;
+    // A point of the middle of the survey, well inside the terrain.
+    const API_Guid moved = site.points[site.points.size() / 2];
 
     double terrainMs = 0, moveMs = 0;
     int runs = 0;
     std::string failed;
     for (auto _ : state) {
-        Clear();
-        host.EndAction();
-        API_Element outline{};
-        outline.header.guid = hatch;
-        ACAPI_Element_Get(&outline);
-        HostScript::ExpectDialog(32547, {HostScript::Act::Click(1)});
-        HostScript::ExpectAlert(1);
-        double t0 = ThreadCpuMs();
-        TerrainCls terrain;
-        const CodeErrs built = terrain.CreateFromOutline(outline);
+        API_Element mesh{};
+        std::int32_t faces = 0;
+        double terrainTime = 0;
+        const CodeErrs built = site.TimedTerrain(mesh, faces, terrainTime);
         if (built != kErrNone && failed.empty())
             failed = "the terrain command failed with code " + std::to_string(built);
-        VF_List<API_Element> meshes;
-        gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes);
-        if (meshes.GetCount() == 1)
-            HostBodyPolygons(meshes[0].header);
-        const double terrainTime = ThreadCpuMs() - t0;
-        host.EndAction();
-        t0 = ThreadCpuMs();
+        double t0 = ThreadCpuMs();
         host.UserSelect({moved});
         const GSErrCode dragged = host.UserDragSelection(0.5, 0.25);
         host.UserDeselectAll();
@@ -261,14 +229,17 @@ void BM_MovePointThenUpdate(benchmark::State& state)
         state.SkipWithError(failed.c_str());
         return;
     }
-    state.counters["points"] = static_cast<double>(survey.points.size());
+    state.counters["points"] = static_cast<double>(site.survey.points.size());
     state.counters["ours_cpu_ms"] = moveMs / runs;
     state.counters["terrain_cpu_ms"] = terrainMs / runs;
     state.counters["ratio_vs_terrain"] = terrainMs > 0 ? moveMs / terrainMs : 0;
     state.counters["goal_ratio"] = 2;
 }
 
-BENCHMARK(BM_MovePointThenUpdate)
+BENCHMARK_CAPTURE(BM_MovePointThenUpdate, real_rows, Kind::Real)
+    ->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_MovePointThenUpdate, lattice, Kind::Lattice)
     ->Arg(100000)->Arg(1000000)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
