@@ -244,6 +244,8 @@ PLACE_KIND(wall, Kind::Wall);
 // A basin placed by a click on the middle tile, beside the terrain command
 // that made the terrain of the same survey in the same run: the basin's
 // builder reads the whole terrain's body, as the terrain command builds it.
+// At n and 10n: within n log n, the ratio to the terrain command and the time
+// per n log2 n stay level from one size to the next.
 void BM_PlaceBasin(benchmark::State& state)
 {
     Site site(static_cast<std::size_t>(state.range(0)));
@@ -259,9 +261,11 @@ void BM_PlaceBasin(benchmark::State& state)
         return;
     state.counters["terrain_cpu_ms"] = site.TerrainMs();
     state.counters["ratio_vs_terrain"] = site.TerrainMs() > 0 ? mean / site.TerrainMs() : 0;
+    const auto n = static_cast<double>(site.Points());
+    state.counters["ns_per_nlogn"] = mean * 1e6 / (n * std::log2(n));
 }
 
-BENCHMARK(BM_PlaceBasin)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_PlaceBasin)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The volume calculation of the terrain with `objects` earthworks on it
 // (plateaus, roads, sidewalks and ditches in turn, 40 m apart on a grid of

@@ -117,22 +117,26 @@ void AppendFilled(PrimList& out, Prim poly, const API_PrimHatchBorder& border, F
     begin.hasBorder = true;
     const std::int32_t layer = poly.elem.header.layer;
     const std::int32_t pen = border.fillPen;
-    const std::vector<API_Coord> coords = poly.coords;
-    const std::vector<std::int32_t> ends = poly.ends;
-    const std::vector<API_PolyArc> arcs = poly.arcs;
+    std::vector<std::pair<API_Coord, API_Coord>> lines;
+    API_FilltypeType fill{};
+    if (fillOf != nullptr && fillOf(border.fillInd, fill) && fill.kind == kLineFillKind) {
+        const double spacing = fill.hatchSpacing > 0.0 ? fill.hatchSpacing : kDefaultFillSpacing;
+        lines = FillLines(poly.coords, poly.ends, poly.arcs, fill.hatchAngle, spacing);
+    }
+    // Room for the whole fill at once, still growing geometrically over many
+    // fills: a list grown one line at a time moves every primitive over again.
+    const std::size_t need = out.size() + lines.size() + 5;
+    if (out.capacity() < need)
+        out.reserve(std::max(need, 2 * out.capacity()));
     out.push_back(std::move(begin));
     out.push_back(std::move(poly));
     out.push_back(Make(API_PrimCtrl_HatchBorderEndID, 0, 0, layer));
     out.push_back(Make(API_PrimCtrl_HatchLinesBeginID, 0, 0, layer));
-    API_FilltypeType fill{};
-    if (fillOf != nullptr && fillOf(border.fillInd, fill) && fill.kind == kLineFillKind) {
-        const double spacing = fill.hatchSpacing > 0.0 ? fill.hatchSpacing : kDefaultFillSpacing;
-        for (const auto& [a, b] : FillLines(coords, ends, arcs, fill.hatchAngle, spacing)) {
-            Prim l = Make(API_PrimLineID, pen, 1, layer);
-            l.elem.line.c1 = a;
-            l.elem.line.c2 = b;
-            out.push_back(std::move(l));
-        }
+    for (const auto& [a, b] : lines) {
+        Prim l = Make(API_PrimLineID, pen, 1, layer);
+        l.elem.line.c1 = a;
+        l.elem.line.c2 = b;
+        out.push_back(std::move(l));
     }
     out.push_back(Make(API_PrimCtrl_HatchLinesEndID, 0, 0, layer));
 }
@@ -574,15 +578,40 @@ std::vector<std::pair<API_Coord, API_Coord>> FillLines(const std::vector<API_Coo
     while ((vMax - vMin) / spacing > static_cast<double>(kMaxFillLines))
         spacing *= 2.0;
     // Lines on a grid through the origin, so that neighbouring hatches of one
-    // fill line up.
+    // fill line up. A piece crosses the line v where exactly one of its ends
+    // lies at or below v: a sweep upwards keeps only the pieces that span the
+    // current line, so a long outline is not scanned whole for every line. A
+    // piece with a coordinate that is not a number is scanned at every line.
+    std::vector<std::size_t> byLow, active;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const double lo = std::min(pieces[i].a.y, pieces[i].b.y), hi = std::max(pieces[i].a.y, pieces[i].b.y);
+        if (!(lo <= hi))
+            active.push_back(i);
+        else if (lo < hi)
+            byLow.push_back(i);
+    }
+    auto low = [&](std::size_t i) { return std::min(pieces[i].a.y, pieces[i].b.y); };
+    std::sort(byLow.begin(), byLow.end(), [&](std::size_t l, std::size_t r) { return low(l) < low(r); });
+    std::size_t next = 0;
     for (double k = std::ceil(vMin / spacing); k * spacing <= vMax; k += 1.0) {
         Crossings x{k * spacing, {}};
-        for (const Piece& p : pieces) {
+        for (; next < byLow.size() && low(byLow[next]) <= x.v; ++next)
+            active.push_back(byLow[next]);
+        std::size_t kept = 0;
+        for (std::size_t i : active) {
+            const Piece& p = pieces[i];
+            const std::size_t before = x.us.size();
             if (p.arc)
                 CrossArcPiece(p.a, p.b, p.centre, p.radius, p.side, x);
             else
                 CrossSegment(p.a, p.b, x);
+            // A finite piece that did not cross lies wholly below the line
+            // now, as every later line lies higher.
+            const bool finite = std::min(p.a.y, p.b.y) <= std::max(p.a.y, p.b.y);
+            if (x.us.size() > before || !finite)
+                active[kept++] = i;
         }
+        active.resize(kept);
         std::sort(x.us.begin(), x.us.end());
         for (std::size_t i = 0; i + 1 < x.us.size(); i += 2) {
             if (x.us[i + 1] - x.us[i] <= 1e-9)

@@ -95,7 +95,11 @@ void BasinCls_GetPolygon(long const& index, VF_Explode& explode, VF_List<VF_Coor
 
 bool BasinCls::CreateTmpExplode(VF_Explode& explode)
 {
+    // Only the fills' borders are read: the fill lines, as many as the areas
+    // are wide, would be collected for nothing.
     explode.splitPolys = false;
+    explode.getHotspots = explode.getPoints = explode.getLines = explode.getArcs = false;
+    explode.getTexts = explode.getPLines = explode.getTriangles = false;
     return explode.SingleElement(object) == NoError;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -307,6 +308,52 @@ TEST(ShapePrimsFillLines, TotalLengthMatchesTheArea)
     // Degenerate spacing draws nothing rather than looping.
     EXPECT_TRUE(HostShapePrims::FillLines(coords, ends, arcs, 0.0, 0.0).empty());
     EXPECT_TRUE(HostShapePrims::FillLines(coords, ends, arcs, 0.0, -1.0).empty());
+}
+
+// Outlines whose edges begin, end and turn on the lines and between them: a
+// comb (a base 10 wide and 1 high with five teeth 1 wide) gives at each line
+// the width of what stands above it, a tooth's top on a line drawing nothing
+// there; a ring of many short edges (several between two lines) covers the
+// area between its circles.
+TEST(ShapePrimsFillLines, EdgesStartingAndEndingBetweenAndOnTheLines)
+{
+    const double tops[] = {1.5, 2.0, 3.25, 2.0, 4.0};
+    std::vector<API_Coord> comb{{0, 0}, {0, 0}, {10, 0}};
+    for (int k = 4; k >= 0; --k) {
+        const double x = 2.0 * k;
+        comb.insert(comb.end(), {{x + 2, 1}, {x + 1, 1}, {x + 1, tops[k]}, {x, tops[k]}});
+    }
+    comb.push_back({0, 0});
+    const auto n = static_cast<std::int32_t>(comb.size()) - 1;
+    std::map<double, double> widths;
+    for (const auto& [a, b] : HostShapePrims::FillLines(comb, {0, n}, {}, 0.0, 0.25)) {
+        ASSERT_EQ(a.y, b.y);
+        widths[a.y] += std::fabs(b.x - a.x);
+    }
+    for (double v = 0; v <= 4.0; v += 0.25) {
+        double expected = v < 1 ? 10 : 0;
+        for (double top : tops)
+            expected += v >= 1 && v < top ? 1 : 0;
+        EXPECT_NEAR(widths.count(v) ? widths[v] : 0.0, expected, 1e-12) << "line " << v;
+    }
+
+    // A ring between radii 2 and 3, each circle of 4000 edges.
+    std::vector<API_Coord> ring{{0, 0}};
+    std::vector<std::int32_t> ends{0};
+    for (double r : {3.0, 2.0}) {
+        const int edges = 4000;
+        for (int i = 0; i <= edges; ++i) {
+            const double t = (r == 3.0 ? 1 : -1) * 2 * std::numbers::pi * (i % edges) / edges;
+            ring.push_back({r * std::cos(t), r * std::sin(t)});
+        }
+        ends.push_back(static_cast<std::int32_t>(ring.size()) - 1);
+    }
+    for (double angle : {0.0, 0.3}) {
+        double total = 0.0;
+        for (const auto& [a, b] : HostShapePrims::FillLines(ring, ends, {}, angle, 0.01))
+            total += std::hypot(b.x - a.x, b.y - a.y);
+        EXPECT_NEAR(total * 0.01, 5 * std::numbers::pi, 0.03) << "angle " << angle;
+    }
 }
 
 TEST(ShapePrimsFillLines, HugeHatchDrawsABoundedNumberOfLines)
