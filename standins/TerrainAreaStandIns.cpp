@@ -13,13 +13,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -80,12 +81,32 @@ struct Surface {
     std::vector<std::array<std::int64_t, 3>> triangles;  // counter-clockwise in plan
 };
 
+// A vertex's coordinates as a key: -0 and +0 are one place.
+struct Place {
+    double x, y, z;
+    bool operator==(const Place& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+
+std::size_t Mix(std::size_t h, std::uint64_t v)
+{
+    return (h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2))) * 0xff51afd7ed558ccdULL;
+}
+
+struct PlaceHash {
+    std::size_t operator()(const Place& p) const
+    {
+        return Mix(Mix(Mix(0, std::bit_cast<std::uint64_t>(p.x)), std::bit_cast<std::uint64_t>(p.y)),
+                   std::bit_cast<std::uint64_t>(p.z));
+    }
+};
+
 Surface UpwardTriangles(const Faces& faces)
 {
     Surface s;
-    std::map<std::tuple<double, double, double>, std::int64_t> ids;
+    // Vertices numbered as first met, shared by the faces that meet there.
+    std::unordered_map<Place, std::int64_t, PlaceHash> ids;
     auto id = [&](const API_Coord3D& p) {
-        auto [it, added] = ids.try_emplace({p.x, p.y, p.z}, static_cast<std::int64_t>(s.vertices.size()));
+        auto [it, added] = ids.try_emplace({p.x + 0.0, p.y + 0.0, p.z + 0.0}, static_cast<std::int64_t>(s.vertices.size()));
         if (added)
             s.vertices.push_back(p);
         return it->second;
@@ -109,15 +130,28 @@ API_Coord Position(const Surface& s, const Node& n, double level)
     return {p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
 }
 
+using Edge = std::pair<Node, Node>;
+
+struct EdgeHash {
+    std::size_t operator()(const Edge& e) const
+    {
+        return Mix(Mix(Mix(Mix(0, static_cast<std::uint64_t>(e.first.a)), static_cast<std::uint64_t>(e.first.b)),
+                       static_cast<std::uint64_t>(e.second.a)),
+                   static_cast<std::uint64_t>(e.second.b));
+    }
+};
+
 // The boundary of the union of the clipped triangles: every directed edge of
-// every clipped triangle, an edge and its reverse cancelling.
-std::map<std::pair<Node, Node>, int> Boundary(const Surface& s, double level)
+// every clipped triangle, an edge and its reverse cancelling. The edges that
+// stay come in order of their ends, each as many times as it stays.
+std::vector<Edge> Boundary(const Surface& s, double level)
 {
-    std::map<std::pair<Node, Node>, int> edges;
+    std::unordered_map<Edge, int, EdgeHash> edges;
     auto z = [&](std::int64_t v) { return s.vertices[static_cast<std::size_t>(v)].z; };
     auto below = [&](std::int64_t v) { return z(v) < level; };
+    std::vector<Node> ring;
     for (const auto& t : s.triangles) {
-        std::vector<Node> ring;
+        ring.clear();
         auto add = [&](const Node& n) {
             if (ring.empty() || !(ring.back() == n))
                 ring.push_back(n);
@@ -148,29 +182,47 @@ std::map<std::pair<Node, Node>, int> Boundary(const Surface& s, double level)
             }
         }
     }
-    return edges;
+    std::vector<std::pair<Edge, int>> kept(edges.begin(), edges.end());
+    std::sort(kept.begin(), kept.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+    std::vector<Edge> out;
+    out.reserve(kept.size());
+    for (const auto& [e, count] : kept)
+        for (int k = 0; k < count; ++k)
+            out.push_back(e);
+    return out;
 }
 
-std::vector<std::vector<API_Coord>> Loops(const Surface& s, std::map<std::pair<Node, Node>, int> edges, double level)
+// The loops the edges (in order of their ends) make: each starts at the first
+// edge left and follows, from each node, the first edge left that leaves it.
+std::vector<std::vector<API_Coord>> Loops(const Surface& s, const std::vector<Edge>& edges, double level)
 {
-    std::multimap<Node, Node> next;
-    for (const auto& [e, count] : edges)
-        for (int k = 0; k < count; ++k)
-            next.emplace(e.first, e.second);
+    std::vector<char> used(edges.size(), 0);
+    auto leaving = [&](const Node& from) {
+        auto it = std::lower_bound(edges.begin(), edges.end(), from,
+                                   [](const Edge& e, const Node& n) { return e.first < n; });
+        for (auto k = static_cast<std::size_t>(it - edges.begin()); k < edges.size() && edges[k].first == from; ++k)
+            if (!used[k])
+                return k;
+        return edges.size();
+    };
     std::vector<std::vector<API_Coord>> loops;
-    while (!next.empty()) {
-        auto it = next.begin();
-        const Node start = it->first;
+    std::size_t first = 0;
+    for (;;) {
+        while (first < edges.size() && used[first])
+            ++first;
+        if (first == edges.size())
+            break;
+        std::size_t it = first;
+        const Node start = edges[it].first;
         std::vector<API_Coord> loop;
         Node at = start;
-        while (it != next.end()) {
+        while (it != edges.size()) {
             loop.push_back(Position(s, at, level));
-            const Node to = it->second;
-            next.erase(it);
-            at = to;
+            used[it] = 1;
+            at = edges[it].second;
             if (at == start)
                 break;
-            it = next.find(at);
+            it = leaving(at);
         }
         if (loop.size() >= 3 && std::fabs(Area(loop)) > kSliver)
             loops.push_back(std::move(loop));
@@ -195,11 +247,30 @@ std::vector<Contours> AreasBelowLevel(const Faces& faces, double level)
             holes.push_back(std::move(l));
         }
     }
+    // Each region's box, taken once: a point beyond it (by more than the
+    // rounding of a crossing) is outside, without going round the region.
+    struct Box {
+        double xa, xb, ya, yb;
+    };
+    std::vector<Box> boxes;
+    boxes.reserve(regions.size());
+    for (const Contours& r : regions) {
+        Box b{r[0][0].x, r[0][0].x, r[0][0].y, r[0][0].y};
+        for (const API_Coord& c : r[0])
+            b = {std::min(b.xa, c.x), std::max(b.xb, c.x), std::min(b.ya, c.y), std::max(b.yb, c.y)};
+        const double slack = 1e-9 * (std::fabs(b.xa) + std::fabs(b.xb) + 1.0);
+        boxes.push_back({b.xa - slack, b.xb + slack, b.ya, b.yb});
+    }
     for (auto& h : holes) {
         long best = -1;
-        for (std::size_t r = 0; r < regions.size(); ++r)
-            if (Inside(regions[r][0], h[0]) && (best < 0 || areas[r] < areas[static_cast<std::size_t>(best)]))
+        const API_Coord p = h[0];
+        for (std::size_t r = 0; r < regions.size(); ++r) {
+            const Box& b = boxes[r];
+            if (!(p.y >= b.ya && p.y < b.yb && p.x >= b.xa && p.x <= b.xb))
+                continue;
+            if (Inside(regions[r][0], p) && (best < 0 || areas[r] < areas[static_cast<std::size_t>(best)]))
                 best = static_cast<long>(r);
+        }
         if (best >= 0)
             regions[static_cast<std::size_t>(best)].push_back(std::move(h));
     }

@@ -3,6 +3,7 @@
 // area the user clicked is taken with every area a chain of touching areas
 // joins to it; at an update, the area that still meets the old outline.
 #include <cmath>
+#include <vector>
 
 #include "addon/2_sites/area/BasinCls.hpp"
 #include "framework/geometry/VF_HPoly.hpp"
@@ -122,6 +123,7 @@ bool BasinCls::CreateGetPolygon(VF_Explode& explode, VF_List<VF_CoordLong>& out)
     }
     const API_Coord p{click.x, click.y};
     VF_List<VF_Poly> polys;
+    std::vector<VF_Box> boxes;
     long start = -1;
     double best = kFar;
     long nearest = -1;
@@ -130,6 +132,7 @@ bool BasinCls::CreateGetPolygon(VF_Explode& explode, VF_List<VF_CoordLong>& out)
         VF_Poly poly;
         poly.Set(c, true);
         polys.AddData(poly, -1);
+        boxes.push_back(poly.Get2DBox());
         if (c.GetCount() > 0) {
             const API_Coord f = c[0], l = c[c.GetCount() - 1];
             if (std::fabs(f.x - l.x) >= kTol || std::fabs(f.y - l.y) >= kTol)
@@ -153,12 +156,18 @@ bool BasinCls::CreateGetPolygon(VF_Explode& explode, VF_List<VF_CoordLong>& out)
     VF_List<bool> marked;
     for (long i = 0; i < n; ++i)
         marked.AddData(i == start, -1);
+    // Each area's box is taken once: areas whose boxes are apart cannot
+    // touch, and the search goes over every area for each one it reaches.
+    auto apart = [&](long j, long k) {
+        const VF_Box &a = boxes[static_cast<std::size_t>(j)], &b = boxes[static_cast<std::size_t>(k)];
+        return a.xMin > b.xMax + kTol || b.xMin > a.xMax + kTol || a.yMin > b.yMax + kTol || b.yMin > a.yMax + kTol;
+    };
     VF_List<long> queue;
     queue.AddData(start, -1);
     for (long q = 0; q < queue.GetCount(); ++q) {
         const long k = queue[q];
         for (long j = 0; j < n; ++j)
-            if (!marked[j] && polys[j].Intersect(polys[k], kTol, nullptr) == 0) {
+            if (!marked[j] && !apart(j, k) && polys[j].Intersect(polys[k], kTol, nullptr) == 0) {
                 marked[j] = true;
                 queue.AddData(j, -1);
             }
