@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace TerrainStandIns {
 
@@ -198,6 +199,59 @@ void VolumeTable(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink, dou
 
 }  // namespace
 
+namespace {
+
+// The upward faces of `body` as triangles, its vertices already at
+// out.vertices[base] onwards (`count` of them). Newell's normal decides
+// which faces look up; a face of three corners is that triangle, a larger
+// one is cut into ears.
+void UpwardFaces(const HostLibrary::ScriptBody& body, std::uint32_t base, std::size_t count,
+                 ContourTrace::Surface& out, std::vector<std::uint32_t>& poly)
+{
+    const API_Coord3D* vs = out.vertices.data();
+    const std::uint32_t* indices = body.indices.data();
+    const std::size_t corners = body.indices.size();
+    std::uint32_t contour = 0;
+    for (const std::uint32_t faceEnd : body.faceEnds) {
+        if (contour >= body.contourEnds.size())
+            break;
+        // The outline of the face; holes do not occur in terrain bodies.
+        const std::uint32_t begin = contour == 0 ? 0 : body.contourEnds[contour - 1];
+        const std::uint32_t end = static_cast<std::uint32_t>(std::min<std::size_t>(body.contourEnds[contour], corners));
+        contour = faceEnd;
+        if (end < begin + 3)
+            continue;
+        const std::size_t n = end - begin;
+        bool valid = true;
+        for (std::uint32_t i = begin; i < end; ++i)
+            valid = valid && indices[i] < count;
+        if (!valid)
+            continue;
+        double nx = 0, ny = 0, nz = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const API_Coord3D& p = vs[base + indices[begin + i]];
+            const API_Coord3D& q = vs[base + indices[begin + (i + 1 == n ? 0 : i + 1)]];
+            nx += (p.y - q.y) * (p.z + q.z);
+            ny += (p.z - q.z) * (p.x + q.x);
+            nz += (p.x - q.x) * (p.y + q.y);
+        }
+        if (!(nz > 1e-9 * std::sqrt(nx * nx + ny * ny + nz * nz)))
+            continue;
+        if (n == 3) {
+            out.triangles.push_back(base + indices[begin]);
+            out.triangles.push_back(base + indices[begin + 1]);
+            out.triangles.push_back(base + indices[begin + 2]);
+        } else {
+            poly.clear();
+            for (std::uint32_t i = begin; i < end; ++i)
+                poly.push_back(base + indices[i]);
+            EarClip(out.vertices, poly, out.triangles);
+        }
+    }
+}
+
+}  // namespace
+
 void UpwardTriangles(const std::vector<HostLibrary::ScriptBody>& bodies, double dx, double dy,
                      ContourTrace::Surface& out)
 {
@@ -215,46 +269,25 @@ void UpwardTriangles(const std::vector<HostLibrary::ScriptBody>& bodies, double 
         const std::uint32_t base = static_cast<std::uint32_t>(out.vertices.size());
         for (const API_Coord3D& v : body.vertices)
             out.vertices.push_back({v.x + dx, v.y + dy, v.z});
-        std::uint32_t contour = 0;
-        for (const std::uint32_t faceEnd : body.faceEnds) {
-            if (contour >= body.contourEnds.size())
-                break;
-            // The outline of the face; holes do not occur in terrain bodies.
-            const std::uint32_t begin = contour == 0 ? 0 : body.contourEnds[contour - 1];
-            const std::uint32_t end = std::min<std::uint32_t>(body.contourEnds[contour],
-                                                             static_cast<std::uint32_t>(body.indices.size()));
-            contour = faceEnd;
-            if (end < begin + 3)
-                continue;
-            poly.clear();
-            bool valid = true;
-            for (std::uint32_t i = begin; i < end; ++i) {
-                valid = valid && body.indices[i] < body.vertices.size();
-                poly.push_back(base + body.indices[i]);
-            }
-            if (!valid)
-                continue;
-            // Newell's normal: upward faces only.
-            double nx = 0, ny = 0, nz = 0;
-            const std::size_t n = poly.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                const API_Coord3D& p = out.vertices[poly[i]];
-                const API_Coord3D& q = out.vertices[poly[i + 1 == n ? 0 : i + 1]];
-                nx += (p.y - q.y) * (p.z + q.z);
-                ny += (p.z - q.z) * (p.x + q.x);
-                nz += (p.x - q.x) * (p.y + q.y);
-            }
-            if (!(nz > 1e-9 * std::sqrt(nx * nx + ny * ny + nz * nz)))
-                continue;
-            if (n == 3) {
-                out.triangles.push_back(poly[0]);
-                out.triangles.push_back(poly[1]);
-                out.triangles.push_back(poly[2]);
-            } else {
-                EarClip(out.vertices, poly, out.triangles);
-            }
-        }
+        UpwardFaces(body, base, body.vertices.size(), out, poly);
     }
+}
+
+void UpwardTriangles(std::vector<HostLibrary::ScriptBody>&& bodies, double dx, double dy, ContourTrace::Surface& out)
+{
+    // A terrain's part is one body: its vertices become the surface's where
+    // they lie, rather than a second copy of millions of them.
+    if (bodies.size() != 1 || !out.vertices.empty()) {
+        UpwardTriangles(std::as_const(bodies), dx, dy, out);
+        return;
+    }
+    HostLibrary::ScriptBody& body = bodies.front();
+    out.vertices = std::move(body.vertices);
+    for (API_Coord3D& v : out.vertices)
+        v = {v.x + dx, v.y + dy, v.z};
+    out.triangles.reserve(out.triangles.size() + body.indices.size());
+    std::vector<std::uint32_t> poly;
+    UpwardFaces(body, 0, out.vertices.size(), out, poly);
 }
 
 int SlopeClass(double angle, const std::int16_t (&limits)[6])
@@ -294,7 +327,7 @@ void DrawContours(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
     if (!HostStandIn::NamedPartBodies(ctx.Text("macro_name"), bodies, error))
         return;
     ContourTrace::Surface surface;
-    UpwardTriangles(bodies, dx, dy, surface);
+    UpwardTriangles(std::move(bodies), dx, dy, surface);
     ContourTrace::Weld(surface);
     DrawSurface(ctx, surface, sink);
 }
@@ -361,7 +394,12 @@ void DrawSurface(const HostStandIn::Context& ctx, const ContourTrace::Surface& s
     auto draw = [&](API_Coord a, API_Coord b, std::int32_t p, bool main) {
         sink.WeightedLine(a, b, p, main ? kMainLineMm : kLineMm);
     };
-    for (const ContourTrace::Line& line : ContourTrace::Trace(surface, levels)) {
+    const std::vector<ContourTrace::Line> lines = ContourTrace::Trace(surface, levels);
+    std::size_t segments = 0;  // and a label each at most
+    for (const ContourTrace::Line& line : lines)
+        segments += line.points.size() + (line.closed ? 1 : 0);
+    sink.Expect(segments);
+    for (const ContourTrace::Line& line : lines) {
         const std::int64_t multiple = levels.first + line.levelIndex;
         const bool main = mains && mainEvery > 0 && multiple % mainEvery == 0;
         const std::int32_t p = main ? mainPen : pen;

@@ -19,6 +19,8 @@ namespace TerrainStandIns {
 // by dx, dy); faces that look down or stand upright are left out.
 void UpwardTriangles(const std::vector<HostLibrary::ScriptBody>& bodies, double dx, double dy,
                      ContourTrace::Surface& out);
+// The same, taking the bodies' vertices over where it can.
+void UpwardTriangles(std::vector<HostLibrary::ScriptBody>&& bodies, double dx, double dy, ContourTrace::Surface& out);
 
 // The slope class of a slope angle (radians) against six ascending limits in
 // percent: 0 below the first limit, k at or above limit k (1 to 6).

@@ -10,10 +10,28 @@ namespace HostLibrary {
 
 namespace {
 
-bool ParseIndices(std::string_view rest, std::size_t vertexCount, ScriptBody& b, std::string& why)
+// The words of a line into `words`, which keeps its room from line to line:
+// a terrain's section is millions of lines.
+void SplitWords(std::string_view s, std::vector<std::string_view>& words)
 {
-    std::size_t n = 0;
-    for (const std::string_view w : Words(rest)) {
+    words.clear();
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r'))
+            ++i;
+        const std::size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r')
+            ++i;
+        if (i > start)
+            words.push_back(s.substr(start, i - start));
+    }
+}
+
+// The vertex numbers of one contour: the words after the line's first.
+bool ParseIndices(const std::vector<std::string_view>& words, std::size_t vertexCount, ScriptBody& b, std::string& why)
+{
+    for (std::size_t k = 1; k < words.size(); ++k) {
+        const std::string_view w = words[k];
         std::uint64_t i = 0;
         const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), i);
         if (ec != std::errc() || end != w.data() + w.size() || i < 1 || i > vertexCount) {
@@ -21,9 +39,8 @@ bool ParseIndices(std::string_view rest, std::size_t vertexCount, ScriptBody& b,
             return false;
         }
         b.indices.push_back(static_cast<std::uint32_t>(i - 1));
-        ++n;
     }
-    if (n < 3) {
+    if (words.size() < 4) {
         why = "a contour needs three vertices or more";
         return false;
     }
@@ -38,6 +55,7 @@ bool ParseBodySection(std::string_view text, std::vector<ScriptBody>& bodies, st
     bodies.clear();
     std::vector<ScriptBody> out(1);
     std::size_t vertices = 0, number = 0;
+    std::vector<std::string_view> w;
     auto fail = [&](const std::string& why) {
         error = "line " + std::to_string(number) + ": " + why;
         return false;
@@ -47,11 +65,10 @@ bool ParseBodySection(std::string_view text, std::vector<ScriptBody>& bodies, st
         const std::string_view line = text.substr(0, eol);
         text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
         ++number;
-        const std::vector<std::string_view> w = Words(line);
+        SplitWords(line, w);
         if (w.empty())
             continue;
         ScriptBody& b = out.back();
-        const std::string_view rest = line.substr(static_cast<std::size_t>(w[0].data() + w[0].size() - line.data()));
         if (w[0] == "v") {
             if (w.size() != 4)
                 return fail("a vertex takes x, y and z");
@@ -70,7 +87,7 @@ bool ParseBodySection(std::string_view text, std::vector<ScriptBody>& bodies, st
             if (b.indices.size() + (w.size() - 1) > kMaxScriptCorners)
                 return fail("more than " + std::to_string(kMaxScriptCorners) + " face corners");
             std::string why;
-            if (!ParseIndices(rest, b.vertices.size(), b, why))
+            if (!ParseIndices(w, b.vertices.size(), b, why))
                 return fail(why);
             if (w[0] == "f")
                 b.faceEnds.push_back(static_cast<std::uint32_t>(b.contourEnds.size()));

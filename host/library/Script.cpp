@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "host/gsroot/Memory.hpp"
+
 namespace HostLibrary {
 
 namespace {
@@ -296,6 +298,15 @@ Affine Compose(const std::vector<Transformation>& stack)
     return a;
 }
 
+// `to` = `from`, its fresh memory mapped at once rather than a page fault at
+// a time: a terrain's body holds millions of indices.
+void CopyPrepared(const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to)
+{
+    to.reserve(from.size());
+    HostMemory::PrepareForWrite(to.data(), from.size() * sizeof(std::uint32_t));
+    to.assign(from.begin(), from.end());
+}
+
 class Builder {
 public:
     Builder(const PartFile& part, const HostStandIn::Context& context) : part_(part), context_(context) {}
@@ -409,14 +420,25 @@ private:
                       std::to_string(kMaxScriptCorners) + " face corners";
                 return false;
             }
-            ScriptBody t = b;
-            for (API_Coord3D& p : t.vertices) {
-                p = {a.scale[0] * p.x + a.move[0], a.scale[1] * p.y + a.move[1], a.scale[2] * p.z + a.move[2]};
-                if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-                    why = "a transformed vertex is not finite";
-                    return false;
-                }
+            // The vertices transformed as they are copied: a terrain's body
+            // is millions of them, and a copy then a pass over it touches
+            // every one twice.
+            ScriptBody t;
+            t.vertices.reserve(b.vertices.size());
+            HostMemory::PrepareForWrite(t.vertices.data(), b.vertices.size() * sizeof(API_Coord3D));
+            bool finite = true;
+            for (const API_Coord3D& p : b.vertices) {
+                const API_Coord3D& q = t.vertices.emplace_back(API_Coord3D{
+                    a.scale[0] * p.x + a.move[0], a.scale[1] * p.y + a.move[1], a.scale[2] * p.z + a.move[2]});
+                finite = finite && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
             }
+            if (!finite) {
+                why = "a transformed vertex is not finite";
+                return false;
+            }
+            CopyPrepared(b.indices, t.indices);
+            CopyPrepared(b.contourEnds, t.contourEnds);
+            CopyPrepared(b.faceEnds, t.faceEnds);
             if (mirrored) {  // a mirror image turns every contour the other way round
                 std::uint32_t begin = 0;
                 for (const std::uint32_t end : t.contourEnds) {
@@ -468,7 +490,11 @@ private:
             return nullptr;
         if (cache.size() == kKept)
             cache.erase(cache.begin());
-        cache.push_back({hash, text, bodies});
+        std::string kept;
+        kept.reserve(text.size());
+        HostMemory::PrepareForWrite(kept.data(), text.size());
+        kept.assign(text);
+        cache.push_back({hash, std::move(kept), bodies});
         return bodies;
     }
 

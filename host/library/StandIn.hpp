@@ -4,6 +4,7 @@
 // add-on's library ships its own stand-ins; tests register theirs directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,6 +89,10 @@ public:
         (void)widthMm;
         Line(from, to, pen);
     }
+    // A hint that about `count` more primitives follow (a contour map's
+    // hundreds of thousands of segments), so that a sink that keeps them
+    // can make room once. It draws nothing; a sink may ignore it.
+    virtual void Expect(std::size_t count) { (void)count; }
     // A circular arc counter-clockwise from begAngle to endAngle (radians);
     // a sweep of 2π or more is the whole circle.
     virtual void Arc(API_Coord centre, double radius, double begAngle, double endAngle, std::int32_t pen) = 0;

@@ -311,6 +311,18 @@ public:
             out_.back().elem.line.lineWidth = std::min(widthMm, kWidestLineMm);
     }
 
+    void Expect(std::size_t count) override
+    {
+        // A hint is no promise: room for a million primitives at most, so
+        // that a wrong one cannot take the machine's memory.
+        constexpr std::size_t kMostExpected = std::size_t{1} << 20;
+        const std::size_t size = out_.size();
+        out_.reserve(size + std::min(count, kMostExpected));
+        // A contour map's list is tens of megabytes, mapped at once rather
+        // than a page fault at a time as it fills.
+        HostMemory::PrepareForWrite(out_.data() + size, (out_.capacity() - size) * sizeof(Prim));
+    }
+
     void Arc(API_Coord centre, double radius, double begAngle, double endAngle, std::int32_t pen) override
     {
         Prim p = Make(API_PrimArcID, Pen(pen), 1, layer_);

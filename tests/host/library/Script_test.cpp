@@ -193,6 +193,7 @@ TEST_F(ScriptTest, ScriptsOutsideTheSubsetOrAskingTooMuchAreRefusedWithTheirLine
         {"BINARY 4, 1", "mode from 0 to 3"},
         {"MULZ 0\nBINARY 0, 1", "scales the body to nothing"},
         {"MULX size - 0.5\nBINARY 0, 1", "scales the body to nothing"},
+        {"ADDX 1e308\nADDX 1e308\nBINARY 0, 1", "a transformed vertex is not finite"},
         {deep, "nests too deep"},
         {signs, "nests too deep"},
         {"ADDX 1 $", "unexpected '$'"},

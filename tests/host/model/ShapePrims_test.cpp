@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <string>
@@ -396,6 +397,8 @@ TEST_F(ShapePrimsTest, ErrorsOfTheCall)
 
 void DrawMarker(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
 {
+    // A hint of far more primitives than follow changes nothing drawn.
+    sink.Expect(std::numeric_limits<std::size_t>::max());
     sink.Line({0, 0}, {ctx.A(), 0}, 3);
     sink.Arc({0, 0}, 1, 0, std::numbers::pi / 2, 3);
     sink.Hotspot({0, 1});

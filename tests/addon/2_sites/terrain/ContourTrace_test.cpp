@@ -194,6 +194,62 @@ TEST(ContourTrace, HostileSettingsAreRefusedNotLoopedOver)
     EXPECT_EQ(l.count, 1);
 }
 
+TEST(ContourTrace, TheUpwardFacesOfBodiesLentOrHandedOverGiveTheSameTriangles)
+{
+    // A box from (0, 0, 0) to (2, 1, 1): its top a quadrilateral cut into
+    // two triangles, its bottom and sides left out; beside it a tilted
+    // triangle that looks up, one that looks down, and a face whose corner
+    // lies outside the body, which is skipped.
+    HostLibrary::ScriptBody box;
+    box.vertices = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {0, 0, 1}, {2, 0, 1}, {2, 1, 1}, {0, 1, 1},
+                    {5, 0, 0}, {6, 0, 1}, {5, 1, 2}};
+    const std::vector<std::vector<std::uint32_t>> faces{{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5},
+                                                        {2, 3, 7, 6}, {3, 0, 4, 7}, {8, 9, 10},   {8, 10, 9},
+                                                        {8, 9, 11}};
+    for (const auto& f : faces) {
+        box.indices.insert(box.indices.end(), f.begin(), f.end());
+        box.contourEnds.push_back(static_cast<std::uint32_t>(box.indices.size()));
+        box.faceEnds.push_back(static_cast<std::uint32_t>(box.contourEnds.size()));
+    }
+    auto planArea = [](const Surface& s) {
+        double area = 0;
+        for (std::size_t t = 0; 3 * t < s.triangles.size(); ++t) {
+            const API_Coord3D &a = s.vertices[s.triangles[3 * t]], &b = s.vertices[s.triangles[3 * t + 1]],
+                              &c = s.vertices[s.triangles[3 * t + 2]];
+            area += ((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+        }
+        return area;
+    };
+    auto same = [](const Surface& a, const Surface& b) {
+        if (a.vertices.size() != b.vertices.size() || a.triangles != b.triangles)
+            return false;
+        for (std::size_t i = 0; i < a.vertices.size(); ++i)
+            if (a.vertices[i].x != b.vertices[i].x || a.vertices[i].y != b.vertices[i].y ||
+                a.vertices[i].z != b.vertices[i].z)
+                return false;
+        return true;
+    };
+    const double dx = 1000.25, dy = -20.5;
+    // One body: lent, and handed over (its vertices taken where they lie).
+    const std::vector<HostLibrary::ScriptBody> one{box};
+    Surface lent, handed;
+    TerrainStandIns::UpwardTriangles(one, dx, dy, lent);
+    TerrainStandIns::UpwardTriangles(std::vector<HostLibrary::ScriptBody>(one), dx, dy, handed);
+    ASSERT_EQ(lent.triangles.size(), 9u);  // the top's two and the tilted one
+    EXPECT_DOUBLE_EQ(planArea(lent), 2 + 0.5);
+    EXPECT_EQ(lent.vertices[6].x, 2 + dx);
+    EXPECT_EQ(lent.vertices[6].y, 1 + dy);
+    EXPECT_TRUE(same(lent, handed));
+    // Two bodies: the second's indices follow the first's vertices.
+    const std::vector<HostLibrary::ScriptBody> two{box, box};
+    Surface lentTwo, handedTwo;
+    TerrainStandIns::UpwardTriangles(two, dx, dy, lentTwo);
+    TerrainStandIns::UpwardTriangles(std::vector<HostLibrary::ScriptBody>(two), dx, dy, handedTwo);
+    ASSERT_EQ(lentTwo.triangles.size(), 18u);
+    EXPECT_EQ(lentTwo.triangles[9], lent.triangles[0] + 11);
+    EXPECT_TRUE(same(lentTwo, handedTwo));
+}
+
 TEST(SlopeClasses, ATiltedPlaneAndAConeFallInTheClassOfTheirExactGradient)
 {
     const std::int16_t limits[6] = {5, 10, 15, 20, 25, 30};
