@@ -40,15 +40,20 @@ bool InTriangle(const API_Coord3D& p, const API_Coord3D& a, const API_Coord3D& b
 
 // Ear clipping of one counter-clockwise plan polygon (indices into the
 // vertices); a polygon that has no ear left (self-touching) keeps the
-// triangles found so far.
-void EarClip(const std::vector<API_Coord3D>& vs, std::vector<std::uint32_t> poly, std::vector<std::uint32_t>& out)
+// triangles found so far, and so does one that has used up `budget`, the
+// corners the drawing may still test against an ear: a face of thousands of
+// corners can cost their cube (a spiral of 16,000 took half a minute), and a
+// part's body comes from anywhere.
+void EarClip(const std::vector<API_Coord3D>& vs, std::vector<std::uint32_t> poly, std::vector<std::uint32_t>& out,
+             std::size_t& budget)
 {
     std::size_t guard = poly.size() * poly.size() + 8;
     std::size_t i = 0;
-    while (poly.size() > 3 && guard-- > 0) {
+    while (poly.size() > 3 && guard-- > 0 && budget > 0) {
         const std::size_t n = poly.size();
         const std::uint32_t a = poly[(i + n - 1) % n], b = poly[i % n], c = poly[(i + 1) % n];
         bool ear = Cross2(vs[a], vs[b], vs[c]) > 0;
+        budget -= std::min(budget, ear ? n : std::size_t{1});
         for (std::size_t k = 0; ear && k < n; ++k) {
             const std::uint32_t q = poly[k];
             if (q != a && q != b && q != c && InTriangle(vs[q], vs[a], vs[b], vs[c]))
@@ -201,12 +206,23 @@ void VolumeTable(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink, dou
 
 namespace {
 
+// The corners ear clipping may test in one drawing: a share for every
+// corner of the bodies (many small faces) and some millions besides (a few
+// faces of a thousand corners or two), far beyond what a terrain's faces,
+// all triangles, ask for.
+std::size_t EarTests(std::size_t corners)
+{
+    constexpr std::size_t kFixed = std::size_t{1} << 22;
+    constexpr std::size_t kPerCorner = 16;
+    return kFixed + kPerCorner * std::min(corners, HostLibrary::kMaxScriptCorners);
+}
+
 // The upward faces of `body` as triangles, its vertices already at
 // out.vertices[base] onwards (`count` of them). Newell's normal decides
 // which faces look up; a face of three corners is that triangle, a larger
 // one is cut into ears.
 void UpwardFaces(const HostLibrary::ScriptBody& body, std::uint32_t base, std::size_t count,
-                 ContourTrace::Surface& out, std::vector<std::uint32_t>& poly)
+                 ContourTrace::Surface& out, std::vector<std::uint32_t>& poly, std::size_t& budget)
 {
     const API_Coord3D* vs = out.vertices.data();
     const std::uint32_t* indices = body.indices.data();
@@ -245,7 +261,7 @@ void UpwardFaces(const HostLibrary::ScriptBody& body, std::uint32_t base, std::s
             poly.clear();
             for (std::uint32_t i = begin; i < end; ++i)
                 poly.push_back(base + indices[i]);
-            EarClip(out.vertices, poly, out.triangles);
+            EarClip(out.vertices, poly, out.triangles, budget);
         }
     }
 }
@@ -265,11 +281,12 @@ void UpwardTriangles(const std::vector<HostLibrary::ScriptBody>& bodies, double 
     out.vertices.reserve(vertices);
     out.triangles.reserve(indices);
     std::vector<std::uint32_t> poly;
+    std::size_t budget = EarTests(indices);
     for (const HostLibrary::ScriptBody& body : bodies) {
         const std::uint32_t base = static_cast<std::uint32_t>(out.vertices.size());
         for (const API_Coord3D& v : body.vertices)
             out.vertices.push_back({v.x + dx, v.y + dy, v.z});
-        UpwardFaces(body, base, body.vertices.size(), out, poly);
+        UpwardFaces(body, base, body.vertices.size(), out, poly, budget);
     }
 }
 
@@ -287,7 +304,8 @@ void UpwardTriangles(std::vector<HostLibrary::ScriptBody>&& bodies, double dx, d
         v = {v.x + dx, v.y + dy, v.z};
     out.triangles.reserve(out.triangles.size() + body.indices.size());
     std::vector<std::uint32_t> poly;
-    UpwardFaces(body, 0, out.vertices.size(), out, poly);
+    std::size_t budget = EarTests(body.indices.size());
+    UpwardFaces(body, 0, out.vertices.size(), out, poly, budget);
 }
 
 int SlopeClass(double angle, const std::int16_t (&limits)[6])

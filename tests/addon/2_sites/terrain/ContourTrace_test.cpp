@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -248,6 +249,45 @@ TEST(ContourTrace, TheUpwardFacesOfBodiesLentOrHandedOverGiveTheSameTriangles)
     ASSERT_EQ(lentTwo.triangles.size(), 18u);
     EXPECT_EQ(lentTwo.triangles[9], lent.triangles[0] + 11);
     EXPECT_TRUE(same(lentTwo, handedTwo));
+}
+
+TEST(ContourTrace, AFaceOfThousandsOfCornersIsCutIntoEarsInBoundedTime)
+{
+    // A spiral band, counter-clockwise: cutting it into ears tests every
+    // corner against most ears, the cube of its corners. One of a thousand
+    // corners is cut whole; one of 8,000 (minutes before) stops at the
+    // drawing's budget with the triangles found by then, each one of the
+    // face's own, turning the face's way.
+    auto spiral = [](int corners) {
+        HostLibrary::ScriptBody b;
+        const int half = corners / 2;
+        for (int i = half - 1; i >= 0; --i)
+            b.vertices.push_back({(1.5 + 0.05 * i) * std::cos(0.05 * i), (1.5 + 0.05 * i) * std::sin(0.05 * i), 0});
+        for (int i = 0; i < half; ++i)
+            b.vertices.push_back({(1 + 0.05 * i) * std::cos(0.05 * i), (1 + 0.05 * i) * std::sin(0.05 * i), 0});
+        for (std::uint32_t i = 0; i < b.vertices.size(); ++i)
+            b.indices.push_back(static_cast<std::uint32_t>(b.vertices.size()) - 1 - i);
+        b.contourEnds.push_back(static_cast<std::uint32_t>(b.indices.size()));
+        b.faceEnds.push_back(1);
+        return b;
+    };
+    for (const int corners : {1000, 8000}) {
+        SCOPED_TRACE(corners);
+        Surface s;
+        TerrainStandIns::UpwardTriangles(std::vector<HostLibrary::ScriptBody>{spiral(corners)}, 0, 0, s);
+        const std::size_t triangles = s.triangles.size() / 3;
+        if (corners == 1000)
+            EXPECT_EQ(triangles, 998u);
+        EXPECT_GT(triangles, 0u);
+        EXPECT_LE(triangles, static_cast<std::size_t>(corners - 2));
+        for (std::size_t t = 0; t < triangles; ++t) {
+            ASSERT_LT(std::max({s.triangles[3 * t], s.triangles[3 * t + 1], s.triangles[3 * t + 2]}),
+                      s.vertices.size());
+            const API_Coord3D &a = s.vertices[s.triangles[3 * t]], &b = s.vertices[s.triangles[3 * t + 1]],
+                              &c = s.vertices[s.triangles[3 * t + 2]];
+            EXPECT_GT((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y), 0) << "triangle " << t;
+        }
+    }
 }
 
 TEST(SlopeClasses, ATiltedPlaneAndAConeFallInTheClassOfTheirExactGradient)
