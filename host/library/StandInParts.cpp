@@ -15,6 +15,10 @@ bool PartFaces(const GS::UniString& partName, const Context& context, std::vecto
     std::string error;
     if (!HostLibrary::ScriptBody3D(part->Data(), context, bodies, error))
         return false;
+    std::size_t count = 0;
+    for (const HostLibrary::ScriptBody& body : bodies)
+        count += body.faceEnds.size();
+    faces.reserve(count);
     for (const HostLibrary::ScriptBody& body : bodies) {
         std::uint32_t contour = 0;
         for (const std::uint32_t faceEnd : body.faceEnds) {

@@ -132,11 +132,13 @@ void AppendFilled(PrimList& out, Prim poly, const API_PrimHatchBorder& border, F
     out.push_back(std::move(poly));
     out.push_back(Make(API_PrimCtrl_HatchBorderEndID, 0, 0, layer));
     out.push_back(Make(API_PrimCtrl_HatchLinesBeginID, 0, 0, layer));
+    // Each line made in its place in the list, not made and then moved there.
+    const Prim line = Make(API_PrimLineID, pen, 1, layer);
     for (const auto& [a, b] : lines) {
-        Prim l = Make(API_PrimLineID, pen, 1, layer);
+        Prim& l = out.emplace_back();
+        l.elem.header = line.elem.header;
         l.elem.line.c1 = a;
         l.elem.line.c2 = b;
-        out.push_back(std::move(l));
     }
     out.push_back(Make(API_PrimCtrl_HatchLinesEndID, 0, 0, layer));
 }
