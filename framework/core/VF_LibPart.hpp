@@ -6,6 +6,8 @@
 // an operation that does not hand the record back releases it before returning.
 #pragma once
 
+#include <functional>
+
 #include "framework/core/VF_LibPartSection.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_Location.hpp"
@@ -60,6 +62,11 @@ public:
     // --- parameters and sections ---
     static bool Params(long const& index, API_AddParType*** params, double* a, double* b, long* count);
     static bool Sections(long index, VF_List<VF_LibPartSection>& sections, VF_String* password);
+    // The same, with the text beside the bytes only of the section types
+    // `withText` accepts: a part copied needs the bytes alone, and the text
+    // of a large body would be a second, wider copy of it.
+    static bool Sections(long index, VF_List<VF_LibPartSection>& sections, VF_String* password,
+                         const std::function<bool(unsigned int)>& withText);
     static bool Section(long index, unsigned int type, VF_LibPartSection& section, int* error, VF_String* password);
     static void SectionRemove(VF_List<VF_LibPartSection>& sections, unsigned int type);
     static void SectionData(VF_LibPartSection& section, VF_List<VF_String>& lines, bool withLineFeeds);

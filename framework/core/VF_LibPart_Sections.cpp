@@ -177,7 +177,7 @@ namespace {
 // where it has one, else its bytes; a and b are those of the parameter
 // section read before it. False when the section cannot be read.
 bool ReadSection(long index, API_LibPartSection header, double& a, double& b, VF_String* password,
-                 VF_List<VF_LibPartSection>& into)
+                 VF_List<VF_LibPartSection>& into, bool wantText = true)
 {
     const std::int32_t libInd = static_cast<std::int32_t>(index);
     if (header.sectType == 'PARD') {
@@ -193,7 +193,8 @@ bool ReadSection(long index, API_LibPartSection header, double& a, double& b, VF
     GS::UniString pass = password ? VF_ToUniString(*password) : GS::UniString();
     GSHandle data = nullptr;
     GS::UniString text;
-    bool withText = ACAPI_LibPart_GetSection(libInd, &header, &data, &text, password ? &pass : nullptr) == NoError;
+    bool withText = wantText &&
+                    ACAPI_LibPart_GetSection(libInd, &header, &data, &text, password ? &pass : nullptr) == NoError;
     if (!withText) {
         BMKillHandle(data);
         data = nullptr;
@@ -219,6 +220,12 @@ bool ReadSection(long index, API_LibPartSection header, double& a, double& b, VF
 
 bool VF_LibPart::Sections(long index, VF_List<VF_LibPartSection>& sections, VF_String* password)
 {
+    return Sections(index, sections, password, [](unsigned int) { return true; });
+}
+
+bool VF_LibPart::Sections(long index, VF_List<VF_LibPartSection>& sections, VF_String* password,
+                          const std::function<bool(unsigned int)>& withText)
+{
     sections.Reset();
     std::int32_t n = 0;
     API_LibPartSection** headers = nullptr;
@@ -226,7 +233,7 @@ bool VF_LibPart::Sections(long index, VF_List<VF_LibPartSection>& sections, VF_S
         return false;
     double a = 0, b = 0;
     for (std::int32_t i = 0; i < n; ++i)
-        ReadSection(index, (*headers)[i], a, b, password, sections);
+        ReadSection(index, (*headers)[i], a, b, password, sections, withText((*headers)[i].sectType));
     BMKillHandle(reinterpret_cast<GSHandle>(headers));
     return true;
 }

@@ -13,6 +13,7 @@
 #include "addon/1_vocabulary/Errors.hpp"
 #include "addon/1_vocabulary/UserData.hpp"
 #include "framework/core/VF_CoordLong.hpp"
+#include "framework/core/VF_LibPartSection.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_Location.hpp"
 #include "framework/core/VF_String.hpp"
@@ -171,5 +172,14 @@ public:
     bool closed;
     API_Element object;
     std::int64_t lpIndex;
+
+private:
+    // The temporary part's sections as CreateLPTmp last wrote them and the
+    // unique ID the part got then: CreateLPFinal builds on them rather than
+    // read the whole body back, while the part is still that one.
+    struct ReadyTmp {
+        VF_List<VF_LibPartSection> sections;
+        VF_String ownUnID;
+    } readyTmp;
 };
 

@@ -249,14 +249,16 @@ enum class Ready { Done, Failed, StepByStep };
 // The saved temporary part made ready at once: its plan script, its 3D script
 // rewritten and the part no longer placeable. The part is read once and
 // written once, where the steps one by one would write the whole body three
-// times and read it twice; the part written is the same.
-Ready ReadyTemporaryPart(VF_String const& name, const VF_Box3D& box)
+// times and read it twice; the part written is the same, and its sections
+// as written are left in `sections`. Only the scripts are read as text: the
+// body is copied as the bytes it is.
+Ready ReadyTemporaryPart(VF_String const& name, const VF_Box3D& box, VF_List<VF_LibPartSection>& sections)
 {
     const long index = VF_LibPart::Index(kTmpName, API_LibTypeObject);
     if (index <= 0)
         return Ready::Failed;
-    VF_List<VF_LibPartSection> sections;
-    if (!VF_LibPart::Sections(index, sections, nullptr))
+    const auto scripts = [](unsigned int type) { return type == '2DSC' || type == '3DSC'; };
+    if (!VF_LibPart::Sections(index, sections, nullptr, scripts))
         return Ready::StepByStep;
     long plan = -1, script = -1;
     for (long i = 0; i < sections.GetCount(); ++i) {
@@ -298,6 +300,8 @@ bool BaseCls::CreateLPTmp3DSect(VF_String& name)
 
 bool BaseCls::CreateLPTmp(VF_String& name, VF_Location& location)
 {
+    readyTmp.sections.Reset();
+    readyTmp.ownUnID = VF_String();
     VF_Selection::SelectPriv(terrain.header, true);
     VF_Location folder;
     if (VF_Library::GetEmbeddedLibraryLocation(folder) != NoError) {
@@ -342,9 +346,16 @@ bool BaseCls::CreateLPTmp(VF_String& name, VF_Location& location)
     ACAPI_Element_DeselectAll();
     if (!saved)
         return false;
-    const Ready ready = ReadyTemporaryPart(name, terrainBox);
+    const Ready ready = ReadyTemporaryPart(name, terrainBox, readyTmp.sections);
+    // The unique ID is the one the part was written with: a part saved over
+    // it since has another, and its sections are then read again. A part
+    // the host will not find just after writing it is no part to build on.
+    if (ready == Ready::Done)
+        readyTmp.ownUnID = VF_LibPart::OwnUnID(VF_LibPart::Index(kTmpName, API_LibTypeObject));
+    if (readyTmp.ownUnID.IsEmpty())
+        readyTmp.sections.Reset();
     if (ready != Ready::StepByStep)
-        return ready == Ready::Done;
+        return ready == Ready::Done && !readyTmp.ownUnID.IsEmpty();
     if (!CreateLPTmp2DSect() || !CreateLPTmp3DSect(name))
         return false;
     VF_String tmp(kTmpName, VF_String::EncASCII);
@@ -365,14 +376,25 @@ bool BaseCls::CreateLPFinal(VF_String const& name)
                                        : path.Substring(0, static_cast<unsigned int>(slash));
     double a = std::fabs(terrainBox.xMax - terrainBox.xMin);
     double b = std::fabs(terrainBox.yMax - terrainBox.yMin);
-    VF_List<VF_LibPartSection> sections;
-    if (!VF_LibPart::Sections(index, sections, nullptr))
+    bool held = readyTmp.sections.GetCount() > 0;
+    if (held) {
+        const VF_String own = VF_LibPart::OwnUnID(index);
+        if (own.IsEmpty())
+            return false;
+        held = own.GetLength() == readyTmp.ownUnID.GetLength() &&
+               VF_String::Compare(own, 0, readyTmp.ownUnID, 0, own.GetLength()) == 0;
+    }
+    VF_List<VF_LibPartSection> read;
+    if (!held && !VF_LibPart::Sections(index, read, nullptr))
         return false;
     long created = -1;
     // The temporary part stands as the parent record the new part's stored
     // values come from; the new part gets no ancestry of its own.
-    return VF_LibPart::Create(index, VF_Location(folder), sections, true, false, name, VF_String(), false, nullptr,
-                              &a, &b, true, nullptr, &created, nullptr);
+    const bool made = VF_LibPart::Create(index, VF_Location(folder), held ? readyTmp.sections : read, true, false,
+                                         name, VF_String(), false, nullptr, &a, &b, true, nullptr, &created, nullptr);
+    readyTmp.sections.Reset();
+    readyTmp.ownUnID = VF_String();
+    return made;
 }
 
 bool BaseCls::CreateLP(short /*kind*/, bool flag, short a, short b, VF_List<CalculationVolume>* volumes,

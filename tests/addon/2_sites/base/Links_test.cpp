@@ -235,7 +235,7 @@ TEST_F(LinksTest, TheTemporaryPartMadeReadyAtOnceIsThePartTheStepsWrite)
     };
     struct Made {
         std::string tmp, final;
-        std::size_t sectionWrites = 0;
+        std::size_t sectionWrites = 0, bodyReads = 0;
     };
     auto make = [&](bool stepByStep) {
         Made m;
@@ -258,6 +258,8 @@ TEST_F(LinksTest, TheTemporaryPartMadeReadyAtOnceIsThePartTheStepsWrite)
         EXPECT_TRUE(p.CreateLPTmp(name, location));
         m.sectionWrites = HostCalls::CallsNamed("ACAPI_LibPart_UpdateSection").size();
         EXPECT_TRUE(p.CreateLPFinal(name));
+        for (const HostCalls::Call& c : HostCalls::CallsNamed("ACAPI_LibPart_GetSection"))
+            m.bodyReads += c.detail.find("BODY") != std::string::npos;
         m.tmp = fileText(folder / "tmpCL.gsm");
         m.final = fileText(final);
         return m;
@@ -266,12 +268,30 @@ TEST_F(LinksTest, TheTemporaryPartMadeReadyAtOnceIsThePartTheStepsWrite)
     const Made once = make(false);
     EXPECT_EQ(steps.sectionWrites, 2u);
     EXPECT_EQ(once.sectionWrites, 0u);
+    EXPECT_EQ(once.bodyReads, 1u) << "the final part is built on the sections the temporary part was written with";
     EXPECT_NE(steps.tmp.find("Placeable: 0"), std::string::npos);
     EXPECT_NE(steps.tmp.find("BINARY 0,1"), std::string::npos);
     EXPECT_NE(steps.tmp.find("--- BODY"), std::string::npos) << "the terrain's body was saved";
     EXPECT_EQ(once.tmp, steps.tmp);
     EXPECT_FALSE(steps.final.empty());
     EXPECT_EQ(once.final, steps.final);
+}
+
+// A temporary part saved over after it was made ready is the one the final
+// part is built on, not the sections it was made ready with.
+TEST_F(LinksTest, TheFinalPartIsBuiltOnATemporaryPartSavedOverSince)
+{
+    Placing p;
+    ASSERT_TRUE(p.FillTerrainData(terrain, true));
+    VF_String name;
+    p.CreateLPName(name);
+    VF_Location location;
+    ASSERT_TRUE(p.CreateLPTmp(name, location));
+    SavedTemporaryPart(kSavedView);
+    ASSERT_TRUE(p.CreateLPFinal(name));
+    const VF_CString final = name.ToCStr(VF_String::EncUTF8);
+    EXPECT_EQ(Script(final.Get()), Script("tmpCL"));
+    EXPECT_NE(Script("tmpCL").find("MULX 1|"), std::string::npos);
 }
 
 // A view that cannot be saved leaves no body to build on: the placement does
