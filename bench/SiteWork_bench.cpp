@@ -1,4 +1,4 @@
-// One survey point dragged and the Update pressed, and the Update button on
+// One point of a terrain raised with the mesh tool and the Update pressed, and the Update button on
 // a terrain with no object to change, each beside the
 // terrain command that builds the same terrain from scratch (up to the
 // host's body of its mesh), in the same run: processor time of each side
@@ -31,9 +31,11 @@
 #include "framework/geometry/Mesh.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/dg/Resources.hpp"
+#include "host/gsroot/Memory.hpp"
 #include "host/library/Library.hpp"
 #include "host/model3d/Hooks.hpp"
 #include "host/script/SimHost.hpp"
+#include "host/types/ApiElements.hpp"
 #include "TiledSurvey.hpp"
 #include "standins/TerrainStandIns.hpp"
 
@@ -69,6 +71,33 @@ void Clear()
     }
     if (doomed.GetSize() > 0)
         ACAPI_CallUndoableCommand("clean", [&] { return ACAPI_Element_Delete(doomed); });
+}
+
+// The project's one terrain's level points standing at `at` in plan (to a
+// micrometre): how many, and the height of the first; -1 when there is not
+// exactly one terrain or its points cannot be read.
+long LevelPointsAt(const API_Coord& at, double& z)
+{
+    VF_List<API_Element> meshes;
+    gMain.GetEntities(EntTerrain, API_ElemType_Mesh, false, meshes);
+    if (meshes.GetCount() != 1)
+        return -1;
+    API_ElementMemo memo{};
+    if (ACAPI_Element_GetMemo(meshes[0].header.guid, &memo, APIMemoMask_MeshLevel) != NoError)
+        return -1;
+    long found = -1;
+    if (memo.meshLevelCoords != nullptr) {
+        found = 0;
+        const auto n = static_cast<std::size_t>(BMGetHandleSize(reinterpret_cast<GSHandle>(memo.meshLevelCoords))) /
+                       sizeof(API_MeshLevelCoord);
+        for (std::size_t i = 0; i < n; ++i) {
+            const API_Coord3D& c = (*memo.meshLevelCoords)[i].c;
+            if (std::fabs(c.x - at.x) < 1e-6 && std::fabs(c.y - at.y) < 1e-6 && found++ == 0)
+                z = c.z;
+        }
+    }
+    ACAPI_DisposeElemMemoHdls(&memo);
+    return found;
 }
 
 enum class Kind { Real, Lattice };
@@ -182,10 +211,15 @@ void BM_UpdateNothingToChange(benchmark::State& state, Kind kind)
     state.counters["ratio_vs_terrain"] = terrainMs > 0 ? updateMs / terrainMs : 0;
 }
 
-// One survey point (tiled real rows or a lattice) dragged 0.5 m in plan, the
-// terrain and its objects following it, and the Update pressed: processor
-// time of the drag and the Update together, beside the terrain command that
+// One point of the terrain (tiled real rows or a lattice), where a survey
+// point in its middle stands, raised 0.5 m with the host's mesh tool, the
+// objects on the terrain following it, and the Update pressed: processor
+// time of the edit and the Update together, beside the terrain command that
 // builds the same terrain from scratch, in the same run (goal: at most 2x).
+// A survey point dragged instead would leave the surface as it was: the
+// terrain is built from its points only by the terrain command, so the time
+// would be that of an update with nothing to change. The edit is checked to
+// have raised the surface, untimed; a run where it did not fails.
 void BM_MovePointThenUpdate(benchmark::State& state, Kind kind)
 {
     Surveyed site(Of(kind, static_cast<std::size_t>(state.range(0))));
@@ -195,7 +229,9 @@ void BM_MovePointThenUpdate(benchmark::State& state, Kind kind)
     }
     SimHost& host = site.host;
     // A point of the middle of the survey, well inside the terrain.
-    const API_Guid moved = site.points[site.points.size() / 2];
+    const std::size_t middle = site.points.size() / 2;
+    const API_Coord at{site.survey.points[middle].x, site.survey.points[middle].y};
+    constexpr double dz = 0.5;
 
     double terrainMs = 0, moveMs = 0;
     int runs = 0;
@@ -207,18 +243,22 @@ void BM_MovePointThenUpdate(benchmark::State& state, Kind kind)
         const CodeErrs built = site.TimedTerrain(mesh, faces, terrainTime);
         if (built != kErrNone && failed.empty())
             failed = "the terrain command failed with code " + std::to_string(built);
+        double before = 0, after = 0;
+        const long there = LevelPointsAt(at, before);
         double t0 = ThreadCpuMs();
-        host.UserSelect({moved});
-        const GSErrCode dragged = host.UserDragSelection(0.5, 0.25);
+        host.UserSelect({mesh.header.guid});
+        const GSErrCode raised = host.UserRaiseMeshPoint(at, dz);
         host.UserDeselectAll();
         host.EndAction();
         gMain.Update();
         const double movedTime = ThreadCpuMs() - t0;
         host.EndAction();
-        if (dragged != NoError && failed.empty())
-            failed = "the point was not dragged";
+        if (raised != NoError && failed.empty())
+            failed = "the terrain's point was not raised: host error " + std::to_string(raised);
         if (gCodeErr != kErrNone && failed.empty())
             failed = "the update failed with code " + std::to_string(gCodeErr);
+        if ((there != 1 || LevelPointsAt(at, after) != 1 || std::fabs(after - before - dz) > 1e-9) && failed.empty())
+            failed = "the edit left the terrain's surface as it was";
         state.SetIterationTime(movedTime / 1e3);
         terrainMs += terrainTime;
         moveMs += movedTime;
