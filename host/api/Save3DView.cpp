@@ -118,7 +118,7 @@ GSErrCode Save3DView(const std::string& path, std::string& error)
         error = path + " lies in the built-in library, which is read-only";
         return APIERR_READONLY;
     }
-    const std::vector<HostLibrary::ScriptBody> bodies = ShownBodies();
+    std::vector<HostLibrary::ScriptBody> bodies = ShownBodies();
     if (bodies.empty()) {
         error = "nothing shown in the 3D window has a body";
         return APIERR_NO3D;
@@ -148,6 +148,10 @@ GSErrCode Save3DView(const std::string& path, std::string& error)
                 hi[k] = std::max(hi[k], c[k]);
             }
         }
+
+    // Whatever draws the part next (a contour object over a terrain) finds
+    // its body as read already, rather than parsing the megabytes just written.
+    HostLibrary::KeepBodySection(bodyText, std::move(bodies));
 
     HostLibrary::PartFile part;
     GS::Guid own;

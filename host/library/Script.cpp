@@ -298,6 +298,88 @@ Affine Compose(const std::vector<Transformation>& stack)
     return a;
 }
 
+// A saved terrain's section holds megabytes of text and is drawn again for
+// every plan and pick: the last two sections read or saved are kept, found
+// by their whole text.
+struct KeptSection {
+    std::size_t hash;
+    std::string text;
+    std::shared_ptr<const std::vector<ScriptBody>> bodies;
+};
+std::vector<KeptSection>& KeptSections()
+{
+    static std::vector<KeptSection> kept;
+    return kept;
+}
+
+std::shared_ptr<const std::vector<ScriptBody>> KeptBodies(const std::string& text, std::size_t hash)
+{
+    for (const KeptSection& k : KeptSections())
+        if (k.hash == hash && k.text == text)
+            return k.bodies;
+    return nullptr;
+}
+
+void Keep(const std::string& text, std::size_t hash, std::shared_ptr<const std::vector<ScriptBody>> bodies)
+{
+    constexpr std::size_t kKept = 2;
+    std::vector<KeptSection>& kept = KeptSections();
+    // The copy goes into the room of the text it replaces where that is
+    // large enough: tens of megabytes of fresh memory each time a terrain's
+    // part is saved cost more than the copy itself.
+    std::string copy;
+    if (kept.size() == kKept) {
+        copy = std::move(kept.front().text);
+        kept.erase(kept.begin());
+    }
+    if (copy.capacity() < text.size()) {
+        copy = std::string();
+        copy.reserve(text.size());
+        HostMemory::PrepareForWrite(copy.data(), text.size());
+    }
+    copy.assign(text);
+    kept.push_back({hash, std::move(copy), std::move(bodies)});
+}
+
+// Whether the section written of `bodies` reads back as exactly them: every
+// face has an outline, every contour three corners or more, every corner is
+// a vertex of its body, every coordinate is finite, no body is empty, and
+// the caps hold.
+bool ReadsBackAsIs(const std::vector<ScriptBody>& bodies)
+{
+    if (bodies.size() > kMaxBodiesPerSection)
+        return false;
+    std::size_t vertices = 0;
+    for (const ScriptBody& b : bodies) {
+        vertices += b.vertices.size();
+        if (b.vertices.empty() || vertices > kMaxScriptVertices || b.indices.size() > kMaxScriptCorners)
+            return false;
+        for (const API_Coord3D& v : b.vertices)
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+                return false;
+        for (const std::uint32_t i : b.indices)
+            if (i >= b.vertices.size())
+                return false;
+        std::uint32_t begin = 0;
+        for (const std::uint32_t end : b.contourEnds) {
+            if (end < begin || end - begin < 3 || end > b.indices.size())
+                return false;
+            begin = end;
+        }
+        if (begin != b.indices.size())
+            return false;
+        std::uint32_t contour = 0;
+        for (const std::uint32_t faceEnd : b.faceEnds) {
+            if (faceEnd <= contour || faceEnd > b.contourEnds.size())
+                return false;
+            contour = faceEnd;
+        }
+        if (contour != b.contourEnds.size())
+            return false;
+    }
+    return true;
+}
+
 // `to` = `from`, its fresh memory mapped at once rather than a page fault at
 // a time: a terrain's body holds millions of indices.
 void CopyPrepared(const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to)
@@ -469,32 +551,15 @@ private:
         return sections_.emplace(sub, std::move(bodies)).first->second.get();
     }
 
-    // A saved terrain's section holds megabytes of text and is drawn again
-    // for every plan and pick: the last two sections read are kept, found by
-    // their whole text.
     static std::shared_ptr<const std::vector<ScriptBody>> ParsedBodies(const std::string& text, std::string& why)
     {
-        struct Entry {
-            std::size_t hash;
-            std::string text;
-            std::shared_ptr<const std::vector<ScriptBody>> bodies;
-        };
-        static std::vector<Entry> cache;
-        constexpr std::size_t kKept = 2;
         const std::size_t hash = std::hash<std::string>{}(text);
-        for (const Entry& e : cache)
-            if (e.hash == hash && e.text == text)
-                return e.bodies;
+        if (auto kept = KeptBodies(text, hash))
+            return kept;
         auto bodies = std::make_shared<std::vector<ScriptBody>>();
         if (!ParseBodySection(text, *bodies, why))
             return nullptr;
-        if (cache.size() == kKept)
-            cache.erase(cache.begin());
-        std::string kept;
-        kept.reserve(text.size());
-        HostMemory::PrepareForWrite(kept.data(), text.size());
-        kept.assign(text);
-        cache.push_back({hash, std::move(kept), bodies});
+        Keep(text, hash, bodies);
         return bodies;
     }
 
@@ -579,6 +644,13 @@ bool ScriptBody3D(const PartFile& part, const HostStandIn::Context& context, std
     }
     Builder builder(part, context);
     return builder.Run(script->bytes, bodies, error);
+}
+
+void KeepBodySection(const std::string& text, std::vector<ScriptBody> bodies)
+{
+    if (!ReadsBackAsIs(bodies))
+        return;
+    Keep(text, std::hash<std::string>{}(text), std::make_shared<const std::vector<ScriptBody>>(std::move(bodies)));
 }
 
 bool ScriptDraw2D(const PartFile& part, const HostStandIn::Context& context, const HostStandIn::FillAttributes& faceFill,

@@ -50,6 +50,13 @@ constexpr int kMaxExpressionDepth = 64;
 bool ScriptBody3D(const PartFile& part, const HostStandIn::Context& context, std::vector<ScriptBody>& bodies,
                   std::string& error);
 
+// Keeps `bodies` as what the BODY section `text` (the text WriteBodySection
+// made of them) reads as, so that a part saved with that section is drawn
+// without reading it again. Bodies the text would not read back as they are
+// (a contour of fewer than three corners, a corner that is no vertex, a face
+// with no outline, a coordinate that is not finite, an empty body) are not kept.
+void KeepBodySection(const std::string& text, std::vector<ScriptBody> bodies);
+
 // Draws the part's 2D script into the sink; each projected face is a polygon
 // with `faceFill`. False, with nothing drawn, on the faults above (in either
 // script) and when the part has no 2D script.

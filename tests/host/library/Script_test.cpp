@@ -271,6 +271,51 @@ struct Recorder : HostStandIn::Sink2D {
 
 // The top view shows the upward faces only: of a cube, its top; of a
 // tetrahedron with a sloped face, that face.
+TEST_F(ScriptTest, BodiesKeptWithTheTextWrittenOfThemReadAsTheTextDoes)
+{
+    // Bodies kept beside the section written of them stand in for reading
+    // it only where the text reads back as exactly them; the others read as
+    // their text does, refused or changed.
+    std::vector<ScriptBody> cube;
+    std::string error;
+    ASSERT_TRUE(HostLibrary::ParseBodySection(kCube, cube, error)) << error;
+    ScriptBody holed = cube[0];
+    holed.vertices[0].x = -0.0;
+    holed.indices.insert(holed.indices.end(), {0, 2, 1});  // a hole in the last face
+    holed.contourEnds.push_back(static_cast<std::uint32_t>(holed.indices.size()));
+    holed.faceEnds.back() = static_cast<std::uint32_t>(holed.contourEnds.size());
+    auto changed = [&](auto change) {
+        ScriptBody b = cube[0];
+        change(b);
+        return b;
+    };
+    const std::vector<std::vector<ScriptBody>> cases{
+        {cube[0], holed},
+        {changed([](ScriptBody& b) {  // a first face of two corners
+            b.indices.erase(b.indices.begin() + 2, b.indices.begin() + 4);
+            for (std::uint32_t& end : b.contourEnds)
+                end -= 2;
+        })},
+        {changed([](ScriptBody& b) { b.indices[5] = 8; })},
+        {changed([](ScriptBody& b) { b.vertices[3].z = std::nan(""); })},
+        {changed([](ScriptBody& b) { b.faceEnds.insert(b.faceEnds.begin(), 0); })},
+        {cube[0], ScriptBody{}},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        const std::string text = HostLibrary::WriteBodySection(cases[c]);
+        std::vector<ScriptBody> parsed;
+        std::string parseError;
+        const bool reads = HostLibrary::ParseBodySection(text, parsed, parseError);
+        HostLibrary::KeepBodySection(text, cases[c]);
+        std::vector<ScriptBody> drawn;
+        EXPECT_EQ(Run(Part("BINARY 0, 1", "", text), drawn, error), reads) << error;
+        ASSERT_EQ(drawn.size(), parsed.size());
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            EXPECT_TRUE(Same(drawn[k], parsed[k])) << "body " << k;
+    }
+}
+
 TEST_F(ScriptTest, TheTopViewDrawsTheUpwardFacesOfTheBodies)
 {
     HostStandIn::FillAttributes fill;
