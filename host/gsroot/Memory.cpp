@@ -682,24 +682,20 @@ public:
     }
 
 private:
-    // The pages held ready or being cleared for Take: one at first, then two
-    // for each page the caller has taken, at most kMostAhead. On a virtual
-    // machine whose host has taken idle memory back, a fresh large page's
-    // first write costs milliseconds, about what a command takes to fill one
-    // with records. With one page ahead the thread cleared one while the
-    // caller cleared the next itself, then sat idle while the caller filled
-    // both: in a command of a hundred thousand records the thread was busy
-    // two fifths of the time and the caller cleared half the pages. A depth
-    // that grew by one for every eight pages taken stayed at one for most of
-    // such a command. Two for each page taken keep the thread busy from the
-    // second page (the grid import of 100,000 cells takes a fifth less time,
-    // of a million a twentieth, the DXF import of a million vertices a
-    // tenth). Pages made ready ahead are memory held until the caller takes
-    // more: at most twice what it has taken and never more than 16 MiB.
-    // Eight pages keep ahead of a command making a million records as
-    // well as 32 did; with 32 it ended holding 22 ready (44 MiB), cleared for
-    // nothing and near a tenth of its memory.
-    static constexpr std::size_t kMostAhead = 8;  // 16 MiB
+    // The pages held ready or being cleared for Take: one at first, then
+    // two. On a virtual machine whose host has taken idle memory back, a
+    // fresh large page's first write costs milliseconds, about what a
+    // command takes to fill one with records. With one page ahead the thread
+    // cleared one while the caller cleared the next itself, then sat idle
+    // while the caller filled both; with two the thread is busy from the
+    // second page on, clearing the next while the caller fills one and the
+    // other waits ready. More depth adds nothing while the caller fills
+    // pages at least as fast as the thread clears them (the thread then
+    // never gets ahead), and every page still ready when the command ends
+    // was cleared for nothing: eight ahead left 16 MiB cleared and unused
+    // after each large command, in the grid import of 100,000 cells two
+    // fifths of its memory and of its time on fresh pages.
+    static constexpr std::size_t kMostAhead = 2;  // 4 MiB
     std::size_t Depth() const { return std::clamp<std::size_t>(taken_ * 2, 1, kMostAhead); }
 
     // Pages of a caller's block still to map: [next, end), whole large pages.

@@ -269,16 +269,16 @@ void Fill(unsigned char* at, std::size_t bytes, unsigned seed)
 // copy of them). The bytes mapped are reported as they come and go.
 // Pages taken one after another, the next ones cleared while the last is
 // filled: every one is whole, zeros, its own, and counted once, the ones made
-// ready ahead included. A caller that goes on taking pages has more made
-// ready ahead, two for each it took up to eight, and they are all it holds beyond
-// its own once it has given those back. (The counts assume that nothing took
+// ready ahead included. A caller that goes on taking pages has at most two
+// made ready ahead (more would be cleared for nothing when it stops), and
+// they are all it holds beyond its own once it has given those back. (The counts assume that nothing took
 // pages before in the process, as when the test runs alone in it.)
 TEST(LargeBlockTest, PagesTakenInARowAreFreshAndCountedOnce)
 {
     const std::size_t page = HostMemory::LargeRoom(1);
     const std::ptrdiff_t before = gMapped;
     constexpr int kTaken = 40;
-    const auto ahead = [](int taken) { return std::clamp(taken * 2, 1, 8); };
+    const auto ahead = [](int taken) { return std::clamp(taken * 2, 1, 2); };
     std::vector<unsigned char*> taken;
     for (int k = 0; k < kTaken; ++k) {
         auto* p = static_cast<unsigned char*>(HostMemory::MapLargeAhead());
