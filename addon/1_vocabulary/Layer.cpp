@@ -22,13 +22,15 @@ bool ReadLayer(short index, API_Attribute& attr)
     return ACAPI_Attribute_Get(&attr) == NoError;
 }
 
-bool ReadOperatorsLayer(API_Attribute& attr)
+GSErrCode ReadOperatorsLayerCode(API_Attribute& attr)
 {
     std::memset(&attr, 0, sizeof attr);
     attr.header.typeID = API_AttrType_Layer;
     std::strncpy(attr.header.name, kOperatorsLayerName, sizeof attr.header.name - 1);
-    return ACAPI_Attribute_Get(&attr) == NoError;
+    return ACAPI_Attribute_Get(&attr);
 }
+
+bool ReadOperatorsLayer(API_Attribute& attr) { return ReadOperatorsLayerCode(attr) == NoError; }
 
 VF_LayerState StateOf(std::int32_t flags)
 {
@@ -49,17 +51,17 @@ std::int32_t BitsOf(VF_LayerState const& s)
 // A layer already in the wanted state is not written: the state is asked for
 // after every user action, and each write is an attribute change the host
 // keeps for undo.
-void WriteWord(API_Attribute& attr, std::int32_t flags)
+bool WriteWord(API_Attribute& attr, std::int32_t flags)
 {
     if (attr.header.flags == flags)
-        return;
+        return true;
     attr.header.flags = flags;
-    ACAPI_Attribute_Modify(&attr, nullptr);
+    return ACAPI_Attribute_Modify(&attr, nullptr) == NoError;
 }
 
-void WriteBits(API_Attribute& attr, VF_LayerState const& s)
+bool WriteBits(API_Attribute& attr, VF_LayerState const& s)
 {
-    WriteWord(attr, (attr.header.flags & ~kStateBits) | BitsOf(s));
+    return WriteWord(attr, (attr.header.flags & ~kStateBits) | BitsOf(s));
 }
 
 void SaveAndOpen(std::int32_t layer, VF_List<LayerState>& states)
@@ -92,8 +94,14 @@ short Layer::GetIdx(short listIndex)
     if (listIndex != 0)
         return 1;
     API_Attribute attr;
-    if (ReadOperatorsLayer(attr))
+    const GSErrCode read = ReadOperatorsLayerCode(attr);
+    if (read == NoError)
         return static_cast<short>(attr.header.index);
+    // Only a layer the project does not hold is made: a refused read is no
+    // missing layer, and making it again would give the existing layer its
+    // creation flags back.
+    if (read != APIERR_BADNAME)
+        return 1;
     int index = 0;
     if (VF_Attribute::CreateLayer(VF_String(kOperatorsLayerName, VF_String::EncPlatform), kOperatorsLayerFlags, 0,
                                   &index, nullptr) != NoError ||
@@ -115,6 +123,16 @@ VF_LayerState Layer::SetState(int listIndex, bool* hidden, bool* locked, bool* f
     wanted.flag10 = flag10 != nullptr && *flag10;
     SetState(static_cast<short>(0), wanted);
     return before;
+}
+
+bool Layer::SetOperators(const VF_LayerState& wanted, VF_LayerState* before)
+{
+    API_Attribute attr;
+    if (!ReadOperatorsLayer(attr))
+        return false;
+    if (before != nullptr)
+        *before = StateOf(attr.header.flags);
+    return WriteBits(attr, wanted);
 }
 
 void Layer::SetState(short index, VF_LayerState& state)

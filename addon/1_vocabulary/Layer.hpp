@@ -42,6 +42,10 @@ public:
     VF_LayerState SetState(int listIndex, bool* hidden, bool* locked, bool* flag4, bool* flag10);
     // List index 0: the operators layer; otherwise the layer with that attribute index.
     void SetState(short index, VF_LayerState& state);
+    // The operators layer takes the four state flags of `wanted`; `before`
+    // (when given) takes its state. False when the layer cannot be read or
+    // changed.
+    bool SetOperators(const VF_LayerState& wanted, VF_LayerState* before = nullptr);
     // List index 0 only: the operators layer's state (all false when it does not exist).
     void GetState(short listIndex, VF_LayerState& state);
     // Gives every saved layer its saved flag word back, in list order.

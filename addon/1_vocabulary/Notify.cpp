@@ -111,7 +111,26 @@ bool CreatingFlag::RecordedElsewhere(const API_Guid& guid, Entities& written) co
         for (const std::uint64_t k : made_)
             Index(k);
     const std::uint64_t key = GuidKey(guid);
-    return slots_[Slot(key)] == key;
+    if (slots_[Slot(key)] != key)
+        return false;
+    written = Aside(guid);
+    // A kind noted in place is found by position: a site command's few
+    // parts are looked through, an import's million are not (its questions
+    // come in order).
+    constexpr std::size_t kLookedThrough = 4096;
+    if (written == EntGlobal && made_.size() <= kLookedThrough)
+        for (std::size_t i = made_.size(); i-- > 0;)
+            if (made_[i] == key) {
+                written = static_cast<Entities>(written_[i]);
+                break;
+            }
+    return true;
+}
+
+Entities CreatingFlag::Aside(const API_Guid& guid) const
+{
+    const auto it = aside_.find(GuidKey(guid));
+    return it == aside_.end() ? EntGlobal : static_cast<Entities>(it->second);
 }
 
 void CreatingFlag::Clear()
@@ -122,6 +141,7 @@ void CreatingFlag::Clear()
     next_ = 0;
     LetGo(slots_);
     count_ = 0;
+    aside_.clear();
 }
 
 void OwnBreakLines::Start(std::size_t expected)

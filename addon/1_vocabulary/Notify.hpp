@@ -78,25 +78,34 @@ public:
     // Room for `more` records: an import says how many elements it is about
     // to make, so that its million records are not copied as the list grows.
     void Expect(std::size_t more);
-    // Notes the kind of the record the add-on wrote on the element it made
-    // last (`guid`); any other element is left as it was.
+    // Notes the kind of the record the add-on wrote on an element it made
+    // (`guid`); an element it did not make is left as it was. The element
+    // made last is noted in place (an import's million records); another one
+    // (a site object's parts get their records once all are made) aside.
     void Wrote(const API_Guid& guid, Entities kind)
     {
-        if (!made_.empty() && guid != APINULLGuid && made_.back() == GuidKey(guid))
+        if (made_.empty() || guid == APINULLGuid)
+            return;
+        if (made_.back() == GuidKey(guid))
             written_.back() = static_cast<std::uint8_t>(kind);
+        else if (Entities before = EntGlobal; RecordedElsewhere(guid, before))
+            aside_[GuidKey(guid)] = static_cast<std::uint8_t>(kind);
     }
     bool Recorded(const API_Guid& guid) const;
     // The same; `written` takes the kind Wrote noted for the element, or
-    // EntGlobal when none was noted or the question came out of the order of
-    // making (the kinds are kept by position, not in the table). Nearly every
-    // question is of the next element made (a batch of an import's new
-    // elements): that one is answered here.
+    // EntGlobal when none was noted (or the question came out of the order
+    // of making in a list too long to look through: an import's kinds are
+    // kept by position, not in the table). Nearly every question is of the
+    // next element made (a batch of an import's new elements): that one is
+    // answered here.
     bool Recorded(const API_Guid& guid, Entities& written) const
     {
         // The list holds no null GUID: a null one goes the long way.
         if (next_ < made_.size() && guid != APINULLGuid && made_[next_] == GuidKey(guid)) {
             written = static_cast<Entities>(written_[next_]);
             ++next_;
+            if (written == EntGlobal && !aside_.empty())
+                written = Aside(guid);
             return true;
         }
         return RecordedElsewhere(guid, written);
@@ -111,6 +120,7 @@ private:
     // next key in the list, where a table lookup was a cache miss each.
     std::size_t Slot(std::uint64_t key) const;
     bool RecordedElsewhere(const API_Guid& guid, Entities& written) const;
+    Entities Aside(const API_Guid& guid) const;
     void Grow() const;
     void Index(std::uint64_t key) const;
     bool on_ = false;
@@ -119,6 +129,7 @@ private:
     mutable std::size_t next_ = 0;  // the position in made_ expected to be asked next
     mutable std::vector<std::uint64_t> slots_;  // empty until a question out of order
     mutable std::size_t count_ = 0;
+    std::unordered_map<std::uint64_t, std::uint8_t> aside_;  // kinds noted of elements not made last
 };
 
 extern CreatingFlag gIsCreating;

@@ -1,5 +1,6 @@
 #include "addon/1_vocabulary/UserData.hpp"
 
+#include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "framework/core/VF_StringEncoding.hpp"
 #include "host/gsroot/Guid.hpp"
@@ -916,9 +917,13 @@ bool UserData::LinkEntity(Entities kind, API_Elem_Head& head)
     char record[kSize] = {};
     WriteRecord(kind, record);
     PlanSwitch plan(true);
-    if (!plan.Ok())
+    if (!plan.Ok() || !Store(head, record, kSize, kVersion))
         return false;
-    return Store(head, record, kSize, kVersion);
+    // The batch that tells of a part the add-on made then knows its record
+    // without reading it back (an import notes its points and lines itself).
+    if (gIsCreating && head.typeID == API_ElemType_Object)
+        gIsCreating.Wrote(head.guid, kind);
+    return true;
 }
 
 bool UserData::LinkEntities(Entities kind, API_Element& cut, API_Element& fill, API_Element& result,

@@ -6,6 +6,7 @@
 #include "addon/3_import/shape/ShapeTerrain.hpp"
 #include "addon/3_import/sosi/SOSILoad.hpp"
 #include "host/api/Selectors.hpp"
+#include "host/types/Report.hpp"
 
 #include <cstring>
 
@@ -24,12 +25,15 @@ void CurrentTool(API_ElemTypeID type)
 
 void Main::HideOperators()
 {
-    if (gLayer.GetIdx(0) == 1)
-        return;
-    bool hidden = true;
-    bool locked = false;
-    bool flag10 = true;
-    gLayer.SetState(0, &hidden, &locked, nullptr, &flag10);
+    // Hiding the layer only changes what the user sees, after the command
+    // has done its work: a refusal cannot fail the command any more, so the
+    // report window says what is left to do.
+    VF_LayerState hidden;
+    hidden.hidden = true;
+    hidden.flag10 = true;
+    if (gLayer.GetIdx(0) == 1 || !gLayer.SetOperators(hidden))
+        ACAPI_WriteReport("The layer %s of the cut and fill parts could not be hidden; hide it in the layer settings.",
+                          false, kOperatorsLayerName);
 }
 
 // The shortcuts to the host's tools that draw the inputs of the objects: the

@@ -108,6 +108,11 @@ void Notify::TranParsStore()
 
 void Notify::ParentStore(const API_Elem_Head& head)
 {
+    // Only the survey points, break lines and terrains are compared with
+    // their states before the batch: the parts of a site object need none, and
+    // a read of theirs (a refusal of which no one would hear) is not made.
+    if (head.typeID != API_ElemType_Hotspot && head.typeID != API_ElemType_Line && head.typeID != API_ElemType_Mesh)
+        return;
     // Parents are kept by the element they belong to: a handler never pairs an
     // element with another's old state, and a failed read leaves no all-zero parent.
     API_Element parent;
@@ -247,6 +252,9 @@ bool Notify::DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& g
         ObstaclesRemove(groupWalls, deleted);
         walls.InsertData(groupWalls, walls.GetCount());
     }
+    bool objectsOnly = true;
+    for (long i = 0; i < heads.GetCount() && objectsOnly; ++i)
+        objectsOnly = heads[i].typeID == API_ElemType_Object;
     const bool creating = gIsCreating;
     const bool copyLike = event == APINotifyElement_Copy || (event == APINotifyElement_New && !creating);
     // Band objects: the section handler also sees the add-on's own new elements.
@@ -268,7 +276,11 @@ bool Notify::DispatchGroup(API_ElementDBEventID event, VF_List<API_Elem_Head>& g
         return false;
     if (copyLike && !Run(SlotConstraintCopy, event))
         return false;
-    return Run(SlotConstraintIntersects, event);
+    // Break lines cross only where lines or survey points came, went or
+    // moved (or a terrain, with its lines): a group of placed objects alone
+    // leaves the check nothing to find, and its scan of the project's lines
+    // is not made.
+    return (objectsOnly && known == 0 && gOwnBreakLines.Empty()) || Run(SlotConstraintIntersects, event);
 }
 
 bool Notify::TakeLastGroup(const std::vector<std::uint8_t>& groupOf, std::size_t g, long count)
@@ -395,6 +407,13 @@ void Notify::Receive(const API_NotifyElementType& n)
                 arrivals_.push_back({n.notifID, true, true, {}});
             return;
         }
+        // A part the add-on made itself, with the record it wrote on it: the
+        // handlers follow only what the user makes or copies, so nothing
+        // reads it back (a refused read there came after the command, where
+        // it could no longer fail it). A retaining wall still arrives: the
+        // batch ends with a reminder of the walls among its elements.
+        if (own && n.elemHead.typeID == API_ElemType_Object && written != EntGlobal && written != EntObstacle)
+            return;
         arrivals_.push_back({n.notifID, own, false, n.elemHead});
         return;
     }
@@ -404,6 +423,10 @@ void Notify::Receive(const API_NotifyElementType& n)
     case APINotifyElement_Edit:
     case APINotifyElement_Delete:
         eventID = n.notifID;
+        // A part the add-on has just made equal to its siblings, untouched
+        // since, leaves every handler nothing to do: it is not read again.
+        if (n.notifID == APINotifyElement_Change && gPartsInLine.Holds(n.elemHead))
+            break;
         if (n.notifID == APINotifyElement_Edit)
             TranParsStore();
         if (n.notifID == APINotifyElement_Change || n.notifID == APINotifyElement_Edit)

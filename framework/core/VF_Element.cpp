@@ -229,11 +229,21 @@ GSErrCode VF_Element::NeigToElement(API_Neig const& neig, API_Element& element, 
 
 VF_String VF_Element::GetInfoString(API_Element const& element)
 {
+    VF_String info;
+    GetInfoString(element, info);
+    return info;
+}
+
+bool VF_Element::GetInfoString(API_Element const& element, VF_String& info)
+{
     API_Guid guid = element.header.guid;
-    GS::UniString info;
-    if (ACAPI_Database('GEIS', &guid, &info) != NoError)
-        return VF_String();
-    return VF_String(info.ToUStr());
+    GS::UniString text;
+    if (ACAPI_Database('GEIS', &guid, &text) != NoError) {
+        info = VF_String();
+        return false;
+    }
+    info = VF_String(text.ToUStr());
+    return true;
 }
 
 // --- masks and merges -------------------------------------------------------

@@ -18,6 +18,9 @@ public:
     static GSErrCode Create(API_Element& element, API_ElementMemo* memo, bool disposeMemo);
     static GSErrCode NeigToElement(API_Neig const& neig, API_Element& element, API_ElementMemo* memo);
     static VF_String GetInfoString(API_Element const& element);
+    // The same into `info`; false (and `info` empty) when the host refuses
+    // the read: an empty ID must not be taken for the element's own.
+    static bool GetInfoString(API_Element const& element, VF_String& info);
     // Built in the geometry layer, which measures polygons and splines.
     static double Lenght(API_Element& element, bool allContours, bool* failed);
     static void SetMask(API_Element const& a, API_Element const& b, API_Element& mask);

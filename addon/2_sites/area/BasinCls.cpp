@@ -266,8 +266,7 @@ bool BasinCls::EditGetSettings(VF_List<API_Element>& basins)
         return false;
     data.layer = first.header.layer;
     data.lineType = first.object.ltypeInd;
-    data.id = VF_Element::GetInfoString(first);
-    return true;
+    return VF_Element::GetInfoString(first, data.id);
 }
 
 bool BasinCls::EditUpdSettings(VF_List<API_Element>& basins)

@@ -217,8 +217,7 @@ bool BuildingCls::EditGetSettings(VF_List<API_Element>& buildings)
     lp.params.SetHandle(nullptr);
     ACAPI_DisposeElemMemoHdls(&memo);
     data.layer = first.header.layer;
-    data.id = VF_Element::GetInfoString(first);
-    if (!ok)
+    if (!ok || !VF_Element::GetInfoString(first, data.id))
         return false;
     if (!measure) {
         lowest = highest = range = 0.0;

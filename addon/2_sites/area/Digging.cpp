@@ -172,7 +172,7 @@ bool DiggingCls::CreateObj()
         return false;
     }
     const SiteSteps::OperatorsLayerScope operators;
-    bool ok = outline3D.GetCount() >= 4;
+    bool ok = operators.Ok() && outline3D.GetCount() >= 4;
     API_Guid cut = APINULLGuid, fill = APINULLGuid, result = APINULLGuid;
     if (ok) {
         tmpl.header.floorInd = terrain.header.floorInd;

@@ -126,7 +126,8 @@ bool PaintCls::CreateGetSettings()
     if (!ReadPaint(paint, &own, &data))
         return false;
     data.layer = paint.header.layer;
-    data.id = VF_Element::GetInfoString(paint);
+    if (!VF_Element::GetInfoString(paint, data.id))
+        return false;
     for (long a = 0; a < areas.GetCount(); ++a)
         for (long k = 0; k < areas[a].outline.GetCount(); ++k)
             areas[a].outline[k].c = AreaTools::ToPart(paint, areas[a].outline[k].c);
@@ -303,8 +304,7 @@ bool PaintCls::EditGetSettings(VF_List<API_Element>& paints)
     if (paints.GetCount() == 0 || !ReadPaint(paints[0], &areas, &data))
         return false;
     data.layer = paints[0].header.layer;
-    data.id = VF_Element::GetInfoString(paints[0]);
-    return true;
+    return VF_Element::GetInfoString(paints[0], data.id);
 }
 
 bool PaintCls::EditUpdSettings(VF_List<API_Element>& paints)

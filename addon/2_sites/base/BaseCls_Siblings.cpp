@@ -142,7 +142,9 @@ bool BaseCls::CopyData(API_Elem_Head& head, Entities kind, bool fromPlan)
     if (!lp.GetAttachEntities(s1.element, &back1[0], &back1[1], &back1[2], nullptr, kind, fromPlan) ||
         !lp.GetAttachEntities(s2.element, &back2[0], &back2[1], &back2[2], nullptr, kind, fromPlan))
         return false;
-    const VF_String info = VF_Element::GetInfoString(e.element);
+    VF_String info;
+    if (!VF_Element::GetInfoString(e.element, info))
+        return false;
     s1.SetInfoString(info);
     s2.SetInfoString(info);
     // Each sibling must name the changed part in the field of its role:
@@ -196,7 +198,10 @@ bool BaseCls::CopyDitchData(API_Elem_Head& head, Entities kind, bool fromPlan, s
     BaseIDLP lp;
     if (!lp.GetAttachEntitiesDitch(p.element, &backResult, &backCut, kind, fromPlan))
         return false;
-    p.SetInfoString(VF_Element::GetInfoString(e.element));
+    VF_String info;
+    if (!VF_Element::GetInfoString(e.element, info))
+        return false;
+    p.SetInfoString(info);
     if (!((isResult ? backResult : backCut) == head.guid))
         return true;
 
@@ -228,8 +233,7 @@ bool BaseCls::Results(VF_List<API_Element>& parts, Entities kind)
     PlanSwitch plan(true);
     if (!plan.Ok())
         return false;
-    ACAPI_Element_DeselectAll();
-    if (!GetAllObjs(parts, kind))
+    if (ACAPI_Element_DeselectAll() != NoError || !GetAllObjs(parts, kind))
         return false;
     VF_List<LayerState> states;
     gLayer.SetVisibleUnlock(parts, states, true);
@@ -246,11 +250,9 @@ bool BaseCls::Results(VF_List<API_Element>& parts, Entities kind)
         else
             parts.DeleteData(i);
     }
-    if (ok) {
-        ok = parts.GetCount() > 0;
-        if (ok)
-            VF_Selection::Select(parts, true);
-    }
+    // The object's result parts are left selected; a refusal fails the
+    // gathering as a refused read does.
+    ok = ok && parts.GetCount() > 0 && VF_Selection::Select(parts, true);
     gLayer.SetState(states);
     return ok;
 }

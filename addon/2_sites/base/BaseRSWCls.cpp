@@ -335,10 +335,11 @@ bool BaseRSWCls::CreateHatch(short story)
     if (VF_Element::Create(hatch, &memo, true) != NoError)
         return false;
 
-    ACAPI_Element_DeselectAll();
-    VF_Selection::SelectPriv(hatch.header, true);
+    // The outline is read from the selection: with another selection (or
+    // none) the reader would take the wrong input.
+    bool read = ACAPI_Element_DeselectAll() == NoError && VF_Selection::SelectPriv(hatch.header, true);
     input = hatch.header;
-    const bool read = HatchToData(false, true, false, true, false);
+    read = read && HatchToData(false, true, false, true, false);
     // The hatch only carries the outline to the reader: one left behind
     // would stay in the plan beside the object.
     GS::Array<API_Guid> guids;
@@ -357,6 +358,10 @@ bool BaseRSWCls::CreateBandParts(long libIndex, std::int32_t layer, short pen, c
     if (!SiteSteps::NewPart(libIndex, element, memo))
         return false;
     const SiteSteps::OperatorsLayerScope operators;
+    if (!operators.Ok()) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
     element.header.layer = layer;
     element.object.pen = pen;
     element.header.floorInd = terrain.header.floorInd;

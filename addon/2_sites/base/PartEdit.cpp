@@ -50,8 +50,7 @@ CodeErrs EditParts(const std::function<bool()>& read, const std::function<bool()
     PlanSwitch plan;
     if (!plan.Ok())
         return static_cast<CodeErrs>(42);
-    ACAPI_Element_DeselectAll();
-    if (!read())
+    if (ACAPI_Element_DeselectAll() != NoError || !read())
         return kErrOperation;
     gDlgCmd = 3;
     if (cancelled())

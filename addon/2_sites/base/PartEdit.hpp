@@ -60,7 +60,8 @@ bool ReadFirst(const VF_List<API_Element>& parts, Data& data, API_Element& eleme
     if (!ok)
         return false;
     data.layer = p.element.header.layer;
-    data.id = VF_Element::GetInfoString(p.element);
+    if (!VF_Element::GetInfoString(p.element, data.id))
+        return false;
     element = p.element;
     return true;
 }

@@ -22,11 +22,11 @@ namespace SiteSteps {
 
 OperatorsLayerScope::OperatorsLayerScope() : index_(gLayer.GetIdx(0))
 {
+    // Index 1 is what the lookup answers when the layer can be neither read
+    // nor made: the cut and fill parts would lie on the user's own layer.
     if (index_ == 1)
         return;
-    bool no = false;
-    state_ = gLayer.SetState(0, &no, &no, nullptr, nullptr);
-    saved_ = true;
+    saved_ = gLayer.SetOperators(VF_LayerState(), &state_);
 }
 
 OperatorsLayerScope::~OperatorsLayerScope()

@@ -19,8 +19,10 @@
 namespace SiteSteps {
 
 // Makes the operators layer (where the cut and fill parts lie) visible and
-// unlocked for the scope's life when it is not layer 1; its state comes back
-// at the end.
+// unlocked for the scope's life; its state comes back at the end. A command
+// that places parts on it must not go on unless Ok(): the layer could not
+// be found, made or opened, and the parts would land on the user's layer 1
+// or on a locked one.
 class OperatorsLayerScope {
 public:
     OperatorsLayerScope();
@@ -28,6 +30,7 @@ public:
     OperatorsLayerScope(const OperatorsLayerScope&) = delete;
     OperatorsLayerScope& operator=(const OperatorsLayerScope&) = delete;
     short Index() const { return index_; }
+    bool Ok() const { return saved_; }
 
 private:
     short index_;

@@ -210,6 +210,10 @@ bool DitchCls::CreateObj()
     if (!NewPartAlong(element, memo, data.layer, data.id, outline3D, nodes, base))
         return false;
     Linear::OperatorsLayerScope operators;
+    if (!operators.Ok()) {
+        ACAPI_DisposeElemMemoHdls(&memo);
+        return false;
+    }
     element.object.pen = data.pen3D;
     element.object.level = terrain.mesh.level + data.sectionBottom;
 

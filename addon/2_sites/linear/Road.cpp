@@ -274,6 +274,8 @@ bool RoadCls::CreateObj(API_Element* templ, VF_List<long>* obstacleCounts, VF_Li
         return false;
 
     const SiteSteps::OperatorsLayerScope operators;
+    if (!operators.Ok())
+        return false;
     const short operatorsLayer = operators.Index();
 
     std::int32_t resultLayer = data.layer;
@@ -338,7 +340,7 @@ bool RoadCls::CreateObj(API_Element* templ, VF_List<long>* obstacleCounts, VF_Li
     if (ok)
         ok = CreateLink(made[0], made[1]);
     if (ok)
-        ACAPI_Automate('RBLD');
+        ok = ACAPI_Automate('RBLD') == NoError;
     timer.Report("Generating road object: %u");
     return ok;
 }
@@ -354,7 +356,8 @@ bool RoadCls::EditGetSettings(VF_List<API_Element>& parts)
     if (!lp.Data(data, 0))
         return false;
     data.layer = first.element.header.layer;
-    data.id = VF_Element::GetInfoString(first.element);
+    if (!VF_Element::GetInfoString(first.element, data.id))
+        return false;
     data.pen3D = first.element.object.pen;
     return true;
 }

@@ -47,6 +47,31 @@ TEST_F(LayerTest, GetIdxCreatesTheHiddenOperatorsLayerOnceAndIgnoresOtherIndexes
     EXPECT_EQ(gLayer.GetIdx(0), 1);
 }
 
+// A refused read of the operators layer is no missing layer: nothing is made
+// again (which would give the layer its creation flags back, hidden over
+// the user's choice) and the lookup answers the failure; a command's scope
+// over the layer then says it could not open it, and changes nothing.
+TEST_F(LayerTest, ARefusedReadOfTheOperatorsLayerMakesNothingAndFails)
+{
+    const short index = gLayer.GetIdx(0);
+    ASSERT_GT(index, 1);
+    VF_LayerState shown;
+    ASSERT_TRUE(gLayer.SetOperators(shown));
+    ASSERT_EQ(Flags(index), 0);
+    HostCalls::ClearLog();
+    HostCalls::InjectFailure("ACAPI_Attribute_Get", APIERR_GENERAL, 0, 1);
+    EXPECT_EQ(gLayer.GetIdx(0), 1);
+    EXPECT_TRUE(HostCalls::CallsNamed("ACAPI_Attribute_Create").empty());
+    EXPECT_TRUE(HostCalls::CallsNamed("ACAPI_Attribute_Modify").empty());
+    EXPECT_EQ(Flags(index), 0);
+    // Read, but not changed: the scope is not open either.
+    HostCalls::InjectFailure("ACAPI_Attribute_Modify", APIERR_GENERAL, 0, 1);
+    VF_LayerState hidden;
+    hidden.hidden = true;
+    EXPECT_FALSE(gLayer.SetOperators(hidden));
+    EXPECT_EQ(Flags(index), 0);
+}
+
 TEST_F(LayerTest, OpenedLayersGetTheirWholeFlagWordBack)
 {
     // A hidden layer with a further bit of its own, a locked one, and an

@@ -102,18 +102,24 @@ std::vector<std::string> Without(std::vector<std::string> all, std::initializer_
 
 TEST_F(NotifyTest, CopyOfAnAddonElementRunsEveryHandlerInOrderThenHidesTheOperators)
 {
+    // A copy of placed objects alone leaves the break lines' crossing check
+    // nothing to find; with a break line among them it runs last.
     const API_Guid road = Tagged(host.AddObject(3, 0, 0), EntRoad);
-    host.AddLine({0, 0}, {1, 1});
-    host.UserSelect({road});
-    host.UserCopySelection(5, 0);
+    const API_Guid line = Tagged(host.AddLine({0, 0}, {1, 1}), EntConstraint);
     const std::vector<std::string> all(std::begin(kSlotNames), std::end(kSlotNames));
-    EXPECT_EQ(calls, Without(all, {"gradient", "cEdit"}));
-    for (int e : events)
-        EXPECT_EQ(e, APINotifyElement_Copy);
-    for (long n : counts)
-        EXPECT_EQ(n, 1);
-    EXPECT_EQ(hidden, 1);
-    EXPECT_TRUE(alerts.empty());
+    for (const bool withLine : {false, true}) {
+        SCOPED_TRACE(withLine);
+        Clear();
+        host.UserSelect(withLine ? std::vector<API_Guid>{road, line} : std::vector<API_Guid>{road});
+        host.UserCopySelection(5, 0);
+        EXPECT_EQ(calls, withLine ? Without(all, {"gradient", "cEdit"}) : Without(all, {"gradient", "cEdit", "cIntersects"}));
+        for (int e : events)
+            EXPECT_EQ(e, APINotifyElement_Copy);
+        for (long n : counts)
+            EXPECT_EQ(n, withLine ? 2 : 1);
+        EXPECT_EQ(hidden, 1);
+        EXPECT_TRUE(alerts.empty());
+    }
 }
 
 TEST_F(NotifyTest, CopiesOfPlainElementsRunNoHandler)
@@ -370,6 +376,40 @@ TEST(CreatingFlagTest, AnImportSizedListKeepsItsGuidsAndKindsAcrossGrowth)
     EXPECT_FALSE(flag.Recorded(guid(1)));
 }
 
+// A site object's parts get their records once all of them are made: the
+// kinds written on parts made before the last are answered too, in the
+// order of making and out of it, and a kind written on an element the
+// add-on did not make is not taken.
+TEST(CreatingFlagTest, KindsWrittenOnPartsMadeBeforeTheLastAreAnswered)
+{
+    CreatingFlag flag;
+    auto guid = [](std::uint64_t i) {
+        API_Guid g;
+        std::uint64_t w[2] = {i, i << 32};
+        std::memcpy(&g, w, sizeof g);
+        return g;
+    };
+    flag = true;
+    for (std::uint64_t i = 1; i <= 3; ++i)
+        flag.Record(guid(i));
+    flag.Wrote(guid(1), EntRoad);
+    flag.Wrote(guid(3), EntObstacle);
+    flag.Wrote(guid(9), EntRoad);  // not made here
+    const Entities want[] = {EntRoad, EntGlobal, EntObstacle};
+    for (int pass = 0; pass < 2; ++pass)  // in order, then through the table
+        for (std::uint64_t i = 1; i <= 3; ++i) {
+            Entities written = EntPoint;
+            ASSERT_TRUE(flag.Recorded(guid(i), written)) << i;
+            EXPECT_EQ(written, want[i - 1]) << i;
+        }
+    EXPECT_FALSE(flag.Recorded(guid(9)));
+    flag.Clear();
+    flag.Record(guid(1));
+    Entities written = EntPoint;
+    ASSERT_TRUE(flag.Recorded(guid(1), written));
+    EXPECT_EQ(written, EntGlobal);  // the end of the batch forgot the kinds
+}
+
 TEST_F(NotifyTest, DeletionsKeepEveryHeadAndSkipTheCopyHandlers)
 {
     const API_Guid p = Tagged(host.AddHotspot(0, 0), EntPoint);
@@ -425,8 +465,10 @@ TEST_F(NotifyTest, DeletingATerrainWithItsWallDropsTheWallAlert)
             gNotify.Receive({APINotifyElement_Delete, 0, th, {}});
         gNotify.Receive({APINotifyElement_EndEvents, 0, {}, {}});
         EXPECT_TRUE(alerts.empty());
-        // A mixed batch: the copies go round as copies, the deletion as a deletion.
-        EXPECT_EQ(std::count(events.begin(), events.end(), APINotifyElement_Copy), kNotifySlotCount - 2);
+        // A mixed batch: the copies go round as copies (but to the break
+        // lines' crossing check: placed objects alone give it nothing to
+        // find), the deletion as a deletion.
+        EXPECT_EQ(std::count(events.begin(), events.end(), APINotifyElement_Copy), kNotifySlotCount - 3);
         EXPECT_GT(std::count(events.begin(), events.end(), APINotifyElement_Delete), 0);
     }
 }

@@ -13,6 +13,14 @@
 // same check as one next to it. A kind a row lists as still slipping through
 // is refused until the first refusal that slips: the rest would tell nothing
 // the list does not say.
+//
+// A refusal at the end of the batch that follows the command (hiding the
+// layer of the cut and fill parts) comes after the command's work, which it
+// can no longer fail: it passes when it leaves the project exactly as the
+// command makes it and the report window says what was left undone. Every
+// play starts the host's GUIDs from one seed, so that the project the command
+// makes reads the same each time.
+#include "host/gsroot/Guid.hpp"
 #include "tests/addon/FreshPlacement.hpp"
 
 #include <algorithm>
@@ -58,10 +66,12 @@ std::vector<API_Guid> Selection()
 // The calls a refusal of which changes nothing the project keeps, so that a
 // command goes on without them: the interface's texts, the report window's
 // lines, a dialog's own pen and material controls, the cursor's feedback and
-// the release of memory.
+// the release of memory and of a closing progress window's registration (the
+// window is gone either way).
 const std::set<std::string> kPassedOver = {
     "ACAPI_Resource_GetLocUStr", "ACAPI_GetOwnResModule",  "ACAPI_WriteReport",        "ACAPI_Interface 'SUCC'",
     "ACAPI_Interface 'INCA'",    "ACAPI_Interface 'DRLI'", "ACAPI_DisposeElemMemoHdls", "ACAPI_DisposeAddParHdl",
+    "ACAPI_UnregisterModelessWindow",
 };
 
 // The interface calls of the log by name, counted.
@@ -153,13 +163,20 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
     Host().EndAction();
     const std::string project = ProjectText();
 
-    // As it goes: the calls it makes, then undone.
+    // As it goes: the calls it makes and the project it makes, then undone.
+    constexpr std::uint64_t kSeed = 0x5EED;
     SimHost::ClearCallLog();
+    SimHost::ClearReport();
+    HostGuid::SetSeed(kSeed);
     const std::set<std::string> told = PlayCounting(command, true);
     EXPECT_TRUE(told.empty()) << "the command as it goes showed an alert: " << *told.begin();
     const std::map<std::string, int> calls = CallCounts();
     ASSERT_FALSE(calls.empty());
-    ASSERT_TRUE(ProjectText() != project) << "the command changed nothing";
+    const std::string made = ProjectText();
+    ASSERT_TRUE(made != project) << "the command changed nothing";
+    std::set<std::string> reported;
+    for (const SimHost::ReportLine& line : SimHost::ReportLines())
+        reported.insert(line.text);
     ASSERT_EQ(Host().Undo(), NoError);
     Host().EndAction();
     ASSERT_TRUE(ProjectText() == project) << "undo did not bring the project back";
@@ -179,12 +196,19 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
             Host().UserSelect(selected);
             Host().EndAction();
             SimHost::InjectCallFailure(name, APIERR_GENERAL, n - 1, 1);
+            SimHost::ClearReport();
+            HostGuid::SetSeed(kSeed);
             const bool alerted = !PlayCounting(command, false).empty();
             SimHost::ClearCallFailures();
             Host().EndAction();
             SimHost::TakeViolations();
-            const bool same = ProjectText() == project;
-            if (!alerted || !same)
+            const std::string text = ProjectText();
+            const bool same = text == project;
+            bool said = false;
+            for (const SimHost::ReportLine& line : SimHost::ReportLines())
+                said = said || reported.count(line.text) == 0;
+            const bool passedOver = !alerted && said && text == made;
+            if (!passedOver && (!alerted || !same))
                 faults[name] += " #" + std::to_string(n) + (same ? " quiet" : alerted ? " kept" : " quiet+kept");
             if (!same) {
                 // Back to where the next refusal starts from.
@@ -200,48 +224,42 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
         EXPECT_TRUE(faults.count(name) != 0) << name << " no longer slips through: take it off the row's list";
 }
 
-// What every row's command still lets slip: the layer and window reads, the
-// selection's filter, the element and record reads of the notifications that
-// follow the command, the terrain's list of operators (which the host
-// answers for a terrain without any as it answers a refusal) and the library
-// search of the notifications; all but the curb's also an element and a
-// list read.
+// What the creations still let slip: the layer and window reads, the terrain's
+// list of operators (which the host answers for a terrain without any as it
+// answers a refusal); all but the linear works of three parts also the
+// selection's filter, the record reads and the library search of the
+// notifications that follow.
+#define BAND_CREATE_SLIPS "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_SolidLink_GetOperators"
 #define CREATE_READS                                                                        \
-    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_GetUserData|" \
-    "ACAPI_Element_SolidLink_GetOperators|ACAPI_LibPart_Search"
-#define SLIPS CREATE_READS "|ACAPI_Element_Get|ACAPI_Element_GetElemList"
+    BAND_CREATE_SLIPS "|ACAPI_Element_Filter|ACAPI_Element_GetUserData|ACAPI_LibPart_Search"
+// All but the curb's also an element read.
+#define SLIPS CREATE_READS "|ACAPI_Element_Get"
 
-// What the edits still let slip: the layer, window and selection calls, the
-// parts' reads and their siblings' parent read; the edits that gather the
-// whole object first also its selection.
-#define EDIT_READS                                                                                 \
-    "ACAPI_Attribute_Get|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|" \
-    "ACAPI_Element_Filter|ACAPI_Element_GetUserData|ACAPI_Notify_GetParentElement"
-#define EDIT_SLIPS EDIT_READS "|ACAPI_Element_Select"
+// What the edits still let slip: the layer and window reads (the layer read
+// of the dialogs' layer check), and the selection's filter and the record
+// reads of the notifications that follow.
+#define EDIT_READS \
+    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_GetUserData"
 // The kinds of three parts (road, sidewalk, railway, ditch) make their
 // operators' layer usable while they write: the layer's own state is
 // restored after, so a refusal of it changes what the user sees, not the
-// project. The object gathered from its parts reads the project's list.
+// project.
 #define LAYER_SLIPS "|ACAPI_Attribute_Modify"
-// What the updates still let slip: as the creations, and the parent read and
-// the closing of the progress window; the element read and the library
-// search of all but the road's and the sidewalk's.
-#define UPDATE_READS                                                                                          \
-    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|" \
-    "ACAPI_Element_GetElemList|ACAPI_Element_GetUserData|"                            \
-    "ACAPI_Element_SolidLink_GetOperators|"                   \
-    "ACAPI_Notify_GetParentElement|ACAPI_UnregisterModelessWindow"
+// What the updates still let slip: as the edits, and the terrain's
+// operators; the element read and the library search of all but the road's
+// and the sidewalk's.
+#define UPDATE_READS EDIT_READS "|ACAPI_Element_SolidLink_GetOperators"
 #define UPDATE_SLIPS UPDATE_READS "|ACAPI_Element_Get|ACAPI_LibPart_Search"
 
 // What the area rows still let slip: the shared reads of the creations
-// (window, layer, selection, element, memo, record, story and parameter
-// owner), without the 3D body, the terrain's operators and the library
-// search, which not every area command leaves unchecked.
-#define AREA_READS                                                                          \
-    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|"   \
-    "ACAPI_Element_GetElemList|ACAPI_Element_GetUserData|ACAPI_Goodies 'CPAR'"
-// The plateau also lets its terrain's memo and story reads slip.
-#define AREA_SLIPS AREA_READS "|ACAPI_Element_GetMemo|ACAPI_Environment 'GSTO'"
+// (window, layer, element, record and parameter owner), without the 3D body,
+// the terrain's operators and the library search, which not every area
+// command leaves unchecked.
+#define AREA_READS \
+    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Get|ACAPI_Element_GetUserData|ACAPI_Goodies 'CPAR'"
+// The plateau also lets the project's list and its terrain's memo and story
+// reads slip.
+#define AREA_SLIPS AREA_READS "|ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|ACAPI_Environment 'GSTO'"
 
 // The temporary library part a command saves the terrain's 3D view into (the
 // contour object's, the basin builder's): the views and windows it switches,
@@ -277,7 +295,7 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
 const Row kRows[] = {
     {"SidewalkCreate", Kind::Create, EARTHWORKS "user polyline 4 4 36 4\nselect last\n",
      "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n",
-     SLIPS LAYER_SLIPS "|ACAPI_Element_DeselectAll|ACAPI_Element_Select"},
+     BAND_CREATE_SLIPS LAYER_SLIPS},
     {"CurbCreate", Kind::Create, EARTHWORKS "user polyline 4 26 20 26 36 22\nselect last\n",
      "dialog 32651\nclick 1\nend\npoint 10 24\npalette 32402 click 9\n", CREATE_READS "|ACAPI_Element_GetDefaults"},
     {"BridgeCreate", Kind::Create, EARTHWORKS "user polyline 4 18 16 18\nselect last\n",
@@ -286,48 +304,40 @@ const Row kRows[] = {
      "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", SLIPS},
     {"SidewalkEdit", Kind::Edit, EARTHWORKS "user polyline 4 4 36 4\nselect last\n",
      "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n",
-     EDIT_SLIPS LAYER_SLIPS "|ACAPI_Element_GetElemList",
+     EDIT_READS LAYER_SLIPS,
      "dialog 32552\nreal 11 0.3\nclick 1\nend\npalette 32402 click 7\n"},
     {"CurbEdit", Kind::Edit, EARTHWORKS "user polyline 4 26 20 26 36 22\nselect last\n",
      "dialog 32651\nclick 1\nend\npoint 10 24\npalette 32402 click 9\n",
-     EDIT_SLIPS "|ACAPI_Element_GetDefaults|ACAPI_LibPart_Search",
+     EDIT_READS "|ACAPI_Element_GetDefaults|ACAPI_LibPart_Search",
      "dialog 32651\ninteger 25 3\nclick 1\nend\npalette 32402 click 9\n"},
-    {"RoadCreate", Kind::Create, EARTHWORKS ROAD_LINE, ROAD, SLIPS LAYER_SLIPS "|ACAPI_Automate 'RBLD'|ACAPI_Element_GetMemo|ACAPI_Element_DeselectAll|ACAPI_Element_Select"},
-    {"RailwayCreate", Kind::Create, EARTHWORKS RAILWAY_LINE, RAILWAY, SLIPS LAYER_SLIPS "|ACAPI_Element_DeselectAll|ACAPI_Element_Select"},
-    {"DitchCreate", Kind::Create, EARTHWORKS DITCH_LINE, DITCH, SLIPS LAYER_SLIPS},
-    {"RoadEdit", Kind::Edit, EARTHWORKS ROAD_LINE, ROAD, EDIT_SLIPS LAYER_SLIPS "|ACAPI_Element_GetElemList", "dialog 32554\nreal 16 40\nclick 1\nend\npalette 32402 click 4\n"},
-    {"RailwayEdit", Kind::Edit, EARTHWORKS RAILWAY_LINE, RAILWAY, EDIT_READS LAYER_SLIPS "|ACAPI_Element_GetElemList",
+    {"RoadCreate", Kind::Create, EARTHWORKS ROAD_LINE, ROAD, BAND_CREATE_SLIPS LAYER_SLIPS},
+    {"RailwayCreate", Kind::Create, EARTHWORKS RAILWAY_LINE, RAILWAY, BAND_CREATE_SLIPS LAYER_SLIPS},
+    {"DitchCreate", Kind::Create, EARTHWORKS DITCH_LINE, DITCH, BAND_CREATE_SLIPS LAYER_SLIPS},
+    {"RoadEdit", Kind::Edit, EARTHWORKS ROAD_LINE, ROAD, EDIT_READS LAYER_SLIPS "|ACAPI_Element_DeselectAll", "dialog 32554\nreal 16 40\nclick 1\nend\npalette 32402 click 4\n"},
+    {"RailwayEdit", Kind::Edit, EARTHWORKS RAILWAY_LINE, RAILWAY, EDIT_READS LAYER_SLIPS,
      "select none\nselect at 22 20\ndialog 32580\nreal 20 40\nclick 1\nend\npalette 32402 click 10\n"},
-    {"DitchEdit", Kind::Edit, EARTHWORKS DITCH_LINE, DITCH, EDIT_SLIPS LAYER_SLIPS "|ACAPI_Element_GetElemList", "dialog 32650\nreal 19 0.8\nclick 1\nend\npalette 32402 click 8\n"},
+    {"DitchEdit", Kind::Edit, EARTHWORKS DITCH_LINE, DITCH, EDIT_READS LAYER_SLIPS, "dialog 32650\nreal 19 0.8\nclick 1\nend\npalette 32402 click 8\n"},
     {"BridgeEdit", Kind::Edit, EARTHWORKS "user polyline 4 18 16 18\nselect last\n",
-     "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n", EDIT_READS "|ACAPI_Element_Get|ACAPI_Element_GetElemList",
+     "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n",
+     "ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetUserData",
      "dialog 32579\nreal 12 6\nclick 1\nend\npalette 32402 click 6\n"},
     {"RoadUpdate", Kind::Update, EARTHWORKS ROAD_LINE, ROAD,
-     UPDATE_READS LAYER_SLIPS "|ACAPI_Database 'GEIS'|ACAPI_Element_DeselectAll|ACAPI_Element_Get|ACAPI_Element_GetMemo"},
+     UPDATE_READS LAYER_SLIPS "|ACAPI_Element_DeselectAll|ACAPI_Element_Get|ACAPI_Element_GetElemList|ACAPI_Element_GetMemo"},
     {"SidewalkUpdate", Kind::Update, EARTHWORKS "user polyline 4 4 36 4\nselect last\n",
      "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n",
-     UPDATE_READS LAYER_SLIPS "|ACAPI_Database 'GEIS'|ACAPI_LibPart_Search"},
+     UPDATE_READS LAYER_SLIPS "|ACAPI_LibPart_Search"},
     {"BridgeUpdate", Kind::Update, EARTHWORKS "user polyline 4 18 16 18\nselect last\n",
      "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n", UPDATE_SLIPS},
     {"WallUpdate", Kind::Update, URBAN "user polyline 5 20 15 20\nselect last\n",
      "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", UPDATE_SLIPS},
     // The area kinds, over the terrain's plane (heights 5 + 0.1 x + 0.2 y).
-    {"PlateauEdit", Kind::Edit, EARTHWORKS PLATEAU_INPUT, PLATEAU, "ACAPI_Attribute_Get|ACAPI_Attribute_Modify|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|"
-     "ACAPI_Element_DeselectAll|ACAPI_Element_Filter|ACAPI_Element_GetElemList|"
-     "ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_Notify_GetParentElement",
+    {"PlateauEdit", Kind::Edit, EARTHWORKS PLATEAU_INPUT, PLATEAU, EDIT_READS LAYER_SLIPS,
      "dialog 32553\nreal 9 9.5\nclick 1\nend\npalette 32402 click 3\n"},
     {"WallEdit", Kind::Edit, URBAN "user polyline 5 20 15 20\nselect last\n",
-     "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|ACAPI_Element_Filter|"
-     "ACAPI_Element_Get|ACAPI_Element_GetElemList|ACAPI_Element_GetUserData|"
-     "ACAPI_Notify_GetParentElement",
+     "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", EDIT_READS "|ACAPI_Element_Get",
      "dialog 32550\nreal 9 2\nclick 1\nend\npalette 32403 click 6\n"},
-    {"BasinEdit", Kind::Edit, URBAN, BASIN, "ACAPI_Attribute_Get|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|"
-     "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|ACAPI_Element_GetUserData|"
-     "ACAPI_Notify_GetParentElement", "dialog 32559\ninteger 16 5\nclick 1\nend\npalette 32403 click 4\n"},
-    {"BuildingEdit", Kind::Edit, URBAN BUILDING_INPUT, BUILDING, "ACAPI_Attribute_Get|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|"
-     "ACAPI_Element_DeselectAll|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
-     "ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|"
-     "ACAPI_Notify_GetParentElement",
+    {"BasinEdit", Kind::Edit, URBAN, BASIN, EDIT_READS "|ACAPI_Element_DeselectAll|ACAPI_Element_Get", "dialog 32559\ninteger 16 5\nclick 1\nend\npalette 32403 click 4\n"},
+    {"BuildingEdit", Kind::Edit, URBAN BUILDING_INPUT, BUILDING, EDIT_READS "|ACAPI_Element_DeselectAll|ACAPI_Element_Get|ACAPI_Element_SolidLink_GetOperators",
      "dialog 32561\ntoggle 17\nclick 1\nend\npalette 32403 click 5\n"},
     {"PaintCreate", Kind::Create, URBAN PAINT_INPUT, PAINT, "ACAPI_Attribute_Get|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|"
      "ACAPI_Database 'GWIN'|ACAPI_Element_ChangeDefaults|ACAPI_Element_DeselectAll|"
@@ -336,19 +346,18 @@ const Row kRows[] = {
      "ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|ACAPI_GetOwnLocation|"
      "ACAPI_Goodies 'CPAR'|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|ACAPI_LibPart_Create|"
      "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"},
-    {"PaintEdit", Kind::Edit, URBAN PAINT_INPUT, PAINT, "ACAPI_Attribute_Get|ACAPI_Automate 'RBLD'|ACAPI_Database 'GEIS'|ACAPI_Database 'GWIN'|"
-     "ACAPI_Element_DeselectAll|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
-     "ACAPI_Element_GetUserData|ACAPI_Notify_GetParentElement",
+    {"PaintEdit", Kind::Edit, URBAN PAINT_INPUT, PAINT, EDIT_READS "|ACAPI_Automate 'RBLD'|ACAPI_Element_DeselectAll|ACAPI_Element_Get",
      "dialog 32562\nselect 36 1\ninteger 31 40\nclick 1\nend\npalette 32403 click 8\n"},
     // Plateaus and basins are made on the terrain and regenerate its contour
     // object (the basin through its builder part).
     {"PlateauCreate", Kind::Create, EARTHWORKS PLATEAU_INPUT, PLATEAU,
      AREA_SLIPS "|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
     {"PlateauUpdate", Kind::Update, EARTHWORKS PLATEAU_INPUT, PLATEAU,
-     AREA_SLIPS "|ACAPI_Database 'GEIS'|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
+     AREA_SLIPS "|ACAPI_Element_Filter|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
     {"BasinCreate", Kind::Create, URBAN, BASIN,
-     AREA_READS "|ACAPI_Element_SolidLink_GetOperators|ACAPI_Interface 'INFI'" TMP_PART_SLIPS},
-    {"BasinUpdate", Kind::Update, URBAN, BASIN, AREA_READS TMP_PART_SLIPS},
+     "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_SolidLink_GetOperators|ACAPI_Goodies 'CPAR'|"
+     "ACAPI_Interface 'INFI'" TMP_PART_SLIPS},
+    {"BasinUpdate", Kind::Update, URBAN, BASIN, AREA_READS "|ACAPI_Element_Filter" TMP_PART_SLIPS},
     // What is placed on the terrain: trees, objects set onto it (then set
     // onto it again once it is raised) and a camera path.
     {"TreeCreate", Kind::Create, URBAN, TREE, "ACAPI_Attribute_Get|ACAPI_Database 'CABO'|ACAPI_Database 'GWIN'|"
