@@ -1,5 +1,6 @@
 #include "host/library/BodySection.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -118,7 +119,21 @@ std::string WriteBodySection(const std::vector<ScriptBody>& bodies)
     for (const ScriptBody& b : bodies)
         room += 5 + 77 * b.vertices.size() + 11 * b.indices.size() + 2 * b.contourEnds.size();
     out.reserve(room);
-    HostMemory::PrepareForWrite(out.data(), room);
+    // The room is mapped a piece at a time as the text reaches it: the room
+    // is about twice what a terrain's text takes, and mapping it all at once
+    // cleared as many pages again for nothing.
+    constexpr std::size_t kPiece = std::size_t{1} << 22;
+    constexpr std::size_t kLongestLine = 77;  // a vertex line; face lines are mapped ahead by corner
+    std::size_t mapped = 0;
+    auto mapAhead = [&](std::size_t need) {
+        if (out.size() + need <= mapped)
+            return;
+        const std::size_t to = std::min(room, std::max(mapped + kPiece, out.size() + need));
+        if (to > mapped) {
+            HostMemory::PrepareForWrite(out.data() + mapped, to - mapped);
+            mapped = to;
+        }
+    };
     char buf[32];
     auto num = [&](double v) {
         const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -129,6 +144,7 @@ std::string WriteBodySection(const std::vector<ScriptBody>& bodies)
         if (k > 0)
             out += "body\n";
         for (const API_Coord3D& p : b.vertices) {
+            mapAhead(kLongestLine);
             out += "v ";
             num(p.x);
             out += ' ';
@@ -140,8 +156,9 @@ std::string WriteBodySection(const std::vector<ScriptBody>& bodies)
         std::uint32_t contour = 0;
         for (const std::uint32_t faceEnd : b.faceEnds) {
             for (bool outline = true; contour < faceEnd; ++contour, outline = false) {
-                out += outline ? "f" : "h";
                 const std::uint32_t begin = contour == 0 ? 0 : b.contourEnds[contour - 1];
+                mapAhead(2 + 11 * static_cast<std::size_t>(b.contourEnds[contour] - begin));
+                out += outline ? "f" : "h";
                 for (std::uint32_t i = begin; i < b.contourEnds[contour]; ++i) {
                     out += ' ';
                     const auto r = std::to_chars(buf, buf + sizeof buf, b.indices[i] + 1);
