@@ -27,9 +27,9 @@ struct ScriptBody {
     std::size_t FaceCount() const { return faceEnds.size(); }
 };
 
-// 4 M vertices × 24 bytes ≈ 96 MB, about a terrain of 8 M triangles: more
-// than a part saved from any 3D view needs, and about what the largest part
-// file the library reads can hold.
+// 4 M vertices × 24 bytes ≈ 96 MB, a terrain of 4 M points and 8 M
+// triangles (24 M corners): written as text, about what the largest part file
+// the library reads can hold.
 constexpr std::size_t kMaxScriptVertices = 4'000'000;
 constexpr std::size_t kMaxScriptCorners = 32'000'000;
 constexpr std::size_t kMaxBodiesPerSection = 100000;

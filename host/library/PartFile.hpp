@@ -27,9 +27,12 @@ constexpr std::uint32_t kSectGif = SectionCode("GIFF");
 constexpr std::uint32_t kSectBody = SectionCode("BODY");
 constexpr std::uint32_t kSectSymbol = SectionCode("SYMB");  // the 2D symbol, host-defined (Symbol.hpp)
 
-// Largest part file the reader accepts; real parts are a few kilobytes, and a
-// generated part with a saved 3D body stays well below this.
-constexpr std::uint64_t kMaxPartFileBytes = 64ull << 20;
+// Largest part file the reader accepts, checked against the file's size
+// before it is read. Hand-made parts are a few kilobytes; the largest the
+// host writes itself is a saved 3D view of a terrain, about 35 bytes a vertex
+// and 8 a face corner: a terrain of 1 M points makes about 90 MB, one of 4 M
+// (the vertices a body section may hold) about 350 MB.
+constexpr std::uint64_t kMaxPartFileBytes = 512ull << 20;
 constexpr std::size_t kMaxSections = 4096;
 
 struct Section {

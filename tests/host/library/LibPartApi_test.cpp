@@ -137,6 +137,22 @@ TEST_F(LibPartApi, DamagedPartFilesAreListedAsMissingAndReportedOnce)
     EXPECT_EQ(ACAPI_LibPart_GetParams(lp.index, nullptr, nullptr, nullptr, nullptr), APIERR_BADINDEX);
 }
 
+// A part file over the size limit is refused from its size alone, before a
+// byte of it is read (the file is sparse: nothing is on the disk).
+TEST_F(LibPartApi, PartFileOverTheSizeLimitIsRefusedUnread)
+{
+    const fs::path big = lib_ / "Huge.gsm";
+    WriteText(big, "LIBPART 1\n");
+    fs::resize_file(big, HostLibrary::kMaxPartFileBytes + 1);
+    HostLibrary::Rescan();
+    API_LibPart lp;
+    ASSERT_EQ(Search("Huge", API_LibTypeObject, &lp), NoError);
+    EXPECT_TRUE(lp.missingDef);
+    ASSERT_EQ(HostLibrary::Notes().size(), 1u);
+    EXPECT_NE(HostLibrary::Notes()[0].find("larger than the library-part limit"), std::string::npos)
+        << HostLibrary::Notes()[0];
+}
+
 TEST_F(LibPartApi, UniqueIdComparison)
 {
     struct Case {
