@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "addon/1_vocabulary/DlgBase.hpp"
+#include "addon/1_vocabulary/Notify.hpp"
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/2_sites/base/SiteSteps.hpp"
 #include "framework/core/VF_Language.hpp"
@@ -42,6 +43,19 @@ bool WritePart(PartMemo& part, const EditedFields& fields, const std::function<b
     GS::Array<API_Guid> guids;
     guids.Push(part.element.header.guid);
     return ACAPI_Element_ChangeParameters(guids, &part.element, &part.memo, &mask) == NoError;
+}
+
+bool NoteWritten(VF_List<API_Element>& parts)
+{
+    for (long i = 0; i < parts.GetCount(); ++i) {
+        API_Element now;
+        std::memset(&now, 0, sizeof now);
+        now.header.guid = parts[i].header.guid;
+        if (ACAPI_Element_Get(&now) != NoError)
+            return false;
+        gPartsInLine.Note(now.header);
+    }
+    return true;
 }
 
 CodeErrs EditParts(const std::function<bool()>& read, const std::function<bool()>& cancelled,

@@ -90,6 +90,12 @@ bool EditParams(API_AddParType**& params, const std::function<void(Data&)>& fill
     return ok;
 }
 
+// Notes the parts an edit has written as the add-on left them, so that the
+// notification batch after its step does not read them back nor copy them
+// to their siblings again (a refusal there could no longer fail the edit).
+// False when a part cannot be read.
+bool NoteWritten(VF_List<API_Element>& parts);
+
 // Writes an edit into every part, each read afresh (`after` then runs on
 // each part written: its siblings, its record); the first failure ends the
 // walk.
@@ -106,7 +112,7 @@ bool WriteEach(VF_List<API_Element>& parts, const EditedFields& fields, const st
         if (after && !after(p.element.header))
             return false;
     }
-    return true;
+    return NoteWritten(parts);
 }
 
 // WriteEach, where nothing is written when the user changed nothing.

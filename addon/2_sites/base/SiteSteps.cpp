@@ -31,8 +31,12 @@ OperatorsLayerScope::OperatorsLayerScope() : index_(gLayer.GetIdx(0))
 
 OperatorsLayerScope::~OperatorsLayerScope()
 {
-    if (saved_)
-        gLayer.SetState(static_cast<short>(0), state_);
+    // The layer's state is what the user sees, not the command's work: a
+    // refusal to put it back does not fail the command, and the report
+    // window says so (the end of the batch hides the layer again).
+    if (saved_ && !gLayer.SetOperators(state_))
+        ACAPI_WriteReport("The layer %s of the cut and fill parts could not be put back as it was.", false,
+                          kOperatorsLayerName);
 }
 
 bool StoryLevel(std::int16_t floor, double& level)

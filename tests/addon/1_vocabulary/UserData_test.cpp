@@ -589,6 +589,15 @@ TEST_F(UserDataTest, ThreeDWindowWritesInThePlanAndComesBack)
         EXPECT_FALSE(w.LinkEntity(EntPoint, e.header));
         ASSERT_TRUE(r.IsEntity(EntPoint, e.header, true));
         EXPECT_EQ(r.level, 1.5);
+        // Nor does a refused read of the window, in the 3D window or the plan:
+        // it is not taken for the floor plan.
+        for (const API_WindowTypeID window : {API_WindowType_3D, API_WindowType_FloorPlan}) {
+            host.SetWindow(window);
+            HostCalls::InjectFailure("ACAPI_Database 'GWIN'", APIERR_GENERAL);
+            EXPECT_FALSE(w.LinkEntity(EntPoint, e.header));
+            ASSERT_TRUE(r.IsEntity(EntPoint, e.header, true));
+            EXPECT_EQ(r.level, 1.5);
+        }
     });
 }
 

@@ -236,10 +236,12 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
 #define SLIPS CREATE_READS "|ACAPI_Element_Get"
 
 // What the edits still let slip: the layer and window reads (the layer read
-// of the dialogs' layer check), and the selection's filter and the record
-// reads of the notifications that follow.
-#define EDIT_READS \
-    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_GetUserData"
+// of the dialogs' layer check) and the record reads; those that write their
+// parts through the shared edit (curb, bridge and the area kinds) leave the
+// notifications that follow nothing more to read, the others also the
+// selection's filter of them.
+#define WRITTEN_READS "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_GetUserData"
+#define EDIT_READS WRITTEN_READS "|ACAPI_Element_Filter"
 // The kinds of three parts (road, sidewalk, railway, ditch) make their
 // operators' layer usable while they write: the layer's own state is
 // restored after, so a refusal of it changes what the user sees, not the
@@ -308,7 +310,7 @@ const Row kRows[] = {
      "dialog 32552\nreal 11 0.3\nclick 1\nend\npalette 32402 click 7\n"},
     {"CurbEdit", Kind::Edit, EARTHWORKS "user polyline 4 26 20 26 36 22\nselect last\n",
      "dialog 32651\nclick 1\nend\npoint 10 24\npalette 32402 click 9\n",
-     EDIT_READS "|ACAPI_Element_GetDefaults|ACAPI_LibPart_Search",
+     WRITTEN_READS,
      "dialog 32651\ninteger 25 3\nclick 1\nend\npalette 32402 click 9\n"},
     {"RoadCreate", Kind::Create, EARTHWORKS ROAD_LINE, ROAD, BAND_CREATE_SLIPS LAYER_SLIPS},
     {"RailwayCreate", Kind::Create, EARTHWORKS RAILWAY_LINE, RAILWAY, BAND_CREATE_SLIPS LAYER_SLIPS},
@@ -319,7 +321,7 @@ const Row kRows[] = {
     {"DitchEdit", Kind::Edit, EARTHWORKS DITCH_LINE, DITCH, EDIT_READS LAYER_SLIPS, "dialog 32650\nreal 19 0.8\nclick 1\nend\npalette 32402 click 8\n"},
     {"BridgeEdit", Kind::Edit, EARTHWORKS "user polyline 4 18 16 18\nselect last\n",
      "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n",
-     "ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetUserData",
+     "ACAPI_Database 'GWIN'|ACAPI_Element_GetUserData",
      "dialog 32579\nreal 12 6\nclick 1\nend\npalette 32402 click 6\n"},
     {"RoadUpdate", Kind::Update, EARTHWORKS ROAD_LINE, ROAD,
      UPDATE_READS LAYER_SLIPS "|ACAPI_Element_DeselectAll|ACAPI_Element_Get|ACAPI_Element_GetElemList|ACAPI_Element_GetMemo"},
@@ -334,10 +336,10 @@ const Row kRows[] = {
     {"PlateauEdit", Kind::Edit, EARTHWORKS PLATEAU_INPUT, PLATEAU, EDIT_READS LAYER_SLIPS,
      "dialog 32553\nreal 9 9.5\nclick 1\nend\npalette 32402 click 3\n"},
     {"WallEdit", Kind::Edit, URBAN "user polyline 5 20 15 20\nselect last\n",
-     "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", EDIT_READS "|ACAPI_Element_Get",
+     "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", WRITTEN_READS,
      "dialog 32550\nreal 9 2\nclick 1\nend\npalette 32403 click 6\n"},
-    {"BasinEdit", Kind::Edit, URBAN, BASIN, EDIT_READS "|ACAPI_Element_DeselectAll|ACAPI_Element_Get", "dialog 32559\ninteger 16 5\nclick 1\nend\npalette 32403 click 4\n"},
-    {"BuildingEdit", Kind::Edit, URBAN BUILDING_INPUT, BUILDING, EDIT_READS "|ACAPI_Element_DeselectAll|ACAPI_Element_Get|ACAPI_Element_SolidLink_GetOperators",
+    {"BasinEdit", Kind::Edit, URBAN, BASIN, WRITTEN_READS "|ACAPI_Element_DeselectAll", "dialog 32559\ninteger 16 5\nclick 1\nend\npalette 32403 click 4\n"},
+    {"BuildingEdit", Kind::Edit, URBAN BUILDING_INPUT, BUILDING, WRITTEN_READS "|ACAPI_Element_DeselectAll|ACAPI_Element_SolidLink_GetOperators",
      "dialog 32561\ntoggle 17\nclick 1\nend\npalette 32403 click 5\n"},
     {"PaintCreate", Kind::Create, URBAN PAINT_INPUT, PAINT, "ACAPI_Attribute_Get|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|"
      "ACAPI_Database 'GWIN'|ACAPI_Element_ChangeDefaults|ACAPI_Element_DeselectAll|"
@@ -346,7 +348,7 @@ const Row kRows[] = {
      "ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|ACAPI_GetOwnLocation|"
      "ACAPI_Goodies 'CPAR'|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|ACAPI_LibPart_Create|"
      "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"},
-    {"PaintEdit", Kind::Edit, URBAN PAINT_INPUT, PAINT, EDIT_READS "|ACAPI_Automate 'RBLD'|ACAPI_Element_DeselectAll|ACAPI_Element_Get",
+    {"PaintEdit", Kind::Edit, URBAN PAINT_INPUT, PAINT, WRITTEN_READS "|ACAPI_Automate 'RBLD'|ACAPI_Element_DeselectAll",
      "dialog 32562\nselect 36 1\ninteger 31 40\nclick 1\nend\npalette 32403 click 8\n"},
     // Plateaus and basins are made on the terrain and regenerate its contour
     // object (the basin through its builder part).
