@@ -297,6 +297,8 @@ void BM_VolumeCalculation(benchmark::State& state)
     bool ok = true;
     const std::size_t patched = Model3D::PatchedOperationCount();
     for (auto _ : state) {
+        // Each calculation as the first: nothing kept from the one before.
+        Model3D::ForgetPatchStates();
         const double t0 = ThreadCpuMs();
         ok = site.Play("palette 32404 click 1\n") && gCodeErr == kErrNone && ok;
         const double t = ThreadCpuMs() - t0;

@@ -813,6 +813,7 @@ void ClearCache()
 {
     S().own.clear();
     S().results.clear();
+    ForgetPatchStates();
     S().current = 0;
     S().currentView = nullptr;
 }

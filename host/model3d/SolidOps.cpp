@@ -30,7 +30,10 @@
 #include <cstring>
 #include <span>
 #include <exception>
+#include <list>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <tuple>
 #include <unordered_map>
@@ -1248,6 +1251,144 @@ bool WholeUnchanged(const Body& target, std::size_t topFaces, double zBottom, So
     return true;
 }
 
+// The states a patch of a terrain went through, one operator after the
+// other, kept for the next call on the same patch. A volume measure takes the
+// works off a terrain from the last one linked: each measure's operators are
+// the former's but its last ones, and it goes on from the state the former
+// reached there instead of working every remaining operator again. A state
+// depends on the patch, the reach and the operators up to it alone, so going
+// on from it gives what working them all again would.
+struct PrefixState {
+    SMesh mesh;
+    MadePoints made;
+    std::vector<std::string> notes;
+    Box3 targetBox;
+};
+
+struct PrefixRun {
+    Body target;
+    Box3 reach;
+    std::vector<OperatorBody> operators;  // their bodies in `bodies`
+    std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<std::shared_ptr<const PrefixState>> states;  // after operators 0..k
+    std::size_t faces = 0;  // held by the states, to bound the memory kept
+};
+
+// The patches a volume calculation goes through (each work taken off may
+// leave a smaller one), the least recently used dropped first, and at most
+// this many faces in the states of all of them.
+constexpr std::size_t kPrefixRuns = 16;
+constexpr std::size_t kPrefixFaces = 2000000;
+
+std::mutex gRunsLock;
+std::list<PrefixRun> gRuns;  // the most recent first
+std::atomic<std::size_t> resumedRuns{0};
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameBox(const Box3& a, const Box3& b)
+{
+    return a.empty == b.empty && SameBits(a.xMin, b.xMin) && SameBits(a.yMin, b.yMin) && SameBits(a.zMin, b.zMin) &&
+           SameBits(a.xMax, b.xMax) && SameBits(a.yMax, b.yMax) && SameBits(a.zMax, b.zMax);
+}
+
+// Bit for bit: a kept state must come from the very same numbers.
+bool SameBody(const Body& a, const Body& b)
+{
+    if (a.heightField != b.heightField || a.trusted != b.trusted || a.vertices.size() != b.vertices.size() ||
+        a.faces.size() != b.faces.size())
+        return false;
+    for (std::size_t i = 0; i < a.vertices.size(); ++i)
+        if (!SameBits(a.vertices[i].x, b.vertices[i].x) || !SameBits(a.vertices[i].y, b.vertices[i].y) ||
+            !SameBits(a.vertices[i].z, b.vertices[i].z))
+            return false;
+    for (std::size_t f = 0; f < a.faces.size(); ++f) {
+        const FaceView fa = a.faces[f], fb = b.faces[f];
+        if (fa.contours.size() != fb.contours.size())
+            return false;
+        for (std::size_t c = 0; c < fa.contours.size(); ++c)
+            if (!std::ranges::equal(fa.contours[c], fb.contours[c]))
+                return false;
+    }
+    return true;
+}
+
+bool SameOperator(const OperatorBody& a, const OperatorBody& b)
+{
+    static const Body none;
+    return a.operation == b.operation && a.beside == b.beside &&
+           SameBody(a.body ? *a.body : none, b.body ? *b.body : none);
+}
+
+// The run kept for this patch and reach, taken out of the store while it is
+// worked on (or a new one); `first` is how many operators from the first it
+// shares with `operators`. Cut back to those when `operators` goes on past
+// them, so that the states that follow can be kept.
+PrefixRun TakeRun(const Body& target, const Box3& reach, const std::vector<OperatorBody>& operators,
+                  std::size_t& first)
+{
+    first = 0;
+    PrefixRun run;
+    {
+        std::lock_guard<std::mutex> hold(gRunsLock);
+        for (auto it = gRuns.begin(); it != gRuns.end(); ++it)
+            if (SameBox(it->reach, reach) && SameBody(it->target, target)) {
+                run = std::move(*it);
+                gRuns.erase(it);
+                break;
+            }
+    }
+    if (run.states.empty()) {
+        run = PrefixRun{};
+        run.target = target;
+        run.reach = reach;
+        return run;
+    }
+    while (first < operators.size() && first < run.states.size() &&
+           SameOperator(run.operators[first], operators[first]))
+        ++first;
+    if (first == operators.size())
+        return run;  // nothing to work: the run stays whole for a longer list
+    run.operators.resize(first);
+    run.bodies.resize(first);
+    run.states.resize(first);
+    run.faces = 0;
+    for (const auto& state : run.states)
+        run.faces += state->mesh.number_of_faces();
+    return run;
+}
+
+// The state after the next operator, kept while the run has room.
+void KeepState(PrefixRun& run, std::size_t k, const OperatorBody& op, const SMesh& mesh, const MadePoints& made,
+               const std::vector<std::string>& notes, const Box3& targetBox)
+{
+    if (run.states.size() != k)
+        return;  // a state was left out: the ones after it cannot be kept
+    const std::size_t faces = mesh.number_of_faces();
+    if (run.faces + faces > kPrefixFaces)
+        return;
+    run.bodies.push_back(op.body ? std::make_unique<Body>(*op.body) : nullptr);
+    run.operators.push_back({op.operation, run.bodies.back().get(), op.beside});
+    run.states.push_back(std::make_shared<const PrefixState>(PrefixState{mesh, made, notes, targetBox}));
+    run.faces += faces;
+}
+
+void ReturnRun(PrefixRun run)
+{
+    std::lock_guard<std::mutex> hold(gRunsLock);
+    gRuns.push_front(std::move(run));
+    std::size_t faces = 0;
+    for (const PrefixRun& r : gRuns)
+        faces += r.faces;
+    while (gRuns.size() > kPrefixRuns || (gRuns.size() > 1 && faces > kPrefixFaces)) {
+        faces -= gRuns.back().faces;
+        gRuns.pop_back();
+    }
+}
+
+SolidResult ApplyOperators(const Body& target, const std::vector<OperatorBody>& operators, const Box3& reachBox,
+                           bool resume);
+
 // A large terrain (its first `topFaces` faces its top triangles, its bottom
 // flat at its lowest point) whose operators all stand above its bottom and
 // within a small part of its plan: the operations run on the patch of top
@@ -1358,7 +1499,7 @@ bool ApplyOnPatch(const Body& target, std::size_t topFaces, const std::vector<Op
         if (meets(box))
             return false;
     }
-    SolidResult part = ApplySolidOperations(patch, operators, &reach);
+    SolidResult part = ApplyOperators(patch, operators, reach, true);
     if (!part.ok)
         return false;
     // The part's vertices back on the terrain's: every corner of the patch's
@@ -1473,6 +1614,17 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
     } catch (const std::exception&) {
         result = SolidResult{};
     }
+    return ApplyOperators(target, operators, reachBox, false);
+}
+
+namespace {
+
+// The operators applied to the target in the given order; with `resume`, one
+// after the other from the states a former call kept (see TakeRun).
+SolidResult ApplyOperators(const Body& target, const std::vector<OperatorBody>& operators, const Box3& reachBox,
+                           bool resume)
+{
+    SolidResult result;
     try {
         SMesh current;
         if (std::string why = ToMesh(target, current); !why.empty()) {
@@ -1500,34 +1652,53 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
                 ToMesh(target, current);
             }
             Box3 targetBox = reachBox;
-            for (std::size_t k = 0; k < operators.size(); ++k) {
-                const OperatorBody& op = operators[k];
-                if (!op.body || op.body->faces.empty())
-                    continue;
-                try {
-                    SMesh operand;
-                    if (std::string why = MakeOperand(op, targetBox, operand); !why.empty()) {
-                        result.notes.push_back(Which(k) + why);
-                        continue;
-                    }
-                    // In place: the terrain is not copied for every operator. A
-                    // failed operation may have corefined the target (refined
-                    // its faces, same solid), which changes no measure.
-                    const bool done = op.operation == Operation::Add
-                                          ? PMP::corefine_and_compute_union(current, operand, current,
-                                                                             CGAL::parameters::visitor(made.Next()))
-                                          : PMP::corefine_and_compute_difference(
-                                                current, operand, current, CGAL::parameters::visitor(made.Next()));
-                    if (!done) {
-                        result.notes.push_back(Which(k) + "the result would not be a manifold");
-                        continue;
-                    }
-                    if (op.operation == Operation::Add)
-                        targetBox.Add(BoundingBox(*op.body));
-                } catch (const std::exception& e) {
-                    result.notes.push_back(Which(k) + e.what());
+            // A patch goes on from the last state a former call on it shared
+            // with this one, and leaves its own states for the next.
+            PrefixRun run;
+            std::size_t first = 0;
+            if (resume) {
+                run = TakeRun(target, reachBox, operators, first);
+                if (first > 0) {
+                    ++resumedRuns;
+                    const PrefixState& from = *run.states[first - 1];
+                    current = from.mesh;
+                    made = from.made;
+                    result.notes = from.notes;
+                    targetBox = from.targetBox;
                 }
             }
+            for (std::size_t k = first; k < operators.size(); ++k) {
+                const OperatorBody& op = operators[k];
+                if (op.body && !op.body->faces.empty()) {
+                    try {
+                        SMesh operand;
+                        if (std::string why = MakeOperand(op, targetBox, operand); !why.empty()) {
+                            result.notes.push_back(Which(k) + why);
+                        } else {
+                            // In place: the terrain is not copied for every
+                            // operator. A failed operation may have corefined
+                            // the target (refined its faces, same solid), which
+                            // changes no measure.
+                            const bool done =
+                                op.operation == Operation::Add
+                                    ? PMP::corefine_and_compute_union(current, operand, current,
+                                                                      CGAL::parameters::visitor(made.Next()))
+                                    : PMP::corefine_and_compute_difference(current, operand, current,
+                                                                           CGAL::parameters::visitor(made.Next()));
+                            if (!done)
+                                result.notes.push_back(Which(k) + "the result would not be a manifold");
+                            else if (op.operation == Operation::Add)
+                                targetBox.Add(BoundingBox(*op.body));
+                        }
+                    } catch (const std::exception& e) {
+                        result.notes.push_back(Which(k) + e.what());
+                    }
+                }
+                if (resume)
+                    KeepState(run, k, op, current, made, result.notes, targetBox);
+            }
+            if (resume)
+                ReturnRun(std::move(run));
         }
         const std::vector<Place> places = Places(current, &made);
         result.body = ToBody(current, places);
@@ -1549,7 +1720,17 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
     return result;
 }
 
+}  // namespace
+
 std::size_t PatchedOperationCount() { return patchedOperations.load(); }
+
+std::size_t ResumedPatchOperations() { return resumedRuns.load(); }
+
+void ForgetPatchStates()
+{
+    std::lock_guard<std::mutex> hold(gRunsLock);
+    gRuns.clear();
+}
 
 void UseDirectMeshes(bool on) { gDirect.store(on, std::memory_order_relaxed); }
 

@@ -48,6 +48,14 @@ SolidResult ApplySolidOperations(const Body& target, const std::vector<OperatorB
 // terrain only: tells a test or a bench which way a call went.
 std::size_t PatchedOperationCount();
 
+// Drops the states the operations on a large terrain's patch kept for the
+// next call on the same patch (with the 3D model's cache, or for a bench
+// that times a first call).
+void ForgetPatchStates();
+// How many calls so far went on from a state a former call kept: tells a
+// test which way a call went.
+std::size_t ResumedPatchOperations();
+
 // Trusted bodies become exact meshes directly where their triangles make a
 // closed surface, and the checked way otherwise; both give the same mesh.
 // Off, every body takes the checked way: for comparing the two.

@@ -736,17 +736,10 @@ std::vector<Point2> Octagon(double cx, double cy, double r)
     return c;
 }
 
-}  // namespace
-
-// A large terrain whose operators reach a small part of it is worked on that
-// part alone: the same triangles, volume and area as the whole worked at
-// once. Operators crossing the terrain's outline or its hole, swept down
-// through its bottom, reaching below it, or cutting up from it, take the
-// whole. A fill standing on the bottom and a frame round the outline leave
-// the bottom or the sides split in other triangles: the same solid.
-TEST(SolidOperations, LargeTerrainWorkedOnThePartItsOperatorsReachMatchesTheWhole)
+// A rolling terrain of 200 m by 200 m with a square hole, bottom at -2, large
+// enough to be worked on the part its operators reach.
+MeshBuildResult LargeTerrain(MeshInput& in)
 {
-    MeshInput in;
     in.baseZ = 0;
     in.skirt = 2;
     in.contours.push_back({{0, 0, 5}, {200, 0, 5}, {200, 200, 5}, {0, 200, 5}});
@@ -760,7 +753,21 @@ TEST(SolidOperations, LargeTerrainWorkedOnThePartItsOperatorsReachMatchesTheWhol
         const double x = 0.01 + 199.98 * next(), y = 0.01 + 199.98 * next();
         in.levelLines.push_back({{x, y, 5 + std::sin(x / 13) + std::cos(y / 17)}});
     }
-    const MeshBuildResult mesh = BuildMeshBody(in);
+    return BuildMeshBody(in);
+}
+
+}  // namespace
+
+// A large terrain whose operators reach a small part of it is worked on that
+// part alone: the same triangles, volume and area as the whole worked at
+// once. Operators crossing the terrain's outline or its hole, swept down
+// through its bottom, reaching below it, or cutting up from it, take the
+// whole. A fill standing on the bottom and a frame round the outline leave
+// the bottom or the sides split in other triangles: the same solid.
+TEST(SolidOperations, LargeTerrainWorkedOnThePartItsOperatorsReachMatchesTheWhole)
+{
+    MeshInput in;
+    const MeshBuildResult mesh = LargeTerrain(in);
     ASSERT_TRUE(mesh.ok);
     ASSERT_TRUE(mesh.body.trusted);
     ASSERT_GE(mesh.topTriangles, 20000u);
@@ -967,6 +974,50 @@ TEST(SolidOperations, ResultsAreTheSameWhereverTheHeapPutsTheWork)
         for (const SolidResult& r : onThreads)
             EXPECT_EQ(Difference(first, r), "") << "on a thread";
     }
+}
+
+// A large terrain's part goes on from the states a former call on the same
+// part kept, as a volume measure goes on from the one before it: a list that
+// shares its first operators with the former's gives the solid worked afresh
+// to the last bit, whether it stops earlier, takes one off before the frame,
+// or changes one.
+TEST(SolidOperations, APartGoesOnFromTheStatesAFormerCallKept)
+{
+    MeshInput in;
+    const MeshBuildResult mesh = LargeTerrain(in);
+    ASSERT_TRUE(mesh.ok);
+    // The cuts stand inside the fill's box: every list works the same part.
+    const Body cut = Box(20, 20, 4, 60, 50, 4.5), fill = Box(40, 35, 1, 90, 70, 9),
+               inner = Box(50, 40, 4, 80, 65, 4.5), deeper = Box(50, 40, 3.5, 80, 65, 4.5),
+               frame = BuildPrism({{{-50, -50}, {250, -50}, {250, 250}, {-50, 250}}, {{0, 0}, {0, 200}, {200, 200}, {200, 0}}},
+                                  -10, 20);
+    using List = std::vector<OperatorBody>;
+    const List all = {{Operation::SubtractUp, &cut}, {Operation::Add, &fill}, {Operation::SubtractUp, &inner},
+                      {Operation::SubtractUp, &frame, true}};
+    const List lists[] = {
+        all,
+        {{Operation::SubtractUp, &cut}, {Operation::Add, &fill}, {Operation::SubtractUp, &frame, true}},
+        {{Operation::SubtractUp, &cut}, {Operation::Add, &fill}, {Operation::SubtractUp, &deeper},
+         {Operation::SubtractUp, &frame, true}},
+        {{Operation::SubtractUp, &cut}, {Operation::Add, &fill}},
+    };
+    auto run = [&](const List& ops) { return ApplySolidOperations(mesh.body, ops, nullptr, mesh.topTriangles); };
+    std::vector<SolidResult> fresh;
+    for (const List& ops : lists) {
+        ForgetPatchStates();
+        fresh.push_back(run(ops));
+        ASSERT_TRUE(fresh.back().ok);
+    }
+    ForgetPatchStates();
+    run(all);
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        SCOPED_TRACE(i);
+        const std::size_t before = ResumedPatchOperations(), patched = PatchedOperationCount();
+        EXPECT_EQ(Difference(fresh[i], run(lists[i])), "");
+        EXPECT_EQ(ResumedPatchOperations() - before, 1u);
+        EXPECT_EQ(PatchedOperationCount() - patched, 1u);
+    }
+    EXPECT_LT(fresh[2].volume, fresh[0].volume);  // the deeper cut took more
 }
 
 // A point the cut makes is rounded to the nearest double, not towards zero:
