@@ -123,6 +123,19 @@ const VF_String& GetStr(const T& r, FieldSpan<T> table, short no) { return Get<F
 template <class T>
 void SetStr(T& r, FieldSpan<T> table, short no, const VF_String& v) { Set<FieldType::Str>(r, table, no, v); }
 
+// The member of field definition `f` copied from one record to another.
+template <class T>
+void Copy(T& to, const T& from, const FieldDef<T>& f)
+{
+    switch (f.type) {
+    case FieldType::Shrt: to.*(f.s) = from.*(f.s); break;
+    case FieldType::Attr: to.*(f.a) = from.*(f.a); break;
+    case FieldType::Lng: to.*(f.l) = from.*(f.l); break;
+    case FieldType::Dbl: to.*(f.d) = from.*(f.d); break;
+    case FieldType::Str: to.*(f.t) = from.*(f.t); break;
+    }
+}
+
 // Every field zero, every text empty.
 template <class T>
 void Clear(T& r, FieldSpan<T> table)

@@ -24,8 +24,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,8 +186,56 @@ protected:
     }
 };
 
+// The library parts the add-on may have written, by file, with their texts
+// as they stand (none for a file that is gone): every part of the project's
+// embedded library, and every part the add-on made, changed or saved
+// elsewhere in this run. The host's undo does not take a part back, so a
+// command that fails must leave them as they were.
+using PartTexts = std::map<std::string, std::optional<std::string>>;
+inline PartTexts WrittenParts()
+{
+    std::vector<std::string> files;
+    std::error_code ignored;
+    if (!HostLibrary::EmbeddedFolder().empty())
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(HostLibrary::EmbeddedFolder(), ignored))
+            if (entry.is_regular_file(ignored))
+                files.push_back(entry.path().string());
+    for (const std::string& line : SimHost::LibraryWriteLog()) {
+        const std::size_t space = line.find(' ');
+        if (space != std::string::npos && line.compare(0, space, "refused") != 0)
+            files.push_back(line.substr(space + 1));
+    }
+    PartTexts out;
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        out[file] = in ? std::optional<std::string>(std::string(std::istreambuf_iterator<char>(in), {})) : std::nullopt;
+    }
+    return out;
+}
+
+// Puts the parts back as `before` holds them (a part written since is
+// removed) and lets the host read its libraries again.
+inline void RestoreParts(const PartTexts& before)
+{
+    PartTexts now = WrittenParts();
+    for (const auto& [file, text] : before)
+        now.emplace(file, std::nullopt);
+    for (const auto& [file, text] : now) {
+        const auto was = before.find(file);
+        std::error_code ignored;
+        if (was == before.end() || !was->second) {
+            std::filesystem::remove(file, ignored);
+        } else if (text != was->second) {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << *was->second;
+        }
+    }
+    SimHost::RescanLibraries();
+}
+
 // The project's elements, their links and records, as the project file
-// writes them (the tools' settings and module data are left out).
+// writes them (the tools' settings and module data are left out), and the
+// library parts the add-on wrote.
 inline std::string ProjectText()
 {
     const std::string text = HostModel::WriteProjectText(SimHost::Project());
@@ -200,6 +252,9 @@ inline std::string ProjectText()
             out.append(part, at, end - at);
         at = end;
     }
+    for (const auto& [file, text] : WrittenParts())
+        if (text)
+            out += "\npart " + file + "\n" + *text;
     return out;
 }
 

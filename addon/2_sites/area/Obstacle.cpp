@@ -284,11 +284,12 @@ bool ObstacleCls::HeightsNew(bool vertices)
     VF_List<API_Coord3D> verts = cut.vertexes;
     CosRemove(verts);
     VF_List<long> edgeOf;
-    if (CosLocate(verts, edgeOf)) {
-        CosAdd(verts, edgeOf, outline3D, primPolys);
-        HeightsNew(false);
-    }
-    return true;
+    if (!CosLocate(verts, edgeOf))
+        return true;
+    CosAdd(verts, edgeOf, outline3D, primPolys);
+    // Every node of the base face, the new ones too, takes its height from
+    // this read: a wall built without it must not be kept.
+    return HeightsNew(false);
 }
 
 void ObstacleCls::CosRemove(VF_List<API_Coord3D>& verts)
@@ -597,37 +598,12 @@ CodeErrs ObstacleCls::DetachObstacle(API_Element& host, Entities kind)
     return code;
 }
 
-bool ObstacleCls::EditGetSettings(VF_List<API_Element>& walls)
-{
-    data.Reset();
-    if (walls.GetCount() == 0)
-        return false;
-    const bool ok = AreaTools::ReadData<ObstacleLP>(walls[0].header.guid, data);
-    data.layer = walls[0].header.layer;
-    data.pen3D = walls[0].object.pen;
-    return ok && AreaTools::ElementID(walls[0].header.guid, data.id);
-}
-
-bool ObstacleCls::EditUpdSettings(VF_List<API_Element>& walls)
-{
-    const SiteEdit::EditedFields fields{mask[11] != 0, mask[3] != 0, mask[10] != 0, data.layer, data.pen3D, data.id};
-    return SiteEdit::WriteEdits<ObstacleLP, ObstacleData>(walls, mask, sizeof mask, fields, [&](ObstacleData& own) {
-        if (mask[0]) own.height = data.height;
-        if (mask[1]) own.leftAngle = data.leftAngle;
-        if (mask[2]) own.rightAngle = data.rightAngle;
-        if (mask[4]) own.resolution = data.resolution;
-        if (mask[5]) own.material = data.material;
-        if (mask[6]) own.pen2D = data.pen2D;
-        if (mask[7]) own.fill = data.fill;
-        if (mask[8]) own.fillPen = data.fillPen;
-        if (mask[9]) own.fillBkgPen = data.fillBkgPen;
-    });
-}
-
 CodeErrs ObstacleCls::Edit(VF_List<API_Element>& walls)
 {
-    return SiteEdit::EditParts([&] { return EditGetSettings(walls); }, [&] { return DlgHandleExit(true); },
-                               [&] { return EditUpdSettings(walls); });
+    // The layer, the 3D pen and the ID are the element's; every other field
+    // is a parameter.
+    return SiteEdit::EditRecords<ObstacleLP>(walls, data, mask, sizeof mask, {11, 3, 10},
+                                             [&] { return DlgHandleExit(true); });
 }
 
 CodeErrs ObstacleCls::Update(API_Element& wall)

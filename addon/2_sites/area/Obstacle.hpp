@@ -34,8 +34,6 @@ public:
     bool FillAll();
     bool HeightsNew(bool vertices);
     bool CreateObj(API_Element* from);
-    bool EditGetSettings(VF_List<API_Element>& walls);
-    bool EditUpdSettings(VF_List<API_Element>& walls);
     bool InputObstacle(CodeErrs& code);
 
     // Geometry steps on node and edge lists.

@@ -351,21 +351,20 @@ CodeErrs PaintCls::Update(API_Element& paint)
             FillTerrainData(mesh, false)) {
             // The terrain's body is made again under the name the paint
             // object reads it by, so the areas lie on the changed terrain.
-            AreaTools::Undoable([&]() -> GSErrCode {
+            // The part is written last: the host's undo does not take a
+            // part back, so nothing that can still fail may follow it.
+            code = SiteSteps::StepOk([&] {
                 VF_String name;
                 VF_Location location;
                 CreateLPName(name);
-                if (!CreateLPTmp(name, location) || !CreateLPFinal(name))
-                    return kRollBack;
-                if (!AreaTools::ChangeParams(paint, [&](API_ElementMemo& memo) {
-                        PaintLP lp(memo.params);
-                        const bool ok = lp.StrPar(name, BaseIDLP::kMacroName, 1);
-                        lp.params.SetHandle(nullptr);
-                        return ok;
-                    }))
-                    return kRollBack;
-                code = kErrNone;
-                return NoError;
+                return AreaTools::ChangeParams(paint,
+                                               [&](API_ElementMemo& memo) {
+                                                   PaintLP lp(memo.params);
+                                                   const bool ok = lp.StrPar(name, BaseIDLP::kMacroName, 1);
+                                                   lp.params.SetHandle(nullptr);
+                                                   return ok;
+                                               }) &&
+                       CreateLPTmp(name, location) && CreateLPFinal(name);
             });
         }
     }

@@ -93,37 +93,10 @@ bool WallCls::CreateObj()
     return ok;
 }
 
-bool WallCls::EditGetSettings(VF_List<API_Element>& walls)
-{
-    data.Reset();
-    if (walls.GetCount() == 0)
-        return false;
-    const bool ok = AreaTools::ReadData<WallLP>(walls[0].header.guid, data);
-    data.layer = walls[0].header.layer;
-    return ok && AreaTools::ElementID(walls[0].header.guid, data.id);
-}
-
-bool WallCls::EditUpdSettings(VF_List<API_Element>& walls)
-{
-    const SiteEdit::EditedFields fields{mask[8] != 0, false, mask[9] != 0, data.layer, 0, data.id};
-    return SiteEdit::WriteEdits<WallLP, WallData>(walls, mask, sizeof mask, fields, [&](WallData& own) {
-        if (mask[0]) own.pen3D = data.pen3D;
-        if (mask[1]) own.material = data.material;
-        if (mask[2]) own.thickness = data.thickness;
-        if (mask[3]) own.position = data.position;
-        if (mask[4]) own.fill = data.fill;
-        if (mask[5]) own.fillPen = data.fillPen;
-        if (mask[6]) own.fillBkgPen = data.fillBkgPen;
-        if (mask[7]) own.pen2D = data.pen2D;
-        if (mask[10]) own.height = data.height;
-        if (mask[11]) own.resolution = data.resolution;
-    });
-}
-
 CodeErrs WallCls::Edit(VF_List<API_Element>& walls)
 {
-    return SiteEdit::EditParts([&] { return EditGetSettings(walls); }, [&] { return DlgHandleExit(); },
-                               [&] { return EditUpdSettings(walls); });
+    // The layer and the ID are the element's; every other field is a parameter.
+    return SiteEdit::EditRecords<WallLP>(walls, data, mask, sizeof mask, {8, -1, 9}, [&] { return DlgHandleExit(); });
 }
 
 bool WallCls::Update(API_Element& wall)

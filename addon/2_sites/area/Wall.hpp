@@ -20,8 +20,6 @@ public:
     bool DlgHandleExit();
     bool HeightsNew();
     bool CreateObj();
-    bool EditGetSettings(VF_List<API_Element>& walls);
-    bool EditUpdSettings(VF_List<API_Element>& walls);
 
     static long sWaLPIdx;
     WallData data;

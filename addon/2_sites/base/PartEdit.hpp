@@ -9,9 +9,11 @@
 #include <functional>
 
 #include "addon/1_vocabulary/Errors.hpp"
+#include "addon/1_vocabulary/FieldTable.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_List.hpp"
 #include "framework/core/VF_String.hpp"
+#include "framework/core/VF_UniString.hpp"
 #include "host/types/ApiElements.hpp"
 
 namespace SiteEdit {
@@ -42,12 +44,11 @@ struct EditedFields {
     std::function<void(API_Element& part, API_Element& mask)> more = {};
 };
 
-// The settings an edit shows: the first part's record read through its
-// adapter LP, with the part's layer and ID text; `element` the part as read,
-// for what else the kind takes from it. False when there is no part or it
-// cannot be read.
+// The first part's record read through its adapter LP, with the part as
+// read (`element`) and the ID text its memo holds (`id`). False when there is
+// no part or it cannot be read.
 template <class LP, class Data>
-bool ReadFirst(const VF_List<API_Element>& parts, Data& data, API_Element& element)
+bool ReadFirstRecord(const VF_List<API_Element>& parts, Data& data, API_Element& element, VF_String& id)
 {
     if (parts.GetCount() == 0)
         return false;
@@ -57,13 +58,23 @@ bool ReadFirst(const VF_List<API_Element>& parts, Data& data, API_Element& eleme
     LP lp(p.memo.params);
     const bool ok = lp.Data(data, 0);
     lp.params.SetHandle(nullptr);
-    if (!ok)
-        return false;
-    data.layer = p.element.header.layer;
-    if (!VF_Element::GetInfoString(p.element, data.id))
-        return false;
     element = p.element;
-    return true;
+    id = p.memo.elemInfoString != nullptr ? VF_FromUniString(*p.memo.elemInfoString) : VF_String();
+    return ok;
+}
+
+// The settings an edit shows: the first part's record read through its
+// adapter LP, with the part's layer and ID text; `element` the part as read,
+// for what else the kind takes from it. False when there is no part or it
+// cannot be read.
+template <class LP, class Data>
+bool ReadFirst(const VF_List<API_Element>& parts, Data& data, API_Element& element)
+{
+    VF_String ignored;
+    if (!ReadFirstRecord<LP>(parts, data, element, ignored))
+        return false;
+    data.layer = element.header.layer;
+    return VF_Element::GetInfoString(element, data.id);
 }
 
 // Writes one part: its element fields and ID text as `fields` say, its
@@ -136,5 +147,51 @@ bool WriteEdits(VF_List<API_Element>& parts, const unsigned char* changes, std::
 // when it fails, the step rolled back).
 CodeErrs EditParts(const std::function<bool()>& read, const std::function<bool()>& cancelled,
                    const std::function<bool()>& write);
+
+// The fields of a kind's record that its part's element holds instead of its
+// parameters, by field number (-1 for none): the layer, the 3D pen and the
+// element ID text.
+struct ElementFields {
+    short layer = -1, pen = -1, id = -1;
+};
+
+// The edit of a kind whose record is numbered by its field table, the
+// dialog's change flags (`changes`, `count` of them) standing by field
+// number: the first part's record is read with the element's fields (a part
+// that cannot be read fails the edit), `cancelled` shows the dialog, and
+// every field the user changed is written into each part, in one step.
+template <class LP, class Data>
+CodeErrs EditRecords(VF_List<API_Element>& parts, Data& data, const unsigned char* changes, std::size_t count,
+                     ElementFields element, const std::function<bool()>& cancelled)
+{
+    const auto changed = [&](short no) {
+        return no >= 0 && static_cast<std::size_t>(no) < count && changes[no] != 0;
+    };
+    const auto read = [&] {
+        data.Reset();
+        API_Element first;
+        VF_String id;
+        if (!ReadFirstRecord<LP>(parts, data, first, id))
+            return false;
+        data.SetAttributeIndex(element.layer, first.header.layer);
+        data.SetShrt(element.pen, first.object.pen);
+        data.SetStr(element.id, id);
+        return true;
+    };
+    const auto write = [&] {
+        const EditedFields fields{changed(element.layer),
+                                  changed(element.pen),
+                                  changed(element.id),
+                                  data.GetAttributeIndex(element.layer),
+                                  data.GetShrt(element.pen),
+                                  data.GetStr(element.id)};
+        return WriteEdits<LP, Data>(parts, changes, count, fields, [&](Data& own) {
+            for (const auto& f : Data::Fields())
+                if (changed(f.no) && f.no != element.layer && f.no != element.pen && f.no != element.id)
+                    Fields::Copy(own, data, f);
+        });
+    };
+    return EditParts(read, cancelled, write);
+}
 
 }  // namespace SiteEdit

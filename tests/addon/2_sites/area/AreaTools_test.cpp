@@ -679,6 +679,37 @@ TEST_F(AreaToolsTest, EditingSeveralWallsKeepsTheirOwnIDs)
     }
 }
 
+// Editing two retaining walls at once through the edit the walls share: the
+// 3D pen is the element's own (not a parameter as a wall's), the height a
+// parameter; both reach both walls, each keeping its own ID.
+TEST_F(AreaToolsTest, EditingSeveralRetainingWallsWritesPenAndHeight)
+{
+    API_Element terrain = Terrain();
+    VF_List<API_Element> both;
+    for (const char* id : {"R1", "R2"}) {
+        gMain.obstacleData.id = VF_String(id, VF_String::EncASCII);
+        const double y = id[1] == '1' ? 10.0 : 20.0;
+        both.AddData(PlaceRetaining(terrain, {{10, y}, {30, y}}, true), -1);
+    }
+    HostScript::ExpectDialog(32560, {HostScript::Act::TypeReal(9, 2.25), HostScript::Act::TypeLong(22, 7),
+                                     HostScript::Act::Click(1)});
+    ObstacleCls editor;
+    EXPECT_EQ(editor.Edit(both), kErrNone);
+    host.EndAction();
+    for (long i = 0; i < both.GetCount(); ++i) {
+        const API_Element wall = Element(both[i].header.guid);
+        EXPECT_EQ(wall.object.pen, 7);
+        double height = 0.0;
+        WithParams(wall.header.guid, false, [&](VF_Params& p) {
+            EXPECT_TRUE(p.GetSetDoubleParam(height, VF_String("ZZYZX", VF_String::EncASCII), 0));
+        });
+        EXPECT_DOUBLE_EQ(height, 2.25);
+        VF_String id;
+        EXPECT_TRUE(AreaTools::ElementID(wall.header.guid, id));
+        EXPECT_EQ(std::string(id.ToCStr(VF_String::EncASCII).Get()), i == 0 ? "R1" : "R2");
+    }
+}
+
 // The geometry steps' edge cases, each on a small fixture.
 TEST_F(AreaToolsTest, GeometryStepsEdgeCases)
 {

@@ -3,8 +3,9 @@
 // then once for every interface call it makes with the host refusing that
 // call (the first call of a kind, then the second ... until the command makes
 // no more calls of that kind). Each refusal must end the command with an
-// alert, and leave the project's elements, links and records exactly as they
-// were. One test per row, so that the rows run side by side.
+// alert, and leave the project's elements, links and records, and the library
+// parts the add-on wrote, exactly as they were. One test per row, so that the
+// rows run side by side.
 //
 // A kind of call the command makes many times over (the 3D model's
 // components read one by one, the records and elements of every part) is
@@ -51,11 +52,38 @@ struct Row {
     // update, the command that follows the raised terrain where it is not the
     // Update button.
     const char* edit = "";
+    // The alerts the command shows as it goes (a part of their texts each,
+    // separated by "|"): a refusal must show another to count as alerted.
+    const char* shows = "";
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 using FreshPlacement::ProjectText;
+
+// The names or texts of a row's list, separated by "|".
+std::vector<std::string> Split(const char* list)
+{
+    std::vector<std::string> out;
+    for (std::string rest = list; !rest.empty();) {
+        const std::size_t bar = rest.find('|');
+        out.push_back(rest.substr(0, bar));
+        rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
+    }
+    return out;
+}
+
+// The alerts that are none of those a row's command shows as it goes.
+std::set<std::string> Unexpected(const std::set<std::string>& alerts, const char* shows)
+{
+    const std::vector<std::string> expected = Split(shows);
+    std::set<std::string> out;
+    for (const std::string& a : alerts)
+        if (std::none_of(expected.begin(), expected.end(),
+                         [&](const std::string& text) { return a.find(text) != std::string::npos; }))
+            out.insert(a);
+    return out;
+}
 
 std::vector<API_Guid> Selection()
 {
@@ -65,13 +93,14 @@ std::vector<API_Guid> Selection()
 
 // The calls a refusal of which changes nothing the project keeps, so that a
 // command goes on without them: the interface's texts, the report window's
-// lines, a dialog's own pen and material controls, the cursor's feedback and
+// lines, a dialog's own pen and material controls, the cursor's feedback, a
+// point input's snap filter (the point is the one clicked either way), and
 // the release of memory and of a closing progress window's registration (the
 // window is gone either way).
 const std::set<std::string> kPassedOver = {
     "ACAPI_Resource_GetLocUStr", "ACAPI_GetOwnResModule",  "ACAPI_WriteReport",        "ACAPI_Interface 'SUCC'",
     "ACAPI_Interface 'INCA'",    "ACAPI_Interface 'DRLI'", "ACAPI_DisposeElemMemoHdls", "ACAPI_DisposeAddParHdl",
-    "ACAPI_UnregisterModelessWindow",
+    "ACAPI_UnregisterModelessWindow", "ACAPI_Interface 'INFI'", "ACAPI_Interface 'SNFI'",
 };
 
 // The interface calls of the log by name, counted.
@@ -162,14 +191,21 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
     const std::vector<API_Guid> selected = Selection();
     Host().EndAction();
     const std::string project = ProjectText();
+    const FreshPlacement::PartTexts parts = FreshPlacement::WrittenParts();
 
-    // As it goes: the calls it makes and the project it makes, then undone.
+    // As it goes: the calls it makes and the project it makes, then undone
+    // (the parts it wrote put back by hand: the host's undo leaves them).
     constexpr std::uint64_t kSeed = 0x5EED;
     SimHost::ClearCallLog();
     SimHost::ClearReport();
     HostGuid::SetSeed(kSeed);
     const std::set<std::string> told = PlayCounting(command, true);
-    EXPECT_TRUE(told.empty()) << "the command as it goes showed an alert: " << *told.begin();
+    const std::set<std::string> unexpected = Unexpected(told, row.shows);
+    EXPECT_TRUE(unexpected.empty()) << "the command as it goes showed an alert: " << *unexpected.begin();
+    for (const std::string& text : Split(row.shows))
+        EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                                [&](const std::string& a) { return a.find(text) != std::string::npos; }))
+            << "the command as it goes did not show the alert " << text;
     const std::map<std::string, int> calls = CallCounts();
     ASSERT_FALSE(calls.empty());
     const std::string made = ProjectText();
@@ -179,26 +215,27 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
         reported.insert(line.text);
     ASSERT_EQ(Host().Undo(), NoError);
     Host().EndAction();
+    FreshPlacement::RestoreParts(parts);
     ASSERT_TRUE(ProjectText() == project) << "undo did not bring the project back";
 
     // Each refusal that does not fail the command as it should, by call.
     std::map<std::string, std::string> faults;
-    std::set<std::string> known;
-    for (std::string rest = row.unmended; !rest.empty();) {
-        const std::size_t bar = rest.find('|');
-        known.insert(rest.substr(0, bar));
-        rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
-    }
+    const std::vector<std::string> list = Split(row.unmended);
+    const std::set<std::string> known(list.begin(), list.end());
     for (const auto& [name, count] : calls)
         for (const int n : Refused(count)) {
             if (known.count(name) != 0 && faults.count(name) != 0)
                 break;
             Host().UserSelect(selected);
             Host().EndAction();
+            SimHost::ClearCallLog();
             SimHost::InjectCallFailure(name, APIERR_GENERAL, n - 1, 1);
             SimHost::ClearReport();
             HostGuid::SetSeed(kSeed);
-            const bool alerted = !PlayCounting(command, false).empty();
+            const bool alerted = !Unexpected(PlayCounting(command, false), row.shows).empty();
+            // A run that never came to the n-th call (the terrain's faces
+            // read once are not read again) refused nothing.
+            const bool refused = SimHost::CallsNamed(name).size() >= static_cast<std::size_t>(n);
             SimHost::ClearCallFailures();
             Host().EndAction();
             SimHost::TakeViolations();
@@ -208,12 +245,16 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
             for (const SimHost::ReportLine& line : SimHost::ReportLines())
                 said = said || reported.count(line.text) == 0;
             const bool passedOver = !alerted && said && text == made;
-            if (!passedOver && (!alerted || !same))
+            if (refused && !passedOver && (!alerted || !same))
                 faults[name] += " #" + std::to_string(n) + (same ? " quiet" : alerted ? " kept" : " quiet+kept");
             if (!same) {
-                // Back to where the next refusal starts from.
-                Host().Undo();
-                Host().EndAction();
+                // Back to where the next refusal starts from: the parts put
+                // back, and the elements where the command kept them.
+                FreshPlacement::RestoreParts(parts);
+                if (ProjectText() != project) {
+                    Host().Undo();
+                    Host().EndAction();
+                }
                 ASSERT_TRUE(ProjectText() == project) << "the project could not be brought back after " << name;
             }
         }
@@ -271,6 +312,12 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
     "ACAPI_Element_DeselectAll|ACAPI_Environment 'CP3D'|ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|" \
     "ACAPI_GetOwnLocation|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|ACAPI_LibPart_Create|"                  \
     "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"
+// A library part written before a call that can still fail: a refusal after
+// it fails the command, but the host's undo leaves the part written.
+#define PART_WRITTEN_SLIPS                                                                              \
+    "|ACAPI_CallUndoableCommand|ACAPI_Element_AttachObserver|ACAPI_Element_Create|"                     \
+    "ACAPI_Element_GetDefaults|ACAPI_Element_SetUserData|ACAPI_Environment 'GLIB'|ACAPI_LibPart_AddSection|" \
+    "ACAPI_LibPart_Get|ACAPI_LibPart_GetSect_ParamDef|ACAPI_LibPart_Save"
 // The contour object a change of the terrain's works regenerates: its
 // observer and its language written after it is made (in a step of its own)
 // are not the command's.
@@ -284,6 +331,11 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
 #define BUILDING "dialog 32561\nclick 1\nend\npalette 32403 click 5\n"
 #define PAINT_INPUT "user hatch 5 5 15 5 15 15 5 15\nselect last\n"
 #define PAINT "dialog 32562\nselect 36 1\npick 28 65\ninteger 31 30\nclick 1\nend\npalette 32403 click 8\n"
+// A retaining wall along a line, its body on the side of the click; its
+// alert reminds of the retaining walls among the new elements.
+#define RETAINING_INPUT "user polyline 5 20 15 20\nselect last\n"
+#define RETAINING "dialog 32560\nreal 9 1.5\nclick 1\nend\npoint 10 18\nalert 1\npalette 32403 click 7\n"
+#define REMINDER "Retaining walls were among"
 #define TREE "dialog 32564\nclick 1\nend\npoint 10 10\ncancel\npalette 32403 click 3\n"
 #define GRAVITY "objects KW_TREE\npoint 15 25\ncancel\npalette 32404 click 2\n"
 // The inputs and creations the road, railway and ditch rows share.
@@ -299,7 +351,7 @@ const Row kRows[] = {
      "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n",
      BAND_CREATE_SLIPS LAYER_SLIPS},
     {"CurbCreate", Kind::Create, EARTHWORKS "user polyline 4 26 20 26 36 22\nselect last\n",
-     "dialog 32651\nclick 1\nend\npoint 10 24\npalette 32402 click 9\n", CREATE_READS "|ACAPI_Element_GetDefaults"},
+     "dialog 32651\nclick 1\nend\npoint 10 24\npalette 32402 click 9\n", CREATE_READS},
     {"BridgeCreate", Kind::Create, EARTHWORKS "user polyline 4 18 16 18\nselect last\n",
      "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n", SLIPS},
     {"WallCreate", Kind::Create, URBAN "user polyline 5 20 15 20\nselect last\n",
@@ -347,19 +399,65 @@ const Row kRows[] = {
      "ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'CP3D'|"
      "ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|ACAPI_GetOwnLocation|"
      "ACAPI_Goodies 'CPAR'|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|ACAPI_LibPart_Create|"
-     "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"},
+     "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"
+     // The area's body part is written before the object that places it
+     // (and before its second story read).
+     PART_WRITTEN_SLIPS "|ACAPI_Environment 'GSTO'|ACAPI_LibPart_Search"},
     {"PaintEdit", Kind::Edit, URBAN PAINT_INPUT, PAINT, WRITTEN_READS "|ACAPI_Automate 'RBLD'|ACAPI_Element_DeselectAll",
      "dialog 32562\nselect 36 1\ninteger 31 40\nclick 1\nend\npalette 32403 click 8\n"},
     // Plateaus and basins are made on the terrain and regenerate its contour
-    // object (the basin through its builder part).
+    // object (the basin through its builder part); their parts and the
+    // contour object's are written before what can still fail.
     {"PlateauCreate", Kind::Create, EARTHWORKS PLATEAU_INPUT, PLATEAU,
-     AREA_SLIPS "|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
+     AREA_SLIPS "|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS PART_WRITTEN_SLIPS
+     "|ACAPI_LibPart_Search"},
     {"PlateauUpdate", Kind::Update, EARTHWORKS PLATEAU_INPUT, PLATEAU,
-     AREA_SLIPS "|ACAPI_Element_Filter|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
+     AREA_SLIPS "|ACAPI_Element_Filter|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS
+     PART_WRITTEN_SLIPS "|ACAPI_Element_Delete|ACAPI_LibPart_Search"},
     {"BasinCreate", Kind::Create, URBAN, BASIN,
-     "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_SolidLink_GetOperators|ACAPI_Goodies 'CPAR'|"
-     "ACAPI_Interface 'INFI'" TMP_PART_SLIPS},
-    {"BasinUpdate", Kind::Update, URBAN, BASIN, AREA_READS "|ACAPI_Element_Filter" TMP_PART_SLIPS},
+     "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Get|ACAPI_Element_SolidLink_GetOperators|ACAPI_Goodies 'CPAR'"
+     TMP_PART_SLIPS PART_WRITTEN_SLIPS
+     "|ACAPI_Element_Delete|ACAPI_Element_ShapePrims|ACAPI_Element_SolidLink_Create|ACAPI_Environment 'GSTO'|"
+     "ACAPI_LibPart_Search"},
+    {"BasinUpdate", Kind::Update, URBAN, BASIN,
+     AREA_READS "|ACAPI_Element_Filter" TMP_PART_SLIPS
+     "|ACAPI_CallUndoableCommand|ACAPI_Element_AttachObserver|ACAPI_Element_Create|ACAPI_Element_GetDefaults|"
+     "ACAPI_Environment 'GLIB'|ACAPI_LibPart_AddSection|ACAPI_LibPart_Get|ACAPI_LibPart_GetSect_ParamDef|"
+     "ACAPI_LibPart_Save|ACAPI_Element_ChangeParameters|ACAPI_Element_Delete|ACAPI_Element_GetMemo|ACAPI_Element_ShapePrims|"
+     "ACAPI_Element_SolidLink_Create|ACAPI_Element_SolidLink_Remove|ACAPI_Environment 'GSTO'|ACAPI_LibPart_Search"},
+    {"RetainingWallCreate", Kind::Create, URBAN RETAINING_INPUT, RETAINING, SLIPS, "", REMINDER},
+    // The edit reads the ID from the part's memo, not through the database.
+    {"RetainingWallEdit", Kind::Edit, URBAN RETAINING_INPUT, RETAINING,
+     "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetUserData",
+     "dialog 32560\nreal 9 2\nclick 1\nend\nalert 1\npalette 32403 click 7\n", REMINDER},
+    // The retaining wall's update regenerates the terrain's contour object
+    // in its own step: the temporary part of the terrain's 3D view, the
+    // terrain's memo and story reads, and the contour object's part written
+    // before what can still fail.
+    {"RetainingWallUpdate", Kind::Update, URBAN RETAINING_INPUT, RETAINING,
+     "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
+     "ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|ACAPI_LibPart_Search|ACAPI_Element_GetMemo|"
+     "ACAPI_Environment 'GSTO'|ACAPI_Goodies 'CPAR'|ACAPI_Element_ChangeParameters|ACAPI_GetOwnLocation"
+     "|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|ACAPI_Element_ChangeDefaults|"
+     "ACAPI_Element_DeselectAll|ACAPI_Environment 'CP3D'|ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|"
+     "ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|ACAPI_LibPart_Create|ACAPI_LibPart_GetParams|"
+     "ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList" PART_WRITTEN_SLIPS,
+     "alert 1\npalette 32400 click 6\n", REMINDER},
+    {"BuildingCreate", Kind::Create, URBAN BUILDING_INPUT, BUILDING, SLIPS},
+    {"BuildingUpdate", Kind::Update, URBAN BUILDING_INPUT, BUILDING,
+     "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|"
+     "ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|ACAPI_LibPart_Search"},
+    // The painted area's body is made again in a temporary part of the
+    // terrain's 3D view, and its part is written before the terrain's
+    // contour object is regenerated.
+    {"PaintUpdate", Kind::Update, URBAN PAINT_INPUT, PAINT,
+     "ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|"
+     "ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_GetOwnLocation|ACAPI_Goodies 'CPAR'|ACAPI_LibPart_Search"
+     "|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|ACAPI_Element_DeselectAll|"
+     "ACAPI_Environment 'CP3D'|ACAPI_Environment 'OWLP'|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|"
+     "ACAPI_LibPart_Create|ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList|"
+     "ACAPI_Environment 'GLIB'|ACAPI_LibPart_AddSection|ACAPI_LibPart_Get|ACAPI_LibPart_GetSect_ParamDef|"
+     "ACAPI_LibPart_Save"},
     // What is placed on the terrain: trees, objects set onto it (then set
     // onto it again once it is raised) and a camera path.
     {"TreeCreate", Kind::Create, URBAN, TREE, "ACAPI_Attribute_Get|ACAPI_Database 'CABO'|ACAPI_Database 'GWIN'|"
