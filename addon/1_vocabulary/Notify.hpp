@@ -142,6 +142,9 @@ extern CreatingFlag gIsCreating;
 class PartsInLine {
 public:
     void Note(const API_Elem_Head& head) { stamps_[head.guid] = head.modiStamp; }
+    // A part whose change the batch must still see (a retaining wall: the
+    // batch ends with a reminder of the walls among the changed elements).
+    void Forget(const API_Guid& guid) { stamps_.erase(guid); }
     bool Holds(const API_Elem_Head& head) const
     {
         const auto it = stamps_.find(head.guid);

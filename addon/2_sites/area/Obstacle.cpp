@@ -602,8 +602,13 @@ CodeErrs ObstacleCls::Edit(VF_List<API_Element>& walls)
 {
     // The layer, the 3D pen and the ID are the element's; every other field
     // is a parameter.
-    return SiteEdit::EditRecords<ObstacleLP>(walls, data, mask, sizeof mask, {11, 3, 10},
-                                             [&] { return DlgHandleExit(true); });
+    const CodeErrs code = SiteEdit::EditRecords<ObstacleLP>(walls, data, mask, sizeof mask, {11, 3, 10},
+                                                            [&] { return DlgHandleExit(true); });
+    // The edited walls reach the end of the batch, which reminds the user of
+    // the retaining walls among the changed elements.
+    for (long i = 0; i < walls.GetCount(); ++i)
+        gPartsInLine.Forget(walls[i].header.guid);
+    return code;
 }
 
 CodeErrs ObstacleCls::Update(API_Element& wall)
