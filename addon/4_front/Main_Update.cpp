@@ -14,6 +14,7 @@
 #include "addon/2_sites/area/PaintCls.hpp"
 #include "addon/2_sites/area/Wall.hpp"
 #include "addon/2_sites/base/BaseIDLP.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "addon/2_sites/linear/Bridge.hpp"
 #include "addon/2_sites/linear/Road.hpp"
 #include "addon/2_sites/linear/Section.hpp"
@@ -86,10 +87,32 @@ bool OnlyTerrain(API_Element& mesh)
     return true;
 }
 
+// The parts of a band work (road, sidewalk, bridge) whose bodies its update
+// must keep: the element and, for the kinds of cut, fill and result parts,
+// its siblings. None for any other element.
+std::vector<API_Guid> BandParts(API_Element& e)
+{
+    std::vector<API_Guid> out;
+    if (Is(EntBridge, e))
+        out.push_back(e.header.guid);
+    for (const Entities kind : {EntRoad, EntSideWalk}) {
+        if (!out.empty() || !Is(kind, e))
+            continue;
+        out.push_back(e.header.guid);
+        BaseIDLP lp(nullptr, kind);
+        API_Guid result = APINULLGuid, cut = APINULLGuid, fill = APINULLGuid;
+        if (lp.GetAttachEntities(e, &result, &cut, &fill, nullptr, kind, false))
+            for (const API_Guid& g : {result, cut, fill})
+                if (g != e.header.guid)
+                    out.push_back(g);
+    }
+    return out;
+}
+
 // Brings one object up to date; false when the element is of no kind the
 // update knows (it is then left as it is). The kinds read from the terrain
 // they name: an object whose terrain is gone cannot be brought up to date.
-bool UpdateObject(API_Element& e, CodeErrs& code)
+bool UpdateKind(API_Element& e, CodeErrs& code)
 {
     code = kErrNone;
     if (UpdateRoadOrSection(e, code) || UpdateSideWalk(e, code))
@@ -159,6 +182,21 @@ bool UpdateObject(API_Element& e, CodeErrs& code)
         return true;
     }
     return false;
+}
+
+// UpdateKind, where a band work whose part had a body and comes out of the
+// update without one fails: Update and the volumes would count nothing for
+// it while the update answered success.
+bool UpdateObject(API_Element& e, CodeErrs& code)
+{
+    const std::vector<API_Guid> parts = BandParts(e);
+    if (parts.empty())
+        return UpdateKind(e, code);
+    const SiteSteps::BodiesKept bodies(parts);
+    const bool known = UpdateKind(e, code);
+    if (known && code == kErrNone && !bodies.Kept())
+        code = kErrOperation;
+    return known;
 }
 
 // The objects standing on the terrains, one element per object (the result

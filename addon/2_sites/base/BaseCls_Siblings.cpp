@@ -13,6 +13,7 @@
 #include "addon/1_vocabulary/PlanSwitch.hpp"
 #include "addon/2_sites/base/BaseIDLP.hpp"
 #include "addon/2_sites/base/ObjectCopy.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "framework/core/VF_Element.hpp"
 #include "framework/core/VF_General.hpp"
 #include "framework/core/VF_Selection.hpp"
@@ -89,7 +90,9 @@ bool StoreSibling(Part& sibling, API_Element& mask)
     guids.Push(sibling.element.header.guid);
     API_Element none;
     std::memset(&none, 0, sizeof none);
-    if (ACAPI_Element_ChangeParameters(guids, &sibling.element, &sibling.memo, &none) != NoError)
+    // A sibling that follows into a shape it has no body for fails the edit.
+    const SiteSteps::BodiesKept bodies({sibling.element.header.guid});
+    if (ACAPI_Element_ChangeParameters(guids, &sibling.element, &sibling.memo, &none) != NoError || !bodies.Kept())
         return false;
     return ACAPI_Element_Change(&sibling.element, &mask, nullptr, 0, true) == NoError;
 }

@@ -42,7 +42,8 @@ bool WritePart(PartMemo& part, const EditedFields& fields, const std::function<b
         return false;
     GS::Array<API_Guid> guids;
     guids.Push(part.element.header.guid);
-    return ACAPI_Element_ChangeParameters(guids, &part.element, &part.memo, &mask) == NoError;
+    const SiteSteps::BodiesKept bodies({part.element.header.guid});
+    return ACAPI_Element_ChangeParameters(guids, &part.element, &part.memo, &mask) == NoError && bodies.Kept();
 }
 
 bool NoteWritten(VF_List<API_Element>& parts)

@@ -79,6 +79,7 @@ bool ReadFirst(const VF_List<API_Element>& parts, Data& data, API_Element& eleme
 
 // Writes one part: its element fields and ID text as `fields` say, its
 // parameters through `params` (false stops), in one change of the host's.
+// False also when the part had a body and the change leaves it none.
 bool WritePart(PartMemo& part, const EditedFields& fields, const std::function<bool(API_AddParType**&)>& params);
 
 // The kind's record read from a part's parameters, changed by `fill`, written

@@ -11,6 +11,7 @@
 #include "framework/core/VF_String.hpp"
 #include "framework/core/VF_UniString.hpp"
 #include "framework/geometry/Mesh.hpp"
+#include "host/api/Api3D.hpp"
 #include "host/api/ApiUndo.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/types/ApiDatabase.hpp"
@@ -96,6 +97,40 @@ void SetID(API_ElementMemo& memo, const VF_String& id)
 }
 
 bool Observe(const API_Guid& part) { return ACAPI_Element_AttachObserver(part, 0) == NoError; }
+
+bool HasBody(const API_Elem_Head& part)
+{
+    API_ElemInfo3D info{};
+    return ACAPI_Element_Get3DInfo(part, &info) == NoError && info.firstBody <= info.lastBody;
+}
+
+BodiesKept::BodiesKept(const std::vector<API_Guid>& parts)
+{
+    for (const API_Guid& g : parts) {
+        if (g == APINULLGuid)
+            continue;
+        API_Elem_Head head{};
+        head.guid = g;
+        API_ElemInfo3D info{};
+        if (ACAPI_Element_Get3DInfo(head, &info) != NoError)
+            read_ = false;
+        else if (info.firstBody <= info.lastBody)
+            solid_.push_back(g);
+    }
+}
+
+bool BodiesKept::Kept() const
+{
+    if (!read_)
+        return false;
+    for (const API_Guid& g : solid_) {
+        API_Elem_Head head{};
+        head.guid = g;
+        if (!HasBody(head))
+            return false;
+    }
+    return true;
+}
 
 bool CreateOwn(API_Element& element, API_ElementMemo& memo, bool disposeMemo)
 {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace SiteSteps {
 
@@ -69,6 +70,24 @@ inline void WriteTypedID(API_ElementMemo& memo, bool typed, const VF_String& id)
 // Observes a part, so that the add-on hears of its changes; false when the
 // host refuses.
 bool Observe(const API_Guid& part);
+// Whether the host makes a body for the part; false also when its 3D cannot
+// be read.
+bool HasBody(const API_Elem_Head& part);
+
+// The parts among a list that have a body when it is made; Kept() is false
+// once one of them has lost it, or when a part's 3D could not be read when
+// it was made. An edit or update that leaves a part without the body it had
+// is a failure, not a success with nothing to show or count.
+class BodiesKept {
+public:
+    explicit BodiesKept(const std::vector<API_Guid>& parts);
+    bool Kept() const;
+
+private:
+    std::vector<API_Guid> solid_;
+    bool read_ = true;
+};
+
 // Makes the element with its memo (disposed unless `disposeMemo` is false)
 // as the add-on's own: the own-element flag is set (and stays set until the
 // batch is delivered), the new element recorded under it and observed. False

@@ -146,6 +146,31 @@ protected:
         });
         Host().EndAction();
     }
+    // Writes cells (row, column, value) of an array parameter of a part in
+    // one step, as stored data that no command wrote.
+    struct Cell {
+        int row, col;
+        double value;
+    };
+    void SetCells(const API_Guid& g, const char* name, const std::vector<Cell>& cells)
+    {
+        ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
+            API_ElementMemo memo{};
+            EXPECT_EQ(ACAPI_Element_GetMemo(g, &memo, APIMemoMask_AddPars), NoError);
+            VF_Params params(memo.params);
+            for (const Cell& c : cells)
+                EXPECT_NE(params.SetRealArrayParam(name, c.row, c.col, c.value), -1);
+            memo.params = params.GetHandle();
+            params.SetHandle(nullptr);
+            GS::Array<API_Guid> one;
+            one.Push(g);
+            API_Element e = Get(g), mask{};
+            EXPECT_EQ(ACAPI_Element_ChangeParameters(one, &e, &memo, &mask), NoError);
+            ACAPI_DisposeElemMemoHdls(&memo);
+            return NoError;
+        });
+        Host().EndAction();
+    }
     // Only these elements selected.
     void SelectOnly(const std::vector<API_Guid>& guids)
     {

@@ -640,22 +640,7 @@ TEST_F(LinearTest, BridgeStaysLinkedThroughAFailedUpdateAndItsCopyStandsAlone)
     // A stored span of no length (its end 1e-10 beyond its start, which
     // stands at the part's origin) would give a deck without a body: the
     // update refuses it, changes nothing and leaves the bridge linked.
-    ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
-        API_ElementMemo memo{};
-        EXPECT_EQ(ACAPI_Element_GetMemo(bridge.header.guid, &memo, APIMemoMask_AddPars), NoError);
-        VF_Params params(memo.params);
-        EXPECT_NE(params.SetRealArrayParam("perimetro_base", 1, 0, 1e-10), -1);
-        EXPECT_NE(params.SetRealArrayParam("perimetro_base", 1, 1, 0.0), -1);
-        memo.params = params.GetHandle();
-        params.SetHandle(nullptr);
-        GS::Array<API_Guid> one;
-        one.Push(bridge.header.guid);
-        API_Element e = Get(bridge.header.guid), mask{};
-        EXPECT_EQ(ACAPI_Element_ChangeParameters(one, &e, &memo, &mask), NoError);
-        ACAPI_DisposeElemMemoHdls(&memo);
-        return NoError;
-    });
-    Host().EndAction();
+    SetCells(bridge.header.guid, "perimetro_base", {{1, 0, 1e-10}, {1, 1, 0.0}});
     const std::vector<API_Coord3D> degenerate = PlanNodes(bridge, "perimetro_base");
     ACAPI_CallUndoableCommand(GS::UniString("test"), [&] {
         BridgeCls tool;
@@ -1267,6 +1252,52 @@ class LinearUpdateStepTest : public LinearFixture {};
 // The Update button over two bridges is one step: when the second cannot be
 // written, the first's update is undone too, the alert names the bridge it
 // stopped at, and both still stand linked to their terrain at their old heights.
+// A sidewalk whose stored edges cross (a result part without a body) is
+// updated: its cut and fill parts would follow into the same shape and lose
+// their bodies, so the update fails with its alert and every part keeps its
+// edges and the body it had. The siblings refuse to follow the changed part
+// in the same way.
+TEST_F(LinearUpdateStepTest, AnUpdateThatLeavesAPartWithoutItsBodyFails)
+{
+    Terrain();
+    SelectOnly({Polyline({{10, 10}, {30, 10}})});
+    HostScript::ExpectDialog(32552, {Click(1)});
+    HostScript::ExpectPoint(20, 12);
+    gMain.SideWalks();
+    Host().EndAction();
+    const std::vector<API_Element> parts = Parts("ZR_SIDEWALK");
+    ASSERT_EQ(parts.size(), 3u);
+    API_Element result{};
+    for (const API_Element& p : parts)
+        if (Text(p.header.guid, "operatore") == "result")
+            result = p;
+    ASSERT_NE(result.header.guid, APINULLGuid);
+    // The left edge's end swung across the right edge: the band's outline
+    // crosses itself. The siblings refuse to follow into it (an alert).
+    HostScript::ExpectAlert(1);
+    SetCells(result.header.guid, "perimetro_base_SX", {{1, 1, -10.0}});
+    auto hasBody = [](const API_Element& p) {
+        API_ElemInfo3D info{};
+        return ACAPI_Element_Get3DInfo(p.header, &info) == NoError && info.firstBody <= info.lastBody;
+    };
+    std::vector<std::vector<double>> edges;
+    std::vector<bool> bodies;
+    for (const API_Element& p : parts) {
+        edges.push_back(Numbers(p.header.guid, "perimetro_base_SX"));
+        bodies.push_back(hasBody(p));
+    }
+    ASSERT_FALSE(hasBody(result));
+    SelectOnly({result.header.guid});
+    HostScript::ExpectAlert(1, -1);
+    gMain.Update();
+    Host().EndAction();
+    ASSERT_FALSE(HostScript::Alerts().empty());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(Numbers(parts[i].header.guid, "perimetro_base_SX"), edges[i]) << Text(parts[i].header.guid, "operatore");
+        EXPECT_EQ(hasBody(parts[i]), bodies[i]) << Text(parts[i].header.guid, "operatore");
+    }
+}
+
 TEST_F(LinearUpdateStepTest, AFailedUpdateUndoesTheWholeStepAndNamesTheObject)
 {
     API_Element terrain = Terrain();
