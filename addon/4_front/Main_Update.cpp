@@ -89,10 +89,11 @@ bool OnlyTerrain(API_Element& mesh)
 
 // The parts of a band work (road, sidewalk, bridge) whose bodies its update
 // must keep: the element and, for the kinds of cut, fill and result parts,
-// its siblings. None for any other element.
-std::vector<API_Guid> BandParts(API_Element& e)
+// its siblings. None for any other element; false when the siblings cannot
+// be read.
+bool BandParts(API_Element& e, std::vector<API_Guid>& out)
 {
-    std::vector<API_Guid> out;
+    out.clear();
     if (Is(EntBridge, e))
         out.push_back(e.header.guid);
     for (const Entities kind : {EntRoad, EntSideWalk}) {
@@ -101,12 +102,13 @@ std::vector<API_Guid> BandParts(API_Element& e)
         out.push_back(e.header.guid);
         BaseIDLP lp(nullptr, kind);
         API_Guid result = APINULLGuid, cut = APINULLGuid, fill = APINULLGuid;
-        if (lp.GetAttachEntities(e, &result, &cut, &fill, nullptr, kind, false))
-            for (const API_Guid& g : {result, cut, fill})
-                if (g != e.header.guid)
-                    out.push_back(g);
+        if (!lp.GetAttachEntities(e, &result, &cut, &fill, nullptr, kind, false))
+            return false;
+        for (const API_Guid& g : {result, cut, fill})
+            if (g != e.header.guid)
+                out.push_back(g);
     }
-    return out;
+    return true;
 }
 
 // Brings one object up to date; false when the element is of no kind the
@@ -189,7 +191,11 @@ bool UpdateKind(API_Element& e, CodeErrs& code)
 // it while the update answered success.
 bool UpdateObject(API_Element& e, CodeErrs& code)
 {
-    const std::vector<API_Guid> parts = BandParts(e);
+    std::vector<API_Guid> parts;
+    if (!BandParts(e, parts)) {
+        code = kErrOperation;
+        return true;
+    }
     if (parts.empty())
         return UpdateKind(e, code);
     const SiteSteps::BodiesKept bodies(parts);
