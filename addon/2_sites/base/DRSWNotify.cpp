@@ -291,7 +291,10 @@ bool DRSWNotifyCls::DeleteCmdUpdSkirt(VF_List<API_Element>& remaining)
         API_ELEM_MASK_SET(mask, mesh, skirtLevel);
         GS::Array<API_Guid> guids;
         guids.Push(mesh.header.guid);
-        ACAPI_Element_ChangeParameters(guids, &updated, nullptr, &mask);
+        // A skirt left as it was would keep a bottom the plateaus left no
+        // longer match: the user is told, as for any site that cannot follow.
+        if (ACAPI_Element_ChangeParameters(guids, &updated, nullptr, &mask) != NoError)
+            return false;
     }
     return true;
 }

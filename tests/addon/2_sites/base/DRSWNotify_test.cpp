@@ -148,3 +148,42 @@ TEST_F(DRSWNotifyTest, TheSkirtUpdatePassesTerrainsWithoutOperators)
     EXPECT_EQ(Element(second.header.guid).mesh.skirtLevel, -1.5);
     EXPECT_EQ(Element(terrain.header.guid).mesh.skirtLevel, 3.0) << "no operators: untouched";
 }
+
+// A terrain whose skirt cannot be brought up to date after a plateau is
+// deleted is not passed over in silence: the batch shows its error.
+TEST_F(DRSWNotifyTest, ARefusedSkirtUpdateIsShown)
+{
+    static int shown = 0;
+    gNotifyServices.showError = [](int code) { shown = code; };
+    API_Element second = Terrain(3.0);
+    InStep([&] {
+        API_Element e = Element(second.header.guid);
+        e.mesh.skirtLevel = -10.0;
+        API_Element mask{};
+        API_ELEM_MASK_SET(mask, mesh, skirtLevel);
+        GS::Array<API_Guid> guids;
+        guids.Push(e.header.guid);
+        ASSERT_EQ(ACAPI_Element_ChangeParameters(guids, &e, nullptr, &mask), NoError);
+    });
+    Triple plateau = PlaceTriple(EntDigging, "ZR_PLATEAU", second);
+    Triple other = PlaceTriple(EntDigging, "ZR_PLATEAU", second, 30, 20);
+    for (const API_Element* e : {&other.cut, &other.fill, &other.result})
+        SetNumber(e->header.guid, "livello", -1.5);
+    // Deleted once and undone, the plateau's parts are known: deleting it
+    // again changes only the terrain's skirt, and that change is refused.
+    Select({plateau.result.header.guid});
+    ASSERT_EQ(host.UserDeleteSelection(), NoError);
+    ASSERT_EQ(Element(second.header.guid).mesh.skirtLevel, -1.5);
+    ASSERT_EQ(host.Undo(), NoError);
+    ASSERT_EQ(Element(second.header.guid).mesh.skirtLevel, -10.0);
+
+    shown = 0;
+    Select({plateau.result.header.guid});
+    SimHost::ClearCallLog();
+    SimHost::InjectCallFailure("ACAPI_Element_ChangeParameters", APIERR_GENERAL, 0, 1);
+    host.UserDeleteSelection();
+    SimHost::ClearCallFailures();
+    ASSERT_EQ(SimHost::CallsNamed("ACAPI_Element_ChangeParameters").size(), 1u);
+    EXPECT_EQ(Element(second.header.guid).mesh.skirtLevel, -10.0);
+    EXPECT_NE(shown, 0) << "the refused skirt update was not shown";
+}
