@@ -32,6 +32,26 @@ protected:
         host.UserDeselectAll();
         host.UserSelect(guids);
     }
+    // A second terrain whose skirt lies above its lowest point (its bottom
+    // would float) with two plateaus on it, the other cutting at -1.5: once
+    // `plateau` is deleted the skirt follows `other`, to -1.5.
+    void SkirtToFollow(API_Element& second, Triple& plateau, Triple& other)
+    {
+        second = Terrain(3.0);
+        InStep([&] {
+            API_Element e = Element(second.header.guid);
+            e.mesh.skirtLevel = -10.0;
+            API_Element mask{};
+            API_ELEM_MASK_SET(mask, mesh, skirtLevel);
+            GS::Array<API_Guid> guids;
+            guids.Push(e.header.guid);
+            ASSERT_EQ(ACAPI_Element_ChangeParameters(guids, &e, nullptr, &mask), NoError);
+        });
+        plateau = PlaceTriple(EntDigging, "ZR_PLATEAU", second);
+        other = PlaceTriple(EntDigging, "ZR_PLATEAU", second, 30, 20);
+        for (const API_Element* e : {&other.cut, &other.fill, &other.result})
+            SetNumber(e->header.guid, "livello", -1.5);
+    }
     API_Element terrain{};
 
 private:
@@ -126,20 +146,9 @@ TEST_F(DRSWNotifyTest, DeletingOnePartDeletesTheObjectAndUndoRestoresIt)
 // nothing cuts.
 TEST_F(DRSWNotifyTest, TheSkirtUpdatePassesTerrainsWithoutOperators)
 {
-    API_Element second = Terrain(3.0);
-    InStep([&] {
-        API_Element e = Element(second.header.guid);
-        e.mesh.skirtLevel = -10.0;  // its bottom would float above its lowest point
-        API_Element mask{};
-        API_ELEM_MASK_SET(mask, mesh, skirtLevel);
-        GS::Array<API_Guid> guids;
-        guids.Push(e.header.guid);
-        ASSERT_EQ(ACAPI_Element_ChangeParameters(guids, &e, nullptr, &mask), NoError);
-    });
-    Triple plateau = PlaceTriple(EntDigging, "ZR_PLATEAU", second);
-    Triple other = PlaceTriple(EntDigging, "ZR_PLATEAU", second, 30, 20);
-    for (const API_Element* e : {&other.cut, &other.fill, &other.result})
-        SetNumber(e->header.guid, "livello", -1.5);
+    API_Element second;
+    Triple plateau, other;
+    ASSERT_NO_FATAL_FAILURE(SkirtToFollow(second, plateau, other));
     Select({plateau.result.header.guid});
     ASSERT_EQ(host.UserDeleteSelection(), NoError);
     EXPECT_FALSE(Exists(plateau.cut.header.guid));
@@ -155,20 +164,9 @@ TEST_F(DRSWNotifyTest, ARefusedSkirtUpdateIsShown)
 {
     static int shown = 0;
     gNotifyServices.showError = [](int code) { shown = code; };
-    API_Element second = Terrain(3.0);
-    InStep([&] {
-        API_Element e = Element(second.header.guid);
-        e.mesh.skirtLevel = -10.0;
-        API_Element mask{};
-        API_ELEM_MASK_SET(mask, mesh, skirtLevel);
-        GS::Array<API_Guid> guids;
-        guids.Push(e.header.guid);
-        ASSERT_EQ(ACAPI_Element_ChangeParameters(guids, &e, nullptr, &mask), NoError);
-    });
-    Triple plateau = PlaceTriple(EntDigging, "ZR_PLATEAU", second);
-    Triple other = PlaceTriple(EntDigging, "ZR_PLATEAU", second, 30, 20);
-    for (const API_Element* e : {&other.cut, &other.fill, &other.result})
-        SetNumber(e->header.guid, "livello", -1.5);
+    API_Element second;
+    Triple plateau, other;
+    ASSERT_NO_FATAL_FAILURE(SkirtToFollow(second, plateau, other));
     // Deleted once and undone, the plateau's parts are known: deleting it
     // again changes only the terrain's skirt, and that change is refused.
     Select({plateau.result.header.guid});
