@@ -242,30 +242,80 @@ PLACE_KIND(plateau, Kind::Plateau);
 PLACE_KIND(wall, Kind::Wall);
 
 // A basin placed by a click on the middle tile, beside the terrain command
-// that made the terrain of the same survey in the same run: the basin's
-// builder reads the whole terrain's body, as the terrain command builds it.
-// At n and 10n: within n log n, the ratio to the terrain command and the time
-// per n log2 n stay level from one size to the next.
-void BM_PlaceBasin(benchmark::State& state)
+// that made the terrain of the same survey: the basin's builder reads the
+// whole terrain's body, as the terrain command builds it. Each benchmark run
+// places it on a terrain of n and of 10n points, the least processor time of
+// a few placements at each (the first one pays for what is read once), so
+// that its growth shows in one run: `growth` = time(10n) / time(n) beside
+// `nlogn_growth` = 10 log(10n) / log(n), and `growth_vs_nlogn`, their ratio,
+// at or below 1 within n log n. `terrain_growth` is the terrain command's
+// growth over the same sizes in the same run.
+struct BasinTimes {
+    double ms = 0;         // least placement time
+    double terrainMs = 0;  // the terrain command that made the terrain
+    std::size_t points = 0;
+    const char* error = nullptr;
+};
+
+BasinTimes PlaceBasins(std::size_t n, int runs)
 {
-    Site site(static_cast<std::size_t>(state.range(0)));
+    BasinTimes out;
+    Site site(n);
     if (!site.Made()) {
-        state.SkipWithError("the terrain was not made");
-        return;
+        out.error = "the terrain was not made";
+        return out;
     }
     const std::string script = "dialog 32559\nclick 1\nend\npoint " + site.At(kX + 15, kY + 12) +
                                "\npalette 32403 click 4\nselect none\n";
     site.Play("palette 32400 click 4\n");
-    double mean = 0;
-    if (!TimePlacements(state, site, script, EntBasin, mean))
-        return;
-    state.counters["terrain_cpu_ms"] = site.TerrainMs();
-    state.counters["ratio_vs_terrain"] = site.TerrainMs() > 0 ? mean / site.TerrainMs() : 0;
-    const auto n = static_cast<double>(site.Points());
-    state.counters["ns_per_nlogn"] = mean * 1e6 / (n * std::log2(n));
+    out.ms = 1e300;
+    for (int r = 0; r < runs; ++r) {
+        const long before = Count(EntBasin);
+        const double t0 = ThreadCpuMs();
+        const bool played = site.Play(script);
+        out.ms = std::min(out.ms, ThreadCpuMs() - t0);
+        if (!played || Count(EntBasin) <= before) {
+            out.error = "the basin was not placed";
+            return out;
+        }
+        site.Host().Undo();
+        site.Host().EndAction();
+    }
+    out.terrainMs = site.TerrainMs();
+    out.points = site.Points();
+    return out;
 }
 
-BENCHMARK(BM_PlaceBasin)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+void BM_PlaceBasin(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    BasinTimes small, large;
+    for (auto _ : state) {
+        small = PlaceBasins(n, 3);
+        large = small.error == nullptr ? PlaceBasins(10 * n, 3) : small;
+        if (large.error != nullptr) {
+            state.SkipWithError(large.error);
+            return;
+        }
+        state.SetIterationTime((small.ms + large.ms) / 1e3);
+    }
+    const double a = static_cast<double>(small.points), b = static_cast<double>(large.points);
+    const double growth = large.ms / small.ms, nlogn = b * std::log(b) / (a * std::log(a));
+    state.counters["points_n"] = a;
+    state.counters["points_10n"] = b;
+    state.counters["ours_cpu_ms_n"] = small.ms;
+    state.counters["ours_cpu_ms_10n"] = large.ms;
+    state.counters["terrain_cpu_ms_n"] = small.terrainMs;
+    state.counters["terrain_cpu_ms_10n"] = large.terrainMs;
+    state.counters["ratio_vs_terrain_10n"] = large.terrainMs > 0 ? large.ms / large.terrainMs : 0;
+    state.counters["growth"] = growth;
+    state.counters["nlogn_growth"] = nlogn;
+    state.counters["growth_vs_nlogn"] = growth / nlogn;
+    state.counters["terrain_growth"] = small.terrainMs > 0 ? large.terrainMs / small.terrainMs : 0;
+    state.counters["goal_ms"] = 200;
+}
+
+BENCHMARK(BM_PlaceBasin)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The volume calculation of the terrain with `objects` earthworks on it
 // (plateaus, roads, sidewalks and ditches in turn, 40 m apart on a grid of

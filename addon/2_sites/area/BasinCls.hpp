@@ -10,6 +10,7 @@
 #include "addon/2_sites/base/BaseCls.hpp"
 #include "host/types/ApiNotify.hpp"
 #include "framework/geometry/VF_Explode.hpp"
+#include "framework/geometry/VF_Poly.hpp"
 
 namespace Basin {
 
@@ -65,6 +66,11 @@ private:
 // The node list of one exploded polygon: every vertex with status 0, the
 // last of each contour -1, edges straight.
 void BasinCls_GetPolygon(long const& index, VF_Explode& explode, VF_List<VF_CoordLong>& out);
+
+// Whether two closed outlines' edges cross or touch within the tolerance,
+// straight edges between their vertices: VF_Poly::Intersect's answer 0,
+// found without trying every pair of edges.
+bool OutlinesMeet(const VF_Poly& mine, const VF_Poly& other, double tol);
 
 // Copies of basins made by the user lose their terrain and its links.
 class BasinNotifyCls {

@@ -2,6 +2,7 @@
 // draws are the terrain's areas below the basin's level. At a creation the
 // area the user clicked is taken with every area a chain of touching areas
 // joins to it; at an update, the area that still meets the old outline.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -73,6 +74,70 @@ bool InFill(VF_Explode& explode, long i, const API_Coord& p)
 }
 
 }  // namespace
+
+bool OutlinesMeet(const VF_Poly& mine, const VF_Poly& other, double tol)
+{
+    auto closed = [](const VF_Poly& p) {
+        return p.vertices.GetCount() >= 2 && p.edges.GetCount() == p.vertices.GetCount() &&
+               !(p.vertices.GetCount() == 2 && !p.HasArcEdge());
+    };
+    if (!closed(mine) || !closed(other))
+        return false;
+    const double t = std::fabs(tol);
+    const VF_Box a = mine.Get2DBox(), b = other.Get2DBox();
+    if (a.xMin > b.xMax + t || b.xMin > a.xMax + t || a.yMin > b.yMax + t || b.yMin > a.yMax + t)
+        return false;
+    // Each edge with the box it reaches: the edge's own widened by its
+    // length and by the tolerance over its length. The edge test's
+    // tolerances are on cross products, not distances: a short edge meets
+    // points that far off its line, and two edges found to meet never lie
+    // further apart than the longer one's length. An edge too short for
+    // that reaches everywhere.
+    struct Reach {
+        double xa, xb, ya, yb;
+        long edge;
+        int side;  // 0 mine, 1 the other's
+    };
+    std::vector<Reach> reach;
+    reach.reserve(static_cast<std::size_t>(mine.vertices.GetCount() + other.vertices.GetCount()));
+    const VF_Poly* polys[2] = {&mine, &other};
+    for (int side = 0; side < 2; ++side) {
+        const VF_List<API_Coord>& v = polys[side]->vertices;
+        const long n = v.GetCount();
+        for (long i = 0; i < n; ++i) {
+            const API_Coord &p = v[i], &q = v[(i + 1) % n];
+            const double length = std::hypot(q.x - p.x, q.y - p.y);
+            const double scale = std::fabs(p.x) + std::fabs(p.y) + std::fabs(q.x) + std::fabs(q.y);
+            double w = length + 4 * t + 1e-7 + 1e-9 * scale;
+            w = length > 0 ? w + t / length : kFar;
+            if (!std::isfinite(w) || w > 1e12)
+                w = kFar;
+            reach.push_back({std::min(p.x, q.x) - w, std::max(p.x, q.x) + w, std::min(p.y, q.y) - w,
+                             std::max(p.y, q.y) + w, i, side});
+        }
+    }
+    auto edgeOf = [&](int side, long i) {
+        const VF_List<API_Coord>& v = polys[side]->vertices;
+        return VF_Segment2D{v[i], v[(i + 1) % v.GetCount()]};
+    };
+    auto meet = [&](const Reach& m, const Reach& o) {
+        return !(m.yb < o.ya || o.yb < m.ya) && edgeOf(0, m.edge).Intersect_ChkTouch(edgeOf(1, o.edge), tol) != 0;
+    };
+    // A sweep along x: each edge is tried only against the other
+    // outline's edges whose reach it overlaps.
+    std::sort(reach.begin(), reach.end(), [](const Reach& l, const Reach& r) { return l.xa < r.xa; });
+    std::vector<const Reach*> open[2];
+    for (const Reach& r : reach) {
+        std::vector<const Reach*>& others = open[1 - r.side];
+        others.erase(std::remove_if(others.begin(), others.end(), [&](const Reach* o) { return o->xb < r.xa; }),
+                     others.end());
+        for (const Reach* o : others)
+            if (r.side == 0 ? meet(r, *o) : meet(*o, r))
+                return true;
+        open[r.side].push_back(&r);
+    }
+    return false;
+}
 
 void BasinCls_GetPolygon(long const& index, VF_Explode& explode, VF_List<VF_CoordLong>& out)
 {
@@ -167,7 +232,7 @@ bool BasinCls::CreateGetPolygon(VF_Explode& explode, VF_List<VF_CoordLong>& out)
     for (long q = 0; q < queue.GetCount(); ++q) {
         const long k = queue[q];
         for (long j = 0; j < n; ++j)
-            if (!marked[j] && !apart(j, k) && polys[j].Intersect(polys[k], kTol, nullptr) == 0) {
+            if (!marked[j] && !apart(j, k) && OutlinesMeet(polys[j], polys[k], kTol)) {
                 marked[j] = true;
                 queue.AddData(j, -1);
             }

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <random>
 #include <string>
 
 namespace {
@@ -417,6 +418,53 @@ TEST_F(AreaObjectsTest, OutlineSearchTakesTheClickedAreaAndWhatTouchesIt)
             EXPECT_EQ(InOutline(out, at), std::string(c.areas).find(name) != std::string::npos)
                 << c.what << ": probe " << name;
     }
+}
+
+// Whether two areas touch is decided by a sweep over their edges; it must
+// answer as the test of every pair of edges does, also where that test's
+// tolerances reach far (near-parallel edges, an edge of no length, edges far
+// shorter than the tolerance over their length) and at survey coordinates.
+TEST(BasinOutlineSearch, TouchingAreasAreFoundAsTheTestOfEveryEdgePairFindsThem)
+{
+    std::mt19937 random(71);
+    std::uniform_int_distribution<int> grid(0, 8), count(3, 9), pick(0, 5);
+    std::uniform_real_distribution<double> tiny(-3e-7, 3e-7);
+    long meeting = 0, apart = 0;
+    for (const double origin : {0.0, 538600.0}) {
+        for (int trial = 0; trial < 3000; ++trial) {
+            VF_Poly polys[2];
+            for (VF_Poly& poly : polys) {
+                // Vertices on a half-metre grid, so that edges often share
+                // points and lines; some moved by about the tolerance, some
+                // repeated, one in places a hair beside the one before.
+                VF_List<API_Coord> c;
+                const int n = count(random);
+                for (int k = 0; k < n; ++k) {
+                    API_Coord p{origin + 0.5 * grid(random), origin + 0.5 * grid(random)};
+                    switch (pick(random)) {
+                    case 0: p.x += tiny(random), p.y += tiny(random); break;
+                    case 1:
+                        if (c.GetCount() > 0)
+                            p = c[c.GetCount() - 1];
+                        break;
+                    case 2:
+                        if (c.GetCount() > 0)
+                            p = {c[c.GetCount() - 1].x + 1e-9, c[c.GetCount() - 1].y + tiny(random)};
+                        break;
+                    default: break;
+                    }
+                    c.AddData(p, -1);
+                }
+                poly.Set(c, true);
+            }
+            const bool all = polys[0].Intersect(polys[1], 1e-7, nullptr) == 0;
+            ASSERT_EQ(Basin::OutlinesMeet(polys[0], polys[1], 1e-7), all) << "origin " << origin << " trial " << trial;
+            ++(all ? meeting : apart);
+        }
+    }
+    // Both answers came up often enough to tell.
+    EXPECT_GT(meeting, 500);
+    EXPECT_GT(apart, 500);
 }
 
 // Buildings on the plane z = 5 + 0.1 x + 0.2 y over the outline (10, 10) -
