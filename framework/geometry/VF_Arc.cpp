@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "framework/geometry/VF_Tolerance.hpp"
+
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -140,7 +142,7 @@ bool VF_Arc::IsCollinear(API_Coord const& p1, API_Coord const& p2, API_Coord con
     const double l13 = std::hypot(p3.x - p1.x, p3.y - p1.y);
     const double l23 = std::hypot(p3.x - p2.x, p3.y - p2.y);
     const double longest = std::fmax(l12, std::fmax(l13, l23));
-    return !(twiceArea > 1e-7 * longest) || !std::isfinite(twiceArea);
+    return !(twiceArea > VF_ScaledTolerance(1e-7, VF_Magnitude({p1, p2, p3})) * longest) || !std::isfinite(twiceArea);
 }
 
 API_Coord VF_Arc::Origin(API_Coord const& p1, API_Coord const& p2, API_Coord const& p3)
@@ -179,8 +181,10 @@ double VF_Arc::Length() const
     return std::fabs(endAng - begAng) * std::sqrt((radius * radius + radius2 * radius2) / 2.0);
 }
 
-bool VF_Arc::IsPointOver(API_Coord const& p, double const& tol) const
+bool VF_Arc::IsPointOver(API_Coord const& p, double const& tolerance) const
 {
+    // The tolerance grows with the coordinates' magnitude and keeps its sign.
+    const double tol = std::copysign(VF_ScaledTolerance(tolerance, VF_Magnitude({p, centre})), tolerance);
     if (std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius) >= std::fabs(tol))
         return false;
     double w = PointAngle(centre, p);

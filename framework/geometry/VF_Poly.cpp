@@ -8,6 +8,7 @@
 
 #include "framework/geometry/VF_PolyElement.hpp"
 #include "framework/geometry/VF_Segment2D.hpp"
+#include "framework/geometry/VF_Tolerance.hpp"
 #include "framework/geometry/VF_Vector2D.hpp"
 #include "host/types/ApiElements.hpp"
 #include "host/api/Selectors.hpp"
@@ -426,8 +427,10 @@ VF_Box VF_Poly::Get2DBox() const
 namespace {
 
 // One edge of the ray cast toward +x: 0 on the edge, 1 toggles, -1 nothing.
-int RayEdge(const API_Coord& a, const API_Coord& b, const API_Coord& p, double t)
+// The tolerance tol grows with the coordinates' magnitude.
+int RayEdge(const API_Coord& a, const API_Coord& b, const API_Coord& p, double tol)
 {
+    const double t = VF_ScaledTolerance(tol, VF_Magnitude({a, b, p}));
     const double ymin = std::fmin(a.y, b.y), ymax = std::fmax(a.y, b.y);
     const bool horizontal = std::fabs(a.y - b.y) <= t;
     if (p.y <= ymin + t) {
@@ -499,8 +502,9 @@ int VF_Poly::Intersect(VF_Poly const& other, double const& tol, bool* touch) con
     };
     if (!closed(*this) || !closed(other))
         return -1;
-    const double t = std::fabs(tol);
     const VF_Box a = Get2DBox(), b = other.Get2DBox();
+    const double t = VF_ScaledTolerance(tol, VF_Magnitude({{a.xMin, a.yMin}, {a.xMax, a.yMax}, {b.xMin, b.yMin},
+                                                           {b.xMax, b.yMax}}));
     if (a.xMin > b.xMax + t || b.xMin > a.xMax + t || a.yMin > b.yMax + t || b.yMin > a.yMax + t)
         return -1;
     bool touched = false;
@@ -886,10 +890,7 @@ int VF_Poly::RemoveIrregularities(double const& tol)
 
 namespace {
 
-// The plane tests of a ring's edges with a distance tolerance `t`: a cross
-// product is an area, so it is measured against `t` times a length, never
-// against `t` squared (near-collinear edges far apart would then count as
-// crossing).
+// The plane tests of a ring's edges with a distance tolerance `t`.
 struct RingEdges {
     const VF_Poly& p;
     long n;
@@ -897,31 +898,10 @@ struct RingEdges {
 
     API_Coord At(long v) const { return p.vertices[v % n]; }
 
-    // The signed distance of q from the line through a and b (length len > 0).
-    static double Side(const API_Coord& a, const API_Coord& b, double len, const API_Coord& q)
-    {
-        return ((b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x)) / len;
-    }
-    // q lies within t of the segment a–b.
-    bool Near(const API_Coord& a, const API_Coord& b, const API_Coord& q) const
-    {
-        const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-        double u = len2 > 0.0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / len2 : 0.0;
-        u = std::clamp(u, 0.0, 1.0);
-        return std::hypot(q.x - a.x - u * dx, q.y - a.y - u * dy) <= t;
-    }
     // Edges e and f, not neighbours, cross or touch.
     bool Meet(long e, long f) const
     {
-        const API_Coord p0 = At(e), p1 = At(e + 1), q0 = At(f), q1 = At(f + 1);
-        if (Near(p0, p1, q0) || Near(p0, p1, q1) || Near(q0, q1, p0) || Near(q0, q1, p1))
-            return true;
-        const double lp = std::hypot(p1.x - p0.x, p1.y - p0.y), lq = std::hypot(q1.x - q0.x, q1.y - q0.y);
-        if (lp <= t || lq <= t)
-            return false;
-        const double a0 = Side(p0, p1, lp, q0), a1 = Side(p0, p1, lp, q1);
-        const double b0 = Side(q0, q1, lq, p0), b1 = Side(q0, q1, lq, p1);
-        return ((a0 > t && a1 < -t) || (a0 < -t && a1 > t)) && ((b0 > t && b1 < -t) || (b0 < -t && b1 > t));
+        return VF_Segment2D{At(e), At(e + 1)}.Intersect_ChkTouch({At(f), At(f + 1)}, kCoordEps) != 0;
     }
     // The ring folds back at vertex v: the edges leaving it run the same way.
     bool Folds(const API_Coord& v, const API_Coord& u1, const API_Coord& u2) const
@@ -948,11 +928,11 @@ bool VF_Poly::SelfIntersect() const
     if (n < 2)
         return false;
     // The tolerance grows with the coordinates' magnitude, so that their
-    // rounding never decides.
-    double magnitude = 1.0;
+    // rounding never decides; no pair of edges is judged with a wider one.
+    double magnitude = 0.0;
     for (long v = 0; v < n; ++v)
-        magnitude = std::fmax(magnitude, std::fmax(std::fabs(p->vertices[v].x), std::fabs(p->vertices[v].y)));
-    const RingEdges ring{*p, n, 1e-7 * std::fmax(1.0, magnitude * 1e-3)};
+        magnitude = std::fmax(magnitude, VF_Magnitude({p->vertices[v]}));
+    const RingEdges ring{*p, n, VF_ScaledTolerance(kCoordEps, magnitude)};
     const double t = ring.t;
     for (long a = 0; a + 1 < m; ++a)
         if (ring.Folds(ring.At(a + 1), ring.At(a), ring.At(a + 2)))

@@ -1,4 +1,5 @@
 #include "framework/geometry/VF_Segment2D.hpp"
+#include "framework/geometry/VF_Tolerance.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -6,20 +7,29 @@
 namespace {
 
 
+constexpr double kCoordTol = 1e-7;
+
 double Cross(double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; }
 
 bool SamePoint(const API_Coord& a, const API_Coord& b)
 {
-    return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7;
+    const double t = VF_ScaledTolerance(kCoordTol, VF_Magnitude({a, b}));
+    return std::fabs(a.x - b.x) < t && std::fabs(a.y - b.y) < t;
 }
 
-// Extent test of q against the segment s0–s1: on x unless the segment is
-// (nearly) vertical. The upper bound is fixed, the lower one uses t.
-bool InExtent(const API_Coord& q, const API_Coord& s0, const API_Coord& s1, double t)
+// The distance of q from the segment a–b (from a when the two coincide).
+double Distance(const API_Coord& a, const API_Coord& b, const API_Coord& q)
 {
-    if (s1.x < s0.x - t || s1.x > s0.x + t)
-        return std::fmin(s0.x, s1.x) - t <= q.x && q.x <= std::fmax(s0.x, s1.x) + 1e-7;
-    return std::fmin(s0.y, s1.y) - t <= q.y && q.y <= std::fmax(s0.y, s1.y) + 1e-7;
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double u = len2 > 0.0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / len2 : 0.0;
+    u = std::fmin(1.0, std::fmax(0.0, u));
+    return std::hypot(q.x - a.x - u * dx, q.y - a.y - u * dy);
+}
+
+// The signed distance of q from the line through a and b (length len > 0).
+double Side(const API_Coord& a, const API_Coord& b, double len, const API_Coord& q)
+{
+    return Cross(b.x - a.x, b.y - a.y, q.x - a.x, q.y - a.y) / len;
 }
 
 // Moves from `from` toward `to` by `step` (no move when they are equal).
@@ -91,19 +101,21 @@ double VF_Segment2D::AngleRad(API_Coord const& a, API_Coord const& b, double con
 
 int VF_Segment2D::Intersect(API_Coord const& a, API_Coord const& b, API_Coord& out) const
 {
-    const double dx = end.x - start.x, dy = end.y - start.y;
-    const double den = dx * (b.y - a.y) - dy * (b.x - a.x);
-    if (std::fabs(den) < 1e-5)
+    const double dx = end.x - start.x, dy = end.y - start.y, ex = b.x - a.x, ey = b.y - a.y;
+    const double den = Cross(dx, dy, ex, ey);
+    // Parallel when the shorter segment drifts off the longer one's direction
+    // by no more than the coordinate tolerance along its length (a cross
+    // product is an area: it is held against a length times a distance).
+    const double longest = std::fmax(std::hypot(dx, dy), std::hypot(ex, ey));
+    const double t = VF_ScaledTolerance(kCoordTol, VF_Magnitude({start, end, a, b}));
+    if (!(std::fabs(den) > t * longest))
         return 0;
-    const double s = ((start.y - a.y) * dx + (a.x - start.x) * dy) / den;
-    double t;
-    if (std::fabs(dx) >= 1e-5)
-        t = (a.x + (b.x - a.x) * s - start.x) / dx;
-    else
-        t = ((b.y - a.y) * s + a.y - start.y) / dy;
-    if (s < 0.0 || s > 1.0 || t < 0.0 || t > 1.0)
+    const double wx = a.x - start.x, wy = a.y - start.y;
+    const double s = Cross(wx, wy, dx, dy) / den;  // along a–b
+    const double u = Cross(wx, wy, ex, ey) / den;  // along this segment
+    if (s < 0.0 || s > 1.0 || u < 0.0 || u > 1.0)
         return 0;
-    out = {start.x + dx * t, start.y + dy * t};
+    out = {start.x + dx * u, start.y + dy * u};
     return 1;
 }
 
@@ -127,49 +139,37 @@ bool VF_Segment2D::IntersectNoExt(VF_List<VF_Segment2D>& list) const
 
 int VF_Segment2D::Intersect_ChkTouch(VF_Segment2D const& other, double const& tol) const
 {
-    const double t = std::fabs(tol);
-    const API_Coord& p0 = start;
-    const API_Coord& p1 = end;
-    const API_Coord& a = other.start;
-    const API_Coord& b = other.end;
-    const double c1 = Cross(p1.x - p0.x, p1.y - p0.y, a.x - p0.x, a.y - p0.y);
-    const double c2 = Cross(p1.x - p0.x, p1.y - p0.y, b.x - p0.x, b.y - p0.y);
-    if (std::fabs(c1) < t && InExtent(a, p0, p1, t))
+    const API_Coord &p0 = start, &p1 = end, &q0 = other.start, &q1 = other.end;
+    const double t = VF_ScaledTolerance(tol, VF_Magnitude({p0, p1, q0, q1}));
+    if (Distance(p0, p1, q0) <= t || Distance(p0, p1, q1) <= t || Distance(q0, q1, p0) <= t ||
+        Distance(q0, q1, p1) <= t)
         return 2;
-    if (std::fabs(c2) < t) {
-        if (InExtent(b, p0, p1, t))
-            return 2;
-        if (std::fabs(c1) < t)
-            return 0;
-    }
-    if (c1 * c2 >= tol * tol)
+    // No end lies on the other segment: they cross when each one's ends lie
+    // clearly on either side of the other's line.
+    const double lp = std::hypot(p1.x - p0.x, p1.y - p0.y), lq = std::hypot(q1.x - q0.x, q1.y - q0.y);
+    if (!(lp > t && lq > t))
         return 0;
-    const double d1 = Cross(b.x - a.x, b.y - a.y, p0.x - a.x, p0.y - a.y);
-    const double d2 = Cross(b.x - a.x, b.y - a.y, p1.x - a.x, p1.y - a.y);
-    if (std::fabs(d1) < t && InExtent(p0, a, b, t))
-        return 2;
-    if (std::fabs(d2) < t) {
-        if (InExtent(p1, a, b, t))
-            return 2;
-        if (std::fabs(d1) < t)
-            return 0;
-    }
-    return d1 * d2 < tol * tol ? 1 : 0;
+    const double a0 = Side(p0, p1, lp, q0), a1 = Side(p0, p1, lp, q1);
+    const double b0 = Side(q0, q1, lq, p0), b1 = Side(q0, q1, lq, p1);
+    const bool across = (a0 > t && a1 < -t) || (a0 < -t && a1 > t);
+    const bool back = (b0 > t && b1 < -t) || (b0 < -t && b1 > t);
+    return across && back ? 1 : 0;
 }
 
 bool VF_Segment2D::CoordLieOn(API_Coord const& p, double const& tol) const
 {
     if (SamePoint(start, end))
         return false;
+    const double t = VF_ScaledTolerance(tol, VF_Magnitude({start, end, p}));
     const double dx = start.x - end.x, dy = start.y - end.y;
     double u;
     bool near;
     if (std::fabs(dx) <= std::fabs(dy)) {
         u = (p.y - end.y) / dy;
-        near = std::fabs(p.x - start.x * u - end.x * (1.0 - u)) < tol;
+        near = std::fabs(p.x - start.x * u - end.x * (1.0 - u)) < t;
     } else {
         u = (p.x - end.x) / dx;
-        near = std::fabs(p.y - start.y * u - end.y * (1.0 - u)) < tol;
+        near = std::fabs(p.y - start.y * u - end.y * (1.0 - u)) < t;
     }
     return near && u >= 0.0 && u <= 1.0;
 }

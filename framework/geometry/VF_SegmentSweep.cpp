@@ -1,4 +1,5 @@
 #include "framework/geometry/VF_SegmentSweep.hpp"
+#include "framework/geometry/VF_Tolerance.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -285,7 +286,7 @@ private:
         const Seg T = At(t);
         const double length = std::hypot(T.x2 - T.x1, T.y2 - T.y1);
         const double size = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(T.x1), std::fabs(T.y1)});
-        return std::fabs(Orient(T, p)) <= (1e-7 + 1e-12 * size) * length;
+        return std::fabs(Orient(T, p)) <= VF_ScaledTolerance(1e-7, size) * length;
     }
 
     void Candidate(std::uint32_t a, std::uint32_t b)

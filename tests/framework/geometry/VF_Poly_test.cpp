@@ -10,22 +10,10 @@
 #include <vector>
 
 #include "host/script/SimHost.hpp"
+#include "tests/support/CommandOutput.hpp"
 #include "tests/support/Oracles.hpp"
 
 namespace {
-
-// What a command prints.
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, pipe) != nullptr)
-            out += buf;
-        pclose(pipe);
-    }
-    return out;
-}
 
 VF_Poly FromPoints(const std::vector<API_Coord>& pts, bool close = true)
 {
@@ -238,6 +226,27 @@ TEST(VF_Poly, RelationsOfTwoContours)
     EXPECT_EQ(big.Intersect(FromPoints({{1, 1}, {2, 2}, {3, 1}}, false), 1e-7, &touch), -1);
 }
 
+// At national-grid coordinates a point rounded onto a nearly level edge is
+// on it (its rounding, read across a slope of 1:1000, is a thousand times
+// larger), and contours a tenth of a millimetre across relate as drawn.
+TEST(VF_Poly, PointsAndContoursFarFromTheOriginJudgedAtTheirScale)
+{
+    const double o = 6.5e6;
+    const VF_Poly field = FromPoints({{o, o}, {o + 1000, o + 1}, {o + 1000, o + 500}, {o, o + 500}});
+    for (const double f : {0.37, 0.5, 0.61, 0.93}) {
+        long edge = 0;
+        EXPECT_EQ(field.CoordInside({o + f * 1000, o + f * 1}, edge, 1e-7), 0) << f;
+        EXPECT_EQ(edge, 1) << f;
+    }
+    const double u = 1.0 / 8192;  // about 0.12 mm
+    auto square = [&](double x) { return FromPoints({{o + x, o}, {o + x + u, o}, {o + x + u, o + u}, {o + x, o + u}}); };
+    bool touch = true;
+    EXPECT_EQ(square(0).Intersect(square(u + u / 8), 1e-7, &touch), -1);  // an eighth of its side apart
+    EXPECT_FALSE(touch);
+    EXPECT_NE(square(0).Intersect(square(u), 1e-7, &touch), -1);  // sharing a side
+    EXPECT_TRUE(touch);
+}
+
 TEST(VF_Poly, CyclicEquality)
 {
     const VF_Poly a = FromPoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
@@ -386,7 +395,7 @@ TEST(VF_Poly, SelfIntersectionOfALongFineBandAsGEOSJudgesIt)
             wkt << c.ring[0].x << " " << c.ring[0].y << ")\n";
         }
     }
-    const std::string verdicts = Output(Oracles::kPython +
+    const std::string verdicts = Oracles::Output(Oracles::kPython +
                                         " -c 'import sys; from osgeo import ogr; "
                                         "print(\"\".join(str(int(ogr.CreateGeometryFromWkt(l).IsSimple())) "
                                         "for l in open(sys.argv[1])))' " +

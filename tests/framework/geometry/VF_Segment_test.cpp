@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
+#include <string>
+#include <vector>
+
+#include "tests/support/CommandOutput.hpp"
+#include "tests/support/Oracles.hpp"
 
 namespace {
 
@@ -43,6 +49,115 @@ TEST(VF_Segment2D, IntersectionsCrossTouchAndApart)
     list.AddData({{2, 2}, {3, 0}}, -1);
     list.AddData({{0, 2}, {2, 0}}, -1);
     EXPECT_TRUE(s.IntersectNoExt(list));
+}
+
+// Pairs of segments a kilometre long and a tenth of a millimetre long, near
+// the origin and at national-grid coordinates, with GEOS's verdict beside
+// ours. Coordinates are exact in binary (sizes are powers of two), so GEOS's
+// exact answer is the true one: a fine detail stays as fine as it is drawn,
+// and a long segment far from the origin meets what it meets.
+TEST(VF_Segment2D, CrossTouchAndApartAsGEOSJudgesThemAtEveryScale)
+{
+    if (!Oracles::PythonHas("osgeo.ogr"))
+        ORACLE_MISSING("GDAL's python bindings", "python3-gdal");
+    struct Shape {
+        const char* what;
+        VF_Segment2D a, b;  // in units of the size
+        int expected;
+        API_Coord crossing;  // where a crossing pair crosses
+    };
+    const Shape shapes[] = {
+        {"crossing", {{0, 0}, {2, 2}}, {{0, 2}, {2, 0}}, 1, {1, 1}},
+        {"crossing at a shallow angle", {{0, 0}, {4, 0}}, {{0, -0.125}, {4, 0.125}}, 1, {2, 0}},
+        {"ends meeting", {{0, 0}, {1, 0}}, {{1, 0}, {1, 1}}, 2, {}},
+        {"an end on a slanted segment", {{0, 0}, {2, 1}}, {{1, 0.5}, {0, 3}}, 2, {}},
+        {"collinear, overlapping", {{0, 0}, {2, 1}}, {{1, 0.5}, {3, 1.5}}, 2, {}},
+        {"collinear, apart", {{0, 0}, {1, 0}}, {{2, 0}, {3, 0}}, 0, {}},
+        {"parallel, an eighth of their length apart", {{0, 0}, {2, 0}}, {{0, 0.125}, {2, 0.125}}, 0, {}},
+        {"an end an eighth short of the other", {{0, 0}, {2, 0}}, {{1, 0.125}, {1, 2}}, 0, {}},
+    };
+    struct Scale {
+        double size, offset;
+    };
+    const Scale scales[] = {{1024, 0}, {1024, 6.5e6}, {1.0 / 8192, 0}, {1.0 / 8192, 6.5e6}};
+    struct Row {
+        std::string what;
+        VF_Segment2D a, b;
+        int expected;
+        API_Coord crossing;
+    };
+    std::vector<Row> rows;
+    for (const Scale& k : scales)
+        for (const Shape& sh : shapes) {
+            auto at = [&](API_Coord q) { return API_Coord{k.offset + k.size * q.x, k.offset + k.size * q.y}; };
+            rows.push_back({std::string(sh.what) + ", size " + std::to_string(k.size) + ", offset " +
+                                std::to_string(k.offset),
+                            {at(sh.a.start), at(sh.a.end)},
+                            {at(sh.b.start), at(sh.b.end)},
+                            sh.expected,
+                            at(sh.crossing)});
+        }
+    // One line of WKT a pair, one call of GEOS for them all: 0 apart, 1 crossing, 2 meeting otherwise.
+    const std::string file = ::testing::TempDir() + "segment_pairs.wkt";
+    {
+        std::ofstream wkt(file);
+        wkt.precision(17);
+        auto line = [&](const VF_Segment2D& s) {
+            wkt << "LINESTRING(" << s.start.x << " " << s.start.y << "," << s.end.x << " " << s.end.y << ")";
+        };
+        for (const Row& r : rows) {
+            line(r.a);
+            wkt << ";";
+            line(r.b);
+            wkt << "\n";
+        }
+    }
+    const std::string verdicts = Oracles::Output(
+        Oracles::kPython +
+        " -c 'import sys; from osgeo import ogr\n"
+        "def v(a, b): return 0 if not a.Intersects(b) else 1 if a.Crosses(b) else 2\n"
+        "print(\"\".join(str(v(*[ogr.CreateGeometryFromWkt(w) for w in l.strip().split(\";\")])) "
+        "for l in open(sys.argv[1])))' " +
+        file);
+    ASSERT_EQ(verdicts.size(), rows.size() + 1) << verdicts;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(verdicts[i] - '0', r.expected) << "the case is not what it says";
+        EXPECT_EQ(r.a.Intersect_ChkTouch(r.b, 1e-7), r.expected);
+        EXPECT_EQ(r.b.Intersect_ChkTouch(r.a, 1e-7), r.expected);
+        API_Coord p{};
+        if (r.expected == 1) {
+            ASSERT_EQ(r.a.Intersect(r.b.start, r.b.end, p), 1);
+            EXPECT_NEAR(p.x, r.crossing.x, 1e-6);
+            EXPECT_NEAR(p.y, r.crossing.y, 1e-6);
+        } else if (r.expected == 0) {
+            EXPECT_EQ(r.a.Intersect(r.b.start, r.b.end, p), 0);
+        }
+        // A detail drawn finer than a millimetre is no point on the other segment.
+        const bool endOn = r.expected == 2;
+        EXPECT_EQ(r.a.CoordLieOn(r.b.start, 1e-7) || r.a.CoordLieOn(r.b.end, 1e-7) ||
+                      r.b.CoordLieOn(r.a.start, 1e-7) || r.b.CoordLieOn(r.a.end, 1e-7),
+                  endOn);
+    }
+}
+
+// A point computed onto a long slanted segment far from the origin is off it
+// by the coordinates' rounding (up to half a nanometre there, a kilometre's
+// worth of cross product): it still lies on the segment and touches it.
+TEST(VF_Segment2D, APointRoundedOntoALongSegmentFarAwayTouchesIt)
+{
+    for (const double offset : {0.0, 6.5e6}) {
+        SCOPED_TRACE(offset);
+        const API_Coord a{offset + 0.1, offset + 0.7}, b{offset + 1000.3, offset + 700.9};
+        const VF_Segment2D s{a, b};
+        for (const double f : {0.37, 0.5, 0.61, 0.93}) {
+            const API_Coord q{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
+            EXPECT_TRUE(s.CoordLieOn(q, 1e-7)) << f;
+            EXPECT_EQ(s.Intersect_ChkTouch({q, {q.x - 300, q.y + 500}}, 1e-7), 2) << f;
+            EXPECT_EQ(s.Intersect_ChkTouch({{q.x - 300, q.y + 500}, {q.x + 300, q.y - 500}}, 1e-7), 1) << f;
+        }
+    }
 }
 
 TEST(VF_Segment2D, PointsOnAndAlong)
