@@ -11,6 +11,7 @@
 
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/2_sites/base/BaseIDLP.hpp"
+#include "addon/2_sites/base/PartWrites.hpp"
 #include "framework/core/VF_Language.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "framework/core/VF_Library.hpp"
@@ -309,6 +310,7 @@ bool BaseCls::CreateLPTmp(VF_String& name, VF_Location& location)
         return false;
     }
     location = VF_Location(folder.GetPOSIXPath() + "/" + kTmpName);
+    SiteSteps::WillWritePart(location);
     if (ACAPI_Automate('SS3D', nullptr, nullptr) != NoError) {
         ACAPI_Element_DeselectAll();
         return false;
@@ -388,6 +390,7 @@ bool BaseCls::CreateLPFinal(VF_String const& name)
     if (!held && !VF_LibPart::Sections(index, read, nullptr))
         return false;
     long created = -1;
+    SiteSteps::WillWritePart(VF_Location(folder + "/" + name + ".gsm"));
     // The temporary part stands as the parent record the new part's stored
     // values come from; the new part gets no ancestry of its own.
     const bool made = VF_LibPart::Create(index, VF_Location(folder), held ? readyTmp.sections : read, true, false,
@@ -400,6 +403,9 @@ bool BaseCls::CreateLPFinal(VF_String const& name)
 bool BaseCls::CreateLP(short /*kind*/, bool flag, short a, short b, VF_List<CalculationVolume>* volumes,
                        API_Element* element)
 {
+    // The parts are written before the step that places them: a step that
+    // fails, or one the host will not run, takes them back with it.
+    SiteSteps::PartWrites parts;
     ACAPI_Element_DeselectAll();
     API_Element active;
     API_ElementMemo activeMemo;
@@ -425,6 +431,8 @@ bool BaseCls::CreateLP(short /*kind*/, bool flag, short a, short b, VF_List<Calc
         }
         gMain.RestoreActiveObject(active, activeMemo);
     }
+    if (ok)
+        parts.Keep();
     bool regenerate = true;
     ACAPI_Automate('RBLD', &regenerate, nullptr);
     return ok;

@@ -1,5 +1,7 @@
 #include "addon/2_sites/base/SiteSteps.hpp"
 
+#include "addon/2_sites/base/PartWrites.hpp"
+
 #include "addon/1_vocabulary/DlgBase.hpp"
 #include "addon/1_vocabulary/Layer.hpp"
 #include "addon/1_vocabulary/Main.hpp"
@@ -147,8 +149,14 @@ bool CreateOwn(API_Element& element, API_ElementMemo& memo, bool disposeMemo)
 GSErrCode Undoable(const std::function<GSErrCode()>& body)
 {
     constexpr short kUndoNames = 32560;
-    return ACAPI_CallUndoableCommand(
+    // The host rolls back the elements of a step that fails, not the library
+    // parts it wrote: those are put back here.
+    PartWrites parts;
+    const GSErrCode err = ACAPI_CallUndoableCommand(
         VF_ToUniString(VF_Resource_GetString(static_cast<short>(kUndoNames + gVF_Language), 2)), body);
+    if (err == NoError)
+        parts.Keep();
+    return err;
 }
 
 CodeErrs Step(const std::function<CodeErrs()>& body)

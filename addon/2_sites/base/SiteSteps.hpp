@@ -109,7 +109,8 @@ bool CreateWith(API_Element& element, API_ElementMemo& memo, Write&& write)
 }
 
 // Runs `body` as one undoable step named as the site tools' steps are; a body
-// that answers an error is rolled back whole by the host.
+// that answers an error is rolled back whole by the host, and the library
+// parts it wrote are put back as they were (PartWrites).
 GSErrCode Undoable(const std::function<GSErrCode()>& body);
 // A command's undoable step: `body` answers the command's code, and any code
 // but kErrNone fails the step, so that the host rolls back everything the

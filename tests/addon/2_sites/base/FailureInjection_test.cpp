@@ -306,18 +306,12 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
 
 // The temporary library part a command saves the terrain's 3D view into (the
 // contour object's, the basin builder's): the views and windows it switches,
-// the defaults it borrows and the part's making and reading.
+// the defaults it borrows and the part's reading.
 #define TMP_PART_SLIPS                                                                                       \
     "|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|ACAPI_Element_ChangeDefaults|"       \
     "ACAPI_Element_DeselectAll|ACAPI_Environment 'CP3D'|ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|" \
-    "ACAPI_GetOwnLocation|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|ACAPI_LibPart_Create|"                  \
-    "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"
-// A library part written before a call that can still fail: a refusal after
-// it fails the command, but the host's undo leaves the part written.
-#define PART_WRITTEN_SLIPS                                                                              \
-    "|ACAPI_CallUndoableCommand|ACAPI_Element_AttachObserver|ACAPI_Element_Create|"                     \
-    "ACAPI_Element_GetDefaults|ACAPI_Element_SetUserData|ACAPI_Environment 'GLIB'|ACAPI_LibPart_AddSection|" \
-    "ACAPI_LibPart_Get|ACAPI_LibPart_GetSect_ParamDef|ACAPI_LibPart_Save"
+    "ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|"            \
+    "ACAPI_LibPart_GetSectionList"
 // The contour object a change of the terrain's works regenerates: its
 // observer and its language written after it is made (in a step of its own)
 // are not the command's.
@@ -397,34 +391,21 @@ const Row kRows[] = {
      "ACAPI_Database 'GWIN'|ACAPI_Element_ChangeDefaults|ACAPI_Element_DeselectAll|"
      "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
      "ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'CP3D'|"
-     "ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|ACAPI_GetOwnLocation|"
-     "ACAPI_Goodies 'CPAR'|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|ACAPI_LibPart_Create|"
-     "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"
-     // The area's body part is written before the object that places it
-     // (and before its second story read).
-     PART_WRITTEN_SLIPS "|ACAPI_Environment 'GSTO'|ACAPI_LibPart_Search"},
+     "ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|"
+     "ACAPI_Goodies 'CPAR'|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|"
+     "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"},
     {"PaintEdit", Kind::Edit, URBAN PAINT_INPUT, PAINT, WRITTEN_READS "|ACAPI_Automate 'RBLD'|ACAPI_Element_DeselectAll",
      "dialog 32562\nselect 36 1\ninteger 31 40\nclick 1\nend\npalette 32403 click 8\n"},
     // Plateaus and basins are made on the terrain and regenerate its contour
-    // object (the basin through its builder part); their parts and the
-    // contour object's are written before what can still fail.
+    // object (the basin through its builder part).
     {"PlateauCreate", Kind::Create, EARTHWORKS PLATEAU_INPUT, PLATEAU,
-     AREA_SLIPS "|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS PART_WRITTEN_SLIPS
-     "|ACAPI_LibPart_Search"},
+     AREA_SLIPS "|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
     {"PlateauUpdate", Kind::Update, EARTHWORKS PLATEAU_INPUT, PLATEAU,
-     AREA_SLIPS "|ACAPI_Element_Filter|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS
-     PART_WRITTEN_SLIPS "|ACAPI_Element_Delete|ACAPI_LibPart_Search"},
+     AREA_SLIPS "|ACAPI_Element_Filter|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
     {"BasinCreate", Kind::Create, URBAN, BASIN,
-     "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Get|ACAPI_Element_SolidLink_GetOperators|ACAPI_Goodies 'CPAR'"
-     TMP_PART_SLIPS PART_WRITTEN_SLIPS
-     "|ACAPI_Element_Delete|ACAPI_Element_ShapePrims|ACAPI_Element_SolidLink_Create|ACAPI_Environment 'GSTO'|"
-     "ACAPI_LibPart_Search"},
-    {"BasinUpdate", Kind::Update, URBAN, BASIN,
-     AREA_READS "|ACAPI_Element_Filter" TMP_PART_SLIPS
-     "|ACAPI_CallUndoableCommand|ACAPI_Element_AttachObserver|ACAPI_Element_Create|ACAPI_Element_GetDefaults|"
-     "ACAPI_Environment 'GLIB'|ACAPI_LibPart_AddSection|ACAPI_LibPart_Get|ACAPI_LibPart_GetSect_ParamDef|"
-     "ACAPI_LibPart_Save|ACAPI_Element_ChangeParameters|ACAPI_Element_Delete|ACAPI_Element_GetMemo|ACAPI_Element_ShapePrims|"
-     "ACAPI_Element_SolidLink_Create|ACAPI_Element_SolidLink_Remove|ACAPI_Environment 'GSTO'|ACAPI_LibPart_Search"},
+     "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_SolidLink_GetOperators|ACAPI_Goodies 'CPAR'"
+     TMP_PART_SLIPS},
+    {"BasinUpdate", Kind::Update, URBAN, BASIN, AREA_READS "|ACAPI_Element_Filter" TMP_PART_SLIPS},
     {"RetainingWallCreate", Kind::Create, URBAN RETAINING_INPUT, RETAINING, SLIPS, "", REMINDER},
     // The edit reads the ID from the part's memo, not through the database.
     {"RetainingWallEdit", Kind::Edit, URBAN RETAINING_INPUT, RETAINING,
@@ -432,32 +413,25 @@ const Row kRows[] = {
      "dialog 32560\nreal 9 2\nclick 1\nend\nalert 1\npalette 32403 click 7\n", REMINDER},
     // The retaining wall's update regenerates the terrain's contour object
     // in its own step: the temporary part of the terrain's 3D view, the
-    // terrain's memo and story reads, and the contour object's part written
-    // before what can still fail.
+    // terrain's memo and story reads, and the contour object's placement.
     {"RetainingWallUpdate", Kind::Update, URBAN RETAINING_INPUT, RETAINING,
      "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
-     "ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|ACAPI_LibPart_Search|ACAPI_Element_GetMemo|"
-     "ACAPI_Environment 'GSTO'|ACAPI_Goodies 'CPAR'|ACAPI_Element_ChangeParameters|ACAPI_GetOwnLocation"
-     "|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|ACAPI_Element_ChangeDefaults|"
-     "ACAPI_Element_DeselectAll|ACAPI_Environment 'CP3D'|ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|"
-     "ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|ACAPI_LibPart_Create|ACAPI_LibPart_GetParams|"
-     "ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList" PART_WRITTEN_SLIPS,
+     "ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|ACAPI_Element_GetMemo|"
+     "ACAPI_Environment 'GSTO'|ACAPI_Goodies 'CPAR'|ACAPI_Element_ChangeParameters" TMP_PART_SLIPS
+     "|ACAPI_CallUndoableCommand|ACAPI_Element_AttachObserver|ACAPI_Environment 'GLIB'",
      "alert 1\npalette 32400 click 6\n", REMINDER},
     {"BuildingCreate", Kind::Create, URBAN BUILDING_INPUT, BUILDING, SLIPS},
     {"BuildingUpdate", Kind::Update, URBAN BUILDING_INPUT, BUILDING,
      "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|"
      "ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|ACAPI_LibPart_Search"},
     // The painted area's body is made again in a temporary part of the
-    // terrain's 3D view, and its part is written before the terrain's
-    // contour object is regenerated.
+    // terrain's 3D view.
     {"PaintUpdate", Kind::Update, URBAN PAINT_INPUT, PAINT,
      "ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|"
-     "ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_GetOwnLocation|ACAPI_Goodies 'CPAR'|ACAPI_LibPart_Search"
+     "ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_Goodies 'CPAR'"
      "|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|ACAPI_Element_DeselectAll|"
      "ACAPI_Environment 'CP3D'|ACAPI_Environment 'OWLP'|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|"
-     "ACAPI_LibPart_Create|ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList|"
-     "ACAPI_Environment 'GLIB'|ACAPI_LibPart_AddSection|ACAPI_LibPart_Get|ACAPI_LibPart_GetSect_ParamDef|"
-     "ACAPI_LibPart_Save"},
+     "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"},
     // What is placed on the terrain: trees, objects set onto it (then set
     // onto it again once it is raised) and a camera path.
     {"TreeCreate", Kind::Create, URBAN, TREE, "ACAPI_Attribute_Get|ACAPI_Database 'CABO'|ACAPI_Database 'GWIN'|"

@@ -1,10 +1,12 @@
 // The terrain data and sibling flags written into placed parts, the solid
 // links that let cut and fill parts act on the terrain, and the generated
 // part that holds the terrain's body: its name, its rewritten 3D script, and
-// a command that stops when the terrain's view cannot be saved.
+// a command that stops when the terrain's view cannot be saved, and the
+// parts a failed step wrote put back.
 #include "addon/1_vocabulary/Main.hpp"
 #include "addon/2_sites/base/BaseCls.hpp"
 #include "addon/2_sites/base/BaseIDLP.hpp"
+#include "addon/2_sites/base/SiteSteps.hpp"
 #include "framework/core/VF_LibPart.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Guid.hpp"
@@ -307,4 +309,45 @@ TEST_F(LinksTest, AFailedSaveFailsTheGeneratedPart)
     EXPECT_EQ(p.deleted, 0);
     EXPECT_FALSE(HostCalls::CallsNamed("ACAPI_Automate 'RBLD'").empty());
     EXPECT_FALSE(HostCalls::CallsNamed("ACAPI_Element_ChangeDefaults").empty()) << "the object tool restored";
+}
+
+// The host's undo leaves part files as they are: a placement that fails, or a
+// step around it that fails after it, leaves the library as it found it (the
+// generated part gone from the disk and from the host's list, the temporary
+// part as it was); a step that succeeds keeps both.
+TEST_F(LinksTest, AFailedStepPutsTheWrittenPartsBack)
+{
+    struct Case {
+        const char* name;
+        bool placed, stepSucceeds, kept;
+    };
+    const Case cases[] = {
+        {"the placement fails", false, true, false},
+        {"the step fails after the placement", true, false, false},
+        {"both succeed", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SavedTemporaryPart(kSavedView);
+        const fs::path tmp = HostLibrary::EmbeddedFolder() / "tmpCL.gsm";
+        std::stringstream before;
+        before << std::ifstream(tmp, std::ios::binary).rdbuf();
+        Placing p;
+        p.succeed = c.placed;
+        ASSERT_TRUE(p.FillTerrainData(terrain, true));
+        VF_String name;
+        p.CreateLPName(name);
+        const std::string final = name.ToCStr(VF_String::EncUTF8).Get();
+        std::error_code ec;
+        fs::remove(HostLibrary::EmbeddedFolder() / (final + ".gsm"), ec);
+        HostLibrary::Rescan();
+        const CodeErrs code = SiteSteps::StepOk([&] { return p.CreateLP(5, false, 0, 0, nullptr, nullptr) && c.stepSucceeds; });
+        EXPECT_EQ(code == kErrNone, c.kept);
+        std::stringstream after;
+        after << std::ifstream(tmp, std::ios::binary).rdbuf();
+        EXPECT_EQ(after.str() == before.str(), !c.kept) << "the temporary part";
+        EXPECT_EQ(fs::exists(HostLibrary::EmbeddedFolder() / (final + ".gsm")), c.kept);
+        EXPECT_EQ(PartIndex(final.c_str()) > 0, c.kept) << "the host's list of parts";
+        EXPECT_EQ(Script("tmpCL").find("MULX 1|") != std::string::npos, !c.kept) << "the part the host reads";
+    }
 }
