@@ -217,6 +217,46 @@ std::size_t EarTests(std::size_t corners)
     return kFixed + kPerCorner * std::min(corners, HostLibrary::kMaxScriptCorners);
 }
 
+// Whether the face of `n` corners (vertex numbers `face`, the vertices at
+// `vs`) looks up by Newell's normal.
+bool LooksUp(const API_Coord3D* vs, const std::uint32_t* face, std::size_t n)
+{
+    double nx = 0, ny = 0, nz = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const API_Coord3D& p = vs[face[i]];
+        const API_Coord3D& q = vs[face[i + 1 == n ? 0 : i + 1]];
+        nx += (p.y - q.y) * (p.z + q.z);
+        ny += (p.z - q.z) * (p.x + q.x);
+        nz += (p.x - q.x) * (p.y + q.y);
+    }
+    return nz > 1e-9 * std::sqrt(nx * nx + ny * ny + nz * nz);
+}
+
+// Calls `face(begin, n)` for the outline of every face of `body` of three
+// corners or more, all of them vertices of the body (fewer than `count`);
+// holes do not occur in terrain bodies.
+template <class Face>
+void ForEachOutline(const HostLibrary::ScriptBody& body, std::size_t count, Face&& face)
+{
+    const std::uint32_t* indices = body.indices.data();
+    const std::size_t corners = body.indices.size();
+    std::uint32_t contour = 0;
+    for (const std::uint32_t faceEnd : body.faceEnds) {
+        if (contour >= body.contourEnds.size())
+            break;
+        const std::uint32_t begin = contour == 0 ? 0 : body.contourEnds[contour - 1];
+        const std::uint32_t end = static_cast<std::uint32_t>(std::min<std::size_t>(body.contourEnds[contour], corners));
+        contour = faceEnd;
+        if (end < begin + 3)
+            continue;
+        bool valid = true;
+        for (std::uint32_t i = begin; i < end; ++i)
+            valid = valid && indices[i] < count;
+        if (valid && !face(begin, static_cast<std::size_t>(end - begin)))
+            return;
+    }
+}
+
 // The upward faces of `body` as triangles, its vertices already at
 // out.vertices[base] onwards (`count` of them). Newell's normal decides
 // which faces look up; a face of three corners is that triangle, a larger
@@ -224,46 +264,60 @@ std::size_t EarTests(std::size_t corners)
 void UpwardFaces(const HostLibrary::ScriptBody& body, std::uint32_t base, std::size_t count,
                  ContourTrace::Surface& out, std::vector<std::uint32_t>& poly, std::size_t& budget)
 {
-    const API_Coord3D* vs = out.vertices.data();
     const std::uint32_t* indices = body.indices.data();
-    const std::size_t corners = body.indices.size();
-    std::uint32_t contour = 0;
-    for (const std::uint32_t faceEnd : body.faceEnds) {
-        if (contour >= body.contourEnds.size())
-            break;
-        // The outline of the face; holes do not occur in terrain bodies.
-        const std::uint32_t begin = contour == 0 ? 0 : body.contourEnds[contour - 1];
-        const std::uint32_t end = static_cast<std::uint32_t>(std::min<std::size_t>(body.contourEnds[contour], corners));
-        contour = faceEnd;
-        if (end < begin + 3)
-            continue;
-        const std::size_t n = end - begin;
-        bool valid = true;
-        for (std::uint32_t i = begin; i < end; ++i)
-            valid = valid && indices[i] < count;
-        if (!valid)
-            continue;
-        double nx = 0, ny = 0, nz = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const API_Coord3D& p = vs[base + indices[begin + i]];
-            const API_Coord3D& q = vs[base + indices[begin + (i + 1 == n ? 0 : i + 1)]];
-            nx += (p.y - q.y) * (p.z + q.z);
-            ny += (p.z - q.z) * (p.x + q.x);
-            nz += (p.x - q.x) * (p.y + q.y);
-        }
-        if (!(nz > 1e-9 * std::sqrt(nx * nx + ny * ny + nz * nz)))
-            continue;
+    ForEachOutline(body, count, [&](std::uint32_t begin, std::size_t n) {
+        if (!LooksUp(out.vertices.data() + base, indices + begin, n))
+            return true;
         if (n == 3) {
             out.triangles.push_back(base + indices[begin]);
             out.triangles.push_back(base + indices[begin + 1]);
             out.triangles.push_back(base + indices[begin + 2]);
         } else {
             poly.clear();
-            for (std::uint32_t i = begin; i < end; ++i)
-                poly.push_back(base + indices[i]);
+            for (std::size_t i = 0; i < n; ++i)
+                poly.push_back(base + indices[begin + i]);
             EarClip(out.vertices, poly, out.triangles, budget);
         }
-    }
+        return true;
+    });
+}
+
+// The upward faces of a body, its vertices being all of out's, when every
+// upward face is a triangle: kept in the body's own index list, moved to its
+// front (a face is never shorter than the triangle it leaves) and the rest
+// cut off. The same triangles in the same order as UpwardFaces makes,
+// without a second list of millions of indices.
+bool UpwardTrianglesInPlace(HostLibrary::ScriptBody& body, ContourTrace::Surface& out)
+{
+    if (!out.triangles.empty())
+        return false;
+    const std::size_t count = out.vertices.size();
+    const API_Coord3D* vs = out.vertices.data();
+    std::uint32_t* indices = body.indices.data();
+    // The faces must also follow one another in the list, or a triangle
+    // moved forward could overwrite a face still to be read.
+    bool triangles = true;
+    std::size_t read = 0;
+    ForEachOutline(body, count, [&](std::uint32_t begin, std::size_t n) {
+        triangles = begin >= read && (n == 3 || !LooksUp(vs, indices + begin, n));
+        read = begin + n;
+        return triangles;
+    });
+    if (!triangles)
+        return false;
+    std::size_t kept = 0;
+    ForEachOutline(body, count, [&](std::uint32_t begin, std::size_t n) {
+        if (n == 3 && LooksUp(vs, indices + begin, 3)) {
+            const std::uint32_t a = indices[begin], b = indices[begin + 1], c = indices[begin + 2];
+            indices[kept++] = a;
+            indices[kept++] = b;
+            indices[kept++] = c;
+        }
+        return true;
+    });
+    body.indices.resize(kept);
+    out.triangles = std::move(body.indices);
+    return true;
 }
 
 }  // namespace
@@ -302,6 +356,8 @@ void UpwardTriangles(std::vector<HostLibrary::ScriptBody>&& bodies, double dx, d
     out.vertices = std::move(body.vertices);
     for (API_Coord3D& v : out.vertices)
         v = {v.x + dx, v.y + dy, v.z};
+    if (UpwardTrianglesInPlace(body, out))
+        return;
     out.triangles.reserve(out.triangles.size() + body.indices.size());
     std::vector<std::uint32_t> poly;
     std::size_t budget = EarTests(body.indices.size());

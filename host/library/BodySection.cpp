@@ -49,6 +49,56 @@ bool ParseIndices(const std::vector<std::string_view>& words, std::size_t vertex
     return true;
 }
 
+// `v` into `at` as std::to_chars writes it (the shortest text that reads
+// back as the same double, fixed unless scientific is shorter), made from
+// integers where the value is a decimal of at most six places below 1e9, as
+// coordinates are: shortest-text formatting is the largest share of writing
+// a terrain's millions of numbers.
+char* WriteNumber(char* at, char* end, double v)
+{
+    const double size = std::fabs(v);
+    if (!(size >= 1 && size < 1e9))
+        return std::to_chars(at, end, v).ptr;
+    // Below 1e9 two doubles lie less than 1e-6 apart, so at most one decimal
+    // of six places reads back as `v`, and it is then the shortest: the one
+    // with fewer places, if any, is the same decimal.
+    const auto micro = static_cast<std::int64_t>(std::llround(size * 1e6));
+    if (static_cast<double>(micro) / 1e6 != size)
+        return std::to_chars(at, end, v).ptr;
+    std::int64_t whole = micro / 1000000, fraction = micro % 1000000;
+    int places = 6;
+    if (fraction == 0) {
+        places = 0;
+        // A whole number with enough trailing zeros is shorter in scientific
+        // form ("1e+05"): left to the library.
+        std::int64_t w = whole;
+        int digits = 0, zeros = 0;
+        for (bool trailing = true; w > 0; w /= 10, ++digits) {
+            trailing = trailing && w % 10 == 0;
+            zeros += trailing ? 1 : 0;
+        }
+        const int significant = digits - zeros;
+        if (significant + (significant > 1 ? 1 : 0) + 4 < digits)
+            return std::to_chars(at, end, v).ptr;
+    } else {
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --places;
+        }
+    }
+    if (v < 0)
+        *at++ = '-';
+    at = std::to_chars(at, end, whole).ptr;
+    if (places > 0) {
+        *at++ = '.';
+        char* const last = at + places;
+        for (char* p = last; p-- > at; fraction /= 10)
+            *p = static_cast<char>('0' + fraction % 10);
+        at = last;
+    }
+    return at;
+}
+
 }  // namespace
 
 bool ParseBodySection(std::string_view text, std::vector<ScriptBody>& bodies, std::string& error)
@@ -134,37 +184,49 @@ std::string WriteBodySection(const std::vector<ScriptBody>& bodies)
             mapped = to;
         }
     };
-    char buf[32];
-    auto num = [&](double v) {
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        out.append(buf, r.ptr);
+    // Each line is made in a small buffer, the numbers formatted straight
+    // into it, and appended whole: millions of lines, each a single append
+    // rather than one for every word and space.
+    constexpr std::size_t kLine = 256;
+    constexpr std::size_t kLongestCorner = 11;  // a space and a 32-bit number
+    char line[kLine];
+    char* at = line;
+    auto flush = [&] {
+        out.append(line, static_cast<std::size_t>(at - line));
+        at = line;
     };
+    auto num = [&](double v) { at = WriteNumber(at, line + kLine, v); };
     for (std::size_t k = 0; k < bodies.size(); ++k) {
         const ScriptBody& b = bodies[k];
         if (k > 0)
             out += "body\n";
         for (const API_Coord3D& p : b.vertices) {
             mapAhead(kLongestLine);
-            out += "v ";
+            *at++ = 'v';
+            *at++ = ' ';
             num(p.x);
-            out += ' ';
+            *at++ = ' ';
             num(p.y);
-            out += ' ';
+            *at++ = ' ';
             num(p.z);
-            out += '\n';
+            *at++ = '\n';
+            flush();
         }
         std::uint32_t contour = 0;
         for (const std::uint32_t faceEnd : b.faceEnds) {
             for (bool outline = true; contour < faceEnd; ++contour, outline = false) {
                 const std::uint32_t begin = contour == 0 ? 0 : b.contourEnds[contour - 1];
-                mapAhead(2 + 11 * static_cast<std::size_t>(b.contourEnds[contour] - begin));
-                out += outline ? "f" : "h";
+                mapAhead(2 + kLongestCorner * static_cast<std::size_t>(b.contourEnds[contour] - begin));
+                *at++ = outline ? 'f' : 'h';
                 for (std::uint32_t i = begin; i < b.contourEnds[contour]; ++i) {
-                    out += ' ';
-                    const auto r = std::to_chars(buf, buf + sizeof buf, b.indices[i] + 1);
-                    out.append(buf, r.ptr);
+                    // A face of many corners is appended a buffer at a time.
+                    if (at + kLongestCorner + 1 > line + kLine)
+                        flush();
+                    *at++ = ' ';
+                    at = std::to_chars(at, line + kLine, b.indices[i] + 1).ptr;
                 }
-                out += '\n';
+                *at++ = '\n';
+                flush();
             }
         }
     }

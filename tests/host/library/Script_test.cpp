@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -252,6 +254,38 @@ TEST_F(ScriptTest, BodySectionsReadBackAsWrittenAndRefuseWhatIsNotABody)
         EXPECT_FALSE(HostLibrary::ParseBodySection(c.text, back, error)) << c.text;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
     }
+}
+
+TEST(BodySectionText, NumbersAreWrittenAsTheShortestTextTheLibraryGives)
+{
+    // Every number as std::to_chars writes it, whatever path the writer
+    // takes: coordinates of a few decimals, whole numbers (some shorter in
+    // scientific form), the edges of the ranges, and random doubles.
+    std::vector<double> values{1,           -1,          0.5,          0.999999999, 1e9,         999999999.999999,
+                               999999999.5, 100000,      1000,         -1200000,    123456789,   0.1 + 0.2,
+                               1e-300,      -0.0,        2.5e-7,       6543210.123, 201.23400001, 1.0000005,
+                               1.000001,    -37.25,      4503599627370497.0,        1e22,        12.3456789, 7e-5};
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> wide(-1e10, 1e10);
+    std::uniform_int_distribution<std::int64_t> micro(-2'000'000'000'000'000, 2'000'000'000'000'000);
+    for (int k = 0; k < 1000; ++k) {
+        values.push_back(wide(rng));
+        values.push_back(static_cast<double>(micro(rng)) / std::pow(10.0, k % 10));
+        values.push_back(std::round(wide(rng) * 1000) / 1000);
+    }
+    ScriptBody b;
+    std::string expected;
+    for (std::size_t k = 0; k + 3 <= values.size(); k += 3) {
+        b.vertices.push_back({values[k], values[k + 1], values[k + 2]});
+        expected += "v";
+        for (std::size_t i = k; i < k + 3; ++i) {
+            char text[32];
+            const auto r = std::to_chars(text, text + sizeof text, values[i]);
+            expected += ' ' + std::string(text, r.ptr);
+        }
+        expected += '\n';
+    }
+    EXPECT_EQ(HostLibrary::WriteBodySection({b}), expected);
 }
 
 struct Recorder : HostStandIn::Sink2D {

@@ -249,6 +249,31 @@ TEST(ContourTrace, TheUpwardFacesOfBodiesLentOrHandedOverGiveTheSameTriangles)
     ASSERT_EQ(lentTwo.triangles.size(), 18u);
     EXPECT_EQ(lentTwo.triangles[9], lent.triangles[0] + 11);
     EXPECT_TRUE(same(lentTwo, handedTwo));
+
+    // A body whose upward faces are all triangles (the top cut in two, the
+    // sides still quadrilaterals), which a handed-over body keeps in its own
+    // list; and one whose faces' lists run backwards (a hole read again as
+    // the next face), which must not be overwritten before it is read.
+    HostLibrary::ScriptBody cut = box;
+    cut.indices = {0, 3, 2, 1, 4, 5, 6, 4, 6, 7, 0, 1, 5, 4, 8, 10, 9, 8, 9, 10};
+    cut.contourEnds = {4, 7, 10, 14, 17, 20};
+    cut.faceEnds = {1, 2, 3, 4, 5, 6};
+    HostLibrary::ScriptBody backwards = box;
+    backwards.indices = {8, 10, 9, 8, 9, 10};
+    backwards.contourEnds = {3, 6, 0, 3};
+    backwards.faceEnds = {1, 3, 4};
+    struct Row {
+        const HostLibrary::ScriptBody& body;
+        std::vector<std::uint32_t> triangles;
+    };
+    for (const Row& r : {Row{cut, {4, 5, 6, 4, 6, 7, 8, 9, 10}}, Row{backwards, {8, 9, 10}}}) {
+        const std::vector<HostLibrary::ScriptBody> bodies{r.body};
+        Surface l, h;
+        TerrainStandIns::UpwardTriangles(bodies, dx, dy, l);
+        TerrainStandIns::UpwardTriangles(std::vector<HostLibrary::ScriptBody>(bodies), dx, dy, h);
+        EXPECT_EQ(h.triangles, r.triangles);
+        EXPECT_TRUE(same(l, h));
+    }
 }
 
 TEST(ContourTrace, AFaceOfThousandsOfCornersIsCutIntoEarsInBoundedTime)
