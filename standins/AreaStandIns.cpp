@@ -29,6 +29,7 @@
 #include "standins/BodyClip.hpp"
 #include "standins/PlanMarks.hpp"
 #include "standins/TerrainAreaStandIns.hpp"
+#include "standins/StoredWhole.hpp"
 
 namespace {
 
@@ -215,7 +216,7 @@ void Plateau2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
     if (Role(ctx) != "result")
         return;
     const std::vector<API_Coord3D> ring = Platform(ctx);
-    const auto pen = static_cast<std::int32_t>(ctx.Number("penna_2D", 1));
+    const auto pen = StoredWhole::Param(ctx, "penna_2D", 1);
     if (ctx.Number("show_2d", 1) != 0) {
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const API_Coord3D& p = ring[i];
@@ -237,10 +238,12 @@ void Plateau2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
     if (lines == 0 || (lines == 1 && counts[0] == 0) || rows.size() % (3 * lines) != 0)
         return;
     const std::size_t height = rows.size() / (3 * lines);
-    const auto obsPen = static_cast<std::int32_t>(ctx.Number("penna_obs", pen));
+    const auto obsPen = StoredWhole::Param(ctx, "penna_obs", pen);
     const bool picking = ctx.Number("cancella_obs", 0) == 1;
     for (std::size_t k = 0; k < lines; ++k) {
-        const auto n = static_cast<std::size_t>(std::clamp(counts[k], 0.0, static_cast<double>(height)));
+        // A count that is not a number draws none of its line's nodes.
+        const double count = std::isfinite(counts[k]) ? counts[k] : 0.0;
+        const auto n = static_cast<std::size_t>(std::clamp(count, 0.0, static_cast<double>(height)));
         for (std::size_t i = 0; i < n; ++i) {
             const API_Coord p{rows[i * 3 * lines + 3 * k], rows[i * 3 * lines + 3 * k + 1]};
             if (picking)
@@ -272,10 +275,10 @@ void WallBody(std::vector<API_Coord3D> left, std::vector<API_Coord3D> right, dou
 HostStandIn::FillAttributes Fill(const HostStandIn::Context& ctx)
 {
     HostStandIn::FillAttributes f;
-    f.fillIndex = static_cast<std::int32_t>(ctx.Number("retino", 0));
-    f.fillPen = static_cast<std::int32_t>(ctx.Number("penna_fill", 1));
-    f.backgroundPen = static_cast<std::int32_t>(ctx.Number("penna_bkg_fill", 0));
-    f.contourPen = static_cast<std::int32_t>(ctx.Number("penna_2D", 1));
+    f.fillIndex = StoredWhole::Param(ctx, "retino", 0);
+    f.fillPen = StoredWhole::Param(ctx, "penna_fill", 1);
+    f.backgroundPen = StoredWhole::Param(ctx, "penna_bkg_fill", 0);
+    f.contourPen = StoredWhole::Param(ctx, "penna_2D", 1);
     return f;
 }
 
@@ -323,7 +326,7 @@ void Retaining2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
     std::vector<API_Coord> l;
     for (const API_Coord3D& p : left)
         l.push_back({p.x, p.y});
-    const auto pen = static_cast<std::int32_t>(ctx.Number("penna_2D", 1));
+    const auto pen = StoredWhole::Param(ctx, "penna_2D", 1);
     for (std::size_t i = 0; i + 1 < l.size(); ++i)
         sink.WeightedLine(l[i], l[i + 1], pen, kWallFaceMm);
     const double mm = ctx.DrawingScale() / 1000.0;
@@ -381,7 +384,7 @@ void Wall2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
     Outline2D(left, right, ctx, sink);
     if (left.size() < 2 || right.size() < 2)
         return;
-    const auto pen = static_cast<std::int32_t>(ctx.Number("penna_2D", 1));
+    const auto pen = StoredWhole::Param(ctx, "penna_2D", 1);
     std::vector<API_Coord> ring;
     for (const API_Coord3D& p : left)
         ring.push_back({p.x, p.y});

@@ -12,6 +12,7 @@
 
 #include "addon/2_sites/base/BandBody.hpp"
 #include "standins/BodyClip.hpp"
+#include "standins/StoredWhole.hpp"
 
 namespace {
 
@@ -103,7 +104,7 @@ void Band2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
     std::vector<API_Coord3D> left, right;
     if (!Edges(ctx, left, right))
         return;
-    const auto pen = static_cast<std::int32_t>(ctx.Number("penna_2D", 1));
+    const auto pen = StoredWhole::Param(ctx, "penna_2D", 1);
     for (const auto* side : {&left, &right})
         for (std::size_t i = 0; i + 1 < side->size(); ++i)
             sink.Line({(*side)[i].x, (*side)[i].y}, {(*side)[i + 1].x, (*side)[i + 1].y}, pen);

@@ -26,6 +26,7 @@
 #include "host/types/ApiProfileImage.hpp"
 #include "standins/BodyClip.hpp"
 #include "standins/PlanMarks.hpp"
+#include "standins/StoredWhole.hpp"
 
 namespace LinearBody {
 
@@ -145,7 +146,7 @@ std::vector<API_Coord3D> Nodes(const Context& ctx, const char* name)
     return out;
 }
 
-std::int32_t Pen(const Context& ctx, const char* name) { return static_cast<std::int32_t>(ctx.Number(name, 1)); }
+std::int32_t Pen(const Context& ctx, const char* name) { return StoredWhole::Param(ctx, name, 1); }
 
 void Emit(Sink3D& sink, const LinearBody::Body& body)
 {
@@ -482,9 +483,9 @@ void Bridge2D(const Context& ctx, Sink2D& sink)
     outline[0] = l;
     outline[0].insert(outline[0].end(), r.rbegin(), r.rend());
     HostStandIn::FillAttributes fill;
-    fill.fillIndex = static_cast<std::int32_t>(ctx.Number("retino", 0));
+    fill.fillIndex = StoredWhole::Param(ctx, "retino", 0);
     fill.fillPen = Pen(ctx, "penna_fill");
-    fill.backgroundPen = static_cast<std::int32_t>(ctx.Number("penna_bkg_fill", 0));
+    fill.backgroundPen = StoredWhole::Param(ctx, "penna_bkg_fill", 0);
     fill.contourPen = pen;
     sink.Polygon(outline, fill);
     if (d.walkLeft)
@@ -637,7 +638,7 @@ void SideWalk2D(const Context& ctx, Sink2D& sink)
     const double fill = ctx.Number("retino", 1);
     paving.fillIndex = fill >= 1 && fill <= 32767 ? static_cast<std::int32_t>(fill) : 1;
     paving.fillPen = Pen(ctx, "penna_fill");
-    paving.backgroundPen = static_cast<std::int32_t>(ctx.Number("penna_bkg_fill", 0));
+    paving.backgroundPen = StoredWhole::Param(ctx, "penna_bkg_fill", 0);
     // Paving is a surface: tinted in its fill pen when the record gives no
     // background, so that it is not read as a ditch's or a track's lines.
     if (paving.backgroundPen <= 0)

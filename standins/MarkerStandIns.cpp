@@ -1,4 +1,5 @@
 #include "standins/MarkerStandIns.hpp"
+#include "standins/StoredWhole.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,7 @@ std::string Fixed(double v, int decimals)
     return buf;
 }
 
-std::int32_t Pen(const HostStandIn::Context& ctx, const char* name) { return static_cast<std::int32_t>(ctx.Number(name, 1)); }
+std::int32_t Pen(const HostStandIn::Context& ctx, const char* name) { return StoredWhole::Param(ctx, name, 1); }
 
 constexpr double kShaftMm = 0.35;
 constexpr double kSlopeTextMm = 2.5;

@@ -19,6 +19,7 @@
 #include "host/library/StandIn.hpp"
 #include "standins/BodyClip.hpp"
 #include "standins/PlanMarks.hpp"
+#include "standins/StoredWhole.hpp"
 
 namespace {
 
@@ -169,12 +170,12 @@ void Section2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink, const
                const std::vector<API_Coord3D>& right)
 {
     const double bottom = ctx.Number("livello_minimo", 0.0);
-    const auto terrainPen = static_cast<std::int32_t>(ctx.Number("penna_terreno", 1));
-    const auto straightPen = static_cast<std::int32_t>(ctx.Number("penna_rette", 1));
-    const auto curvePen = static_cast<std::int32_t>(ctx.Number("penna_curve", straightPen));
-    const auto leadPen = static_cast<std::int32_t>(ctx.Number("penna_divisori", 1));
-    const auto gridPen = static_cast<std::int32_t>(ctx.Number("penna_linee", 1));
-    const auto textPen = static_cast<std::int32_t>(ctx.Number("font_pen", 1));
+    const auto terrainPen = StoredWhole::Param(ctx, "penna_terreno", 1);
+    const auto straightPen = StoredWhole::Param(ctx, "penna_rette", 1);
+    const auto curvePen = StoredWhole::Param(ctx, "penna_curve", straightPen);
+    const auto leadPen = StoredWhole::Param(ctx, "penna_divisori", 1);
+    const auto gridPen = StoredWhole::Param(ctx, "penna_linee", 1);
+    const auto textPen = StoredWhole::Param(ctx, "font_pen", 1);
     const double sizeMm = std::clamp(ctx.Number("size", 2.0), 0.5, 20.0);
     const double h = sizeMm * ctx.DrawingScale() / 1000.0;  // a text's height in the plan
     const std::vector<double> statuses[2] = {Column(ctx, "perimetro_base_SX", 4, 2),
@@ -293,7 +294,7 @@ void Road2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
     }
     if (ctx.Number("show_2d", 1) == 0)
         return;
-    const auto pen = static_cast<std::int32_t>(ctx.Number("penna_2D", 1));
+    const auto pen = StoredWhole::Param(ctx, "penna_2D", 1);
     // The edges' nodes are where the user picks the road.
     for (const auto* side : {&left, &right})
         for (const API_Coord3D& p : *side)

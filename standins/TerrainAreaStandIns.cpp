@@ -10,6 +10,7 @@
 //   height at every vertex.
 #include "standins/TerrainAreaStandIns.hpp"
 #include "standins/PlanMarks.hpp"
+#include "standins/StoredWhole.hpp"
 
 #include <algorithm>
 #include <array>
@@ -346,10 +347,10 @@ HostStandIn::FillAttributes Fill(const HostStandIn::Context& ctx, const char* fi
                                  const char* contour)
 {
     HostStandIn::FillAttributes f;
-    f.fillIndex = static_cast<std::int32_t>(ctx.Number(fill, 1));
-    f.fillPen = static_cast<std::int32_t>(ctx.Number(pen, 1));
-    f.backgroundPen = static_cast<std::int32_t>(ctx.Number(bkg, 0));
-    f.contourPen = static_cast<std::int32_t>(ctx.Number(contour, 1));
+    f.fillIndex = StoredWhole::Param(ctx, fill, 1);
+    f.fillPen = StoredWhole::Param(ctx, pen, 1);
+    f.backgroundPen = StoredWhole::Param(ctx, bkg, 0);
+    f.contourPen = StoredWhole::Param(ctx, contour, 1);
     return f;
 }
 
@@ -416,10 +417,10 @@ void Basin2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
         const double mm = ctx.DrawingScale() / 1000.0;
         PlanMarks::WaterLines(sink, c, 2.0 * mm, 2.5 * mm, water.fillPen > 0 ? water.fillPen : water.contourPen);
     } else {
-        Outline(c, static_cast<std::int32_t>(ctx.Number("penna_2D", 1)), sink);
+        Outline(c, StoredWhole::Param(ctx, "penna_2D", 1), sink);
     }
     sink.Hotspot(c[0][0]);
-    LevelLabel(c[0], Split(ctx), static_cast<std::int32_t>(ctx.Number("penna_2D", 1)), sink);
+    LevelLabel(c[0], Split(ctx), StoredWhole::Param(ctx, "penna_2D", 1), sink);
 }
 
 void Basin3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
@@ -444,7 +445,7 @@ void Building2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
         return;
     sink.Polygon(c, Fill(ctx, "retino", "penna_fill", "penna_bkg_fill", "penna_2D"));
     sink.Hotspot(c[0][0]);
-    LevelLabel(c[0], Split(ctx), static_cast<std::int32_t>(ctx.Number("penna_2D", 1)), sink);
+    LevelLabel(c[0], Split(ctx), StoredWhole::Param(ctx, "penna_2D", 1), sink);
 }
 
 // A hipped roof over an outline that its centroid sees whole: a face from
@@ -552,10 +553,10 @@ void Painter2D(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
         if (areas[a].size() < 3)
             continue;
         HostStandIn::FillAttributes f;
-        f.fillIndex = static_cast<std::int32_t>(Entry(fills, a, 1));
-        f.contourPen = static_cast<std::int32_t>(Entry(pens, a, 1));
-        f.fillPen = static_cast<std::int32_t>(Entry(fillPens, a, 1));
-        f.backgroundPen = static_cast<std::int32_t>(Entry(bkgs, a, 0));
+        f.fillIndex = StoredWhole::Or(Entry(fills, a, 1), 1);
+        f.contourPen = StoredWhole::Or(Entry(pens, a, 1), 1);
+        f.fillPen = StoredWhole::Or(Entry(fillPens, a, 1), 1);
+        f.backgroundPen = StoredWhole::Or(Entry(bkgs, a, 0), 0);
         // The border in dashes: a painted area lies on the ground, it is no
         // body of its own with an edge (and no water).
         const std::int32_t border = f.contourPen > 0 ? f.contourPen : f.fillPen;

@@ -6,10 +6,16 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "framework/core/VF_Params.hpp"
+#include "host/library/ParamRecords.hpp"
+#include "standins/AreaStandIns.hpp"
 #include "standins/PlanMarks.hpp"
+#include "standins/StoredWhole.hpp"
 #include "standins/TerrainAreaStandIns.hpp"
 
 namespace {
@@ -194,6 +200,61 @@ TEST(PlanMarks, CrossTicksStandOnTheSideAsked)
             EXPECT_NEAR(b.x, a.x, 1e-9);
         }
     }
+}
+
+// A stored pen or fill comes from a project file: a value that is not finite
+// or that 32 bits cannot hold gives the stand-in's fallback, never a
+// conversion out of range.
+TEST(AreaStandIns, StoredWholeNumbersThatDoNotFitGiveTheFallback)
+{
+    const struct {
+        double stored;
+        std::int32_t read;
+    } rows[] = {
+        {7.9, 7},
+        {-3.5, -3},
+        {2147483647.0, 2147483647},
+        {-2147483648.0, -2147483647 - 1},
+        {2147483648.0, 5},
+        {-2147483649.0, 5},
+        {1e300, 5},
+        {std::numeric_limits<double>::quiet_NaN(), 5},
+        {-std::numeric_limits<double>::infinity(), 5},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(StoredWhole::Or(r.stored, 5), r.read) << r.stored;
+}
+
+// A plateau's retaining-wall nodes are drawn from its stored lists: a node
+// count that is not a number draws none of that wall's nodes rather than
+// reading past the list.
+TEST(AreaStandIns, AStoredNodeCountThatIsNotANumberDrawsNoNodes)
+{
+    RegisterAreaStandIns();
+    std::vector<HostLibrary::ParamDef> defs;
+    std::string error;
+    ASSERT_TRUE(HostLibrary::ParseParamSection("operatore text 0 - \"result\" \"\"\n"
+                                               "show_2d real 0 - 0 \"\"\n"
+                                               "cancella_obs real 0 - 1 \"\"\n"
+                                               "nodi_ostacoli real 0 1x2 2 2 \"\"\n"
+                                               "ostacolo real 0 2x6 0 0 0 5 5 0 1 0 0 6 5 0 \"\"\n",
+                                               defs, error))
+        << error;
+    API_AddParType** params = nullptr;
+    ASSERT_EQ(HostLibrary::ParamsToHandle(defs, &params), NoError);
+    VF_Params view(params);
+    ASSERT_NE(view.SetRealArrayParam("nodi_ostacoli", 0, 0, std::numeric_limits<double>::quiet_NaN()), -1);
+    params = view.GetHandle();
+    view.SetHandle(nullptr);
+    struct Spots : Lines {
+        int spots = 0;
+        void Hotspot(API_Coord) override { ++spots; }
+    } sink;
+    const HostStandIn::Entry* plateau = HostStandIn::Find(GS::UniString("ZR_PLATEAU"));
+    ASSERT_NE(plateau, nullptr);
+    plateau->draw2D(HostStandIn::Context(params, 1, 1, 1, 1), sink);
+    EXPECT_EQ(sink.spots, 2) << "the second wall's two nodes only";
+    HostParams::Dispose(&params);
 }
 
 }  // namespace
