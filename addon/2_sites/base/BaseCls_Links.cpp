@@ -247,15 +247,14 @@ void RewriteSavedScript(VF_LibPartSection& section, VF_String const& name, const
 
 enum class Ready { Done, Failed, StepByStep };
 
-// The saved temporary part made ready at once: its plan script, its 3D script
-// rewritten and the part no longer placeable. The part is read once and
-// written once, where the steps one by one would write the whole body three
-// times and read it twice; the part written is the same, and its sections
-// as written are left in `sections`. Only the scripts are read as text: the
-// body is copied as the bytes it is.
-Ready ReadyTemporaryPart(VF_String const& name, const VF_Box3D& box, VF_List<VF_LibPartSection>& sections)
+// The saved view's sections as the generated part takes them: its plan
+// script, its 3D script rewritten, every other section as it is (the body
+// copied as the bytes it is, not read as text). The saved part itself is
+// left as the host wrote it: the generated part is written from these
+// sections, so the body is written once more, not twice (the saved part
+// rewritten, then the generated part made from it).
+Ready ReadySections(long index, VF_String const& name, const VF_Box3D& box, VF_List<VF_LibPartSection>& sections)
 {
-    const long index = VF_LibPart::Index(kTmpName, API_LibTypeObject);
     if (index <= 0)
         return Ready::Failed;
     const auto scripts = [](unsigned int type) { return type == '2DSC' || type == '3DSC'; };
@@ -279,8 +278,7 @@ Ready ReadyTemporaryPart(VF_String const& name, const VF_Box3D& box, VF_List<VF_
     // As the section update writes them: sub-identifier 0, version 0.
     sections[plan] = VF_LibPartSection('2DSC', planLine, 0.0, 0.0, 0, 0);
     sections[script] = VF_LibPartSection('3DSC', lines, 0.0, 0.0, 0, 0);
-    const VF_String tmp(kTmpName, VF_String::EncASCII);
-    return VF_LibPart::Recreate(tmp, false, sections, nullptr) ? Ready::Done : Ready::Failed;
+    return Ready::Done;
 }
 
 }  // namespace
@@ -348,12 +346,13 @@ bool BaseCls::CreateLPTmp(VF_String& name, VF_Location& location)
     ACAPI_Element_DeselectAll();
     if (!saved)
         return false;
-    const Ready ready = ReadyTemporaryPart(name, terrainBox, readyTmp.sections);
-    // The unique ID is the one the part was written with: a part saved over
+    const long index = VF_LibPart::Index(kTmpName, API_LibTypeObject);
+    const Ready ready = ReadySections(index, name, terrainBox, readyTmp.sections);
+    // The unique ID is the one the part was saved with: a part saved over
     // it since has another, and its sections are then read again. A part
     // the host will not find just after writing it is no part to build on.
     if (ready == Ready::Done)
-        readyTmp.ownUnID = VF_LibPart::OwnUnID(VF_LibPart::Index(kTmpName, API_LibTypeObject));
+        readyTmp.ownUnID = VF_LibPart::OwnUnID(index);
     if (readyTmp.ownUnID.IsEmpty())
         readyTmp.sections.Reset();
     if (ready != Ready::StepByStep)
@@ -386,9 +385,14 @@ bool BaseCls::CreateLPFinal(VF_String const& name)
         held = own.GetLength() == readyTmp.ownUnID.GetLength() &&
                VF_String::Compare(own, 0, readyTmp.ownUnID, 0, own.GetLength()) == 0;
     }
+    // A part saved over since is made ready as the saved view is; one the
+    // steps wrote holds its scripts rewritten already.
     VF_List<VF_LibPartSection> read;
-    if (!held && !VF_LibPart::Sections(index, read, nullptr))
-        return false;
+    if (!held) {
+        const Ready ready = ReadySections(index, name, terrainBox, read);
+        if (ready == Ready::Failed || (ready == Ready::StepByStep && !VF_LibPart::Sections(index, read, nullptr)))
+            return false;
+    }
     long created = -1;
     SiteSteps::WillWritePart(VF_Location(folder + "/" + name + ".gsm"));
     // The temporary part stands as the parent record the new part's stored

@@ -309,9 +309,12 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
 // the defaults it borrows and the part's reading.
 #define TMP_PART_SLIPS                                                                                       \
     "|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|ACAPI_Element_ChangeDefaults|"       \
-    "ACAPI_Element_DeselectAll|ACAPI_Environment 'CP3D'|ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|" \
+    "ACAPI_Element_DeselectAll|ACAPI_Environment 'CP3D'|ACAPI_Environment 'GTBX'|"                          \
     "ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|"            \
     "ACAPI_LibPart_GetSectionList"
+// A generated part written over the one an earlier command made: the check
+// of whether the add-on may replace it.
+#define OVERWRITE_SLIPS "|ACAPI_Environment 'OWLP'"
 // The contour object a change of the terrain's works regenerates: its
 // observer and its language written after it is made (in a step of its own)
 // are not the command's.
@@ -391,7 +394,7 @@ const Row kRows[] = {
      "ACAPI_Database 'GWIN'|ACAPI_Element_ChangeDefaults|ACAPI_Element_DeselectAll|"
      "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
      "ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'CP3D'|"
-     "ACAPI_Environment 'GTBX'|ACAPI_Environment 'OWLP'|"
+     "ACAPI_Environment 'GTBX'|"
      "ACAPI_Goodies 'CPAR'|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|"
      "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"},
     {"PaintEdit", Kind::Edit, URBAN PAINT_INPUT, PAINT, WRITTEN_READS "|ACAPI_Automate 'RBLD'|ACAPI_Element_DeselectAll",
@@ -401,11 +404,12 @@ const Row kRows[] = {
     {"PlateauCreate", Kind::Create, EARTHWORKS PLATEAU_INPUT, PLATEAU,
      AREA_SLIPS "|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
     {"PlateauUpdate", Kind::Update, EARTHWORKS PLATEAU_INPUT, PLATEAU,
-     AREA_SLIPS "|ACAPI_Element_Filter|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
+     AREA_SLIPS "|ACAPI_Element_Filter|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS
+     OVERWRITE_SLIPS},
     {"BasinCreate", Kind::Create, URBAN, BASIN,
      "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_SolidLink_GetOperators|ACAPI_Goodies 'CPAR'"
      TMP_PART_SLIPS},
-    {"BasinUpdate", Kind::Update, URBAN, BASIN, AREA_READS "|ACAPI_Element_Filter" TMP_PART_SLIPS},
+    {"BasinUpdate", Kind::Update, URBAN, BASIN, AREA_READS "|ACAPI_Element_Filter" TMP_PART_SLIPS OVERWRITE_SLIPS},
     {"RetainingWallCreate", Kind::Create, URBAN RETAINING_INPUT, RETAINING, SLIPS, "", REMINDER},
     // The edit reads the ID from the part's memo, not through the database.
     {"RetainingWallEdit", Kind::Edit, URBAN RETAINING_INPUT, RETAINING,
@@ -418,7 +422,7 @@ const Row kRows[] = {
      "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
      "ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|ACAPI_Element_GetMemo|"
      "ACAPI_Environment 'GSTO'|ACAPI_Goodies 'CPAR'|ACAPI_Element_ChangeParameters" TMP_PART_SLIPS
-     "|ACAPI_CallUndoableCommand|ACAPI_Element_AttachObserver|ACAPI_Environment 'GLIB'",
+     "|ACAPI_CallUndoableCommand|ACAPI_Element_AttachObserver",
      "alert 1\npalette 32400 click 6\n", REMINDER},
     {"BuildingCreate", Kind::Create, URBAN BUILDING_INPUT, BUILDING, SLIPS},
     {"BuildingUpdate", Kind::Update, URBAN BUILDING_INPUT, BUILDING,

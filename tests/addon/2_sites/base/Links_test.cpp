@@ -202,7 +202,8 @@ TEST_F(LinksTest, TheSavedScriptIsRewrittenWithExactNumbers)
 }
 
 // The final part: the temporary part's sections under the generated name,
-// beside it, sized to the terrain's extent; its plan symbol is the body's top.
+// beside it, sized to the terrain's extent, its 3D script placed from the
+// origin; its plan symbol is the body's top.
 TEST_F(LinksTest, TheFinalPartTakesTheTemporaryPartsSectionsAndTheTerrainsSize)
 {
     BaseCls b;
@@ -221,13 +222,16 @@ TEST_F(LinksTest, TheFinalPartTakesTheTemporaryPartsSectionsAndTheTerrainsSize)
     EXPECT_EQ(a, 40.0);
     EXPECT_EQ(bb, 25.0);
     EXPECT_TRUE(fs::exists(HostLibrary::EmbeddedFolder() / "CL0000final.gsm"));
-    EXPECT_EQ(Script("CL0000final"), Script("tmpCL"));
+    EXPECT_EQ(Script("CL0000final"),
+              "! 3D view saved as CL0000final.gsm|MULX A/40|MULY B/25|MULZ 1|ADDX -2|ADDY -3|BINARY 0,1|DEL TOP|");
 }
 
-// The saved view made ready in one write is, byte for byte, the part that
-// the steps one by one write (plan script, 3D script, then the placeable flag
-// cleared), and the final part built on it is the same too.
-TEST_F(LinksTest, TheTemporaryPartMadeReadyAtOnceIsThePartTheStepsWrite)
+// The generated part is written once from the saved view's sections in
+// hand: the saved view is left as the host wrote it, its body read once and
+// written once more. The generated part is, but for its own unique ID, the
+// part the steps one by one make (plan script, 3D script and placeable flag
+// written into the saved view, the generated part read back from it).
+TEST_F(LinksTest, TheGeneratedPartIsWrittenOnceFromTheSavedView)
 {
     auto fileText = [](const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
@@ -235,18 +239,22 @@ TEST_F(LinksTest, TheTemporaryPartMadeReadyAtOnceIsThePartTheStepsWrite)
         text << in.rdbuf();
         return text.str();
     };
+    auto withoutOwnId = [](std::string text) {
+        const std::size_t at = text.find("Own-ID: ");
+        return at == std::string::npos ? text : text.erase(at, text.find('\n', at) - at);
+    };
     struct Made {
         std::string tmp, final;
-        std::size_t sectionWrites = 0, bodyReads = 0;
+        std::size_t sectionWrites = 0, bodyReads = 0, saves = 0;
     };
+    Placing p;
+    ASSERT_TRUE(p.FillTerrainData(terrain, true));
+    VF_String name;
+    p.CreateLPName(name);
+    const fs::path folder = HostLibrary::EmbeddedFolder();
+    const fs::path final = folder / (std::string(name.ToCStr(VF_String::EncUTF8).Get()) + ".gsm");
     auto make = [&](bool stepByStep) {
         Made m;
-        Placing p;
-        EXPECT_TRUE(p.FillTerrainData(terrain, true));
-        VF_String name;
-        p.CreateLPName(name);
-        const fs::path folder = HostLibrary::EmbeddedFolder();
-        const fs::path final = folder / (std::string(name.ToCStr(VF_String::EncUTF8).Get()) + ".gsm");
         std::error_code ec;
         fs::remove(folder / "tmpCL.gsm", ec);
         fs::remove(final, ec);
@@ -262,6 +270,7 @@ TEST_F(LinksTest, TheTemporaryPartMadeReadyAtOnceIsThePartTheStepsWrite)
         EXPECT_TRUE(p.CreateLPFinal(name));
         for (const HostCalls::Call& c : HostCalls::CallsNamed("ACAPI_LibPart_GetSection"))
             m.bodyReads += c.detail.find("BODY") != std::string::npos;
+        m.saves = HostCalls::CallsNamed("ACAPI_LibPart_Save").size();
         m.tmp = fileText(folder / "tmpCL.gsm");
         m.final = fileText(final);
         return m;
@@ -270,17 +279,21 @@ TEST_F(LinksTest, TheTemporaryPartMadeReadyAtOnceIsThePartTheStepsWrite)
     const Made once = make(false);
     EXPECT_EQ(steps.sectionWrites, 2u);
     EXPECT_EQ(once.sectionWrites, 0u);
-    EXPECT_EQ(once.bodyReads, 1u) << "the final part is built on the sections the temporary part was written with";
+    EXPECT_EQ(once.bodyReads, 1u);
+    EXPECT_EQ(once.saves, 1u) << "only the generated part is written after the view was saved";
     EXPECT_NE(steps.tmp.find("Placeable: 0"), std::string::npos);
-    EXPECT_NE(steps.tmp.find("BINARY 0,1"), std::string::npos);
     EXPECT_NE(steps.tmp.find("--- BODY"), std::string::npos) << "the terrain's body was saved";
-    EXPECT_EQ(once.tmp, steps.tmp);
-    EXPECT_FALSE(steps.final.empty());
-    EXPECT_EQ(once.final, steps.final);
+    EXPECT_NE(once.tmp.find("Placeable: 1"), std::string::npos) << "the saved view is left as it was saved";
+    EXPECT_NE(once.tmp.find("BINARY 3, 1"), std::string::npos);
+    EXPECT_NE(once.final.find("BINARY 0,1"), std::string::npos);
+    EXPECT_NE(once.final.find("--- BODY"), std::string::npos);
+    EXPECT_EQ(withoutOwnId(once.final), withoutOwnId(steps.final));
+
 }
 
 // A temporary part saved over after it was made ready is the one the final
-// part is built on, not the sections it was made ready with.
+// part is built on (here a view without a body), not the sections it was
+// made ready with, and its 3D script is rewritten as well.
 TEST_F(LinksTest, TheFinalPartIsBuiltOnATemporaryPartSavedOverSince)
 {
     Placing p;
@@ -290,10 +303,15 @@ TEST_F(LinksTest, TheFinalPartIsBuiltOnATemporaryPartSavedOverSince)
     VF_Location location;
     ASSERT_TRUE(p.CreateLPTmp(name, location));
     SavedTemporaryPart(kSavedView);
+    p.terrainBox = {2.0, 3.0, 0, 42.0, 28.0, 10};
     ASSERT_TRUE(p.CreateLPFinal(name));
-    const VF_CString final = name.ToCStr(VF_String::EncUTF8);
-    EXPECT_EQ(Script(final.Get()), Script("tmpCL"));
-    EXPECT_NE(Script("tmpCL").find("MULX 1|"), std::string::npos);
+    const std::string made = name.ToCStr(VF_String::EncUTF8).Get();
+    EXPECT_EQ(Script(made.c_str()),
+              "! 3D view saved as " + made + ".gsm|MULX A/40|MULY B/25|MULZ 1|ADDX -2|ADDY -3|BINARY 0,1|DEL TOP|");
+    std::ifstream in(HostLibrary::EmbeddedFolder() / (made + ".gsm"), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("--- BODY"), std::string::npos);
 }
 
 // A view that cannot be saved leaves no body to build on: the placement does
@@ -348,6 +366,8 @@ TEST_F(LinksTest, AFailedStepPutsTheWrittenPartsBack)
         EXPECT_EQ(after.str() == before.str(), !c.kept) << "the temporary part";
         EXPECT_EQ(fs::exists(HostLibrary::EmbeddedFolder() / (final + ".gsm")), c.kept);
         EXPECT_EQ(PartIndex(final.c_str()) > 0, c.kept) << "the host's list of parts";
-        EXPECT_EQ(Script("tmpCL").find("MULX 1|") != std::string::npos, !c.kept) << "the part the host reads";
+        const VF_CString own = VF_LibPart::OwnUnID(PartIndex("tmpCL")).ToCStr(VF_String::EncUTF8);
+        EXPECT_NE(after.str().find(std::string("Own-ID: ") + own.Get() + "\n"), std::string::npos)
+            << "the part the host reads is the one on the disk";
     }
 }
