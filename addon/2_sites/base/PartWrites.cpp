@@ -42,11 +42,21 @@ fs::path PathOf(const VF_Location& location)
 
 std::optional<std::string> ReadAll(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in)
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    // Read in one piece at its size: a terrain's part is a hundred megabytes,
+    // which a character at a time, the string growing as it goes, took
+    // seconds to read before each part write.
+    const std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0))
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), size);
+    if (in.gcount() != size)
         return std::nullopt;
     return bytes;
 }
