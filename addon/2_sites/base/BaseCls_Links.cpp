@@ -23,6 +23,7 @@
 #include "host/api/Selectors.hpp"
 #include "host/types/ApiDatabase.hpp"
 #include "host/types/ApiSolidLink.hpp"
+#include "host/types/Report.hpp"
 
 namespace {
 
@@ -316,7 +317,7 @@ bool BaseCls::CreateLPTmp(VF_String& name, VF_Location& location)
     // The terrain seen from straight above in a parallel view, saved as an
     // object. A save that fails leaves an older body (or none) in the file:
     // nothing may be built on it.
-    bool saved = false;
+    bool saved = false, restored = true;
     API_3DProjectionInfo kept{};
     if (ACAPI_Environment('GP3D', &kept, nullptr) == NoError) {
         API_3DProjectionInfo top{};
@@ -331,19 +332,29 @@ bool BaseCls::CreateLPTmp(VF_String& name, VF_Location& location)
         top.inverse[1] = -identity[1];
         top.inverse[4] = -identity[4];
         if (ACAPI_Environment('CP3D', &top, nullptr) == NoError) {
+            // A model not rebuilt may show the terrain as it was before
+            // the command changed it: its view is no body to save.
             bool regenerate = true;
-            ACAPI_Automate('RBLD', &regenerate, nullptr);
-            VF_DoSaveAC save;
-            saved = save.Save(APIFType_Object3DView, location) == NoError;
-            ACAPI_Environment('CP3D', &kept, nullptr);
+            if (ACAPI_Automate('RBLD', &regenerate, nullptr) == NoError) {
+                VF_DoSaveAC save;
+                saved = save.Save(APIFType_Object3DView, location) == NoError;
+            }
+            restored = ACAPI_Environment('CP3D', &kept, nullptr) == NoError;
         }
     }
-    ACAPI_Automate('SA3D', nullptr, nullptr);
+    // The user's view, window and selection come back whatever happened;
+    // what the host will not put back is no failure of the command's work,
+    // and the report window says so.
+    restored = ACAPI_Automate('SA3D', nullptr, nullptr) == NoError && restored;
     API_WindowInfo plan;
     std::memset(&plan, 0, sizeof plan);
     plan.typeID = API_WindowType_FloorPlan;
-    ACAPI_Automate('CHWD', &plan, nullptr);
-    ACAPI_Element_DeselectAll();
+    restored = ACAPI_Automate('CHWD', &plan, nullptr) == NoError && restored;
+    restored = ACAPI_Element_DeselectAll() == NoError && restored;
+    if (!restored)
+        ACAPI_WriteReport("The 3D window's view, the floor plan or the selection could not be brought back as they "
+                          "were after the terrain's view was saved.",
+                          false);
     if (!saved)
         return false;
     const long index = VF_LibPart::Index(kTmpName, API_LibTypeObject);
@@ -433,11 +444,13 @@ bool BaseCls::CreateLP(short /*kind*/, bool flag, short a, short b, VF_List<Calc
             });
             ok = !failed && stepped == NoError;
         }
-        gMain.RestoreActiveObject(active, activeMemo);
+        if (!gMain.RestoreActiveObject(active, activeMemo))
+            ACAPI_WriteReport("The object tool's settings could not be put back as they were.", false);
     }
     if (ok)
         parts.Keep();
     bool regenerate = true;
-    ACAPI_Automate('RBLD', &regenerate, nullptr);
+    if (ACAPI_Automate('RBLD', &regenerate, nullptr) != NoError)
+        ACAPI_WriteReport("The model could not be rebuilt: the 3D window shows it as it was.", false);
     return ok;
 }

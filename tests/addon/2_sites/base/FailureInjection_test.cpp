@@ -432,9 +432,8 @@ const Row kRows[] = {
     // terrain's 3D view.
     {"PaintUpdate", Kind::Update, URBAN PAINT_INPUT, PAINT,
      "ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_Get|"
-     "ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_Goodies 'CPAR'"
-     "|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|ACAPI_Element_DeselectAll|"
-     "ACAPI_Environment 'CP3D'|ACAPI_Environment 'OWLP'|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|"
+     "ACAPI_Element_GetUserData|ACAPI_Element_Select|ACAPI_Goodies 'CPAR'|"
+     "ACAPI_Environment 'OWLP'|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|"
      "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"},
     // What is placed on the terrain: trees, objects set onto it (then set
     // onto it again once it is raised) and a camera path.
