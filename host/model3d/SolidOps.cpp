@@ -1277,7 +1277,7 @@ struct PrefixRun {
 // The patches a volume calculation goes through (each work taken off may
 // leave a smaller one), the least recently used dropped first, and at most
 // this many faces in the states of all of them.
-constexpr std::size_t kPrefixRuns = 16;
+constexpr std::size_t kPrefixRuns = 256;
 constexpr std::size_t kPrefixFaces = 2000000;
 
 std::mutex gRunsLock;
@@ -1389,22 +1389,135 @@ void ReturnRun(PrefixRun run)
 SolidResult ApplyOperators(const Body& target, const std::vector<OperatorBody>& operators, const Box3& reachBox,
                            bool resume);
 
+// The finished parts of former calls: the volume calculation asks for the
+// same solid more than once (its bounds, then its first measure), and the
+// terrain itself again after it. A part depends on its patch, the reach and
+// its operators alone.
+struct FinishedPart {
+    Body patch;
+    Box3 reach;
+    std::vector<OperatorBody> operators;  // their bodies in `bodies`
+    std::vector<std::unique_ptr<Body>> bodies;
+    SolidResult part;
+    std::size_t faces = 0;
+};
+
+constexpr std::size_t kFinishedParts = 256;
+std::list<FinishedPart> gParts;  // the most recent first; under gRunsLock
+
+bool FindFinishedPart(const Body& patch, const Box3& reach, const std::vector<OperatorBody>& operators,
+                      SolidResult& part)
+{
+    std::lock_guard<std::mutex> hold(gRunsLock);
+    for (auto it = gParts.begin(); it != gParts.end(); ++it) {
+        if (!SameBox(it->reach, reach) || it->operators.size() != operators.size() || !SameBody(it->patch, patch))
+            continue;
+        bool same = true;
+        for (std::size_t k = 0; k < operators.size() && same; ++k)
+            same = SameOperator(it->operators[k], operators[k]);
+        if (!same)
+            continue;
+        part = it->part;
+        gParts.splice(gParts.begin(), gParts, it);
+        ++resumedRuns;  // gone on from the last state of a former call
+        return true;
+    }
+    return false;
+}
+
+void KeepFinishedPart(const Body& patch, const Box3& reach, const std::vector<OperatorBody>& operators,
+                      const SolidResult& part)
+{
+    FinishedPart kept;
+    kept.patch = patch;
+    kept.reach = reach;
+    for (const OperatorBody& op : operators) {
+        kept.bodies.push_back(op.body ? std::make_unique<Body>(*op.body) : nullptr);
+        kept.operators.push_back({op.operation, kept.bodies.back().get(), op.beside});
+    }
+    kept.part = part;
+    kept.faces = patch.faces.size() + part.body.faces.size();
+    std::lock_guard<std::mutex> hold(gRunsLock);
+    gParts.push_front(std::move(kept));
+    std::size_t faces = 0;
+    for (const FinishedPart& p : gParts)
+        faces += p.faces;
+    while (gParts.size() > kFinishedParts || (gParts.size() > 1 && faces > kPrefixFaces)) {
+        faces -= gParts.back().faces;
+        gParts.pop_back();
+    }
+}
+
+// The patches former calls were worked on, the most recent first: a call
+// whose operators reach part of one of them is worked on it again, where the
+// former call's states go on (the volume calculation takes its works off one
+// by one, and the patch of those left would be a new one each time).
+struct KeptPatch {
+    std::vector<std::uint32_t> chosen;  // its top triangles, ascending
+    Body patch;
+};
+
+constexpr std::size_t kKeptPatches = 32;
+std::list<KeptPatch> gPatches;  // under gRunsLock
+
+void KeepPatch(const std::vector<std::uint32_t>& chosen, const Body& patch)
+{
+    std::lock_guard<std::mutex> hold(gRunsLock);
+    for (auto it = gPatches.begin(); it != gPatches.end(); ++it)
+        if (it->chosen == chosen) {
+            gPatches.splice(gPatches.begin(), gPatches, it);
+            return;
+        }
+    gPatches.push_front(KeptPatch{chosen, patch});
+    std::size_t faces = 0;
+    for (const KeptPatch& k : gPatches)
+        faces += k.patch.faces.size();
+    while (gPatches.size() > kKeptPatches || (gPatches.size() > 1 && faces > kPrefixFaces)) {
+        faces -= gPatches.back().patch.faces.size();
+        gPatches.pop_back();
+    }
+}
+
+// The kept patches that hold every triangle of `chosen` and more, the most
+// recent first.
+std::vector<KeptPatch> PatchesHolding(const std::vector<std::uint32_t>& chosen)
+{
+    std::vector<KeptPatch> out;
+    std::lock_guard<std::mutex> hold(gRunsLock);
+    for (const KeptPatch& k : gPatches)
+        if (k.chosen.size() > chosen.size() &&
+            std::includes(k.chosen.begin(), k.chosen.end(), chosen.begin(), chosen.end()))
+            out.push_back(k);
+    return out;
+}
+
+// The operators worked together on one patch of top triangles.
+struct PatchGroup {
+    std::vector<std::size_t> members;   // the operators that chose it (their places in `choosing`), ascending
+    std::vector<std::uint32_t> chosen;  // its top triangles, ascending
+    Body patch;
+    double zMin = INFINITY;  // the lowest point of its operators
+};
+
 // A large terrain (its first `topFaces` faces its top triangles, its bottom
 // flat at its lowest point) whose operators all stand above its bottom and
 // within a small part of its plan: the operations run on the patch of top
 // triangles under the operators' boxes, closed down to the bottom, and the
 // rest of the terrain is added back unchanged, its volume and area summed
 // from its faces. Every corefinement then sorts the patch's boxes instead of
-// the whole terrain's. The operators reach neither the patch's walls nor its
-// bottom, so those come out of the operations as they went in and are
-// dropped again. An addition may stand on the bottom (a fill part reaching
-// down to the terrain's bottom as it was when the part was placed): the
-// patch's bottom then comes out of the union split into other triangles,
-// still the same flat face, and is dropped all the same. An operator beside
-// the terrain does not choose the patch: it is worked with the others on the
-// patch, whose walls then must come out whole too; with no other operator it
-// takes nothing, and the terrain comes out as it is. False when the case does
-// not apply; `r` is then left alone.
+// the whole terrain's. A larger patch a former call was worked on is worked
+// on again where it holds this one's (see KeptPatch), and a patch met again
+// with the same operators is not worked again (see FinishedPart). The
+// operators reach neither the patch's walls nor its bottom, so those come
+// out of the operations as they went in and are dropped again. An addition
+// may stand on the bottom (a fill part reaching down to the terrain's bottom
+// as it was when the part was placed): the patch's bottom then comes out of
+// the union split into other triangles, still the same flat face, and is
+// dropped all the same. An operator beside the terrain does not choose the
+// patch: it is worked with the others on the patch, whose walls then must
+// come out whole too; with no other operator it takes nothing, and the
+// terrain comes out as it is. False when the case does not apply; `r` is
+// then left alone.
 bool ApplyOnPatch(const Body& target, std::size_t topFaces, const std::vector<OperatorBody>& operators,
                   const Box3& reach, SolidResult& r)
 {
@@ -1417,10 +1530,13 @@ bool ApplyOnPatch(const Body& target, std::size_t topFaces, const std::vector<Op
         if (!(target.vertices[tri[i]].z > zBottom))
             return false;
     // The operators' boxes in plan, each widened a little, and their lowest
-    // point: the patch is the top triangles meeting any of the boxes.
-    Box3 ops;
-    std::vector<PlanBox> near;
-    for (const OperatorBody& op : operators) {
+    // points: a patch is the top triangles meeting its operators' boxes.
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> choosing;  // the operators that choose a patch
+    std::vector<PlanBox> near;            // theirs, in the same order
+    std::vector<double> lowest;
+    for (std::size_t k = 0; k < operators.size(); ++k) {
+        const OperatorBody& op = operators[k];
         if (!op.body || op.body->faces.empty() || op.beside)
             continue;
         if (op.operation == Operation::SubtractDown)
@@ -1429,35 +1545,38 @@ bool ApplyOnPatch(const Body& target, std::size_t topFaces, const std::vector<Op
         // A cut standing on the bottom, swept up, would open it.
         if (op.operation == Operation::Add ? !(b.zMin >= zBottom) : !(b.zMin > zBottom))
             return false;
-        ops.Add(b);
         const double margin =
             1e-6 * (1 + std::max({std::fabs(b.xMin), std::fabs(b.xMax), std::fabs(b.yMin), std::fabs(b.yMax)}));
+        choosing.push_back(static_cast<std::uint32_t>(k));
         near.push_back({b.xMin - margin, b.yMin - margin, b.xMax + margin, b.yMax + margin});
+        lowest.push_back(b.zMin);
     }
-    if (ops.empty)
+    if (choosing.empty())
         return WholeUnchanged(target, topFaces, zBottom, r);
     const std::vector<PlanBox> reached = near;
-    auto meets = [&](const PlanBox& b) {
-        for (const PlanBox& o : reached)
-            if (b.xMax >= o.xMin && b.xMin <= o.xMax && b.yMax >= o.yMin && b.yMin <= o.yMax)
-                return true;
-        return false;
-    };
     auto boxOf = [&](std::size_t f) {
         const Point3 &a = target.vertices[tri[3 * f]], &b = target.vertices[tri[3 * f + 1]],
                      &c = target.vertices[tri[3 * f + 2]];
         return PlanBox{std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
                        std::max({a.y, b.y, c.y})};
     };
-    std::vector<std::uint32_t> chosen;
-    Body patch;
+    std::vector<PatchGroup> groups;
+    bool made = false;
     // Two rims meeting at a vertex: each box widened to the triangles it
     // took, and tried again.
-    for (int attempt = 0; attempt < 4 && patch.faces.empty(); ++attempt) {
-        chosen.clear();
+    for (int attempt = 0; attempt < 4 && !made; ++attempt) {
+        std::vector<std::uint32_t> chosen;
         std::vector<PlanBox> wider = near;
+        // Most triangles lie clear of every operator: one test for them.
+        PlanBox all = near.front();
+        for (const PlanBox& o : near) {
+            all.xMin = std::min(all.xMin, o.xMin), all.xMax = std::max(all.xMax, o.xMax);
+            all.yMin = std::min(all.yMin, o.yMin), all.yMax = std::max(all.yMax, o.yMax);
+        }
         for (std::size_t f = 0; f < topFaces; ++f) {
             const PlanBox b = boxOf(f);
+            if (b.xMax < all.xMin || b.xMin > all.xMax || b.yMax < all.yMin || b.yMin > all.yMax)
+                continue;
             bool taken = false;
             for (std::size_t k = 0; k < near.size(); ++k) {
                 const PlanBox& o = near[k];
@@ -1473,38 +1592,58 @@ bool ApplyOnPatch(const Body& target, std::size_t topFaces, const std::vector<Op
         }
         if (chosen.empty() || chosen.size() > topFaces / 4)
             return false;
-        if (!PatchBody(target, chosen, zBottom, patch))
-            patch = Body{};
+        // The operators are worked together on one patch: worked apart,
+        // groups of them would triangulate the faces they make otherwise
+        // than the whole terrain worked at once does.
+        groups.assign(1, PatchGroup{});
+        PatchGroup& g = groups.front();
+        for (std::size_t k = 0; k < choosing.size(); ++k) {
+            g.members.push_back(k);
+            g.zMin = std::min(g.zMin, lowest[k]);
+        }
+        g.chosen = std::move(chosen);
+        made = PatchBody(target, g.chosen, zBottom, g.patch);
         near = std::move(wider);
     }
-    if (patch.faces.empty())
+    if (!made)
         return false;
-    std::vector<char> inPatch(topFaces, 0);
-    for (std::uint32_t f : chosen)
-        inPatch[f] = 1;
-    // The patch's walls (its faces after the top) must stand clear of the
+    // A patch's walls (its faces after the top) must stand clear of its
     // operators: a rim on the terrain's own edge may run through them.
-    std::size_t walls = 0;
-    for (std::size_t f = chosen.size(); f < patch.faces.size(); ++f) {
-        const FaceView face = patch.faces[f];
-        if (face.contours[0].size() != 4)
-            continue;
-        ++walls;
-        PlanBox box{INFINITY, INFINITY, -INFINITY, -INFINITY};
-        for (std::uint32_t v : face.contours[0]) {
-            const Point3& p = patch.vertices[v];
-            box.xMin = std::min(box.xMin, p.x), box.xMax = std::max(box.xMax, p.x);
-            box.yMin = std::min(box.yMin, p.y), box.yMax = std::max(box.yMax, p.y);
+    auto wallsClear = [&](const std::vector<std::size_t>& members, std::size_t tops, const Body& patch) {
+        for (std::size_t f = tops; f < patch.faces.size(); ++f) {
+            const FaceView face = patch.faces[f];
+            if (face.contours[0].size() != 4)
+                continue;
+            PlanBox box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+            for (std::uint32_t v : face.contours[0]) {
+                const Point3& p = patch.vertices[v];
+                box.xMin = std::min(box.xMin, p.x), box.xMax = std::max(box.xMax, p.x);
+                box.yMin = std::min(box.yMin, p.y), box.yMax = std::max(box.yMax, p.y);
+            }
+            for (std::size_t m : members) {
+                const PlanBox& o = reached[m];
+                if (box.xMax >= o.xMin && box.xMin <= o.xMax && box.yMax >= o.yMin && box.yMin <= o.yMax)
+                    return false;
+            }
         }
-        if (meets(box))
+        return true;
+    };
+    // A larger patch a former call was worked on, where its walls stand
+    // clear of the operators and the terrain's triangles there are still the
+    // ones it was made of: the former call's states go on there.
+    for (PatchGroup& g : groups)
+        for (KeptPatch& k : PatchesHolding(g.chosen)) {
+            Body patch;
+            if (k.chosen.back() >= topFaces || !PatchBody(target, k.chosen, zBottom, patch) ||
+                !SameBody(patch, k.patch) || !wallsClear(g.members, k.chosen.size(), patch))
+                continue;
+            g.chosen = std::move(k.chosen);
+            g.patch = std::move(patch);
+            break;
+        }
+    for (const PatchGroup& g : groups)
+        if (!wallsClear(g.members, g.chosen.size(), g.patch))
             return false;
-    }
-    SolidResult part = ApplyOperators(patch, operators, reach, true);
-    if (!part.ok)
-        return false;
-    // The part's vertices back on the terrain's: every corner of the patch's
-    // top keeps its index, new vertices follow; the walls and the bottom
-    // (every face with a vertex at the bottom) are dropped.
     struct Key {
         double x, y, z;
         bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
@@ -1522,78 +1661,106 @@ bool ApplyOnPatch(const Body& target, std::size_t topFaces, const std::vector<Op
             return static_cast<std::size_t>(h);
         }
     };
-    std::unordered_map<Key, std::uint32_t, Hash> corners;
-    corners.reserve(2 * chosen.size());
-    for (std::uint32_t f : chosen)
-        for (int i = 0; i < 3; ++i) {
-            const std::uint32_t v = tri[3 * f + static_cast<std::size_t>(i)];
-            const Point3& p = target.vertices[v];
-            corners.emplace(Key{p.x, p.y, p.z}, v);
-        }
-    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     const std::size_t n = target.vertices.size();
-    std::vector<std::uint32_t> partIndex(part.body.vertices.size(), kNone);
-    std::vector<Point3> added;
-    for (std::size_t i = 0; i < part.body.vertices.size(); ++i) {
-        const Point3& p = part.body.vertices[i];
-        if (p.z == zBottom)
-            continue;
-        auto it = corners.find(Key{p.x, p.y, p.z});
-        if (it != corners.end()) {
-            partIndex[i] = it->second;
-        } else {
-            partIndex[i] = static_cast<std::uint32_t>(n + added.size());
-            added.push_back(p);
-        }
-    }
+    std::vector<char> inPatch(topFaces, 0);
     std::vector<std::array<std::uint32_t, 3>> kept;
-    kept.reserve(part.body.faces.size());
-    std::size_t wallPieces = 0, bottomPieces = 0;
-    double bottomTwice = 0;  // twice the bottom's plan area, downwards negative
-    for (FaceView f : part.body.faces) {
-        const ContourView c = f.contours[0];
-        if (partIndex[c[0]] == kNone || partIndex[c[1]] == kNone || partIndex[c[2]] == kNone) {
-            const Point3 &a = part.body.vertices[c[0]], &b = part.body.vertices[c[1]], &d = part.body.vertices[c[2]];
-            if (a.z == zBottom && b.z == zBottom && d.z == zBottom) {
-                ++bottomPieces;
-                bottomTwice += (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
-            } else {
-                ++wallPieces;
+    std::vector<Point3> added;
+    std::vector<SolidResult> parts(groups.size());
+    std::vector<std::string> notes;
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+        const PatchGroup& g = groups[gi];
+        const std::vector<OperatorBody>& own = operators;
+        SolidResult& part = parts[gi];
+        if (!FindFinishedPart(g.patch, reach, own, part)) {
+            part = ApplyOperators(g.patch, own, reach, true);
+            if (!part.ok)
+                return false;
+            KeepFinishedPart(g.patch, reach, own, part);
+        }
+        notes.insert(notes.end(), part.notes.begin(), part.notes.end());
+        // The part's vertices back on the terrain's: every corner of the
+        // patch's top keeps its index, new vertices follow; the walls and
+        // the bottom (every face with a vertex at the bottom) are dropped.
+        std::unordered_map<Key, std::uint32_t, Hash> corners;
+        corners.reserve(2 * g.chosen.size());
+        for (std::uint32_t f : g.chosen) {
+            inPatch[f] = 1;
+            for (int i = 0; i < 3; ++i) {
+                const std::uint32_t v = tri[3 * f + static_cast<std::size_t>(i)];
+                const Point3& p = target.vertices[v];
+                corners.emplace(Key{p.x, p.y, p.z}, v);
             }
-            continue;
         }
-        kept.push_back({partIndex[c[0]], partIndex[c[1]], partIndex[c[2]]});
-    }
-    // Each wall went in as two triangles and each bottom triangle as one;
-    // anything else means the operators did reach them. An addition standing
-    // on the bottom splits it: it must still cover the patch's plan, facing down.
-    if (wallPieces != 2 * walls)
-        return false;
-    if (ops.zMin > zBottom) {
-        if (bottomPieces != chosen.size())
-            return false;
-    } else {
-        double topTwice = 0;
-        for (std::uint32_t f : chosen) {
-            const Point3 &a = target.vertices[tri[3 * f]], &b = target.vertices[tri[3 * f + 1]],
-                         &c = target.vertices[tri[3 * f + 2]];
-            topTwice += (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        std::vector<std::uint32_t> partIndex(part.body.vertices.size(), kNone);
+        for (std::size_t i = 0; i < part.body.vertices.size(); ++i) {
+            const Point3& p = part.body.vertices[i];
+            if (p.z == zBottom)
+                continue;
+            auto it = corners.find(Key{p.x, p.y, p.z});
+            if (it != corners.end()) {
+                partIndex[i] = it->second;
+            } else {
+                partIndex[i] = static_cast<std::uint32_t>(n + added.size());
+                added.push_back(p);
+            }
         }
-        if (!(std::fabs(bottomTwice + topTwice) <= 1e-9 * std::fabs(topTwice)))
+        std::size_t walls = 0;
+        for (std::size_t f = g.chosen.size(); f < g.patch.faces.size(); ++f)
+            walls += g.patch.faces[f].contours[0].size() == 4 ? 1 : 0;
+        std::size_t wallPieces = 0, bottomPieces = 0;
+        double bottomTwice = 0;  // twice the bottom's plan area, downwards negative
+        for (FaceView f : part.body.faces) {
+            const ContourView c = f.contours[0];
+            if (partIndex[c[0]] == kNone || partIndex[c[1]] == kNone || partIndex[c[2]] == kNone) {
+                const Point3 &a = part.body.vertices[c[0]], &b = part.body.vertices[c[1]],
+                             &d = part.body.vertices[c[2]];
+                if (a.z == zBottom && b.z == zBottom && d.z == zBottom) {
+                    ++bottomPieces;
+                    bottomTwice += (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
+                } else {
+                    ++wallPieces;
+                }
+                continue;
+            }
+            kept.push_back({partIndex[c[0]], partIndex[c[1]], partIndex[c[2]]});
+        }
+        // Each wall went in as two triangles and each bottom triangle as
+        // one; anything else means the operators did reach them. An addition
+        // standing on the bottom splits it: it must still cover the patch's
+        // plan, facing down.
+        if (wallPieces != 2 * walls)
             return false;
+        if (g.zMin > zBottom) {
+            if (bottomPieces != g.chosen.size())
+                return false;
+        } else {
+            double topTwice = 0;
+            for (std::uint32_t f : g.chosen) {
+                const Point3 &a = target.vertices[tri[3 * f]], &b = target.vertices[tri[3 * f + 1]],
+                             &c = target.vertices[tri[3 * f + 2]];
+                topTwice += (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            }
+            if (!(std::fabs(bottomTwice + topTwice) <= 1e-9 * std::fabs(topTwice)))
+                return false;
+        }
     }
     Body body;
     CompensatedSum six, area;
     if (!AssembleTerrain(target, topFaces, inPatch, kept, added, zBottom, body, six, area))
         return false;
-    // The patch's walls and bottom were measured with the part: taken off.
-    for (std::size_t f = chosen.size(); f < patch.faces.size(); ++f)
-        area.Add(-FaceArea(patch, patch.faces[f]));
-    six.Add(6 * part.volume);
-    area.Add(part.area);
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+        // A patch's walls and bottom were measured with its part: taken off.
+        const PatchGroup& g = groups[gi];
+        for (std::size_t f = g.chosen.size(); f < g.patch.faces.size(); ++f)
+            area.Add(-FaceArea(g.patch, g.patch.faces[f]));
+        six.Add(6 * parts[gi].volume);
+        area.Add(parts[gi].area);
+    }
+    for (const PatchGroup& g : groups)
+        KeepPatch(g.chosen, g.patch);
     r = SolidResult{};
     r.ok = true;
-    r.notes = std::move(part.notes);
+    r.notes = std::move(notes);
     r.body = std::move(body);
     r.volume = six.Value() / 6;
     r.area = area.Value();
@@ -1730,6 +1897,8 @@ void ForgetPatchStates()
 {
     std::lock_guard<std::mutex> hold(gRunsLock);
     gRuns.clear();
+    gParts.clear();
+    gPatches.clear();
 }
 
 void UseDirectMeshes(bool on) { gDirect.store(on, std::memory_order_relaxed); }

@@ -1020,6 +1020,35 @@ TEST(SolidOperations, APartGoesOnFromTheStatesAFormerCallKept)
     EXPECT_LT(fresh[2].volume, fresh[0].volume);  // the deeper cut took more
 }
 
+// A list that takes works off (as the volume calculation does, one after the
+// other) is worked on the larger part the former call was worked on, where
+// that call's states go on: the same solid as its own smaller part gives.
+TEST(SolidOperations, FewerWorksGoOnOnTheLargerPartAFormerCallWorked)
+{
+    MeshInput in;
+    const MeshBuildResult mesh = LargeTerrain(in);
+    ASSERT_TRUE(mesh.ok);
+    const Body cut = Box(20, 20, 4, 60, 50, 4.5), fill = Box(40, 35, 1, 90, 70, 9),
+               overFill = Box(70, 60, 4, 110, 100, 4.5);
+    using List = std::vector<OperatorBody>;
+    auto run = [&](const List& ops) { return ApplySolidOperations(mesh.body, ops, nullptr, mesh.topTriangles); };
+    const List all = {{Operation::SubtractUp, &cut}, {Operation::Add, &fill}, {Operation::SubtractUp, &overFill}};
+    const List fewer = {{Operation::SubtractUp, &cut}, {Operation::Add, &fill}};
+    ForgetPatchStates();
+    const SolidResult own = run(fewer);
+    ASSERT_TRUE(own.ok);
+    ForgetPatchStates();
+    ASSERT_TRUE(run(all).ok);
+    const std::size_t before = ResumedPatchOperations();
+    const SolidResult onLarger = run(fewer);
+    ASSERT_TRUE(onLarger.ok);
+    EXPECT_EQ(ResumedPatchOperations() - before, 1u);
+    EXPECT_NEAR(onLarger.volume, own.volume, 1e-12 * own.volume);
+    EXPECT_NEAR(onLarger.area, own.area, 1e-10 * own.area);
+    EXPECT_EQ(CheckClosedBody(onLarger.body), "");
+    EXPECT_TRUE(TriangleSet(onLarger.body) == TriangleSet(own.body));
+}
+
 // A point the cut makes is rounded to the nearest double, not towards zero:
 // the plane z = 10 x meets the top of the unit cube at x = 1/10, whose
 // nearest double lies above it (cut short, it would be the one below).
