@@ -141,7 +141,15 @@ void KeepLeftOf(BandBody& body, const API_Coord& a, const API_Coord& b)
         const double t = d[p] / (d[p] - d[q]);
         const API_Coord3D P = body.vertices[p];
         const API_Coord3D Q = body.vertices[q];
-        body.vertices.push_back({P.x + t * (Q.x - P.x), P.y + t * (Q.y - P.y), P.z + t * (Q.z - P.z)});
+        API_Coord3D at{P.x + t * (Q.x - P.x), P.y + t * (Q.y - P.y), P.z + t * (Q.z - P.z)};
+        // On a wall along an axis the point lies on it exactly: the pieces
+        // either side of the wall, and the bodies cut by it, then meet in
+        // one plane rather than in faces a rounding apart.
+        if (dx == 0.0)
+            at.x = lo.x;
+        else if (dy == 0.0)
+            at.y = lo.y;
+        body.vertices.push_back(at);
         side.push_back(0);
         d.push_back(0.0);
         const auto idx = static_cast<std::int32_t>(body.vertices.size() - 1);

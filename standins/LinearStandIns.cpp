@@ -581,16 +581,19 @@ bool BandInto(const Context& ctx, Sink3D& sink, const std::vector<API_Coord3D>& 
         shape.role = BandRole::Result;
         shape.thickness = std::max(ctx.Number("thck", 0.2), 0.01);
     }
-    BandBody body;
-    if (!MakeBandBody(left, right, shape, body))
+    // A turn whose slopes fold gives a body for each stretch, which the host
+    // unites.
+    std::vector<BandBody> bodies;
+    if (!MakeBandBodies(left, right, shape, bodies))
         return shape.role == BandRole::Result;
     // The slopes widen away from the surface and, for a band near the
     // terrain's edge, reach past its outline: linked, the fill would add an
     // embankment standing on no ground there.
-    if (shape.role != BandRole::Result)
-        DrawOnTerrain(ctx, body, sink);
-    else
-        sink.Body(body.vertices, body.faces);
+    for (const BandBody& body : bodies)
+        if (shape.role != BandRole::Result)
+            DrawOnTerrain(ctx, body, sink);
+        else
+            sink.Body(body.vertices, body.faces);
     return shape.role == BandRole::Result;
 }
 
@@ -658,9 +661,25 @@ void Railway3D(const Context& ctx, Sink3D& sink)
     std::vector<API_Coord3D> left, right;
     if (!BandEdges(ctx, left, right) || !BandInto(ctx, sink, left, right))
         return;
-    const std::vector<API_Coord3D> axis = Axis(left, right);
+    std::vector<API_Coord3D> axis = Axis(left, right);
+    // The rails stand sunk into the slab and end a little short of its end
+    // faces: a rail whose foot only lay on its surface, or whose end lay in
+    // its end face, would meet it face to face a rounding apart, where the
+    // two bodies cannot be made one valid solid. A band too short for that
+    // carries no rails.
+    auto shorten = [](API_Coord3D& end, const API_Coord3D& towards) {
+        const double l = std::hypot(towards.x - end.x, towards.y - end.y);
+        if (!(l > 2 * kRail))
+            return false;
+        const double t = kRail / l;
+        end = {end.x + t * (towards.x - end.x), end.y + t * (towards.y - end.y), end.z + t * (towards.z - end.z)};
+        return true;
+    };
+    if (axis.size() < 2 || !shorten(axis.front(), axis[1]) || !shorten(axis.back(), axis[axis.size() - 2]))
+        return;
     for (double o : RailOffsets(ctx))
-        SweepInto(sink, axis, {{o - kRail / 2, 0.0}, {o + kRail / 2, 0.0}, {o + kRail / 2, kRail * 2}, {o - kRail / 2, kRail * 2}});
+        SweepInto(sink, axis,
+                  {{o - kRail / 2, -kRail / 2}, {o + kRail / 2, -kRail / 2}, {o + kRail / 2, kRail * 2}, {o - kRail / 2, kRail * 2}});
 }
 
 void Railway2D(const Context& ctx, Sink2D& sink)

@@ -348,16 +348,19 @@ void Road3D(const HostStandIn::Context& ctx, HostStandIn::Sink3D& sink)
         shape.role = BandRole::Result;
         shape.thickness = kSlab;
     }
-    BandBody body;
-    if (!MakeBandBody(left, right, shape, body))
+    // A turn whose slopes fold gives a body for each stretch, which the host
+    // unites.
+    std::vector<BandBody> bodies;
+    if (!MakeBandBodies(left, right, shape, bodies))
         return;
     // The slopes widen away from the surface and, for a band near the
     // terrain's edge, reach past its outline: linked, the fill would add an
     // embankment standing on no ground there.
-    if (shape.role != BandRole::Result)
-        DrawOnTerrain(ctx, body, sink);
-    else
-        sink.Body(body.vertices, body.faces);
+    for (const BandBody& body : bodies)
+        if (shape.role != BandRole::Result)
+            DrawOnTerrain(ctx, body, sink);
+        else
+            sink.Body(body.vertices, body.faces);
 }
 
 }  // namespace

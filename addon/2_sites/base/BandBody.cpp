@@ -211,13 +211,20 @@ bool Ears(const std::vector<API_Coord>& ring, double sign, double least, std::ve
 struct Foot {
     API_Coord at;
     std::size_t first = 0, last = 0;
+    // The slope between this foot, the next and their edge nodes is split
+    // along the diagonal from this foot to the next run's first node (else
+    // from this run's last node to the next foot).
+    bool across = false;
 };
 
 // The feet of one edge's slope, `foot` the point of each node. `edge` and the
 // feet seen with `sign` turn the way a left edge's do: a step along the feet
-// is the triangle e[last], f, f', a step along the edge the triangle e[k], f,
-// e[k + 1]. The ends keep their own points (on the end line, for a plane end
-// face). False: the slope folds whatever is merged.
+// is the triangles e[last], f, f' and e[last], f', e[first'] (or, where that
+// diagonal runs outside the four, e[last], f, e[first'] and f, f', e[first']),
+// a step along the edge the triangle e[k], f, e[k + 1]. The ends keep their
+// own points (on the end line, for a plane end face): at a cut end that line
+// slants, and only the other diagonal may fit. False: the slope folds
+// whatever is merged.
 bool Feet(const std::vector<API_Coord>& edge, const std::vector<API_Coord>& foot, double sign, double least,
           double window, std::vector<Foot>& out)
 {
@@ -232,9 +239,13 @@ bool Feet(const std::vector<API_Coord>& edge, const std::vector<API_Coord>& foot
         else if (f.last + 1 == n)
             f.at = foot.back();
     };
-    auto joins = [&](const Foot& f, const Foot& g) {
+    auto straight = [&](const Foot& f, const Foot& g) {
         return sign * Turn(edge[f.last], f.at, g.at) > least && sign * Turn(edge[f.last], g.at, edge[g.first]) > least;
     };
+    auto across = [&](const Foot& f, const Foot& g) {
+        return sign * Turn(edge[f.last], f.at, edge[g.first]) > least && sign * Turn(f.at, g.at, edge[g.first]) > least;
+    };
+    auto joins = [&](const Foot& f, const Foot& g) { return straight(f, g) || across(f, g); };
     // Feet from `k` on become one at `at`.
     auto merge = [&](std::size_t k, API_Coord at) {
         out[k].last = out.back().last;
@@ -275,6 +286,7 @@ bool Feet(const std::vector<API_Coord>& edge, const std::vector<API_Coord>& foot
     for (std::size_t k = 0; k < out.size(); ++k) {
         if (k + 1 < out.size() && !joins(out[k], out[k + 1]))
             return false;
+        out[k].across = k + 1 < out.size() && !straight(out[k], out[k + 1]);
         for (std::size_t e = out[k].first; e < out[k].last; ++e)
             if (!(sign * Turn(edge[e], out[k].at, edge[e + 1]) > least))
                 return false;
@@ -472,18 +484,24 @@ bool MakeBandBody(const std::vector<API_Coord3D>& leftIn, const std::vector<API_
         const Foot& f = L.feet[k];
         for (std::size_t e = f.first; e < f.last; ++e)
             Triangle(out, L.nodes[e], L.footAt[k], L.nodes[e + 1]);
-        if (k + 1 < L.feet.size()) {
+        if (k + 1 < L.feet.size() && !f.across) {
             Triangle(out, L.nodes[f.last], L.footAt[k], L.footAt[k + 1]);
             Triangle(out, L.nodes[f.last], L.footAt[k + 1], L.nodes[L.feet[k + 1].first]);
+        } else if (k + 1 < L.feet.size()) {
+            Triangle(out, L.nodes[f.last], L.footAt[k], L.nodes[L.feet[k + 1].first]);
+            Triangle(out, L.footAt[k], L.footAt[k + 1], L.nodes[L.feet[k + 1].first]);
         }
     }
     for (std::size_t k = 0; k < R.feet.size(); ++k) {
         const Foot& f = R.feet[k];
         for (std::size_t e = f.first; e < f.last; ++e)
             Triangle(out, R.nodes[e + 1], R.footAt[k], R.nodes[e]);
-        if (k + 1 < R.feet.size()) {
+        if (k + 1 < R.feet.size() && !f.across) {
             Triangle(out, R.footAt[k + 1], R.footAt[k], R.nodes[f.last]);
             Triangle(out, R.nodes[R.feet[k + 1].first], R.footAt[k + 1], R.nodes[f.last]);
+        } else if (k + 1 < R.feet.size()) {
+            Triangle(out, R.nodes[R.feet[k + 1].first], R.footAt[k], R.nodes[f.last]);
+            Triangle(out, R.nodes[R.feet[k + 1].first], R.footAt[k + 1], R.footAt[k]);
         }
     }
     // The end faces stand on the end lines; each is split along the diagonal

@@ -106,6 +106,17 @@ bool HasBody(const API_Elem_Head& part)
     return ACAPI_Element_Get3DInfo(part, &info) == NoError && info.firstBody <= info.lastBody;
 }
 
+bool HaveBodies(std::initializer_list<API_Guid> parts)
+{
+    for (const API_Guid& g : parts) {
+        API_Elem_Head head{};
+        head.guid = g;
+        if (g != APINULLGuid && !HasBody(head))
+            return false;
+    }
+    return true;
+}
+
 BodiesKept::BodiesKept(const std::vector<API_Guid>& parts)
 {
     for (const API_Guid& g : parts) {

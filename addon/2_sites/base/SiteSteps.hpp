@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace SiteSteps {
@@ -87,6 +88,13 @@ private:
     std::vector<API_Guid> solid_;
     bool read_ = true;
 };
+
+// Whether every one of the parts has a body (a null one is passed over):
+// the last step of making a band work (road, sidewalk, curb, railway, ditch,
+// bridge), whose parts' bodies are whole only once they are linked. A part
+// the host makes no body for is the command's failure, never a part placed
+// with nothing to show or count.
+bool HaveBodies(std::initializer_list<API_Guid> parts);
 
 // Makes the element with its memo (disposed unless `disposeMemo` is false)
 // as the add-on's own: the own-element flag is set (and stays set until the

@@ -90,14 +90,15 @@ bool BridgeCls::CreateObj()
         return lp.perimetrobase(nodes, 1) && lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) &&
                lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.DblPar(skirt, BaseIDLP::kMeshSkirt, 1) &&
                lp.Data(data, 1);
-    }) && Linear::HasBody(element);
+    });
     ACAPI_DisposeElemMemoHdls(&memo);
     if (!ok)
         return false;
     UserData ud;
     ud.Reset();
     ud.attachTerrainID = GuidText(terrain.header.guid);
-    return ud.LinkEntity(EntBridge, element.header) && Mesh::AttachToMesh(terrain, element);
+    return ud.LinkEntity(EntBridge, element.header) && Mesh::AttachToMesh(terrain, element) &&
+           SiteSteps::HaveBodies({element.header.guid});
 }
 
 bool BridgeCls::Update(API_Element& part)
@@ -159,7 +160,7 @@ bool BridgeCls::Update(API_Element& part)
     // A deck that makes no body any more is the update's failure, not a
     // part kept without one.
     return relink(ACAPI_Element_ChangeParameters(guids, &p.element, &p.memo, &mask) == NoError &&
-                  Linear::HasBody(p.element));
+                  SiteSteps::HaveBodies({p.element.header.guid}));
 }
 
 bool BridgeCls::EditGetSettings(VF_List<API_Element>& parts)

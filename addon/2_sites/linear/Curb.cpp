@@ -82,13 +82,14 @@ bool CurbCls::CreateObj()
     const bool ok = SiteSteps::CreateWith<CurbLP>(element, memo, [&](CurbLP& lp) {
         return lp.paramnodes(nodes, 1) && lp.LngPar(onTerrain, BaseIDLP::kIDterrain, 1) &&
                lp.DblPar(original, BaseIDLP::kOriginalMeshLevel, 1) && lp.Data(data, 1);
-    }) && Linear::HasBody(element);
+    });
     ACAPI_DisposeElemMemoHdls(&memo);
     if (!ok)
         return false;
     UserData ud;
     const VF_String own = GuidText(element.header.guid);
-    return ud.LinkCurbEntities(EntCurb, element, terrain, own, false) && Mesh::AttachToMesh(terrain, element);
+    return ud.LinkCurbEntities(EntCurb, element, terrain, own, false) && Mesh::AttachToMesh(terrain, element) &&
+           SiteSteps::HaveBodies({element.header.guid});
 }
 
 bool CurbCls::EditGetSettings(VF_List<API_Element>& parts)

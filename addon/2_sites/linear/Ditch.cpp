@@ -242,16 +242,16 @@ bool DitchCls::CreateObj()
         SiteSteps::CreateWith<DitchLP>(result, memo, [&](DitchLP& lp) {
             return lp.ShrtPar(zero, BaseIDLP::kOnlyCut, 1) && lp.StrPar(resultRole, BaseIDLP::kOperatore, 1) &&
                    (data.fullResult != 0 || lp.ShrtPar(one, BaseIDLP::kOnlyFloorPlan, 1));
-        }) &&
-        // A result drawn in the plan only has no body of its own.
-        Linear::HasBody(data.fullResult != 0 ? result : cut);
+        });
     ACAPI_DisposeElemMemoHdls(&memo);
     if (!ok)
         return false;
     API_Guid r = result.header.guid, c = cut.header.guid, none = APINULLGuid;
     UserData ud;
     return AssignUnID(cut, r, c, none, EntDitch) && AssignUnID(result, r, c, none, EntDitch) &&
-           ud.LinkDitchEntities(EntDitch, cut, result, terrain, GuidText(r), false);
+           ud.LinkDitchEntities(EntDitch, cut, result, terrain, GuidText(r), false) &&
+           // A result drawn in the plan only has no body of its own.
+           SiteSteps::HaveBodies({c, data.fullResult != 0 ? r : APINULLGuid});
 }
 
 bool DitchCls::EditGetSettings(VF_List<API_Element>& parts)

@@ -9,7 +9,6 @@
 #include "framework/core/VF_UniString.hpp"
 #include "framework/ui/VF_GraphicInput.hpp"
 #include "framework/ui/VF_Window.hpp"
-#include "host/api/Api3D.hpp"
 #include "host/api/RubberDrawing.hpp"
 #include "host/api/Selectors.hpp"
 #include "host/gsroot/Memory.hpp"
@@ -157,12 +156,6 @@ void LevelAcross(const VF_List<VF_Coord3DLong>& reference, VF_List<VF_Coord3DLon
         }
         other[k].c.z = z;
     }
-}
-
-bool HasBody(const API_Element& part)
-{
-    API_ElemInfo3D info{};
-    return ACAPI_Element_Get3DInfo(part.header, &info) == NoError && info.firstBody <= info.lastBody;
 }
 
 }  // namespace Linear

@@ -53,9 +53,4 @@ void ToLocal(const API_Element& part, VF_List<VF_Coord3DLong>& nodes);
 // edges of different node counts stay level across.
 void LevelAcross(const VF_List<VF_Coord3DLong>& reference, VF_List<VF_Coord3DLong>& other);
 
-// Whether a new part has a body in the 3D model: a band whose edges make no
-// solid (an axis that doubles back) gives a part of none, which no volume
-// would count; the command then fails and keeps nothing of it.
-bool HasBody(const API_Element& part);
-
 }  // namespace Linear

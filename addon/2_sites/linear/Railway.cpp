@@ -175,8 +175,7 @@ bool RailwayCls::CreateObj()
             [&](API_Element& part, API_ElementMemo& memo, std::int32_t layer, const char* role) {
                 return CreateObjSingle(part, memo, layer, role);
             },
-            parts) ||
-        !Linear::HasBody(parts[2]))
+            parts))
         return false;
     API_Element &cut = parts[0], &fill = parts[1], &result = parts[2];
     API_Guid r = result.header.guid, c = cut.header.guid, f = fill.header.guid;
@@ -192,7 +191,7 @@ bool RailwayCls::CreateObj()
     ud.attachTerrainID = GuidText(terrain.header.guid);
     ud.railwayID = GuidText(r);
     return ud.LinkEntity(EntRailway, cut.header) && ud.LinkEntity(EntRailway, fill.header) &&
-           ud.LinkEntity(EntRailway, result.header) && CreateLink(c, f);
+           ud.LinkEntity(EntRailway, result.header) && CreateLink(c, f) && SiteSteps::HaveBodies({r, c, f});
 }
 
 bool RailwayCls::CreateObjSingle(API_Element& element, API_ElementMemo& memo, std::int32_t layer, const char* role)

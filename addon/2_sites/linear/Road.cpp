@@ -312,11 +312,6 @@ bool RoadCls::CreateObj(API_Element* templ, VF_List<long>* obstacleCounts, VF_Li
         API_ElementMemo memo;
         const bool ok = params(memo) && CreateObjSingle(parts[k], memo, layers[k], roles[k], obstacleCounts, obstacleNodes);
         ACAPI_DisposeElemMemoHdls(&memo);
-        if (ok && k == 2 && !Linear::HasBody(parts[2])) {
-            gIsCreating = false;
-            DeleteParts({parts[0].header.guid, parts[1].header.guid, parts[2].header.guid});
-            return false;
-        }
         if (!ok) {
             gIsCreating = false;
             // A road is all three parts or none.
@@ -338,7 +333,7 @@ bool RoadCls::CreateObj(API_Element* templ, VF_List<long>* obstacleCounts, VF_Li
         ok = ud.LinkEntities(EntRoad, parts[0], parts[1], parts[2], terrain, roadId, templ != nullptr);
     }
     if (ok)
-        ok = CreateLink(made[0], made[1]);
+        ok = CreateLink(made[0], made[1]) && SiteSteps::HaveBodies({made[0], made[1], made[2]});
     if (ok)
         ok = ACAPI_Automate('RBLD') == NoError;
     timer.Report("Generating road object: %u");

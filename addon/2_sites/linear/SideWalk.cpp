@@ -141,15 +141,15 @@ bool SideWalkCls::CreateObj(bool fromPolyline)
             [&](API_Element& part, API_ElementMemo& memo, std::int32_t layer, const char* role) {
                 return CreateObjSingle(part, memo, layer, role);
             },
-            parts) ||
-        !Linear::HasBody(parts[2]))
+            parts))
         return false;
     API_Element &cut = parts[0], &fill = parts[1], &result = parts[2];
     API_Guid r = result.header.guid, c = cut.header.guid, f = fill.header.guid;
     UserData ud;
     return AssignUnID(cut, r, c, f, EntSideWalk) && AssignUnID(fill, r, c, f, EntSideWalk) &&
            AssignUnID(result, r, c, f, EntSideWalk) &&
-           ud.LinkEntities(EntSideWalk, cut, fill, result, terrain, false) && CreateLink(c, f);
+           ud.LinkEntities(EntSideWalk, cut, fill, result, terrain, false) && CreateLink(c, f) &&
+           SiteSteps::HaveBodies({r, c, f});
 }
 
 bool SideWalkCls::CreateObjSingle(API_Element& element, API_ElementMemo& memo, std::int32_t layer, const char* role)

@@ -16,9 +16,15 @@
 #include "framework/core/VF_Language.hpp"
 #include "host/types/ApiShapePrims.hpp"
 #include "host/types/ApiProfileImage.hpp"
+#include "host/model3d/ElementBodies.hpp"
+#include "host/model3d/SolidOps.hpp"
+#include "standins/RoadStandIns.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <numbers>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -428,6 +434,134 @@ TEST_F(LinearTest, BandsAlongBentAxesHaveBodiesAndOneThatDoublesBackIsNone)
         ACAPI_CallUndoableCommand(GS::UniString("test"), [&] { return ACAPI_Element_Delete(all); });
         Host().EndAction();
     }
+}
+
+// Every band kind along every axis a user can draw (bends, sharp turns both
+// ways, an arc of short segments, a zigzag, very short segments, an axis that
+// doubles back): the command makes parts that each have a closed, valid body
+// of positive volume, or it fails with its alert and leaves the project as it
+// was; the same holds for an Update of what it made. A part drawn in the plan
+// only has no body.
+TEST_F(LinearTest, BandsAlongEveryAxisHaveValidBodiesOrFailWhole)
+{
+    RegisterRoadStandIns();
+    gMain.roadData.Default();
+    gMain.sectionData.Default();
+    gMain.SetShrt(EntGlobal, 14, 2);
+    const API_Element terrain = Terrain();
+    struct Kind {
+        const char* part;
+        short dialog;
+        void (Main::*command)();
+        bool sided;  // the command asks for the side of the line
+        bool span;   // one straight span only: any other line opens the kind's settings
+    };
+    const Kind kinds[] = {
+        {"ZR_ROAD", 32554, &Main::Roads, false, false},    {"ZR_SIDEWALK", 32552, &Main::SideWalks, true, false},
+        {"ZR_CURB", 32651, &Main::Curb, true, false},      {"ZR_RAILWAY", 32580, &Main::Railways, false, false},
+        {"ZR_DITCH", 32650, &Main::Ditch, false, false},   {"ZR_BRIDGE", 32579, &Main::Bridges, false, true},
+    };
+    struct Axis {
+        std::string what;
+        std::vector<API_Coord> nodes;
+        API_Coord click;  // on the side the band is laid
+    };
+    // Turning left by `degrees` at (33, 10): inside the turn lies above the first leg.
+    auto turn = [](double degrees, bool inside) {
+        const double a = degrees * std::numbers::pi / 180;
+        return Axis{"turn of " + std::to_string(static_cast<int>(degrees)) + (inside ? ", inside" : ", outside"),
+                    {{8, 10}, {33, 10}, {33 + 22 * std::cos(a), 10 + 22 * std::sin(a)}},
+                    {20, inside ? 11.0 : 9.0}};
+    };
+    std::vector<API_Coord> arc;
+    for (int k = 0; k <= 40; ++k)
+        arc.push_back({20 + 10 * std::cos(k * std::numbers::pi / 40), 8 + 10 * std::sin(k * std::numbers::pi / 40)});
+    const std::vector<Axis> axes = {
+        {"straight", {{8, 10}, {33, 14}}, {20, 13}},
+        {"span of 4 cm", {{8, 10}, {8.04, 10}}, {8.02, 11}},
+        {"bend of 56 degrees", {{5, 20}, {20, 20}, {22, 23}}, {12, 21}},
+        {"bend of 90 degrees", {{8, 8}, {24, 8}, {24, 24}}, {16, 9}},
+        turn(165, true),
+        turn(165, false),
+        {"arc of short segments", arc, {20, 9}},
+        {"zigzag", {{4, 8}, {10, 12}, {16, 8}, {22, 12}, {28, 8}}, {10, 14}},
+        {"segments shorter than 5 cm", {{8, 10}, {20, 10}, {20.01, 10}, {20.02, 10.01}, {20.03, 10}, {32, 10}},
+         {14, 11}},
+        {"doubles back", {{5, 10}, {25, 10}, {10, 10.5}}, {15, 12}},
+    };
+
+    auto objects = [] {
+        GS::Array<API_Guid> guids;
+        EXPECT_EQ(ACAPI_Element_GetElemList(API_ElemType_Object, &guids), NoError);
+        std::vector<API_Guid> out(guids.begin(), guids.end());
+        std::sort(out.begin(), out.end(), [](const API_Guid& a, const API_Guid& b) {
+            return std::memcmp(&a, &b, sizeof a) < 0;
+        });
+        return out;
+    };
+    // Why a part's body is not a closed valid solid of positive volume; empty
+    // when it is, or when the part is drawn in the plan only.
+    auto unfit = [this](const API_Guid& g) -> std::string {
+        if (Number(g, "onlyFloorPlan") == 1)
+            return "";
+        const std::shared_ptr<const Model3D::Body> body = Model3D::ElementBody(g);
+        if (body == nullptr)
+            return Text(g, "operatore") + ": no body";
+        Model3D::Body copy = *body;
+        const std::string why = Model3D::ValidateSolid(copy);
+        if (!why.empty())
+            return Text(g, "operatore") + ": " + why;
+        const Model3D::Measures m = Model3D::MeasureBody(copy);
+        return m.ok && m.volume > 0.0 ? "" : Text(g, "operatore") + ": no volume";
+    };
+    // Runs a command (its dialogs' answers queued); true when it failed with
+    // its alert, and then the project's objects and the terrain's volume are
+    // as they were.
+    auto failsWhole = [&](const std::function<void()>& command) {
+        const std::vector<API_Guid> before = objects();
+        const double volume = TerrainVolume(terrain.header.guid);
+        const std::size_t alerts = HostScript::Alerts().size();
+        HostScript::ExpectAlert(1);
+        command();
+        Host().EndAction();
+        if (HostScript::Alerts().size() == alerts) {
+            SimHost::ClearAnswers();
+            return false;
+        }
+        EXPECT_EQ(objects(), before);
+        EXPECT_EQ(TerrainVolume(terrain.header.guid), volume);
+        return true;
+    };
+    for (const Kind& kind : kinds)
+        for (const Axis& axis : axes) {
+            SCOPED_TRACE(std::string(kind.part) + ", " + axis.what);
+            SelectOnly({Polyline(axis.nodes)});
+            HostScript::ExpectDialog(kind.dialog, {Click(1)});
+            if (kind.sided)
+                HostScript::ExpectPoint(axis.click.x, axis.click.y);
+            if (kind.span && axis.nodes.size() != 2) {
+                const std::vector<API_Guid> before = objects();
+                (gMain.*kind.command)();
+                Host().EndAction();
+                EXPECT_EQ(objects(), before);
+                continue;
+            }
+            if (failsWhole([&] { (gMain.*kind.command)(); }))
+                continue;
+            const std::vector<API_Element> made = Parts(kind.part);
+            ASSERT_FALSE(made.empty()) << "nothing made, and no alert";
+            for (const API_Element& p : made)
+                EXPECT_EQ(unfit(p.header.guid), "");
+            SelectOnly({made.back().header.guid});
+            if (!failsWhole([&] { gMain.Update(); }))
+                for (const API_Element& p : Parts(kind.part))
+                    EXPECT_EQ(unfit(p.header.guid), "") << "after the update";
+            GS::Array<API_Guid> all;
+            for (const API_Element& p : Parts(kind.part))
+                all.Push(p.header.guid);
+            ACAPI_CallUndoableCommand(GS::UniString("test"), [&] { return ACAPI_Element_Delete(all); });
+            Host().EndAction();
+        }
 }
 
 // A curb or a ditch whose creation fails is the command's failure: alert 43,
