@@ -39,10 +39,18 @@ bool Selected(Entities kind, API_ElemTypeID type, bool onlyEditable, bool planFr
     if (out.GetCount() != wanted)
         return true;
     long used = base;
+    // A selected element whose record the host would not give fails the
+    // query: dropped, it would leave the command with less than the user chose.
     UserData ud;
-    for (long i = 0; i < selected.GetCount(); ++i)
-        if (ud.IsEntity(kind, selected[i].header, planFrom3D))
+    for (long i = 0; i < selected.GetCount(); ++i) {
+        const UserData::EntityRead read = ud.ReadEntity(kind, selected[i].header, planFrom3D);
+        if (read == UserData::EntityRead::Unread) {
+            out.SetSize(base, true);
+            return false;
+        }
+        if (read == UserData::EntityRead::Yes)
             Put(out[used++], selected[i], kind);
+    }
     out.SetSize(used, true);
     return true;
 }
@@ -85,8 +93,12 @@ bool InProject(Entities kind, API_ElemTypeID type, bool planFrom3D, List& out)
 
 bool SwitchWindow(API_WindowTypeID kind, bool deselect)
 {
+    // A window the host will not tell fails the switch: switching blind
+    // would clear the selection of a command that was in the right window.
     API_WindowTypeID current = API_WindowType_None;
-    if (VF_Database::WindowType(current) == NoError && current == kind)
+    if (VF_Database::WindowType(current) != NoError)
+        return false;
+    if (current == kind)
         return true;
     API_WindowInfo info;
     std::memset(&info, 0, sizeof info);

@@ -375,16 +375,21 @@ GSHandle CopyToHandle(char const* bytes, std::size_t size)
 }
 
 // Reads the element's record: its bytes and size; false when the host has none.
-bool ReadHostRecord(API_Elem_Head const& head, API_UserData& record)
+GSErrCode ReadHostRecordCode(API_Elem_Head const& head, API_UserData& record)
 {
     std::memset(&record, 0, sizeof record);
-    if (ACAPI_Element_GetUserData(&head, &record) != NoError) {
+    const GSErrCode err = ACAPI_Element_GetUserData(&head, &record);
+    if (err != NoError) {
         if (record.dataHdl != nullptr)
             BMKillHandle(record.dataHdl);
         record.dataHdl = nullptr;
-        return false;
     }
-    return true;
+    return err;
+}
+
+bool ReadHostRecord(API_Elem_Head const& head, API_UserData& record)
+{
+    return ReadHostRecordCode(head, record) == NoError;
 }
 
 std::size_t RecordSize(API_UserData const& record)
@@ -1036,16 +1041,26 @@ bool UserData::IsEntity(Entities kind, API_UserData const& record)
 
 bool UserData::IsEntity(Entities kind, API_Elem_Head const& head, bool planFrom3D)
 {
+    return ReadEntity(kind, head, planFrom3D) == EntityRead::Yes;
+}
+
+UserData::EntityRead UserData::ReadEntity(Entities kind, API_Elem_Head const& head, bool planFrom3D)
+{
     Reset();
     API_UserData record;
     {
         PlanSwitch plan(planFrom3D);
-        if (!plan.Ok() || !ReadHostRecord(head, record))
-            return false;
+        if (!plan.Ok())
+            return EntityRead::Unread;
+        const GSErrCode err = ReadHostRecordCode(head, record);
+        if (err == APIERR_NOUSERDATA)
+            return EntityRead::No;
+        if (err != NoError)
+            return EntityRead::Unread;
     }
     const bool found = IsEntity(kind, record);
     BMKillHandle(record.dataHdl);
-    return found;
+    return found ? EntityRead::Yes : EntityRead::No;
 }
 
 bool UserData::FromEntity(Entities kind, API_Elem_Head const& head, bool planFrom3D)

@@ -56,6 +56,11 @@ public:
     // --- readers ---
     bool IsEntity(Entities kind, API_UserData const& record);
     bool IsEntity(Entities kind, API_Elem_Head const& head, bool planFrom3D);
+    // The same, telling an element without a record of the kind from one
+    // whose record the host would not give (or whose window it would not
+    // tell): a command must not take the latter for "not of the kind".
+    enum class EntityRead { Yes, No, Unread };
+    EntityRead ReadEntity(Entities kind, API_Elem_Head const& head, bool planFrom3D);
     // Reads the kind's fields without testing the code character: true when
     // the element has user data at all.
     bool FromEntity(Entities kind, API_Elem_Head const& head, bool planFrom3D);

@@ -44,10 +44,22 @@ namespace {
 // follows the object's name.
 constexpr short kUpdateStrings = 32580;
 
-bool Is(Entities kind, API_Element& e)
+// Whether the object is of one of the kinds the update knows; Unread when
+// the host would not give its record.
+UserData::EntityRead KnownKind(API_Element& e, Entities* which = nullptr)
 {
+    if (e.header.typeID != API_ElemType_Object)
+        return UserData::EntityRead::No;
     UserData ud;
-    return e.header.typeID == API_ElemType_Object && ud.IsEntity(kind, e.header, true);
+    for (Entities kind : {EntRoad, EntSideWalk, EntDigging, EntObstacle, EntBasin, EntBuilding, EntPaint, EntWall,
+                          EntBridge, EntLevelMarker, EntGradient, EntContourLine, EntSlopeRange}) {
+        const UserData::EntityRead read = ud.ReadEntity(kind, e.header, true);
+        if (read == UserData::EntityRead::Yes && which != nullptr)
+            *which = kind;
+        if (read != UserData::EntityRead::No)
+            return read;
+    }
+    return UserData::EntityRead::No;
 }
 
 // The kinds made of cut, fill and result parts are updated through their result part.
@@ -94,11 +106,15 @@ bool OnlyTerrain(API_Element& mesh)
 bool BandParts(API_Element& e, std::vector<API_Guid>& out)
 {
     out.clear();
-    if (Is(EntBridge, e))
+    Entities kind = EntGlobal;
+    const UserData::EntityRead read = KnownKind(e, &kind);
+    if (read == UserData::EntityRead::Unread)
+        return false;
+    if (read == UserData::EntityRead::No)
+        return true;
+    if (kind == EntBridge)
         out.push_back(e.header.guid);
-    for (const Entities kind : {EntRoad, EntSideWalk}) {
-        if (!out.empty() || !Is(kind, e))
-            continue;
+    if (kind == EntRoad || kind == EntSideWalk) {
         out.push_back(e.header.guid);
         BaseIDLP lp(nullptr, kind);
         API_Guid result = APINULLGuid, cut = APINULLGuid, fill = APINULLGuid;
@@ -119,36 +135,28 @@ bool UpdateKind(API_Element& e, CodeErrs& code)
     code = kErrNone;
     if (UpdateRoadOrSection(e, code) || UpdateSideWalk(e, code))
         return true;
-    if (Is(EntDigging, e)) {
-        code = DiggingCls().Update(e);
+    // The kind read once: a record the host would not give fails the update
+    // rather than passing the object over as one of no known kind.
+    Entities kind = EntGlobal;
+    const UserData::EntityRead read = KnownKind(e, &kind);
+    if (read == UserData::EntityRead::Unread) {
+        code = kErrOperation;
         return true;
     }
-    if (Is(EntObstacle, e)) {
-        code = ObstacleCls().Update(e);
-        return true;
-    }
-    if (Is(EntBasin, e)) {
-        code = Basin::BasinCls().Update(e);
-        return true;
-    }
-    if (Is(EntBuilding, e)) {
-        code = BuildingCls().Update(e);
-        return true;
-    }
-    if (Is(EntPaint, e)) {
-        code = PaintCls().Update(e);
-        return true;
-    }
-    if (Is(EntWall, e)) {
-        code = WallCls().Update(e) ? kErrNone : static_cast<CodeErrs>(51);
-        return true;
-    }
-    if (Is(EntBridge, e)) {
-        code = BridgeCls().Update(e) ? kErrNone : static_cast<CodeErrs>(51);
-        return true;
+    if (read == UserData::EntityRead::No)
+        return false;
+    switch (kind) {
+    case EntDigging: code = DiggingCls().Update(e); return true;
+    case EntObstacle: code = ObstacleCls().Update(e); return true;
+    case EntBasin: code = Basin::BasinCls().Update(e); return true;
+    case EntBuilding: code = BuildingCls().Update(e); return true;
+    case EntPaint: code = PaintCls().Update(e); return true;
+    case EntWall: code = WallCls().Update(e) ? kErrNone : static_cast<CodeErrs>(51); return true;
+    case EntBridge: code = BridgeCls().Update(e) ? kErrNone : static_cast<CodeErrs>(51); return true;
+    default: break;
     }
     API_Element mesh;
-    if (Is(EntLevelMarker, e)) {
+    if (kind == EntLevelMarker) {
         // A marker that has left its terrain is deleted by its update. One
         // whose record names no terrain stands on the project's only one.
         bool deleted = false;
@@ -156,7 +164,7 @@ bool UpdateKind(API_Element& e, CodeErrs& code)
                                                                          : kErrNoTerrain;
         return true;
     }
-    if (Is(EntSlopeRange, e)) {
+    if (kind == EntSlopeRange) {
         if (!OwnTerrain(EntSlopeRange, e, mesh)) {
             code = kErrNoTerrain;
             return true;
@@ -164,7 +172,7 @@ bool UpdateKind(API_Element& e, CodeErrs& code)
         code = SlopeMapFollow(mesh, e) ? kErrNone : kErrOperation;
         return true;
     }
-    if (Is(EntGradient, e)) {
+    if (kind == EntGradient) {
         if (!OwnTerrain(EntGradient, e, mesh)) {
             code = kErrNoTerrain;
             return true;
@@ -175,7 +183,7 @@ bool UpdateKind(API_Element& e, CodeErrs& code)
         code = g.EditGetSettings(one) && g.ForceUpdate() && g.EditUpdSettings(one, mesh) ? kErrNone : kErrOperation;
         return true;
     }
-    if (Is(EntContourLine, e)) {
+    if (kind == EntContourLine) {
         if (!OwnTerrain(EntContourLine, e, mesh)) {
             code = kErrNoTerrain;
             return true;
@@ -365,15 +373,25 @@ void Main::Update()
         API_Element e = selected[i];
         UserData ud;
         bool duplicate = false;
+        // A record the host would not give leaves the update not knowing what
+        // it brings up to date: it stops before it changes anything.
+        bool unread = false;
         for (Entities kind : {EntRoad, EntDigging, EntSideWalk}) {
-            if (!ud.IsEntity(kind, e.header, true))
+            const UserData::EntityRead read = ud.ReadEntity(kind, e.header, true);
+            unread = unread || read == UserData::EntityRead::Unread;
+            if (read != UserData::EntityRead::Yes)
                 continue;
             const API_Guid result = VF_General::StringToGuid(ud.resultID);
-            for (long k = 0; k < objects.GetCount() && !duplicate; ++k) {
+            for (long k = 0; k < objects.GetCount() && !duplicate && !unread; ++k) {
                 UserData other;
-                duplicate = other.IsEntity(kind, objects[k].header, true) &&
-                            VF_General::StringToGuid(other.resultID) == result;
+                const UserData::EntityRead seen = other.ReadEntity(kind, objects[k].header, true);
+                unread = seen == UserData::EntityRead::Unread;
+                duplicate = seen == UserData::EntityRead::Yes && VF_General::StringToGuid(other.resultID) == result;
             }
+        }
+        if (unread) {
+            Errors(kErrNoTerrain, -1);
+            return;
         }
         if (!duplicate)
             objects.AddData(e, -1);
@@ -381,11 +399,12 @@ void Main::Update()
     // A selection of no kind the update knows: nothing to do.
     bool known = false;
     for (long i = 0; i < objects.GetCount() && !known; ++i) {
-        known = Is(EntRoad, objects[i]) || Is(EntSideWalk, objects[i]) || Is(EntDigging, objects[i]) ||
-                Is(EntObstacle, objects[i]) || Is(EntBasin, objects[i]) || Is(EntBuilding, objects[i]) ||
-                Is(EntPaint, objects[i]) || Is(EntWall, objects[i]) || Is(EntBridge, objects[i]) ||
-                Is(EntLevelMarker, objects[i]) || Is(EntGradient, objects[i]) || Is(EntContourLine, objects[i]) ||
-                Is(EntSlopeRange, objects[i]);
+        const UserData::EntityRead read = KnownKind(objects[i]);
+        if (read == UserData::EntityRead::Unread) {
+            Errors(kErrNoTerrain, -1);
+            return;
+        }
+        known = read == UserData::EntityRead::Yes;
         if (!known) {
             // A cross-section carries no record of its own kind: the road part's switch tells it.
             long roadIndex = 0;

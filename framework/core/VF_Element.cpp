@@ -155,8 +155,15 @@ GSErrCode VF_Element::Create(API_Element& element, API_ElementMemo* memo, bool d
         if (memo != nullptr && disposeMemo)
             ReleaseMemo(*memo);
     };
+    // A window the host will not tell is not guessed at: made in the 3D
+    // model's database the element would be refused, or land where the
+    // caller does not look for it.
     API_WindowTypeID window = API_WindowType_None;
-    if (VF_Database::WindowType(window) != NoError || window != API_WindowType_3D) {
+    if (const GSErrCode err = VF_Database::WindowType(window)) {
+        release();
+        return err;
+    }
+    if (window != API_WindowType_3D) {
         const GSErrCode err = Created(ACAPI_Element_Create(&element, memo), element);
         release();
         return err;

@@ -265,23 +265,22 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
         EXPECT_TRUE(faults.count(name) != 0) << name << " no longer slips through: take it off the row's list";
 }
 
-// What the creations still let slip: the layer and window reads, the terrain's
-// list of operators (which the host answers for a terrain without any as it
-// answers a refusal); all but the linear works of three parts also the
-// selection's filter, the record reads and the library search of the
+// What the creations still let slip: the layer reads, the terrain's list of
+// operators (which the host answers for a terrain without any as it answers
+// a refusal); all but the linear works of three parts also the window read,
+// the selection's filter, the record reads and the library search of the
 // notifications that follow.
-#define BAND_CREATE_SLIPS "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_SolidLink_GetOperators"
-#define CREATE_READS                                                                        \
-    BAND_CREATE_SLIPS "|ACAPI_Element_Filter|ACAPI_Element_GetUserData|ACAPI_LibPart_Search"
+#define BAND_CREATE_SLIPS "ACAPI_Attribute_Get|ACAPI_Element_SolidLink_GetOperators"
+#define CREATE_READS                                                                                           \
+    BAND_CREATE_SLIPS "|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_GetUserData|ACAPI_LibPart_Search"
 // All but the curb's also an element read.
 #define SLIPS CREATE_READS "|ACAPI_Element_Get"
 
-// What the edits still let slip: the layer and window reads (the layer read
-// of the dialogs' layer check) and the record reads; those that write their
-// parts through the shared edit (curb, bridge and the area kinds) leave the
-// notifications that follow nothing more to read, the others also the
-// selection's filter of them.
-#define WRITTEN_READS "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_GetUserData"
+// What the edits still let slip: the layer read (of the dialogs' layer
+// check); those that write their parts through the shared edit (curb, bridge
+// and the area kinds) leave the notifications that follow nothing more to
+// read, the others also the selection's filter of them.
+#define WRITTEN_READS "ACAPI_Attribute_Get"
 #define EDIT_READS WRITTEN_READS "|ACAPI_Element_Filter"
 // The kinds of three parts (road, sidewalk, railway, ditch) make their
 // operators' layer usable while they write: the layer's own state is
@@ -289,17 +288,17 @@ TEST_P(FailureInjectionTest, EveryRefusedCallFailsTheCommandWithAnAlertAndChange
 // project.
 #define LAYER_SLIPS "|ACAPI_Attribute_Modify"
 // What the updates still let slip: as the edits, and the terrain's
-// operators; the element read and the library search of all but the road's
-// and the sidewalk's.
+// operators; the window, element and record reads and the library search of
+// all but the road's and the sidewalk's.
 #define UPDATE_READS EDIT_READS "|ACAPI_Element_SolidLink_GetOperators"
-#define UPDATE_SLIPS UPDATE_READS "|ACAPI_Element_Get|ACAPI_LibPart_Search"
+#define UPDATE_SLIPS \
+    UPDATE_READS "|ACAPI_Database 'GWIN'|ACAPI_Element_Get|ACAPI_Element_GetUserData|ACAPI_LibPart_Search"
 
 // What the area rows still let slip: the shared reads of the creations
-// (window, layer, element, record and parameter owner), without the 3D body,
-// the terrain's operators and the library search, which not every area
-// command leaves unchecked.
-#define AREA_READS \
-    "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_Get|ACAPI_Element_GetUserData|ACAPI_Goodies 'CPAR'"
+// (layer, element, record and parameter owner), without the 3D body, the
+// terrain's operators and the library search, which not every area command
+// leaves unchecked; the updates also the window read.
+#define AREA_READS "ACAPI_Attribute_Get|ACAPI_Element_Get|ACAPI_Element_GetUserData|ACAPI_Goodies 'CPAR'"
 // The plateau also lets the project's list and its terrain's memo and story
 // reads slip.
 #define AREA_SLIPS AREA_READS "|ACAPI_Element_GetElemList|ACAPI_Element_GetMemo|ACAPI_Environment 'GSTO'"
@@ -370,10 +369,11 @@ const Row kRows[] = {
     {"DitchEdit", Kind::Edit, EARTHWORKS DITCH_LINE, DITCH, EDIT_READS LAYER_SLIPS, "dialog 32650\nreal 19 0.8\nclick 1\nend\npalette 32402 click 8\n"},
     {"BridgeEdit", Kind::Edit, EARTHWORKS "user polyline 4 18 16 18\nselect last\n",
      "dialog 32579\nreal 12 5\nclick 1\nend\npalette 32402 click 6\n",
-     "ACAPI_Database 'GWIN'|ACAPI_Element_GetUserData",
+     "",
      "dialog 32579\nreal 12 6\nclick 1\nend\npalette 32402 click 6\n"},
     {"RoadUpdate", Kind::Update, EARTHWORKS ROAD_LINE, ROAD,
-     UPDATE_READS LAYER_SLIPS "|ACAPI_Element_DeselectAll|ACAPI_Element_Get|ACAPI_Element_GetElemList|ACAPI_Element_GetMemo"},
+     UPDATE_READS LAYER_SLIPS "|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|ACAPI_Element_Get|ACAPI_Element_GetElemList|"
+     "ACAPI_Element_GetMemo"},
     {"SidewalkUpdate", Kind::Update, EARTHWORKS "user polyline 4 4 36 4\nselect last\n",
      "dialog 32552\nreal 9 2\nclick 1\nend\npoint 20 6\npalette 32402 click 7\n",
      UPDATE_READS LAYER_SLIPS "|ACAPI_LibPart_Search"},
@@ -387,8 +387,8 @@ const Row kRows[] = {
     {"WallEdit", Kind::Edit, URBAN "user polyline 5 20 15 20\nselect last\n",
      "dialog 32550\nreal 9 1.2\nclick 1\nend\npalette 32403 click 6\n", WRITTEN_READS,
      "dialog 32550\nreal 9 2\nclick 1\nend\npalette 32403 click 6\n"},
-    {"BasinEdit", Kind::Edit, URBAN, BASIN, WRITTEN_READS "|ACAPI_Element_DeselectAll", "dialog 32559\ninteger 16 5\nclick 1\nend\npalette 32403 click 4\n"},
-    {"BuildingEdit", Kind::Edit, URBAN BUILDING_INPUT, BUILDING, WRITTEN_READS "|ACAPI_Element_DeselectAll|ACAPI_Element_SolidLink_GetOperators",
+    {"BasinEdit", Kind::Edit, URBAN, BASIN, WRITTEN_READS "|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll", "dialog 32559\ninteger 16 5\nclick 1\nend\npalette 32403 click 4\n"},
+    {"BuildingEdit", Kind::Edit, URBAN BUILDING_INPUT, BUILDING, WRITTEN_READS "|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|ACAPI_Element_SolidLink_GetOperators",
      "dialog 32561\ntoggle 17\nclick 1\nend\npalette 32403 click 5\n"},
     {"PaintCreate", Kind::Create, URBAN PAINT_INPUT, PAINT, "ACAPI_Attribute_Get|ACAPI_Automate 'CHWD'|ACAPI_Automate 'RBLD'|ACAPI_Automate 'SA3D'|"
      "ACAPI_Database 'GWIN'|ACAPI_Element_ChangeDefaults|ACAPI_Element_DeselectAll|"
@@ -397,19 +397,19 @@ const Row kRows[] = {
      "ACAPI_Environment 'GTBX'|"
      "ACAPI_Goodies 'CPAR'|ACAPI_Goodies 'GPAR'|ACAPI_Goodies 'OPAR'|"
      "ACAPI_LibPart_GetParams|ACAPI_LibPart_GetSection|ACAPI_LibPart_GetSectionList"},
-    {"PaintEdit", Kind::Edit, URBAN PAINT_INPUT, PAINT, WRITTEN_READS "|ACAPI_Automate 'RBLD'|ACAPI_Element_DeselectAll",
+    {"PaintEdit", Kind::Edit, URBAN PAINT_INPUT, PAINT, WRITTEN_READS "|ACAPI_Automate 'RBLD'|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll",
      "dialog 32562\nselect 36 1\ninteger 31 40\nclick 1\nend\npalette 32403 click 8\n"},
     // Plateaus and basins are made on the terrain and regenerate its contour
     // object (the basin through its builder part).
     {"PlateauCreate", Kind::Create, EARTHWORKS PLATEAU_INPUT, PLATEAU,
      AREA_SLIPS "|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS},
     {"PlateauUpdate", Kind::Update, EARTHWORKS PLATEAU_INPUT, PLATEAU,
-     AREA_SLIPS "|ACAPI_Element_Filter|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS TMP_PART_SLIPS CONTOUR_SLIPS
-     OVERWRITE_SLIPS},
+     AREA_SLIPS "|ACAPI_Database 'GWIN'|ACAPI_Element_Filter|ACAPI_Element_SolidLink_GetOperators" LAYER_SLIPS
+     TMP_PART_SLIPS CONTOUR_SLIPS OVERWRITE_SLIPS},
     {"BasinCreate", Kind::Create, URBAN, BASIN,
-     "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_SolidLink_GetOperators|ACAPI_Goodies 'CPAR'"
-     TMP_PART_SLIPS},
-    {"BasinUpdate", Kind::Update, URBAN, BASIN, AREA_READS "|ACAPI_Element_Filter" TMP_PART_SLIPS OVERWRITE_SLIPS},
+     "ACAPI_Attribute_Get|ACAPI_Element_SolidLink_GetOperators|ACAPI_Goodies 'CPAR'" TMP_PART_SLIPS},
+    {"BasinUpdate", Kind::Update, URBAN, BASIN,
+     AREA_READS "|ACAPI_Database 'GWIN'|ACAPI_Element_Filter" TMP_PART_SLIPS OVERWRITE_SLIPS},
     {"RetainingWallCreate", Kind::Create, URBAN RETAINING_INPUT, RETAINING, SLIPS, "", REMINDER},
     // The edit reads the ID from the part's memo, not through the database.
     {"RetainingWallEdit", Kind::Edit, URBAN RETAINING_INPUT, RETAINING,
@@ -441,13 +441,13 @@ const Row kRows[] = {
      "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetDefaults|ACAPI_Element_GetElemList|"
      "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Element_SolidLink_GetOperators|"
      "ACAPI_Environment 'GSTO'|ACAPI_LibPart_Search"},
-    {"TreeEdit", Kind::Edit, URBAN, TREE, "ACAPI_Database 'GWIN'|ACAPI_LibPart_Search",
+    {"TreeEdit", Kind::Edit, URBAN, TREE, "ACAPI_LibPart_Search",
      "dialog 32564\ninteger 21 4\nclick 1\nend\npalette 32403 click 3\n"},
     {"GravityCreate", Kind::Create, SETTINGS, GRAVITY, "ACAPI_Attribute_Get|ACAPI_Database 'CABO'|ACAPI_Database 'GWIN'|ACAPI_Element_DeselectAll|"
      "ACAPI_Element_Filter|ACAPI_Element_Get|ACAPI_Element_GetDefaults|ACAPI_Element_GetElemList|"
      "ACAPI_Element_GetMemo|ACAPI_Element_GetUserData|ACAPI_Element_Select|"
      "ACAPI_Element_SolidLink_GetOperators|ACAPI_Environment 'GSTO'|ACAPI_LibPart_Search"},
-    {"GravityUpdate", Kind::Update, SETTINGS, GRAVITY, "ACAPI_Database 'GWIN'|ACAPI_Element_SolidLink_GetOperators",
+    {"GravityUpdate", Kind::Update, SETTINGS, GRAVITY, "ACAPI_Element_SolidLink_GetOperators",
      "palette 32404 click 2\n"},
     {"CameraCreate", Kind::Create, SETTINGS "user polyline 5 5 15 5\nselect last\n",
      "dialog 32558\nreal 8 10\nclick 1\nend\npalette 32404 click 4\n", "ACAPI_Attribute_Get|ACAPI_Database 'GWIN'|ACAPI_Element_SolidLink_GetOperators"},
