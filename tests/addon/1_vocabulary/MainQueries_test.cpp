@@ -64,6 +64,13 @@ TEST_F(MainQueriesTest, SelectedSurveyPointsInSelectionOrderAppendedAfterWhatThe
     host.Select({a});
     HostCalls::InjectFailure("ACAPI_Selection_Get", APIERR_GENERAL);
     EXPECT_FALSE(store.SelectedEntities(EntPoint, API_ElemType_Hotspot, true, true, heads, true));
+    // So is a selected element whose record the host refuses: it is not
+    // taken for one without a record (as `plain` above) and dropped.
+    HostCalls::InjectFailure("ACAPI_Element_GetUserData", APIERR_GENERAL);
+    EXPECT_FALSE(store.SelectedEntities(EntPoint, API_ElemType_Hotspot, true, true, heads, true));
+    EXPECT_EQ(heads.GetCount(), 0);
+    EXPECT_TRUE(store.SelectedEntities(EntPoint, API_ElemType_Hotspot, true, true, heads, true));
+    EXPECT_EQ(heads.GetCount(), 1);
 }
 
 TEST_F(MainQueriesTest, ProjectQueryFromThe3DWindowFindsTheSameAndComesBack)
@@ -95,6 +102,11 @@ TEST_F(MainQueriesTest, SwitchToPlanDeselectsOnlyWhenItChangesTheWindow)
     const API_Guid h = host.AddHotspot(0, 0);
     host.Select({h});
     ASSERT_TRUE(store.SwitchToPlan(true));
+    EXPECT_EQ(VF_Selection::GetNSelected(true, API_ElemType_None, false, false, -1), 1);
+    // A window the host will not tell fails the switch, which then does
+    // not clear the selection of a command that was in the plan already.
+    HostCalls::InjectFailure("ACAPI_Database 'GWIN'", APIERR_GENERAL);
+    EXPECT_FALSE(store.SwitchToPlan(true));
     EXPECT_EQ(VF_Selection::GetNSelected(true, API_ElemType_None, false, false, -1), 1);
     host.SetWindow(API_WindowType_3D);
     ASSERT_TRUE(store.SwitchToPlan(true));

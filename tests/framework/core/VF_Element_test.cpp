@@ -102,6 +102,14 @@ TEST_F(VFElementTest, CreateFrom3DRestoresTheDatabaseOnEveryFailure)
     EXPECT_EQ(CurrentDatabase(), API_WindowType_3D);
     ShowWindow(API_WindowType_FloorPlan);
     EXPECT_EQ(ElementsInPlan(), 0u);
+
+    // A window the host will not tell is not taken for the plan: its error
+    // comes back and the memo handed over goes.
+    memo.elemInfoString = new GS::UniString("y");
+    SimHost::InjectCallFailure("ACAPI_Database 'GWIN'", APIERR_GENERAL);
+    EXPECT_EQ(Create(e, &memo, true), APIERR_GENERAL);
+    EXPECT_EQ(memo.elemInfoString, nullptr);
+    EXPECT_EQ(ElementsInPlan(), 0u);
 }
 
 TEST_F(VFElementTest, NeigToElementReadsInThePlanAndRestoresTheDatabase)
