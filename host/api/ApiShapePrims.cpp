@@ -60,7 +60,7 @@ GSErrCode ACAPI_Element_ShapePrims(const API_Elem_Head& elemHead, ShapePrimsProc
     API_ElementMemo memo{};
     if (GSErrCode err = HostModel::MemoToApi(rec->memo, rec->elem.header.typeID, APIMemoMask_All, memo))
         return Finish(name, err);
-    const HostShapePrims::PrimList prims = HostShapePrims::Generate(rec->elem, memo, FillOf);
+    const HostShapePrims::PrimList prims = HostShapePrims::GenerateForDelivery(rec->elem, memo, FillOf);
     HostModel::DisposeMemo(memo);
     return Finish(name, HostShapePrims::Deliver(prims, shapePrimsProc));
 }

@@ -109,8 +109,19 @@ Prim PolyPrim(std::vector<API_Coord> coords, std::vector<std::int32_t> ends, std
     return p;
 }
 
-// A filled polygon as the host draws it: the border, then the fill lines.
-void AppendFilled(PrimList& out, Prim poly, const API_PrimHatchBorder& border, FillLookup fillOf)
+// A fill line as a primitive of its own.
+API_PrimElement FillLine(const API_Prim_Head& head, const API_Coord& a, const API_Coord& b)
+{
+    API_PrimElement e{};
+    e.header = head;
+    e.line.c1 = a;
+    e.line.c2 = b;
+    return e;
+}
+
+// A filled polygon as the host draws it: the border, then the fill lines,
+// each a primitive or (`hold`) all held in the lines' begin.
+void AppendFilled(PrimList& out, Prim poly, const API_PrimHatchBorder& border, FillLookup fillOf, bool hold)
 {
     Prim begin = Make(API_PrimCtrl_HatchBorderBeginID, 0, 0, poly.elem.header.layer);
     begin.border = border;
@@ -125,20 +136,25 @@ void AppendFilled(PrimList& out, Prim poly, const API_PrimHatchBorder& border, F
     }
     // Room for the whole fill at once, still growing geometrically over many
     // fills: a list grown one line at a time moves every primitive over again.
-    const std::size_t need = out.size() + lines.size() + 5;
+    const std::size_t need = out.size() + (hold ? 0 : lines.size()) + 5;
     if (out.capacity() < need)
         out.reserve(std::max(need, 2 * out.capacity()));
     out.push_back(std::move(begin));
     out.push_back(std::move(poly));
     out.push_back(Make(API_PrimCtrl_HatchBorderEndID, 0, 0, layer));
-    out.push_back(Make(API_PrimCtrl_HatchLinesBeginID, 0, 0, layer));
-    // Each line made in its place in the list, not made and then moved there.
-    const Prim line = Make(API_PrimLineID, pen, 1, layer);
-    for (const auto& [a, b] : lines) {
-        Prim& l = out.emplace_back();
-        l.elem.header = line.elem.header;
-        l.elem.line.c1 = a;
-        l.elem.line.c2 = b;
+    Prim& linesBegin = out.emplace_back(Make(API_PrimCtrl_HatchLinesBeginID, 0, 0, layer));
+    if (hold) {
+        linesBegin.linePen = pen;
+        linesBegin.heldLines.reserve(2 * lines.size());
+        for (const auto& [a, b] : lines) {
+            linesBegin.heldLines.push_back(a);
+            linesBegin.heldLines.push_back(b);
+        }
+    } else {
+        // Each line made in its place in the list, not made and then moved there.
+        const API_Prim_Head head = Make(API_PrimLineID, pen, 1, layer).elem.header;
+        for (const auto& [a, b] : lines)
+            out.emplace_back().elem = FillLine(head, a, b);
     }
     out.push_back(Make(API_PrimCtrl_HatchLinesEndID, 0, 0, layer));
 }
@@ -239,7 +255,7 @@ void Text(const API_Element& e, const API_ElementMemo& memo, PrimList& out)
     out.push_back(std::move(p));
 }
 
-void Hatch(const API_Element& e, const API_ElementMemo& memo, FillLookup fillOf, PrimList& out)
+void Hatch(const API_Element& e, const API_ElementMemo& memo, FillLookup fillOf, bool hold, PrimList& out)
 {
     const API_HatchType& h = e.hatch;
     std::vector<API_Coord> coords;
@@ -254,7 +270,7 @@ void Hatch(const API_Element& e, const API_ElementMemo& memo, FillLookup fillOf,
     border.contPen = h.contPen;
     border.contLtype = h.contLtype;
     AppendFilled(out, PolyPrim(std::move(coords), std::move(ends), std::move(arcs), h.contPen, h.contLtype, e.header.layer),
-                 border, fillOf);
+                 border, fillOf, hold);
 }
 
 void SlabOrMesh(const API_Element& e, const API_ElementMemo& memo, PrimList& out)
@@ -293,8 +309,8 @@ constexpr double kWidestLineMm = 5.0;
 
 class PlacedSink : public HostStandIn::Sink2D {
 public:
-    PlacedSink(const API_ObjectType& o, std::int32_t layer, FillLookup fillOf, PrimList& out)
-        : o_(o), layer_(layer), fillOf_(fillOf), out_(out), cos_(std::cos(o.angle)), sin_(std::sin(o.angle))
+    PlacedSink(const API_ObjectType& o, std::int32_t layer, FillLookup fillOf, bool hold, PrimList& out)
+        : o_(o), layer_(layer), fillOf_(fillOf), hold_(hold), out_(out), cos_(std::cos(o.angle)), sin_(std::sin(o.angle))
     {
     }
 
@@ -363,7 +379,7 @@ public:
         border.contPen = static_cast<std::int16_t>(fill.contourPen > 0 ? fill.contourPen : 0);
         border.contLtype = 1;
         AppendFilled(out_, PolyPrim(std::move(coords), std::move(ends), {}, border.contPen, 1, layer_), border,
-                     fillOf_);
+                     fillOf_, hold_);
     }
 
     void Hotspot(API_Coord at) override
@@ -405,6 +421,7 @@ private:
     const API_ObjectType& o_;
     std::int32_t layer_;
     FillLookup fillOf_;
+    bool hold_;
     PrimList& out_;
     double cos_, sin_;
 };
@@ -413,7 +430,7 @@ private:
 // name; else its symbol section; else its 2D script when that keeps to the
 // script subset. A part with none of them draws nothing, and the host's
 // notes say so once.
-void PlacedPart(const API_Element& e, const API_ElementMemo& memo, FillLookup fillOf, PrimList& out)
+void PlacedPart(const API_Element& e, const API_ElementMemo& memo, FillLookup fillOf, bool hold, PrimList& out)
 {
     const HostLibrary::Part* part = HostLibrary::Get(e.object.libInd);
     if (part == nullptr || part->missing || part->type != HostLibrary::kTypeObject)
@@ -423,7 +440,7 @@ void PlacedPart(const API_Element& e, const API_ElementMemo& memo, FillLookup fi
     HostStandIn::Context context(memo.params, e.object.xRatio, e.object.yRatio, probe.Number("ZZYZX"),
                                  e.object.libInd);
     context.SetDrawingScale(HostModel::TheProject().drawingScale);
-    PlacedSink sink(e.object, e.header.layer, fillOf, out);
+    PlacedSink sink(e.object, e.header.layer, fillOf, hold, out);
     if (standIn != nullptr) {
         if (standIn->draw2D != nullptr)
             standIn->draw2D(context, sink);
@@ -455,9 +472,8 @@ std::map<GS::Guid, PrimList>& Scripted()
     return lists;
 }
 
-}  // namespace
-
-PrimList Generate(const API_Element& element, const API_ElementMemo& memo, FillLookup fillOf)
+// The primitives of an element, fill lines held (`hold`) or each its own.
+PrimList ElementPrims(const API_Element& element, const API_ElementMemo& memo, FillLookup fillOf, bool hold)
 {
     PrimList out;
     switch (element.header.typeID) {
@@ -468,14 +484,21 @@ PrimList Generate(const API_Element& element, const API_ElementMemo& memo, FillL
         case API_ElemType_PolyLine: PolyLine(element, memo, out); break;
         case API_ElemType_Spline: Spline(element, memo, out); break;
         case API_ElemType_Text: Text(element, memo, out); break;
-        case API_ElemType_Hatch: Hatch(element, memo, fillOf, out); break;
+        case API_ElemType_Hatch: Hatch(element, memo, fillOf, hold, out); break;
         case API_ElemType_Slab:
         case API_ElemType_Mesh: SlabOrMesh(element, memo, out); break;
         case API_ElemType_Object:
-        case API_ElemType_Lamp: PlacedPart(element, memo, fillOf, out); break;
+        case API_ElemType_Lamp: PlacedPart(element, memo, fillOf, hold, out); break;
         default: break;
     }
     return out;
+}
+
+}  // namespace
+
+PrimList Generate(const API_Element& element, const API_ElementMemo& memo, FillLookup fillOf)
+{
+    return ElementPrims(element, memo, fillOf, false);
 }
 
 // --- fill lines ---
@@ -642,6 +665,20 @@ GSErrCode Deliver(const PrimList& prims, ShapePrimsProc* proc)
 {
     std::int32_t index = 0;
     for (const Prim& p : prims) {
+        if (p.elem.header.typeID == API_PrimCtrl_HatchLinesBeginID && !p.heldLines.empty()) {
+            API_PrimElement begin = p.elem;
+            begin.header.drawIndex = ++index;
+            if (const GSErrCode answer = proc(&begin, nullptr, nullptr, nullptr))
+                return answer;
+            const API_Prim_Head head = Make(API_PrimLineID, p.linePen, 1, p.elem.header.layer).elem.header;
+            for (std::size_t k = 0; k + 1 < p.heldLines.size(); k += 2) {
+                API_PrimElement line = FillLine(head, p.heldLines[k], p.heldLines[k + 1]);
+                line.header.drawIndex = ++index;
+                if (const GSErrCode answer = proc(&line, nullptr, nullptr, nullptr))
+                    return answer;
+            }
+            continue;
+        }
         API_PrimElement elem = p.elem;
         elem.header.drawIndex = ++index;
         const void* par1 = nullptr;
@@ -686,6 +723,11 @@ void ClearScripted() { Scripted().clear(); }
 PrimList Generate(const HostModel::RecElem& element, const API_ElementMemo& memo, FillLookup fillOf)
 {
     return Generate(HostModel::ElemOf(element), memo, fillOf);
+}
+
+PrimList GenerateForDelivery(const HostModel::RecElem& element, const API_ElementMemo& memo, FillLookup fillOf)
+{
+    return ElementPrims(HostModel::ElemOf(element), memo, fillOf, true);
 }
 
 }  // namespace HostShapePrims

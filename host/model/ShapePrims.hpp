@@ -28,6 +28,12 @@ struct Prim {
     API_PrimHatchBorder border{};     // hatch-border begin
     bool hasBorder = false;           // false: the border pointer is null
     API_PrimElemRef ref{};            // element reference
+    // Hatch-lines begin of a list made for delivery: the fill's lines, two
+    // coordinates a line, each handed out as a line primitive in `linePen`
+    // after it (a large fill draws millions of lines: a full primitive each
+    // would take hundreds of megabytes). Other lists hold no lines here.
+    std::vector<API_Coord> heldLines;
+    std::int32_t linePen = 0;
 };
 using PrimList = std::vector<Prim>;
 
@@ -50,6 +56,9 @@ constexpr int kSplineSteps = 16;
 PrimList Generate(const API_Element& element, const API_ElementMemo& memo, FillLookup fillOf);
 // The same for a record's element, read out whole first.
 PrimList Generate(const HostModel::RecElem& element, const API_ElementMemo& memo, FillLookup fillOf);
+// The same list for Deliver, each fill's lines held in its hatch-lines begin:
+// delivered, it gives the callback what Generate's list gives.
+PrimList GenerateForDelivery(const HostModel::RecElem& element, const API_ElementMemo& memo, FillLookup fillOf);
 
 // The fill lines of a polygon (coordinates 1 … n with each contour closed,
 // contour ends, arcs) for one line fill: the even-odd inside of the lines
@@ -60,7 +69,8 @@ std::vector<std::pair<API_Coord, API_Coord>> FillLines(const std::vector<API_Coo
                                                        double spacing);
 
 // Hands the primitives to the callback, numbering their drawing indices from
-// 1, until it answers non-zero; that answer is the result.
+// 1, until it answers non-zero; that answer is the result. Held fill lines
+// go out as line primitives of their own, each with its index.
 GSErrCode Deliver(const PrimList& prims, ShapePrimsProc* proc);
 
 }  // namespace HostShapePrims

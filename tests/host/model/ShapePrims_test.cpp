@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -10,6 +11,9 @@
 #include <vector>
 
 #include "host/types/ApiShapePrims.hpp"
+#include "host/model/ElementOps.hpp"
+#include "host/model/Memo.hpp"
+#include "host/model/Project.hpp"
 #include "host/library/Library.hpp"
 #include "host/library/Hooks.hpp"
 #include "host/library/StandIn.hpp"
@@ -124,6 +128,30 @@ protected:
         fill->attr.filltype.kind = HostShapePrims::kLineFillKind;
         fill->attr.filltype.hatchAngle = angle;
         fill->attr.filltype.hatchSpacing = spacing;
+    }
+
+    // A part named `name` (its stand-in registered by the caller), in a
+    // library folder of its own, placed at (10, 20) turned by `angle`,
+    // mirrored when asked, `ratio` wide and deep; null when it cannot be.
+    API_Guid PlacePart(const char* name, unsigned id, double angle, bool reflected, double ratio)
+    {
+        const std::filesystem::path lib = std::filesystem::path(host->Home()) / name;
+        LibFixture::WritePart(lib / (std::string(name) + ".gsm"), LibFixture::Id(id), LibFixture::kRootId);
+        const HostLibrary::Part* part = HostLibrary::AddActiveFolder(lib) == NoError
+                                            ? HostLibrary::FindByName(LibFixture::U(name), HostLibrary::kTypeObject)
+                                            : nullptr;
+        if (part == nullptr)
+            return APINULLGuid;
+        API_Element o{};
+        o.header.typeID = API_ElemType_Object;
+        o.header.layer = 1;
+        o.object.libInd = part->index;
+        o.object.pos = {10, 20};
+        o.object.angle = angle;
+        o.object.reflected = reflected;
+        o.object.xRatio = ratio;
+        o.object.yRatio = ratio;
+        return host->AddElement(o);
     }
 };
 
@@ -287,6 +315,60 @@ TEST_F(ShapePrimsTest, HatchWithLineFillDrawsClippedLines)
     }
 }
 
+// The call hands out a fill's lines as primitives of their own, numbered in
+// order, as the host's full list of the element holds them: for a hatch and
+// a placed part's fills, and when the callback stops it among the lines.
+TEST_F(ShapePrimsTest, DeliveredFillLinesAreTheFullListsPrimitives)
+{
+    SetLineFill(3, 0.3, 0.25);
+    const API_Guid hatch = AddHatch({{0, 0}, {4, 0}, {4, 3}, {1, 5}, {0, 0}}, 3);
+    HostStandIn::Register(LibFixture::U("Filled"), [](const HostStandIn::Context&, HostStandIn::Sink2D& sink) {
+        HostStandIn::FillAttributes fill;
+        fill.fillIndex = 3;
+        fill.fillPen = 5;
+        sink.Polygon({{{0, 0}, {3, 0}, {3, 2}, {0, 2}}, {{1, 0.5}, {1, 1.5}, {2, 1.5}, {2, 0.5}}}, fill);
+        sink.Line({0, 0}, {1, 1}, 2);
+        sink.Polygon({{{5, 0}, {7, 0}, {6, 3}}}, fill);
+    }, nullptr);
+    const API_Guid placed = PlacePart("Filled", 2, 0.5, false, 1);
+    ASSERT_NE(placed, APINULLGuid);
+    for (const API_Guid& guid : {hatch, placed}) {
+        const HostModel::ElementRec* rec = nullptr;
+        ASSERT_EQ(HostModel::LookupForRead(guid, rec, "test"), NoError);
+        API_ElementMemo memo{};
+        ASSERT_EQ(HostModel::MemoToApi(rec->memo, rec->elem.header.typeID, APIMemoMask_All, memo), NoError);
+        const HostShapePrims::PrimList full = HostShapePrims::Generate(rec->elem, memo, [](std::int32_t, API_FilltypeType& f) {
+            const HostModel::AttrRec* a = HostModel::TheProject().attributes.Get(API_AttrType_Filltype, 3);
+            f = a->attr.filltype;
+            return true;
+        });
+        HostModel::DisposeMemo(memo);
+        long lines = 0;
+        for (const HostShapePrims::Prim& p : full)
+            lines += p.elem.header.typeID == API_PrimLineID ? 1 : 0;
+        ASSERT_GT(lines, 20);
+        ASSERT_EQ(Explode(guid), NoError);
+        ASSERT_EQ(gSeen.size(), full.size());
+        for (std::size_t i = 0; i < full.size(); ++i) {
+            API_PrimElement expected = full[i].elem;
+            expected.header.drawIndex = static_cast<std::int32_t>(i + 1);
+            EXPECT_EQ(std::memcmp(&gSeen[i].elem, &expected, sizeof expected), 0) << i;
+        }
+        // Stopped at the third line of the first fill.
+        std::size_t third = 0;
+        for (int seen = 0; third < full.size() && seen < 3; ++third)
+            seen += full[third].elem.header.typeID == API_PrimLineID ? 1 : 0;
+        gStopAt = static_cast<int>(third);
+        gSeen.clear();
+        API_Elem_Head head{};
+        head.guid = guid;
+        EXPECT_EQ(ACAPI_Element_ShapePrims(head, Record), 99);
+        EXPECT_EQ(gSeen.size(), third);
+        gStopAt = 0;
+    }
+    HostStandIn::Unregister(LibFixture::U("Filled"));
+}
+
 // Fill lines cover the polygon: their total length times the spacing tends to
 // the area, here of a disc with a square hole, arcs followed exactly.
 TEST(ShapePrimsFillLines, TotalLengthMatchesTheArea)
@@ -411,24 +493,8 @@ void DrawMarker(const HostStandIn::Context& ctx, HostStandIn::Sink2D& sink)
 
 TEST_F(ShapePrimsTest, PlacedPartDrawsItsStandInMirroredTurnedAndMoved)
 {
-    namespace fs = std::filesystem;
-    const fs::path lib = fs::path(host->Home()) / "shapelib";
-    LibFixture::WritePart(lib / "Marker.gsm", LibFixture::Id(1), LibFixture::kRootId);
-    ASSERT_EQ(HostLibrary::AddActiveFolder(lib), NoError);
-    const HostLibrary::Part* part = HostLibrary::FindByName(LibFixture::U("Marker"), HostLibrary::kTypeObject);
-    ASSERT_NE(part, nullptr);
     HostStandIn::Register(LibFixture::U("Marker"), DrawMarker, nullptr);
-
-    API_Element o{};
-    o.header.typeID = API_ElemType_Object;
-    o.header.layer = 1;
-    o.object.libInd = part->index;
-    o.object.pos = {10, 20};
-    o.object.angle = std::numbers::pi / 2;
-    o.object.reflected = true;
-    o.object.xRatio = 2;
-    o.object.yRatio = 2;
-    const API_Guid guid = host->AddElement(o);
+    const API_Guid guid = PlacePart("Marker", 1, std::numbers::pi / 2, true, 2);
     ASSERT_NE(guid, APINULLGuid);
     ASSERT_EQ(Explode(guid), NoError);
     HostStandIn::Unregister(LibFixture::U("Marker"));
