@@ -11,6 +11,7 @@
 #include "framework/geometry/VF_Line2D.hpp"
 #include "framework/geometry/VF_Poly.hpp"
 #include "framework/geometry/VF_Segment2D.hpp"
+#include "framework/geometry/VF_Tolerance.hpp"
 
 namespace Basin {
 
@@ -83,16 +84,15 @@ bool OutlinesMeet(const VF_Poly& mine, const VF_Poly& other, double tol)
     };
     if (!closed(mine) || !closed(other))
         return false;
-    const double t = std::fabs(tol);
     const VF_Box a = mine.Get2DBox(), b = other.Get2DBox();
+    const double t = VF_ScaledTolerance(tol, VF_Magnitude({{a.xMin, a.yMin}, {a.xMax, a.yMax}, {b.xMin, b.yMin},
+                                                           {b.xMax, b.yMax}}));
     if (a.xMin > b.xMax + t || b.xMin > a.xMax + t || a.yMin > b.yMax + t || b.yMin > a.yMax + t)
         return false;
-    // Each edge with the box it reaches: the edge's own widened by its
-    // length and by the tolerance over its length. The edge test's
-    // tolerances are on cross products, not distances: a short edge meets
-    // points that far off its line, and two edges found to meet never lie
-    // further apart than the longer one's length. An edge too short for
-    // that reaches everywhere.
+    // Two edges meet when an end of one lies within the tolerance of the
+    // other or they cross: then their boxes, each widened by the tolerance
+    // (at the magnitude of all the coordinates, no less than any pair's),
+    // overlap.
     struct Reach {
         double xa, xb, ya, yb;
         long edge;
@@ -106,14 +106,8 @@ bool OutlinesMeet(const VF_Poly& mine, const VF_Poly& other, double tol)
         const long n = v.GetCount();
         for (long i = 0; i < n; ++i) {
             const API_Coord &p = v[i], &q = v[(i + 1) % n];
-            const double length = std::hypot(q.x - p.x, q.y - p.y);
-            const double scale = std::fabs(p.x) + std::fabs(p.y) + std::fabs(q.x) + std::fabs(q.y);
-            double w = length + 4 * t + 1e-7 + 1e-9 * scale;
-            w = length > 0 ? w + t / length : kFar;
-            if (!std::isfinite(w) || w > 1e12)
-                w = kFar;
-            reach.push_back({std::min(p.x, q.x) - w, std::max(p.x, q.x) + w, std::min(p.y, q.y) - w,
-                             std::max(p.y, q.y) + w, i, side});
+            reach.push_back({std::min(p.x, q.x) - t, std::max(p.x, q.x) + t, std::min(p.y, q.y) - t,
+                             std::max(p.y, q.y) + t, i, side});
         }
     }
     auto edgeOf = [&](int side, long i) {

@@ -421,9 +421,8 @@ TEST_F(AreaObjectsTest, OutlineSearchTakesTheClickedAreaAndWhatTouchesIt)
 }
 
 // Whether two areas touch is decided by a sweep over their edges; it must
-// answer as the test of every pair of edges does, also where that test's
-// tolerances reach far (near-parallel edges, an edge of no length, edges far
-// shorter than the tolerance over their length) and at survey coordinates.
+// answer as the test of every pair of edges does, also for edges of no
+// length, ends a hair off another edge and at survey coordinates.
 TEST(BasinOutlineSearch, TouchingAreasAreFoundAsTheTestOfEveryEdgePairFindsThem)
 {
     std::mt19937 random(71);
