@@ -543,12 +543,11 @@ TEST_F(DXFImportTest, ImportedLinesCrossingABreakLineAlreadyThereGo)
     }
 }
 
-// A line that the one before it ends on, at national-grid coordinates: the
-// two cross when the earlier one asks, not when the later one does. The
-// import asks as the check after the step asks (the earlier line, where the
-// host has them), so it keeps the earlier line alone: the check, which takes
-// the import's lines as they come without comparing them again, must find
-// nothing left to remove.
+// A line that the one before it ends on, at national-grid coordinates, where
+// whether the end lies on the earlier line is a matter of rounding: both
+// lines must give the same answer whichever asks, and the import keeps what
+// the check after the step keeps (the check, which takes the import's lines
+// as they come without comparing them again, must find nothing to remove).
 TEST_F(DXFImportTest, TheImportAsksAsTheCheckAfterItDoes)
 {
     const double earlier[4] = {500184.27923521667, 6000158.7245032685, 500363.14500000002, 6000238.0180000002};
@@ -556,16 +555,17 @@ TEST_F(DXFImportTest, TheImportAsksAsTheCheckAfterItDoes)
     API_Coord at;
     const VF_Segment2D e{{earlier[0], earlier[1]}, {earlier[2], earlier[3]}};
     const VF_Segment2D l{{later[0], later[1]}, {later[2], later[3]}};
-    ASSERT_NE(e.IntersectNoExt(l, at), 0);
-    ASSERT_EQ(l.IntersectNoExt(e, at), 0);
+    const bool cross = e.IntersectNoExt(l, at) != 0;
+    ASSERT_EQ(l.IntersectNoExt(e, at) != 0, cross) << "the answer depends on which line asks";
+    const std::size_t kept = cross ? 1u : 2u;
     std::ostringstream s;
     s.precision(17);
     for (const double* c : {earlier, later})
         s << "0\nLINE\n8\nA\n10\n" << c[0] << "\n20\n" << c[1] << "\n30\n0\n11\n" << c[2] << "\n21\n" << c[3]
           << "\n31\n0\n";
     const std::string drawing = Dxf(s.str());
-    EXPECT_EQ(Reader(drawing).f.segments.size(), 1u);
-    EXPECT_EQ(Reader(drawing, true, true).f.segments.size(), 1u);
+    EXPECT_EQ(Reader(drawing).f.segments.size(), kept);
+    EXPECT_EQ(Reader(drawing, true, true).f.segments.size(), kept);
     Load();
     gOffset = {500123.4, 6000456.7};
     ExpectFiles({Scratch("junction.dxf", drawing)});
@@ -574,7 +574,7 @@ TEST_F(DXFImportTest, TheImportAsksAsTheCheckAfterItDoes)
     gMain.ImportDXF();
     Host().EndAction();
     const auto lines = Lines();
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), kept);
     EXPECT_EQ(lines[0].x1, earlier[0] - gOffset.x);
 }
 
