@@ -1282,6 +1282,22 @@ constexpr std::size_t kPrefixFaces = 2000000;
 
 std::mutex gRunsLock;
 std::list<PrefixRun> gRuns;  // the most recent first
+
+// Puts an entry first among the kept ones and lets the oldest go while more
+// than `most` are kept or their faces together pass the cap (the newest is
+// always kept).
+template <class Entry>
+void KeepNewest(std::list<Entry>& kept, Entry entry, std::size_t most)
+{
+    kept.push_front(std::move(entry));
+    std::size_t faces = 0;
+    for (const Entry& e : kept)
+        faces += e.faces;
+    while (kept.size() > most || (kept.size() > 1 && faces > kPrefixFaces)) {
+        faces -= kept.back().faces;
+        kept.pop_back();
+    }
+}
 std::atomic<std::size_t> resumedRuns{0};
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -1376,14 +1392,7 @@ void KeepState(PrefixRun& run, std::size_t k, const OperatorBody& op, const SMes
 void ReturnRun(PrefixRun run)
 {
     std::lock_guard<std::mutex> hold(gRunsLock);
-    gRuns.push_front(std::move(run));
-    std::size_t faces = 0;
-    for (const PrefixRun& r : gRuns)
-        faces += r.faces;
-    while (gRuns.size() > kPrefixRuns || (gRuns.size() > 1 && faces > kPrefixFaces)) {
-        faces -= gRuns.back().faces;
-        gRuns.pop_back();
-    }
+    KeepNewest(gRuns, std::move(run), kPrefixRuns);
 }
 
 SolidResult ApplyOperators(const Body& target, const std::vector<OperatorBody>& operators, const Box3& reachBox,
@@ -1438,14 +1447,7 @@ void KeepFinishedPart(const Body& patch, const Box3& reach, const std::vector<Op
     kept.part = part;
     kept.faces = patch.faces.size() + part.body.faces.size();
     std::lock_guard<std::mutex> hold(gRunsLock);
-    gParts.push_front(std::move(kept));
-    std::size_t faces = 0;
-    for (const FinishedPart& p : gParts)
-        faces += p.faces;
-    while (gParts.size() > kFinishedParts || (gParts.size() > 1 && faces > kPrefixFaces)) {
-        faces -= gParts.back().faces;
-        gParts.pop_back();
-    }
+    KeepNewest(gParts, std::move(kept), kFinishedParts);
 }
 
 // The patches former calls were worked on, the most recent first: a call
